@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Runs coroutines to completion inside a test by spinning the event loop.
+#pragma once
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace kovalt::test {
+
+class AsyncTimeout : public std::runtime_error {
+public:
+    AsyncTimeout() : std::runtime_error("the task did not finish in time") {}
+};
+
+//! Awaits `task` in a nested event loop and returns its value, or rethrows its exception.
+//! Throws AsyncTimeout when it has not finished within `limit`.
+template <class T>
+T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            value.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
+        loop.exec();
+    }
+    if (!done)
+        throw AsyncTimeout();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
+        loop.exec();
+    }
+    if (!done)
+        throw AsyncTimeout();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+//! Runs the event loop until `condition` holds or `limit` passes; true when it held.
+template <class Pred>
+bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (condition())
+        return true;
+    poll.start(5);
+    loop.exec();
+    return condition();
+}
+
+} // namespace kovalt::test
