@@ -28,7 +28,8 @@ template <class T>
 std::set<std::string> encodedKeys(const T& value)
 {
     std::set<std::string> keys;
-    for (const auto& [key, member] : json::parse(encode(value)).items())
+    const Json object = json::parse(encode(value));
+    for (const auto& [key, member] : object.items())
         keys.insert(key);
     return keys;
 }
