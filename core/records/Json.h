@@ -281,8 +281,8 @@ void readField(const Json& object, R& out, const Field<R, M>& f)
     M& target = out.*(f.member);
     switch (f.presence) {
     case Presence::Required:
-        if (it == object.end())
-            fail(std::string(f.key) + ": missing");
+        if (missing) // null too, even where the value type could hold it
+            fail(std::string(f.key) + (it == object.end() ? ": missing" : ": null"));
         break;
     case Presence::Optional:
         if (missing)

@@ -120,6 +120,18 @@ TEST(Json, DecodedValuesAndFallbacks)
     EXPECT_EQ(decode<Sample>(R"({"count":1e3,"amount":1,"flag":false,"name":"","ids":[],"tags":{}})").count, 1000);
 }
 
+struct WithAny {
+    AnyCodableValue value;
+    static auto jsonFields() { return std::tuple{json::field("value", &WithAny::value)}; }
+};
+
+TEST(Json, RequiredDynamicValueRefusesNull)
+{
+    EXPECT_THROW(decode<WithAny>(R"({"value":null})"), DecodeError);
+    EXPECT_THROW(decode<WithAny>(R"({})"), DecodeError);
+    EXPECT_EQ(decode<WithAny>(R"({"value":[null]})").value, decode<AnyCodableValue>("[null]"));
+}
+
 TEST(Json, ErrorNamesTheFailingKey)
 {
     try {
