@@ -3,6 +3,6 @@
 
 namespace kovalt {
 
-Q_LOGGING_CATEGORY(lcClient, "kovalt.client")
+Q_LOGGING_CATEGORY(lcClient, "kovalt.client", QtInfoMsg)
 
 } // namespace kovalt

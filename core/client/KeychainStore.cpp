@@ -243,7 +243,8 @@ QCoro::Task<void> KeychainStore::removeUser(QString username)
 
 QCoro::Task<QString> KeychainStore::bearerV1()
 {
-    co_return (co_await requestCredential()).token;
+    const RequestCredential credential = co_await requestCredential();
+    co_return credential.token;
 }
 
 QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
@@ -256,7 +257,9 @@ QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
         if (const auto token = raw ? credentials::usableToken(*raw) : std::nullopt)
             co_return RequestCredential{*token, *name};
     }
-    co_return RequestCredential{co_await legacyBearer(), std::nullopt};
+    // Kept apart: GCC 12 mishandles a co_await inside an aggregate initialiser.
+    QString legacy = co_await legacyBearer();
+    co_return RequestCredential{std::move(legacy), std::nullopt};
 }
 
 bool KeychainStore::hasToken() const

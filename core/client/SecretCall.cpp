@@ -21,18 +21,21 @@ SecretStore::Result noted(SecretStore::Result r)
 
 QCoro::Task<SecretStore::Result> readSecret(SecretStore& store, QString service, QString account)
 {
-    co_return noted(co_await SecretCall([&](SecretStore::Done done) { store.read(service, account, std::move(done)); }));
+    const auto r = co_await SecretCall([&](SecretStore::Done done) { store.read(service, account, std::move(done)); });
+    co_return noted(r);
 }
 
 QCoro::Task<SecretStore::Result> writeSecret(SecretStore& store, QString service, QString account, QByteArray value)
 {
-    co_return noted(
-        co_await SecretCall([&](SecretStore::Done done) { store.write(service, account, value, std::move(done)); }));
+    const auto r =
+        co_await SecretCall([&](SecretStore::Done done) { store.write(service, account, value, std::move(done)); });
+    co_return noted(r);
 }
 
 QCoro::Task<SecretStore::Result> removeSecret(SecretStore& store, QString service, QString account)
 {
-    co_return noted(co_await SecretCall([&](SecretStore::Done done) { store.remove(service, account, std::move(done)); }));
+    const auto r = co_await SecretCall([&](SecretStore::Done done) { store.remove(service, account, std::move(done)); });
+    co_return noted(r);
 }
 
 } // namespace kovalt
