@@ -79,7 +79,11 @@ public:
             return done(Result{Status::Unavailable});
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(account);
-        job->setBinaryData(value);
+        // Text goes in as text, so the keyring shows it as it is rather than base64-encoded.
+        if (value.isValidUtf8())
+            job->setTextData(QString::fromUtf8(value));
+        else
+            job->setBinaryData(value);
         run(job, std::move(done));
     }
 

@@ -33,7 +33,7 @@ public:
 
     virtual void read(const QString& service, const QString& account, Done done) = 0;
     virtual void write(const QString& service, const QString& account, const QByteArray& value, Done done) = 0;
-    //! Removing an item that does not exist reports NotFound.
+    //! Removing an item that does not exist reports Ok or NotFound, as the service decides.
     virtual void remove(const QString& service, const QString& account, Done done) = 0;
 
     //! The desktop's secret service through QtKeychain; Unavailable without a session bus or

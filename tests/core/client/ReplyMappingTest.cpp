@@ -16,6 +16,11 @@ struct StatusCase {
     QString message;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReplyStatus : public ClientTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(ReplyStatus, BecomesItsErrorAndMessage)
@@ -87,6 +92,11 @@ struct DecodeCase {
     int status;
     QByteArray body;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReplyDecode : public ClientTest, public ::testing::WithParamInterface<DecodeCase> {};
 

@@ -23,6 +23,11 @@ struct PathCase {
     QByteArray target; //!< what the server must see
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PipelinePath : public ClientTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(PipelinePath, ReachesTheServerAsExpected)

@@ -95,7 +95,7 @@ TEST_F(Retry, ZeroAttemptsRunNothing)
 TEST_F(ClientTest, CancellingARunningRequestEndsItAsCancelled)
 {
     FakeReply slow = FakeReply::json("{}");
-    slow.delay = milliseconds(500);
+    slow.delay = milliseconds(1500);
     server.on("GET", "/slow", slow);
     CancelSource source;
     auto task = client.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None, PathEncoding::Plain,
@@ -116,7 +116,7 @@ TEST_F(ClientTest, AnAlreadyCancelledRequestIsNotSent)
 TEST_F(ClientTest, ACancelledAttemptIsNeverRetried)
 {
     FakeReply slow = FakeReply::json("{}");
-    slow.delay = milliseconds(500);
+    slow.delay = milliseconds(1500);
     server.on("GET", "/slow", slow);
     CancelSource source;
     auto task = client.withRetry(
