@@ -132,30 +132,33 @@ std::chrono::milliseconds OrvaneAPIClient::retryPause(int attempt)
     return pauses[std::clamp(attempt, 0, int(std::size(pauses)) - 1)];
 }
 
-QCoro::Task<std::optional<KeychainStore::RequestCredential>> OrvaneAPIClient::credentialFor(Auth auth)
+QUrl OrvaneAPIClient::urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const
+{
+    std::optional<QUrl> url;
+    if (m_baseAllowed)
+        url = makeURL(m_baseURL, path, query, encoding == PathEncoding::PercentEncoded);
+    if (!url)
+        throw OrvaneAPIError::badURL();
+    return *url;
+}
+
+QCoro::Task<std::optional<QString>> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
 {
     if (auth == Auth::None)
         co_return std::nullopt;
     // A failed look-up ends the request here, with the store's own error.
-    co_return co_await m_credentials->requestCredential();
+    const KeychainStore::RequestCredential credential = co_await m_credentials->requestCredential();
+    request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
+    co_return credential.account;
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, QueryItems query, Auth auth,
                                               PathEncoding encoding, BodyEncoder encodeBody, CancelToken cancel)
 {
-    const auto url =
-        m_baseAllowed ? makeURL(m_baseURL, path, query, encoding == PathEncoding::PercentEncoded) : std::nullopt;
-    if (!url)
-        throw OrvaneAPIError::badURL();
-    QNetworkRequest request(*url);
+    QNetworkRequest request(urlFor(path, query, encoding));
     request.setRawHeader("Content-Type", "application/json");
-    const auto credential = co_await credentialFor(auth);
-    if (credential)
-        request.setRawHeader("Authorization", "Bearer " + credential->token.toUtf8());
+    std::optional<QString> account = co_await authorize(request, auth);
     const QByteArray body = encodeBody ? encodeBody() : QByteArray();
-    std::optional<QString> account;
-    if (credential)
-        account = credential->account;
     co_return co_await exchange(std::move(request), std::move(method), body, std::move(account), std::move(cancel));
 }
 
@@ -163,18 +166,10 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
                                                        QString mimeType, std::map<QString, QString> fields, Auth auth,
                                                        CancelToken cancel)
 {
-    const auto url = m_baseAllowed ? makeURL(m_baseURL, path, {}, false) : std::nullopt;
-    if (!url)
-        throw OrvaneAPIError::badURL();
+    QNetworkRequest request(urlFor(path, {}, PathEncoding::Plain));
     const MultipartBody multipart = buildMultipart(fileData, fileName, mimeType, fields);
-    QNetworkRequest request(*url);
     request.setRawHeader("Content-Type", multipart.contentType);
-    const auto credential = co_await credentialFor(auth);
-    if (credential)
-        request.setRawHeader("Authorization", "Bearer " + credential->token.toUtf8());
-    std::optional<QString> account;
-    if (credential)
-        account = credential->account;
+    std::optional<QString> account = co_await authorize(request, auth);
     co_return co_await exchange(std::move(request), "POST", multipart.data, std::move(account), std::move(cancel));
 }
 

@@ -196,7 +196,10 @@ private:
                                  BodyEncoder encodeBody, CancelToken cancel);
     QCoro::Task<QByteArray> sendMultipart(QString path, QByteArray fileData, QString fileName, QString mimeType,
                                           std::map<QString, QString> fields, Auth auth, CancelToken cancel);
-    QCoro::Task<std::optional<KeychainStore::RequestCredential>> credentialFor(Auth auth);
+    //! Throws badURL when the base address is refused or the URL cannot be formed.
+    QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
+    //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
+    QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
     //! Sends and waits; returns a 2xx body or throws.
     QCoro::Task<QByteArray> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
                                      std::optional<QString> tokenAccount, CancelToken cancel);
