@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: MIT
+#include "core/client/KeychainStore.h"
+
+#include "core/client/ClientLog.h"
+#include "core/client/CredentialFiles.h"
+#include "core/client/SecretCall.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace kovalt {
+
+namespace {
+
+using KeychainError = KeychainStore::KeychainError;
+
+const QString kLegacyAccount = QStringLiteral("orvane-api-bearer");
+const QString kCurrent = QStringLiteral("current-username");
+const QString kKnown = QStringLiteral("known-users");
+const QString kTokenPrefix = QStringLiteral("user-token-");
+const QString kDisplayPrefix = QStringLiteral("user-display-");
+
+QString legacyFile()
+{
+    return credentials::folder() + QStringLiteral("/bearer.txt");
+}
+
+QString mirrorFolder()
+{
+    return credentials::folder() + QStringLiteral("/kc");
+}
+
+QString mirrorFile(QString account)
+{
+    return mirrorFolder() + QLatin1Char('/') + account.replace(QLatin1Char('/'), QLatin1Char('_')) +
+           QStringLiteral(".txt");
+}
+
+// The name comes from the server's login answer and becomes part of file names.
+bool isValidUsername(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || credentials::hasControlCharacter(name))
+        return false;
+    if (name.trimmed() != name) // would be read back trimmed, and the token look-up would miss
+        return false;
+    // The longest file it names, "user-display-<name>.txt", must fit the 255-byte limit.
+    return (kDisplayPrefix + name + QStringLiteral(".txt")).toUtf8().size() <= 255;
+}
+
+bool isStorableToken(const QString& token)
+{
+    return !token.trimmed().isEmpty() && !credentials::hasControlCharacter(token);
+}
+
+std::optional<QString> environmentOverride()
+{
+    auto token = credentials::environmentToken("K_AGENT_BEARER");
+    static bool told = false;
+    if (token && !told) {
+        told = true;
+        qCInfo(lcClient) << "K_AGENT_BEARER is set and overrides the stored backend tokens";
+    }
+    return token;
+}
+
+} // namespace
+
+KeychainStore::KeychainError::KeychainError(Kind kind, int status, QString reason)
+    : m_kind(kind), m_status(status), m_reason(std::move(reason))
+{
+    switch (kind) {
+    case Kind::UnexpectedStatus:
+        m_what = "KeychainError.unexpectedStatus(" + std::to_string(status) + ")";
+        break;
+    case Kind::FileWriteFailed:
+        m_what = "KeychainError.fileWriteFailed(" + m_reason.toStdString() + ")";
+        break;
+    case Kind::NotFound:
+        m_what = "KeychainError.notFound";
+        break;
+    }
+}
+
+KeychainError KeychainStore::KeychainError::unexpectedStatus(int status)
+{
+    return {Kind::UnexpectedStatus, status, {}};
+}
+
+KeychainError KeychainStore::KeychainError::fileWriteFailed(QString reason)
+{
+    return {Kind::FileWriteFailed, 0, std::move(reason)};
+}
+
+KeychainError KeychainStore::KeychainError::notFound()
+{
+    return {Kind::NotFound, 0, {}};
+}
+
+KeychainStore::KeychainStore(SecretStore& secrets, QString service)
+    : m_secrets(secrets), m_service(std::move(service))
+{
+}
+
+KeychainStore& KeychainStore::shared()
+{
+    static KeychainStore store(SecretStore::system(), QUrl(QStringLiteral(KOVALT_API_BASE)).host());
+    return store;
+}
+
+// ---- secret-store items and mirror files ---------------------------------------------------------
+
+QCoro::Task<void> KeychainStore::writeSecretItem(QString account, QByteArray value)
+{
+    const SecretStore::Result r = co_await writeSecret(m_secrets, m_service, account, value);
+    if (r.status == SecretStore::Status::Failed)
+        throw KeychainError::unexpectedStatus(r.code);
+}
+
+QCoro::Task<void> KeychainStore::removeSecretItem(QString account)
+{
+    const SecretStore::Result r = co_await removeSecret(m_secrets, m_service, account);
+    if (r.status == SecretStore::Status::Failed)
+        throw KeychainError::unexpectedStatus(r.code);
+}
+
+std::optional<QString> KeychainStore::readValue(const QString& account) const
+{
+    return credentials::readValue(mirrorFile(account));
+}
+
+// The mirror file first: reads use it, so a value whose secret-store write fails is still in
+// effect (and the caller still gets the error). A mirror file that cannot be written fails the
+// call, since the value would otherwise be lost.
+//
+// Read-modify-write sequences (the known-users list) read and write the file without an await in
+// between, so they stay whole even when operations interleave.
+QCoro::Task<void> KeychainStore::writeValue(QString account, QString value)
+{
+    if (!paths::writePrivateFile(mirrorFile(account), value.toUtf8()))
+        throw KeychainError::fileWriteFailed(QStringLiteral("mirror file not written"));
+    co_await writeSecretItem(account, value.toUtf8());
+}
+
+QCoro::Task<void> KeychainStore::deleteValue(QString account)
+{
+    QFile::remove(mirrorFile(account));
+    co_await removeSecretItem(account);
+}
+
+QCoro::Task<void> KeychainStore::deleteValueQuietly(QString account)
+{
+    try {
+        co_await deleteValue(account);
+    } catch (const KeychainError& e) {
+        qCInfo(lcClient) << "ignoring" << e.what() << "while deleting a credential";
+    }
+}
+
+// ---- accounts ------------------------------------------------------------------------------------
+
+QCoro::Task<void> KeychainStore::storeUser(QString username, QString token, QString displayName, bool setCurrent)
+{
+    const auto turn = co_await m_gate.enter();
+    if (!isValidUsername(username))
+        throw KeychainError::fileWriteFailed(QStringLiteral("invalid username"));
+    if (!isStorableToken(token))
+        throw KeychainError::fileWriteFailed(QStringLiteral("invalid token"));
+
+    co_await writeValue(kTokenPrefix + username, token);
+    co_await writeValue(kDisplayPrefix + username, displayName);
+    if (setCurrent)
+        co_await writeValue(kCurrent, username);
+    QStringList known = listKnownUsernames();
+    if (!known.contains(username)) {
+        known.append(username);
+        co_await writeValue(kKnown, known.join(QLatin1Char('\n')));
+    }
+}
+
+QString KeychainStore::readUserToken(const QString& username) const
+{
+    if (!isValidUsername(username))
+        throw KeychainError::notFound();
+    const auto raw = readValue(kTokenPrefix + username);
+    const auto token = raw ? credentials::usableToken(*raw) : std::nullopt;
+    if (!token)
+        throw KeychainError::notFound();
+    return *token;
+}
+
+QString KeychainStore::readUserDisplayName(const QString& username) const
+{
+    if (!isValidUsername(username))
+        throw KeychainError::notFound();
+    auto name = readValue(kDisplayPrefix + username);
+    if (!name)
+        throw KeychainError::notFound();
+    return *name;
+}
+
+QCoro::Task<void> KeychainStore::setCurrentUsername(QString username)
+{
+    const auto turn = co_await m_gate.enter();
+    if (!isValidUsername(username))
+        throw KeychainError::fileWriteFailed(QStringLiteral("invalid username"));
+    if (!listKnownUsernames().contains(username))
+        throw KeychainError::notFound();
+    co_await writeValue(kCurrent, username);
+}
+
+std::optional<QString> KeychainStore::currentUsername() const
+{
+    return readValue(kCurrent);
+}
+
+QStringList KeychainStore::listKnownUsernames() const
+{
+    const auto joined = readValue(kKnown);
+    return joined ? joined->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+QCoro::Task<void> KeychainStore::removeUser(QString username)
+{
+    const auto turn = co_await m_gate.enter();
+    if (!isValidUsername(username))
+        throw KeychainError::fileWriteFailed(QStringLiteral("invalid username"));
+    co_await deleteValueQuietly(kTokenPrefix + username);
+    co_await deleteValueQuietly(kDisplayPrefix + username);
+    QStringList known = listKnownUsernames();
+    known.removeAll(username);
+    if (!known.isEmpty())
+        co_await writeValue(kKnown, known.join(QLatin1Char('\n')));
+    else
+        co_await deleteValueQuietly(kKnown);
+    if (currentUsername() == username)
+        co_await deleteValueQuietly(kCurrent);
+}
+
+// ---- tokens --------------------------------------------------------------------------------------
+
+QCoro::Task<QString> KeychainStore::bearerV1()
+{
+    const RequestCredential credential = co_await requestCredential();
+    co_return credential.token;
+}
+
+QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
+{
+    const auto turn = co_await m_gate.enter();
+    if (auto token = environmentOverride())
+        co_return RequestCredential{*token, std::nullopt};
+    if (const auto name = currentUsername()) {
+        const auto raw = readValue(kTokenPrefix + *name);
+        if (const auto token = raw ? credentials::usableToken(*raw) : std::nullopt)
+            co_return RequestCredential{*token, *name};
+    }
+    // Kept apart: GCC 12 mishandles a co_await inside an aggregate initialiser.
+    QString legacy = co_await legacyBearer();
+    co_return RequestCredential{std::move(legacy), std::nullopt};
+}
+
+bool KeychainStore::hasToken() const
+{
+    if (environmentOverride() || QFileInfo::exists(legacyFile()))
+        return true;
+    const auto name = currentUsername();
+    const auto raw = name ? readValue(kTokenPrefix + *name) : std::nullopt;
+    return raw && credentials::usableToken(*raw);
+}
+
+QCoro::Task<QString> KeychainStore::bearer()
+{
+    const auto turn = co_await m_gate.enter();
+    co_return co_await legacyBearer();
+}
+
+QCoro::Task<QString> KeychainStore::legacyBearer()
+{
+    if (auto token = environmentOverride())
+        co_return *token;
+    if (const auto text = credentials::readValue(legacyFile())) {
+        if (auto token = credentials::usableToken(*text))
+            co_return *token;
+    }
+    const SecretStore::Result r = co_await readSecret(m_secrets, m_service, kLegacyAccount);
+    if (r.status == SecretStore::Status::Failed)
+        throw KeychainError::unexpectedStatus(r.code);
+    const auto token = r.status == SecretStore::Status::Ok && r.value.isValidUtf8()
+                           ? credentials::usableToken(QString::fromUtf8(r.value))
+                           : std::nullopt;
+    if (!token)
+        throw KeychainError::notFound();
+    // From now on the file serves the token; a failed copy only means the next read asks again.
+    if (!paths::writePrivateFile(legacyFile(), token->toUtf8()))
+        qCInfo(lcClient) << "could not copy the legacy token into its mirror file";
+    co_return *token;
+}
+
+QCoro::Task<void> KeychainStore::store(QString token)
+{
+    const auto turn = co_await m_gate.enter();
+    if (!isStorableToken(token))
+        throw KeychainError::fileWriteFailed(QStringLiteral("invalid token"));
+    co_await writeSecretItem(kLegacyAccount, token.toUtf8());
+    if (!paths::writePrivateFile(legacyFile(), token.toUtf8()))
+        throw KeychainError::fileWriteFailed(QStringLiteral("bearer.txt not written"));
+}
+
+QCoro::Task<void> KeychainStore::clear()
+{
+    const auto turn = co_await m_gate.enter();
+    try {
+        co_await removeSecretItem(kLegacyAccount);
+    } catch (const KeychainError& e) {
+        qCInfo(lcClient) << "ignoring" << e.what() << "while clearing credentials";
+    }
+    if (QFileInfo::exists(legacyFile()) && !QFile::remove(legacyFile()))
+        qCInfo(lcClient) << "could not remove the legacy token file";
+    for (const QString& name : listKnownUsernames()) {
+        co_await deleteValueQuietly(kTokenPrefix + name);
+        co_await deleteValueQuietly(kDisplayPrefix + name);
+    }
+    co_await deleteValueQuietly(kCurrent);
+    co_await deleteValueQuietly(kKnown);
+
+    // Also what no known account names, such as files of accounts dropped from the list by hand.
+    QDir folder(mirrorFolder());
+    const auto entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // A link is removed itself; never what it points at.
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+} // namespace kovalt

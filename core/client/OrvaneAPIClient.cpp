@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+#include "core/client/OrvaneAPIClient.h"
+
+#include "core/client/ClientLog.h"
+#include "core/client/Multipart.h"
+#include "core/records/Models.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace kovalt {
+
+namespace {
+
+// Characters that may stand in a path besides the unreserved ones; everything else is escaped.
+const QByteArray kPathCharacters = "/!$&'()*+,;=:@";
+
+// Only this much of a non-JSON error body becomes the detail.
+constexpr qsizetype kDetailBytes = 2048;
+
+bool isAllowedBase(const QUrl& base)
+{
+    if (!base.isValid() || base.host().isEmpty())
+        return false;
+    if (base.scheme() == QLatin1String("https"))
+        return true;
+    // Plain http would send the token readable on the wire, so only to this machine.
+    const QString host = base.host();
+    return base.scheme() == QLatin1String("http") &&
+           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
+}
+
+QString stripSlashes(QString path)
+{
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString encodeQuery(const QueryItems& query)
+{
+    QStringList pairs;
+    for (const auto& [name, value] : query)
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    return pairs.join(QLatin1Char('&'));
+}
+
+// The server's explanation: an error body's "detail" text, else the start of the raw body when it
+// is UTF-8, else none.
+std::optional<QString> errorDetail(const QByteArray& body)
+{
+    try {
+        return decode<APIError>(body).detail;
+    } catch (const DecodeError&) {
+    }
+    const QByteArray head = body.left(kDetailBytes);
+    if (!head.isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(head);
+}
+
+} // namespace
+
+OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
+    : QObject(parent),
+      m_baseURL(std::move(options.baseURL)),
+      m_baseAllowed(isAllowedBase(m_baseURL)),
+      m_credentials(options.credentials ? options.credentials : &KeychainStore::shared()),
+      m_idleTimeout(options.idleTimeout),
+      m_transferTimeout(options.transferTimeout),
+      m_pause(std::move(options.pause))
+{
+    // A redirect to another origin would carry the bearer token along; it ends the request instead.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    if (!m_baseAllowed)
+        qCWarning(lcClient).noquote() << "refusing the backend address" << m_baseURL.toDisplayString()
+                                      << "(https is required for hosts other than this machine)";
+}
+
+OrvaneAPIClient& OrvaneAPIClient::shared()
+{
+    static auto* client = new OrvaneAPIClient(Options{}, QCoreApplication::instance());
+    return *client;
+}
+
+std::optional<QUrl> OrvaneAPIClient::makeURL(const QUrl& base, const QString& path, const QueryItems& query,
+                                             bool pathIsPercentEncoded)
+{
+    if (!base.isValid() || base.isRelative())
+        return std::nullopt;
+    const QString basePath = stripSlashes(base.path(QUrl::FullyEncoded));
+    QString requestPath = pathIsPercentEncoded ? path : QString::fromLatin1(QUrl::toPercentEncoding(path, kPathCharacters));
+    if (!requestPath.startsWith(QLatin1Char('/')))
+        requestPath.prepend(QLatin1Char('/'));
+
+    QUrl url = base;
+    url.setFragment(QString());
+    url.setQuery(query.empty() ? QString() : encodeQuery(query), QUrl::StrictMode);
+    // A later setter clears the error of an earlier one, so the path (the part that can be
+    // invalid when it comes pre-encoded) is set and checked last.
+    url.setPath(basePath.isEmpty() ? requestPath : QLatin1Char('/') + basePath + requestPath, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+OrvaneAPIError OrvaneAPIClient::errorForStatus(int status, std::optional<QString> detail)
+{
+    switch (status) {
+    case 401: return OrvaneAPIError::unauthorized(std::move(detail));
+    case 403: return OrvaneAPIError::forbidden(std::move(detail));
+    case 404: return OrvaneAPIError::notFound(std::move(detail));
+    default:
+        if (status >= 500 && status <= 599)
+            return OrvaneAPIError::serverError(status, std::move(detail));
+        return OrvaneAPIError::clientError(status, std::move(detail));
+    }
+}
+
+std::chrono::milliseconds OrvaneAPIClient::retryPause(int attempt)
+{
+    static constexpr std::chrono::milliseconds pauses[] = {std::chrono::milliseconds(200),
+                                                           std::chrono::milliseconds(800),
+                                                           std::chrono::milliseconds(2000)};
+    return pauses[std::clamp(attempt, 0, int(std::size(pauses)) - 1)];
+}
+
+QUrl OrvaneAPIClient::urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const
+{
+    std::optional<QUrl> url;
+    if (m_baseAllowed)
+        url = makeURL(m_baseURL, path, query, encoding == PathEncoding::PercentEncoded);
+    if (!url)
+        throw OrvaneAPIError::badURL();
+    return *url;
+}
+
+QCoro::Task<std::optional<QString>> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
+{
+    if (auth == Auth::None)
+        co_return std::nullopt;
+    // A failed look-up ends the request here, with the store's own error.
+    const KeychainStore::RequestCredential credential = co_await m_credentials->requestCredential();
+    request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
+    co_return credential.account;
+}
+
+QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, QueryItems query, Auth auth,
+                                              PathEncoding encoding, BodyEncoder encodeBody, CancelToken cancel)
+{
+    QNetworkRequest request(urlFor(path, query, encoding));
+    request.setRawHeader("Content-Type", "application/json");
+    std::optional<QString> account = co_await authorize(request, auth);
+    const QByteArray body = encodeBody ? encodeBody() : QByteArray();
+    co_return co_await exchange(std::move(request), std::move(method), body, std::move(account), std::move(cancel));
+}
+
+QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray fileData, QString fileName,
+                                                       QString mimeType, std::map<QString, QString> fields, Auth auth,
+                                                       CancelToken cancel)
+{
+    QNetworkRequest request(urlFor(path, {}, PathEncoding::Plain));
+    const MultipartBody multipart = buildMultipart(fileData, fileName, mimeType, fields);
+    request.setRawHeader("Content-Type", multipart.contentType);
+    std::optional<QString> account = co_await authorize(request, auth);
+    co_return co_await exchange(std::move(request), "POST", multipart.data, std::move(account), std::move(cancel));
+}
+
+QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
+                                                  std::optional<QString> tokenAccount, CancelToken cancel)
+{
+    cancel.throwIfCancelled();
+    const QString where = QString::fromLatin1(method) + QLatin1Char(' ') + request.url().path();
+
+    bool cancelled = false;
+    bool timedOut = false;
+    QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, method, body);
+    const auto dropReply = qScopeGuard([&reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    QTimer idle;
+    QTimer total;
+    idle.setSingleShot(true);
+    total.setSingleShot(true);
+    // Our own timers and flags tell a time-out from a cancellation: Qt reports both as an abort.
+    QObject scope; // every connection below ends with this frame
+    const auto abortFor = [&reply](bool& flag) {
+        flag = true;
+        if (reply)
+            reply->abort();
+    };
+    connect(&idle, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
+    connect(&total, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
+    connect(reply, &QNetworkReply::downloadProgress, &scope, [&idle] { idle.start(); });
+    connect(reply, &QNetworkReply::uploadProgress, &scope, [&idle] { idle.start(); });
+    cancel.onCancel(&scope, [&] { abortFor(cancelled); });
+    idle.start(m_idleTimeout);
+    total.start(m_transferTimeout);
+
+    co_await static_cast<QNetworkReply*>(reply);
+
+    if (cancelled) {
+        qCDebug(lcClient).noquote() << where << "cancelled";
+        throw Cancelled();
+    }
+    if (timedOut) {
+        qCInfo(lcClient).noquote() << where << "timed out";
+        throw OrvaneAPIError::timeout();
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A refused redirect still carries its 3xx status and is mapped by status below; any other
+    // failure below the HTTP layer (refused, reset, cut short) is a transport failure.
+    const bool refusedRedirect =
+        error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
+    const bool belowHttp = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || (belowHttp && !refusedRedirect)) {
+        const QString text = error == QNetworkReply::NoError ? QStringLiteral("no http response") : reply->errorString();
+        qCInfo(lcClient).noquote() << where << "failed:" << text;
+        throw OrvaneAPIError::transport(text);
+    }
+
+    const int code = status.toInt();
+    QByteArray bytes = reply->readAll();
+    if (code >= 200 && code <= 299) {
+        qCDebug(lcClient).noquote() << where << code;
+        co_return bytes;
+    }
+    qCInfo(lcClient).noquote() << where << "answered" << code;
+    OrvaneAPIError failure = errorForStatus(code, errorDetail(bytes));
+    failure.setTokenAccount(std::move(tokenAccount));
+    throw failure;
+}
+
+QCoro::Task<std::map<QString, QString>> OrvaneAPIClient::health(CancelToken cancel)
+{
+    co_return co_await request<std::map<QString, QString>>("GET", QStringLiteral("/health"), NoBody{}, {}, Auth::None,
+                                                           PathEncoding::Plain, std::move(cancel));
+}
+
+} // namespace kovalt

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// The one REST client of the backend.
+//
+// Every JSON operation is one short member that runs the request pipeline once:
+//
+//   QCoro::Task<PendingItem> OrvaneAPIClient::commitPending(QString id, CancelToken cancel)
+//   {
+//       co_return co_await request<PendingItem>("POST", "/pending/" + pathSegment(id) + "/commit",
+//                                               EmptyBody{}, {}, Auth::Bearer,
+//                                               PathEncoding::PercentEncoded, cancel);
+//   }
+//
+// The pipeline builds the URL, sets "Content-Type: application/json", adds the current account's
+// bearer token, encodes the body, sends, maps a failed status to an OrvaneAPIError and decodes a
+// 2xx body as the result type. Integer ids go into paths in decimal; text ids through
+// pathSegment() with PathEncoding::PercentEncoded. Errors are exceptions:
+//   - OrvaneAPIError for everything the client recognises (status, transfer, decoding, URL);
+//   - KeychainStore::KeychainError, unchanged, when no token can be found (nothing is sent);
+//   - EncodeError when the body has no JSON form (nothing is sent);
+//   - Cancelled when the caller's CancelToken fires.
+// The client never retries by itself; callers wrap an operation in withRetry().
+#pragma once
+
+#include "core/client/CancelToken.h"
+#include "core/client/EmptyBody.h"
+#include "core/client/KeychainStore.h"
+#include "core/client/OrvaneAPIError.h"
+#include "core/client/PathSegment.h"
+#include "core/client/PendingItem.h"
+#include "core/records/Json.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace kovalt {
+
+//! Query parameters. An empty map sends no "?" at all. Names and values are percent-encoded with
+//! only the unreserved characters left as they are ("+" travels as %2B); the order is by name.
+using QueryItems = std::map<QString, QString>;
+
+//! The body argument of a request that sends no body.
+struct NoBody {};
+
+namespace detail {
+template <class>
+struct TaskValue;
+template <class T>
+struct TaskValue<QCoro::Task<T>> {
+    using type = T;
+};
+} // namespace detail
+
+//! What a client is made with; tests point it at a fake server, a temporary credential store and
+//! a pause that does not wait.
+struct OrvaneAPIClientOptions {
+    //! Scheme and host (and optionally a port and a path). Plain http only for loopback hosts; any
+    //! other base makes every request fail with badURL.
+    QUrl baseURL = QUrl(QStringLiteral(KOVALT_API_BASE));
+    //! Source of the bearer token; KeychainStore::shared() when null.
+    KeychainStore* credentials = nullptr;
+    //! Longest wait for more data, and for a whole transfer.
+    std::chrono::milliseconds idleTimeout{15000};
+    std::chrono::milliseconds transferTimeout{30000};
+    //! The cancellable wait between retries.
+    std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> pause = sleepFor;
+};
+
+class OrvaneAPIClient : public QObject {
+    Q_OBJECT
+public:
+    enum class Auth {
+        None,   //!< no Authorization header (login and health only)
+        Bearer, //!< "Authorization: Bearer <token of the current account>"
+    };
+    enum class PathEncoding {
+        Plain,          //!< characters not allowed in a path are escaped on the way ("%" → %25)
+        PercentEncoded, //!< the path is already escaped and is joined verbatim
+    };
+
+    using Options = OrvaneAPIClientOptions;
+
+    explicit OrvaneAPIClient(Options options = {}, QObject* parent = nullptr);
+
+    //! The client of the backend at KOVALT_API_BASE, made on first use on the main thread.
+    static OrvaneAPIClient& shared();
+
+    //! Fixed for the life of the client, so a token never goes to another host.
+    const QUrl& baseURL() const { return m_baseURL; }
+
+    // ---- the pipeline ------------------------------------------------------------------------
+
+    //! Sends one JSON request and decodes the 2xx reply as `T` (a record, a std::vector of
+    //! records, or a std::map<QString, …>).
+    //!   method   "GET", "POST", "PUT", "PATCH" or "DELETE"
+    //!   path     relative to the base address, starting with "/"
+    //!   body     any coded value, or NoBody{}; encoded after the token look-up
+    //!   query    see QueryItems
+    //!   auth     Auth::Bearer for every operation except login and health
+    //!   encoding PercentEncoded when the path holds segments made by pathSegment()
+    //! A 2xx body that does not decode (an empty one included) fails with decodeFailed; any other
+    //! status with errorForStatus() of the status and the server's detail.
+    template <class T, class Body = NoBody>
+    QCoro::Task<T> request(QByteArray method, QString path, Body body = {}, QueryItems query = {},
+                           Auth auth = Auth::Bearer, PathEncoding encoding = PathEncoding::Plain,
+                           CancelToken cancel = {})
+    {
+        BodyEncoder encodeBody;
+        if constexpr (!std::is_same_v<Body, NoBody>)
+            encodeBody = [&body] { return encode(body); };
+        const QByteArray reply = co_await send(std::move(method), std::move(path), std::move(query), auth, encoding,
+                                               std::move(encodeBody), std::move(cancel));
+        co_return decodeReply<T>(reply);
+    }
+
+    //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
+    //! reply as `request` does.
+    template <class T>
+    QCoro::Task<T> multipartRequest(QString path, QByteArray fileData, QString fileName, QString mimeType,
+                                    std::map<QString, QString> fields, Auth auth, CancelToken cancel = {})
+    {
+        const QByteArray reply = co_await sendMultipart(std::move(path), std::move(fileData), std::move(fileName),
+                                                        std::move(mimeType), std::move(fields), auth, std::move(cancel));
+        co_return decodeReply<T>(reply);
+    }
+
+    //! Runs `operation` (a callable returning QCoro::Task<T>) up to `maxAttempts` times. After a
+    //! retryable OrvaneAPIError (serverError, transport, timeout) it pauses 0.2 s, 0.8 s, then
+    //! 2.0 s for every later attempt — also after the last one — and tries again; any other error
+    //! ends it at once, unchanged. Out of attempts, it fails with the last error; with none at all,
+    //! with transport("retry exhausted"). A cancelled pause fails with Cancelled.
+    template <class F, class T = typename detail::TaskValue<std::invoke_result_t<F&>>::type>
+    QCoro::Task<T> withRetry(int maxAttempts, F operation, CancelToken cancel = {})
+    {
+        std::optional<OrvaneAPIError> last;
+        for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+            try {
+                co_return co_await operation();
+            } catch (const OrvaneAPIError& e) {
+                if (!e.isRetryable())
+                    throw;
+                last = e;
+            }
+            co_await m_pause(retryPause(attempt), cancel);
+        }
+        if (last)
+            throw *last;
+        throw OrvaneAPIError::transport(QStringLiteral("retry exhausted"));
+    }
+
+    //! The URL of a request, or none when it cannot be formed.
+    static std::optional<QUrl> makeURL(const QUrl& base, const QString& path, const QueryItems& query,
+                                       bool pathIsPercentEncoded);
+    //! The error for an HTTP status outside 2xx.
+    static OrvaneAPIError errorForStatus(int status, std::optional<QString> detail);
+    //! The pause after failed attempt number `attempt` (0-based).
+    static std::chrono::milliseconds retryPause(int attempt);
+
+    // ---- operations --------------------------------------------------------------------------
+
+    //! GET /health without a token.
+    QCoro::Task<std::map<QString, QString>> health(CancelToken cancel = {});
+
+    QCoro::Task<PendingItem> createPending(PendingCreate body, CancelToken cancel = {});
+    //! "domain" is sent only when given (an empty text is sent as "domain=").
+    QCoro::Task<std::vector<PendingItem>> listPending(QString status, std::optional<QString> domain,
+                                                      CancelToken cancel = {});
+    QCoro::Task<PendingItem> getPending(QString id, CancelToken cancel = {});
+    QCoro::Task<PendingItem> updatePending(QString id, AnyDict payload, CancelToken cancel = {});
+    QCoro::Task<PendingItem> commitPending(QString id, CancelToken cancel = {});
+    QCoro::Task<PendingItem> rejectPending(QString id, CancelToken cancel = {});
+
+private:
+    using BodyEncoder = std::function<QByteArray()>;
+
+    template <class T>
+    static T decodeReply(const QByteArray& bytes)
+    {
+        try {
+            return decode<T>(bytes);
+        } catch (const DecodeError& e) {
+            throw OrvaneAPIError::decodeFailed(QString::fromUtf8(e.what()));
+        }
+    }
+
+    QCoro::Task<QByteArray> send(QByteArray method, QString path, QueryItems query, Auth auth, PathEncoding encoding,
+                                 BodyEncoder encodeBody, CancelToken cancel);
+    QCoro::Task<QByteArray> sendMultipart(QString path, QByteArray fileData, QString fileName, QString mimeType,
+                                          std::map<QString, QString> fields, Auth auth, CancelToken cancel);
+    //! Throws badURL when the base address is refused or the URL cannot be formed.
+    QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
+    //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
+    QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
+    //! Sends and waits; returns a 2xx body or throws.
+    QCoro::Task<QByteArray> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
+                                     std::optional<QString> tokenAccount, CancelToken cancel);
+
+    QUrl m_baseURL;
+    bool m_baseAllowed;
+    KeychainStore* m_credentials;
+    std::chrono::milliseconds m_idleTimeout;
+    std::chrono::milliseconds m_transferTimeout;
+    std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace kovalt

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#include "core/client/PathSegment.h"
+
+#include "core/client/OrvaneAPIError.h"
+
+#include <QUrl>
+
+namespace kovalt {
+
+QString encodePathComponent(const QString& text)
+{
+    // Without extra sets, toPercentEncoding keeps exactly the unreserved characters.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString pathSegment(const QString& id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw OrvaneAPIError::badURL();
+    return encodePathComponent(id);
+}
+
+} // namespace kovalt

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// A client wired to a fake server, a credential store in a temporary home and a pause that only
+// records how long it was asked to wait.
+#pragma once
+
+#include "core/client/KeychainStore.h"
+#include "core/client/OrvaneAPIClient.h"
+#include "tests/core/client/MemorySecretStore.h"
+#include "tests/support/Async.h"
+#include "tests/support/FakeServer.h"
+#include "tests/support/TempHome.h"
+
+#include <chrono>
+#include <vector>
+
+namespace kovalt::test {
+
+class ClientTest : public TempHomeTest {
+protected:
+    using Auth = OrvaneAPIClient::Auth;
+    using PathEncoding = OrvaneAPIClient::PathEncoding;
+    using Kind = OrvaneAPIError::Kind;
+
+    OrvaneAPIClientOptions options(QUrl base = {})
+    {
+        OrvaneAPIClientOptions o;
+        o.baseURL = base.isEmpty() ? server.baseUrl() : base;
+        o.credentials = &credentials;
+        o.pause = [this](std::chrono::milliseconds pause, CancelToken cancel) -> QCoro::Task<void> {
+            pauses.push_back(pause);
+            cancel.throwIfCancelled();
+            co_return;
+        };
+        return o;
+    }
+
+    void signIn(const QString& token = QStringLiteral("tok-amy"))
+    {
+        await(credentials.storeUser(QStringLiteral("amy"), token, QStringLiteral("Amy"), true));
+    }
+
+    //! Runs `task` and returns the OrvaneAPIError it fails with; fails the test otherwise.
+    template <class T>
+    OrvaneAPIError apiError(QCoro::Task<T>&& task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const OrvaneAPIError& e) {
+            return e;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "expected an OrvaneAPIError, got " << e.what();
+            return OrvaneAPIError::badURL();
+        }
+        ADD_FAILURE() << "expected an OrvaneAPIError, the call succeeded";
+        return OrvaneAPIError::badURL();
+    }
+
+    FakeServer server;
+    MemorySecretStore secrets;
+    KeychainStore credentials{secrets, QStringLiteral("127.0.0.1")};
+    std::vector<std::chrono::milliseconds> pauses;
+    OrvaneAPIClient client{options()};
+};
+
+using Reply = std::map<QString, QString>;
+
+} // namespace kovalt::test

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// How replies and failed transfers become results and errors.
+#include "tests/core/client/ClientFixture.h"
+
+namespace kovalt::test {
+namespace {
+
+// ---- statuses outside 2xx ------------------------------------------------------------------------
+
+struct StatusCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    OrvaneAPIError::Kind kind;
+    std::optional<QString> detail;
+    QString message;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplyStatus : public ClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ReplyStatus, BecomesItsErrorAndMessage)
+{
+    const StatusCase& c = GetParam();
+    FakeReply reply;
+    reply.status = c.status;
+    reply.body = c.body;
+    reply.contentType = "text/plain";
+    server.on("GET", "/x", reply);
+
+    const OrvaneAPIError e = apiError(client.request<Reply>("GET", QStringLiteral("/x"), NoBody{}, {}, Auth::None));
+    EXPECT_EQ(e.kind(), c.kind);
+    EXPECT_EQ(e.statusCode(), c.status);
+    EXPECT_EQ(e.detail(), c.detail);
+    EXPECT_EQ(e.userMessage(), c.message);
+}
+
+const QByteArray kLong = QByteArray(5000, 'x');
+// 2047 ASCII bytes, then a three-byte character that the 2048-byte cut splits.
+const QByteArray kCutCharacter = QByteArray(2047, 'a') + "\xe4\xb8\xad" + QByteArray(100, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ReplyStatus,
+    ::testing::Values(
+        StatusCase{"UnauthorizedNeverShowsTheDetail", 401, R"({"detail":"token expired"})", OrvaneAPIError::Kind::Unauthorized,
+                   QStringLiteral("token expired"), QStringLiteral("Bearer token 失效，请重新输入")},
+        StatusCase{"ForbiddenShowsTheDetail", 403, R"({"detail":"只限管理员"})", OrvaneAPIError::Kind::Forbidden,
+                   QStringLiteral("只限管理员"), QStringLiteral("只限管理员")},
+        StatusCase{"ForbiddenWithAnEmptyBody", 403, "", OrvaneAPIError::Kind::Forbidden, QString(),
+                   QStringLiteral("无权限")},
+        StatusCase{"ForbiddenWithABlankDetail", 403, R"({"detail":"  \n"})", OrvaneAPIError::Kind::Forbidden,
+                   QStringLiteral("  \n"), QStringLiteral("无权限")},
+        StatusCase{"NotFoundWithAnEmptyBody", 404, "", OrvaneAPIError::Kind::NotFound, QString(),
+                   QStringLiteral("endpoint 不存在")},
+        StatusCase{"ClientErrorWithoutDetail", 418, "", OrvaneAPIError::Kind::ClientError, QString(),
+                   QStringLiteral("客户端错误（418）")},
+        StatusCase{"ValidationListIsShownAsRawText", 422, R"({"detail":[{"loc":["body"]}]})",
+                   OrvaneAPIError::Kind::ClientError, QStringLiteral(R"({"detail":[{"loc":["body"]}]})"),
+                   QStringLiteral(R"({"detail":[{"loc":["body"]}]})")},
+        StatusCase{"ServerErrorWithoutDetail", 502, "", OrvaneAPIError::Kind::ServerError, QString(),
+                   QStringLiteral("服务端错误（502）— 稍后重试")},
+        StatusCase{"ProxyPageIsShownAsPlainText", 503, "<html><b>down</b></html>", OrvaneAPIError::Kind::ServerError,
+                   QStringLiteral("<html><b>down</b></html>"), QStringLiteral("<html><b>down</b></html>")},
+        StatusCase{"HugeErrorBodyKeepsItsFirst2048Bytes", 500, kLong, OrvaneAPIError::Kind::ServerError,
+                   QString(2048, QLatin1Char('x')), QString(2048, QLatin1Char('x'))},
+        StatusCase{"CutInsideACharacterGivesNoDetail", 500, kCutCharacter, OrvaneAPIError::Kind::ServerError,
+                   std::nullopt, QStringLiteral("服务端错误（500）— 稍后重试")},
+        StatusCase{"InvalidUtf8GivesNoDetail", 409, "\xff\xfe\x00", OrvaneAPIError::Kind::ClientError, std::nullopt,
+                   QStringLiteral("客户端错误（409）")},
+        StatusCase{"StatusAbove599IsAClientError", 600, "", OrvaneAPIError::Kind::ClientError, QString(),
+                   QStringLiteral("客户端错误（600）")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, AnAuthenticationFailureNamesTheAccountWhoseTokenWasSent)
+{
+    signIn();
+    server.on("GET", "/me", FakeReply::json(R"({"detail":"expired"})", 401));
+    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), QStringLiteral("amy"));
+
+    home.setEnv("K_AGENT_BEARER", "tok-env");
+    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), std::nullopt);
+}
+
+// ---- 2xx bodies that are not the record ----------------------------------------------------------
+
+struct DecodeCase {
+    const char* name;
+    int status;
+    QByteArray body;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplyDecode : public ClientTest, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(ReplyDecode, FailsWithDecodeFailed)
+{
+    FakeReply reply = FakeReply::json(GetParam().body, GetParam().status);
+    server.on("GET", "/x", reply);
+    const OrvaneAPIError e = apiError(client.request<Reply>("GET", QStringLiteral("/x"), NoBody{}, {}, Auth::None));
+    EXPECT_EQ(e.kind(), Kind::DecodeFailed);
+    EXPECT_FALSE(e.isRetryable());
+    EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("JSON 解析失败："))) << e.userMessage().toStdString();
+    EXPECT_GT(e.userMessage().size(), QStringLiteral("JSON 解析失败：").size()); // says what was wrong
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ReplyDecode,
+                         ::testing::Values(DecodeCase{"Empty", 200, ""}, DecodeCase{"NoContent", 204, ""},
+                                           DecodeCase{"NotJson", 200, "<html>ok</html>"},
+                                           DecodeCase{"Truncated", 200, R"({"a":"b)"},
+                                           DecodeCase{"Null", 201, "null"}, DecodeCase{"ListForAnObject", 200, "[]"},
+                                           DecodeCase{"WrongValueType", 200, R"({"a":1})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, EmptyListsAndMapsAreValidReplies)
+{
+    server.on("GET", "/list", FakeReply::json("[]"));
+    server.on("GET", "/map", FakeReply::json("{}"));
+    EXPECT_TRUE(await(client.request<std::vector<Reply>>("GET", QStringLiteral("/list"), NoBody{}, {}, Auth::None)).empty());
+    EXPECT_TRUE(await(client.request<Reply>("GET", QStringLiteral("/map"), NoBody{}, {}, Auth::None)).empty());
+}
+
+// ---- failed transfers ----------------------------------------------------------------------------
+
+TEST_F(ClientTest, ARefusedConnectionIsARetryableTransportError)
+{
+    QUrl gone;
+    {
+        FakeServer closed;
+        gone = closed.baseUrl();
+    }
+    OrvaneAPIClient nowhere(options(gone));
+    const OrvaneAPIError e = apiError(nowhere.health());
+    EXPECT_EQ(e.kind(), Kind::Transport);
+    EXPECT_TRUE(e.isRetryable());
+    EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("网络错误："))) << e.userMessage().toStdString();
+}
+
+TEST_F(ClientTest, ASilentServerTimesOut)
+{
+    struct Limits {
+        std::chrono::milliseconds idle;
+        std::chrono::milliseconds total;
+    };
+    FakeReply slow = FakeReply::json("{}");
+    slow.delay = std::chrono::milliseconds(600);
+    server.on("GET", "/slow", slow);
+    for (const Limits limits : {Limits{std::chrono::milliseconds(30), std::chrono::seconds(20)},
+                                Limits{std::chrono::seconds(20), std::chrono::milliseconds(30)}}) {
+        OrvaneAPIClientOptions o = options();
+        o.idleTimeout = limits.idle;
+        o.transferTimeout = limits.total;
+        OrvaneAPIClient impatient(o);
+        const OrvaneAPIError e = apiError(impatient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None));
+        EXPECT_EQ(e.kind(), Kind::Timeout);
+        EXPECT_EQ(e.userMessage(), QStringLiteral("请求超时"));
+    }
+}
+
+} // namespace
+} // namespace kovalt::test
