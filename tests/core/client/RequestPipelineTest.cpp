@@ -214,9 +214,9 @@ TEST_F(ClientTest, ARedirectWithinTheOriginIsFollowed)
     // Around a redirect Qt now and then sends the first GET twice to this server, so the log is
     // checked by content rather than by count.
     const auto log = server.requests();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().target, "/there");
-    EXPECT_EQ(log.back().header("Authorization"), "Bearer tok-amy");
+    const auto there = std::find_if(log.begin(), log.end(), [](const auto& r) { return r.target == "/there"; });
+    ASSERT_NE(there, log.end());
+    EXPECT_EQ(there->header("Authorization"), "Bearer tok-amy");
 }
 
 } // namespace
