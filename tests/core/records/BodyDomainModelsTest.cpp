@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/BodyDomainModels.h"
-#include "tests/core/records/RecordCoding.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/records/FXModels.h"
 #include "core/records/ReconcileModels.h"
 
-#include "tests/core/records/RecordTestSupport.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

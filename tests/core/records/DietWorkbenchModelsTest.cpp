@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/DietV2Models.h"
 #include "core/records/EnumCases.h"
-#include "tests/core/records/RecordCoding.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/EnumCases.h"
 #include "core/records/FitnessModels.h"
-#include "tests/core/records/RecordCoding.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

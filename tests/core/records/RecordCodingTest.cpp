@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/core/records/RecordCoding.h"
+#include "tests/core/records/RecordTesting.h"
 
 namespace kovalt::test {
 

@@ -5,7 +5,7 @@
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
 
-#include "tests/core/records/RecordTestSupport.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/Models.h"
 
-#include "tests/core/records/RecordTestSupport.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/WeeklyTrendModels.h"
 
-#include "tests/core/records/JsonMutation.h"
+#include "tests/core/records/RecordTesting.h"
 
 #include <gtest/gtest.h>
 
