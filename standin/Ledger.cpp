@@ -73,7 +73,8 @@ std::int64_t Ledger::addTransaction(std::int64_t household, Json fields)
     if (!dates::parseLedgerDay(textOr(fields, "date")))
         badInput("日期应为 yyyy-MM-dd 或 dd/MM/yyyy");
     fields["currency"] = currency;
-    fields["fx_rate"] = audPerUnit(household, currency);
+    if (!fields.contains("fx_rate"))
+        fields["fx_rate"] = audPerUnit(household, currency);
     fields["direction"] = amount < 0 ? "income" : "expense";
     if (!fields.contains("confirmation_status"))
         fields["confirmation_status"] = "confirmed";
@@ -118,16 +119,22 @@ std::optional<Json> Ledger::lastSnapshot(std::int64_t household, std::int64_t ac
     return rows.empty() ? std::nullopt : std::optional(rows.front());
 }
 
+std::optional<Json> Ledger::firstSnapshot(std::int64_t household, std::int64_t accountId) const
+{
+    const auto rows = s.snapshots.list(household, {"account_id = ?", {accountId}, "as_of, id", 1});
+    return rows.empty() ? std::nullopt : std::optional(rows.front());
+}
+
 double Ledger::systemBalance(std::int64_t household, const Json& account) const
 {
     const std::int64_t id = account["id"];
     const double accountRate = audPerUnit(household, account["currency"]);
-    const auto baseline = lastSnapshot(household, id);
-    double balance = baseline ? (*baseline)["balance"].get<double>() : 0.0;
+    const auto opening = firstSnapshot(household, id);
+    double balance = opening ? (*opening)["balance"].get<double>() : 0.0;
     Collection::Filter filter{"account_id = ?", {id}, "id"};
-    if (baseline) {
+    if (opening) {
         filter.where += " AND day > ?";
-        filter.params.emplace_back((*baseline)["as_of_date"].get<std::string>());
+        filter.params.emplace_back((*opening)["as_of_date"].get<std::string>());
     }
     // A booked expense (positive) lowers the balance, income (negative) raises it.
     for (const auto& tx : s.transactions.list(household, filter))

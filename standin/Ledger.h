@@ -28,7 +28,7 @@ public:
     void setManualCnyRate(std::int64_t household, std::optional<double> rate);
 
     //! Stores a transaction from its wire fields ("date", "amount", "currency", …) and returns its id.
-    //! Fills the rate of the day, the direction and the confirmation state.
+    //! Fills the rate of the day (unless given), the direction and the confirmation state.
     std::int64_t addTransaction(std::int64_t household, Json fields);
     //! The `Transaction` reply of a stored row.
     Json view(std::int64_t household, const Json& tx) const;
@@ -39,8 +39,10 @@ public:
     //! True for rows that move money between the household's own accounts or correct a balance.
     static bool isInternal(const Json& tx);
 
-    //! The balance the ledger gives an account: its last reported balance plus what was booked after.
+    //! The balance the ledger gives an account: its first reported balance (the opening) plus what was
+    //! booked after that day. The last reported balance is the baseline it is compared with.
     double systemBalance(std::int64_t household, const Json& account) const;
+    std::optional<Json> firstSnapshot(std::int64_t household, std::int64_t accountId) const;
     std::optional<Json> lastSnapshot(std::int64_t household, std::int64_t accountId) const;
     //! The `Account` reply.
     Json accountView(std::int64_t household, const Json& account) const;

@@ -130,6 +130,20 @@ void StandinServer::start(const StandinOptions& options)
     Router& backend = state->backend;
     addAuthRoutes(backend, state->services);
     addPendingRoutes(backend, state->services);
+    addLedgerRoutes(backend, state->services);
+    addReviewRoutes(backend, state->services);
+    addAccountRoutes(backend, state->services);
+    addAssetRoutes(backend, state->services);
+    addTimeRoutes(backend, state->services);
+    addAnalysisRoutes(backend, state->services);
+    addServerRoutes(backend, state->services);
+    addBodyRoutes(backend, state->services);
+    addDietRoutes(backend, state->services);
+    addDeadlineRoutes(backend, state->services);
+    addMailRoutes(backend, state->services);
+    addReportRoutes(backend, state->services);
+    addChatRoutes(backend, state->services);
+    addAgentRoutes(backend, state->services);
     addRelayRoutes(state->relay, state->services);
 
     serveWith(state->backendServer, state->backend);
