@@ -93,8 +93,9 @@ void addTimerRoutes(Router& router, Services& s)
             if (!timer.contains("category_id"))
                 badInput("时间分类 " + body["category"].get<std::string>() + " 不存在");
         }
+        // A running timer ends now, whatever start the new one claims.
         if (const auto running = runningTimer(s, user))
-            stopTimer(s, user, *running, start, std::nullopt);
+            stopTimer(s, user, *running, s.clock.now(), std::nullopt);
         s.db.run("INSERT INTO timers(user_id, doc) VALUES(?, ?)", {user, timer.dump()});
         return Json{{"ok", true}, {"started_at", s.clock.localStamp(start)}};
     });
