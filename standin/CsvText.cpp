@@ -159,12 +159,7 @@ std::vector<StatementRow> statement(const std::string& text)
             // rows of one file are told apart by their occurrence.
             const std::string content = row.date + "|" + cell(amount) + "|" + row.description;
             const auto hash = secrets::sha256(content + "#" + std::to_string(seen[content]++));
-            static constexpr char digits[] = "0123456789abcdef";
-            row.reference = "csv-";
-            for (std::size_t k = 0; k < 8; ++k) {
-                row.reference += digits[hash[k] >> 4];
-                row.reference += digits[hash[k] & 0xf];
-            }
+            row.reference = "csv-" + secrets::hex(Blob(hash.begin(), hash.begin() + 8));
         }
         out.push_back(row);
     }

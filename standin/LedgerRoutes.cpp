@@ -16,17 +16,6 @@ namespace kovalt::standin {
 
 namespace {
 
-std::string hex(const Blob& bytes)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xf];
-    }
-    return out;
-}
-
 //! "yyyy-MM" of the query, the current month for an empty value.
 QDate monthParam(const Call& c, const ServerClock& clock, const std::string& key)
 {
@@ -258,7 +247,7 @@ void addSettingRoutes(Router& router, Services& s)
         if (body["token"].get<std::string>().empty())
             badInput("token 不能为空");
         s.docs.put(c.me().household, "turso",
-                   Json{{"url", url}, {"token_sha256", hex(secrets::sha256(body["token"]))}, {"updated_at", s.clock.stamp()}});
+                   Json{{"url", url}, {"token_sha256", secrets::hex(secrets::sha256(body["token"]))}, {"updated_at", s.clock.stamp()}});
         return Json{{"ok", true}, {"message", "已保存，后端重启后生效"}};
     });
 }

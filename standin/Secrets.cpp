@@ -46,15 +46,20 @@ std::string newToken()
     return base64url(randomBytes(32));
 }
 
-std::string randomHex(std::size_t bytes)
+std::string hex(const Blob& bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
-    for (const unsigned char b : randomBytes(bytes)) {
+    for (const unsigned char b : bytes) {
         out += digits[b >> 4];
         out += digits[b & 0xf];
     }
     return out;
+}
+
+std::string randomHex(std::size_t bytes)
+{
+    return hex(randomBytes(bytes));
 }
 
 std::string newPassword()

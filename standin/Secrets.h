@@ -19,6 +19,8 @@ std::string randomHex(std::size_t bytes);
 std::string newPassword();
 
 Blob sha256(const std::string& text);
+//! Lower-case hex of bytes.
+std::string hex(const Blob& bytes);
 
 struct PasswordHash {
     Blob salt;
