@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "standin/BodyShape.h"
+
+#include "standin/ApiError.h"
+
+#include <cmath>
+
+namespace kovalt::standin {
+
+FieldRule FieldRule::opt() const
+{
+    FieldRule copy = *this;
+    copy.required = false;
+    return copy;
+}
+
+FieldRule FieldRule::among(std::vector<std::string> allowed) const
+{
+    FieldRule copy = *this;
+    copy.choices = std::move(allowed);
+    return copy;
+}
+
+namespace {
+
+FieldRule rule(std::string key, FieldRule::Kind kind, const BodyShape* inner = nullptr)
+{
+    FieldRule r;
+    r.key = std::move(key);
+    r.kind = kind;
+    r.shape = inner;
+    return r;
+}
+
+std::string named(const std::string& where, const std::string& key)
+{
+    return "\"" + (where.empty() ? key : where + "." + key) + "\"";
+}
+
+[[noreturn]] void wrong(const std::string& field, const char* expected)
+{
+    badInput("字段 " + field + " 应为" + expected);
+}
+
+Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, const std::string& path)
+{
+    using K = FieldRule::Kind;
+    switch (r.kind) {
+    case K::Text: {
+        if (!v.is_string())
+            wrong(field, "文本");
+        if (!r.choices.empty()) {
+            const auto& s = v.get_ref<const std::string&>();
+            bool ok = false;
+            for (const auto& c : r.choices)
+                ok = ok || c == s;
+            if (!ok) {
+                std::string list;
+                for (const auto& c : r.choices)
+                    list += (list.empty() ? "" : "、") + c;
+                badInput("字段 " + field + " 只能是 " + list);
+            }
+        }
+        return v;
+    }
+    case K::Integer:
+        if (v.is_number_integer())
+            return v;
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+                return Json(static_cast<std::int64_t>(d));
+        }
+        wrong(field, "整数");
+    case K::Number:
+        if (!v.is_number())
+            wrong(field, "数字");
+        return v;
+    case K::Flag:
+        if (!v.is_boolean())
+            wrong(field, "true 或 false");
+        return v;
+    case K::Object:
+        if (!v.is_object())
+            wrong(field, "对象");
+        return v;
+    case K::Texts:
+        if (!v.is_array())
+            wrong(field, "文本数组");
+        for (const auto& e : v)
+            if (!e.is_string())
+                wrong(field, "文本数组");
+        return v;
+    case K::Shape:
+        return r.shape->check(v, path);
+    case K::Shapes: {
+        if (!v.is_array())
+            wrong(field, "数组");
+        Json out = Json::array();
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out.push_back(r.shape->check(v[i], path + "[" + std::to_string(i) + "]"));
+        return out;
+    }
+    case K::Any:
+        return v;
+    }
+    return v;
+}
+
+} // namespace
+
+FieldRule text(std::string key) { return rule(std::move(key), FieldRule::Kind::Text); }
+FieldRule integer(std::string key) { return rule(std::move(key), FieldRule::Kind::Integer); }
+FieldRule number(std::string key) { return rule(std::move(key), FieldRule::Kind::Number); }
+FieldRule flag(std::string key) { return rule(std::move(key), FieldRule::Kind::Flag); }
+FieldRule object(std::string key) { return rule(std::move(key), FieldRule::Kind::Object); }
+FieldRule texts(std::string key) { return rule(std::move(key), FieldRule::Kind::Texts); }
+FieldRule anyValue(std::string key) { return rule(std::move(key), FieldRule::Kind::Any); }
+FieldRule shape(std::string key, const BodyShape& inner) { return rule(std::move(key), FieldRule::Kind::Shape, &inner); }
+FieldRule shapes(std::string key, const BodyShape& inner) { return rule(std::move(key), FieldRule::Kind::Shapes, &inner); }
+
+BodyShape::BodyShape(std::initializer_list<FieldRule> rules)
+    : m_rules(rules)
+{
+}
+
+Json BodyShape::check(const Json& value, const std::string& where) const
+{
+    if (!value.is_object())
+        badInput(where.empty() ? std::string("请求体应为 JSON 对象") : "字段 \"" + where + "\" 应为对象");
+    Json out = Json::object();
+    for (const auto& r : m_rules) {
+        const auto it = value.find(r.key);
+        const std::string field = named(where, r.key);
+        if (it == value.end() || it->is_null()) {
+            if (r.required)
+                badInput("缺少字段 " + field);
+            continue;
+        }
+        out[r.key] = checkedValue(r, *it, field, where.empty() ? r.key : where + "." + r.key);
+    }
+    return out;
+}
+
+} // namespace kovalt::standin

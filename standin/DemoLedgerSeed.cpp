@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// The demo household's ledger: categories, accounts, a month of AUD and CNY spending and income,
+// budgets, assets, the review inbox and reconcile rules.
+#include "standin/Dates.h"
+#include "standin/DemoSeedParts.h"
+#include "standin/Ledger.h"
+#include "standin/Money.h"
+
+namespace kovalt::standin::demo {
+
+namespace {
+
+struct Category {
+    const char* name;
+    const char* color;
+    const char* group;
+    const char* nature;
+    const char* kind;
+};
+
+constexpr Category kCategories[] = {
+    {"餐饮", "#F97316", "生活", "必要", "expense"},  {"买菜", "#84CC16", "生活", "必要", "expense"},
+    {"交通", "#0EA5E9", "出行", "必要", "expense"},  {"房租", "#6366F1", "居住", "必要", "expense"},
+    {"水电网", "#14B8A6", "居住", "必要", "expense"}, {"日用", "#A3A3A3", "生活", "必要", "expense"},
+    {"娱乐", "#EC4899", "休闲", "享受", "expense"},  {"购物", "#F43F5E", "休闲", "享受", "expense"},
+    {"订阅", "#8B5CF6", "休闲", "享受", "expense"},  {"医疗", "#EF4444", "健康", "必要", "expense"},
+    {"教育", "#3B82F6", "成长", "投资", "expense"},  {"旅行", "#F59E0B", "休闲", "享受", "expense"},
+    {"工资", "#22C55E", "收入", "", "income"},       {"兼职", "#10B981", "收入", "", "income"},
+    {"余额调整", "#9CA3AF", "系统", "", "system"},   {"转账", "#9CA3AF", "系统", "", "system"},
+};
+
+struct Habit {
+    const char* cn;
+    const char* en;
+    const char* category;
+    double low, high;
+    const char* currency;
+    int account; // index into the accounts made below
+    double chance;
+};
+
+constexpr Habit kDaily[] = {
+    {"午饭", "Lunch", "餐饮", 12, 22, "AUD", 1, 0.7},
+    {"咖啡", "Flat white", "餐饮", 4.5, 6, "AUD", 1, 0.6},
+    {"晚饭外卖", "Dinner delivery", "餐饮", 25, 45, "AUD", 1, 0.3},
+    {"打车", "Uber trip", "交通", 12, 30, "AUD", 1, 0.25},
+    {"奶茶", "Bubble tea", "餐饮", 15, 25, "CNY", 3, 0.2},
+    {"淘宝购物", "Taobao order", "购物", 50, 300, "CNY", 3, 0.1},
+    {"电影票", "Cinema tickets", "娱乐", 22, 40, "AUD", 1, 0.07},
+    {"Myki 充值", "Myki top-up", "交通", 20, 30, "AUD", 4, 0.12},
+};
+
+} // namespace
+
+void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, Random& random)
+{
+    const std::int64_t household = owner.household;
+    Ledger ledger(s);
+    std::int64_t order = 0;
+    for (const auto& c : kCategories) {
+        Json doc{{"name", c.name}, {"color", c.color}, {"sort_order", ++order}, {"group_name", c.group}, {"kind", c.kind}};
+        if (*c.nature)
+            doc["nature"] = c.nature;
+        s.financeCategories.insert(household, doc);
+    }
+
+    struct AccountSeed {
+        const char* name;
+        const char* kind;
+        const char* currency;
+        const char* owner;
+        const char* icon;
+        const char* color;
+        const char* hint;
+        double opening;
+    };
+    constexpr AccountSeed kAccounts[] = {
+        {"CommBank 日常账户", "bank", "AUD", "Arvel", "🏦", "#F59E0B", "sms", 4200},
+        {"ANZ 信用卡", "credit", "AUD", "Arvel", "💳", "#3B82F6", "sms", -350},
+        {"招商银行", "bank", "CNY", "Selka", "🏦", "#EF4444", "screenshot", 12500},
+        {"支付宝", "wallet", "CNY", "split", "💰", "#0EA5E9", "screenshot", 2300},
+        {"现金", "cash", "AUD", "split", "💵", "#22C55E", "manual", 180},
+    };
+    std::vector<std::int64_t> accounts;
+    const std::string openingDay = dates::dayText(today.addDays(-35));
+    for (const auto& a : kAccounts) {
+        const std::int64_t id = ledger.createAccount(household, Json{{"name", a.name}, {"kind", a.kind}, {"currency", a.currency},
+                                                                     {"owner", a.owner}, {"icon", a.icon}, {"color", a.color},
+                                                                     {"capture_hint", a.hint}});
+        accounts.push_back(id);
+        s.snapshots.insert(household, Json{{"account_id", id}, {"balance", a.opening}, {"balance_cents", std::llround(a.opening * 100)},
+                                           {"as_of_date", openingDay}, {"as_of_ts", openingDay + "T09:00:00Z"},
+                                           {"source", "manual"}, {"note", "开户余额"}});
+    }
+
+    const auto book = [&](const QDate& day, const std::string& cn, const std::string& en, const std::string& category,
+                          double amount, const std::string& currency, std::int64_t account, const std::string& spender) {
+        // Older rows come from the ledger sheets, which write days as dd/MM/yyyy.
+        const std::string date = today.daysTo(day) < -20 ? day.toString(QStringLiteral("dd/MM/yyyy")).toStdString() : dates::dayText(day);
+        return ledger.addTransaction(household, Json{{"date", date}, {"amount", amount}, {"currency", currency},
+                                                     {"category", category}, {"spender", spender}, {"description", en},
+                                                     {"description_cn", cn}, {"note", ""}, {"reviewed", 1},
+                                                     {"account_id", account}, {"source", account == accounts[1] ? "sms" : "manual"}});
+    };
+    const std::string people[] = {owner.ledgerName, member.ledgerName, "split"};
+    for (int back = 29; back >= 0; --back) {
+        const QDate day = today.addDays(-back);
+        for (const auto& h : kDaily)
+            if (chance(random, h.chance))
+                book(day, h.cn, h.en, h.category, between(random, h.low, h.high), h.currency, accounts[std::size_t(h.account)],
+                     people[std::uniform_int_distribution<int>(0, 2)(random)]);
+        if (back % 4 == 1 && back != 9)
+            book(day, "超市买菜", "Coles groceries", "买菜", between(random, 35, 120), "AUD", accounts[0], "split");
+    }
+    const auto at = [&](int back) { return today.addDays(-back); };
+    book(at(25), "房租", "Rent", "房租", 1950, "AUD", accounts[0], "split");
+    book(at(20), "网费", "Internet", "水电网", 75, "AUD", accounts[0], "split");
+    book(at(18), "手机话费", "Phone plan", "水电网", 35, "AUD", accounts[1], owner.ledgerName);
+    book(at(15), "Spotify 订阅", "Spotify", "订阅", 11.99, "AUD", accounts[1], owner.ledgerName);
+    book(at(12), "电费", "Electricity bill", "水电网", 165.3, "AUD", accounts[0], "split");
+    book(at(10), "iCloud 订阅", "iCloud", "订阅", 21, "CNY", accounts[3], member.ledgerName);
+    book(at(8), "看牙", "Dentist", "医疗", 120, "AUD", accounts[1], member.ledgerName);
+    book(at(5), "网课", "Online course", "教育", 299, "CNY", accounts[3], member.ledgerName);
+    book(at(27), "工资", "Salary", "工资", -3850, "AUD", accounts[0], owner.ledgerName);
+    book(at(13), "工资", "Salary", "工资", -3850, "AUD", accounts[0], owner.ledgerName);
+    book(at(16), "稿费", "Writing fee", "兼职", -3000, "CNY", accounts[2], member.ledgerName);
+    const std::int64_t groceries = book(at(9), "超市买菜", "Coles groceries", "买菜", 26.5, "AUD", accounts[0], "split");
+    std::int64_t line = 0;
+    for (const auto& [name, amount] : {std::pair{"牛奶", 4.5}, std::pair{"鸡蛋", 6.2}, std::pair{"面包", 3.8}, std::pair{"蔬菜", 12.0}})
+        s.transactionItems.insert(household, Json{{"transaction_id", groceries}, {"name", name}, {"amount", amount},
+                                                  {"amount_cents", std::llround(amount * 100)}, {"sort_order", line++},
+                                                  {"created_at", s.clock.stamp()}});
+    ledger.transfer(household, Json{{"from_account_id", accounts[0]}, {"to_account_id", accounts[3]}, {"from_amount", 500.0},
+                                    {"date", dates::dayText(at(6))}, {"note", "给支付宝充值"}},
+                    owner.ledgerName);
+
+    // Today's reported balances: all agree with the ledger except the wallet, which is 37.50 short.
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const Json account = s.accounts.get(household, accounts[i], "账户");
+        const double real = ledger.systemBalance(household, account) - (i == 3 ? 37.5 : 0.0);
+        s.snapshots.insert(household, Json{{"account_id", accounts[i]}, {"balance", real}, {"balance_cents", std::llround(real * 100)},
+                                           {"as_of_date", dates::dayText(today)}, {"as_of_ts", s.clock.stamp()},
+                                           {"source", "manual"}, {"note", ""}});
+    }
+
+    for (const QDate& month : {today.addMonths(-1), today}) {
+        s.docs.put(household, "budgets/" + dates::monthText(month),
+                   Json{{"餐饮", 800}, {"买菜", 600}, {"交通", 250}, {"娱乐", 150}, {"购物", 300}, {"订阅", 60}});
+    }
+
+    struct AssetSeed {
+        const char* name;
+        const char* category;
+        double price;
+        double value;
+        const char* status;
+        const char* platform;
+        int ageDays;
+    };
+    constexpr AssetSeed kAssets[] = {
+        {"MacBook Pro 14", "笔记本电脑", 2899, 2100, "in_use", "Apple Store", 420},
+        {"iPhone 15", "手机", 1499, 950, "in_use", "JB Hi-Fi", 300},
+        {"捷安特自行车", "自行车", 680, 400, "idle", "Gumtree", 600},
+        {"Kindle Paperwhite", "阅读器", 239, 0, "disposed", "Amazon", 1500},
+    };
+    for (const auto& a : kAssets) {
+        const std::string bought = dates::dayText(today.addDays(-a.ageDays));
+        s.physicalAssets.insert(household, Json{{"name", a.name}, {"category", a.category}, {"purchase_price", a.price},
+                                                {"valuation", a.value}, {"currency", "AUD"}, {"location", "墨尔本"},
+                                                {"status", a.status}, {"note", ""}, {"acquired_date", bought},
+                                                {"purchase_platform", a.platform}, {"purchase_date", bought},
+                                                {"created_at", s.clock.stamp()}});
+    }
+    s.docs.put(household, "financial_assets",
+               Json{{"value", 12500.0}, {"currency", "AUD"}, {"updated", dates::dayText(today.addDays(-3)) + "T10:00:00Z"}});
+
+    const double rate = ledger.audPerUnit(household, "AUD");
+    for (const auto& [raw, amount] : {std::pair{"WOOLWORTHS 3142 MELBOURNE", 48.2}, std::pair{"NETFLIX.COM", 18.99},
+                                      std::pair{"7-ELEVEN 4021 CARLTON", 9.5}}) {
+        s.reviewRows.insert(household, Json{{"date", dates::dayText(today.addDays(-2))}, {"amount", amount},
+                                            {"amount_aud", cents(amount * rate)}, {"currency", "AUD"}, {"fx_rate", rate},
+                                            {"description", raw}, {"description_cn", raw}, {"category", "日用"},
+                                            {"spender", owner.ledgerName}, {"note", ""}, {"raw_text", raw},
+                                            {"created_at", s.clock.stamp()}, {"origin", "import"}, {"state", "open"}});
+    }
+    s.reconcileRules.insert(household, Json{{"pattern", "PAYPAL *STEAM"}, {"match_type", "prefix"},
+                                            {"reason", "游戏充值不记账"}, {"created_at", s.clock.stamp()}});
+    s.reconcileRules.insert(household, Json{{"pattern", "Transfer to"}, {"match_type", "substring"},
+                                            {"reason", "账户间转账"}, {"created_at", s.clock.stamp()}});
+}
+
+} // namespace kovalt::standin::demo

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// `--seed demo`: the owner `owner` and the bound member `member` with a realistic month of data in
+// every domain, dated back from the server's today. A database that already has the demo accounts is
+// left as it is.
+#pragma once
+
+#include "standin/StandinServer.h"
+
+#include <string>
+
+namespace kovalt::standin {
+
+struct Services;
+
+StartReport seedDemo(Services& services, const std::string& password, const std::string& relayToken);
+
+} // namespace kovalt::standin

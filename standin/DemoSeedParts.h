@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The domains of the demo data; each writes a month of records dated back from `today`.
+#pragma once
+
+#include "standin/Services.h"
+#include "standin/User.h"
+
+#include <QDate>
+
+#include <random>
+
+namespace kovalt::standin::demo {
+
+using Random = std::mt19937;
+
+//! A value in [low, high], rounded to cents.
+double between(Random& random, double low, double high);
+bool chance(Random& random, double probability);
+
+void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, Random& random);
+void seedTime(Services& s, const User& user, const QDate& today, int days, bool student, Random& random);
+void seedBody(Services& s, const User& user, const QDate& today, int days, double weight, Random& random);
+void seedDiet(Services& s, const User& user, const QDate& today, int days, Random& random);
+void seedInbox(Services& s, const User& user, const QDate& today, bool owner);
+void seedServers(Services& s, const User& owner);
+void seedReports(Services& s, const User& user, const QDate& today);
+
+} // namespace kovalt::standin::demo

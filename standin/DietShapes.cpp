@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "standin/DietShapes.h"
+
+namespace kovalt::standin::diet {
+
+namespace {
+
+const std::vector<std::string> kSources{"label", "fsanz", "ausnut", "eat_for_health", "llm_estimate", "manual"};
+const std::vector<std::string> kFactStatus{"verified", "needs_label", "estimated"};
+
+} // namespace
+
+const BodyShape& nutrition()
+{
+    static const BodyShape shape{number("calories_kcal"), number("protein_g"), number("carb_g"),
+                                 number("fat_g"),         number("fiber_g"),   number("sodium_mg")};
+    return shape;
+}
+
+const BodyShape& foodItem()
+{
+    static const BodyShape composition{text("id"),           text("food_item_id").opt(), text("name"),
+                                       number("quantity").opt(), text("unit"),           text("role").opt(),
+                                       shape("nutrition", nutrition()).opt(), number("confidence")};
+    static const BodyShape item{text("id"),
+                                text("name"),
+                                text("brand").opt(),
+                                text("type").opt(),
+                                texts("aliases"),
+                                texts("tags").opt(),
+                                text("serving_desc"),
+                                number("serving_grams").opt(),
+                                shape("per_100g", nutrition()).opt(),
+                                shape("per_serving", nutrition()),
+                                text("source").among(kSources),
+                                number("confidence"),
+                                text("status").among(kFactStatus),
+                                texts("evidence_refs").opt(),
+                                texts("health_tags").opt(),
+                                text("health_summary").opt(),
+                                texts("purchase_locations").opt(),
+                                text("price_note").opt(),
+                                shapes("composition_items", composition).opt(),
+                                text("version").opt(),
+                                text("label_image_ref").opt(),
+                                text("last_used_at").opt(),
+                                text("note").opt()};
+    return item;
+}
+
+const BodyShape& mealTemplate()
+{
+    static const BodyShape component{text("id"),          text("role"),          text("food_item_id").opt(),
+                                     text("name"),        text("amount_desc"),   number("grams").opt(),
+                                     shape("nutrition", nutrition()).opt()};
+    static const BodyShape tmpl{text("id"),
+                                text("meal"),
+                                text("kind").among({"home_cook", "outside_food", "rescue"}),
+                                text("title"),
+                                text("subtitle"),
+                                shapes("components", component),
+                                shape("nutrition", nutrition()),
+                                texts("cook_steps"),
+                                texts("substitution_rules"),
+                                text("precision_status").among(kFactStatus),
+                                texts("tags")};
+    return tmpl;
+}
+
+const BodyShape& pendingCard()
+{
+    static const BodyShape line{text("id"),     text("food_name"), text("quantity_desc"), shape("nutrition", nutrition()),
+                                text("source").among(kSources), number("confidence")};
+    static const BodyShape card{text("id"),
+                                text("date"),
+                                text("meal"),
+                                text("raw_text"),
+                                text("status").among({"pending", "committed", "needs_edit"}),
+                                number("confidence"),
+                                shapes("line_items", line),
+                                texts("missing_fields"),
+                                text("safety_note")};
+    return card;
+}
+
+} // namespace kovalt::standin::diet

@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: MIT
+// The finance ledger: rates, categories, transactions and their split lines, budgets, the rate
+// setting, the database connection setting, voice entry and the month figures.
+#include "standin/ApiError.h"
+#include "standin/Dates.h"
+#include "standin/Ledger.h"
+#include "standin/Money.h"
+#include "standin/Router.h"
+#include "standin/Routes.h"
+#include "standin/Secrets.h"
+#include "standin/SentenceParser.h"
+
+#include <cmath>
+
+namespace kovalt::standin {
+
+namespace {
+
+//! "yyyy-MM" of the query, the current month for an empty value.
+QDate monthParam(const Call& c, const ServerClock& clock, const std::string& key)
+{
+    const std::string text = c.requireParam(key);
+    if (text.empty())
+        return QDate(clock.today().year(), clock.today().month(), 1);
+    const auto month = dates::parseMonth(text);
+    if (!month)
+        badInput(key + " 应为 yyyy-MM");
+    return *month;
+}
+
+struct Flows {
+    double expense = 0;
+    double income = 0;
+    int count = 0;
+};
+
+Flows flowsBetween(const Ledger& ledger, std::int64_t household, const QDate& from, const QDate& to)
+{
+    Flows f;
+    for (const auto& tx : ledger.between(household, from, to)) {
+        if (Ledger::isInternal(tx))
+            continue;
+        const double aud = ledger.aud(tx);
+        if (aud >= 0)
+            f.expense += aud;
+        else
+            f.income -= aud;
+        ++f.count;
+    }
+    f.expense = cents(f.expense);
+    f.income = cents(f.income);
+    return f;
+}
+
+void addCategoryRoutes(Router& router, Services& s)
+{
+    router.get("/finance/categories", [&s](Call& c) -> std::optional<Json> {
+        return s.financeCategories.list(c.me().household, {"", {}, "sort_order, id"});
+    });
+    router.post("/finance/categories", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("name"), text("color")};
+        Json body = c.body(shape);
+        const std::int64_t household = c.me().household;
+        if (sentence::trimmed(body["name"]).empty())
+            badInput("分类名称不能为空");
+        if (!s.financeCategories.list(household, {"name = ?", {body["name"].get<std::string>()}}).empty())
+            fail(409, "分类已存在");
+        const auto top = s.db.query("SELECT COALESCE(MAX(sort_order), 0) FROM finance_categories WHERE scope = ?", {household});
+        body["sort_order"] = top.front().integer(0) + 1;
+        body["kind"] = "expense";
+        s.financeCategories.insert(household, body);
+        return Json{{"ok", true}};
+    });
+    router.put("/finance/categories/{n}", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("name").opt(), text("color").opt(), integer("sort_order").opt()};
+        const Json body = c.body(shape);
+        const std::int64_t household = c.me().household;
+        Json category = s.financeCategories.get(household, c.id(0), "分类");
+        if (body.contains("name") && body["name"] != category["name"]) {
+            if (!s.financeCategories.list(household, {"name = ?", {body["name"].get<std::string>()}}).empty())
+                fail(409, "分类已存在");
+            // The ledger refers to categories by name: carry the rename over to its rows.
+            s.db.run("UPDATE transactions SET doc = json_set(doc, '$.category', ?) "
+                     "WHERE scope = ? AND json_extract(doc, '$.category') = ?",
+                     {body["name"].get<std::string>(), household, category["name"].get<std::string>()});
+        }
+        category.update(body);
+        s.financeCategories.replace(household, c.id(0), category);
+        return Json{{"ok", true}};
+    });
+    router.del("/finance/categories/{n}", [&s](Call& c) -> std::optional<Json> {
+        if (!s.financeCategories.erase(c.me().household, c.id(0)))
+            notFound("分类");
+        return Json{{"ok", true}};
+    });
+}
+
+void addTransactionRoutes(Router& router, Services& s)
+{
+    router.get("/finance/transactions", [&s](Call& c) -> std::optional<Json> {
+        Collection::Filter filter{"", {}, "day DESC, id DESC"};
+        for (const auto& [key, op] : {std::pair{"start_date", ">="}, std::pair{"end_date", "<="}}) {
+            if (const auto value = c.param(key)) {
+                if (!dates::parseDay(*value))
+                    badInput(std::string(key) + " 应为 yyyy-MM-dd");
+                filter.where += (filter.where.empty() ? "day " : " AND day ") + std::string(op) + " ?";
+                filter.params.emplace_back(*value);
+            }
+        }
+        const Ledger ledger(s);
+        Json out = Json::array();
+        for (const auto& tx : s.transactions.list(c.me().household, filter))
+            out.push_back(ledger.view(c.me().household, tx));
+        return out;
+    });
+    router.post("/finance/transactions", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape item{text("name"), number("amount"), integer("sort_order").opt()};
+        static const BodyShape shape{text("date"),     number("amount"),  text("description"), text("description_cn"),
+                                     text("category"), text("spender"),   text("note"),        integer("reviewed"),
+                                     text("currency"), shapes("items", item).opt()};
+        Json body = c.body(shape);
+        const std::int64_t household = c.me().household;
+        const Json items = body.value("items", Json::array());
+        body.erase("items");
+        const std::int64_t id = Ledger(s).addTransaction(household, body);
+        std::int64_t order = 0;
+        for (const auto& line : items) {
+            const double amount = line["amount"];
+            s.transactionItems.insert(household, Json{{"transaction_id", id},
+                                                      {"name", line["name"]},
+                                                      {"amount", amount},
+                                                      {"amount_cents", std::llround(amount * 100)},
+                                                      {"sort_order", line.value("sort_order", order)},
+                                                      {"created_at", s.clock.stamp()}});
+            ++order;
+        }
+        Json reply{{"ok", true}, {"id", id}};
+        if (!items.empty())
+            reply["items_created"] = std::int64_t(items.size());
+        return reply;
+    });
+    router.put("/finance/transactions/{n}", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("category").opt(), text("spender").opt(),     text("note").opt(),
+                                     integer("reviewed").opt(), text("date").opt(),      number("amount").opt(),
+                                     text("description").opt(), text("description_cn").opt(),
+                                     text("confirmation_status").opt()};
+        const Json body = c.body(shape);
+        Json tx = s.transactions.get(c.me().household, c.id(0), "交易");
+        if (body.contains("date") && !dates::parseLedgerDay(body["date"]))
+            badInput("日期应为 yyyy-MM-dd 或 dd/MM/yyyy");
+        tx.update(body);
+        tx["direction"] = tx["amount"].get<double>() < 0 ? "income" : "expense";
+        s.transactions.replace(c.me().household, c.id(0), tx);
+        return Json{{"ok", true}};
+    });
+    router.del("/finance/transactions/{n}", [&s](Call& c) -> std::optional<Json> {
+        if (!s.transactions.erase(c.me().household, c.id(0)))
+            notFound("交易");
+        s.db.run("DELETE FROM transaction_items WHERE scope = ? AND transaction_id = ?", {c.me().household, c.id(0)});
+        return Json{{"ok", true}};
+    });
+    router.get("/finance/transactions/{n}/items", [&s](Call& c) -> std::optional<Json> {
+        s.transactions.get(c.me().household, c.id(0), "交易");
+        return Json{{"items", s.transactionItems.list(c.me().household, {"transaction_id = ?", {c.id(0)},
+                                                                          "json_extract(doc, '$.sort_order'), id"})}};
+    });
+    router.post("/finance/transactions/{n}/items", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("name"), number("amount"), integer("sort_order").opt()};
+        const Json body = c.body(shape);
+        const std::int64_t household = c.me().household;
+        s.transactions.get(household, c.id(0), "交易");
+        const auto count = s.db.query("SELECT COUNT(*) FROM transaction_items WHERE scope = ? AND transaction_id = ?",
+                                      {household, c.id(0)});
+        const double amount = body["amount"];
+        s.transactionItems.insert(household, Json{{"transaction_id", c.id(0)},
+                                                  {"name", body["name"]},
+                                                  {"amount", amount},
+                                                  {"amount_cents", std::llround(amount * 100)},
+                                                  {"sort_order", body.value("sort_order", count.front().integer(0))},
+                                                  {"created_at", s.clock.stamp()}});
+        return Json{{"ok", true}};
+    });
+    router.del("/finance/transactions/{n}/items/{n}", [&s](Call& c) -> std::optional<Json> {
+        const auto item = s.transactionItems.find(c.me().household, c.id(1));
+        if (!item || (*item)["transaction_id"] != c.id(0))
+            notFound("明细");
+        s.transactionItems.erase(c.me().household, c.id(1));
+        return Json{{"ok", true}};
+    });
+}
+
+void addSettingRoutes(Router& router, Services& s)
+{
+    router.get("/fx/live", [&s](Call& c) -> std::optional<Json> {
+        const std::string from = c.requireParam("from");
+        const std::string to = c.requireParam("to");
+        const Ledger ledger(s);
+        const double rate = ledger.marketAudPerUnit(from) / ledger.marketAudPerUnit(to);
+        return Json{{"from", from}, {"to", to}, {"rate", std::round(rate * 10000) / 10000},
+                    {"date", dates::dayText(s.clock.today())}, {"source", "market"}, {"as_of", s.clock.stamp()}};
+    });
+    router.get("/finance/budgets", [&s](Call& c) -> std::optional<Json> {
+        const QDate month = monthParam(c, s.clock, "month");
+        return s.docs.getOr(c.me().household, "budgets/" + dates::monthText(month), Json::object());
+    });
+    router.put("/finance/budgets", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("month"), object("budgets")};
+        const Json body = c.body(shape);
+        if (!dates::parseMonth(body["month"]))
+            badInput("month 应为 yyyy-MM");
+        for (const auto& [name, value] : body["budgets"].items())
+            if (!value.is_number() || value.get<double>() < 0)
+                badInput("预算 " + name + " 应为不小于 0 的数字");
+        s.docs.put(c.me().household, "budgets/" + body["month"].get<std::string>(), body["budgets"]);
+        return Json{{"ok", true}};
+    });
+    const auto setting = [&s](std::int64_t household) {
+        const auto manual = Ledger(s).manualCnyRate(household);
+        Json out{{"manual", manual.has_value()}};
+        if (manual)
+            out["rate"] = *manual;
+        return out;
+    };
+    router.get("/finance/settings/fx-rate", [setting](Call& c) -> std::optional<Json> { return setting(c.me().household); });
+    router.put("/finance/settings/fx-rate", [&s, setting](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{number("rate").opt()};
+        const Json body = c.body(shape);
+        if (body.contains("rate") && body["rate"].get<double>() <= 0)
+            badInput("汇率应大于 0");
+        Ledger(s).setManualCnyRate(c.me().household,
+                                   body.contains("rate") ? std::optional(body["rate"].get<double>()) : std::nullopt);
+        return setting(c.me().household);
+    });
+    router.get("/finance/fx-rate/latest", [&s](Call&) -> std::optional<Json> {
+        return Json{{"rate", Ledger(s).marketAudPerUnit("CNY")}, {"source", "market"}};
+    });
+    // The ledger database's connection: only the household's admin may change it, and the token is
+    // kept only as a digest.
+    router.post("/finance/config/turso", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("url"), text("token")};
+        const Json body = c.body(shape);
+        if (!s.users.isAdmin(c.me().id))
+            fail(403, "只有管理员可以修改数据库连接");
+        const std::string url = body["url"];
+        if (url.rfind("libsql://", 0) != 0 || url.size() <= 9)
+            badInput("地址应以 libsql:// 开头");
+        if (body["token"].get<std::string>().empty())
+            badInput("token 不能为空");
+        s.docs.put(c.me().household, "turso",
+                   Json{{"url", url}, {"token_sha256", secrets::hex(secrets::sha256(body["token"]))}, {"updated_at", s.clock.stamp()}});
+        return Json{{"ok", true}, {"message", "已保存，后端重启后生效"}};
+    });
+}
+
+void addFigureRoutes(Router& router, Services& s)
+{
+    router.post("/finance/voice/text", [&s](Call& c) -> std::optional<Json> {
+        static const BodyShape shape{text("text"), text("currency"), text("spender")};
+        const Json body = c.body(shape);
+        const auto a = sentence::amount(body["text"]);
+        if (!a)
+            badInput("没有识别出金额");
+        const std::string currency = body["currency"].get<std::string>().empty() ? a->currency : body["currency"].get<std::string>();
+        const Ledger ledger(s);
+        const double amount = a->income ? -a->amount : a->amount;
+        const double rate = ledger.audPerUnit(c.me().household, currency);
+        const std::string spender = body["spender"].get<std::string>().empty() ? c.me().ledgerName : body["spender"].get<std::string>();
+        const std::int64_t id = s.reviewRows.insert(c.me().household, Json{{"date", dates::dayText(s.clock.today())},
+                                                                          {"amount", amount},
+                                                                          {"amount_aud", cents(amount * rate)},
+                                                                          {"currency", currency},
+                                                                          {"fx_rate", rate},
+                                                                          {"description", a->label},
+                                                                          {"description_cn", a->label},
+                                                                          {"category", a->category},
+                                                                          {"spender", spender},
+                                                                          {"note", ""},
+                                                                          {"raw_text", body["text"]},
+                                                                          {"created_at", s.clock.stamp()},
+                                                                          {"origin", "voice"},
+                                                                          {"state", "open"}});
+        return Json{{"ok", true}, {"pending_id", id}, {"amount", amount}, {"currency", currency},
+                    {"category", a->category}, {"description", a->label}};
+    });
+    router.get("/finance/summary", [&s](Call& c) -> std::optional<Json> {
+        const QDate month = monthParam(c, s.clock, "month");
+        const QDate last = month.addMonths(1).addDays(-1);
+        const Ledger ledger(s);
+        const std::int64_t household = c.me().household;
+        std::map<std::string, double> byCategory;
+        for (const auto& tx : ledger.between(household, month, last))
+            if (!Ledger::isInternal(tx) && tx.value("amount", 0.0) > 0)
+                byCategory[tx.value("category", std::string("未分类"))] += ledger.aud(tx);
+        Json categories = Json::array();
+        for (const auto& [name, amount] : byCategory)
+            categories.push_back({{"name", name}, {"amount", cents(amount)}});
+        std::sort(categories.begin(), categories.end(),
+                  [](const Json& a, const Json& b) { return a["amount"].get<double>() > b["amount"].get<double>(); });
+        double budget = 0;
+        for (const auto& [name, value] : s.docs.getOr(household, "budgets/" + dates::monthText(month), Json::object()).items())
+            budget += value.get<double>();
+        const Flows f = flowsBetween(ledger, household, month, last);
+        return Json{{"month", dates::monthText(month)}, {"currency", "AUD"}, {"total_expense", f.expense},
+                    {"total_income", f.income}, {"net", cents(f.income - f.expense)}, {"transaction_count", f.count},
+                    {"budget_total", cents(budget)}, {"by_category", categories}};
+    });
+    router.get("/finance/months", [&s](Call& c) -> std::optional<Json> {
+        Json out = Json::array();
+        for (const auto& row : s.db.query("SELECT DISTINCT substr(day, 1, 7) AS m FROM transactions "
+                                          "WHERE scope = ? AND day IS NOT NULL ORDER BY m DESC",
+                                          {c.me().household}))
+            out.push_back(row.text(0));
+        return out;
+    });
+    router.get("/finance/trend", [&s](Call& c) -> std::optional<Json> {
+        const std::string granularity = c.requireParam("granularity");
+        const auto monthText = c.param("month");
+        QDate month(s.clock.today().year(), s.clock.today().month(), 1);
+        if (monthText && !monthText->empty()) {
+            const auto parsed = dates::parseMonth(*monthText);
+            if (!parsed)
+                badInput("month 应为 yyyy-MM");
+            month = *parsed;
+        }
+        const Ledger ledger(s);
+        Json points = Json::array();
+        const auto point = [&](const std::string& period, const QDate& from, const QDate& to) {
+            const Flows f = flowsBetween(ledger, c.me().household, from, to);
+            points.push_back({{"period", period}, {"expense", f.expense}, {"income", f.income},
+                              {"net", cents(f.income - f.expense)}});
+        };
+        if (granularity == "month") {
+            for (int back = 11; back >= 0; --back) {
+                const QDate first = month.addMonths(-back);
+                point(dates::monthText(first), first, first.addMonths(1).addDays(-1));
+            }
+        } else if (granularity == "day") {
+            for (QDate d = month; d.month() == month.month(); d = d.addDays(1))
+                point(dates::dayText(d), d, d);
+        } else {
+            badInput("granularity 只能是 month 或 day");
+        }
+        return Json{{"granularity", granularity}, {"currency", "AUD"}, {"points", points}};
+    });
+}
+
+} // namespace
+
+void addLedgerRoutes(Router& router, Services& s)
+{
+    addCategoryRoutes(router, s);
+    addTransactionRoutes(router, s);
+    addSettingRoutes(router, s);
+    addFigureRoutes(router, s);
+}
+
+} // namespace kovalt::standin

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "standin/MetricRegistry.h"
+
+#include "standin/Dates.h"
+
+#include <array>
+
+namespace kovalt::standin::metrics {
+
+namespace {
+
+struct Entry {
+    const char* key;
+    const char* unit;
+    Aggregation aggregation;
+};
+
+constexpr std::array<Entry, 12> kRegistry{{
+    {"weight_kg", "kg", Aggregation::Latest},
+    {"body_fat_pct", "%", Aggregation::Latest},
+    {"steps", "步", Aggregation::Sum},
+    {"active_energy_kcal", "kcal", Aggregation::Sum},
+    {"resting_energy_kcal", "kcal", Aggregation::Sum},
+    {"exercise_min", "min", Aggregation::Sum},
+    {"heart_rate_bpm", "bpm", Aggregation::Average},
+    {"resting_hr_bpm", "bpm", Aggregation::Average},
+    {"hrv_ms", "ms", Aggregation::Average},
+    {"distance_km", "km", Aggregation::Sum},
+    {"blood_oxygen_pct", "%", Aggregation::Average},
+    {"sleep_min", "min", Aggregation::Sum},
+}};
+
+const Entry* find(const std::string& key)
+{
+    for (const auto& e : kRegistry)
+        if (key == e.key)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+Aggregation aggregation(const std::string& metricType)
+{
+    const Entry* e = find(metricType);
+    return e ? e->aggregation : Aggregation::Latest;
+}
+
+std::string unit(const std::string& metricType)
+{
+    const Entry* e = find(metricType);
+    return e ? e->unit : "";
+}
+
+std::map<std::string, double> daily(Services& s, std::int64_t user, const std::string& metricType, const QDate& from,
+                                    const QDate& to)
+{
+    struct Acc {
+        double sum = 0;
+        int count = 0;
+        double latest = 0;
+    };
+    std::map<std::string, Acc> acc;
+    for (const auto& m : s.metrics.list(user, {"metric_type = ? AND date >= ? AND date <= ?",
+                                               {metricType, dates::dayText(from), dates::dayText(to)},
+                                               "date, recorded_at, id"})) {
+        Acc& a = acc[m["date"]];
+        const double v = m["value"];
+        a.sum += v;
+        a.count += 1;
+        a.latest = v;
+    }
+    std::map<std::string, double> out;
+    const Aggregation how = aggregation(metricType);
+    for (const auto& [day, a] : acc)
+        out[day] = how == Aggregation::Sum ? a.sum : how == Aggregation::Average ? a.sum / a.count : a.latest;
+    return out;
+}
+
+} // namespace kovalt::standin::metrics

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// How each body metric combines over a day (the client's registry), and a metric's value per day.
+#pragma once
+
+#include "standin/Services.h"
+
+#include <QDate>
+
+#include <map>
+#include <string>
+
+namespace kovalt::standin::metrics {
+
+enum class Aggregation { Sum, Latest, Average };
+
+Aggregation aggregation(const std::string& metricType);
+//! The registry's unit, empty for an unknown metric.
+std::string unit(const std::string& metricType);
+//! The day's value of a metric per "yyyy-MM-dd", for days that have readings.
+std::map<std::string, double> daily(Services& services, std::int64_t user, const std::string& metricType,
+                                    const QDate& from, const QDate& to);
+
+} // namespace kovalt::standin::metrics

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "standin/SchemaSetup.h"
+
+#include "standin/Database.h"
+
+namespace kovalt::standin {
+
+namespace {
+
+// Most collections keep each record as one JSON document; the columns a query filters or sorts on
+// are generated from the document so they can never disagree with it. `scope` is the owning user,
+// or the household for the shared ledger; `key` is the record's text id where it has one.
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS users(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  username TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL,
+  ledger_name TEXT NOT NULL,
+  household INTEGER NOT NULL DEFAULT 0,
+  pw_salt BLOB NOT NULL,
+  pw_hash BLOB NOT NULL,
+  pw_iterations INTEGER NOT NULL,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS tokens(
+  hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS relations(
+  admin_id INTEGER NOT NULL REFERENCES users(id),
+  member_id INTEGER NOT NULL UNIQUE REFERENCES users(id));
+CREATE TABLE IF NOT EXISTS relay_tokens(
+  hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS documents(
+  scope INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  doc TEXT NOT NULL CHECK(json_valid(doc)),
+  PRIMARY KEY(scope, name));
+CREATE TABLE IF NOT EXISTS time_categories(
+  user_id INTEGER NOT NULL,
+  id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  color TEXT NOT NULL,
+  keywords TEXT NOT NULL DEFAULT '',
+  sort_order INTEGER NOT NULL,
+  value_dim TEXT NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(user_id, id));
+CREATE TABLE IF NOT EXISTS timers(
+  user_id INTEGER PRIMARY KEY,
+  doc TEXT NOT NULL CHECK(json_valid(doc)));
+CREATE TABLE IF NOT EXISTS asset_images(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  scope INTEGER NOT NULL,
+  asset_id INTEGER NOT NULL,
+  photo_key TEXT NOT NULL UNIQUE,
+  kind TEXT NOT NULL,
+  content_type TEXT NOT NULL,
+  bytes BLOB NOT NULL,
+  sort_order INTEGER NOT NULL,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS chat_sessions(
+  user_id INTEGER NOT NULL,
+  id TEXT NOT NULL,
+  doc TEXT NOT NULL CHECK(json_valid(doc)),
+  next_seq INTEGER NOT NULL DEFAULT 1,
+  last_active TEXT GENERATED ALWAYS AS (json_extract(doc, '$.last_active_at')) VIRTUAL,
+  PRIMARY KEY(user_id, id));
+CREATE TABLE IF NOT EXISTS chat_messages(
+  user_id INTEGER NOT NULL,
+  session_id TEXT NOT NULL,
+  id TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  role TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  content TEXT NOT NULL,
+  ts TEXT NOT NULL,
+  PRIMARY KEY(user_id, session_id, id));
+
+CREATE TABLE IF NOT EXISTS finance_categories(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  name TEXT GENERATED ALWAYS AS (json_extract(doc, '$.name')) VIRTUAL,
+  sort_order INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.sort_order')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS transactions(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  day TEXT GENERATED ALWAYS AS (
+    CASE WHEN substr(json_extract(doc, '$.date'), 3, 1) = '/'
+      THEN substr(json_extract(doc, '$.date'), 7, 4) || '-' || substr(json_extract(doc, '$.date'), 4, 2) || '-'
+           || substr(json_extract(doc, '$.date'), 1, 2)
+      ELSE json_extract(doc, '$.date') END) VIRTUAL,
+  account_id INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.account_id')) VIRTUAL,
+  reconciled_with TEXT GENERATED ALWAYS AS (json_extract(doc, '$.reconciled_with')) VIRTUAL);
+CREATE INDEX IF NOT EXISTS transactions_day ON transactions(scope, day);
+CREATE TABLE IF NOT EXISTS transaction_items(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  transaction_id INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.transaction_id')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS review_rows(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  state TEXT GENERATED ALWAYS AS (json_extract(doc, '$.state')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS reconcile_rules(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)));
+CREATE TABLE IF NOT EXISTS reconcile_ignores(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)));
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  archived INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.archived_at') IS NOT NULL) VIRTUAL,
+  sort_order INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.sort_order')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS balance_snapshots(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  account_id INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.account_id')) VIRTUAL,
+  as_of TEXT GENERATED ALWAYS AS (json_extract(doc, '$.as_of_date')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS physical_assets(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  archived INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.archived_at') IS NOT NULL) VIRTUAL,
+  status TEXT GENERATED ALWAYS AS (json_extract(doc, '$.status')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS pending_items(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  status TEXT GENERATED ALWAYS AS (json_extract(doc, '$.status')) VIRTUAL,
+  domain TEXT GENERATED ALWAYS AS (json_extract(doc, '$.domain')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS time_entries(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  date TEXT GENERATED ALWAYS AS (json_extract(doc, '$.date')) VIRTUAL,
+  start_time TEXT GENERATED ALWAYS AS (json_extract(doc, '$.start_time')) VIRTUAL,
+  confirmed INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.confirmed')) VIRTUAL);
+CREATE INDEX IF NOT EXISTS time_entries_date ON time_entries(scope, date);
+CREATE TABLE IF NOT EXISTS body_metrics(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  date TEXT GENERATED ALWAYS AS (json_extract(doc, '$.date')) VIRTUAL,
+  metric_type TEXT GENERATED ALWAYS AS (json_extract(doc, '$.metric_type')) VIRTUAL,
+  recorded_at TEXT GENERATED ALWAYS AS (json_extract(doc, '$.recorded_at')) VIRTUAL);
+CREATE INDEX IF NOT EXISTS body_metrics_type ON body_metrics(scope, metric_type, date);
+CREATE TABLE IF NOT EXISTS diet_entries(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  date TEXT GENERATED ALWAYS AS (json_extract(doc, '$.date')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS diet_foods(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)));
+CREATE TABLE IF NOT EXISTS diet_templates(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)));
+CREATE TABLE IF NOT EXISTS diet_cards(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  status TEXT GENERATED ALWAYS AS (json_extract(doc, '$.status')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS fitness_entries(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  date TEXT GENERATED ALWAYS AS (json_extract(doc, '$.date')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS deadlines(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  due_at TEXT GENERATED ALWAYS AS (json_extract(doc, '$.due_at')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS mails(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  received_at TEXT GENERATED ALWAYS AS (json_extract(doc, '$.received_at')) VIRTUAL,
+  status TEXT GENERATED ALWAYS AS (json_extract(doc, '$.status')) VIRTUAL,
+  is_ad INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.is_ad')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS reports(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)),
+  period TEXT GENERATED ALWAYS AS (json_extract(doc, '$.period')) VIRTUAL,
+  generated_at TEXT GENERATED ALWAYS AS (json_extract(doc, '$.generated_at')) VIRTUAL);
+CREATE TABLE IF NOT EXISTS asset_pages(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)));
+)SQL";
+
+// Text ids are unique within their owner.
+constexpr const char* kKeyIndexes[] = {
+    "pending_items", "diet_foods", "diet_templates", "diet_cards", "deadlines", "reports", "asset_pages",
+    "reconcile_ignores",
+};
+
+} // namespace
+
+void createSchema(Database& db)
+{
+    db.script(kSchema);
+    for (const char* table : kKeyIndexes)
+        db.script(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ") + table + "_key ON " + table + "(scope, key);");
+}
+
+} // namespace kovalt::standin

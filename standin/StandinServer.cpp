@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+#include "standin/StandinServer.h"
+
+#include "standin/Database.h"
+#include "standin/DemoSeed.h"
+#include "standin/Router.h"
+#include "standin/Routes.h"
+#include "standin/SchemaSetup.h"
+#include "standin/Secrets.h"
+#include "standin/Services.h"
+#include "standin/UserDirectory.h"
+
+#include <httplib.h>
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace kovalt::standin {
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr std::size_t kMaxBody = 25u * 1024u * 1024u;
+
+// The client keeps several connections open and polls; give each its own worker.
+httplib::TaskQueue* workerPool()
+{
+    return new httplib::ThreadPool(32);
+}
+
+void ensureDirectory(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create the data folder " + dir);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(dir + " is not a folder");
+}
+
+} // namespace
+
+struct StandinServer::State {
+    explicit State(const StandinOptions& o)
+        : options(o)
+        , db(o.dataDir + "/orvane-standin.sqlite3")
+        , clock(o.clock)
+        , users(db, clock, o.passwordIterations)
+        , services(db, clock, users)
+        , backend(db, [this](const std::string& token) { return users.byToken(token); })
+        , relay(db, [this](const std::string& token) { return users.byRelayToken(token); })
+    {
+    }
+
+    StandinOptions options;
+    Database db;
+    ServerClock clock;
+    UserDirectory users;
+    Services services;
+    Router backend;
+    Router relay;
+    httplib::Server backendServer;
+    httplib::Server relayServer;
+    std::thread backendThread;
+    std::thread relayThread;
+    int port = 0;
+    int relayPort = 0;
+    StartReport report;
+};
+
+StandinServer::StandinServer() = default;
+
+StandinServer::~StandinServer()
+{
+    stop();
+}
+
+void StandinServer::start(const std::string& dataDir, int port, int relayPort)
+{
+    StandinOptions options;
+    options.dataDir = dataDir;
+    options.port = port;
+    options.relayPort = relayPort;
+    start(options);
+}
+
+namespace {
+
+void serveWith(httplib::Server& server, const Router& router)
+{
+    const auto handler = [&router](const httplib::Request& req, httplib::Response& res) { router.handle(req, res); };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Patch(".*", handler);
+    server.Delete(".*", handler);
+    server.new_task_queue = workerPool;
+    server.set_payload_max_length(kMaxBody);
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        Router::writeError(res, 500, "服务器内部错误");
+    });
+}
+
+int bind(httplib::Server& server, int port)
+{
+    if (port == 0)
+        return server.bind_to_any_port(kHost);
+    return server.bind_to_port(kHost, port) ? port : -1;
+}
+
+} // namespace
+
+void StandinServer::start(const StandinOptions& options)
+{
+    if (m)
+        throw std::logic_error("the stand-in is already running");
+    ensureDirectory(options.dataDir);
+    auto state = std::make_unique<State>(options);
+    createSchema(state->db);
+
+    if (options.seedDemo)
+        state->report = seedDemo(state->services, options.demoPassword, options.relayToken);
+    else if (!options.relayToken.empty())
+        state->db.transaction([&] {
+            if (const auto owner = state->users.byName("owner"))
+                state->users.addRelayToken(owner->id, options.relayToken);
+        });
+
+    Router& backend = state->backend;
+    addAuthRoutes(backend, state->services);
+    addPendingRoutes(backend, state->services);
+    addLedgerRoutes(backend, state->services);
+    addReviewRoutes(backend, state->services);
+    addAccountRoutes(backend, state->services);
+    addAssetRoutes(backend, state->services);
+    addTimeRoutes(backend, state->services);
+    addAnalysisRoutes(backend, state->services);
+    addServerRoutes(backend, state->services);
+    addBodyRoutes(backend, state->services);
+    addDietRoutes(backend, state->services);
+    addDeadlineRoutes(backend, state->services);
+    addMailRoutes(backend, state->services);
+    addReportRoutes(backend, state->services);
+    addChatRoutes(backend, state->services);
+    addAgentRoutes(backend, state->services);
+    addRelayRoutes(state->relay, state->services);
+
+    serveWith(state->backendServer, state->backend);
+    serveWith(state->relayServer, state->relay);
+    state->port = bind(state->backendServer, options.port);
+    state->relayPort = bind(state->relayServer, options.relayPort);
+    if (state->port <= 0 || state->relayPort <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1 (port in use?)");
+    State* s = state.get();
+    s->backendThread = std::thread([s] { s->backendServer.listen_after_bind(); });
+    s->relayThread = std::thread([s] { s->relayServer.listen_after_bind(); });
+    while (!s->backendServer.is_running() || !s->relayServer.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m = std::move(state);
+}
+
+void StandinServer::stop()
+{
+    if (!m)
+        return;
+    m->backendServer.stop();
+    m->relayServer.stop();
+    if (m->backendThread.joinable())
+        m->backendThread.join();
+    if (m->relayThread.joinable())
+        m->relayThread.join();
+    m.reset();
+}
+
+int StandinServer::port() const
+{
+    return m ? m->port : 0;
+}
+
+int StandinServer::relayPort() const
+{
+    return m ? m->relayPort : 0;
+}
+
+std::string StandinServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(port());
+}
+
+std::string StandinServer::relayUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(relayPort());
+}
+
+const StartReport& StandinServer::report() const
+{
+    static const StartReport none;
+    return m ? m->report : none;
+}
+
+} // namespace kovalt::standin

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The stand-in for the backend `orvane-api` and the relay `brellin`: two HTTP servers on 127.0.0.1
+// over one SQLite database. Tests start it in-process with one call.
+#pragma once
+
+#include "standin/ServerClock.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kovalt::standin {
+
+struct StandinOptions {
+    std::string dataDir;
+    int port = 0;      //!< 0 = any free port
+    int relayPort = 0; //!< 0 = any free port
+    bool seedDemo = false;
+    std::string demoPassword; //!< empty: a random one, reported once
+    std::string relayToken;   //!< empty: a random one when seeding finds none, reported once
+    int passwordIterations = 600000;
+    ServerClock::Source clock; //!< empty: the system clock
+};
+
+//! Secrets made during this start; each is shown once and only its hash is kept.
+struct StartReport {
+    bool seeded = false;
+    std::optional<std::string> generatedDemoPassword;
+    std::optional<std::string> generatedRelayToken;
+};
+
+class StandinServer {
+public:
+    StandinServer();
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    //! Opens (or creates) the database in `dataDir` and starts listening; returns once both serve.
+    void start(const std::string& dataDir, int port = 0, int relayPort = 0);
+    void start(const StandinOptions& options);
+    //! Stops both servers and closes the database. Safe to call twice.
+    void stop();
+
+    int port() const;
+    int relayPort() const;
+    std::string baseUrl() const;
+    std::string relayUrl() const;
+    const StartReport& report() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace kovalt::standin

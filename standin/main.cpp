@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo] [--demo-password P]
+//                [--relay-token T]
+#include "standin/StandinServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace {
+
+[[noreturn]] void usage(const char* why)
+{
+    std::fprintf(stderr,
+                 "orvane-standin: %s\n"
+                 "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo]\n"
+                 "                      [--demo-password P] [--relay-token T]\n",
+                 why);
+    std::exit(2);
+}
+
+int portArg(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const int port = std::stoi(text, &used);
+        if (used == text.size() && port > 0 && port < 65536)
+            return port;
+    } catch (const std::exception&) {
+    }
+    usage("a port is a number from 1 to 65535");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kovalt::standin::StandinOptions options;
+    options.port = 8787;
+    options.relayPort = 8788;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            usage(("missing value after " + arg).c_str());
+        const std::string value = argv[++i];
+        if (arg == "--data")
+            options.dataDir = value;
+        else if (arg == "--port")
+            options.port = portArg(value);
+        else if (arg == "--relay-port")
+            options.relayPort = portArg(value);
+        else if (arg == "--seed" && value == "demo")
+            options.seedDemo = true;
+        else if (arg == "--demo-password")
+            options.demoPassword = value;
+        else if (arg == "--relay-token")
+            options.relayToken = value;
+        else
+            usage(("unknown option " + arg + " " + value).c_str());
+    }
+    if (options.dataDir.empty())
+        usage("--data DIR is required");
+
+    // The servers' threads inherit the blocked signals, so only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    kovalt::standin::StandinServer server;
+    try {
+        server.start(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvane-standin: %s\n", e.what());
+        return 1;
+    }
+    const auto& report = server.report();
+    if (report.generatedDemoPassword)
+        std::printf("demo accounts owner and member, password (shown once): %s\n", report.generatedDemoPassword->c_str());
+    if (report.generatedRelayToken)
+        std::printf("relay token (shown once): %s\n", report.generatedRelayToken->c_str());
+    std::printf("backend: %s\nrelay: %s\n", server.baseUrl().c_str(), server.relayUrl().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    std::printf("orvane-standin: stopped\n");
+    return 0;
+}

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "tests/standin/StandinFixture.h"
+
+namespace kovalt::standin::test {
+namespace {
+
+using DomainsTest = StandinFixture;
+
+TEST_F(DomainsTest, AParsedMealCardIsWrittenOnceHoweverOftenItIsCommitted)
+{
+    const Reply parsed = post("/body/diet/parse", {{"raw_text", "两个鸡蛋，一杯牛奶"}, {"date", "2025-03-11"},
+                                                   {"timezone", "Australia/Melbourne"}},
+                              owner);
+    ASSERT_EQ(parsed.status, 200) << parsed.text;
+    const Json card = parsed.json();
+    ASSERT_EQ(card["line_items"].size(), 2u);
+    EXPECT_EQ(card["status"], "pending");
+    const std::string path = "/body/diet/pending/" + card["id"].get<std::string>() + "/commit";
+    const std::size_t before = get("/body/diet?date=2025-03-11", owner).json()["entries"].size();
+    const Reply first = post(path, {{"card", card}}, owner);
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_DOUBLE_EQ(first.json()["calories_kcal"].get<double>(), 2 * 78 + 160);
+    const Reply again = post(path, {{"card", card}}, owner);
+    EXPECT_EQ(again.json()["id"], first.json()["id"]);
+    EXPECT_EQ(get("/body/diet?date=2025-03-11", owner).json()["entries"].size(), before + 1);
+    EXPECT_EQ(post("/body/diet/pending/card-other/commit", {{"card", card}}, owner).status, 422);
+}
+
+TEST_F(DomainsTest, ChatMessagesGetGrowingSequenceNumbersOnceEach)
+{
+    const Json first{{"id", "m1"}, {"role", "user"}, {"kind", "user_message"}, {"content", "{\"text\":\"hi\"}"},
+                     {"ts", "2025-03-12T01:00:00Z"}};
+    Reply r = post("/chat/sessions/S-NEW/messages", first, owner);
+    ASSERT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.json(), Json({{"ok", true}, {"seq", 1}}));
+    EXPECT_EQ(post("/chat/sessions/S-NEW/messages", first, owner).json()["seq"], 1);
+    Json second = first;
+    second["id"] = "m2";
+    second["ts"] = "2025-03-12T01:00:05Z";
+    EXPECT_EQ(post("/chat/sessions/S-NEW/messages", second, owner).json()["seq"], 2);
+
+    const Json session = post("/chat/sessions", {{"id", "S-NEW"}, {"title", "新会话"}, {"model", "haiku"}}, owner).json();
+    EXPECT_EQ(session["title"], "新会话");
+    EXPECT_EQ(session["is_pinned"], false);
+    const Json all = get("/chat/sessions/S-NEW/messages?limit=400", owner).json();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["id"], "m1");
+    EXPECT_EQ(all[1]["content"], second["content"]);
+    const Json newest = get("/chat/sessions/S-NEW/messages?limit=1", owner).json();
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0]["seq"], 2);
+    EXPECT_TRUE(get("/chat/sessions", member).json().empty()) << "chats are per person";
+
+    ASSERT_EQ(del("/chat/sessions/S-NEW/messages", owner).status, 200);
+    second["id"] = "m3";
+    EXPECT_EQ(post("/chat/sessions/S-NEW/messages", second, owner).json()["seq"], 3) << "numbers are not reused";
+}
+
+// Path ids are percent-decoded exactly once: an id sent escaped twice does not name the session.
+TEST_F(DomainsTest, PathIdsAreDecodedOnce)
+{
+    ASSERT_EQ(post("/chat/sessions", {{"id", "a b"}}, owner).status, 200);
+    EXPECT_EQ(patch("/chat/sessions/a%20b", {{"is_pinned", true}}, owner).status, 200);
+    EXPECT_EQ(patch("/chat/sessions/a%2520b", {{"is_pinned", true}}, owner).status, 404);
+    Json food{{"id", "food/slash"},  {"name", "测试食物"}, {"aliases", Json::array()}, {"serving_desc", "1 份"},
+              {"per_serving", {{"calories_kcal", 100}, {"protein_g", 1}, {"carb_g", 1}, {"fat_g", 1}, {"fiber_g", 0}, {"sodium_mg", 0}}},
+              {"source", "manual"}, {"confidence", 1}, {"status", "verified"}};
+    ASSERT_EQ(post("/body/diet/foods", {{"item", food}}, owner).status, 200);
+    food["note"] = "改过";
+    const Reply r = patch("/body/diet/foods/food%2Fslash", {{"item", food}}, owner);
+    ASSERT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.json()["note"], "改过");
+}
+
+TEST_F(DomainsTest, OnlyManualDeadlinesMayBeChanged)
+{
+    const Reply created = post("/ddl", {{"title", "交作业"}, {"due_at", "2025-03-20"}, {"kind", "assignment"}}, owner);
+    ASSERT_EQ(created.status, 200) << created.text;
+    const Json item = created.json();
+    EXPECT_EQ(item["id"].get<std::string>().rfind("manual-", 0), 0u);
+    EXPECT_EQ(item["days_left"], 8);
+    EXPECT_EQ(item["status"], "open");
+    const Json done = patch("/ddl/" + item["id"].get<std::string>(), {{"status", "done"}}, owner).json();
+    EXPECT_EQ(done["status"], "done");
+    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"status", "done"}}, owner).status, 403);
+    EXPECT_EQ(del("/ddl/inbox-canvas-101", owner).status, 403);
+    EXPECT_EQ(del("/ddl/" + item["id"].get<std::string>(), owner).status, 200);
+    const Json list = get("/ddl", owner).json();
+    for (const auto& d : list["items"]) {
+        if (d["id"] == "inbox-canvas-99") {
+            EXPECT_EQ(d["days_left"], -3);
+        }
+    }
+}
+
+TEST_F(DomainsTest, ReportPagesAreWrittenFromTheDataWithItsTextEscaped)
+{
+    ASSERT_EQ(post("/finance/transactions",
+                   {{"date", "2025-03-11"}, {"amount", 5.0}, {"description", "x"}, {"description_cn", "零食"},
+                    {"category", "<script>alert(1)</script>"}, {"spender", "Arvel"}, {"note", ""}, {"reviewed", 1},
+                    {"currency", "AUD"}},
+                   owner).status,
+              200);
+    const Reply regen = post("/reports/regenerate/daily/2025-03-11", Json::object(), owner);
+    ASSERT_EQ(regen.status, 200) << regen.text;
+    EXPECT_GT(regen.json()["bytes"].get<std::int64_t>(), 0);
+    httplib::Client client("127.0.0.1", server.port());
+    const auto page = client.Get("/reports/daily/2025-03-11?no_llm=1",
+                                 httplib::Headers{{"Accept", "text/html"}, {"Authorization", "Bearer " + owner}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+    EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(get("/reports/daily/2031-01-01?no_llm=1", owner).status, 404);
+    EXPECT_EQ(post("/reports/regenerate/daily/yesterday", Json::object(), owner).status, 422);
+    bool listed = false;
+    for (const auto& r : get("/reports/?limit=100", owner).json())
+        listed = listed || (r["period"] == "daily" && r["key"] == "2025-03-11");
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(DomainsTest, TheRelayAnswersWithItsOwnToken)
+{
+    const struct {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::optional<std::string> token;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"health without a token", "GET", "/health", std::nullopt, "", 200},
+        {"health with the relay token", "GET", "/health", "relay-secret-1", "", 200},
+        {"health with a wrong token", "GET", "/health", "nope", "", 401},
+        {"health with the backend token", "GET", "/health", owner, "", 401},
+        {"intent without a token", "POST", "/intent", std::nullopt, R"({"text":"咖啡 5","section":"finance"})", 401},
+        {"intent for an unknown section", "POST", "/intent", "relay-secret-1", R"({"text":"x","section":"sport"})", 422},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(relay(c.method, c.path, c.token, c.body).status, c.status) << c.name;
+    EXPECT_EQ(relay("GET", "/health", std::nullopt).json(), Json({{"ok", true}}));
+
+    Reply r = relay("POST", "/intent", "relay-secret-1", R"({"text":"咖啡 5 澳元","section":"finance","ts":"2025-03-12T01:00:00Z"})");
+    ASSERT_EQ(r.status, 200) << r.text;
+    Json parsed = r.json()["parsed"];
+    EXPECT_EQ(r.json()["ok"], true);
+    EXPECT_DOUBLE_EQ(parsed["amount"].get<double>(), 5.0);
+    EXPECT_EQ(parsed["currency"], "AUD");
+    EXPECT_EQ(parsed["category"], "餐饮");
+    r = relay("POST", "/intent", "relay-secret-1", R"({"text":"9点到10点半 开会","section":"time","model":"haiku"})");
+    parsed = r.json()["parsed"];
+    EXPECT_EQ(parsed["action"], "manual");
+    EXPECT_EQ(parsed["start_time"], "09:00");
+    EXPECT_EQ(parsed["end_time"], "10:30");
+    EXPECT_EQ(parsed["duration_min"], 90);
+    EXPECT_EQ(parsed["activity"], "开会");
+}
+
+TEST_F(DomainsTest, MailListsPageAndKeepAdvertisementsApart)
+{
+    const Json plain = get("/mail?page=1&include_ads=false", owner).json();
+    const Json all = get("/mail?page=1&include_ads=true", owner).json();
+    EXPECT_LT(plain["total"].get<int>(), all["total"].get<int>());
+    for (const auto& m : plain["items"])
+        EXPECT_EQ(m["is_ad"], false);
+    const std::int64_t id = plain["items"][0]["id"];
+    ASSERT_EQ(post("/mail/" + std::to_string(id) + "/status", {{"status", "done"}}, owner).status, 200);
+    ASSERT_EQ(post("/mail/" + std::to_string(id) + "/ad", {{"is_ad", true}}, owner).status, 200);
+    const Json detail = get("/mail/" + std::to_string(id), owner).json();
+    EXPECT_EQ(detail["status"], "done");
+    EXPECT_EQ(detail["is_ad"], true);
+    EXPECT_EQ(get("/mail?page=1&include_ads=false", owner).json()["total"], plain["total"].get<int>() - 1);
+    EXPECT_EQ(post("/mail/" + std::to_string(id) + "/status", {{"status", "deleted"}}, owner).status, 422);
+}
+
+TEST_F(DomainsTest, TheServerOverviewIsComputedFromItsHosts)
+{
+    const Json o = get("/servers/overview", owner).json();
+    ASSERT_EQ(o["available"], true);
+    EXPECT_EQ(o["summary"]["total"], o["hosts"].size());
+    EXPECT_EQ(o["summary"]["online"], 2);
+    double monthly = 0;
+    for (const auto& h : o["hosts"])
+        monthly += h["cost_aud_month"].get<double>();
+    EXPECT_DOUBLE_EQ(o["cost"]["monthly_total_aud"].get<double>(), monthly);
+    EXPECT_DOUBLE_EQ(o["cost"]["yearly_aud"].get<double>(), monthly * 12);
+    EXPECT_EQ(get("/servers/overview", member).json()["available"], false);
+    const Json health = get("/servers/health", owner).json();
+    EXPECT_FALSE(health["results"].empty());
+}
+
+TEST_F(DomainsTest, BodyFiguresFollowTheRecordedMetrics)
+{
+    const Reply created = post("/body/metrics", {{"date", "2025-03-12"}, {"metric_type", "steps"}, {"value", 1000}, {"unit", "步"}}, owner);
+    ASSERT_EQ(created.status, 200) << created.text;
+    double steps = 0;
+    for (const auto& m : get("/body/metrics?limit=100&metric_type=steps&from=2025-03-12&to=2025-03-12", owner).json())
+        steps += m["value"].get<double>();
+    const Json series = get("/body/metrics/series?metric_type=steps&from=2025-03-12&to=2025-03-12&bucket=day", owner).json();
+    ASSERT_EQ(series["points"].size(), 1u);
+    EXPECT_DOUBLE_EQ(series["points"][0]["value"].get<double>(), steps);
+    EXPECT_DOUBLE_EQ(get("/body/overview?date=2025-03-12", owner).json()["today_metrics"]["steps"].get<double>(), steps);
+    const std::string id = std::to_string(created.json()["id"].get<std::int64_t>());
+    EXPECT_DOUBLE_EQ(patch("/body/metrics/" + id, {{"value", 1500}}, owner).json()["value"].get<double>(), 1500);
+    const Json targets = put("/body/targets", {{"calorie_target_kcal", 1800}, {"protein_target_g", 120}, {"carb_target_g", 200},
+                                               {"fat_target_g", 60}, {"step_target", 10000}, {"exercise_target_min", 45}},
+                             member).json();
+    EXPECT_EQ(get("/body/targets", member).json(), targets);
+    EXPECT_FALSE(targets.contains("weight_goal_kg"));
+}
+
+} // namespace
+} // namespace kovalt::standin::test
