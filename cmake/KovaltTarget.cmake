@@ -1,6 +1,9 @@
-# Warnings for our own code; third-party headers come in as system includes.
+# Warnings for our own code; third-party headers come in as system includes. They are errors in the
+# test build; in optimised builds GCC 12 reports false overflows and uninitialised values inside
+# libstdc++ and nlohmann::json, so there they stay warnings.
 function(kovalt_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=deprecated-declarations)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+    $<$<CONFIG:Debug>:-Werror -Wno-error=deprecated-declarations>)
 endfunction()
 
 # A library made of every source below a folder; new files are picked up on the next build.

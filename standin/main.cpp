@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo] [--demo-password P]
-//                [--relay-token T]
+// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo] [--demo-password P | --demo-password-file F]
+//                [--relay-token T | --relay-token-file F]
 #include "standin/StandinServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
     std::fprintf(stderr,
                  "orvane-standin: %s\n"
                  "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo]\n"
-                 "                      [--demo-password P] [--relay-token T]\n",
+                 "                      [--demo-password P | --demo-password-file F]\n"
+                 "                      [--relay-token T | --relay-token-file F]\n",
                  why);
     std::exit(2);
 }
@@ -31,6 +33,16 @@ int portArg(const std::string& text)
     } catch (const std::exception&) {
     }
     usage("a port is a number from 1 to 65535");
+}
+
+// The first line of a file; secrets travel this way so they never show in the process list.
+std::string secretFromFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.empty())
+        usage(("cannot read a secret from " + path).c_str());
+    return line;
 }
 
 } // namespace
@@ -57,6 +69,10 @@ int main(int argc, char** argv)
             options.demoPassword = value;
         else if (arg == "--relay-token")
             options.relayToken = value;
+        else if (arg == "--demo-password-file")
+            options.demoPassword = secretFromFile(value);
+        else if (arg == "--relay-token-file")
+            options.relayToken = secretFromFile(value);
         else
             usage(("unknown option " + arg + " " + value).c_str());
     }
