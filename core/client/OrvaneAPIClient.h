@@ -18,16 +18,41 @@
 //   - KeychainStore::KeychainError, unchanged, when no token can be found (nothing is sent);
 //   - EncodeError when the body has no JSON form (nothing is sent);
 //   - Cancelled when the caller's CancelToken fires.
+// A bare acknowledgement (GenericOK, CreatedResponse) that says "ok": false fails with
+// OrvaneAPIError::refused(), so no caller can take a refusal for success. Replies that carry more
+// than the flag (settle, gap-to-review, database settings, …) are returned as decoded, and their
+// callers read `ok` themselves.
 // The client never retries by itself; callers wrap an operation in withRetry().
 #pragma once
 
+#include "core/client/AuthModels.h"
 #include "core/client/CancelToken.h"
+#include "core/client/ChatSyncModels.h"
 #include "core/client/EmptyBody.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/client/PathSegment.h"
 #include "core/client/PendingItem.h"
+#include "core/client/ReportModels.h"
+#include "core/client/TransferModels.h"
+#include "core/records/AnalysisModels.h"
+#include "core/records/AttributionModels.h"
+#include "core/records/BodyDomainModels.h"
+#include "core/records/DDLDomainModels.h"
+#include "core/records/DietFoodModels.h"
+#include "core/records/DietLogModels.h"
+#include "core/records/DietPendingModels.h"
+#include "core/records/DietV2Models.h"
+#include "core/records/FXModels.h"
+#include "core/records/FinanceAccountModels.h"
+#include "core/records/FitnessModels.h"
 #include "core/records/Json.h"
+#include "core/records/MailDomainModels.h"
+#include "core/records/Models.h"
+#include "core/records/ReconcileModels.h"
+#include "core/records/ServersModels.h"
+#include "core/records/TimeDomainModels.h"
+#include "core/records/WeeklyTrendModels.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -108,7 +133,8 @@ public:
     //!   auth     Auth::Bearer for every operation except login and health
     //!   encoding PercentEncoded when the path holds segments made by pathSegment()
     //! A 2xx body that does not decode (an empty one included) fails with decodeFailed; any other
-    //! status with errorForStatus() of the status and the server's detail.
+    //! status with errorForStatus() of the status and the server's detail. A GenericOK or
+    //! CreatedResponse with "ok": false fails with refused().
     template <class T, class Body = NoBody>
     QCoro::Task<T> request(QByteArray method, QString path, Body body = {}, QueryItems query = {},
                            Auth auth = Auth::Bearer, PathEncoding encoding = PathEncoding::Plain,
@@ -119,7 +145,9 @@ public:
             encodeBody = [&body] { return encode(body); };
         const QByteArray reply = co_await send(std::move(method), std::move(path), std::move(query), auth, encoding,
                                                std::move(encodeBody), std::move(cancel));
-        co_return decodeReply<T>(reply);
+        T value = decodeReply<T>(reply);
+        checkAcknowledged(value);
+        co_return value;
     }
 
     //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
@@ -166,10 +194,23 @@ public:
     static std::chrono::milliseconds retryPause(int attempt);
 
     // ---- operations --------------------------------------------------------------------------
+    // Ids: integers go into paths in decimal. Text ids (pending items, deadlines, chat sessions,
+    // reports, diet cards, foods and templates) become exactly one escaped segment each, and an
+    // asset slug one escaped segment per "/"-separated part; an empty id, "." or ".." fails with
+    // badURL before anything is sent. Optional query values are sent only when given ("" counts).
 
     //! GET /health without a token.
     QCoro::Task<std::map<QString, QString>> health(CancelToken cancel = {});
 
+    // Auth (OrvaneAPIClientAuth.cpp)
+    QCoro::Task<UserProfile> me(CancelToken cancel = {});
+    //! Never sends a token, also while one is stored.
+    QCoro::Task<LoginResponse> login(LoginRequest body, CancelToken cancel = {});
+    QCoro::Task<AnyDict> addRelation(AddRelationRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> removeRelation(std::int64_t memberID, CancelToken cancel = {});
+    QCoro::Task<AnyDict> transferOwner(TransferOwnerRequest body, CancelToken cancel = {});
+
+    // Pending items (OrvaneAPIClientPending.cpp)
     QCoro::Task<PendingItem> createPending(PendingCreate body, CancelToken cancel = {});
     //! "domain" is sent only when given (an empty text is sent as "domain=").
     QCoro::Task<std::vector<PendingItem>> listPending(QString status, std::optional<QString> domain,
@@ -179,8 +220,57 @@ public:
     QCoro::Task<PendingItem> commitPending(QString id, CancelToken cancel = {});
     QCoro::Task<PendingItem> rejectPending(QString id, CancelToken cancel = {});
 
+    // Time and analysis (OrvaneAPIClientTime.cpp)
+    QCoro::Task<TimeCurrent> timeCurrent(CancelToken cancel = {});
+    QCoro::Task<AnyDict> timeStart(TimeStartRequest body, CancelToken cancel = {});
+    QCoro::Task<AnyDict> timeStop(TimeStopRequest body, CancelToken cancel = {});
+    QCoro::Task<std::vector<TimeEntry>> timeList(std::optional<QString> date, std::int64_t limit,
+                                                 std::optional<std::int64_t> confirmed, CancelToken cancel = {});
+    QCoro::Task<std::vector<TimeCategory>> timeCategories(CancelToken cancel = {});
+    QCoro::Task<TimeSummary> timeSummary(QString from, QString to, CancelToken cancel = {});
+    QCoro::Task<TimeManualResponse> timeManual(TimeManualRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeUpdateEntry(std::int64_t id, TimeEntryUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeDeleteEntry(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<TimeCategoryCreateResponse> timeCreateCategory(TimeCategoryCreateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeUpdateCategory(std::int64_t id, TimeCategoryUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeDeleteCategory(std::int64_t id, CancelToken cancel = {});
+    //! At most 200 entries that wait for confirmation; there is no paging.
+    QCoro::Task<std::vector<TimeEntry>> timeListUnconfirmed(CancelToken cancel = {});
+    //! Sends {"confirmed": 1} plus the category and activity when given.
+    QCoro::Task<TimeConfirmResponse> timeConfirmEntry(std::int64_t id, std::optional<std::int64_t> categoryId,
+                                                      std::optional<QString> activity, CancelToken cancel = {});
+    //! Sends {"rest_quality": quality} alone.
+    QCoro::Task<TimeConfirmResponse> timePatchRestQuality(std::int64_t id, QString quality, CancelToken cancel = {});
+    QCoro::Task<FinanceAnalysis> financeAnalysis(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<TimeAnalysis> timeAnalysis(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<AttributionResponse> timeAttribution(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<WeeklyTrend> weeklyTrend(QString from, QString to, CancelToken cancel = {});
+
+    // Asset pages and servers (OrvaneAPIClientServers.cpp)
+    QCoro::Task<AssetsListResponse> assetsList(CancelToken cancel = {});
+    //! A slug may hold "/"; each of its parts is escaped once.
+    QCoro::Task<AssetItem> asset(QString slug, CancelToken cancel = {});
+    QCoro::Task<ServersListResponse> serversList(CancelToken cancel = {});
+    QCoro::Task<ServersHealthResponse> serversHealth(CancelToken cancel = {});
+    //! Always with the token, over connections of its own so a slow overview never holds up
+    //! the other requests.
+    QCoro::Task<ServerOverview> serversOverview(CancelToken cancel = {});
+
 private:
     using BodyEncoder = std::function<QByteArray()>;
+
+    //! Where the detail of a failed status comes from.
+    enum class ErrorDetail {
+        JsonOrText,  //!< a {"detail": text} body, else the first 2048 bytes as UTF-8
+        LeadingText, //!< the first 512 bytes as UTF-8, whatever the body is
+    };
+
+    template <class T>
+    static void checkAcknowledged(const T&)
+    {
+    }
+    static void checkAcknowledged(const GenericOK& reply);
+    static void checkAcknowledged(const CreatedResponse& reply);
 
     template <class T>
     static T decodeReply(const QByteArray& bytes)
@@ -200,9 +290,10 @@ private:
     QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
     //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
     QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
-    //! Sends and waits; returns a 2xx body or throws.
-    QCoro::Task<QByteArray> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-                                     std::optional<QString> tokenAccount, CancelToken cancel);
+    //! Sends on `network` and waits; returns a 2xx body or throws.
+    QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                     QByteArray body, std::optional<QString> tokenAccount, CancelToken cancel,
+                                     ErrorDetail errorDetail = ErrorDetail::JsonOrText);
 
     QUrl m_baseURL;
     bool m_baseAllowed;
@@ -211,6 +302,7 @@ private:
     std::chrono::milliseconds m_transferTimeout;
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
     QNetworkAccessManager m_network;
+    QNetworkAccessManager m_serversNetwork; //!< the server overview's own connections
 };
 
 } // namespace kovalt

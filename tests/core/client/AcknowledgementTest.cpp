@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// A bare acknowledgement with "ok": false is a failure for every caller; replies that carry more
+// than the flag go back as decoded.
+#include "tests/core/client/ClientFixture.h"
+
+namespace kovalt::test {
+namespace {
+
+class Acknowledgement : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        signIn();
+        server.fallback([](const ReceivedRequest&) { return FakeReply::json(R"({"ok":false,"detail":"locked"})"); });
+    }
+};
+
+TEST_F(Acknowledgement, OkFalseIsReportedAsARefusal)
+{
+    const std::vector<std::pair<const char*, OrvaneAPIError>> refusals = {
+        {"removeRelation", apiError(client.removeRelation(7))},
+        {"timeUpdateEntry", apiError(client.timeUpdateEntry(4, TimeEntryUpdateRequest{}))},
+        {"timeDeleteEntry", apiError(client.timeDeleteEntry(4))},
+        {"timeDeleteCategory", apiError(client.timeDeleteCategory(4))},
+    };
+    for (const auto& [name, e] : refusals) {
+        EXPECT_EQ(e.kind(), Kind::Refused) << name;
+        EXPECT_EQ(e.userMessage(), QStringLiteral("服务端未完成该操作")) << name;
+        EXPECT_FALSE(e.isRetryable()) << name;
+        EXPECT_EQ(e.statusCode(), std::nullopt) << name;
+    }
+}
+
+TEST_F(Acknowledgement, ARefusalIsNeverRetried)
+{
+    EXPECT_EQ(apiError(client.withRetry(3, [this] { return client.timeDeleteEntry(4); })).kind(), Kind::Refused);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(Acknowledgement, RepliesWithMoreThanTheFlagAreLeftToTheirCallers)
+{
+    server.fallback([](const ReceivedRequest&) {
+        return FakeReply::json(R"({"ok":false,"habit_learned":false,"duration_min":0,"id":3})");
+    });
+    EXPECT_FALSE(await(client.timeConfirmEntry(4, std::nullopt, std::nullopt)).ok);
+    EXPECT_FALSE(await(client.timeManual(TimeManualRequest{})).ok);
+    EXPECT_FALSE(await(client.timeCreateCategory(TimeCategoryCreateRequest{})).ok);
+}
+
+} // namespace
+} // namespace kovalt::test
