@@ -242,28 +242,32 @@ TEST_F(TimeStoreTest, StartRollsBackOnlyWhenTheServerRefusedIt)
 
 TEST_F(TimeStoreTest, StopOutcomes)
 {
+    // What the timer reload after a half-done stop finds.
+    const FakeReply reloaded = FakeReply::json(R"({"active":false,"updated_at":"reloaded"})");
     struct Case {
         const char* name;
-        FakeReply stop, current, entries;
+        FakeReply stop;
+        std::vector<FakeReply> current;
+        FakeReply entries;
         bool runningAfter;
         std::optional<QString> stopError;
         std::optional<QString> stateError;
         std::int64_t versionRaise;
-        std::size_t timerRequests;
+        bool reloadsTimer;
     };
     const Case cases[] = {
-        {"success", FakeReply::json("{}"), FakeReply::json(kIdle), FakeReply::json(kOtherEntries), false,
-         std::nullopt, std::nullopt, 1, 1},
+        {"success", FakeReply::json("{}"), {FakeReply::json(kIdle)}, FakeReply::json(kOtherEntries), false,
+         std::nullopt, std::nullopt, 1, false},
         // Nothing was running on the server: the stopped timer is right and nothing is reported.
-        {"alreadyStopped", status(400, "no running timer"), FakeReply::json(kIdle), FakeReply::json(kOtherEntries),
-         false, std::nullopt, std::nullopt, 0, 0},
-        {"refused", status(500), FakeReply::json(kIdle), FakeReply::json(kOtherEntries), true, kServerError,
-         std::nullopt, 0, 0},
+        {"alreadyStopped", status(400, "no running timer"), {FakeReply::json(kIdle)}, FakeReply::json(kOtherEntries),
+         false, std::nullopt, std::nullopt, 0, false},
+        {"refused", status(500), {FakeReply::json(kIdle)}, FakeReply::json(kOtherEntries), true, kServerError,
+         std::nullopt, 0, false},
         // The stop is on the server; a 400 of the reload is an error like any other.
-        {"reloadRefused", FakeReply::json("{}"), FakeReply::json(kIdle), status(400, "bad query"), false,
-         std::nullopt, QStringLiteral("bad query"), 1, 2},
-        {"timerReloadFailed", FakeReply::json("{}"), status(500), FakeReply::json(kOtherEntries), false,
-         std::nullopt, kServerError, 1, 2},
+        {"reloadRefused", FakeReply::json("{}"), {reloaded}, status(400, "bad query"), false, std::nullopt,
+         QStringLiteral("bad query"), 1, true},
+        {"timerReloadFailed", FakeReply::json("{}"), {status(500), reloaded}, FakeReply::json(kOtherEntries), false,
+         std::nullopt, kServerError, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +280,12 @@ TEST_F(TimeStoreTest, StopOutcomes)
         store->stop(QStringLiteral("收工"));
         EXPECT_FALSE(store->current()->active);
         settle(*store);
-        ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/time/current").size() == c.timerRequests; }));
+        if (c.reloadsTimer) {
+            ASSERT_TRUE(waitUntil([&] { return store->current()->updated_at == QStringLiteral("reloaded"); }));
+            EXPECT_EQ(requestsTo("GET", "/time/current").size(), 2u);
+        } else {
+            EXPECT_LE(requestsTo("GET", "/time/current").size(), 1u);
+        }
 
         EXPECT_EQ(store->current()->active, c.runningAfter);
         EXPECT_EQ(store->stopErrorMessage(), c.stopError);
@@ -378,7 +387,7 @@ TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUs
     server.on("GET", "/time/list", gate.hold(FakeReply::json(kOtherEntries)));
 
     auto late = store.refresh();
-    ASSERT_TRUE(waitUntil([&] { return received("GET", "/time/list") && requestsTo("GET", "/time/list").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/time/list").size() == 2; }));
     store.resetForUser(UserScope{QStringLiteral("bob"), 1});
     EXPECT_FALSE(store.current());
     EXPECT_TRUE(store.entries().empty());

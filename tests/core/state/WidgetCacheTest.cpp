@@ -83,7 +83,7 @@ TEST_F(WidgetCacheTest, AccountNamesAreMadeFileSafeLikeTheCredentialStoreDoes)
     EXPECT_TRUE(QFileInfo::exists(cacheFolder(QStringLiteral("a_b")) + QStringLiteral("/k.json")));
 
     // Names that are no folder of their own would write beside or above the users' folders.
-    for (const QString name : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
         EXPECT_FALSE(userFolder(name)) << name.toStdString();
         WidgetCache::saveSync(name, QStringLiteral("k"), category);
     }
@@ -128,7 +128,7 @@ TEST_F(WidgetCacheTest, KeysThatWouldLeaveTheFolderAreRefused)
     EXPECT_EQ(filesUnder(home.dataHome()), QStringList{outside});
     EXPECT_EQ(decode<TimeCategory>(*paths::readFile(outside)), category);
 
-    for (const QString key : {QStringLiteral("time-store"), QStringLiteral("report-weekly-2026-W10-v2"),
+    for (const QString& key : {QStringLiteral("time-store"), QStringLiteral("report-weekly-2026-W10-v2"),
                               QStringLiteral("a.b_c-D9")})
         EXPECT_TRUE(WidgetCache::isValidKey(key)) << key.toStdString();
 }
