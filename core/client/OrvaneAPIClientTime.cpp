@@ -110,7 +110,8 @@ QCoro::Task<GenericOK> OrvaneAPIClient::timeDeleteCategory(std::int64_t id, Canc
 
 QCoro::Task<std::vector<TimeEntry>> OrvaneAPIClient::timeListUnconfirmed(CancelToken cancel)
 {
-    QueryItems query{{QStringLiteral("confirmed"), QStringLiteral("0")}, {QStringLiteral("limit"), QStringLiteral("200")}};
+    QueryItems query{{QStringLiteral("confirmed"), QStringLiteral("0")},
+                     {QStringLiteral("limit"), QStringLiteral("200")}};
     co_return co_await request<std::vector<TimeEntry>>("GET", QStringLiteral("/time/list"), NoBody{},
                                                        std::move(query), Auth::Bearer, PathEncoding::Plain,
                                                        std::move(cancel));

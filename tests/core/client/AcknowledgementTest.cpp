@@ -22,6 +22,14 @@ TEST_F(Acknowledgement, OkFalseIsReportedAsARefusal)
         {"timeUpdateEntry", apiError(client.timeUpdateEntry(4, TimeEntryUpdateRequest{}))},
         {"timeDeleteEntry", apiError(client.timeDeleteEntry(4))},
         {"timeDeleteCategory", apiError(client.timeDeleteCategory(4))},
+        {"financeDeleteCategory", apiError(client.financeDeleteCategory(4))},
+        {"financeSkipPending", apiError(client.financeSkipPending(4))},
+        {"financeCreateAccount", apiError(client.financeCreateAccount(CreateAccountRequest{}))},
+        {"financeArchiveAccount", apiError(client.financeArchiveAccount(4))},
+        {"financeDeleteAssetImage", apiError(client.financeDeleteAssetImage(4, 5))},
+        {"bodyDeleteDiet", apiError(client.bodyDeleteDiet(4))},
+        {"mailSetAd", apiError(client.mailSetAd(4, true))},
+        {"chatDeleteSession", apiError(client.chatDeleteSession(QStringLiteral("default")))},
     };
     for (const auto& [name, e] : refusals) {
         EXPECT_EQ(e.kind(), Kind::Refused) << name;
@@ -46,6 +54,18 @@ TEST_F(Acknowledgement, RepliesWithMoreThanTheFlagAreLeftToTheirCallers)
     EXPECT_FALSE(await(client.timeConfirmEntry(4, std::nullopt, std::nullopt)).ok);
     EXPECT_FALSE(await(client.timeManual(TimeManualRequest{})).ok);
     EXPECT_FALSE(await(client.timeCreateCategory(TimeCategoryCreateRequest{})).ok);
+    EXPECT_FALSE(await(client.financeSettleAccount(3, SettleRequest{})).ok);
+    EXPECT_FALSE(await(client.financeGapToReview(3, GapToReviewRequest{})).ok);
+    EXPECT_FALSE(await(client.chatPostMessage(QStringLiteral("default"), ChatMessageCreate{})).ok);
+}
+
+TEST_F(Acknowledgement, TheDatabaseSettingsReplyKeepsItsMessageForTheCaller)
+{
+    server.fallback([](const ReceivedRequest&) { return FakeReply::json(R"({"ok":false,"message":"bad token"})"); });
+    const TursoConfigResponse reply =
+        await(client.financeSetTursoConfig(TursoConfigRequest{QStringLiteral("libsql://x"), QStringLiteral("t")}));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.message, QStringLiteral("bad token"));
 }
 
 } // namespace

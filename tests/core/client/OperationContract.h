@@ -56,5 +56,8 @@ QByteArray sample(const char* patch = "{}")
 }
 
 std::vector<Contract> authTimeServerContracts();
+std::vector<Contract> financeContracts();
+std::vector<Contract> bodyContracts();
+std::vector<Contract> otherContracts();
 
 } // namespace kovalt::test

@@ -82,7 +82,7 @@ TEST_P(OperationContract, FailsOnAReplyOfTheWrongShape)
 std::vector<Contract> allContracts()
 {
     std::vector<Contract> all;
-    for (auto&& group : {authTimeServerContracts()})
+    for (auto&& group : {authTimeServerContracts(), financeContracts(), bodyContracts(), otherContracts()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }
