@@ -226,5 +226,23 @@ TEST_F(AccountsTest, ForgettingAnotherAccountLeavesTheUserSignedIn)
     EXPECT_TRUE(app->hasToken());
 }
 
+TEST_F(AccountsTest, ASingleTokenSignsInWithoutAnAccount)
+{
+    auto app = makeApp();
+    app->setAuthFailedAt(clock.now());
+    expectFailure(app->saveToken(QStringLiteral("tok\namy")), KeychainError::Kind::FileWriteFailed);
+    EXPECT_FALSE(app->hasToken());
+
+    await(app->saveToken(QStringLiteral("tok-amy")));
+
+    EXPECT_TRUE(app->hasToken());
+    EXPECT_FALSE(app->authFailedAt());
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_TRUE(app->knownUsernames().isEmpty());
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    // The token names no account, so nothing is filed under one.
+    EXPECT_FALSE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
+}
+
 } // namespace
 } // namespace kovalt::test
