@@ -33,10 +33,9 @@ QString mirrorFolder()
     return credentials::folder() + QStringLiteral("/kc");
 }
 
-QString mirrorFile(QString account)
+QString mirrorFile(const QString& account)
 {
-    return mirrorFolder() + QLatin1Char('/') + account.replace(QLatin1Char('/'), QLatin1Char('_')) +
-           QStringLiteral(".txt");
+    return mirrorFolder() + QLatin1Char('/') + KeychainStore::fileSafeName(account) + QStringLiteral(".txt");
 }
 
 // The name comes from the server's login answer and becomes part of file names.
@@ -102,6 +101,11 @@ KeychainError KeychainStore::KeychainError::notFound()
 KeychainStore::KeychainStore(SecretStore& secrets, QString service)
     : m_secrets(secrets), m_service(std::move(service))
 {
+}
+
+QString KeychainStore::fileSafeName(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
 KeychainStore& KeychainStore::shared()

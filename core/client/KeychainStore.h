@@ -66,6 +66,10 @@ public:
 
     const QString& service() const { return m_service; }
 
+    //! An account name as it appears in file names ("/" becomes "_"); per-user folders use the
+    //! same form.
+    static QString fileSafeName(QString name);
+
     // ---- accounts ----------------------------------------------------------------------------
 
     //! Stores one account's token and display name, adds it to the known users and, with

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// What every domain store shares: observation, the authentication-failure callback, the user
+// whose data it holds, and the one way errors reach its load state.
+#pragma once
+
+#include "core/state/AuthFailure.h"
+#include "core/state/LoadState.h"
+#include "core/state/StoreContext.h"
+#include "core/state/WidgetCache.h"
+
+#include <QObject>
+
+#include <concepts>
+#include <exception>
+#include <utility>
+
+namespace kovalt {
+
+class StoreBase : public QObject {
+    Q_OBJECT
+public:
+    //! Called when the backend rejects the user; set by the application state. Not observed.
+    const AuthFailureHandler& onAuthFailure() const { return m_onAuthFailure; }
+    void setOnAuthFailure(AuthFailureHandler handler) { m_onAuthFailure = std::move(handler); }
+
+    const UserScope& user() const { return m_user; }
+
+    //! Drops everything the store holds of the previous user, then shows `user`'s snapshots.
+    //! Work begun before is dropped when it ends.
+    void resetForUser(UserScope user);
+
+signals:
+    //! After every change of an observed field.
+    void changed();
+
+protected:
+    StoreBase(const StoreContext& context, QObject* parent);
+
+    OrvaneAPIClient& api() const;
+    const Clock& clock() const { return *m_clock; }
+
+    //! True while work begun in `generation` still belongs to the store's user.
+    bool isCurrent(std::uint64_t generation) const { return m_user.generation == generation; }
+
+    //! Puts the message of `error` into `state` and reports an authentication failure; a
+    //! cancellation the application caused changes nothing. The callback may reset the store, so
+    //! callers check isCurrent() before touching it again.
+    void handle(std::exception_ptr error, LoadState& state);
+
+    //! Stores `value`; observers hear of it when it differs from the old value, or always when
+    //! the type has no equality.
+    template <class T, class V>
+    void assign(T& field, V&& value)
+    {
+        if constexpr (std::equality_comparable<T>) {
+            if (field == value)
+                return;
+        }
+        field = std::forward<V>(value);
+        emit changed();
+    }
+
+    //! An in-place change, which always notifies.
+    template <class T, class F>
+    void edit(T& field, F&& change)
+    {
+        std::forward<F>(change)(field);
+        emit changed();
+    }
+
+    template <class T>
+    std::optional<T> loadSnapshot(const QString& key) const
+    {
+        return WidgetCache::loadSync<T>(m_user.account, key);
+    }
+    template <class T>
+    void saveSnapshot(const QString& key, const T& value) const
+    {
+        WidgetCache::saveSync(m_user.account, key, value);
+    }
+
+    //! Back to the starting values, then the current user's snapshots.
+    virtual void clearForUser() = 0;
+
+private:
+    OrvaneAPIClient* m_client;
+    const Clock* m_clock;
+    UserScope m_user;
+    AuthFailureHandler m_onAuthFailure;
+};
+
+} // namespace kovalt

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// Keyed JSON snapshots of what stores and screens last showed, so that they show data at once
+// when the application starts. One file per key, per account:
+// Kovalt/users/<account>/widget-cache/<key>.json, folders 0700, files 0600.
+//
+// Every failure is silent: a snapshot that cannot be read is absent, one that cannot be written
+// is not written (the earlier file stays whole).
+#pragma once
+
+#include "core/records/Json.h"
+#include "platform/Paths.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kovalt {
+
+class WidgetCache {
+public:
+    //! A key names a file in the cache folder and nothing else: it is not empty, does not start
+    //! with "." and holds only A–Z, a–z, 0–9, ".", "_" and "-". Other keys are refused.
+    static bool isValidKey(const QString& key);
+
+    //! The file of `key` for `account`; none when there is no account, or either is refused.
+    static std::optional<QString> snapshotFile(const std::optional<QString>& account, const QString& key);
+
+    //! The snapshot decoded as `T`, or none when it is missing, unreadable or does not decode.
+    //! Creates no folder.
+    template <class T>
+    static std::optional<T> loadSync(const std::optional<QString>& account, const QString& key)
+    {
+        const auto file = snapshotFile(account, key);
+        const std::optional<QByteArray> bytes = file ? paths::readFile(*file) : std::nullopt;
+        if (!bytes)
+            return std::nullopt;
+        try {
+            return decode<T>(*bytes);
+        } catch (const DecodeError&) {
+            return std::nullopt;
+        }
+    }
+
+    //! Replaces the snapshot atomically; a value with no JSON form is not written.
+    template <class T>
+    static void saveSync(const std::optional<QString>& account, const QString& key, const T& value)
+    {
+        const auto file = snapshotFile(account, key);
+        if (!file)
+            return;
+        QByteArray bytes;
+        try {
+            bytes = encode(value);
+        } catch (const EncodeError&) {
+            return;
+        }
+        paths::writePrivateFile(*file, bytes);
+    }
+};
+
+} // namespace kovalt

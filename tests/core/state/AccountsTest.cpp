@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+#include "tests/core/state/AppStateFixture.h"
+
+#include <QFileInfo>
+
+namespace kovalt::test {
+namespace {
+
+using KeychainError = KeychainStore::KeychainError;
+
+class AccountsTest : public AppStateTest {
+protected:
+    //! amy and bob stored, `current` signed in and loaded.
+    std::unique_ptr<AppState> signedIn(const QString& current)
+    {
+        storeAccount(QStringLiteral("amy"), current == QLatin1String("amy"));
+        storeAccount(QStringLiteral("bob"), current == QLatin1String("bob"));
+        auto app = makeApp();
+        await(app->bootstrap());
+        return app;
+    }
+
+    std::optional<QStringList> snapshotActivities(const QString& account) const
+    {
+        const auto snapshot = WidgetCache::loadSync<TimeStore::Snapshot>(account, QStringLiteral("time-store"));
+        if (!snapshot)
+            return std::nullopt;
+        QStringList list;
+        for (const TimeEntry& e : snapshot->entries)
+            list << e.activity;
+        return list;
+    }
+
+    template <class T>
+    void expectFailure(QCoro::Task<T>&& task, KeychainError::Kind kind)
+    {
+        try {
+            await(std::move(task));
+            ADD_FAILURE() << "expected a KeychainError";
+        } catch (const KeychainError& e) {
+            EXPECT_EQ(e.kind(), kind);
+        }
+    }
+};
+
+TEST_F(AccountsTest, LoginStoresTheNameTheServerReturnedAndLoadsThatUser)
+{
+    auto app = makeApp();
+    app->setAuthFailedAt(clock.now());
+
+    await(app->login(QStringLiteral("Amy"), QStringLiteral("pw")));
+
+    const auto logins = server.requests();
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(logins[0].path, "/auth/login");
+    EXPECT_FALSE(logins[0].hasHeader("authorization"));
+    EXPECT_EQ(json::parse(logins[0].body), json::parse(R"({"username":"Amy","password":"pw"})"));
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("amy"));
+    EXPECT_EQ(credentials.readUserDisplayName(QStringLiteral("amy")), QStringLiteral("AMY"));
+    EXPECT_TRUE(app->hasToken());
+    EXPECT_EQ(app->knownUsernames(), QStringList{QStringLiteral("amy")});
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_FALSE(app->authFailedAt());
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    EXPECT_EQ(requestsAs(QStringLiteral("amy"), "/auth/me"), 1u); // the bootstrap knows the user already
+    EXPECT_EQ(snapshotActivities(QStringLiteral("amy")), QStringList{QStringLiteral("amy的记录")});
+}
+
+TEST_F(AccountsTest, ARefusedLoginChangesNothing)
+{
+    auto app = makeApp();
+    try {
+        await(app->login(QStringLiteral("eve"), QStringLiteral("pw")));
+        ADD_FAILURE() << "expected the login to fail";
+    } catch (const OrvaneAPIError& e) {
+        EXPECT_EQ(e.kind(), OrvaneAPIError::Kind::Unauthorized);
+    }
+    EXPECT_TRUE(credentials.listKnownUsernames().isEmpty());
+    EXPECT_FALSE(app->hasToken());
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(AccountsTest, ALoginWhoseProfileFailsLeavesNobodyHalfSignedIn)
+{
+    {
+        SCOPED_TRACE("nobody signed in before");
+        reject(QStringLiteral("amy")); // the token is refused at GET /auth/me
+        auto app = makeApp();
+        EXPECT_THROW(await(app->login(QStringLiteral("amy"), QStringLiteral("pw"))), OrvaneAPIError);
+
+        EXPECT_FALSE(app->hasToken());
+        EXPECT_FALSE(app->currentUser());
+        // Stored for the next attempt, but no later start-up signs it in silently.
+        EXPECT_EQ(credentials.listKnownUsernames(), QStringList{QStringLiteral("amy")});
+        EXPECT_EQ(credentials.readUserToken(QStringLiteral("amy")), QStringLiteral("tok-amy"));
+        EXPECT_FALSE(credentials.currentUsername());
+        EXPECT_FALSE(credentials.hasToken());
+        await(makeApp()->bootstrap());
+        EXPECT_EQ(requestsAs(QStringLiteral("amy"), "/time/list"), 0u);
+    }
+    {
+        SCOPED_TRACE("bob signed in before");
+        auto app = makeApp();
+        await(app->login(QStringLiteral("bob"), QStringLiteral("pw")));
+        ASSERT_EQ(activities(*app), QStringList{QStringLiteral("bob的记录")});
+        server.clearRequests();
+
+        EXPECT_THROW(await(app->login(QStringLiteral("amy"), QStringLiteral("pw"))), OrvaneAPIError);
+
+        EXPECT_EQ(credentials.currentUsername(), QStringLiteral("bob"));
+        EXPECT_EQ(credentials.listKnownUsernames(), (QStringList{QStringLiteral("amy"), QStringLiteral("bob")}));
+        EXPECT_TRUE(app->hasToken());
+        EXPECT_EQ(app->currentUser()->username, QStringLiteral("bob"));
+        EXPECT_EQ(activities(*app), QStringList{QStringLiteral("bob的记录")});
+        // Requests go on as bob.
+        await(app->time().refresh());
+        EXPECT_EQ(requestsAs(QStringLiteral("bob"), "/time/list"), 1u);
+    }
+}
+
+TEST_F(AccountsTest, ASwitchNeverShowsOneUsersDataToTheOther)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    ASSERT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+
+    // Hold bob's profile to look at the stores between the switch and bob's loads.
+    Gate gate;
+    server.on("GET", "/auth/me", profileHeldFor(QStringLiteral("bob"), gate));
+    auto switching = app->switchUser(QStringLiteral("bob"));
+    ASSERT_TRUE(waitUntil([&] { return requestsAs(QStringLiteral("bob"), "/auth/me") == 1; }));
+    EXPECT_TRUE(activities(*app).isEmpty());
+    EXPECT_FALSE(app->time().current());
+    EXPECT_TRUE(app->assets().items().empty());
+    EXPECT_TRUE(app->finance().transactions().empty());
+    EXPECT_FALSE(app->body().state().lastRefreshedAt);
+    gate.open();
+    await(std::move(switching));
+
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("bob"));
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("bob的记录")});
+    EXPECT_EQ(app->time().current()->activity, QStringLiteral("bob在忙"));
+    EXPECT_EQ(app->assets().items()[0].slug, QStringLiteral("bob-laptop"));
+    EXPECT_EQ(snapshotActivities(QStringLiteral("bob")), QStringList{QStringLiteral("bob的记录")});
+    EXPECT_EQ(snapshotActivities(QStringLiteral("amy")), QStringList{QStringLiteral("amy的记录")});
+
+    // Back to amy: her own snapshot shows before her loads come in, never bob's data.
+    Gate amysGate;
+    server.on("GET", "/auth/me", profileHeldFor(QStringLiteral("amy"), amysGate));
+    server.clearRequests();
+    auto back = app->switchUser(QStringLiteral("amy"));
+    ASSERT_TRUE(waitUntil([&] { return requestsAs(QStringLiteral("amy"), "/auth/me") == 1; }));
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    EXPECT_EQ(app->assets().items()[0].slug, QStringLiteral("amy-laptop"));
+    amysGate.open();
+    await(std::move(back));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+}
+
+TEST_F(AccountsTest, ASwitchToAnAccountNotStoredIsRefused)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    server.clearRequests();
+
+    expectFailure(app->switchUser(QStringLiteral("carol")), KeychainError::Kind::NotFound);
+    expectFailure(app->switchUser(QStringLiteral("a/b")), KeychainError::Kind::FileWriteFailed);
+
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("amy"));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(AccountsTest, ASwitchToARejectedAccountSignsOutAndKeepsTheOther)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    reject(QStringLiteral("bob"));
+
+    await(app->switchUser(QStringLiteral("bob")));
+
+    EXPECT_FALSE(app->currentUser()); // never amy's profile under bob's token
+    EXPECT_FALSE(app->hasToken());
+    EXPECT_TRUE(activities(*app).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return app->knownUsernames() == QStringList{QStringLiteral("amy")}; }));
+    EXPECT_EQ(credentials.readUserToken(QStringLiteral("amy")), QStringLiteral("tok-amy"));
+    EXPECT_THROW(credentials.readUserToken(QStringLiteral("bob")), KeychainError);
+}
+
+TEST_F(AccountsTest, ForgettingTheCurrentAccountSignsOutAndDeletesItsFiles)
+{
+    auto app = signedIn(QStringLiteral("bob"));
+    await(app->switchUser(QStringLiteral("amy")));
+    ASSERT_TRUE(QFileInfo::exists(userFolder(QStringLiteral("bob"))));
+    ASSERT_TRUE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
+    server.clearRequests();
+
+    await(app->forgetUser(QStringLiteral("amy")));
+
+    EXPECT_FALSE(app->hasToken());
+    EXPECT_FALSE(app->currentUser());
+    EXPECT_EQ(app->knownUsernames(), QStringList{QStringLiteral("bob")});
+    EXPECT_TRUE(activities(*app).isEmpty());
+    EXPECT_FALSE(app->time().current());
+    EXPECT_TRUE(app->assets().items().empty());
+    EXPECT_FALSE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
+    EXPECT_TRUE(QFileInfo::exists(userFolder(QStringLiteral("bob"))));
+    EXPECT_EQ(credentials.readUserToken(QStringLiteral("bob")), QStringLiteral("tok-bob"));
+    EXPECT_FALSE(app->authFailedAt());
+    EXPECT_EQ(server.requestCount(), 0u); // no bootstrap
+}
+
+TEST_F(AccountsTest, ForgettingAnotherAccountLeavesTheUserSignedIn)
+{
+    auto app = signedIn(QStringLiteral("bob"));
+    await(app->switchUser(QStringLiteral("amy")));
+
+    await(app->forgetUser(QStringLiteral("bob")));
+    EXPECT_TRUE(app->hasToken());
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_EQ(app->knownUsernames(), QStringList{QStringLiteral("amy")});
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    EXPECT_FALSE(QFileInfo::exists(userFolder(QStringLiteral("bob"))));
+
+    // Nothing stored by that name: nothing to delete, and the list is read again unchanged.
+    await(app->forgetUser(QStringLiteral("carol")));
+    EXPECT_EQ(app->knownUsernames(), QStringList{QStringLiteral("amy")});
+    EXPECT_TRUE(app->hasToken());
+}
+
+TEST_F(AccountsTest, ASingleTokenSignsInWithoutAnAccount)
+{
+    auto app = makeApp();
+    app->setAuthFailedAt(clock.now());
+    expectFailure(app->saveToken(QStringLiteral("tok\namy")), KeychainError::Kind::FileWriteFailed);
+    EXPECT_FALSE(app->hasToken());
+
+    await(app->saveToken(QStringLiteral("tok-amy")));
+
+    EXPECT_TRUE(app->hasToken());
+    EXPECT_FALSE(app->authFailedAt());
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_TRUE(app->knownUsernames().isEmpty());
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    // The token names no account, so nothing is filed under one.
+    EXPECT_FALSE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
+}
+
+} // namespace
+} // namespace kovalt::test
