@@ -3,15 +3,7 @@
 
 #include "core/client/OrvaneAPIClient.h"
 
-#include <QPointer>
-
 namespace kovalt {
-
-namespace {
-
-constexpr int kAttempts = 3;
-
-} // namespace
 
 DDLStore::DDLStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent) {}
 
@@ -28,33 +20,12 @@ void DDLStore::clearForUser()
 
 QCoro::Task<void> DDLStore::refresh()
 {
-    QPointer<DDLStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    edit(m_state, [](LoadState& s) { s.isLoading = true; });
-
-    std::optional<std::vector<DDLItem>> items;
-    std::exception_ptr failure;
-    try {
-        std::vector<DDLItem> value = co_await client->withRetry(kAttempts, [client] { return client->ddlList(); });
-        items = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    std::optional<std::vector<DDLItem>> reply =
+        co_await fetch<std::vector<DDLItem>>(m_state, [](OrvaneAPIClient& client) { return client.ddlList(); });
+    if (!reply)
         co_return;
-    if (failure) {
-        handle(failure, m_state);
-        if (isCurrent(generation))
-            edit(m_state, [](LoadState& s) { s.isLoading = false; });
-        co_return;
-    }
-    assign(m_items, std::move(*items));
-    edit(m_state, [this](LoadState& s) {
-        s.errorMessage.reset();
-        s.lastRefreshedAt = clock().now();
-        s.isLoading = false;
-    });
+    assign(m_items, std::move(*reply));
+    markLoaded(m_state);
 }
 
 } // namespace kovalt

@@ -3,15 +3,18 @@
 // whose data it holds, and the one way errors reach its load state.
 #pragma once
 
+#include "core/client/OrvaneAPIClient.h"
 #include "core/state/AuthFailure.h"
 #include "core/state/LoadState.h"
 #include "core/state/StoreContext.h"
 #include "core/state/WidgetCache.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <concepts>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace kovalt {
@@ -46,6 +49,46 @@ protected:
     //! cancellation the application caused changes nothing. The callback may reset the store, so
     //! callers check isCurrent() before touching it again.
     void handle(std::exception_ptr error, LoadState& state);
+
+    //! One request, tried up to three times while `state` shows loading. Gives the reply when it
+    //! arrives for the user the store still serves. Otherwise gives nothing: the error is in
+    //! `state` (or went to onAuthFailure), or the store or its user is gone; the caller then
+    //! returns without touching the store.
+    template <class T, class F>
+    QCoro::Task<std::optional<T>> fetch(LoadState& state, F operation)
+    {
+        QPointer<StoreBase> self(this);
+        const std::uint64_t generation = m_user.generation;
+        OrvaneAPIClient* client = &api();
+        edit(state, [](LoadState& s) { s.isLoading = true; });
+        std::optional<T> reply;
+        std::exception_ptr failure;
+        try {
+            T value = co_await client->withRetry(kFetchAttempts, [client, operation] { return operation(*client); });
+            reply = std::move(value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || !isCurrent(generation))
+            co_return std::nullopt;
+        if (failure) {
+            handle(failure, state);
+            if (isCurrent(generation))
+                edit(state, [](LoadState& s) { s.isLoading = false; });
+            co_return std::nullopt;
+        }
+        co_return reply;
+    }
+
+    //! A load that ended well: no error, refreshed now, no longer loading.
+    void markLoaded(LoadState& state)
+    {
+        edit(state, [this](LoadState& s) {
+            s.errorMessage.reset();
+            s.lastRefreshedAt = clock().now();
+            s.isLoading = false;
+        });
+    }
 
     //! Stores `value`; observers hear of it when it differs from the old value, or always when
     //! the type has no equality.
@@ -83,6 +126,8 @@ protected:
     virtual void clearForUser() = 0;
 
 private:
+    static constexpr int kFetchAttempts = 3;
+
     OrvaneAPIClient* m_client;
     const Clock* m_clock;
     UserScope m_user;
