@@ -20,8 +20,9 @@ namespace {
 // Characters that may stand in a path besides the unreserved ones; everything else is escaped.
 const QByteArray kPathCharacters = "/!$&'()*+,;=:@";
 
-// Only this much of a non-JSON error body becomes the detail.
+// Only this much of a non-JSON error body becomes the detail; of a report page's error, less.
 constexpr qsizetype kDetailBytes = 2048;
+constexpr qsizetype kLeadingDetailBytes = 512;
 
 bool isAllowedBase(const QUrl& base)
 {
@@ -52,18 +53,24 @@ QString encodeQuery(const QueryItems& query)
     return pairs.join(QLatin1Char('&'));
 }
 
+// The first `bytes` bytes of a body when they are UTF-8, else none.
+std::optional<QString> leadingText(const QByteArray& body, qsizetype bytes)
+{
+    const QByteArray head = body.left(bytes);
+    if (!head.isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(head);
+}
+
 // The server's explanation: an error body's "detail" text, else the start of the raw body when it
 // is UTF-8, else none.
-std::optional<QString> errorDetail(const QByteArray& body)
+std::optional<QString> jsonOrTextDetail(const QByteArray& body)
 {
     try {
         return decode<APIError>(body).detail;
     } catch (const DecodeError&) {
     }
-    const QByteArray head = body.left(kDetailBytes);
-    if (!head.isValidUtf8())
-        return std::nullopt;
-    return QString::fromUtf8(head);
+    return leadingText(body, kDetailBytes);
 }
 
 } // namespace
@@ -79,6 +86,7 @@ OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
 {
     // A redirect to another origin would carry the bearer token along; it ends the request instead.
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_serversNetwork.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     if (!m_baseAllowed)
         qCWarning(lcClient).noquote() << "refusing the backend address" << m_baseURL.toDisplayString()
                                       << "(https is required for hosts other than this machine)";
@@ -124,6 +132,18 @@ OrvaneAPIError OrvaneAPIClient::errorForStatus(int status, std::optional<QString
     }
 }
 
+void OrvaneAPIClient::checkAcknowledged(const GenericOK& reply)
+{
+    if (!reply.ok)
+        throw OrvaneAPIError::refused();
+}
+
+void OrvaneAPIClient::checkAcknowledged(const CreatedResponse& reply)
+{
+    if (!reply.ok)
+        throw OrvaneAPIError::refused();
+}
+
 std::chrono::milliseconds OrvaneAPIClient::retryPause(int attempt)
 {
     static constexpr std::chrono::milliseconds pauses[] = {std::chrono::milliseconds(200),
@@ -159,7 +179,8 @@ QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, Q
     request.setRawHeader("Content-Type", "application/json");
     std::optional<QString> account = co_await authorize(request, auth);
     const QByteArray body = encodeBody ? encodeBody() : QByteArray();
-    co_return co_await exchange(std::move(request), std::move(method), body, std::move(account), std::move(cancel));
+    co_return co_await exchange(m_network, std::move(request), std::move(method), body, std::move(account),
+                                std::move(cancel));
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray fileData, QString fileName,
@@ -170,18 +191,21 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
     const MultipartBody multipart = buildMultipart(fileData, fileName, mimeType, fields);
     request.setRawHeader("Content-Type", multipart.contentType);
     std::optional<QString> account = co_await authorize(request, auth);
-    co_return co_await exchange(std::move(request), "POST", multipart.data, std::move(account), std::move(cancel));
+    co_return co_await exchange(m_network, std::move(request), "POST", multipart.data, std::move(account),
+                                std::move(cancel));
 }
 
-QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-                                                  std::optional<QString> tokenAccount, CancelToken cancel)
+QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network, QNetworkRequest request,
+                                                  QByteArray method, QByteArray body,
+                                                  std::optional<QString> tokenAccount, CancelToken cancel,
+                                                  ErrorDetail errorDetail)
 {
     cancel.throwIfCancelled();
     const QString where = QString::fromLatin1(method) + QLatin1Char(' ') + request.url().path();
 
     bool cancelled = false;
     bool timedOut = false;
-    QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, method, body);
+    QPointer<QNetworkReply> reply = network.sendCustomRequest(request, method, body);
     const auto dropReply = qScopeGuard([&reply] {
         if (reply)
             reply->deleteLater();
@@ -236,7 +260,9 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkRequest request, QByte
         co_return bytes;
     }
     qCInfo(lcClient).noquote() << where << "answered" << code;
-    OrvaneAPIError failure = errorForStatus(code, errorDetail(bytes));
+    OrvaneAPIError failure = errorForStatus(code, errorDetail == ErrorDetail::LeadingText
+                                                      ? leadingText(bytes, kLeadingDetailBytes)
+                                                      : jsonOrTextDetail(bytes));
     failure.setTokenAccount(std::move(tokenAccount));
     throw failure;
 }

@@ -18,16 +18,41 @@
 //   - KeychainStore::KeychainError, unchanged, when no token can be found (nothing is sent);
 //   - EncodeError when the body has no JSON form (nothing is sent);
 //   - Cancelled when the caller's CancelToken fires.
+// A bare acknowledgement (GenericOK, CreatedResponse) that says "ok": false fails with
+// OrvaneAPIError::refused(), so no caller can take a refusal for success. Replies that carry more
+// than the flag (settle, gap-to-review, database settings, …) are returned as decoded, and their
+// callers read `ok` themselves.
 // The client never retries by itself; callers wrap an operation in withRetry().
 #pragma once
 
+#include "core/client/AuthModels.h"
 #include "core/client/CancelToken.h"
+#include "core/client/ChatSyncModels.h"
 #include "core/client/EmptyBody.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/client/PathSegment.h"
 #include "core/client/PendingItem.h"
+#include "core/client/ReportModels.h"
+#include "core/client/TransferModels.h"
+#include "core/records/AnalysisModels.h"
+#include "core/records/AttributionModels.h"
+#include "core/records/BodyDomainModels.h"
+#include "core/records/DDLDomainModels.h"
+#include "core/records/DietFoodModels.h"
+#include "core/records/DietLogModels.h"
+#include "core/records/DietPendingModels.h"
+#include "core/records/DietV2Models.h"
+#include "core/records/FXModels.h"
+#include "core/records/FinanceAccountModels.h"
+#include "core/records/FitnessModels.h"
 #include "core/records/Json.h"
+#include "core/records/MailDomainModels.h"
+#include "core/records/Models.h"
+#include "core/records/ReconcileModels.h"
+#include "core/records/ServersModels.h"
+#include "core/records/TimeDomainModels.h"
+#include "core/records/WeeklyTrendModels.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -108,7 +133,8 @@ public:
     //!   auth     Auth::Bearer for every operation except login and health
     //!   encoding PercentEncoded when the path holds segments made by pathSegment()
     //! A 2xx body that does not decode (an empty one included) fails with decodeFailed; any other
-    //! status with errorForStatus() of the status and the server's detail.
+    //! status with errorForStatus() of the status and the server's detail. A GenericOK or
+    //! CreatedResponse with "ok": false fails with refused().
     template <class T, class Body = NoBody>
     QCoro::Task<T> request(QByteArray method, QString path, Body body = {}, QueryItems query = {},
                            Auth auth = Auth::Bearer, PathEncoding encoding = PathEncoding::Plain,
@@ -119,7 +145,9 @@ public:
             encodeBody = [&body] { return encode(body); };
         const QByteArray reply = co_await send(std::move(method), std::move(path), std::move(query), auth, encoding,
                                                std::move(encodeBody), std::move(cancel));
-        co_return decodeReply<T>(reply);
+        T value = decodeReply<T>(reply);
+        checkAcknowledged(value);
+        co_return value;
     }
 
     //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
@@ -166,10 +194,23 @@ public:
     static std::chrono::milliseconds retryPause(int attempt);
 
     // ---- operations --------------------------------------------------------------------------
+    // Ids: integers go into paths in decimal. Text ids (pending items, deadlines, chat sessions,
+    // reports, diet cards, foods and templates) become exactly one escaped segment each, and an
+    // asset slug one escaped segment per "/"-separated part; an empty id, "." or ".." fails with
+    // badURL before anything is sent. Optional query values are sent only when given ("" counts).
 
     //! GET /health without a token.
     QCoro::Task<std::map<QString, QString>> health(CancelToken cancel = {});
 
+    // Auth (OrvaneAPIClientAuth.cpp)
+    QCoro::Task<UserProfile> me(CancelToken cancel = {});
+    //! Never sends a token, also while one is stored.
+    QCoro::Task<LoginResponse> login(LoginRequest body, CancelToken cancel = {});
+    QCoro::Task<AnyDict> addRelation(AddRelationRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> removeRelation(std::int64_t memberID, CancelToken cancel = {});
+    QCoro::Task<AnyDict> transferOwner(TransferOwnerRequest body, CancelToken cancel = {});
+
+    // Pending items (OrvaneAPIClientPending.cpp)
     QCoro::Task<PendingItem> createPending(PendingCreate body, CancelToken cancel = {});
     //! "domain" is sent only when given (an empty text is sent as "domain=").
     QCoro::Task<std::vector<PendingItem>> listPending(QString status, std::optional<QString> domain,
@@ -179,8 +220,222 @@ public:
     QCoro::Task<PendingItem> commitPending(QString id, CancelToken cancel = {});
     QCoro::Task<PendingItem> rejectPending(QString id, CancelToken cancel = {});
 
+    // Finance ledger (OrvaneAPIClientFinance.cpp)
+    QCoro::Task<FXRate> fxLive(QString from, QString to, CancelToken cancel = {});
+    QCoro::Task<std::vector<FinanceCategory>> financeCategories(CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeCreateCategory(CreateCategoryRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeUpdateCategory(std::int64_t id, UpdateCategoryRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeDeleteCategory(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<std::vector<Transaction>> financeTransactions(std::optional<QString> startDate,
+                                                              std::optional<QString> endDate, CancelToken cancel = {});
+    QCoro::Task<CreateTransactionResponse> financeCreateTransaction(CreateTransactionRequest body,
+                                                                    CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeUpdateTransaction(std::int64_t id, UpdateTransactionRequest body,
+                                                    CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeDeleteTransaction(std::int64_t id, CancelToken cancel = {});
+    //! The reply's `items`.
+    QCoro::Task<std::vector<TransactionItem>> financeTransactionItems(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeAddTransactionItem(std::int64_t txId, QString name, double amount,
+                                                     std::optional<std::int64_t> sortOrder, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeDeleteTransactionItem(std::int64_t txId, std::int64_t itemId,
+                                                        CancelToken cancel = {});
+    QCoro::Task<BudgetResponse> financeBudgets(QString month, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeUpdateBudgets(BudgetUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<FxRateSetting> financeGetFxRateSetting(CancelToken cancel = {});
+    QCoro::Task<FxRateSetting> financeSetFxRate(FxRateUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<FxRateLatest> financeLatestFxRate(CancelToken cancel = {});
+    //! Carries the ledger database's access token: the body is never logged.
+    QCoro::Task<TursoConfigResponse> financeSetTursoConfig(TursoConfigRequest body, CancelToken cancel = {});
+    QCoro::Task<AnyDict> financeVoiceText(QString text, QString currency, QString spender, CancelToken cancel = {});
+    QCoro::Task<AnyDict> financeSummary(QString month, CancelToken cancel = {});
+    QCoro::Task<std::vector<QString>> financeMonths(CancelToken cancel = {});
+    QCoro::Task<AnyDict> financeTrend(QString granularity, std::optional<QString> month, CancelToken cancel = {});
+
+    // Statement import, pending imports and reconcile (OrvaneAPIClientReconcile.cpp)
+    QCoro::Task<PendingListResponse> financePending(CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeConfirmPending(std::int64_t id, ConfirmPendingRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeSkipPending(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeConfirmPendingBatch(BatchIdsRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeSkipPendingBatch(BatchIdsRequest body, CancelToken cancel = {});
+    //! Uploads a bill; the file type follows the name (".xlsx" or CSV).
+    QCoro::Task<ImportResponse> financeImport(QByteArray fileData, QString fileName, QString spender, QString currency,
+                                              std::optional<double> fxRate, CancelToken cancel = {});
+    QCoro::Task<ReconcileMatchResponse> financeReconcileMatch(QByteArray fileData, QString fileName, QString spender,
+                                                              CancelToken cancel = {});
+    //! A 409 (already reconciled) comes back as clientError(409).
+    QCoro::Task<ReconcileFixAmountResponse> financeReconcileFixAmount(ReconcileFixAmountRequest body,
+                                                                      CancelToken cancel = {});
+    QCoro::Task<ReconcileCreateFromBankResponse> financeReconcileCreateFromBank(ReconcileCreateFromBankRequest body,
+                                                                                CancelToken cancel = {});
+    QCoro::Task<ReconcileIgnoreResponse> financeReconcileIgnore(ReconcileIgnoreBatchRequest body,
+                                                                CancelToken cancel = {});
+    QCoro::Task<ReconcileIgnoreResponse> financeReconcileUnignore(ReconcileIgnoreBatchRequest body,
+                                                                  CancelToken cancel = {});
+    QCoro::Task<ReconcileRulesResponse> financeReconcileRules(CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeReconcileAddRule(CreateReconcileRuleRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> financeReconcileDeleteRule(std::int64_t id, CancelToken cancel = {});
+
+    // Accounts and assets (OrvaneAPIClientAccounts.cpp)
+    QCoro::Task<std::vector<Account>> financeAccounts(bool includeArchived, CancelToken cancel = {});
+    QCoro::Task<Account> financeAccount(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeCreateAccount(CreateAccountRequest body, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeUpdateAccount(std::int64_t id, UpdateAccountRequest body,
+                                                      CancelToken cancel = {});
+    //! The same DELETE as financeDeleteAccount; the backend archives.
+    QCoro::Task<CreatedResponse> financeArchiveAccount(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeDeleteAccount(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<std::vector<BalanceSnapshot>> financeAccountSnapshots(std::int64_t accountID, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeReportBalance(std::int64_t accountID, ReportBalanceRequest body,
+                                                      CancelToken cancel = {});
+    //! "include_archived=true" only when asked, "include_disposed=false" only when left out.
+    QCoro::Task<std::vector<PhysicalAsset>> financePhysicalAssets(bool includeArchived, bool includeDisposed,
+                                                                  CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeCreatePhysicalAsset(CreatePhysicalAssetRequest body, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeUpdatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest body,
+                                                            CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeArchivePhysicalAsset(std::int64_t id, CancelToken cancel = {});
+    //! Uploads one photo; file name and type go as the caller gives them.
+    QCoro::Task<AssetImage> financeAddAssetImage(std::int64_t assetID, QByteArray imageData, QString fileName,
+                                                 QString mimeType, QString kind, CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeDeleteAssetImage(std::int64_t assetID, std::int64_t imageID,
+                                                         CancelToken cancel = {});
+    QCoro::Task<FinancialAssets> financeFinancialAssets(CancelToken cancel = {});
+    QCoro::Task<CreatedResponse> financeSetFinancialAssets(FinancialAssetsRequest body, CancelToken cancel = {});
+    QCoro::Task<NetWorth> financeNetWorth(CancelToken cancel = {});
+    QCoro::Task<CashFlow> financeCashFlow(QString month, CancelToken cancel = {});
+    QCoro::Task<SettleResponse> financeSettleAccount(std::int64_t id, SettleRequest body, CancelToken cancel = {});
+    QCoro::Task<GapToReviewResponse> financeGapToReview(std::int64_t id, GapToReviewRequest body,
+                                                        CancelToken cancel = {});
+    QCoro::Task<ResolveGapResponse> financeResolveGap(std::int64_t pendingID, ResolveGapRequest body,
+                                                      CancelToken cancel = {});
+    QCoro::Task<AccountTransferResponse> financeTransfer(AccountTransferRequest body, CancelToken cancel = {});
+    QCoro::Task<FXRateResponse> financeFXRate(QString from, QString to, std::optional<QString> date,
+                                              CancelToken cancel = {});
+
+    // Time and analysis (OrvaneAPIClientTime.cpp)
+    QCoro::Task<TimeCurrent> timeCurrent(CancelToken cancel = {});
+    QCoro::Task<AnyDict> timeStart(TimeStartRequest body, CancelToken cancel = {});
+    QCoro::Task<AnyDict> timeStop(TimeStopRequest body, CancelToken cancel = {});
+    QCoro::Task<std::vector<TimeEntry>> timeList(std::optional<QString> date, std::int64_t limit,
+                                                 std::optional<std::int64_t> confirmed, CancelToken cancel = {});
+    QCoro::Task<std::vector<TimeCategory>> timeCategories(CancelToken cancel = {});
+    QCoro::Task<TimeSummary> timeSummary(QString from, QString to, CancelToken cancel = {});
+    QCoro::Task<TimeManualResponse> timeManual(TimeManualRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeUpdateEntry(std::int64_t id, TimeEntryUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeDeleteEntry(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<TimeCategoryCreateResponse> timeCreateCategory(TimeCategoryCreateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeUpdateCategory(std::int64_t id, TimeCategoryUpdateRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> timeDeleteCategory(std::int64_t id, CancelToken cancel = {});
+    //! At most 200 entries that wait for confirmation; there is no paging.
+    QCoro::Task<std::vector<TimeEntry>> timeListUnconfirmed(CancelToken cancel = {});
+    //! Sends {"confirmed": 1} plus the category and activity when given.
+    QCoro::Task<TimeConfirmResponse> timeConfirmEntry(std::int64_t id, std::optional<std::int64_t> categoryId,
+                                                      std::optional<QString> activity, CancelToken cancel = {});
+    //! Sends {"rest_quality": quality} alone.
+    QCoro::Task<TimeConfirmResponse> timePatchRestQuality(std::int64_t id, QString quality, CancelToken cancel = {});
+    QCoro::Task<FinanceAnalysis> financeAnalysis(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<TimeAnalysis> timeAnalysis(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<AttributionResponse> timeAttribution(QString start, QString end, CancelToken cancel = {});
+    QCoro::Task<WeeklyTrend> weeklyTrend(QString from, QString to, CancelToken cancel = {});
+
+    // Asset pages and servers (OrvaneAPIClientServers.cpp)
+    QCoro::Task<AssetsListResponse> assetsList(CancelToken cancel = {});
+    //! A slug may hold "/"; each of its parts is escaped once.
+    QCoro::Task<AssetItem> asset(QString slug, CancelToken cancel = {});
+    QCoro::Task<ServersListResponse> serversList(CancelToken cancel = {});
+    QCoro::Task<ServersHealthResponse> serversHealth(CancelToken cancel = {});
+    //! Always with the token, over connections of its own so a slow overview never holds up
+    //! the other requests.
+    QCoro::Task<ServerOverview> serversOverview(CancelToken cancel = {});
+
+    // Body metrics, diet, fitness and targets (OrvaneAPIClientBody.cpp, OrvaneAPIClientDiet.cpp)
+    QCoro::Task<std::vector<BodyMetric>> bodyMetrics(std::optional<QString> metricType, std::optional<QString> from,
+                                                     std::optional<QString> to, std::int64_t limit,
+                                                     CancelToken cancel = {});
+    QCoro::Task<BodyMetricsLatest> bodyMetricsLatest(CancelToken cancel = {});
+    QCoro::Task<MetricSeries> bodyMetricsSeries(QString metricType, QString from, QString to, QString bucket,
+                                                CancelToken cancel = {});
+    QCoro::Task<BodyMetric> bodyCreateMetric(CreateMetricRequest body, CancelToken cancel = {});
+    QCoro::Task<MetricBatchResponse> bodyBatchMetrics(MetricBatchRequest body, CancelToken cancel = {});
+    QCoro::Task<BodyMetric> bodyUpdateMetric(std::int64_t id, UpdateMetricRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> bodyDeleteMetric(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<DietDay> bodyDiet(std::optional<QString> date, CancelToken cancel = {});
+    QCoro::Task<DietSummary> bodyDietSummary(QString from, QString to, CancelToken cancel = {});
+    QCoro::Task<DietEntry> bodyCreateDiet(CreateDietRequest body, CancelToken cancel = {});
+    QCoro::Task<DietEstimate> bodyEstimateDiet(DietEstimateRequest body, CancelToken cancel = {});
+    QCoro::Task<DietEntry> bodyUpdateDiet(std::int64_t id, UpdateDietRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> bodyDeleteDiet(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<DietDashboardV2> bodyDietDashboard(std::optional<QString> date, CancelToken cancel = {});
+    QCoro::Task<DietPendingCard> bodyParseDiet(DietParseRequest body, CancelToken cancel = {});
+    QCoro::Task<DietFoodItem> bodyParseDietLabel(DietLabelParseRequest body, CancelToken cancel = {});
+    QCoro::Task<std::vector<DietFoodItem>> bodyDietFoods(CancelToken cancel = {});
+    QCoro::Task<DietFoodItem> bodyCreateDietFood(DietFoodItemRequest body, CancelToken cancel = {});
+    QCoro::Task<DietFoodItem> bodyUpdateDietFood(QString id, DietFoodItemRequest body, CancelToken cancel = {});
+    QCoro::Task<std::vector<DietMealTemplate>> bodyDietTemplates(CancelToken cancel = {});
+    QCoro::Task<DietMealTemplate> bodyCreateDietTemplate(DietMealTemplateRequest body, CancelToken cancel = {});
+    QCoro::Task<DietMealTemplate> bodyUpdateDietTemplate(QString id, DietMealTemplateRequest body,
+                                                         CancelToken cancel = {});
+    QCoro::Task<DietEntry> bodyCommitDietPending(QString id, DietPendingCommitRequest body, CancelToken cancel = {});
+    QCoro::Task<std::vector<FitnessEntry>> bodyFitness(std::optional<QString> from, std::optional<QString> to,
+                                                       std::int64_t limit, CancelToken cancel = {});
+    QCoro::Task<FitnessSummary> bodyFitnessSummary(QString from, QString to, CancelToken cancel = {});
+    QCoro::Task<FitnessEntry> bodyCreateFitness(CreateFitnessRequest body, CancelToken cancel = {});
+    QCoro::Task<FitnessEntry> bodyUpdateFitness(std::int64_t id, UpdateFitnessRequest body, CancelToken cancel = {});
+    QCoro::Task<GenericOK> bodyDeleteFitness(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<BodyTargets> bodyTargets(CancelToken cancel = {});
+    QCoro::Task<BodyTargets> bodySaveTargets(SaveTargetsRequest body, CancelToken cancel = {});
+    QCoro::Task<BodyOverview> bodyOverview(std::optional<QString> date, CancelToken cancel = {});
+
+    // Deadlines and mail (OrvaneAPIClientDDLMail.cpp)
+    //! The reply's `items`.
+    QCoro::Task<std::vector<DDLItem>> ddlList(CancelToken cancel = {});
+    //! The reply's `courses`.
+    QCoro::Task<std::vector<QString>> ddlCourses(CancelToken cancel = {});
+    QCoro::Task<DDLItem> ddlCreate(DDLCreateRequest body, CancelToken cancel = {});
+    QCoro::Task<DDLItem> ddlUpdate(QString id, DDLUpdateRequest fields, CancelToken cancel = {});
+    QCoro::Task<GenericOK> ddlDelete(QString id, CancelToken cancel = {});
+    QCoro::Task<MailListResponse> mailList(std::int64_t page, std::optional<QString> status, bool includeAds,
+                                           CancelToken cancel = {});
+    QCoro::Task<MailDetail> mailDetail(std::int64_t id, CancelToken cancel = {});
+    QCoro::Task<GenericOK> mailSetStatus(std::int64_t id, QString status, CancelToken cancel = {});
+    QCoro::Task<GenericOK> mailSetAd(std::int64_t id, bool isAd, CancelToken cancel = {});
+
+    // Reports (OrvaneAPIClientReports.cpp)
+    //! GET /reports/ (with its closing "/").
+    QCoro::Task<std::vector<ReportListItem>> reportsList(std::optional<QString> period, std::int64_t limit,
+                                                         CancelToken cancel = {});
+    QCoro::Task<RegenResult> regenerateReport(QString period, QString key, CancelToken cancel = {});
+    //! The report page as text: asks for HTML, sends no Content-Type, always the token. A 2xx body
+    //! that is not UTF-8 fails with decodeFailed("report HTML not utf8"); the detail of a failed
+    //! status is the first 512 bytes of the body.
+    QCoro::Task<QString> reportHTML(QString period, QString key, CancelToken cancel = {});
+
+    // Chat sync (OrvaneAPIClientChat.cpp)
+    QCoro::Task<std::vector<ChatSessionDTO>> chatSessions(CancelToken cancel = {});
+    QCoro::Task<ChatSessionDTO> chatCreateSession(ChatSessionCreate body, CancelToken cancel = {});
+    QCoro::Task<ChatSessionDTO> chatUpdateSession(QString id, ChatSessionPatch patch, CancelToken cancel = {});
+    QCoro::Task<GenericOK> chatDeleteSession(QString id, CancelToken cancel = {});
+    QCoro::Task<GenericOK> chatClearMessages(QString sessionId, CancelToken cancel = {});
+    QCoro::Task<std::vector<ChatMessageDTO>> chatMessages(QString sessionId, std::int64_t limit,
+                                                          CancelToken cancel = {});
+    QCoro::Task<ChatMessagePostResult> chatPostMessage(QString sessionId, ChatMessageCreate message,
+                                                       CancelToken cancel = {});
+
 private:
     using BodyEncoder = std::function<QByteArray()>;
+
+    //! Where the detail of a failed status comes from.
+    enum class ErrorDetail {
+        JsonOrText,  //!< a {"detail": text} body, else the first 2048 bytes as UTF-8
+        LeadingText, //!< the first 512 bytes as UTF-8, whatever the body is
+    };
+
+    template <class T>
+    static void checkAcknowledged(const T&)
+    {
+    }
+    static void checkAcknowledged(const GenericOK& reply);
+    static void checkAcknowledged(const CreatedResponse& reply);
 
     template <class T>
     static T decodeReply(const QByteArray& bytes)
@@ -200,9 +455,10 @@ private:
     QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
     //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
     QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
-    //! Sends and waits; returns a 2xx body or throws.
-    QCoro::Task<QByteArray> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-                                     std::optional<QString> tokenAccount, CancelToken cancel);
+    //! Sends on `network` and waits; returns a 2xx body or throws.
+    QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                     QByteArray body, std::optional<QString> tokenAccount, CancelToken cancel,
+                                     ErrorDetail errorDetail = ErrorDetail::JsonOrText);
 
     QUrl m_baseURL;
     bool m_baseAllowed;
@@ -211,6 +467,7 @@ private:
     std::chrono::milliseconds m_transferTimeout;
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
     QNetworkAccessManager m_network;
+    QNetworkAccessManager m_serversNetwork; //!< the server overview's own connections
 };
 
 } // namespace kovalt

@@ -39,8 +39,10 @@ QCoro::Task<PendingItem> OrvaneAPIClient::getPending(QString id, CancelToken can
 
 QCoro::Task<PendingItem> OrvaneAPIClient::updatePending(QString id, AnyDict payload, CancelToken cancel)
 {
-    co_return co_await request<PendingItem>("PATCH", itemPath(id), PendingUpdate{std::move(payload)}, {},
-                                            Auth::Bearer, PathEncoding::PercentEncoded, std::move(cancel));
+    // Built before the co_await: GCC 12 destroys an aggregate temporary of that expression twice.
+    PendingUpdate body{std::move(payload)};
+    co_return co_await request<PendingItem>("PATCH", itemPath(id), std::move(body), {}, Auth::Bearer,
+                                            PathEncoding::PercentEncoded, std::move(cancel));
 }
 
 QCoro::Task<PendingItem> OrvaneAPIClient::commitPending(QString id, CancelToken cancel)

@@ -17,6 +17,7 @@ const char* kindName(OrvaneAPIError::Kind kind)
     case OrvaneAPIError::Kind::Transport: return "transport";
     case OrvaneAPIError::Kind::BadURL: return "badURL";
     case OrvaneAPIError::Kind::Timeout: return "timeout";
+    case OrvaneAPIError::Kind::Refused: return "refused";
     }
     return "unknown";
 }
@@ -82,6 +83,11 @@ OrvaneAPIError OrvaneAPIError::timeout()
     return {Kind::Timeout, 0, std::nullopt, {}};
 }
 
+OrvaneAPIError OrvaneAPIError::refused()
+{
+    return {Kind::Refused, 0, std::nullopt, {}};
+}
+
 QString OrvaneAPIError::userMessage() const
 {
     switch (m_kind) {
@@ -103,6 +109,8 @@ QString OrvaneAPIError::userMessage() const
         return QStringLiteral("请求 URL 拼装失败");
     case Kind::Timeout:
         return QStringLiteral("请求超时");
+    case Kind::Refused:
+        return QStringLiteral("服务端未完成该操作");
     }
     return {};
 }

@@ -22,6 +22,7 @@ public:
         Transport,    //!< the transfer failed, or no HTTP answer came
         BadURL,       //!< the request's address cannot be formed
         Timeout,      //!< the transfer took too long
+        Refused,      //!< a 2xx acknowledgement that says "ok": false
     };
 
     static OrvaneAPIError unauthorized(std::optional<QString> detail = {});
@@ -33,6 +34,7 @@ public:
     static OrvaneAPIError transport(QString text);
     static OrvaneAPIError badURL();
     static OrvaneAPIError timeout();
+    static OrvaneAPIError refused();
 
     Kind kind() const { return m_kind; }
     //! The server's explanation of a status error; an empty text is still present.

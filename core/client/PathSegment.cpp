@@ -3,6 +3,7 @@
 
 #include "core/client/OrvaneAPIError.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace kovalt {
@@ -18,6 +19,14 @@ QString pathSegment(const QString& id)
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
         throw OrvaneAPIError::badURL();
     return encodePathComponent(id);
+}
+
+QString pathSegments(const QString& name)
+{
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/')))
+        parts << pathSegment(part);
+    return parts.join(QLatin1Char('/'));
 }
 
 } // namespace kovalt

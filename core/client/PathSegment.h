@@ -15,4 +15,8 @@ QString encodePathComponent(const QString& text);
 //! empty id, "." and ".." would address another route, and fail with OrvaneAPIError::badURL.
 QString pathSegment(const QString& id);
 
+//! A "/"-separated name (an asset slug) as that many segments, each made by pathSegment(), so
+//! "/" keeps separating but no part can be empty, "." or "..".
+QString pathSegments(const QString& name);
+
 } // namespace kovalt

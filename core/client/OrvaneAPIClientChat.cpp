@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// Chat sessions and their messages mirrored to the backend.
+#include "core/client/OrvaneAPIClient.h"
+
+namespace kovalt {
+
+namespace {
+
+// The session id is one escaped segment ("/" included), so no id can name another resource.
+QString sessionPath(const QString& id, const char* suffix = "")
+{
+    return QStringLiteral("/chat/sessions/") + pathSegment(id) + QLatin1String(suffix);
+}
+
+} // namespace
+
+QCoro::Task<std::vector<ChatSessionDTO>> OrvaneAPIClient::chatSessions(CancelToken cancel)
+{
+    co_return co_await request<std::vector<ChatSessionDTO>>("GET", QStringLiteral("/chat/sessions"), NoBody{}, {},
+                                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+}
+
+QCoro::Task<ChatSessionDTO> OrvaneAPIClient::chatCreateSession(ChatSessionCreate body, CancelToken cancel)
+{
+    co_return co_await request<ChatSessionDTO>("POST", QStringLiteral("/chat/sessions"), std::move(body), {},
+                                               Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+}
+
+QCoro::Task<ChatSessionDTO> OrvaneAPIClient::chatUpdateSession(QString id, ChatSessionPatch patch, CancelToken cancel)
+{
+    co_return co_await request<ChatSessionDTO>("PATCH", sessionPath(id), std::move(patch), {}, Auth::Bearer,
+                                               PathEncoding::PercentEncoded, std::move(cancel));
+}
+
+QCoro::Task<GenericOK> OrvaneAPIClient::chatDeleteSession(QString id, CancelToken cancel)
+{
+    co_return co_await request<GenericOK>("DELETE", sessionPath(id), NoBody{}, {}, Auth::Bearer,
+                                          PathEncoding::PercentEncoded, std::move(cancel));
+}
+
+QCoro::Task<GenericOK> OrvaneAPIClient::chatClearMessages(QString sessionId, CancelToken cancel)
+{
+    co_return co_await request<GenericOK>("DELETE", sessionPath(sessionId, "/messages"), NoBody{}, {}, Auth::Bearer,
+                                          PathEncoding::PercentEncoded, std::move(cancel));
+}
+
+QCoro::Task<std::vector<ChatMessageDTO>> OrvaneAPIClient::chatMessages(QString sessionId, std::int64_t limit,
+                                                                       CancelToken cancel)
+{
+    QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
+    co_return co_await request<std::vector<ChatMessageDTO>>("GET", sessionPath(sessionId, "/messages"), NoBody{},
+                                                            std::move(query), Auth::Bearer,
+                                                            PathEncoding::PercentEncoded, std::move(cancel));
+}
+
+QCoro::Task<ChatMessagePostResult> OrvaneAPIClient::chatPostMessage(QString sessionId, ChatMessageCreate message,
+                                                                    CancelToken cancel)
+{
+    co_return co_await request<ChatMessagePostResult>("POST", sessionPath(sessionId, "/messages"), std::move(message),
+                                                      {}, Auth::Bearer, PathEncoding::PercentEncoded,
+                                                      std::move(cancel));
+}
+
+} // namespace kovalt
