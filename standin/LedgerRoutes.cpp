@@ -297,7 +297,9 @@ void addFigureRoutes(Router& router, Services& s)
         std::sort(categories.begin(), categories.end(),
                   [](const Json& a, const Json& b) { return a["amount"].get<double>() > b["amount"].get<double>(); });
         double budget = 0;
-        for (const auto& [name, value] : s.docs.getOr(household, "budgets/" + dates::monthText(month), Json::object()).items())
+        // Named: items() of a temporary would outlive the object it walks.
+        const Json budgets = s.docs.getOr(household, "budgets/" + dates::monthText(month), Json::object());
+        for (const auto& [name, value] : budgets.items())
             budget += value.get<double>();
         const Flows f = flowsBetween(ledger, household, month, last);
         return Json{{"month", dates::monthText(month)}, {"currency", "AUD"}, {"total_expense", f.expense},

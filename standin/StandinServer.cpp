@@ -96,6 +96,8 @@ void serveWith(httplib::Server& server, const Router& router)
     server.Patch(".*", handler);
     server.Delete(".*", handler);
     server.new_task_queue = workerPool;
+    // A reply leaves in more than one write; with Nagle on, each would wait for the peer's delayed ACK.
+    server.set_tcp_nodelay(true);
     server.set_payload_max_length(kMaxBody);
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         Router::writeError(res, 500, "服务器内部错误");

@@ -104,7 +104,21 @@ void UserDirectory::unbind(std::int64_t memberId)
 {
     m_db.run("DELETE FROM relations WHERE member_id = ?", {memberId});
     // The former member gets a ledger of their own again; the household's ledger stays with the admin.
-    m_db.run("UPDATE users SET household = id WHERE id = ?", {memberId});
+    // A member who founded the household (and then handed the admin role over) cannot take its
+    // number back: it still names the admin's ledger. Such a member starts an empty one under a
+    // number no user and no stored row has ever named.
+    std::int64_t household = memberId;
+    if (!m_db.query("SELECT 1 FROM users WHERE household = ? AND id != ?", {memberId, memberId}).empty()) {
+        const auto lowest = m_db.query(
+            "SELECT MIN(h) FROM (SELECT household AS h FROM users UNION ALL SELECT scope FROM documents "
+            "UNION ALL SELECT scope FROM finance_categories UNION ALL SELECT scope FROM transactions "
+            "UNION ALL SELECT scope FROM transaction_items UNION ALL SELECT scope FROM review_rows "
+            "UNION ALL SELECT scope FROM reconcile_rules UNION ALL SELECT scope FROM reconcile_ignores "
+            "UNION ALL SELECT scope FROM accounts UNION ALL SELECT scope FROM balance_snapshots "
+            "UNION ALL SELECT scope FROM physical_assets UNION ALL SELECT scope FROM asset_images)");
+        household = std::min<std::int64_t>(0, lowest.front().integer(0)) - 1;
+    }
+    m_db.run("UPDATE users SET household = ? WHERE id = ?", {household, memberId});
 }
 
 void UserDirectory::transfer(std::int64_t adminId, std::int64_t memberId)

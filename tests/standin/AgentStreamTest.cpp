@@ -1,72 +1,47 @@
 // SPDX-License-Identifier: MIT
+#include "tests/standin/EventStream.h"
 #include "tests/standin/StandinFixture.h"
 
-#include <sstream>
+#include <algorithm>
+#include <cctype>
+#include <set>
 
 namespace kovalt::standin::test {
 namespace {
 
-struct Event {
-    std::string name;
-    Json data;
-};
-
-//! Reads a reply as the client does: "event: " sets the name, each "data: " line is one JSON object.
-struct Stream {
-    std::vector<Event> events;
-    bool done = false;
-    bool pinged = false;
-    bool wellFramed = true;
-};
-
-Stream readStream(const std::string& body)
+bool unreservedOnly(const std::string& id)
 {
-    Stream s;
-    std::istringstream lines(body);
-    std::string line;
-    std::optional<std::string> name;
-    while (std::getline(lines, line)) {
-        if (s.done) {
-            s.wellFramed = s.wellFramed && line.empty(); // no event may follow [DONE]
-            continue;
-        }
-        if (line == ": ping")
-            s.pinged = true;
-        if (line.rfind("event: ", 0) == 0) {
-            name = line.substr(7);
-        } else if (line.rfind("data: ", 0) == 0) {
-            const std::string data = line.substr(6);
-            if (data == "[DONE]") {
-                s.done = true;
-                continue;
-            }
-            const Json parsed = Json::parse(data, nullptr, false);
-            if (!parsed.is_object() || !name)
-                s.wellFramed = false;
-            s.events.push_back({name.value_or(""), parsed});
-            name.reset();
-        }
-    }
-    return s;
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    });
 }
 
 class AgentStreamTest : public StandinFixture {
 protected:
-    Stream chat(const std::string& message, const std::string& token)
+    //! One turn sent as the client sends it: compact JSON, keys sorted, the three headers.
+    EventStream chat(const std::string& message, const std::string& token)
     {
-        const Reply r = post("/agent/chat", {{"message", message}, {"chat_session_id", "CHAT-1"}}, token);
-        EXPECT_EQ(r.status, 200) << r.text;
-        EXPECT_EQ(r.contentType.rfind("text/event-stream", 0), 0u) << r.contentType;
-        return readStream(r.text);
+        httplib::Client client("127.0.0.1", server.port());
+        const httplib::Headers headers{{"Accept", "text/event-stream"}, {"Authorization", "Bearer " + token}};
+        const Json body{{"chat_session_id", "CHAT-1"}, {"message", message}};
+        const auto res = client.Post("/agent/chat", headers, body.dump(), "application/json");
+        if (!res) {
+            ADD_FAILURE() << "no answer to " << message;
+            return {};
+        }
+        EXPECT_EQ(res->status, 200) << res->body;
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/event-stream", 0), 0u);
+        EXPECT_FALSE(res->has_header("Content-Length")) << "events are flushed as they come, not sized up front";
+        return readEventStream(res->body);
     }
-    static std::vector<std::string> names(const Stream& s)
+    static std::vector<std::string> names(const EventStream& s)
     {
         std::vector<std::string> out;
         for (const auto& e : s.events)
             out.push_back(e.name);
         return out;
     }
-    static const Json& find(const Stream& s, const std::string& name)
+    static const Json& find(const EventStream& s, const std::string& name)
     {
         for (const auto& e : s.events)
             if (e.name == name)
@@ -87,31 +62,86 @@ TEST_F(AgentStreamTest, EachKindOfSentenceGivesTheEventsTheClientExpects)
         const char* domain; // of the card, deletion or query
     } cases[] = {
         {"午饭 25", card, "finance"},
+        {"午饭 25\u2028加蛋", card, "finance"},
         {"9:00-10:30 写代码", card, "time"},
         {"早餐吃了两个鸡蛋和一杯牛奶", card, "diet"},
         {"这个月花了多少", {"session", "tool_call_start", "tool_result", "query_result", "text_delta", "result"}, "finance"},
+        {"今天记录了多少时间", {"session", "tool_call_start", "tool_result", "query_result", "text_delta", "result"}, "time"},
         {"删除刚才那笔午饭", {"session", "tool_call_start", "tool_result", "proposed_delete", "text_delta", "result"}, "finance"},
         {"你好", {"session", "text_delta", "result"}, ""},
     };
+    const std::set<std::string> output{"text_delta", "pending_card", "proposed_delete", "query_result", "time_effect"};
     for (const auto& c : cases) {
-        const Stream s = chat(c.message, owner);
-        EXPECT_TRUE(s.pinged) << c.message;
-        EXPECT_TRUE(s.done) << c.message;
-        EXPECT_TRUE(s.wellFramed) << c.message;
-        EXPECT_EQ(names(s), c.expected) << c.message;
+        SCOPED_TRACE(c.message);
+        const EventStream s = chat(c.message, owner);
+        EXPECT_EQ(s.framingFaults, std::vector<std::string>{});
+        EXPECT_GE(s.pings, 1u);
+        EXPECT_TRUE(s.done) << "[DONE] follows the closing event";
+        EXPECT_EQ(names(s), c.expected);
+        // The client shows nothing for a turn whose closing result comes without any output.
+        EXPECT_TRUE(std::any_of(s.events.begin(), s.events.end(), [&](const StreamEvent& e) { return output.count(e.name); }));
+        std::string openTool;
         for (const auto& e : s.events) {
+            EXPECT_EQ(memberFaults(e), std::vector<std::string>{}) << e.data.dump();
+            if (e.name == "tool_call_start")
+                openTool = e.data.value("tool_use_id", "");
+            if (e.name == "tool_result") {
+                EXPECT_EQ(e.data.value("tool_use_id", ""), openTool) << "a result closes the call before it";
+            }
             if (e.name == "pending_card" || e.name == "proposed_delete" || e.name == "query_result") {
-                EXPECT_EQ(e.data["domain"], c.domain) << c.message;
+                EXPECT_EQ(e.data["domain"], c.domain);
+            }
+            if (e.name == "pending_card") {
+                EXPECT_TRUE(unreservedOnly(e.data.value("pending_id", ""))) << e.data["pending_id"];
+                EXPECT_EQ(e.data["source_text"], c.message);
+                EXPECT_EQ(e.data["payload"]["_kind"], "create");
             }
         }
-        const Json& start = find(s, "session");
-        EXPECT_TRUE(start["session_id"].is_string());
     }
+}
+
+// The client reads up to the closing event and hangs up; the card it saw must already be stored.
+TEST_F(AgentStreamTest, ACardCanBeFetchedWhileItsTurnStreamsAndAHangUpIsTolerated)
+{
+    httplib::Client client("127.0.0.1", server.port());
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/agent/chat";
+    request.headers = {{"Accept", "text/event-stream"}, {"Authorization", "Bearer " + owner}};
+    request.body = Json{{"chat_session_id", "CHAT-2"}, {"message", "打车 18.5"}}.dump();
+    request.set_header("Content-Type", "application/json");
+    std::string received;
+    std::string cardId;
+    int fetched = 0;
+    bool closed = false;
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+        received.append(data, length);
+        const EventStream sofar = readEventStream(received);
+        for (const auto& e : sofar.events) {
+            if (e.name == "pending_card" && cardId.empty()) {
+                cardId = e.data["pending_id"];
+                fetched = get("/pending/" + cardId, owner).status;
+            }
+            closed = closed || e.name == "result";
+        }
+        return !closed;
+    };
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    client.send(request, response, error);
+    ASSERT_TRUE(closed) << received;
+    EXPECT_EQ(fetched, 200) << "the card's item exists before the card is read";
+
+    const Json item = get("/pending/" + cardId, owner).json();
+    EXPECT_EQ(item["status"], "pending");
+    EXPECT_EQ(item["source_session"], "CHAT-2");
+    const EventStream next = chat("你好", owner);
+    EXPECT_TRUE(next.done) << "the server streams on after a hang-up";
 }
 
 TEST_F(AgentStreamTest, AFinanceCardIsStoredBeforeItIsSentAndCommittingBooksIt)
 {
-    const Stream s = chat("午饭 25", owner);
+    const EventStream s = chat("午饭 25", owner);
     const Json& card = find(s, "pending_card");
     const std::string id = card["pending_id"];
     EXPECT_EQ(card["payload"]["_kind"], "create");
