@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The loads of the finance, body, deadline and server stores that the start-up runs, and how
 // each store lets go of a user's data.
-#include "core/state/BodyStore.h"
-#include "core/state/DDLStore.h"
-#include "core/state/FinanceStore.h"
-#include "core/state/ServersStore.h"
+#include "core/stores/BodyStore.h"
+#include "core/stores/DDLStore.h"
+#include "core/finance/FinanceStore.h"
+#include "core/stores/ServersStore.h"
 #include "tests/core/state/StoreFixture.h"
 
 #include <atomic>

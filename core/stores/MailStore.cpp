@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/MailStore.h"
+#include "core/stores/MailStore.h"
 
 namespace kovalt {
 

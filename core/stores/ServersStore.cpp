@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/ServersStore.h"
+#include "core/stores/ServersStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
 

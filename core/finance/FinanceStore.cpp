@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/FinanceStore.h"
+#include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/InOrder.h"

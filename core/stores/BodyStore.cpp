@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/BodyStore.h"
+#include "core/stores/BodyStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/InOrder.h"

@@ -6,7 +6,7 @@
 #include "core/client/CancelToken.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
-#include "core/state/DraftQueueItem.h"
+#include "core/finance/DraftQueueItem.h"
 #include "core/state/StoreBase.h"
 
 #include <QCoroTask>

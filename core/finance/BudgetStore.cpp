@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/BudgetStore.h"
+#include "core/finance/BudgetStore.h"
 
 namespace kovalt {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/ReportsStore.h"
+#include "core/stores/ReportsStore.h"
 
 namespace kovalt {
 

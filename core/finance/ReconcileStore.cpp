@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/ReconcileStore.h"
+#include "core/finance/ReconcileStore.h"
 
 namespace kovalt {
 

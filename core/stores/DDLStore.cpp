@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/state/DDLStore.h"
+#include "core/stores/DDLStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
 

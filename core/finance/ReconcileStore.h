@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/records/ReconcileModels.h"
-#include "core/state/RowActionState.h"
+#include "core/finance/RowActionState.h"
 #include "core/state/StoreBase.h"
 
 #include <map>
