@@ -50,27 +50,11 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::se
 
 inline void await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
+    auto asValue = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
     };
-    auto running = runner();
-    if (!done) {
-        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
-        loop.exec();
-    }
-    if (!done)
-        throw AsyncTimeout();
-    if (error)
-        std::rethrow_exception(error);
+    await(asValue(std::move(task)), limit);
 }
 
 //! Runs the event loop until `condition` holds or `limit` passes; true when it held.
