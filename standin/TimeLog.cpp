@@ -74,10 +74,8 @@ std::map<std::int64_t, Json> TimeLog::categoryMap(std::int64_t user) const
     return out;
 }
 
-std::int64_t TimeLog::addEntry(std::int64_t user, Json entry)
+void TimeLog::checkTimes(Json& entry)
 {
-    if (!dates::parseDay(entry.value("date", std::string())))
-        badInput("日期应为 yyyy-MM-dd");
     if (!dates::parseClock(entry.value("start_time", std::string())))
         badInput("开始时间应为 HH:mm");
     if (entry.contains("end_time")) {
@@ -86,6 +84,13 @@ std::int64_t TimeLog::addEntry(std::int64_t user, Json entry)
             badInput("结束时间应为 HH:mm，且不能与开始时间相同");
         entry["duration_min"] = *span;
     }
+}
+
+std::int64_t TimeLog::addEntry(std::int64_t user, Json entry)
+{
+    if (!dates::parseDay(entry.value("date", std::string())))
+        badInput("日期应为 yyyy-MM-dd");
+    checkTimes(entry);
     if (entry.contains("category_id"))
         requireCategory(user, entry["category_id"]);
     entry["created_at"] = s.clock.stamp();

@@ -23,6 +23,8 @@ public:
     //! 422 unless the id names a live category of the user.
     void requireCategory(std::int64_t user, std::int64_t id) const;
 
+    //! 422 unless the clock times are HH:mm and apart; sets `duration_min` when both are present.
+    static void checkTimes(Json& entry);
     //! Stores an entry; `duration_min` is worked out from the clock times when both are present.
     std::int64_t addEntry(std::int64_t user, Json entry);
     //! Entries of a day range (confirmed only when asked), oldest first.

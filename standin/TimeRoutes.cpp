@@ -209,14 +209,7 @@ void addEntryRoutes(Router& router, Services& s)
         if (body.contains("category_id"))
             TimeLog(s).requireCategory(user, body["category_id"]);
         entry.update(body);
-        if (!dates::parseClock(entry["start_time"]))
-            badInput("开始时间应为 HH:mm");
-        if (entry.contains("end_time")) {
-            const auto span = dates::spanMinutes(entry["start_time"], entry["end_time"]);
-            if (!span)
-                badInput("结束时间应为 HH:mm，且不能与开始时间相同");
-            entry["duration_min"] = *span;
-        }
+        TimeLog::checkTimes(entry);
         s.timeEntries.replace(user, c.id(0), entry);
         Json reply{{"ok", true}};
         if (body.contains("confirmed"))

@@ -143,13 +143,7 @@ QCoro::Task<void> AppState::bootstrap()
     setKnownUsernames(m_credentials->listKnownUsernames());
 
     if (!m_currentUser) {
-        std::optional<UserProfile> profile;
-        try {
-            UserProfile value = co_await m_client->me();
-            profile = std::move(value);
-        } catch (...) {
-            // The stores' own loads report a rejected token.
-        }
+        std::optional<UserProfile> profile = co_await fetchProfile();
         // A sign-in or switch meanwhile runs its own bootstrap.
         if (!self || generation != m_generation)
             co_return;
@@ -191,6 +185,17 @@ void AppState::handleAuthFailure(const AuthFailure& failure)
     beginUser(std::nullopt);
     if (failure.account)
         detach(removeRejectedAccount(*failure.account), "[AppState] keychain clear");
+}
+
+QCoro::Task<std::optional<UserProfile>> AppState::fetchProfile()
+{
+    OrvaneAPIClient* client = m_client;
+    try {
+        UserProfile profile = co_await client->me();
+        co_return profile;
+    } catch (...) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<void> AppState::removeRejectedAccount(QString account)

@@ -146,6 +146,8 @@ private:
     void beginUser(std::optional<QString> account);
     StoreContext storeContext() const;
     QCoro::Task<void> removeRejectedAccount(QString account);
+    //! GET /auth/me, or nothing when it fails; the stores' own loads report a rejected token.
+    QCoro::Task<std::optional<UserProfile>> fetchProfile();
 
     OrvaneAPIClient* m_client;
     KeychainStore* m_credentials;

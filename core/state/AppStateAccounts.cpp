@@ -84,14 +84,8 @@ QCoro::Task<void> AppState::switchUser(QString username)
     beginUser(requestAccount());
     const std::uint64_t generation = m_generation;
 
-    std::optional<UserProfile> profile;
-    try {
-        UserProfile value = co_await m_client->me();
-        profile = std::move(value);
-    } catch (...) {
-        // No profile: the previous user's must not stay on screen; the loads report a
-        // rejected token.
-    }
+    // No profile on failure: the previous user's must not stay on screen.
+    std::optional<UserProfile> profile = co_await fetchProfile();
     if (!self || generation != m_generation)
         co_return;
     setCurrentUser(std::move(profile));

@@ -6,6 +6,7 @@
 
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
+#include "tests/core/client/ApiErrorOf.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/standin/StandinFixture.h"
 #include "tests/support/Async.h"
@@ -37,16 +38,7 @@ protected:
     template <class T>
     OrvaneAPIError failure(QCoro::Task<T>&& task)
     {
-        try {
-            kovalt::test::await(std::move(task));
-        } catch (const OrvaneAPIError& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "expected an OrvaneAPIError, got " << e.what();
-            return OrvaneAPIError::badURL();
-        }
-        ADD_FAILURE() << "expected an OrvaneAPIError, the call succeeded";
-        return OrvaneAPIError::badURL();
+        return kovalt::test::apiErrorOf(std::move(task));
     }
 
     kovalt::test::TempHome home;

@@ -5,6 +5,7 @@
 
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
+#include "tests/core/client/ApiErrorOf.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
 #include "tests/support/FakeServer.h"
@@ -39,20 +40,11 @@ protected:
         await(credentials.storeUser(QStringLiteral("amy"), token, QStringLiteral("Amy"), true));
     }
 
-    //! Runs `task` and returns the OrvaneAPIError it fails with; fails the test otherwise.
+    //! The OrvaneAPIError `task` fails with; fails the test when it succeeds or fails otherwise.
     template <class T>
     OrvaneAPIError apiError(QCoro::Task<T>&& task)
     {
-        try {
-            await(std::move(task));
-        } catch (const OrvaneAPIError& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "expected an OrvaneAPIError, got " << e.what();
-            return OrvaneAPIError::badURL();
-        }
-        ADD_FAILURE() << "expected an OrvaneAPIError, the call succeeded";
-        return OrvaneAPIError::badURL();
+        return kovalt::test::apiErrorOf(std::move(task));
     }
 
     FakeServer server;
