@@ -3,6 +3,7 @@
 
 #include "app/kit/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
@@ -39,6 +40,10 @@ QString screenshot(QWidget* widget, const QString& area, const QString& name, co
     // Nothing may be cut off: every shown child lies inside its parent.
     for (QWidget* child : widget->findChildren<QWidget*>()) {
         if (!child->isVisible() || !child->parentWidget() || child->isWindow())
+            continue;
+        // Content inside a scroll area scrolls rather than being cut off.
+        auto* area = qobject_cast<QAbstractScrollArea*>(child->parentWidget()->parentWidget());
+        if (area && area->viewport() == child->parentWidget())
             continue;
         EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
             << name.toStdString() << ": " << child->metaObject()->className() << " "
