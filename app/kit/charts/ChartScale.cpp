@@ -101,3 +101,53 @@ QString minutesAxisText(double minutes)
 }
 
 } // namespace kovalt::charts
+
+namespace kovalt::charts {
+
+std::vector<Band> bandLayout(int count, double width, double fill)
+{
+    std::vector<Band> bands;
+    if (count <= 0 || !(width > 0))
+        return bands;
+    const double band = width / count;
+    const double bar = band * std::clamp(fill, 0.05, 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double center = band * (i + 0.5);
+        bands.push_back({center - bar / 2, bar, center});
+    }
+    return bands;
+}
+
+std::vector<Span> sliceSpans(const std::vector<double>& values)
+{
+    double total = 0;
+    for (double v : values) {
+        if (std::isfinite(v) && v > 0)
+            total += v;
+    }
+    std::vector<Span> spans;
+    double at = 0;
+    for (double v : values) {
+        const double sweep = (total > 0 && std::isfinite(v) && v > 0) ? 360.0 * v / total : 0.0;
+        spans.push_back({at, sweep});
+        at += sweep;
+    }
+    return spans;
+}
+
+std::pair<double, double> finiteRange(const std::vector<double>& values)
+{
+    bool any = false;
+    double lo = 0;
+    double hi = 0;
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    return {lo, hi};
+}
+
+} // namespace kovalt::charts

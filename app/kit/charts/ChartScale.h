@@ -40,3 +40,27 @@ QString hoursAxisText(double hours);
 QString minutesAxisText(double minutes);
 
 } // namespace kovalt::charts
+
+namespace kovalt::charts {
+
+//! One band of a category axis: where its bar goes.
+struct Band {
+    double start = 0; //!< left edge of the bar
+    double width = 0; //!< bar width
+    double center = 0;
+};
+//! `count` equal bands across `width`, each bar `fill` (0..1) of its band, centred.
+std::vector<Band> bandLayout(int count, double width, double fill = 0.6);
+
+//! Angles (degrees, clockwise from 12 o'clock) of donut slices: each finite positive value's
+//! share of 360; zero, negative and non-finite values get an empty span.
+struct Span {
+    double start = 0;
+    double sweep = 0;
+};
+std::vector<Span> sliceSpans(const std::vector<double>& values);
+
+//! Every value that is finite, or the fallback range [0, 0] when none is.
+std::pair<double, double> finiteRange(const std::vector<double>& values);
+
+} // namespace kovalt::charts
