@@ -70,6 +70,7 @@ constexpr Entry kTable[] = {
     {u"calendar.day.timeline.left", 0xe8ed}, // view_day
     {u"camera.viewfinder", 0xe3b4}, // center_focus_strong
     {u"car.fill", 0xe531}, // directions_car
+    {u"carrot", 0xeaac}, // cookie
     {u"cart", 0xe8cc}, // shopping_cart
     {u"cart.badge.plus", 0xe854}, // add_shopping_cart
     {u"chart.bar", 0xe26b}, // bar_chart
@@ -277,6 +278,7 @@ constexpr Entry kTable[] = {
     {u"sun.horizon", 0xe1c6}, // wb_twilight
     {u"sun.max", 0xe430}, // wb_sunny
     {u"sunrise", 0xe1c6}, // wb_twilight
+    {u"sunset", 0xea46}, // nights_stay
     {u"tablecells", 0xe265}, // table_chart
     {u"tag", 0xf05b}, // sell
     {u"takeoutbag.and.cup.and.straw", 0xea74}, // takeout_dining

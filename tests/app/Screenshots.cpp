@@ -36,6 +36,7 @@ QString screenshot(QWidget* widget, const QString& area, const QString& name, co
     widget->resize(size);
     if (widget->layout())
         widget->layout()->activate();
+    size = widget->size(); // a widget's own minimum or fixed size wins over the asked one
     QApplication::processEvents();
     // Nothing may be cut off: every shown child lies inside its parent.
     for (QWidget* child : widget->findChildren<QWidget*>()) {

@@ -148,3 +148,32 @@ TEST_F(ThemeTest, EverySymbolIsAGlyphOfTheIconFont)
 
 } // namespace
 } // namespace kovalt
+
+#include "core/records/DDLDomainModels.h"
+#include "core/records/DietLogModels.h"
+#include "core/records/FinanceAccountModels.h"
+#include "core/records/MetricType.h"
+
+namespace kovalt {
+namespace {
+
+TEST(SymbolNames, EveryNameTheRecordsCarryHasItsOwnGlyph)
+{
+    QStringList names;
+    for (const MetricType& type : MetricType::registry())
+        names << type.systemImage;
+    for (DDLKind kind : kDDLKindAllCases)
+        names << icon(kind);
+    for (Meal meal : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Snack})
+        names << systemImage(meal);
+    for (const char16_t* kind : {u"wallet", u"bank", u"credit", u"cash", u"other"}) {
+        Account account;
+        account.kind = QString::fromUtf16(kind);
+        names << account.fallbackSymbol();
+    }
+    for (const QString& name : names)
+        EXPECT_TRUE(Symbols::knows(name)) << name.toStdString();
+}
+
+} // namespace
+} // namespace kovalt
