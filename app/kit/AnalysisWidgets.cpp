@@ -36,6 +36,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCheckable(true); // lit reads as checked, also to accessibility
         followTheme(this);
+        trackKeyboardFocus(this);
     }
     void setLit(bool lit)
     {
@@ -59,7 +60,7 @@ protected:
         const QRectF r = rect();
         p.fillPath(capsulePath(r), m_lit ? DSColor::indigoSoft() : SystemColor::controlBackground());
         strokeInside(p, r, r.height() / 2, m_lit ? withAlpha(DSColor::indigo(), 0.4) : DSColor::gray200(), 1);
-        if (hasFocus())
+        if (showsFocusRing(this))
             strokeInside(p, r, r.height() / 2, DSColor::indigoRing(), 2);
         const QColor fg = m_lit ? DSColor::indigo() : DSColor::gray700();
         double x = 12;
@@ -342,6 +343,7 @@ AnalysisBackBar::AnalysisBackBar(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     followTheme(this);
+    trackKeyboardFocus(this);
 }
 
 QSize AnalysisBackBar::sizeHint() const
@@ -358,7 +360,7 @@ void AnalysisBackBar::paintEvent(QPaintEvent*)
     // The capsule hugs the label at the leading edge; the whole row is clickable.
     const QRectF capsule(0, 0, 10 + 12 + 4 + textWidth + 10, height());
     p.fillPath(capsulePath(capsule), DSColor::indigoSoft());
-    if (hasFocus())
+    if (showsFocusRing(this))
         strokeInside(p, capsule, capsule.height() / 2, DSColor::indigoRing(), 2);
     Symbols::paint(p, QRectF(10, 0, 12, height()), u"chevron.left", 12, DSColor::indigo());
     p.setFont(font);

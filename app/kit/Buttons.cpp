@@ -64,6 +64,7 @@ DSButton::DSButton(Style style, const QString& text, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followTheme(this);
+    trackKeyboardFocus(this);
     if (style == Style::Primary || style == Style::Secondary) {
         // The fill fades to the pressed colour and back (ease-out, 0.12 s).
         m_animation = new QVariantAnimation(this);
@@ -164,19 +165,6 @@ void DSButton::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
 }
 
-void DSButton::focusInEvent(QFocusEvent* event)
-{
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void DSButton::focusOutEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void DSButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -215,7 +203,7 @@ void DSButton::paintEvent(QPaintEvent*)
     p.fillPath(roundedPath(r, radius), fill);
     if (m_style == Style::Icon)
         strokeInside(p, r, radius, DSColor::gray200(), 1);
-    if (hasFocus() && m_keyboardFocus)
+    if (showsFocusRing(this))
         strokeInside(p, r, radius, DSColor::indigoRing(), 2);
 
     const QFont font = labelFont();

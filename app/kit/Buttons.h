@@ -49,8 +49,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -63,7 +61,6 @@ private:
     int m_side = 32;
     int m_symbolSize = 14;
     bool m_armed = false;
-    bool m_keyboardFocus = false; //!< the focus ring shows only for focus moved by keyboard
     double m_pressProgress = 0;
     QVariantAnimation* m_animation = nullptr;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/Paint.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -31,6 +33,41 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
     painter.setPen(QPen(color, width));
     painter.drawPath(roundedPath(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
     painter.restore();
+}
+
+namespace {
+
+constexpr const char* kKeyboardFocus = "kovaltKeyboardFocus";
+
+class KeyboardFocusFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            watched->setProperty(kKeyboardFocus, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                                     || reason == Qt::ShortcutFocusReason);
+        } else if (event->type() == QEvent::FocusOut) {
+            watched->setProperty(kKeyboardFocus, false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void trackKeyboardFocus(QWidget* widget)
+{
+    static KeyboardFocusFilter* filter = new KeyboardFocusFilter(qApp);
+    widget->installEventFilter(filter);
+}
+
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->property(kKeyboardFocus).toBool();
 }
 
 void followTheme(QWidget* widget)

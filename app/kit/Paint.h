@@ -18,6 +18,11 @@ QPainterPath capsulePath(const QRectF& rect);
 //! Strokes `path` with a line of `width` drawn inside its outline (inset by half the width).
 void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width);
 
+//! Focus rings show only for focus that came from the keyboard (Tab, Backtab, shortcuts), not for
+//! a click or a window that opens: call once per widget, then ask showsFocusRing while painting.
+void trackKeyboardFocus(QWidget* widget);
+bool showsFocusRing(const QWidget* widget);
+
 //! Repaints `widget` whenever the appearance changes.
 void followTheme(QWidget* widget);
 

@@ -272,6 +272,7 @@ SegmentedPill::SegmentedPill(std::vector<Option> options, QVariant selection, QW
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     followTheme(this);
+    trackKeyboardFocus(this);
 }
 
 void SegmentedPill::setSelection(const QVariant& value)
@@ -329,7 +330,7 @@ void SegmentedPill::paintEvent(QPaintEvent*)
         p.setPen(i == selected ? DSColor::indigo() : DSColor::gray500());
         p.drawText(r, Qt::AlignCenter, m_options[std::size_t(i)].label);
     }
-    if (hasFocus())
+    if (showsFocusRing(this))
         strokeInside(p, rect(), ds::radiusField, DSColor::indigoRing(), 1.5);
 }
 

@@ -49,6 +49,7 @@ SwatchCircle::SwatchCircle(const QString& hex, QWidget* parent)
     setAccessibleName(QStringLiteral("颜色 ") + hex);
     setFocusPolicy(Qt::StrongFocus);
     followTheme(this);
+    trackKeyboardFocus(this);
 }
 
 void SwatchCircle::setSelected(bool selected)
@@ -98,7 +99,7 @@ void SwatchCircle::paintEvent(QPaintEvent*)
         p.drawEllipse(c, 16.5 - 0.75, 16.5 - 0.75);
         p.setOpacity(1);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(DSColor::indigoRing(), 1.5, Qt::DotLine));
         p.drawEllipse(c, 17.25, 17.25);

@@ -7,6 +7,7 @@
 #include "tests/app/kit/KitFixture.h"
 #include "tests/support/TestClock.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -109,6 +110,27 @@ TEST_F(Components, WholeFrameIsTheHitAreaAndPressFades)
     auto* icon = DSButton::icon(QStringLiteral("chevron.left"), 30);
     EXPECT_EQ(icon->sizeHint(), QSize(30, 30));
     delete icon;
+}
+
+TEST_F(Components, FocusRingOnlyForKeyboardFocus)
+{
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    auto* first = DSButton::secondary(QStringLiteral("取消"));
+    auto* second = DSButton::primary(QStringLiteral("保存"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    first->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(showsFocusRing(first));
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(showsFocusRing(second));
+    EXPECT_FALSE(showsFocusRing(first));
+    first->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(showsFocusRing(first));
+    EXPECT_FALSE(showsFocusRing(second));
 }
 
 TEST_F(Components, PageHeaderSwitcherNeedsLabelAndBothActions)

@@ -117,6 +117,9 @@ TEST_F(Editors, CategoryEditorCancelCallsNothing)
     EXPECT_EQ(sheet.nameField()->text(), "交通");
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet.isVisible());
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Escape); // Escape closes sheets
+    EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(calls, 0);
 }
 

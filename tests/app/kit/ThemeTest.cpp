@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,37 @@ TEST(SymbolNames, EveryNameTheRecordsCarryHasItsOwnGlyph)
     }
     for (const QString& name : names)
         EXPECT_TRUE(Symbols::knows(name)) << name.toStdString();
+}
+
+} // namespace
+} // namespace kovalt
+
+namespace kovalt {
+namespace {
+
+class ThemeFollowing : public test::KitTest {};
+
+TEST_F(ThemeFollowing, AnotherPaletteFromTheDesktopReThemes)
+{
+    Theme& theme = Theme::shared();
+    theme.install(); // no session bus in the tests: the palette decides
+    theme.setOverride(std::nullopt);
+    QSignalSpy changed(&theme, &Theme::changed);
+    // The desktop hands over a dark palette.
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE_WITH_TIMEOUT(theme.appearance(), Appearance::Dark, 2000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), SystemColor::windowBackground.dark())
+        << "the application palette is rebuilt from the tokens";
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    QApplication::setPalette(light);
+    QTRY_COMPARE_WITH_TIMEOUT(theme.appearance(), Appearance::Light, 2000);
+    // Our own re-colouring is not taken for a desktop change: the appearance stays put.
+    QApplication::processEvents();
+    EXPECT_EQ(theme.appearance(), Appearance::Light);
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace
