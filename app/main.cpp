@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
 #include "app/shell/MainWindow.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));
     QApplication::setApplicationName(QStringLiteral("Kovalt"));
     QApplication::setQuitOnLastWindowClosed(true);
+    kovalt::Fonts::install();
+    kovalt::Theme::shared().install();
 
     kovalt::MainWindow window;
     window.show();

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/CategoryEditorSheet.h"
+
+#include "app/kit/ColorText.h"
+#include "app/kit/Components/ColorPresetRow.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+//! The live preview: a dot and the trimmed name on a faint capsule of the colour.
+class PreviewChip : public QWidget {
+public:
+    explicit PreviewChip(const CategoryEditorModel& model) : m_model(model)
+    {
+        setObjectName(QStringLiteral("previewChip"));
+        setMinimumHeight(QFontMetrics(Fonts::ui(15, QFont::Medium)).height() + 16);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool valid = isValidHex(m_model.color());
+        const QColor color = colorFromHex(m_model.color());
+        p.fillPath(capsulePath(rect()), valid ? withAlpha(color, 0.1) : DSColor::gray100());
+        p.setPen(Qt::NoPen);
+        p.setBrush(valid ? color : DSColor::gray200());
+        p.drawEllipse(QRectF(16, (height() - 14) / 2.0, 14, 14));
+        const QFont font = Fonts::ui(15, QFont::Medium);
+        p.setFont(font);
+        p.setPen(m_model.previewIsPlaceholder() ? DSColor::gray400() : DSColor::gray700());
+        const QRectF text(16 + 14 + 8, 0, width() - 16 - 14 - 8 - 16, height());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(font).elidedText(m_model.previewText(), Qt::ElideRight, int(text.width())));
+    }
+
+private:
+    const CategoryEditorModel& m_model;
+};
+
+//! A rounded panel in the control background colour, optionally with the card shadow.
+class Panel : public QWidget {
+public:
+    Panel(int radius, bool shadow, const DynamicColor& fill, std::optional<DynamicColor> border = std::nullopt)
+        : m_radius(radius), m_shadow(shadow), m_fill(fill), m_border(std::move(border))
+    {
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRectF r = rect();
+        if (m_shadow) {
+            r = r.adjusted(3, 2, -3, -4);
+            paintCardShadow(p, r, m_radius);
+        }
+        p.fillPath(roundedPath(r, m_radius), m_fill());
+        if (m_border)
+            strokeInside(p, r, m_radius, (*m_border)(), 1);
+    }
+
+private:
+    int m_radius;
+    bool m_shadow;
+    DynamicColor m_fill;
+    std::optional<DynamicColor> m_border;
+};
+
+QLabel* sectionLabel(const QString& title)
+{
+    auto* label = new KitLabel(title.toUpper(), Fonts::ui(12, QFont::Medium), DSColor::gray400);
+    QFont f = label->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::function<void()> onDelete, QWidget* parent)
+    : QDialog(parent)
+    , m_model(std::move(mode), bool(onDelete))
+    , m_onSave(std::move(onSave))
+    , m_onDelete(std::move(onDelete))
+{
+    setWindowTitle(m_model.title());
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(420, 500);
+    setAutoFillBackground(true);
+    QPalette bg = palette();
+    bg.setColor(QPalette::Window, SystemColor::windowBackground());
+    setPalette(bg);
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, SystemColor::windowBackground());
+        setPalette(p);
+    });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Title bar: cancel at the leading edge, the title, the confirm button at the trailing edge.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 12, 16, 12);
+    m_cancel = new QPushButton(QStringLiteral("取消"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_cancel);
+    bar->addStretch(1);
+    auto* title = new KitLabel(m_model.title(), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    bar->addWidget(title);
+    bar->addStretch(1);
+    m_confirm = new QPushButton(m_model.confirmLabel());
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_confirm->setFont(Fonts::ui(13, QFont::DemiBold));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, &CategoryEditorSheet::save);
+    bar->addWidget(m_confirm);
+    outer->addLayout(bar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(24);
+
+    m_chip = new PreviewChip(m_model);
+    layout->addWidget(m_chip);
+
+    auto* nameSection = new QVBoxLayout;
+    nameSection->setSpacing(8);
+    nameSection->addWidget(sectionLabel(QStringLiteral("名称")));
+    auto* namePanel = new Panel(ds::radiusField, false, SystemColor::controlBackground, DSColor::gray200);
+    auto* nameLayout = new QHBoxLayout(namePanel);
+    nameLayout->setContentsMargins(12, 12, 12, 12);
+    m_name = new QLineEdit(m_model.name());
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setPlaceholderText(QStringLiteral("例：餐饮 / 交通 / 娱乐"));
+    m_name->setFont(Fonts::ui(15));
+    m_name->setFrame(false);
+    m_name->setAccessibleName(QStringLiteral("名称"));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_model.setName(text);
+        refresh();
+    });
+    nameLayout->addWidget(m_name);
+    nameSection->addWidget(namePanel);
+    layout->addLayout(nameSection);
+
+    auto* colorSection = new QVBoxLayout;
+    colorSection->setSpacing(8);
+    colorSection->addWidget(sectionLabel(QStringLiteral("颜色")));
+    auto* colorPanel = new Panel(ds::radiusButton, true, SystemColor::controlBackground);
+    auto* colorLayout = new QVBoxLayout(colorPanel);
+    colorLayout->setContentsMargins(16 + 3, 16 + 2, 16 + 3, 16 + 4);
+    colorLayout->setSpacing(12);
+    m_colors = new ColorPresetRow(m_model.color());
+    connect(m_colors, &ColorPresetRow::hexChanged, this, [this](const QString& hex) {
+        m_model.setColor(hex);
+        refresh();
+    });
+    colorLayout->addWidget(m_colors);
+    m_warning = new KitLabel(Symbols::glyph(u"exclamationmark.circle") + QStringLiteral(" ") + CategoryEditorModel::warningText(),
+                             Fonts::ui(13), DSColor::expense);
+    QFont warningFont = Fonts::ui(13);
+    warningFont.setFamilies({QString::fromLatin1(Fonts::kTextFamily), QString::fromLatin1(Fonts::kIconFamily)});
+    m_warning->setFont(warningFont);
+    m_warning->setObjectName(QStringLiteral("colorWarning"));
+    colorLayout->addWidget(m_warning);
+    colorSection->addWidget(colorPanel);
+    layout->addLayout(colorSection);
+
+    if (m_model.showsDelete()) {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        layout->addWidget(line);
+        m_delete = new QPushButton(Symbols::glyph(u"trash") + QStringLiteral("  删除此分类"));
+        m_delete->setObjectName(QStringLiteral("deleteButton"));
+        m_delete->setAccessibleName(QStringLiteral("删除此分类"));
+        QFont deleteFont = Fonts::ui(15, QFont::Medium);
+        deleteFont.setFamilies({QString::fromLatin1(Fonts::kTextFamily), QString::fromLatin1(Fonts::kIconFamily)});
+        m_delete->setFont(deleteFont);
+        m_delete->setFlat(true);
+        m_delete->setAutoDefault(false);
+        const QColor expense = DSColor::expense();
+        m_delete->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px; border-radius: %1px;"
+                                               " color: %2; background: %3; }")
+                                    .arg(ds::radiusField)
+                                    .arg(expense.name(), withAlpha(expense, 0.06).name(QColor::HexArgb)));
+        connect(m_delete, &QPushButton::clicked, this, &CategoryEditorSheet::askDelete);
+        layout->addWidget(m_delete);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    refresh();
+}
+
+void CategoryEditorSheet::refresh()
+{
+    m_confirm->setEnabled(m_model.canSave());
+    m_warning->setVisible(m_model.showsColorWarning());
+    m_chip->update();
+}
+
+void CategoryEditorSheet::save()
+{
+    if (!m_model.canSave())
+        return;
+    if (m_onSave)
+        m_onSave(m_model.savedName(), m_model.savedColor());
+    accept();
+}
+
+void CategoryEditorSheet::askDelete()
+{
+    if (m_confirmBox)
+        return;
+    m_confirmBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("确认删除"),
+                                   QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"), QMessageBox::NoButton, this);
+    m_confirmBox->setTextFormat(Qt::PlainText);
+    QPushButton* remove = m_confirmBox->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton* keep = m_confirmBox->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("cancelDelete"));
+    m_confirmBox->setDefaultButton(keep);
+    m_confirmBox->setWindowModality(Qt::WindowModal);
+    connect(m_confirmBox, &QMessageBox::finished, this, [this, remove] {
+        const bool confirmed = m_confirmBox->clickedButton() == remove;
+        m_confirmBox->deleteLater();
+        m_confirmBox = nullptr;
+        if (!confirmed)
+            return;
+        if (m_onDelete)
+            m_onDelete();
+        accept();
+    });
+    m_confirmBox->open();
+}
+
+} // namespace kovalt

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// The one sheet in which a finance or time category is created or edited (name and colour), and,
+// when editing, deleted after a confirmation. It hands the values to the caller's closures and
+// talks to no store.
+#pragma once
+
+#include "app/kit/EditorModels.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+
+namespace kovalt {
+
+class ColorPresetRow;
+class DSButton;
+
+class CategoryEditorSheet : public QDialog {
+    Q_OBJECT
+public:
+    using Mode = std::optional<CategoryEditorModel::Edit>; //!< none creates
+    using SaveHandler = std::function<void(const QString& name, const QString& color)>;
+
+    CategoryEditorSheet(Mode mode, SaveHandler onSave, std::function<void()> onDelete = nullptr,
+                        QWidget* parent = nullptr);
+
+    const CategoryEditorModel& model() const { return m_model; }
+    QLineEdit* nameField() const { return m_name; }
+    ColorPresetRow* colorRow() const { return m_colors; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QLabel* warningLabel() const { return m_warning; }
+    //! The delete confirmation while it is open.
+    QMessageBox* deleteConfirmation() const { return m_confirmBox; }
+
+private:
+    void refresh();
+    void save();
+    void askDelete();
+
+    CategoryEditorModel m_model;
+    SaveHandler m_onSave;
+    std::function<void()> m_onDelete;
+    QWidget* m_chip = nullptr;
+    QLineEdit* m_name = nullptr;
+    ColorPresetRow* m_colors = nullptr;
+    QLabel* m_warning = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_delete = nullptr;
+    QMessageBox* m_confirmBox = nullptr;
+};
+
+} // namespace kovalt

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/charts/BarCharts.h"
+
+#include "app/kit/Paint.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace kovalt::charts {
+namespace {
+
+double finiteOr0(double v)
+{
+    return std::isfinite(v) ? v : 0;
+}
+
+// A bar with rounded ends away from the axis.
+void paintBar(QPainter& p, double x, double w, double y0, double y1, const QColor& color)
+{
+    const QRectF r(x, std::min(y0, y1), w, std::abs(y1 - y0));
+    if (r.height() < 0.5)
+        return;
+    p.fillPath(roundedPath(r, std::min(4.0, w / 2)), color);
+}
+
+} // namespace
+
+void BarChart::setBars(std::vector<Bar> bars)
+{
+    m_bars = std::move(bars);
+    update();
+}
+
+std::pair<double, double> BarChart::valueRange() const
+{
+    std::vector<double> values;
+    for (const Bar& b : m_bars)
+        values.push_back(b.value);
+    return finiteRange(values);
+}
+
+void BarChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Scale scale = valueScale();
+    const QRectF plot = plotRect(scale);
+    const std::vector<Band> bands = bandLayout(int(m_bars.size()), plot.width());
+    std::vector<double> centers;
+    for (const Band& b : bands)
+        centers.push_back(b.center);
+    paintFrame(p, plot, scale, centers);
+    const double zero = yFor(plot, scale, 0);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const Bar& bar = m_bars[i];
+        paintBar(p, plot.left() + bands[i].start, bands[i].width, zero, yFor(plot, scale, finiteOr0(bar.value)),
+                 bar.color.value_or(DSColor::indigo()));
+    }
+}
+
+void StackedBarChart::setSeries(std::vector<Series> series)
+{
+    m_series = std::move(series);
+    update();
+}
+
+int StackedBarChart::categoryCount() const
+{
+    std::size_t n = 0;
+    for (const Series& s : m_series)
+        n = std::max(n, s.values.size());
+    return int(n);
+}
+
+std::pair<double, double> StackedBarChart::valueRange() const
+{
+    double lo = 0;
+    double hi = 0;
+    for (int c = 0; c < categoryCount(); ++c) {
+        double up = 0;
+        double down = 0;
+        for (const Series& s : m_series) {
+            const double v = std::size_t(c) < s.values.size() ? finiteOr0(s.values[std::size_t(c)]) : 0;
+            (v >= 0 ? up : down) += v;
+        }
+        hi = std::max(hi, up);
+        lo = std::min(lo, down);
+    }
+    return {lo, hi};
+}
+
+void StackedBarChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Scale scale = valueScale();
+    const QRectF plot = plotRect(scale);
+    const std::vector<Band> bands = bandLayout(categoryCount(), plot.width());
+    std::vector<double> centers;
+    for (const Band& b : bands)
+        centers.push_back(b.center);
+    paintFrame(p, plot, scale, centers);
+    for (std::size_t c = 0; c < bands.size(); ++c) {
+        double up = 0;
+        double down = 0;
+        for (const Series& s : m_series) {
+            const double v = c < s.values.size() ? finiteOr0(s.values[c]) : 0;
+            if (v == 0)
+                continue;
+            double& base = v > 0 ? up : down;
+            const QRectF r(plot.left() + bands[c].start, std::min(yFor(plot, scale, base), yFor(plot, scale, base + v)),
+                           bands[c].width, std::abs(yFor(plot, scale, base + v) - yFor(plot, scale, base)));
+            p.fillRect(r, s.color); // inner segments stay square so the stack reads as one bar
+            base += v;
+        }
+    }
+}
+
+} // namespace kovalt::charts

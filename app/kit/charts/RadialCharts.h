@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// Donut (shares of a whole) and ring (progress towards targets) charts, and the sparkline.
+#pragma once
+
+#include "app/kit/Theme.h"
+#include "app/kit/charts/ChartScale.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace kovalt::charts {
+
+class DonutChart : public QWidget {
+    Q_OBJECT
+public:
+    struct Slice {
+        QString label;
+        double value = 0;
+        QColor color;
+    };
+    explicit DonutChart(QWidget* parent = nullptr);
+    void setSlices(std::vector<Slice> slices);
+    //! Two lines in the hole: a large value and a small caption.
+    void setCenterText(const QString& value, const QString& caption = QString());
+    std::vector<Span> spans() const;
+    QSize sizeHint() const override { return {180, 180}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<Slice> m_slices;
+    QString m_value;
+    QString m_caption;
+};
+
+//! Concentric rings, each the progress of one value towards its target (over 100 % wraps to a
+//! darker second lap, capped at two laps).
+class RingChart : public QWidget {
+    Q_OBJECT
+public:
+    struct Ring {
+        double progress = 0; //!< 1 = target reached
+        QColor color;
+    };
+    explicit RingChart(QWidget* parent = nullptr);
+    void setRings(std::vector<Ring> rings);
+    void setCenterText(const QString& text);
+    //! The sweep in degrees a progress draws (0..720).
+    static double sweepFor(double progress);
+    QSize sizeHint() const override { return {140, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<Ring> m_rings;
+    QString m_center;
+};
+
+//! A small trend line without axes; the last point is marked.
+class Sparkline : public QWidget {
+    Q_OBJECT
+public:
+    explicit Sparkline(QWidget* parent = nullptr);
+    void setValues(std::vector<double> values, const DynamicColor& color = DSColor::indigo);
+    void setFilled(bool filled);
+    QSize sizeHint() const override { return {120, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<double> m_values;
+    DynamicColor m_color = DSColor::indigo;
+    bool m_filled = true;
+};
+
+} // namespace kovalt::charts

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/charts/BarCharts.h"
+#include "app/kit/charts/RadialCharts.h"
+#include "app/kit/charts/XYCharts.h"
+#include "tests/app/Screenshots.h"
+#include "tests/app/kit/KitFixture.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kovalt {
+namespace {
+
+using namespace charts;
+
+TEST(ChartGeometry, BandsSlicesAndRings)
+{
+    const std::vector<Band> bands = bandLayout(4, 400, 0.5);
+    ASSERT_EQ(bands.size(), 4u);
+    EXPECT_DOUBLE_EQ(bands[0].center, 50);
+    EXPECT_DOUBLE_EQ(bands[0].width, 50);
+    EXPECT_DOUBLE_EQ(bands[0].start, 25);
+    EXPECT_DOUBLE_EQ(bands[3].center, 350);
+    EXPECT_TRUE(bandLayout(0, 400).empty());
+    EXPECT_TRUE(bandLayout(3, 0).empty());
+
+    const double nan = std::nan("");
+    const std::vector<Span> spans = sliceSpans({1, 0, 3, -2, nan, std::numeric_limits<double>::infinity()});
+    ASSERT_EQ(spans.size(), 6u);
+    EXPECT_DOUBLE_EQ(spans[0].sweep, 90);
+    EXPECT_DOUBLE_EQ(spans[1].sweep, 0);
+    EXPECT_DOUBLE_EQ(spans[2].start, 90);
+    EXPECT_DOUBLE_EQ(spans[2].sweep, 270);
+    for (std::size_t i = 3; i < spans.size(); ++i)
+        EXPECT_DOUBLE_EQ(spans[i].sweep, 0) << "negative and non-finite values take no room";
+    for (const Span& s : sliceSpans({0, 0}))
+        EXPECT_DOUBLE_EQ(s.sweep, 0);
+
+    const std::pair<double, double> rings[] = {{0, 0}, {-1, 0}, {0.5, 180}, {1, 360}, {1.25, 450}, {5, 720}, {nan, 0}};
+    for (const auto& [progress, sweep] : rings)
+        EXPECT_DOUBLE_EQ(RingChart::sweepFor(progress), sweep) << progress;
+
+    EXPECT_EQ(finiteRange({nan, 3, -1, 7}), (std::pair<double, double>{-1, 7}));
+    EXPECT_EQ(finiteRange({nan}), (std::pair<double, double>{0, 0}));
+}
+
+class Charts : public test::KitTest {};
+
+TEST_F(Charts, ScalesCoverTheDataWithTheCallersAxisTexts)
+{
+    BarChart bars;
+    bars.setBars({{5.5}, {7.25}, {std::nan("")}, {2}});
+    EXPECT_DOUBLE_EQ(bars.scale().min, 0);
+    EXPECT_DOUBLE_EQ(bars.scale().max, 8);
+    StackedBarChart stacked;
+    stacked.setSeries({{QStringLiteral("推进"), Qt::green, {120, 200}}, {QStringLiteral("消遣"), Qt::red, {90, -30}}});
+    EXPECT_EQ(stacked.categoryCount(), 2);
+    EXPECT_GE(stacked.scale().max, 210);
+    EXPECT_LE(stacked.scale().min, -30);
+
+    LineChart weight;
+    weight.setIncludeZero(false);
+    weight.setSeries({{QStringLiteral("体重"), Qt::blue, {71.2, 70.8, 70.1}, false}});
+    EXPECT_GT(weight.scale().min, 60) << "a weight axis need not start at zero";
+    EXPECT_LE(weight.scale().min, 70.1);
+
+    ScatterChart scatter;
+    scatter.setPoints({{1, 30}, {8, 90}});
+    EXPECT_DOUBLE_EQ(scatter.xScale().max, 8);
+}
+
+TEST_F(Charts, Screenshot)
+{
+    QWidget panel;
+    auto* grid = new QGridLayout(&panel);
+    const QStringList days{"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+
+    auto* bars = new BarChart;
+    bars->setBars({{5.5}, {7.25}, {6}, {8.5}, {4}, {2.5, QColor("#F59E0B")}, {1, QColor("#F59E0B")}});
+    bars->setXLabels(days);
+    bars->setAxisText(hoursAxisText);
+    grid->addWidget(bars, 0, 0);
+
+    auto* stacked = new StackedBarChart;
+    stacked->setSeries({{QStringLiteral("推进"), QColor("#34c759"), {120, 200, 90, 240, 60, 0, 30}},
+                        {QStringLiteral("应付"), QColor("#ffcc00"), {60, 30, 90, 20, 80, 10, 0}},
+                        {QStringLiteral("消遣"), QColor("#ff9500"), {30, 45, 60, 15, 120, 200, 180}}});
+    stacked->setXLabels(days);
+    stacked->setAxisText(minutesAxisText);
+    grid->addWidget(stacked, 0, 1);
+
+    auto* line = new LineChart;
+    line->setSeries({{QStringLiteral("支出"), DSColor::expense(), {320, 410, std::nan(""), 280, 510, 620, 300}, true},
+                     {QStringLiteral("收入"), DSColor::income(), {0, 0, 1200, 0, 0, 0, 150}, false}});
+    line->setXLabels({"3/9", "3/10", "3/11", "3/12", "3/13", "3/14", "3/15"});
+    line->setAxisText([](double v) { return QStringLiteral("¥%1").arg(plainAxisText(v)); });
+    grid->addWidget(line, 1, 0);
+
+    auto* scatter = new ScatterChart;
+    std::vector<ScatterChart::Point> points;
+    for (int i = 0; i < 24; ++i)
+        points.push_back({double(i % 12) + 0.3 * (i / 12), 40.0 + (i * 37) % 60, i % 5 == 0 ? std::optional(QColor("#EC4899")) : std::nullopt});
+    scatter->setPoints(points);
+    scatter->setXAxisText(hoursAxisText);
+    scatter->setAxisText(minutesAxisText);
+    grid->addWidget(scatter, 1, 1);
+
+    auto* donut = new DonutChart;
+    donut->setSlices({{QStringLiteral("餐饮"), 1280, QColor("#F59E0B")},
+                      {QStringLiteral("交通"), 320, QColor("#0EA5E9")},
+                      {QStringLiteral("娱乐"), 540, QColor("#EC4899")},
+                      {QStringLiteral("其他"), 0, QColor("#6B7280")}});
+    donut->setCenterText(QStringLiteral("¥2,140"), QStringLiteral("本月支出"));
+    grid->addWidget(donut, 2, 0);
+
+    auto* rings = new RingChart;
+    rings->setRings({{0.82, DSColor::expense()}, {1.3, DSColor::success()}, {0.4, DSColor::indigo()}});
+    rings->setCenterText(QStringLiteral("82%"));
+    auto* spark = new Sparkline;
+    spark->setValues({3, 5, 4, 6, 9, 7, 8}, DSColor::success);
+    auto* cell = new QWidget;
+    auto* cellLayout = new QVBoxLayout(cell);
+    cellLayout->addWidget(rings, 1);
+    cellLayout->addWidget(spark);
+    grid->addWidget(cell, 2, 1);
+    for (int r = 0; r < 3; ++r)
+        grid->setRowMinimumHeight(r, 200);
+    test::kitScreenshots(&panel, QStringLiteral("Charts"), QSize(760, 680));
+}
+
+} // namespace
+} // namespace kovalt
