@@ -178,7 +178,8 @@ public:
                     throw;
                 last = e;
             }
-            co_await m_pause(retryPause(attempt), cancel);
+            const std::chrono::milliseconds pause = retryPause(attempt);
+            co_await m_pause(pause, cancel);
         }
         if (last)
             throw *last;
@@ -453,11 +454,11 @@ private:
                                           std::map<QString, QString> fields, Auth auth, CancelToken cancel);
     //! Throws badURL when the base address is refused or the URL cannot be formed.
     QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
-    //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
-    QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
+    //! Adds the bearer token when `auth` asks for it; gives the store the token came from.
+    QCoro::Task<TokenOrigin> authorize(QNetworkRequest& request, Auth auth);
     //! Sends on `network` and waits; returns a 2xx body or throws.
     QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
-                                     QByteArray body, std::optional<QString> tokenAccount, CancelToken cancel,
+                                     QByteArray body, TokenOrigin tokenOrigin, CancelToken cancel,
                                      ErrorDetail errorDetail = ErrorDetail::JsonOrText);
 
     QUrl m_baseURL;

@@ -81,8 +81,22 @@ TEST_F(ClientTest, AnAuthenticationFailureNamesTheAccountWhoseTokenWasSent)
     server.on("GET", "/me", FakeReply::json(R"({"detail":"expired"})", 401));
     EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), QStringLiteral("amy"));
 
+    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).legacyToken(), std::nullopt);
+
     home.setEnv("K_AGENT_BEARER", "tok-env");
-    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), std::nullopt);
+    const OrvaneAPIError fromEnvironment = apiError(client.request<Reply>("GET", QStringLiteral("/me")));
+    EXPECT_EQ(fromEnvironment.tokenAccount(), std::nullopt);
+    EXPECT_EQ(fromEnvironment.legacyToken(), std::nullopt) << "nothing stored to remove";
+}
+
+TEST_F(ClientTest, AnAuthenticationFailureOfTheSingleTokenSaysWhichTokenItWas)
+{
+    await(credentials.store(QStringLiteral("tok-legacy")));
+    server.on("GET", "/me", FakeReply::json(R"({"detail":"expired"})", 401));
+    const OrvaneAPIError e = apiError(client.request<Reply>("GET", QStringLiteral("/me")));
+    EXPECT_EQ(e.tokenAccount(), std::nullopt);
+    EXPECT_EQ(e.legacyToken(), KeychainStore::tokenFingerprint(QStringLiteral("tok-legacy")));
+    EXPECT_FALSE(e.legacyToken()->contains("tok-legacy"));
 }
 
 // ---- 2xx bodies that are not the record ----------------------------------------------------------
