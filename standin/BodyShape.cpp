@@ -2,10 +2,13 @@
 #include "standin/BodyShape.h"
 
 #include "standin/ApiError.h"
+#include "standin/Limits.h"
 
 #include <cmath>
 #include <cstdint>
 
+// Beyond the shape, values out of range are refused with 400: an integer past 64 bits, a number
+// past limits::kMaxNumber, a text longer than limits::kMaxText.
 namespace kovalt::standin {
 
 FieldRule FieldRule::opt() const

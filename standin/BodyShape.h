@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Checks a request body against the shape the client sends. A body that does not fit is refused with
-// 422 and a detail naming the field (400 for a value out of range: an integer beyond 64 bits, a
-// number beyond limits::kMaxNumber, a text longer than limits::kMaxText); one that fits comes back
-// with only the known keys, integers written as integers and absent (null) optionals left out.
+// 422 and a detail naming the field; one that fits comes back with only the known keys, integers
+// written as integers and absent (null) optionals left out.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,18 +14,6 @@ namespace kovalt::standin {
 using Json = nlohmann::json;
 
 class BodyShape;
-
-//! Limits that hold for every body, whatever its route: what no real entry needs.
-namespace limits {
-//! The deepest nesting of arrays and objects in a body (as the client reads at most).
-inline constexpr int kMaxDepth = 512;
-//! A JSON body; file uploads have their own, larger limit.
-inline constexpr std::size_t kMaxJsonBody = 2u * 1024u * 1024u;
-//! One text field, in bytes.
-inline constexpr std::size_t kMaxText = 100u * 1024u;
-//! The magnitude of any number field: far above any real amount, yet sums of many stay finite.
-inline constexpr double kMaxNumber = 1e12;
-} // namespace limits
 
 struct FieldRule {
     enum class Kind { Text, Integer, Number, Flag, Object, Texts, Shape, Shapes, Any };

@@ -3,6 +3,7 @@
 
 #include "standin/ApiError.h"
 #include "standin/Database.h"
+#include "standin/Limits.h"
 #include "standin/UrlText.h"
 
 #include <charconv>

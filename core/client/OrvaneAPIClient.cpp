@@ -228,7 +228,9 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     };
     connect(&idle, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
     connect(&total, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
+    // Any sign of life restarts the idle limit: progress, and each piece of a chunked reply.
     connect(reply, &QNetworkReply::downloadProgress, &scope, [&idle] { idle.start(); });
+    connect(reply, &QNetworkReply::readyRead, &scope, [&idle] { idle.start(); });
     connect(reply, &QNetworkReply::uploadProgress, &scope, [&idle] { idle.start(); });
     cancel.onCancel(&scope, [&] { abortFor(cancelled); });
     idle.start(m_idleTimeout);

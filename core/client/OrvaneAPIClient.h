@@ -5,10 +5,14 @@
 //
 //   QCoro::Task<PendingItem> OrvaneAPIClient::commitPending(QString id, CancelToken cancel)
 //   {
-//       co_return co_await request<PendingItem>("POST", "/pending/" + pathSegment(id) + "/commit",
-//                                               EmptyBody{}, {}, Auth::Bearer,
-//                                               PathEncoding::PercentEncoded, cancel);
+//       auto sending = request<PendingItem>("POST", "/pending/" + pathSegment(id) + "/commit",
+//                                           EmptyBody{}, {}, Auth::Bearer,
+//                                           PathEncoding::PercentEncoded, cancel);
+//       co_return co_await std::move(sending);
 //   }
+//
+// The task is bound to a local before it is awaited: GCC 12 destroys temporaries built inside an
+// awaited expression twice (scripts/check-coawait keeps such expressions out).
 //
 // The pipeline builds the URL, sets "Content-Type: application/json", adds the current account's
 // bearer token, encodes the body, sends, maps a failed status to an OrvaneAPIError and decodes a

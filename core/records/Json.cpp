@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/Json.h"
 
+#include "core/records/DateCoding.h"
+
 #include "core/records/Hashing.h"
 
 #include <QTimeZone>
@@ -12,6 +14,10 @@ namespace kovalt {
 namespace json {
 
 namespace {
+
+// The deepest nesting of arrays and objects read or written (parse, and the dynamic-value coding).
+// Deeper input is refused before any recursion, so hostile JSON cannot exhaust the stack.
+constexpr int kMaxDepth = 512;
 
 // 2^63 as a double: the first value past the signed 64-bit range.
 constexpr double kTwo63 = 9223372036854775808.0;

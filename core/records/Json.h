@@ -17,7 +17,6 @@
 #include "core/records/AnyCodableValue.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -65,10 +64,6 @@ T read(const Json& j) { return Codec<T>::read(j); }
 template <class T>
 Json write(const T& v) { return Codec<T>::write(v); }
 
-//! The deepest nesting of arrays and objects read or written. Deeper input is refused before any
-//! recursion, so hostile JSON cannot exhaust the stack.
-inline constexpr int kMaxDepth = 512;
-
 [[noreturn]] void fail(const std::string& what);
 [[noreturn]] void failType(const Json& j, std::string_view expected);
 //! Name of a JSON value's type for error texts ("string", "number", …).
@@ -83,8 +78,7 @@ struct Codec<bool> {
     static Json write(bool v) { return v; }
 };
 
-//! A whole number within the signed 64-bit range; 30.0 reads as 30, 30.5 and 2^63 fail, and so
-//! does a float that rounds to -2^63 (an integer just below the range reads as one).
+//! A whole number within the signed 64-bit range; 30.0 reads as 30, 30.5 and 2^63 fail.
 template <>
 struct Codec<std::int64_t> {
     static std::int64_t read(const Json& j);
@@ -104,16 +98,6 @@ struct Codec<QString> {
     static Json write(const QString& v);
 };
 
-//! A point in time as the widget cache keeps it: a JSON number of seconds since
-//! 2001-01-01 00:00:00 UTC, fractions to the millisecond. Reads back as UTC; an invalid time, or
-//! a number outside the years 1–9999, fails.
-template <>
-struct Codec<QDateTime> {
-    static QDateTime read(const Json& j);
-    static Json write(const QDateTime& v);
-};
-
-//! Arrays and objects nested deeper than kMaxDepth fail, in reading and in writing.
 template <>
 struct Codec<AnyCodableValue> {
     static AnyCodableValue read(const Json& j);
@@ -366,8 +350,7 @@ struct Codec<R> {
     }
 };
 
-//! Parses JSON text; malformed text, a NUL byte anywhere, nesting deeper than kMaxDepth or a
-//! number beyond the double range is a DecodeError.
+//! Parses JSON text; malformed text, or a number beyond the double range, is a DecodeError.
 Json parse(const QByteArray& bytes);
 //! Compact JSON text of a value.
 QByteArray dump(const Json& j);

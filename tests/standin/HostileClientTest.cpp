@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Bodies a hostile client could send: each is refused with a 4xx and a detail, stores nothing, and
 // the server goes on answering.
-#include "standin/BodyShape.h"
+#include "standin/Limits.h"
 #include "tests/standin/StandinFixture.h"
 
 namespace kovalt::standin::test {

@@ -2,6 +2,8 @@
 // How replies and failed transfers become results and errors.
 #include "tests/core/client/ClientFixture.h"
 
+#include <QElapsedTimer>
+
 namespace kovalt::test {
 namespace {
 
@@ -175,6 +177,48 @@ TEST_F(ClientTest, ASilentServerTimesOut)
         const OrvaneAPIError e = apiError(impatient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None));
         EXPECT_EQ(e.kind(), Kind::Timeout);
         EXPECT_EQ(e.userMessage(), QStringLiteral("请求超时"));
+    }
+}
+
+TEST_F(ClientTest, AReplyThatKeepsTricklingOutlastsTheIdleLimit)
+{
+    // Longer than the idle limit in all, each pause well within it.
+    Reply expected;
+    for (int i = 0; i < 6; ++i)
+        expected[QStringLiteral("k%1").arg(i)] = QString(40, QChar(u'值'));
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a Content-Length");
+        FakeReply slow = FakeReply::json(encode(expected));
+        slow.trickle = std::chrono::milliseconds(300);
+        slow.pieces = 6;
+        slow.chunked = chunked;
+        server.on("GET", "/slow", slow);
+        OrvaneAPIClientOptions o = options();
+        o.idleTimeout = std::chrono::milliseconds(1000);
+        o.transferTimeout = std::chrono::seconds(20);
+        OrvaneAPIClient patient(o);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(await(patient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None)), expected);
+        EXPECT_GE(took.elapsed(), 1000) << "the reply did not trickle for longer than the idle limit";
+    }
+}
+
+TEST_F(ClientTest, TheTotalLimitStillEndsATricklingReply)
+{
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a Content-Length");
+        FakeReply slow = FakeReply::json(QByteArray(R"({"a":")") + QByteArray(60, 'x') + R"("})");
+        slow.trickle = std::chrono::milliseconds(200);
+        slow.pieces = 20;
+        slow.chunked = chunked;
+        server.on("GET", "/slow", slow);
+        OrvaneAPIClientOptions o = options();
+        o.idleTimeout = std::chrono::seconds(20);
+        o.transferTimeout = std::chrono::milliseconds(700);
+        OrvaneAPIClient impatient(o);
+        EXPECT_EQ(apiError(impatient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None)).kind(),
+                  Kind::Timeout);
     }
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <limits>
 #include <string>
 
 namespace kovalt {
 namespace {
+
+// The nesting the reader accepts at most.
+constexpr int kMaxDepth = 512;
 
 QByteArray nestedArrays(int levels, const QByteArray& inner = "1")
 {
@@ -31,10 +34,10 @@ TEST(HostileJson, DeepNestingIsADecodeErrorNotACrash)
 
 TEST(HostileJson, NestingUpToTheLimitReadsAndOneMoreDoesNot)
 {
-    EXPECT_NO_THROW(decode<AnyCodableValue>(nestedArrays(json::kMaxDepth)));
-    EXPECT_THROW(decode<AnyCodableValue>(nestedArrays(json::kMaxDepth + 1)), DecodeError);
+    EXPECT_NO_THROW(decode<AnyCodableValue>(nestedArrays(kMaxDepth)));
+    EXPECT_THROW(decode<AnyCodableValue>(nestedArrays(kMaxDepth + 1)), DecodeError);
     // Brackets inside texts are not nesting.
-    EXPECT_NO_THROW(decode<AnyCodableValue>("\"" + QByteArray(json::kMaxDepth * 2, '[') + "\""));
+    EXPECT_NO_THROW(decode<AnyCodableValue>("\"" + QByteArray(kMaxDepth * 2, '[') + "\""));
     EXPECT_NO_THROW(decode<AnyCodableValue>("[\"\\\"[[[\"]"));
 }
 
@@ -42,13 +45,13 @@ TEST(HostileJson, TheDynamicValueReaderAndWriterLimitDepthThemselves)
 {
     // A value that did not come through the parser.
     Json tree = 1;
-    for (int i = 0; i < json::kMaxDepth + 1; ++i)
+    for (int i = 0; i < kMaxDepth + 1; ++i)
         tree = Json::array({std::move(tree)});
     EXPECT_THROW(json::read<AnyCodableValue>(tree), DecodeError);
     EXPECT_NO_THROW(json::read<AnyCodableValue>(tree[0]));
 
     AnyCodableValue value(std::int64_t(1));
-    for (int i = 0; i < json::kMaxDepth; ++i)
+    for (int i = 0; i < kMaxDepth; ++i)
         value = AnyCodableValue(AnyCodableValue::Array{std::move(value)});
     EXPECT_NO_THROW(encode(value));
     const AnyCodableValue deeper(AnyCodableValue::Dict{{QStringLiteral("k"), value}});

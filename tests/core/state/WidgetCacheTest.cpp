@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/records/DateCoding.h"
 #include "core/records/Models.h"
 #include "core/state/UserFolder.h"
 #include "core/state/WidgetCache.h"
