@@ -50,6 +50,13 @@ TEST_F(HostileClientTest, HostileBodiesAreRefusedAndStoreNothing)
         {"2,000 levels deep", "POST", "/pending", pendingBody + nested(2000) + "}}", 400},
         {"deep body of a transaction", "POST", "/finance/transactions", nested(100000), 400},
         {"number beyond double", "POST", "/finance/transactions", R"({"date":"2025-03-12","amount":1e400})", 400},
+        {"amount of 1.8e308", "POST", "/finance/transactions",
+         [] {
+             std::string body = transaction().dump();
+             const auto at = body.find(R"("amount":25.0)");
+             return body.replace(at, 13, R"("amount":1.8e308)");
+         }(),
+         400},
         {"integer of 2^63", "POST", "/finance/transactions",
          [] {
              std::string body = transaction().dump();
@@ -57,7 +64,7 @@ TEST_F(HostileClientTest, HostileBodiesAreRefusedAndStoreNothing)
              return body.replace(at, 12, R"("reviewed":9223372036854775808)");
          }(),
          400},
-        {"amount near the double limit", "POST", "/finance/transactions", transaction(1.8e308).dump(), 400},
+        {"amount near the double limit", "POST", "/finance/transactions", transaction(1.7e308).dump(), 400},
         {"negative amount beyond the bound", "POST", "/finance/transactions", transaction(-1e15).dump(), 400},
         {"split line amount beyond the bound", "POST", "/finance/transactions",
          [] {
@@ -98,7 +105,7 @@ TEST_F(HostileClientTest, HostileBodiesAreRefusedAndStoreNothing)
 TEST_F(HostileClientTest, APendingAmountBeyondTheBoundIsNotCommitted)
 {
     const Reply created =
-        post("/pending", Json{{"domain", "finance"}, {"payload", {{"amount", 1.8e308}, {"currency", "AUD"}}}}, owner);
+        post("/pending", Json{{"domain", "finance"}, {"payload", {{"amount", 1.7e308}, {"currency", "AUD"}}}}, owner);
     ASSERT_EQ(created.status, 200) << created.text;
     const Json before = get("/finance/transactions", owner).json();
 

@@ -224,7 +224,7 @@ TEST_F(WidgetCacheTest, DatesAreSecondsSince2001AsAJsonNumber)
 
     // A date written as text, or a number no calendar holds, makes the snapshot absent.
     const QString file = cacheFolder() + QStringLiteral("/dated.json");
-    for (const QByteArray bad : {QByteArray(R"({"updatedAt":"2024-03-01T12:30:15Z","extra":{}})"),
+    for (const QByteArray& bad : {QByteArray(R"({"updatedAt":"2024-03-01T12:30:15Z","extra":{}})"),
                                  QByteArray(R"({"updatedAt":1e300,"extra":{}})"),
                                  QByteArray(R"({"updatedAt":true,"extra":{}})")}) {
         ASSERT_TRUE(paths::writePrivateFile(file, bad));
