@@ -192,6 +192,8 @@ TEST_F(ClientTest, AReplyThatKeepsTricklingOutlastsTheIdleLimit)
         slow.trickle = std::chrono::milliseconds(300);
         slow.pieces = 6;
         slow.chunked = chunked;
+        // Not a type the test server compresses: its compressor would hold every piece back to the end.
+        slow.contentType = "application/octet-stream";
         server.on("GET", "/slow", slow);
         OrvaneAPIClientOptions o = options();
         o.idleTimeout = std::chrono::milliseconds(1000);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <string>
 
 namespace kovalt::test {
@@ -386,9 +387,12 @@ TEST(KeychainErrorText, EveryCredentialFailureReadsInChinese)
                                     KeychainError::notFound()};
     for (const KeychainError& e : errors) {
         const LoadError shown = formatLoadError(std::make_exception_ptr(e));
-        EXPECT_FALSE(shown.message.isEmpty()) << e.what();
-        for (const QChar c : shown.message)
-            EXPECT_FALSE(c.isLetter() && c.unicode() < 0x80) << e.what() << ": " << shown.message.toStdString();
+        EXPECT_FALSE(shown.message.contains(QLatin1String("Keychain"))) << shown.message.toStdString();
+        EXPECT_TRUE(std::any_of(shown.message.begin(), shown.message.end(),
+                                [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
+            << e.what() << ": " << shown.message.toStdString();
+        if (e.kind() != KeychainError::Kind::NotFound) // that one signs out with the fixed unauthorized text
+            EXPECT_EQ(shown.message, e.userMessage());
     }
     const RelayBearerStore::StoreError relayErrors[] = {
         RelayBearerStore::StoreError::unexpectedStatus(3), RelayBearerStore::StoreError::notFound(),
