@@ -391,8 +391,9 @@ TEST(KeychainErrorText, EveryCredentialFailureReadsInChinese)
         EXPECT_TRUE(std::any_of(shown.message.begin(), shown.message.end(),
                                 [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
             << e.what() << ": " << shown.message.toStdString();
-        if (e.kind() != KeychainError::Kind::NotFound) // that one signs out with the fixed unauthorized text
+        if (e.kind() != KeychainError::Kind::NotFound) { // that one signs out with the fixed unauthorized text
             EXPECT_EQ(shown.message, e.userMessage());
+        }
     }
     const RelayBearerStore::StoreError relayErrors[] = {
         RelayBearerStore::StoreError::unexpectedStatus(3), RelayBearerStore::StoreError::notFound(),
