@@ -1,43 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SecretStore.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFileInfo>
+#include "platform/SecretServiceProbe.h"
+
 #include <QMetaObject>
+#include <QObject>
 
 #include <qt6keychain/keychain.h>
 
 namespace kovalt {
 
 namespace {
-
-// Without an address or a per-user bus socket, D-Bus libraries fall back to autolaunching a bus
-// through X11, which starts daemons nobody asked for; this check keeps that from ever happening.
-bool sessionBusConfigured()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
-}
-
-// Only a service that already runs counts: activating one on demand may start a keyring that
-// waits for a password prompt no one can see.
-bool secretServiceRunning()
-{
-    if (!sessionBusConfigured())
-        return false;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    for (const char* name : {"org.freedesktop.secrets", "org.kde.kwalletd5"}) {
-        if (bus.interface()->isServiceRegistered(QString::fromLatin1(name)).value())
-            return true;
-    }
-    return false;
-}
 
 SecretStore::Result resultOf(const QKeychain::Job& job)
 {
@@ -53,6 +26,12 @@ SecretStore::Result resultOf(const QKeychain::Job& job)
     case QKeychain::NotImplemented:
         r.status = SecretStore::Status::Unavailable;
         break;
+    case QKeychain::AccessDenied:       // a locked collection, or the unlock prompt dismissed
+    case QKeychain::AccessDeniedByUser:
+        r.status = SecretStore::Status::Refused;
+        r.code = int(job.error());
+        r.message = job.errorString();
+        break;
     default:
         r.status = SecretStore::Status::Failed;
         r.code = int(job.error());
@@ -66,37 +45,50 @@ class KeychainSecretStore final : public SecretStore {
 public:
     void read(const QString& service, const QString& account, Done done) override
     {
-        if (!secretServiceRunning())
-            return done(Result{Status::Unavailable});
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(account);
-        run(job, std::move(done));
+        whenRunning(std::move(done), [service, account] {
+            auto* job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(account);
+            return job;
+        });
     }
 
     void write(const QString& service, const QString& account, const QByteArray& value, Done done) override
     {
-        if (!secretServiceRunning())
-            return done(Result{Status::Unavailable});
-        auto* job = new QKeychain::WritePasswordJob(service);
-        job->setKey(account);
-        // Text goes in as text, so the keyring shows it as it is rather than base64-encoded.
-        if (value.isValidUtf8())
-            job->setTextData(QString::fromUtf8(value));
-        else
-            job->setBinaryData(value);
-        run(job, std::move(done));
+        whenRunning(std::move(done), [service, account, value] {
+            auto* job = new QKeychain::WritePasswordJob(service);
+            job->setKey(account);
+            // Text goes in as text, so the keyring shows it as it is rather than base64-encoded.
+            if (value.isValidUtf8())
+                job->setTextData(QString::fromUtf8(value));
+            else
+                job->setBinaryData(value);
+            return job;
+        });
     }
 
     void remove(const QString& service, const QString& account, Done done) override
     {
-        if (!secretServiceRunning())
-            return done(Result{Status::Unavailable});
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(account);
-        run(job, std::move(done));
+        whenRunning(std::move(done), [service, account] {
+            auto* job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(account);
+            return job;
+        });
     }
 
 private:
+    // Starts the job made by `makeJob` once the service is known to run; Unavailable otherwise.
+    template <class MakeJob>
+    void whenRunning(Done done, MakeJob makeJob)
+    {
+        if (!SecretServiceProbe::sessionBusConfigured())
+            return done(Result{Status::Unavailable});
+        m_probe.whenKnown([this, done = std::move(done), makeJob = std::move(makeJob)](bool running) {
+            if (!running)
+                return done(Result{Status::Unavailable});
+            run(makeJob(), done);
+        });
+    }
+
     void run(QKeychain::Job* job, Done done)
     {
         // Never store in the clear when no keyring answers; the callers keep their own files.
@@ -104,6 +96,8 @@ private:
         job->setAutoDelete(true);
         QObject::connect(job, &QKeychain::Job::finished, &m_context, [this, done](QKeychain::Job* j) {
             Result r = resultOf(*j);
+            if (r.status != Status::Ok && r.status != Status::NotFound)
+                m_probe.forget(); // the service may have gone: ask again next time
             if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(j); reader && r.status == Status::Ok)
                 r.value = reader->binaryData();
             // Report from the event loop rather than inside QtKeychain's signal, so the caller may
@@ -114,6 +108,7 @@ private:
     }
 
     QObject m_context;
+    SecretServiceProbe m_probe;
 };
 
 } // namespace

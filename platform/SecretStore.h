@@ -15,6 +15,8 @@ public:
         Ok,          //!< done; a read carries the value
         NotFound,    //!< no item for that service and account
         Unavailable, //!< no secret service answers here (no session bus, no keyring daemon)
+        Refused,     //!< the service runs but declined: access denied, or a locked collection
+                     //!< whose unlock was dismissed
         Failed,      //!< the service answered with an error
     };
 
@@ -26,7 +28,9 @@ public:
     };
 
     //! Called exactly once per operation, on the thread that started it; possibly before the
-    //! operation returns (an unavailable service answers at once).
+    //! operation returns (an unavailable service answers at once). Never blocks the caller on
+    //! D-Bus: whether the service runs is asked once in the background and remembered until an
+    //! operation fails.
     using Done = std::function<void(const Result&)>;
 
     virtual ~SecretStore() = default;

@@ -2,9 +2,13 @@
 #include "standin/BodyShape.h"
 
 #include "standin/ApiError.h"
+#include "standin/Limits.h"
 
 #include <cmath>
+#include <cstdint>
 
+// Beyond the shape, values out of range are refused with 400: an integer past 64 bits, a number
+// past limits::kMaxNumber, a text longer than limits::kMaxText.
 namespace kovalt::standin {
 
 FieldRule FieldRule::opt() const
@@ -42,6 +46,17 @@ std::string named(const std::string& where, const std::string& key)
     badInput("字段 " + field + " 应为" + expected);
 }
 
+[[noreturn]] void outOfRange(const std::string& field)
+{
+    fail(400, "字段 " + field + " 超出允许的范围");
+}
+
+void checkTextSize(const std::string& field, const Json& v)
+{
+    if (v.get_ref<const std::string&>().size() > limits::kMaxText)
+        fail(400, "字段 " + field + " 过长（最多 " + std::to_string(limits::kMaxText / 1024) + " KB）");
+}
+
 Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, const std::string& path)
 {
     using K = FieldRule::Kind;
@@ -49,6 +64,7 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
     case K::Text: {
         if (!v.is_string())
             wrong(field, "文本");
+        checkTextSize(field, v);
         if (!r.choices.empty()) {
             const auto& s = v.get_ref<const std::string&>();
             bool ok = false;
@@ -64,17 +80,23 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
         return v;
     }
     case K::Integer:
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            outOfRange(field); // would wrap in a signed 64-bit column
         if (v.is_number_integer())
             return v;
         if (v.is_number_float()) {
             const double d = v.get<double>();
             if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
                 return Json(static_cast<std::int64_t>(d));
+            if (std::isfinite(d) && std::trunc(d) == d)
+                outOfRange(field);
         }
         wrong(field, "整数");
     case K::Number:
         if (!v.is_number())
             wrong(field, "数字");
+        if (!(std::fabs(v.get<double>()) <= limits::kMaxNumber))
+            outOfRange(field);
         return v;
     case K::Flag:
         if (!v.is_boolean())
@@ -87,9 +109,11 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
     case K::Texts:
         if (!v.is_array())
             wrong(field, "文本数组");
-        for (const auto& e : v)
+        for (const auto& e : v) {
             if (!e.is_string())
                 wrong(field, "文本数组");
+            checkTextSize(field, e);
+        }
         return v;
     case K::Shape:
         return r.shape->check(v, path);

@@ -3,6 +3,7 @@
 
 #include "standin/ApiError.h"
 #include "standin/Database.h"
+#include "standin/Limits.h"
 #include "standin/UrlText.h"
 
 #include <charconv>
@@ -23,6 +24,41 @@ bool isInteger(const std::string& s)
 std::vector<std::string> splitPattern(const std::string& pattern)
 {
     return url::segments(pattern);
+}
+
+// Before parsing: the parser takes a NUL for the end of the input, and a body nested deeper than
+// the limit would exhaust the stack of whatever walks it later (dump, SQLite's JSON functions).
+void checkRawJson(const std::string& body)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : body) {
+        if (c == '\0')
+            badInput("请求体不是有效的 JSON");
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limits::kMaxDepth)
+                fail(400, "请求体嵌套过深（最多 " + std::to_string(limits::kMaxDepth) + " 层）");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+bool isMultipart(const httplib::Request& request)
+{
+    return request.get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0;
 }
 
 } // namespace
@@ -51,10 +87,13 @@ std::string Call::requireParam(const std::string& key) const
 
 Json Call::body() const
 {
+    checkRawJson(request.body);
     Json parsed;
     try {
         parsed = Json::parse(request.body);
-    } catch (const Json::parse_error&) {
+    } catch (const Json::out_of_range&) {
+        fail(400, "请求体中的数字超出范围");
+    } catch (const Json::exception&) {
         badInput("请求体不是有效的 JSON");
     }
     if (!parsed.is_object())
@@ -153,6 +192,10 @@ void Router::writeError(httplib::Response& response, int status, const std::stri
 
 void Router::handle(const httplib::Request& request, httplib::Response& response) const
 {
+    if (request.body.size() > limits::kMaxJsonBody && !isMultipart(request)) {
+        writeError(response, 413, "请求体过大（最多 " + std::to_string(limits::kMaxJsonBody / (1024 * 1024)) + " MB）");
+        return;
+    }
     const std::string& target = request.target;
     const auto q = target.find('?');
     const auto segments = url::segments(target.substr(0, q));

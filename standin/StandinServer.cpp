@@ -102,6 +102,14 @@ void serveWith(httplib::Server& server, const Router& router)
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         Router::writeError(res, 500, "服务器内部错误");
     });
+    // Statuses httplib answers on its own (an upload over the size limit, a malformed request)
+    // carry a detail like every other error.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        Router::writeError(res, res.status, res.status == 413 ? "请求体过大" : "请求无效");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 }
 
 int bind(httplib::Server& server, int port)

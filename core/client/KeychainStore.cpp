@@ -6,6 +6,7 @@
 #include "core/client/SecretCall.h"
 #include "platform/Paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +84,25 @@ KeychainStore::KeychainError::KeychainError(Kind kind, int status, QString reaso
     }
 }
 
+QString KeychainStore::KeychainError::userMessage() const
+{
+    switch (m_kind) {
+    case Kind::UnexpectedStatus:
+        return QStringLiteral("无法访问系统钥匙串（错误 %1），请稍后重试").arg(m_status);
+    case Kind::FileWriteFailed:
+        if (m_reason == QLatin1String("invalid username"))
+            return QStringLiteral("用户名无效，无法保存登录信息");
+        if (m_reason == QLatin1String("invalid token"))
+            return QStringLiteral("登录凭据无效，无法保存");
+        if (m_reason.contains(QLatin1String("removed")))
+            return QStringLiteral("无法删除本机保存的登录信息，请检查文件权限");
+        return QStringLiteral("无法保存登录信息，请检查磁盘空间和文件权限");
+    case Kind::NotFound:
+        break;
+    }
+    return QStringLiteral("未找到登录凭据，请重新登录");
+}
+
 KeychainError KeychainStore::KeychainError::unexpectedStatus(int status)
 {
     return {Kind::UnexpectedStatus, status, {}};
@@ -106,6 +126,11 @@ KeychainStore::KeychainStore(SecretStore& secrets, QString service)
 QString KeychainStore::fileSafeName(QString name)
 {
     return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QByteArray KeychainStore::tokenFingerprint(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
 KeychainStore& KeychainStore::shared()
@@ -143,23 +168,42 @@ std::optional<QString> KeychainStore::readValue(const QString& account) const
 // between, so they stay whole even when operations interleave.
 QCoro::Task<void> KeychainStore::writeValue(QString account, QString value)
 {
-    if (!paths::writePrivateFile(mirrorFile(account), value.toUtf8()))
+    const QByteArray bytes = value.toUtf8();
+    if (!paths::writePrivateFile(mirrorFile(account), bytes))
         throw KeychainError::fileWriteFailed(QStringLiteral("mirror file not written"));
-    co_await writeSecretItem(account, value.toUtf8());
+    co_await writeSecretItem(account, bytes);
 }
 
+// The mirror file is what reads use: one left behind keeps the value in effect, so its removal
+// must succeed before the delete counts.
 QCoro::Task<void> KeychainStore::deleteValue(QString account)
 {
-    QFile::remove(mirrorFile(account));
+    const QString file = mirrorFile(account);
+    if (QFileInfo(file).exists() || QFileInfo(file).isSymLink()) {
+        if (!QFile::remove(file))
+            throw KeychainError::fileWriteFailed(QStringLiteral("mirror file not removed"));
+    }
     co_await removeSecretItem(account);
 }
 
+// Ignores the secret store only; a mirror file left behind is still reported.
 QCoro::Task<void> KeychainStore::deleteValueQuietly(QString account)
 {
     try {
         co_await deleteValue(account);
     } catch (const KeychainError& e) {
+        if (e.kind() != KeychainError::Kind::UnexpectedStatus)
+            throw;
         qCInfo(lcClient) << "ignoring" << e.what() << "while deleting a credential";
+    }
+}
+
+QCoro::Task<void> KeychainStore::deleteValueIgnoringErrors(QString account)
+{
+    try {
+        co_await deleteValue(account);
+    } catch (const KeychainError& e) {
+        qCWarning(lcClient) << "ignoring" << e.what() << "while clearing credentials";
     }
 }
 
@@ -173,14 +217,17 @@ QCoro::Task<void> KeychainStore::storeUser(QString username, QString token, QStr
     if (!isStorableToken(token))
         throw KeychainError::fileWriteFailed(QStringLiteral("invalid token"));
 
-    co_await writeValue(kTokenPrefix + username, token);
-    co_await writeValue(kDisplayPrefix + username, displayName);
+    const QString tokenAccount = kTokenPrefix + username;
+    co_await writeValue(tokenAccount, token);
+    const QString displayAccount = kDisplayPrefix + username;
+    co_await writeValue(displayAccount, displayName);
     if (setCurrent)
         co_await writeValue(kCurrent, username);
     QStringList known = listKnownUsernames();
     if (!known.contains(username)) {
         known.append(username);
-        co_await writeValue(kKnown, known.join(QLatin1Char('\n')));
+        const QString joined = known.join(QLatin1Char('\n'));
+        co_await writeValue(kKnown, joined);
     }
 }
 
@@ -231,16 +278,26 @@ QCoro::Task<void> KeychainStore::removeUser(QString username)
     const auto turn = co_await m_gate.enter();
     if (!isValidUsername(username))
         throw KeychainError::fileWriteFailed(QStringLiteral("invalid username"));
-    co_await deleteValueQuietly(kTokenPrefix + username);
-    co_await deleteValueQuietly(kDisplayPrefix + username);
+    const QString tokenAccount = kTokenPrefix + username;
+    co_await deleteValueQuietly(tokenAccount);
+    const QString displayAccount = kDisplayPrefix + username;
+    co_await deleteValueQuietly(displayAccount);
     QStringList known = listKnownUsernames();
     known.removeAll(username);
-    if (!known.isEmpty())
-        co_await writeValue(kKnown, known.join(QLatin1Char('\n')));
-    else
+    if (!known.isEmpty()) {
+        const QString joined = known.join(QLatin1Char('\n'));
+        co_await writeValue(kKnown, joined);
+    } else {
         co_await deleteValueQuietly(kKnown);
+    }
     if (currentUsername() == username)
         co_await deleteValueQuietly(kCurrent);
+}
+
+QCoro::Task<void> KeychainStore::clearCurrentUsername()
+{
+    const auto turn = co_await m_gate.enter();
+    co_await deleteValueQuietly(kCurrent);
 }
 
 // ---- tokens --------------------------------------------------------------------------------------
@@ -255,15 +312,15 @@ QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
 {
     const auto turn = co_await m_gate.enter();
     if (auto token = environmentOverride())
-        co_return RequestCredential{*token, std::nullopt};
+        co_return RequestCredential{*token, std::nullopt, TokenSource::Environment};
     if (const auto name = currentUsername()) {
         const auto raw = readValue(kTokenPrefix + *name);
         if (const auto token = raw ? credentials::usableToken(*raw) : std::nullopt)
-            co_return RequestCredential{*token, *name};
+            co_return RequestCredential{*token, *name, TokenSource::Account};
     }
     // Kept apart: GCC 12 mishandles a co_await inside an aggregate initialiser.
     QString legacy = co_await legacyBearer();
-    co_return RequestCredential{std::move(legacy), std::nullopt};
+    co_return RequestCredential{std::move(legacy), std::nullopt, TokenSource::Legacy};
 }
 
 bool KeychainStore::hasToken() const
@@ -278,7 +335,8 @@ bool KeychainStore::hasToken() const
 QCoro::Task<QString> KeychainStore::bearer()
 {
     const auto turn = co_await m_gate.enter();
-    co_return co_await legacyBearer();
+    QString token = co_await legacyBearer();
+    co_return token;
 }
 
 QCoro::Task<QString> KeychainStore::legacyBearer()
@@ -308,8 +366,9 @@ QCoro::Task<void> KeychainStore::store(QString token)
     const auto turn = co_await m_gate.enter();
     if (!isStorableToken(token))
         throw KeychainError::fileWriteFailed(QStringLiteral("invalid token"));
-    co_await writeSecretItem(kLegacyAccount, token.toUtf8());
-    if (!paths::writePrivateFile(legacyFile(), token.toUtf8()))
+    const QByteArray bytes = token.toUtf8();
+    co_await writeSecretItem(kLegacyAccount, bytes);
+    if (!paths::writePrivateFile(legacyFile(), bytes))
         throw KeychainError::fileWriteFailed(QStringLiteral("bearer.txt not written"));
 }
 
@@ -324,11 +383,13 @@ QCoro::Task<void> KeychainStore::clear()
     if (QFileInfo::exists(legacyFile()) && !QFile::remove(legacyFile()))
         qCInfo(lcClient) << "could not remove the legacy token file";
     for (const QString& name : listKnownUsernames()) {
-        co_await deleteValueQuietly(kTokenPrefix + name);
-        co_await deleteValueQuietly(kDisplayPrefix + name);
+        const QString tokenAccount = kTokenPrefix + name;
+        co_await deleteValueIgnoringErrors(tokenAccount);
+        const QString displayAccount = kDisplayPrefix + name;
+        co_await deleteValueIgnoringErrors(displayAccount);
     }
-    co_await deleteValueQuietly(kCurrent);
-    co_await deleteValueQuietly(kKnown);
+    co_await deleteValueIgnoringErrors(kCurrent);
+    co_await deleteValueIgnoringErrors(kKnown);
 
     // Also what no known account names, such as files of accounts dropped from the list by hand.
     QDir folder(mirrorFolder());
@@ -340,6 +401,26 @@ QCoro::Task<void> KeychainStore::clear()
         else
             QFile::remove(entry.filePath());
     }
+}
+
+QCoro::Task<void> KeychainStore::removeLegacyToken(QByteArray fingerprint)
+{
+    const auto turn = co_await m_gate.enter();
+    const auto matches = [&fingerprint](const std::optional<QString>& token) {
+        return token && tokenFingerprint(*token) == fingerprint;
+    };
+    const auto fileText = credentials::readValue(legacyFile());
+    const auto fileToken = fileText ? credentials::usableToken(*fileText) : std::nullopt;
+    if (fileToken && !matches(fileToken))
+        co_return; // replaced since that request: the new token stays
+    if (fileToken && !QFile::remove(legacyFile()))
+        throw KeychainError::fileWriteFailed(QStringLiteral("bearer.txt not removed"));
+    const SecretStore::Result r = co_await readSecret(m_secrets, m_service, kLegacyAccount);
+    const auto itemToken = r.status == SecretStore::Status::Ok && r.value.isValidUtf8()
+                               ? credentials::usableToken(QString::fromUtf8(r.value))
+                               : std::nullopt;
+    if (matches(itemToken))
+        co_await removeSecretItem(kLegacyAccount);
 }
 
 } // namespace kovalt

@@ -10,6 +10,7 @@
 #include "core/client/SerialGate.h"
 #include "platform/SecretStore.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,10 @@ public:
         Kind kind() const { return m_kind; }
         int status() const { return m_status; }
         const QString& reason() const { return m_reason; }
+        //! For logs; screens show userMessage().
         const char* what() const noexcept override { return m_what.c_str(); }
+        //! What the user sees, in Chinese.
+        QString userMessage() const;
 
     private:
         KeychainError(Kind kind, int status, QString reason);
@@ -49,11 +53,15 @@ public:
         std::string m_what;
     };
 
+    //! Where a request's token came from.
+    enum class TokenSource { Environment, Account, Legacy };
+
     //! The token for one request, and the account it belongs to (none for the environment
     //! override and the legacy token).
     struct RequestCredential {
         QString token;
         std::optional<QString> account;
+        TokenSource source = TokenSource::Legacy;
     };
 
     //! `service` names every secret-store item: the backend's host name.
@@ -69,6 +77,9 @@ public:
     //! An account name as it appears in file names ("/" becomes "_"); per-user folders use the
     //! same form.
     static QString fileSafeName(QString name);
+
+    //! Says which token a request carried without keeping the token itself (SHA-256, hex).
+    static QByteArray tokenFingerprint(const QString& token);
 
     // ---- accounts ----------------------------------------------------------------------------
 
@@ -88,8 +99,12 @@ public:
     //! Known user names in the order they were first stored.
     QStringList listKnownUsernames() const;
     //! Forgets one account (and the current name when it was current). An invalid name fails with
-    //! fileWriteFailed and deletes nothing.
+    //! fileWriteFailed and deletes nothing; so does a mirror file that cannot be removed, since the
+    //! account could otherwise still sign requests. Secret-store failures are ignored.
     QCoro::Task<void> removeUser(QString username);
+    //! Leaves no account current; the accounts stay stored. A mirror file that cannot be removed
+    //! fails with fileWriteFailed.
+    QCoro::Task<void> clearCurrentUsername();
 
     // ---- tokens ------------------------------------------------------------------------------
 
@@ -108,12 +123,17 @@ public:
     QCoro::Task<void> store(QString token);
     //! Erases every credential of the device. Never fails.
     QCoro::Task<void> clear();
+    //! Removes the legacy token, file and secret item, while it is still the one `fingerprint`
+    //! names (see tokenFingerprint); a token stored since then stays. A file that cannot be
+    //! removed fails with fileWriteFailed.
+    QCoro::Task<void> removeLegacyToken(QByteArray fingerprint);
 
 private:
     QCoro::Task<QString> legacyBearer();
     QCoro::Task<void> writeValue(QString account, QString value);
     QCoro::Task<void> deleteValue(QString account);
     QCoro::Task<void> deleteValueQuietly(QString account);
+    QCoro::Task<void> deleteValueIgnoringErrors(QString account);
     std::optional<QString> readValue(const QString& account) const;
     QCoro::Task<void> writeSecretItem(QString account, QByteArray value);
     QCoro::Task<void> removeSecretItem(QString account);

@@ -162,14 +162,18 @@ QUrl OrvaneAPIClient::urlFor(const QString& path, const QueryItems& query, PathE
     return *url;
 }
 
-QCoro::Task<std::optional<QString>> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
+QCoro::Task<TokenOrigin> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
 {
     if (auth == Auth::None)
-        co_return std::nullopt;
+        co_return TokenOrigin{};
     // A failed look-up ends the request here, with the store's own error.
     const KeychainStore::RequestCredential credential = co_await m_credentials->requestCredential();
     request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
-    co_return credential.account;
+    TokenOrigin origin;
+    origin.account = credential.account;
+    if (credential.source == KeychainStore::TokenSource::Legacy)
+        origin.legacyToken = KeychainStore::tokenFingerprint(credential.token);
+    co_return origin;
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, QueryItems query, Auth auth,
@@ -177,7 +181,7 @@ QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, Q
 {
     QNetworkRequest request(urlFor(path, query, encoding));
     request.setRawHeader("Content-Type", "application/json");
-    std::optional<QString> account = co_await authorize(request, auth);
+    TokenOrigin account = co_await authorize(request, auth);
     const QByteArray body = encodeBody ? encodeBody() : QByteArray();
     co_return co_await exchange(m_network, std::move(request), std::move(method), body, std::move(account),
                                 std::move(cancel));
@@ -190,14 +194,15 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
     QNetworkRequest request(urlFor(path, {}, PathEncoding::Plain));
     const MultipartBody multipart = buildMultipart(fileData, fileName, mimeType, fields);
     request.setRawHeader("Content-Type", multipart.contentType);
-    std::optional<QString> account = co_await authorize(request, auth);
-    co_return co_await exchange(m_network, std::move(request), "POST", multipart.data, std::move(account),
-                                std::move(cancel));
+    TokenOrigin account = co_await authorize(request, auth);
+    auto sending = exchange(m_network, std::move(request), "POST", multipart.data, std::move(account),
+                            std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network, QNetworkRequest request,
                                                   QByteArray method, QByteArray body,
-                                                  std::optional<QString> tokenAccount, CancelToken cancel,
+                                                  TokenOrigin tokenOrigin, CancelToken cancel,
                                                   ErrorDetail errorDetail)
 {
     cancel.throwIfCancelled();
@@ -223,7 +228,9 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     };
     connect(&idle, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
     connect(&total, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
+    // Any sign of life restarts the idle limit: progress, and each piece of a chunked reply.
     connect(reply, &QNetworkReply::downloadProgress, &scope, [&idle] { idle.start(); });
+    connect(reply, &QNetworkReply::readyRead, &scope, [&idle] { idle.start(); });
     connect(reply, &QNetworkReply::uploadProgress, &scope, [&idle] { idle.start(); });
     cancel.onCancel(&scope, [&] { abortFor(cancelled); });
     idle.start(m_idleTimeout);
@@ -263,14 +270,15 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     OrvaneAPIError failure = errorForStatus(code, errorDetail == ErrorDetail::LeadingText
                                                       ? leadingText(bytes, kLeadingDetailBytes)
                                                       : jsonOrTextDetail(bytes));
-    failure.setTokenAccount(std::move(tokenAccount));
+    failure.setTokenOrigin(std::move(tokenOrigin));
     throw failure;
 }
 
 QCoro::Task<std::map<QString, QString>> OrvaneAPIClient::health(CancelToken cancel)
 {
-    co_return co_await request<std::map<QString, QString>>("GET", QStringLiteral("/health"), NoBody{}, {}, Auth::None,
-                                                           PathEncoding::Plain, std::move(cancel));
+    auto sending = request<std::map<QString, QString>>("GET", QStringLiteral("/health"), NoBody{}, {}, Auth::None,
+                                                       PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

@@ -5,10 +5,14 @@
 //
 //   QCoro::Task<PendingItem> OrvaneAPIClient::commitPending(QString id, CancelToken cancel)
 //   {
-//       co_return co_await request<PendingItem>("POST", "/pending/" + pathSegment(id) + "/commit",
-//                                               EmptyBody{}, {}, Auth::Bearer,
-//                                               PathEncoding::PercentEncoded, cancel);
+//       auto sending = request<PendingItem>("POST", "/pending/" + pathSegment(id) + "/commit",
+//                                           EmptyBody{}, {}, Auth::Bearer,
+//                                           PathEncoding::PercentEncoded, cancel);
+//       co_return co_await std::move(sending);
 //   }
+//
+// The task is bound to a local before it is awaited: GCC 12 destroys temporaries built inside an
+// awaited expression twice (scripts/check-coawait keeps such expressions out).
 //
 // The pipeline builds the URL, sets "Content-Type: application/json", adds the current account's
 // bearer token, encodes the body, sends, maps a failed status to an OrvaneAPIError and decodes a
@@ -178,7 +182,8 @@ public:
                     throw;
                 last = e;
             }
-            co_await m_pause(retryPause(attempt), cancel);
+            const std::chrono::milliseconds pause = retryPause(attempt);
+            co_await m_pause(pause, cancel);
         }
         if (last)
             throw *last;
@@ -453,11 +458,11 @@ private:
                                           std::map<QString, QString> fields, Auth auth, CancelToken cancel);
     //! Throws badURL when the base address is refused or the URL cannot be formed.
     QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
-    //! Adds the bearer token when `auth` asks for it; gives the account the token belongs to.
-    QCoro::Task<std::optional<QString>> authorize(QNetworkRequest& request, Auth auth);
+    //! Adds the bearer token when `auth` asks for it; gives the store the token came from.
+    QCoro::Task<TokenOrigin> authorize(QNetworkRequest& request, Auth auth);
     //! Sends on `network` and waits; returns a 2xx body or throws.
     QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
-                                     QByteArray body, std::optional<QString> tokenAccount, CancelToken cancel,
+                                     QByteArray body, TokenOrigin tokenOrigin, CancelToken cancel,
                                      ErrorDetail errorDetail = ErrorDetail::JsonOrText);
 
     QUrl m_baseURL;

@@ -30,15 +30,17 @@ QCoro::Task<std::vector<BodyMetric>> OrvaneAPIClient::bodyMetrics(std::optional<
         query[QStringLiteral("from")] = *from;
     if (to)
         query[QStringLiteral("to")] = *to;
-    co_return co_await request<std::vector<BodyMetric>>("GET", QStringLiteral("/body/metrics"), NoBody{},
-                                                        std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                        std::move(cancel));
+    auto sending = request<std::vector<BodyMetric>>("GET", QStringLiteral("/body/metrics"), NoBody{},
+                                                    std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                    std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyMetricsLatest> OrvaneAPIClient::bodyMetricsLatest(CancelToken cancel)
 {
-    co_return co_await request<BodyMetricsLatest>("GET", QStringLiteral("/body/metrics/latest"), NoBody{}, {},
-                                                  Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyMetricsLatest>("GET", QStringLiteral("/body/metrics/latest"), NoBody{}, {},
+                                              Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<MetricSeries> OrvaneAPIClient::bodyMetricsSeries(QString metricType, QString from, QString to,
@@ -48,33 +50,38 @@ QCoro::Task<MetricSeries> OrvaneAPIClient::bodyMetricsSeries(QString metricType,
                      {QStringLiteral("from"), std::move(from)},
                      {QStringLiteral("to"), std::move(to)},
                      {QStringLiteral("bucket"), std::move(bucket)}};
-    co_return co_await request<MetricSeries>("GET", QStringLiteral("/body/metrics/series"), NoBody{},
-                                             std::move(query), Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<MetricSeries>("GET", QStringLiteral("/body/metrics/series"), NoBody{},
+                                         std::move(query), Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyMetric> OrvaneAPIClient::bodyCreateMetric(CreateMetricRequest body, CancelToken cancel)
 {
-    co_return co_await request<BodyMetric>("POST", QStringLiteral("/body/metrics"), std::move(body), {}, Auth::Bearer,
-                                           PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyMetric>("POST", QStringLiteral("/body/metrics"), std::move(body), {}, Auth::Bearer,
+                                       PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<MetricBatchResponse> OrvaneAPIClient::bodyBatchMetrics(MetricBatchRequest body, CancelToken cancel)
 {
-    co_return co_await request<MetricBatchResponse>("POST", QStringLiteral("/body/metrics/batch"), std::move(body),
-                                                    {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<MetricBatchResponse>("POST", QStringLiteral("/body/metrics/batch"), std::move(body),
+                                                {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyMetric> OrvaneAPIClient::bodyUpdateMetric(std::int64_t id, UpdateMetricRequest body,
                                                           CancelToken cancel)
 {
-    co_return co_await request<BodyMetric>("PATCH", metricPath(id), std::move(body), {}, Auth::Bearer,
-                                           PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyMetric>("PATCH", metricPath(id), std::move(body), {}, Auth::Bearer,
+                                       PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteMetric(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", metricPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                          std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", metricPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<FitnessEntry>> OrvaneAPIClient::bodyFitness(std::optional<QString> from,
@@ -86,47 +93,54 @@ QCoro::Task<std::vector<FitnessEntry>> OrvaneAPIClient::bodyFitness(std::optiona
         query[QStringLiteral("from")] = *from;
     if (to)
         query[QStringLiteral("to")] = *to;
-    co_return co_await request<std::vector<FitnessEntry>>("GET", QStringLiteral("/body/fitness"), NoBody{},
-                                                          std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                          std::move(cancel));
+    auto sending = request<std::vector<FitnessEntry>>("GET", QStringLiteral("/body/fitness"), NoBody{},
+                                                      std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FitnessSummary> OrvaneAPIClient::bodyFitnessSummary(QString from, QString to, CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("from"), std::move(from)}, {QStringLiteral("to"), std::move(to)}};
-    co_return co_await request<FitnessSummary>("GET", QStringLiteral("/body/fitness/summary"), NoBody{},
-                                               std::move(query), Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FitnessSummary>("GET", QStringLiteral("/body/fitness/summary"), NoBody{},
+                                           std::move(query), Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FitnessEntry> OrvaneAPIClient::bodyCreateFitness(CreateFitnessRequest body, CancelToken cancel)
 {
-    co_return co_await request<FitnessEntry>("POST", QStringLiteral("/body/fitness"), std::move(body), {},
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FitnessEntry>("POST", QStringLiteral("/body/fitness"), std::move(body), {},
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FitnessEntry> OrvaneAPIClient::bodyUpdateFitness(std::int64_t id, UpdateFitnessRequest body,
                                                              CancelToken cancel)
 {
-    co_return co_await request<FitnessEntry>("PATCH", fitnessPath(id), std::move(body), {}, Auth::Bearer,
-                                             PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FitnessEntry>("PATCH", fitnessPath(id), std::move(body), {}, Auth::Bearer,
+                                         PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteFitness(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", fitnessPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                          std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", fitnessPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyTargets> OrvaneAPIClient::bodyTargets(CancelToken cancel)
 {
-    co_return co_await request<BodyTargets>("GET", QStringLiteral("/body/targets"), NoBody{}, {}, Auth::Bearer,
-                                            PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyTargets>("GET", QStringLiteral("/body/targets"), NoBody{}, {}, Auth::Bearer,
+                                        PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyTargets> OrvaneAPIClient::bodySaveTargets(SaveTargetsRequest body, CancelToken cancel)
 {
-    co_return co_await request<BodyTargets>("PUT", QStringLiteral("/body/targets"), std::move(body), {},
-                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyTargets>("PUT", QStringLiteral("/body/targets"), std::move(body), {},
+                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BodyOverview> OrvaneAPIClient::bodyOverview(std::optional<QString> date, CancelToken cancel)
@@ -134,8 +148,9 @@ QCoro::Task<BodyOverview> OrvaneAPIClient::bodyOverview(std::optional<QString> d
     QueryItems query;
     if (date)
         query[QStringLiteral("date")] = *date;
-    co_return co_await request<BodyOverview>("GET", QStringLiteral("/body/overview"), NoBody{}, std::move(query),
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BodyOverview>("GET", QStringLiteral("/body/overview"), NoBody{}, std::move(query),
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

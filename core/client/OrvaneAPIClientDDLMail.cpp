@@ -21,35 +21,40 @@ QString mailPath(std::int64_t id, const char* suffix = "")
 
 QCoro::Task<std::vector<DDLItem>> OrvaneAPIClient::ddlList(CancelToken cancel)
 {
-    DDLListResponse reply = co_await request<DDLListResponse>("GET", QStringLiteral("/ddl"), NoBody{}, {},
-                                                              Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DDLListResponse>("GET", QStringLiteral("/ddl"), NoBody{}, {},
+                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    DDLListResponse reply = co_await std::move(sending);
     co_return std::move(reply.items);
 }
 
 QCoro::Task<std::vector<QString>> OrvaneAPIClient::ddlCourses(CancelToken cancel)
 {
-    DDLCoursesResponse reply = co_await request<DDLCoursesResponse>("GET", QStringLiteral("/ddl/courses"), NoBody{},
-                                                                    {}, Auth::Bearer, PathEncoding::Plain,
-                                                                    std::move(cancel));
+    auto sending = request<DDLCoursesResponse>("GET", QStringLiteral("/ddl/courses"), NoBody{},
+                                               {}, Auth::Bearer, PathEncoding::Plain,
+                                               std::move(cancel));
+    DDLCoursesResponse reply = co_await std::move(sending);
     co_return std::move(reply.courses);
 }
 
 QCoro::Task<DDLItem> OrvaneAPIClient::ddlCreate(DDLCreateRequest body, CancelToken cancel)
 {
-    co_return co_await request<DDLItem>("POST", QStringLiteral("/ddl"), std::move(body), {}, Auth::Bearer,
-                                        PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DDLItem>("POST", QStringLiteral("/ddl"), std::move(body), {}, Auth::Bearer,
+                                    PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DDLItem> OrvaneAPIClient::ddlUpdate(QString id, DDLUpdateRequest fields, CancelToken cancel)
 {
-    co_return co_await request<DDLItem>("PATCH", deadlinePath(id), std::move(fields), {}, Auth::Bearer,
-                                        PathEncoding::PercentEncoded, std::move(cancel));
+    auto sending = request<DDLItem>("PATCH", deadlinePath(id), std::move(fields), {}, Auth::Bearer,
+                                    PathEncoding::PercentEncoded, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::ddlDelete(QString id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", deadlinePath(id), NoBody{}, {}, Auth::Bearer,
-                                          PathEncoding::PercentEncoded, std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", deadlinePath(id), NoBody{}, {}, Auth::Bearer,
+                                      PathEncoding::PercentEncoded, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::optional<QString> status,
@@ -59,28 +64,32 @@ QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::
                      {QStringLiteral("include_ads"), includeAds ? QStringLiteral("true") : QStringLiteral("false")}};
     if (status)
         query[QStringLiteral("status")] = *status;
-    co_return co_await request<MailListResponse>("GET", QStringLiteral("/mail"), NoBody{}, std::move(query),
-                                                 Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<MailListResponse>("GET", QStringLiteral("/mail"), NoBody{}, std::move(query),
+                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<MailDetail> OrvaneAPIClient::mailDetail(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<MailDetail>("GET", mailPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                           std::move(cancel));
+    auto sending = request<MailDetail>("GET", mailPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                       std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::mailSetStatus(std::int64_t id, QString status, CancelToken cancel)
 {
     MailSetStatusRequest body{std::move(status)};
-    co_return co_await request<GenericOK>("POST", mailPath(id, "/status"), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", mailPath(id, "/status"), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::mailSetAd(std::int64_t id, bool isAd, CancelToken cancel)
 {
     MailSetAdRequest body{isAd};
-    co_return co_await request<GenericOK>("POST", mailPath(id, "/ad"), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", mailPath(id, "/ad"), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

@@ -23,108 +23,124 @@ QueryItems optionalDate(const std::optional<QString>& date)
 
 QCoro::Task<DietDay> OrvaneAPIClient::bodyDiet(std::optional<QString> date, CancelToken cancel)
 {
-    co_return co_await request<DietDay>("GET", QStringLiteral("/body/diet"), NoBody{}, optionalDate(date),
-                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietDay>("GET", QStringLiteral("/body/diet"), NoBody{}, optionalDate(date),
+                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietSummary> OrvaneAPIClient::bodyDietSummary(QString from, QString to, CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("from"), std::move(from)}, {QStringLiteral("to"), std::move(to)}};
-    co_return co_await request<DietSummary>("GET", QStringLiteral("/body/diet/summary"), NoBody{}, std::move(query),
-                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietSummary>("GET", QStringLiteral("/body/diet/summary"), NoBody{}, std::move(query),
+                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietEntry> OrvaneAPIClient::bodyCreateDiet(CreateDietRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietEntry>("POST", QStringLiteral("/body/diet"), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietEntry>("POST", QStringLiteral("/body/diet"), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietEstimate> OrvaneAPIClient::bodyEstimateDiet(DietEstimateRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietEstimate>("POST", QStringLiteral("/body/diet/estimate"), std::move(body), {},
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietEstimate>("POST", QStringLiteral("/body/diet/estimate"), std::move(body), {},
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietEntry> OrvaneAPIClient::bodyUpdateDiet(std::int64_t id, UpdateDietRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietEntry>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietEntry>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteDiet(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                          std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QString> date, CancelToken cancel)
 {
-    co_return co_await request<DietDashboardV2>("GET", QStringLiteral("/body/diet/dashboard"), NoBody{},
-                                                optionalDate(date), Auth::Bearer, PathEncoding::Plain,
-                                                std::move(cancel));
+    auto sending = request<DietDashboardV2>("GET", QStringLiteral("/body/diet/dashboard"), NoBody{},
+                                            optionalDate(date), Auth::Bearer, PathEncoding::Plain,
+                                            std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietPendingCard> OrvaneAPIClient::bodyParseDiet(DietParseRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietPendingCard>("POST", QStringLiteral("/body/diet/parse"), std::move(body), {},
-                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietPendingCard>("POST", QStringLiteral("/body/diet/parse"), std::move(body), {},
+                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietFoodItem> OrvaneAPIClient::bodyParseDietLabel(DietLabelParseRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietFoodItem>("POST", QStringLiteral("/body/diet/label-parse"), std::move(body), {},
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietFoodItem>("POST", QStringLiteral("/body/diet/label-parse"), std::move(body), {},
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<DietFoodItem>> OrvaneAPIClient::bodyDietFoods(CancelToken cancel)
 {
-    co_return co_await request<std::vector<DietFoodItem>>("GET", QStringLiteral("/body/diet/foods"), NoBody{}, {},
-                                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<std::vector<DietFoodItem>>("GET", QStringLiteral("/body/diet/foods"), NoBody{}, {},
+                                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietFoodItem> OrvaneAPIClient::bodyCreateDietFood(DietFoodItemRequest body, CancelToken cancel)
 {
-    co_return co_await request<DietFoodItem>("POST", QStringLiteral("/body/diet/foods"), std::move(body), {},
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietFoodItem>("POST", QStringLiteral("/body/diet/foods"), std::move(body), {},
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietFoodItem> OrvaneAPIClient::bodyUpdateDietFood(QString id, DietFoodItemRequest body,
                                                               CancelToken cancel)
 {
-    co_return co_await request<DietFoodItem>("PATCH", QStringLiteral("/body/diet/foods/") + pathSegment(id),
-                                             std::move(body), {}, Auth::Bearer, PathEncoding::PercentEncoded,
-                                             std::move(cancel));
+    auto sending = request<DietFoodItem>("PATCH", QStringLiteral("/body/diet/foods/") + pathSegment(id),
+                                         std::move(body), {}, Auth::Bearer, PathEncoding::PercentEncoded,
+                                         std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<DietMealTemplate>> OrvaneAPIClient::bodyDietTemplates(CancelToken cancel)
 {
-    co_return co_await request<std::vector<DietMealTemplate>>("GET", QStringLiteral("/body/diet/templates"),
-                                                              NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                                              std::move(cancel));
+    auto sending = request<std::vector<DietMealTemplate>>("GET", QStringLiteral("/body/diet/templates"),
+                                                          NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                                          std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietMealTemplate> OrvaneAPIClient::bodyCreateDietTemplate(DietMealTemplateRequest body,
                                                                       CancelToken cancel)
 {
-    co_return co_await request<DietMealTemplate>("POST", QStringLiteral("/body/diet/templates"), std::move(body), {},
-                                                 Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<DietMealTemplate>("POST", QStringLiteral("/body/diet/templates"), std::move(body), {},
+                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietMealTemplate> OrvaneAPIClient::bodyUpdateDietTemplate(QString id, DietMealTemplateRequest body,
                                                                       CancelToken cancel)
 {
-    co_return co_await request<DietMealTemplate>("PATCH", QStringLiteral("/body/diet/templates/") + pathSegment(id),
-                                                 std::move(body), {}, Auth::Bearer, PathEncoding::PercentEncoded,
-                                                 std::move(cancel));
+    auto sending = request<DietMealTemplate>("PATCH", QStringLiteral("/body/diet/templates/") + pathSegment(id),
+                                             std::move(body), {}, Auth::Bearer, PathEncoding::PercentEncoded,
+                                             std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<DietEntry> OrvaneAPIClient::bodyCommitDietPending(QString id, DietPendingCommitRequest body,
                                                               CancelToken cancel)
 {
-    co_return co_await request<DietEntry>(
-        "POST", QStringLiteral("/body/diet/pending/") + pathSegment(id) + QStringLiteral("/commit"), std::move(body),
-        {}, Auth::Bearer, PathEncoding::PercentEncoded, std::move(cancel));
+    auto sending = request<DietEntry>(
+    "POST", QStringLiteral("/body/diet/pending/") + pathSegment(id) + QStringLiteral("/commit"), std::move(body),
+    {}, Auth::Bearer, PathEncoding::PercentEncoded, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

@@ -36,33 +36,38 @@ struct TransactionItemBody {
 QCoro::Task<FXRate> OrvaneAPIClient::fxLive(QString from, QString to, CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("from"), std::move(from)}, {QStringLiteral("to"), std::move(to)}};
-    co_return co_await request<FXRate>("GET", QStringLiteral("/fx/live"), NoBody{}, std::move(query), Auth::Bearer,
-                                       PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FXRate>("GET", QStringLiteral("/fx/live"), NoBody{}, std::move(query), Auth::Bearer,
+                                   PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<FinanceCategory>> OrvaneAPIClient::financeCategories(CancelToken cancel)
 {
-    co_return co_await request<std::vector<FinanceCategory>>("GET", QStringLiteral("/finance/categories"), NoBody{},
-                                                             {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<std::vector<FinanceCategory>>("GET", QStringLiteral("/finance/categories"), NoBody{},
+                                                         {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeCreateCategory(CreateCategoryRequest body, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", QStringLiteral("/finance/categories"), std::move(body), {},
-                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", QStringLiteral("/finance/categories"), std::move(body), {},
+                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeUpdateCategory(std::int64_t id, UpdateCategoryRequest body,
                                                               CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("PUT", categoryPath(id), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("PUT", categoryPath(id), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeDeleteCategory(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                          std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<Transaction>> OrvaneAPIClient::financeTransactions(std::optional<QString> startDate,
@@ -74,38 +79,42 @@ QCoro::Task<std::vector<Transaction>> OrvaneAPIClient::financeTransactions(std::
         query[QStringLiteral("start_date")] = *startDate;
     if (endDate)
         query[QStringLiteral("end_date")] = *endDate;
-    co_return co_await request<std::vector<Transaction>>("GET", QStringLiteral("/finance/transactions"), NoBody{},
-                                                         std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                         std::move(cancel));
+    auto sending = request<std::vector<Transaction>>("GET", QStringLiteral("/finance/transactions"), NoBody{},
+                                                     std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                     std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<CreateTransactionResponse> OrvaneAPIClient::financeCreateTransaction(CreateTransactionRequest body,
                                                                                  CancelToken cancel)
 {
-    co_return co_await request<CreateTransactionResponse>("POST", QStringLiteral("/finance/transactions"),
-                                                          std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
-                                                          std::move(cancel));
+    auto sending = request<CreateTransactionResponse>("POST", QStringLiteral("/finance/transactions"),
+                                                      std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
+                                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeUpdateTransaction(std::int64_t id, UpdateTransactionRequest body,
                                                                  CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("PUT", transactionPath(id), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("PUT", transactionPath(id), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeDeleteTransaction(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", transactionPath(id), NoBody{}, {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", transactionPath(id), NoBody{}, {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<TransactionItem>> OrvaneAPIClient::financeTransactionItems(std::int64_t id,
                                                                                    CancelToken cancel)
 {
-    TransactionItemsResponse reply =
-        co_await request<TransactionItemsResponse>("GET", transactionPath(id) + QStringLiteral("/items"), NoBody{}, {},
-                                                   Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TransactionItemsResponse>("GET", transactionPath(id) + QStringLiteral("/items"), NoBody{},
+                                                     {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    TransactionItemsResponse reply = co_await std::move(sending);
     co_return std::move(reply.items);
 }
 
@@ -114,53 +123,61 @@ QCoro::Task<GenericOK> OrvaneAPIClient::financeAddTransactionItem(std::int64_t t
                                                                   CancelToken cancel)
 {
     TransactionItemBody body{std::move(name), amount, sortOrder};
-    co_return co_await request<GenericOK>("POST", transactionPath(txId) + QStringLiteral("/items"), std::move(body), {},
-                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", transactionPath(txId) + QStringLiteral("/items"), std::move(body), {},
+                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeDeleteTransactionItem(std::int64_t txId, std::int64_t itemId,
                                                                      CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE",
-                                          transactionPath(txId) + QStringLiteral("/items/") + QString::number(itemId),
-                                          NoBody{}, {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("DELETE",
+                                      transactionPath(txId) + QStringLiteral("/items/") + QString::number(itemId),
+                                      NoBody{}, {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<BudgetResponse> OrvaneAPIClient::financeBudgets(QString month, CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("month"), std::move(month)}};
-    co_return co_await request<BudgetResponse>("GET", QStringLiteral("/finance/budgets"), NoBody{}, std::move(query),
-                                               Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<BudgetResponse>("GET", QStringLiteral("/finance/budgets"), NoBody{}, std::move(query),
+                                           Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeUpdateBudgets(BudgetUpdateRequest body, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("PUT", QStringLiteral("/finance/budgets"), std::move(body), {},
-                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("PUT", QStringLiteral("/finance/budgets"), std::move(body), {},
+                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FxRateSetting> OrvaneAPIClient::financeGetFxRateSetting(CancelToken cancel)
 {
-    co_return co_await request<FxRateSetting>("GET", QStringLiteral("/finance/settings/fx-rate"), NoBody{}, {},
-                                              Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FxRateSetting>("GET", QStringLiteral("/finance/settings/fx-rate"), NoBody{}, {},
+                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FxRateSetting> OrvaneAPIClient::financeSetFxRate(FxRateUpdateRequest body, CancelToken cancel)
 {
-    co_return co_await request<FxRateSetting>("PUT", QStringLiteral("/finance/settings/fx-rate"), std::move(body), {},
-                                              Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FxRateSetting>("PUT", QStringLiteral("/finance/settings/fx-rate"), std::move(body), {},
+                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FxRateLatest> OrvaneAPIClient::financeLatestFxRate(CancelToken cancel)
 {
-    co_return co_await request<FxRateLatest>("GET", QStringLiteral("/finance/fx-rate/latest"), NoBody{}, {},
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FxRateLatest>("GET", QStringLiteral("/finance/fx-rate/latest"), NoBody{}, {},
+                                         Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TursoConfigResponse> OrvaneAPIClient::financeSetTursoConfig(TursoConfigRequest body, CancelToken cancel)
 {
-    co_return co_await request<TursoConfigResponse>("POST", QStringLiteral("/finance/config/turso"), std::move(body),
-                                                    {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TursoConfigResponse>("POST", QStringLiteral("/finance/config/turso"), std::move(body),
+                                                {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AnyDict> OrvaneAPIClient::financeVoiceText(QString text, QString currency, QString spender,
@@ -169,21 +186,24 @@ QCoro::Task<AnyDict> OrvaneAPIClient::financeVoiceText(QString text, QString cur
     std::map<QString, QString> body{{QStringLiteral("text"), std::move(text)},
                                     {QStringLiteral("currency"), std::move(currency)},
                                     {QStringLiteral("spender"), std::move(spender)}};
-    co_return co_await request<AnyDict>("POST", QStringLiteral("/finance/voice/text"), std::move(body), {},
-                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AnyDict>("POST", QStringLiteral("/finance/voice/text"), std::move(body), {},
+                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AnyDict> OrvaneAPIClient::financeSummary(QString month, CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("month"), std::move(month)}};
-    co_return co_await request<AnyDict>("GET", QStringLiteral("/finance/summary"), NoBody{}, std::move(query),
-                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AnyDict>("GET", QStringLiteral("/finance/summary"), NoBody{}, std::move(query),
+                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<QString>> OrvaneAPIClient::financeMonths(CancelToken cancel)
 {
-    co_return co_await request<std::vector<QString>>("GET", QStringLiteral("/finance/months"), NoBody{}, {},
-                                                     Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<std::vector<QString>>("GET", QStringLiteral("/finance/months"), NoBody{}, {},
+                                                 Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AnyDict> OrvaneAPIClient::financeTrend(QString granularity, std::optional<QString> month,
@@ -192,8 +212,9 @@ QCoro::Task<AnyDict> OrvaneAPIClient::financeTrend(QString granularity, std::opt
     QueryItems query{{QStringLiteral("granularity"), std::move(granularity)}};
     if (month)
         query[QStringLiteral("month")] = *month;
-    co_return co_await request<AnyDict>("GET", QStringLiteral("/finance/trend"), NoBody{}, std::move(query),
-                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AnyDict>("GET", QStringLiteral("/finance/trend"), NoBody{}, std::move(query),
+                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

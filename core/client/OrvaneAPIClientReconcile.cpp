@@ -38,33 +38,38 @@ QString rateText(double rate)
 
 QCoro::Task<PendingListResponse> OrvaneAPIClient::financePending(CancelToken cancel)
 {
-    co_return co_await request<PendingListResponse>("GET", QStringLiteral("/finance/pending"), NoBody{}, {},
-                                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<PendingListResponse>("GET", QStringLiteral("/finance/pending"), NoBody{}, {},
+                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeConfirmPending(std::int64_t id, ConfirmPendingRequest body,
                                                               CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", pendingPath(id, "/confirm"), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", pendingPath(id, "/confirm"), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeSkipPending(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", pendingPath(id, "/skip"), EmptyBody{}, {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", pendingPath(id, "/skip"), EmptyBody{}, {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeConfirmPendingBatch(BatchIdsRequest body, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", QStringLiteral("/finance/pending/confirm-batch"), std::move(body),
-                                          {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", QStringLiteral("/finance/pending/confirm-batch"), std::move(body),
+                                      {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeSkipPendingBatch(BatchIdsRequest body, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", QStringLiteral("/finance/pending/skip-batch"), std::move(body), {},
-                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", QStringLiteral("/finance/pending/skip-batch"), std::move(body), {},
+                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ImportResponse> OrvaneAPIClient::financeImport(QByteArray fileData, QString fileName, QString spender,
@@ -76,9 +81,10 @@ QCoro::Task<ImportResponse> OrvaneAPIClient::financeImport(QByteArray fileData, 
     if (fxRate)
         fields[QStringLiteral("fx_rate")] = rateText(*fxRate);
     const QString type = statementType(fileName);
-    co_return co_await multipartRequest<ImportResponse>(QStringLiteral("/finance/import"), std::move(fileData),
-                                                        std::move(fileName), type, std::move(fields), Auth::Bearer,
-                                                        std::move(cancel));
+    auto sending = multipartRequest<ImportResponse>(QStringLiteral("/finance/import"), std::move(fileData),
+                                                    std::move(fileName), type, std::move(fields), Auth::Bearer,
+                                                    std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileMatchResponse> OrvaneAPIClient::financeReconcileMatch(QByteArray fileData, QString fileName,
@@ -86,59 +92,67 @@ QCoro::Task<ReconcileMatchResponse> OrvaneAPIClient::financeReconcileMatch(QByte
 {
     const QString type = statementType(fileName);
     std::map<QString, QString> fields{{QStringLiteral("spender"), std::move(spender)}};
-    co_return co_await multipartRequest<ReconcileMatchResponse>(QStringLiteral("/finance/reconcile/match"),
-                                                                std::move(fileData), std::move(fileName), type,
-                                                                std::move(fields), Auth::Bearer, std::move(cancel));
+    auto sending = multipartRequest<ReconcileMatchResponse>(QStringLiteral("/finance/reconcile/match"),
+                                                            std::move(fileData), std::move(fileName), type,
+                                                            std::move(fields), Auth::Bearer, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileFixAmountResponse> OrvaneAPIClient::financeReconcileFixAmount(ReconcileFixAmountRequest body,
                                                                                    CancelToken cancel)
 {
-    co_return co_await request<ReconcileFixAmountResponse>("POST", QStringLiteral("/finance/reconcile/fix-amount"),
-                                                           std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
-                                                           std::move(cancel));
+    auto sending = request<ReconcileFixAmountResponse>("POST", QStringLiteral("/finance/reconcile/fix-amount"),
+                                                       std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
+                                                       std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileCreateFromBankResponse>
 OrvaneAPIClient::financeReconcileCreateFromBank(ReconcileCreateFromBankRequest body, CancelToken cancel)
 {
-    co_return co_await request<ReconcileCreateFromBankResponse>(
-        "POST", QStringLiteral("/finance/reconcile/create-from-bank"), std::move(body), {}, Auth::Bearer,
-        PathEncoding::Plain, std::move(cancel));
+    auto sending = request<ReconcileCreateFromBankResponse>(
+    "POST", QStringLiteral("/finance/reconcile/create-from-bank"), std::move(body), {}, Auth::Bearer,
+    PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileIgnoreResponse> OrvaneAPIClient::financeReconcileIgnore(ReconcileIgnoreBatchRequest body,
                                                                              CancelToken cancel)
 {
-    co_return co_await request<ReconcileIgnoreResponse>("POST", QStringLiteral("/finance/reconcile/ignore"),
-                                                        std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
-                                                        std::move(cancel));
+    auto sending = request<ReconcileIgnoreResponse>("POST", QStringLiteral("/finance/reconcile/ignore"),
+                                                    std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
+                                                    std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileIgnoreResponse> OrvaneAPIClient::financeReconcileUnignore(ReconcileIgnoreBatchRequest body,
                                                                                CancelToken cancel)
 {
-    co_return co_await request<ReconcileIgnoreResponse>("POST", QStringLiteral("/finance/reconcile/unignore"),
-                                                        std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
-                                                        std::move(cancel));
+    auto sending = request<ReconcileIgnoreResponse>("POST", QStringLiteral("/finance/reconcile/unignore"),
+                                                    std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
+                                                    std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ReconcileRulesResponse> OrvaneAPIClient::financeReconcileRules(CancelToken cancel)
 {
-    co_return co_await request<ReconcileRulesResponse>("GET", QStringLiteral("/finance/reconcile/rules"), NoBody{},
-                                                       {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<ReconcileRulesResponse>("GET", QStringLiteral("/finance/reconcile/rules"), NoBody{},
+                                                   {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeReconcileAddRule(CreateReconcileRuleRequest body, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("POST", QStringLiteral("/finance/reconcile/rules"), std::move(body), {},
-                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("POST", QStringLiteral("/finance/reconcile/rules"), std::move(body), {},
+                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeReconcileDeleteRule(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", QStringLiteral("/finance/reconcile/rules/") + QString::number(id),
-                                          NoBody{}, {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", QStringLiteral("/finance/reconcile/rules/") + QString::number(id),
+                                      NoBody{}, {}, Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

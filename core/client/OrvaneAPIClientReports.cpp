@@ -23,15 +23,17 @@ QCoro::Task<std::vector<ReportListItem>> OrvaneAPIClient::reportsList(std::optio
     QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
     if (period)
         query[QStringLiteral("period")] = *period;
-    co_return co_await request<std::vector<ReportListItem>>("GET", QStringLiteral("/reports/"), NoBody{},
-                                                            std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                            std::move(cancel));
+    auto sending = request<std::vector<ReportListItem>>("GET", QStringLiteral("/reports/"), NoBody{},
+                                                        std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                        std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<RegenResult> OrvaneAPIClient::regenerateReport(QString period, QString key, CancelToken cancel)
 {
-    co_return co_await request<RegenResult>("POST", reportPath("/reports/regenerate/", period, key), EmptyBody{}, {},
-                                            Auth::Bearer, PathEncoding::PercentEncoded, std::move(cancel));
+    auto sending = request<RegenResult>("POST", reportPath("/reports/regenerate/", period, key), EmptyBody{}, {},
+                                        Auth::Bearer, PathEncoding::PercentEncoded, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<QString> OrvaneAPIClient::reportHTML(QString period, QString key, CancelToken cancel)
@@ -39,9 +41,10 @@ QCoro::Task<QString> OrvaneAPIClient::reportHTML(QString period, QString key, Ca
     const QueryItems query{{QStringLiteral("no_llm"), QStringLiteral("1")}};
     QNetworkRequest request(urlFor(reportPath("/reports/", period, key), query, PathEncoding::PercentEncoded));
     request.setRawHeader("Accept", "text/html");
-    std::optional<QString> account = co_await authorize(request, Auth::Bearer);
-    const QByteArray page = co_await exchange(m_network, std::move(request), "GET", QByteArray(), std::move(account),
-                                              std::move(cancel), ErrorDetail::LeadingText);
+    TokenOrigin account = co_await authorize(request, Auth::Bearer);
+    auto sending = exchange(m_network, std::move(request), "GET", QByteArray(), std::move(account),
+                            std::move(cancel), ErrorDetail::LeadingText);
+    const QByteArray page = co_await std::move(sending);
     if (!page.isValidUtf8())
         throw OrvaneAPIError::decodeFailed(QStringLiteral("report HTML not utf8"));
     co_return QString::fromUtf8(page);

@@ -25,20 +25,23 @@ QueryItems range(const char* fromKey, QString from, const char* toKey, QString t
 
 QCoro::Task<TimeCurrent> OrvaneAPIClient::timeCurrent(CancelToken cancel)
 {
-    co_return co_await request<TimeCurrent>("GET", QStringLiteral("/time/current"), NoBody{}, {}, Auth::Bearer,
-                                            PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeCurrent>("GET", QStringLiteral("/time/current"), NoBody{}, {}, Auth::Bearer,
+                                        PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AnyDict> OrvaneAPIClient::timeStart(TimeStartRequest body, CancelToken cancel)
 {
-    co_return co_await request<AnyDict>("POST", QStringLiteral("/time/start"), std::move(body), {}, Auth::Bearer,
-                                        PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AnyDict>("POST", QStringLiteral("/time/start"), std::move(body), {}, Auth::Bearer,
+                                    PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AnyDict> OrvaneAPIClient::timeStop(TimeStopRequest body, CancelToken cancel)
 {
-    co_return co_await request<AnyDict>("POST", QStringLiteral("/time/stop"), std::move(body), {}, Auth::Bearer,
-                                        PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AnyDict>("POST", QStringLiteral("/time/stop"), std::move(body), {}, Auth::Bearer,
+                                    PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<TimeEntry>> OrvaneAPIClient::timeList(std::optional<QString> date, std::int64_t limit,
@@ -50,71 +53,81 @@ QCoro::Task<std::vector<TimeEntry>> OrvaneAPIClient::timeList(std::optional<QStr
         query[QStringLiteral("date")] = *date;
     if (confirmed)
         query[QStringLiteral("confirmed")] = QString::number(*confirmed);
-    co_return co_await request<std::vector<TimeEntry>>("GET", QStringLiteral("/time/list"), NoBody{},
-                                                       std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                       std::move(cancel));
+    auto sending = request<std::vector<TimeEntry>>("GET", QStringLiteral("/time/list"), NoBody{},
+                                                   std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                   std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<TimeCategory>> OrvaneAPIClient::timeCategories(CancelToken cancel)
 {
-    co_return co_await request<std::vector<TimeCategory>>("GET", QStringLiteral("/time/categories"), NoBody{}, {},
-                                                          Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<std::vector<TimeCategory>>("GET", QStringLiteral("/time/categories"), NoBody{}, {},
+                                                      Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeSummary> OrvaneAPIClient::timeSummary(QString from, QString to, CancelToken cancel)
 {
-    co_return co_await request<TimeSummary>("GET", QStringLiteral("/time/summary"), NoBody{},
-                                            range("from", std::move(from), "to", std::move(to)), Auth::Bearer,
-                                            PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeSummary>("GET", QStringLiteral("/time/summary"), NoBody{},
+                                        range("from", std::move(from), "to", std::move(to)), Auth::Bearer,
+                                        PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeManualResponse> OrvaneAPIClient::timeManual(TimeManualRequest body, CancelToken cancel)
 {
-    co_return co_await request<TimeManualResponse>("POST", QStringLiteral("/time/manual"), std::move(body), {},
-                                                   Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeManualResponse>("POST", QStringLiteral("/time/manual"), std::move(body), {},
+                                               Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeUpdateEntry(std::int64_t id, TimeEntryUpdateRequest body,
                                                         CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeDeleteEntry(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                          std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+                                      std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeCategoryCreateResponse> OrvaneAPIClient::timeCreateCategory(TimeCategoryCreateRequest body,
                                                                             CancelToken cancel)
 {
-    co_return co_await request<TimeCategoryCreateResponse>("POST", QStringLiteral("/time/categories"),
-                                                           std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
-                                                           std::move(cancel));
+    auto sending = request<TimeCategoryCreateResponse>("POST", QStringLiteral("/time/categories"),
+                                                       std::move(body), {}, Auth::Bearer, PathEncoding::Plain,
+                                                       std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeUpdateCategory(std::int64_t id, TimeCategoryUpdateRequest body,
                                                            CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("PATCH", categoryPath(id), std::move(body), {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("PATCH", categoryPath(id), std::move(body), {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeDeleteCategory(std::int64_t id, CancelToken cancel)
 {
-    co_return co_await request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer,
-                                          PathEncoding::Plain, std::move(cancel));
+    auto sending = request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer,
+                                      PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<TimeEntry>> OrvaneAPIClient::timeListUnconfirmed(CancelToken cancel)
 {
     QueryItems query{{QStringLiteral("confirmed"), QStringLiteral("0")},
                      {QStringLiteral("limit"), QStringLiteral("200")}};
-    co_return co_await request<std::vector<TimeEntry>>("GET", QStringLiteral("/time/list"), NoBody{},
-                                                       std::move(query), Auth::Bearer, PathEncoding::Plain,
-                                                       std::move(cancel));
+    auto sending = request<std::vector<TimeEntry>>("GET", QStringLiteral("/time/list"), NoBody{},
+                                                   std::move(query), Auth::Bearer, PathEncoding::Plain,
+                                                   std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timeConfirmEntry(std::int64_t id,
@@ -126,8 +139,9 @@ QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timeConfirmEntry(std::int64_t 
     body.activity = std::move(activity);
     body.category_id = categoryId;
     body.confirmed = 1;
-    co_return co_await request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
-                                                    PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+                                                PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timePatchRestQuality(std::int64_t id, QString quality,
@@ -135,36 +149,41 @@ QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timePatchRestQuality(std::int6
 {
     TimeEntryUpdateRequest body;
     body.rest_quality = std::move(quality);
-    co_return co_await request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
-                                                    PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+                                                PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<FinanceAnalysis> OrvaneAPIClient::financeAnalysis(QString start, QString end, CancelToken cancel)
 {
-    co_return co_await request<FinanceAnalysis>("GET", QStringLiteral("/analysis/finance"), NoBody{},
-                                                range("start", std::move(start), "end", std::move(end)),
-                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<FinanceAnalysis>("GET", QStringLiteral("/analysis/finance"), NoBody{},
+                                            range("start", std::move(start), "end", std::move(end)),
+                                            Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<TimeAnalysis> OrvaneAPIClient::timeAnalysis(QString start, QString end, CancelToken cancel)
 {
-    co_return co_await request<TimeAnalysis>("GET", QStringLiteral("/analysis/time"), NoBody{},
-                                             range("start", std::move(start), "end", std::move(end)), Auth::Bearer,
-                                             PathEncoding::Plain, std::move(cancel));
+    auto sending = request<TimeAnalysis>("GET", QStringLiteral("/analysis/time"), NoBody{},
+                                         range("start", std::move(start), "end", std::move(end)), Auth::Bearer,
+                                         PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AttributionResponse> OrvaneAPIClient::timeAttribution(QString start, QString end, CancelToken cancel)
 {
-    co_return co_await request<AttributionResponse>("GET", QStringLiteral("/analysis/time/attribution"), NoBody{},
-                                                    range("start", std::move(start), "end", std::move(end)),
-                                                    Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    auto sending = request<AttributionResponse>("GET", QStringLiteral("/analysis/time/attribution"), NoBody{},
+                                                range("start", std::move(start), "end", std::move(end)),
+                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<WeeklyTrend> OrvaneAPIClient::weeklyTrend(QString from, QString to, CancelToken cancel)
 {
-    co_return co_await request<WeeklyTrend>("GET", QStringLiteral("/analysis/time/weekly"), NoBody{},
-                                            range("from", std::move(from), "to", std::move(to)), Auth::Bearer,
-                                            PathEncoding::Plain, std::move(cancel));
+    auto sending = request<WeeklyTrend>("GET", QStringLiteral("/analysis/time/weekly"), NoBody{},
+                                        range("from", std::move(from), "to", std::move(to)), Auth::Bearer,
+                                        PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 } // namespace kovalt

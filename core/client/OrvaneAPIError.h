@@ -2,6 +2,7 @@
 // The backend client's error, with the Chinese message every screen shows.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -9,6 +10,14 @@
 #include <string>
 
 namespace kovalt {
+
+//! Which stored token a request carried, so that a rejection removes that token and no other.
+struct TokenOrigin {
+    std::optional<QString> account;           //!< the account whose token it was
+    std::optional<QByteArray> legacyToken;    //!< KeychainStore::tokenFingerprint of the legacy token sent
+
+    bool operator==(const TokenOrigin&) const = default;
+};
 
 class OrvaneAPIError : public std::exception {
 public:
@@ -52,8 +61,10 @@ public:
     //! The account whose token the failed request carried; none when the token came from the
     //! environment or the legacy store, or when no token was sent. Lets a 401 of an account that is
     //! no longer current be told apart.
-    const std::optional<QString>& tokenAccount() const { return m_tokenAccount; }
-    void setTokenAccount(std::optional<QString> account) { m_tokenAccount = std::move(account); }
+    const std::optional<QString>& tokenAccount() const { return m_tokenOrigin.account; }
+    //! The fingerprint of the legacy single token when the failed request carried that one.
+    const std::optional<QByteArray>& legacyToken() const { return m_tokenOrigin.legacyToken; }
+    void setTokenOrigin(TokenOrigin origin) { m_tokenOrigin = std::move(origin); }
 
     //! A short description for logs; holds no detail text.
     const char* what() const noexcept override { return m_what.c_str(); }
@@ -65,7 +76,7 @@ private:
     int m_status;
     std::optional<QString> m_detail;
     QString m_text;
-    std::optional<QString> m_tokenAccount;
+    TokenOrigin m_tokenOrigin;
     std::string m_what;
 };
 

@@ -49,6 +49,21 @@ void copyToMirror(const QString& token)
 
 } // namespace
 
+QString RelayBearerStore::StoreError::userMessage() const
+{
+    switch (m_kind) {
+    case Kind::UnexpectedStatus:
+        return QStringLiteral("无法访问系统钥匙串（错误 %1），请稍后重试").arg(m_status);
+    case Kind::NotFound:
+        return QStringLiteral("未找到中继服务的令牌，请先设置");
+    case Kind::FileWriteFailed:
+        if (m_reason == QLatin1String("invalid token"))
+            return QStringLiteral("中继令牌无效，无法保存");
+        return QStringLiteral("无法保存中继令牌，请检查磁盘空间和文件权限");
+    }
+    return {};
+}
+
 RelayBearerStore::StoreError::StoreError(Kind kind, int status, QString reason)
     : m_kind(kind), m_status(status), m_reason(std::move(reason))
 {
@@ -136,7 +151,8 @@ QCoro::Task<void> RelayBearerStore::store(QString token)
     const auto turn = co_await m_gate.enter();
     if (token.trimmed().isEmpty() || credentials::hasControlCharacter(token))
         throw StoreError::fileWriteFailed(QStringLiteral("invalid token"));
-    const SecretStore::Result r = co_await writeSecret(m_secrets, m_service, kAccount, token.toUtf8());
+    const QByteArray value = token.toUtf8();
+    const SecretStore::Result r = co_await writeSecret(m_secrets, m_service, kAccount, value);
     if (r.status == SecretStore::Status::Failed)
         throw StoreError::unexpectedStatus(r.code);
     if (!paths::writePrivateFile(mirrorFile(), token.toUtf8()))

@@ -32,6 +32,8 @@ public:
         int status() const { return m_status; }
         const QString& reason() const { return m_reason; }
         const char* what() const noexcept override { return m_what.c_str(); }
+        //! What the user sees, in Chinese.
+        QString userMessage() const;
 
     private:
         StoreError(Kind kind, int status, QString reason);

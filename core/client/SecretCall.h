@@ -52,7 +52,8 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-//! The three operations as coroutines. An unavailable secret service is noted once in the log.
+//! The three operations as coroutines. An unavailable secret service is noted once in the log; one
+//! that refuses is noted once and answered as Unavailable.
 QCoro::Task<SecretStore::Result> readSecret(SecretStore& store, QString service, QString account);
 QCoro::Task<SecretStore::Result> writeSecret(SecretStore& store, QString service, QString account, QByteArray value);
 QCoro::Task<SecretStore::Result> removeSecret(SecretStore& store, QString service, QString account);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/Json.h"
 
+#include "core/records/DateCoding.h"
+
 #include "core/records/Hashing.h"
+
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -11,12 +15,24 @@ namespace json {
 
 namespace {
 
+// The deepest nesting of arrays and objects read or written (parse, and the dynamic-value coding).
+// Deeper input is refused before any recursion, so hostile JSON cannot exhaust the stack.
+constexpr int kMaxDepth = 512;
+
 // 2^63 as a double: the first value past the signed 64-bit range.
 constexpr double kTwo63 = 9223372036854775808.0;
 
+// -2^63 itself is left out: a float that rounds to it may stand for an integer just below the range
+// (-9223372036854775809 parses as the double -2^63).
 bool wholeInt64(double d)
 {
-    return std::isfinite(d) && d == std::trunc(d) && d >= -kTwo63 && d < kTwo63;
+    return std::isfinite(d) && d == std::trunc(d) && d > -kTwo63 && d < kTwo63;
+}
+
+void checkDepth(int depth)
+{
+    if (depth > kMaxDepth)
+        fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
 }
 
 } // namespace
@@ -65,6 +81,7 @@ std::int64_t Codec<std::int64_t>::read(const Json& j)
         return std::int64_t(u);
     }
     case Json::value_t::number_float: {
+        // Also refuses integers just below -2^63, which parse as the float -2^63.
         const double d = j.get<double>();
         if (!wholeInt64(d))
             fail("expected integer, got " + j.dump());
@@ -102,7 +119,40 @@ Json Codec<QString>::write(const QString& v)
     return v.toStdString();
 }
 
-AnyCodableValue Codec<AnyCodableValue>::read(const Json& j)
+namespace {
+
+// 2001-01-01 00:00:00 UTC in milliseconds since 1970.
+constexpr std::int64_t kReferenceDateMs = 978307200000;
+
+} // namespace
+
+QDateTime Codec<QDateTime>::read(const Json& j)
+{
+    if (!j.is_number())
+        failType(j, "number");
+    const double seconds = j.get<double>();
+    // Beyond about ±3e11 s the date leaves the years QDateTime can write back.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 2.5e11)
+        fail("date out of range");
+    const QDateTime value =
+        QDateTime::fromMSecsSinceEpoch(kReferenceDateMs + std::llround(seconds * 1000.0), QTimeZone::utc());
+    if (!value.isValid() || value.date().year() < 1 || value.date().year() > 9999)
+        fail("date out of range");
+    return value;
+}
+
+Json Codec<QDateTime>::write(const QDateTime& v)
+{
+    if (!v.isValid())
+        throw EncodeError("invalid date");
+    return double(v.toMSecsSinceEpoch() - kReferenceDateMs) / 1000.0;
+}
+
+namespace {
+
+// The dynamic-value coding recurses once per level; `depth` counts the levels above the value, and
+// is checked before going one level further down.
+AnyCodableValue readAny(const Json& j, int depth)
 {
     switch (j.type()) {
     case Json::value_t::null:
@@ -126,31 +176,117 @@ AnyCodableValue Codec<AnyCodableValue>::read(const Json& j)
     }
     case Json::value_t::string:
         return AnyCodableValue(Codec<QString>::read(j));
-    case Json::value_t::array:
-        return AnyCodableValue(Codec<AnyCodableValue::Array>::read(j));
-    case Json::value_t::object:
-        return AnyCodableValue(Codec<AnyCodableValue::Dict>::read(j));
+    case Json::value_t::array: {
+        checkDepth(depth + 1);
+        AnyCodableValue::Array out;
+        out.reserve(j.size());
+        for (const Json& element : j) {
+            try {
+                out.push_back(readAny(element, depth + 1));
+            } catch (const DecodeError& e) {
+                fail("[" + std::to_string(out.size()) + "]: " + e.what());
+            }
+        }
+        return AnyCodableValue(std::move(out));
+    }
+    case Json::value_t::object: {
+        checkDepth(depth + 1);
+        AnyCodableValue::Dict out;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            try {
+                out.emplace_hint(out.end(), QString::fromStdString(it.key()), readAny(it.value(), depth + 1));
+            } catch (const DecodeError& e) {
+                fail(it.key() + ": " + e.what());
+            }
+        }
+        return AnyCodableValue(std::move(out));
+    }
     default:
         fail("unsupported JSON");
     }
 }
 
-Json Codec<AnyCodableValue>::write(const AnyCodableValue& v)
+Json writeAny(const AnyCodableValue& v, int depth)
 {
     switch (v.kind()) {
     case AnyCodableValue::Kind::String: return Codec<QString>::write(*v.string());
     case AnyCodableValue::Kind::Int: return *v.integer();
     case AnyCodableValue::Kind::Double: return Codec<double>::write(*v.number());
     case AnyCodableValue::Kind::Bool: return *v.boolean();
-    case AnyCodableValue::Kind::Array: return Codec<AnyCodableValue::Array>::write(*v.array());
-    case AnyCodableValue::Kind::Dict: return Codec<AnyCodableValue::Dict>::write(*v.dict());
+    case AnyCodableValue::Kind::Array: {
+        if (depth + 1 > kMaxDepth)
+            throw EncodeError("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        Json out = Json::array();
+        for (const AnyCodableValue& element : *v.array())
+            out.push_back(writeAny(element, depth + 1));
+        return out;
+    }
+    case AnyCodableValue::Kind::Dict: {
+        if (depth + 1 > kMaxDepth)
+            throw EncodeError("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        Json out = Json::object();
+        for (const auto& [key, value] : *v.dict())
+            out[key.toStdString()] = writeAny(value, depth + 1);
+        return out;
+    }
     case AnyCodableValue::Kind::Null: break;
     }
     return nullptr;
 }
 
+//! Refuses what the parser would misread or could not hold: a NUL byte (the parser takes it for
+//! the end of the input) and nesting deeper than kMaxDepth. One pass, no recursion.
+void checkRawText(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (c == '\0')
+            fail("malformed JSON: NUL byte");
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxDepth)
+                fail("malformed JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+AnyCodableValue Codec<AnyCodableValue>::read(const Json& j)
+{
+    return readAny(j, 0);
+}
+
+Json Codec<AnyCodableValue>::write(const AnyCodableValue& v)
+{
+    return writeAny(v, 0);
+}
+
 Json parse(const QByteArray& bytes)
 {
+    checkRawText(bytes);
     try {
         return Json::parse(bytes.cbegin(), bytes.cend());
     } catch (const Json::exception& e) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/TimeDomainModels.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -52,7 +54,7 @@ std::optional<std::int64_t> truncatedPercent(const Json& value)
     }
     case Json::value_t::number_float: {
         const double t = std::trunc(value.get<double>());
-        if (!std::isfinite(t) || t < -kTwo63 || t >= kTwo63)
+        if (!std::isfinite(t) || t <= -kTwo63 || t >= kTwo63)
             return std::nullopt;
         return std::int64_t(t);
     }
@@ -66,8 +68,8 @@ std::vector<AppShare> parseJSONAppBreakdown(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     Json root;
     try {
-        root = Json::parse(utf8.cbegin(), utf8.cend());
-    } catch (const Json::exception&) {
+        root = json::parse(utf8);
+    } catch (const DecodeError&) {
         return {};
     }
     if (!root.is_object())

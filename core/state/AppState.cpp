@@ -185,6 +185,8 @@ void AppState::handleAuthFailure(const AuthFailure& failure)
     beginUser(std::nullopt);
     if (failure.account)
         detach(removeRejectedAccount(*failure.account), "[AppState] keychain clear");
+    else if (failure.legacyToken)
+        detach(m_credentials->removeLegacyToken(*failure.legacyToken), "[AppState] legacy token removal");
 }
 
 QCoro::Task<std::optional<UserProfile>> AppState::fetchProfile()

@@ -13,26 +13,25 @@ namespace kovalt {
 
 namespace {
 
-// Undoes making `response`'s account current after its sign-in failed half way.
-QCoro::Task<void> restoreCurrentAccount(KeychainStore& credentials, std::optional<QString> previous,
-                                        LoginResponse response)
+// Makes `previous` current again after a sign-in failed half way (no account current when there
+// was none). Judged by the mirror file requests read, so a secret-store failure on the way does
+// not hide what actually changed.
+QCoro::Task<void> restoreCurrentAccount(KeychainStore& credentials, std::optional<QString> previous)
 {
-    bool restored = false;
-    if (previous && *previous != response.username) {
+    if (credentials.currentUsername() == previous)
+        co_return; // nothing changed, or the same account signed in again
+    if (previous) {
         try {
             co_await credentials.setCurrentUsername(*previous);
-            restored = true;
         } catch (const KeychainStore::KeychainError& e) {
-            qCInfo(lcStore) << "the previous account cannot be made current again:" << e.what();
+            qCInfo(lcStore) << "making the previous account current again:" << e.what();
         }
+        if (credentials.currentUsername() == previous)
+            co_return;
     }
-    if (restored)
-        co_return;
-    // No other account to return to: keep the new one, but not as the current one. The store
-    // has no way to drop only the current name, so the account is stored again without it.
+    // No other account to return to: keep the new one stored, but not as the current one.
     try {
-        co_await credentials.removeUser(response.username);
-        co_await credentials.storeUser(response.username, response.token, response.display_name, false);
+        co_await credentials.clearCurrentUsername();
     } catch (const KeychainStore::KeychainError& e) {
         qCWarning(lcStore) << "could not undo a half-finished sign-in:" << e.what();
     }
@@ -45,23 +44,32 @@ QCoro::Task<void> AppState::login(QString username, QString password)
     QPointer<AppState> self(this);
     KeychainStore& credentials = *m_credentials;
     OrvaneAPIClient& client = *m_client;
-    LoginResponse response = co_await client.login(LoginRequest{std::move(username), std::move(password)});
+    // Built before the co_await: GCC 12 destroys a temporary of the awaited expression twice.
+    LoginRequest signIn{std::move(username), std::move(password)};
+    LoginResponse response = co_await client.login(std::move(signIn));
     const std::optional<QString> previous = credentials.currentUsername();
-    // Stored under the name the server returned, not the one typed.
-    co_await credentials.storeUser(response.username, response.token, response.display_name, true);
 
-    std::optional<UserProfile> profile;
+    // Half signed in is not signed in: when storing or the profile fails, requests go on as
+    // before and no later start-up signs this account in silently. What was stored stays for the
+    // next attempt.
     std::exception_ptr failure;
     try {
-        UserProfile value = co_await client.me();
-        profile = std::move(value);
+        // Stored under the name the server returned, not the one typed.
+        co_await credentials.storeUser(response.username, response.token, response.display_name, true);
     } catch (...) {
         failure = std::current_exception();
     }
+    std::optional<UserProfile> profile;
+    if (!failure) {
+        try {
+            UserProfile value = co_await client.me();
+            profile = std::move(value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     if (failure) {
-        // Half signed in is not signed in: requests go on as before and no later start-up signs
-        // this account in silently. The account stays stored for the next attempt.
-        co_await restoreCurrentAccount(credentials, previous, std::move(response));
+        co_await restoreCurrentAccount(credentials, previous);
         std::rethrow_exception(failure);
     }
     if (!self)
@@ -77,8 +85,23 @@ QCoro::Task<void> AppState::login(QString username, QString password)
 QCoro::Task<void> AppState::switchUser(QString username)
 {
     QPointer<AppState> self(this);
-    // Refuses a name that is not stored, before anything changes.
-    co_await m_credentials->setCurrentUsername(username);
+    KeychainStore& credentials = *m_credentials;
+    const std::optional<QString> before = credentials.currentUsername();
+    std::exception_ptr failure;
+    try {
+        // Refuses a name that is not stored, before anything changes.
+        co_await credentials.setCurrentUsername(username);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (credentials.currentUsername() == before)
+            std::rethrow_exception(failure); // nothing changed
+        // The mirror file, which requests read, already names the new account; only the secret
+        // store's copy failed. Half switched would send one account's token under the other's
+        // screens, so the switch goes through.
+        qCWarning(lcStore) << "switching accounts despite a credential-store failure";
+    }
     if (!self)
         co_return;
     beginUser(requestAccount());

@@ -13,9 +13,9 @@ AuthFailure authFailureOf(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const OrvaneAPIError& e) {
-        return {e.tokenAccount(), false};
+        return {e.tokenAccount(), false, e.legacyToken()};
     } catch (const KeychainStore::KeychainError& e) {
-        return {std::nullopt, e.kind() == KeychainStore::KeychainError::Kind::NotFound};
+        return {std::nullopt, e.kind() == KeychainStore::KeychainError::Kind::NotFound, std::nullopt};
     } catch (...) {
     }
     return {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -16,6 +17,8 @@ struct AuthFailure {
     std::optional<QString> account;
     //! No token could be found to send: sign out, remove nothing.
     bool tokenMissing = false;
+    //! The fingerprint of the legacy single token, when that was the one rejected.
+    std::optional<QByteArray> legacyToken;
 };
 
 using AuthFailureHandler = std::function<void(const AuthFailure&)>;

@@ -4,6 +4,7 @@
 #include "core/client/CancelToken.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIError.h"
+#include "core/client/RelayBearerStore.h"
 
 namespace kovalt {
 
@@ -26,7 +27,9 @@ LoadError formatLoadError(std::exception_ptr error)
     } catch (const KeychainStore::KeychainError& e) {
         if (e.kind() == KeychainStore::KeychainError::Kind::NotFound)
             return {OrvaneAPIError::unauthorized().userMessage(), true};
-        return {QString::fromUtf8(e.what())};
+        return {e.userMessage()};
+    } catch (const RelayBearerStore::StoreError& e) {
+        return {e.userMessage()};
     } catch (const Cancelled&) {
         return {QString(), false, true};
     } catch (const std::exception& e) {

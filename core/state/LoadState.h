@@ -35,6 +35,7 @@ struct LoadError {
 //!   - OrvaneAPIError: its userMessage; an authentication failure when unauthorized;
 //!   - no backend token to send (the credential store's notFound): the unauthorized message and an
 //!     authentication failure, so the application signs out instead of showing a store error;
+//!   - other credential-store errors: their Chinese userMessage;
 //!   - Cancelled: isCancellation, no message;
 //!   - anything else: its description, not an authentication failure.
 LoadError formatLoadError(std::exception_ptr error);

@@ -64,7 +64,8 @@ protected:
         std::optional<T> reply;
         std::exception_ptr failure;
         try {
-            T value = co_await client->withRetry(kFetchAttempts, [client, operation] { return operation(*client); });
+            auto attempt = [client, operation] { return operation(*client); };
+            T value = co_await client->withRetry(kFetchAttempts, attempt);
             reply = std::move(value);
         } catch (...) {
             failure = std::current_exception();

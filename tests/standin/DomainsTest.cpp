@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
 
+#include <algorithm>
+
 namespace kovalt::standin::test {
 namespace {
 
@@ -86,11 +88,11 @@ TEST_F(DomainsTest, OnlyManualDeadlinesMayBeChanged)
     EXPECT_EQ(del("/ddl/inbox-canvas-101", owner).status, 403);
     EXPECT_EQ(del("/ddl/" + item["id"].get<std::string>(), owner).status, 200);
     const Json list = get("/ddl", owner).json();
-    for (const auto& d : list["items"]) {
-        if (d["id"] == "inbox-canvas-99") {
-            EXPECT_EQ(d["days_left"], -3);
-        }
-    }
+    ASSERT_TRUE(list.contains("items")) << list.dump();
+    const auto& items = list["items"];
+    const auto inbox = std::find_if(items.begin(), items.end(), [](const Json& d) { return d["id"] == "inbox-canvas-99"; });
+    ASSERT_NE(inbox, items.end()) << "the seeded inbox deadline is listed";
+    EXPECT_EQ((*inbox)["days_left"], -3);
 }
 
 TEST_F(DomainsTest, ReportPagesAreWrittenFromTheDataWithItsTextEscaped)

@@ -29,7 +29,8 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::se
     bool done = false;
     auto runner = [&]() -> QCoro::Task<void> {
         try {
-            value.emplace(co_await std::move(task));
+            T result = co_await std::move(task);
+            value.emplace(std::move(result));
         } catch (...) {
             error = std::current_exception();
         }

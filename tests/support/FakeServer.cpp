@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace kovalt::test {
@@ -69,7 +71,34 @@ FakeServer::FakeServer()
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             res.set_header(name.toStdString(), value.toStdString());
-        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        if (reply.trickle.count() <= 0 && !reply.chunked) {
+            res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+            return;
+        }
+        // Piece by piece, each after its pause.
+        auto body = std::make_shared<std::string>(reply.body.toStdString());
+        const std::size_t pieceSize = std::max<std::size_t>(1, (body->size() + std::size_t(std::max(1, reply.pieces)) - 1) /
+                                                                   std::size_t(std::max(1, reply.pieces)));
+        const auto pause = reply.trickle;
+        auto provide = [body, pieceSize, pause](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(pause);
+            const std::size_t n = std::min(pieceSize, body->size() - offset);
+            return sink.write(body->data() + offset, n);
+        };
+        if (reply.chunked)
+            res.set_chunked_content_provider(reply.contentType.toStdString(),
+                                             [provide](std::size_t offset, httplib::DataSink& sink) {
+                                                 return provide(offset, sink);
+                                             });
+        else
+            res.set_content_provider(body->size(), reply.contentType.toStdString(),
+                                     [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         return provide(offset, sink);
+                                     });
     };
     m_server->Get(".*", serve);
     m_server->Post(".*", serve);

@@ -44,6 +44,12 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds delay{0}; //!< wait this long before answering
+    //! With a pause, the body goes out in `pieces` parts with this pause before each (a reply that
+    //! keeps trickling in).
+    std::chrono::milliseconds trickle{0};
+    int pieces = 1;
+    //! Send with chunked transfer encoding instead of a Content-Length.
+    bool chunked = false;
 
     static FakeReply json(QByteArray body, int status = 200)
     {

@@ -22,6 +22,8 @@ public:
     bool unavailable = false;
     //! Answer every call with Failed and this code.
     std::optional<int> failure;
+    //! Answer every call with Refused, as a locked keyring whose unlock was dismissed.
+    bool refused = false;
     //! Answer from the event loop instead of at once, as the real service does.
     bool answerLater = false;
 
@@ -55,6 +57,8 @@ private:
         const auto run = [=, this] {
             if (unavailable)
                 return done(Result{Status::Unavailable});
+            if (refused)
+                return done(Result{Status::Refused, {}, 9, QStringLiteral("access denied")});
             if (failure)
                 return done(Result{Status::Failed, {}, *failure, QStringLiteral("injected failure")});
             done(operation());

@@ -54,6 +54,15 @@ TEST(Multipart, NamesCannotBreakOutOfTheirHeader)
                  EncodeError);
 }
 
+TEST(Multipart, AMimeTypeThatWouldBreakItsHeaderIsRefused)
+{
+    for (const QString& type : {QStringLiteral("text/csv\r\nX-Evil: 1"), QStringLiteral("text/csv\nX: 1"),
+                                QStringLiteral("text/csv\r"), QStringLiteral("text/csv") + QChar(0)})
+        EXPECT_THROW(buildMultipart("d", QStringLiteral("x.csv"), type, {}), EncodeError) << type.toStdString();
+    EXPECT_TRUE(buildMultipart("d", QStringLiteral("x.csv"), QStringLiteral("text/csv; charset=utf-8"), {})
+                    .data.contains("Content-Type: text/csv; charset=utf-8\r\n"));
+}
+
 TEST_F(ClientTest, UploadsGoAsOnePostWithTheirOwnContentType)
 {
     signIn();

@@ -2,6 +2,8 @@
 // How replies and failed transfers become results and errors.
 #include "tests/core/client/ClientFixture.h"
 
+#include <QElapsedTimer>
+
 namespace kovalt::test {
 namespace {
 
@@ -81,8 +83,22 @@ TEST_F(ClientTest, AnAuthenticationFailureNamesTheAccountWhoseTokenWasSent)
     server.on("GET", "/me", FakeReply::json(R"({"detail":"expired"})", 401));
     EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), QStringLiteral("amy"));
 
+    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).legacyToken(), std::nullopt);
+
     home.setEnv("K_AGENT_BEARER", "tok-env");
-    EXPECT_EQ(apiError(client.request<Reply>("GET", QStringLiteral("/me"))).tokenAccount(), std::nullopt);
+    const OrvaneAPIError fromEnvironment = apiError(client.request<Reply>("GET", QStringLiteral("/me")));
+    EXPECT_EQ(fromEnvironment.tokenAccount(), std::nullopt);
+    EXPECT_EQ(fromEnvironment.legacyToken(), std::nullopt) << "nothing stored to remove";
+}
+
+TEST_F(ClientTest, AnAuthenticationFailureOfTheSingleTokenSaysWhichTokenItWas)
+{
+    await(credentials.store(QStringLiteral("tok-legacy")));
+    server.on("GET", "/me", FakeReply::json(R"({"detail":"expired"})", 401));
+    const OrvaneAPIError e = apiError(client.request<Reply>("GET", QStringLiteral("/me")));
+    EXPECT_EQ(e.tokenAccount(), std::nullopt);
+    EXPECT_EQ(e.legacyToken(), KeychainStore::tokenFingerprint(QStringLiteral("tok-legacy")));
+    EXPECT_FALSE(e.legacyToken()->contains("tok-legacy"));
 }
 
 // ---- 2xx bodies that are not the record ----------------------------------------------------------
@@ -161,6 +177,50 @@ TEST_F(ClientTest, ASilentServerTimesOut)
         const OrvaneAPIError e = apiError(impatient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None));
         EXPECT_EQ(e.kind(), Kind::Timeout);
         EXPECT_EQ(e.userMessage(), QStringLiteral("请求超时"));
+    }
+}
+
+TEST_F(ClientTest, AReplyThatKeepsTricklingOutlastsTheIdleLimit)
+{
+    // Longer than the idle limit in all, each pause well within it.
+    Reply expected;
+    for (int i = 0; i < 6; ++i)
+        expected[QStringLiteral("k%1").arg(i)] = QString(40, QChar(u'值'));
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a Content-Length");
+        FakeReply slow = FakeReply::json(encode(expected));
+        slow.trickle = std::chrono::milliseconds(300);
+        slow.pieces = 6;
+        slow.chunked = chunked;
+        // Not a type the test server compresses: its compressor would hold every piece back to the end.
+        slow.contentType = "application/octet-stream";
+        server.on("GET", "/slow", slow);
+        OrvaneAPIClientOptions o = options();
+        o.idleTimeout = std::chrono::milliseconds(1000);
+        o.transferTimeout = std::chrono::seconds(20);
+        OrvaneAPIClient patient(o);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(await(patient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None)), expected);
+        EXPECT_GE(took.elapsed(), 1000) << "the reply did not trickle for longer than the idle limit";
+    }
+}
+
+TEST_F(ClientTest, TheTotalLimitStillEndsATricklingReply)
+{
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a Content-Length");
+        FakeReply slow = FakeReply::json(QByteArray(R"({"a":")") + QByteArray(60, 'x') + R"("})");
+        slow.trickle = std::chrono::milliseconds(200);
+        slow.pieces = 20;
+        slow.chunked = chunked;
+        server.on("GET", "/slow", slow);
+        OrvaneAPIClientOptions o = options();
+        o.idleTimeout = std::chrono::seconds(20);
+        o.transferTimeout = std::chrono::milliseconds(700);
+        OrvaneAPIClient impatient(o);
+        EXPECT_EQ(apiError(impatient.request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None)).kind(),
+                  Kind::Timeout);
     }
 }
 

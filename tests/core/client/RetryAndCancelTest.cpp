@@ -71,7 +71,9 @@ TEST_F(Retry, ErrorsOfOtherKindsPassThroughAtOnce)
     int runs = 0;
     auto noToken = [&]() -> QCoro::Task<Reply> {
         ++runs;
-        co_return co_await client.request<Reply>("GET", QStringLiteral("/me")); // nobody signed in
+        QByteArray method = "GET";
+        QString path = QStringLiteral("/me");
+        co_return co_await client.request<Reply>(std::move(method), std::move(path)); // nobody signed in
     };
     EXPECT_THROW(await(client.withRetry(3, noToken)), KeychainStore::KeychainError);
     EXPECT_EQ(runs, 1);

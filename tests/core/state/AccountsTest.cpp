@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "tests/core/state/AppStateFixture.h"
 
+#include "core/client/RelayBearerStore.h"
+#include "core/state/LoadState.h"
+#include "tests/core/client/MemorySecretStore.h"
+#include "tests/support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <string>
 
 namespace kovalt::test {
 namespace {
@@ -242,6 +252,174 @@ TEST_F(AccountsTest, ASingleTokenSignsInWithoutAnAccount)
     EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
     // The token names no account, so nothing is filed under one.
     EXPECT_FALSE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
+}
+
+// ---- faults of sign-in, switch and forget -----------------------------------------------------
+
+TEST_F(AccountsTest, SignInWithNamesBuiltAtRunTime)
+{
+    // Literals hide a double destruction of the sign-in body behind their static data.
+    const std::string name = std::string("AM") + std::string(1, 'y');
+    const QString password = QString::fromStdString(std::string(40, 'p'));
+    auto app = makeApp();
+    await(app->login(QString::fromStdString(name), password));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+}
+
+TEST_F(AccountsTest, ASwitchCompletesWhenOnlyTheKeyringCopyFails)
+{
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing ? "keyring refuses" : "keyring fails");
+        auto app = signedIn(QStringLiteral("amy"));
+        if (refusing)
+            secrets.refused = true;
+        else
+            secrets.failure = 5;
+
+        await(app->switchUser(QStringLiteral("bob")));
+
+        // Requests carry bob's token, so everything on screen is bob's too.
+        EXPECT_EQ(credentials.currentUsername(), QStringLiteral("bob"));
+        EXPECT_EQ(app->currentUser()->username, QStringLiteral("bob"));
+        EXPECT_EQ(activities(*app), QStringList{QStringLiteral("bob的记录")});
+        EXPECT_EQ(snapshotActivities(QStringLiteral("amy")), QStringList{QStringLiteral("amy的记录")});
+        EXPECT_EQ(snapshotActivities(QStringLiteral("bob")), QStringList{QStringLiteral("bob的记录")});
+        await(app->time().refresh());
+        EXPECT_EQ(snapshotActivities(QStringLiteral("amy")), QStringList{QStringLiteral("amy的记录")});
+
+        secrets.refused = false;
+        secrets.failure.reset();
+        await(app->switchUser(QStringLiteral("amy")));
+        EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    }
+}
+
+TEST_F(AccountsTest, ALoginWhoseStoringFailsLeavesThePreviousAccountCurrent)
+{
+    auto app = signedIn(QStringLiteral("bob"));
+    secrets.failure = 5; // the mirror files are written, the keyring copies fail
+
+    try {
+        await(app->login(QStringLiteral("amy"), QStringLiteral("pw")));
+        ADD_FAILURE() << "expected the login to fail";
+    } catch (const KeychainError& e) {
+        EXPECT_EQ(e.kind(), KeychainError::Kind::UnexpectedStatus);
+        const LoadError shown = formatLoadError(std::current_exception());
+        EXPECT_FALSE(shown.message.contains(QLatin1String("Keychain"))) << shown.message.toStdString();
+        EXPECT_TRUE(shown.message.contains(QStringLiteral("钥匙串"))) << shown.message.toStdString();
+    }
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("bob"));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("bob"));
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("bob的记录")});
+}
+
+TEST_F(AccountsTest, ARefusingKeyringIsLikeNoKeyring)
+{
+    secrets.refused = true;
+    auto app = makeApp();
+    await(app->login(QStringLiteral("amy"), QStringLiteral("pw")));
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("amy"));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("amy"));
+    EXPECT_EQ(activities(*app), QStringList{QStringLiteral("amy的记录")});
+    EXPECT_TRUE(secrets.items.empty());
+
+    await(app->forgetUser(QStringLiteral("amy")));
+    EXPECT_TRUE(credentials.listKnownUsernames().isEmpty());
+    EXPECT_FALSE(app->hasToken());
+}
+
+TEST_F(AccountsTest, ARepeatedLoginWhoseProfileFailsKeepsTheAccountCurrent)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    reject(QStringLiteral("amy")); // GET /auth/me refuses the fresh token too
+
+    EXPECT_THROW(await(app->login(QStringLiteral("amy"), QStringLiteral("pw"))), OrvaneAPIError);
+
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("amy"));
+    EXPECT_TRUE(credentials.hasToken());
+    EXPECT_EQ(credentials.listKnownUsernames(), (QStringList{QStringLiteral("amy"), QStringLiteral("bob")}));
+    EXPECT_EQ(await(credentials.bearerV1()), QStringLiteral("tok-amy"));
+}
+
+TEST_F(AccountsTest, ARejectedSingleTokenIsRemoved)
+{
+    auto app = makeApp();
+    await(app->saveToken(QStringLiteral("tok-amy")));
+    ASSERT_TRUE(app->hasToken());
+    const QString legacyFile = home.dataHome() + QStringLiteral("/K-Agent/bearer.txt");
+    ASSERT_TRUE(QFileInfo::exists(legacyFile));
+
+    reject(QStringLiteral("amy"));
+    await(app->time().refresh());
+
+    EXPECT_FALSE(app->hasToken());
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(legacyFile); }));
+    EXPECT_FALSE(credentials.hasToken());
+    EXPECT_TRUE(secrets.items.empty());
+    expectFailure(credentials.bearer(), KeychainError::Kind::NotFound);
+}
+
+TEST_F(AccountsTest, ForgettingAnAccountWhoseTokenFileStaysIsReported)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    // A token mirror file that cannot be removed (a folder stands in its place).
+    const QString tokenFile = home.dataHome() + QStringLiteral("/K-Agent/kc/user-token-bob.txt");
+    ASSERT_TRUE(QFile::remove(tokenFile));
+    ASSERT_TRUE(QDir().mkpath(tokenFile + QStringLiteral("/keep")));
+
+    try {
+        await(app->forgetUser(QStringLiteral("bob")));
+        ADD_FAILURE() << "expected the removal to fail";
+    } catch (const KeychainError& e) {
+        EXPECT_EQ(e.kind(), KeychainError::Kind::FileWriteFailed);
+        EXPECT_EQ(e.userMessage(), QStringLiteral("无法删除本机保存的登录信息，请检查文件权限"));
+    }
+    EXPECT_EQ(credentials.listKnownUsernames(), (QStringList{QStringLiteral("amy"), QStringLiteral("bob")}));
+}
+
+TEST(KeychainErrorText, EveryCredentialFailureReadsInChinese)
+{
+    const KeychainError errors[] = {KeychainError::unexpectedStatus(-25308),
+                                    KeychainError::fileWriteFailed(QStringLiteral("invalid username")),
+                                    KeychainError::fileWriteFailed(QStringLiteral("invalid token")),
+                                    KeychainError::fileWriteFailed(QStringLiteral("mirror file not written")),
+                                    KeychainError::fileWriteFailed(QStringLiteral("bearer.txt not removed")),
+                                    KeychainError::notFound()};
+    for (const KeychainError& e : errors) {
+        const LoadError shown = formatLoadError(std::make_exception_ptr(e));
+        EXPECT_FALSE(shown.message.contains(QLatin1String("Keychain"))) << shown.message.toStdString();
+        EXPECT_TRUE(std::any_of(shown.message.begin(), shown.message.end(),
+                                [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
+            << e.what() << ": " << shown.message.toStdString();
+        if (e.kind() != KeychainError::Kind::NotFound) { // that one signs out with the fixed unauthorized text
+            EXPECT_EQ(shown.message, e.userMessage());
+        }
+    }
+    const RelayBearerStore::StoreError relayErrors[] = {
+        RelayBearerStore::StoreError::unexpectedStatus(3), RelayBearerStore::StoreError::notFound(),
+        RelayBearerStore::StoreError::fileWriteFailed(QStringLiteral("mirror file not written"))};
+    for (const auto& e : relayErrors) {
+        const LoadError shown = formatLoadError(std::make_exception_ptr(e));
+        EXPECT_TRUE(shown.message.contains(QStringLiteral("中继")) || shown.message.contains(QStringLiteral("钥匙串")))
+            << e.what() << ": " << shown.message.toStdString();
+    }
+}
+
+TEST(LegacyTokenRemoval, OnlyTheRejectedTokenGoes)
+{
+    TempHome home;
+    MemorySecretStore secrets;
+    KeychainStore credentials(secrets, QStringLiteral("svc"));
+    await(credentials.store(QStringLiteral("old-token")));
+    const QByteArray rejected = KeychainStore::tokenFingerprint(QStringLiteral("old-token"));
+    await(credentials.store(QStringLiteral("new-token")));
+
+    await(credentials.removeLegacyToken(rejected));
+    EXPECT_EQ(await(credentials.bearer()), QStringLiteral("new-token"));
+
+    await(credentials.removeLegacyToken(KeychainStore::tokenFingerprint(QStringLiteral("new-token"))));
+    EXPECT_FALSE(credentials.hasToken());
+    EXPECT_TRUE(secrets.items.empty());
 }
 
 } // namespace

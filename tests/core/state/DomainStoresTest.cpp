@@ -183,7 +183,7 @@ TEST_F(DomainStoresTest, TheAccountModelLoadsWholeOrNotAtAll)
     await(store.refreshAccountModel(QStringLiteral("2026-02"), true));
     ASSERT_TRUE(store.cashFlow());
     EXPECT_EQ(store.cashFlow()->month, QStringLiteral("2026-02"));
-    EXPECT_EQ(requestsTo("GET", "/finance/cash-flow")[0].query, "month=2026-02");
+    EXPECT_EQ(firstRequestTo("GET", "/finance/cash-flow").query, "month=2026-02");
     EXPECT_EQ(store.accountState().lastRefreshedAt, clock.now());
     const QDateTime loadedAt = clock.now();
     clock.advance(10);
@@ -228,7 +228,7 @@ TEST_F(DomainStoresTest, TheBodyStoreLoadsToday)
     await(store.refresh(std::nullopt));
 
     // Today where the device is.
-    EXPECT_EQ(requestsTo("GET", "/body/overview")[0].query, "date=2026-03-09");
+    EXPECT_EQ(firstRequestTo("GET", "/body/overview").query, "date=2026-03-09");
     ASSERT_TRUE(store.overview());
     EXPECT_EQ(store.metricsLatest().size(), 1u);
     EXPECT_EQ(store.targets().calorie_target_kcal, 1800);

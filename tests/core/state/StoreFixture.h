@@ -65,6 +65,17 @@ protected:
         return found;
     }
     bool received(const QByteArray& method, const QByteArray& path) const { return !requestsTo(method, path).empty(); }
+    //! The first request of one method and path; fails the test (and gives an empty request) when
+    //! there was none.
+    ReceivedRequest firstRequestTo(const QByteArray& method, const QByteArray& path) const
+    {
+        const std::vector<ReceivedRequest> found = requestsTo(method, path);
+        if (found.empty()) {
+            ADD_FAILURE() << "no " << method.toStdString() << " " << path.toStdString() << " was received";
+            return {};
+        }
+        return found.front();
+    }
 
     TestClock clock;
 };

@@ -75,7 +75,7 @@ TEST_F(TimeStoreTest, RefreshLoadsTimerEntriesAndCategoriesAndKeepsThemForTheNex
     await(store.refresh());
 
     ASSERT_EQ(requestsTo("GET", "/time/list").size(), 1u);
-    EXPECT_EQ(requestsTo("GET", "/time/list")[0].query, "confirmed=1&limit=1000");
+    EXPECT_EQ(firstRequestTo("GET", "/time/list").query, "confirmed=1&limit=1000");
     ASSERT_TRUE(store.current());
     EXPECT_TRUE(store.current()->active);
     EXPECT_EQ(store.current()->category_id, 7);
@@ -291,7 +291,7 @@ TEST_F(TimeStoreTest, StopOutcomes)
         EXPECT_EQ(store->stopErrorMessage(), c.stopError);
         EXPECT_EQ(store->state().errorMessage, c.stateError);
         EXPECT_EQ(store->directTimeChangeVersion(), c.versionRaise);
-        EXPECT_EQ(json::parse(requestsTo("POST", "/time/stop")[0].body), json::parse(R"({"note":"收工"})"));
+        EXPECT_EQ(json::parse(firstRequestTo("POST", "/time/stop").body), json::parse(R"({"note":"收工"})"));
         EXPECT_EQ(idsOf(store->entries()),
                   std::string(c.name) == "success" ? std::vector<std::int64_t>{5} : std::vector<std::int64_t>{});
     }

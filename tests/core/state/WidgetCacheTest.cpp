@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/records/DateCoding.h"
 #include "core/records/Models.h"
 #include "core/state/UserFolder.h"
 #include "core/state/WidgetCache.h"
@@ -177,6 +178,71 @@ TEST_F(WidgetCacheTest, RemovingAnAccountsFolderLeavesTheOthers)
     EXPECT_EQ(WidgetCache::loadSync<TimeCategory>(QStringLiteral("bob"), QStringLiteral("k")), category);
     removeUserFolder(QStringLiteral("..")); // refused: the users' folder itself stays
     EXPECT_TRUE(QFileInfo::exists(cacheFolder(QStringLiteral("bob"))));
+}
+
+// A snapshot with dates, as the session index, the exchange-rate card and the prompt debug
+// records keep them.
+struct DatedSnapshot {
+    QDateTime updatedAt;
+    std::optional<QDateTime> checkedAt;
+    AnyDict extra;
+
+    static auto jsonFields()
+    {
+        return std::tuple{json::field("updatedAt", &DatedSnapshot::updatedAt),
+                          json::field("checkedAt", &DatedSnapshot::checkedAt),
+                          json::field("extra", &DatedSnapshot::extra)};
+    }
+    bool operator==(const DatedSnapshot&) const = default;
+};
+
+TEST_F(WidgetCacheTest, DatesAreSecondsSince2001AsAJsonNumber)
+{
+    struct Case {
+        const char* iso;
+        double seconds;
+    };
+    const Case cases[] = {{"2001-01-01T00:00:00.000Z", 0},
+                          {"2024-03-01T12:30:15.250Z", 730989015.25},
+                          {"1999-12-31T23:59:59.000Z", -31622401},
+                          {"2026-03-10T08:00:00.001+11:00", 794782800.001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(c.iso), Qt::ISODateWithMs);
+        ASSERT_TRUE(when.isValid());
+        WidgetCache::saveSync(kAmy, QStringLiteral("dated"), DatedSnapshot{when, when, {}});
+
+        const Json stored = json::parse(*paths::readFile(cacheFolder() + QStringLiteral("/dated.json")));
+        ASSERT_TRUE(stored.at("updatedAt").is_number());
+        EXPECT_NEAR(stored.at("updatedAt").get<double>(), c.seconds, 1e-6);
+        const auto loaded = WidgetCache::loadSync<DatedSnapshot>(kAmy, QStringLiteral("dated"));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->updatedAt, when); // the same instant, to the millisecond
+        EXPECT_EQ(loaded->updatedAt.toMSecsSinceEpoch(), when.toMSecsSinceEpoch());
+        EXPECT_EQ(loaded->checkedAt, when);
+    }
+
+    // A date written as text, or a number no calendar holds, makes the snapshot absent.
+    const QString file = cacheFolder() + QStringLiteral("/dated.json");
+    for (const QByteArray& bad : {QByteArray(R"({"updatedAt":"2024-03-01T12:30:15Z","extra":{}})"),
+                                 QByteArray(R"({"updatedAt":1e300,"extra":{}})"),
+                                 QByteArray(R"({"updatedAt":true,"extra":{}})")}) {
+        ASSERT_TRUE(paths::writePrivateFile(file, bad));
+        EXPECT_FALSE(WidgetCache::loadSync<DatedSnapshot>(kAmy, QStringLiteral("dated"))) << bad.toStdString();
+    }
+    // An invalid date has no JSON form: nothing is written, the earlier file stays.
+    WidgetCache::saveSync(kAmy, QStringLiteral("dated"), DatedSnapshot{QDateTime(), std::nullopt, {}});
+    EXPECT_EQ(*paths::readFile(file), QByteArray(R"({"updatedAt":true,"extra":{}})"));
+}
+
+TEST_F(WidgetCacheTest, ASnapshotNestedTooDeeplyReadsAsAbsent)
+{
+    const QString file = cacheFolder() + QStringLiteral("/dated.json");
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    ASSERT_TRUE(paths::writePrivateFile(file, R"({"updatedAt":0,"extra":{"x":)" + deep + "}}"));
+    EXPECT_FALSE(WidgetCache::loadSync<DatedSnapshot>(kAmy, QStringLiteral("dated")));
+    ASSERT_TRUE(paths::writePrivateFile(file, R"({"updatedAt":0,"extra":{"x":[[1]]}})"));
+    EXPECT_TRUE(WidgetCache::loadSync<DatedSnapshot>(kAmy, QStringLiteral("dated")));
 }
 
 } // namespace
