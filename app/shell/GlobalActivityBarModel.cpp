@@ -216,10 +216,14 @@ QCoro::Task<void> GlobalActivityBarModel::refreshCurrentRound()
 {
     QPointer<GlobalActivityBarModel> self(this);
     QPointer<AppState> state = m_appState;
-    if (!state)
+    if (!state || m_refreshInFlight)
         co_return;
+    m_refreshInFlight = true;
     co_await state->time().refreshCurrent();
-    if (self && m_running)
+    if (!self)
+        co_return;
+    m_refreshInFlight = false;
+    if (m_running)
         m_refreshTimer.start();
 }
 

@@ -68,6 +68,8 @@ public:
     //! The bar left the screen: everything stops.
     void stop();
     bool isRunning() const { return m_running; }
+    //! A read of the running entry has not come back yet.
+    bool refreshInFlight() const { return m_refreshInFlight; }
 
     //! Moves the clock to now; the one-second timer calls it.
     void tickNow();
@@ -109,6 +111,7 @@ private:
     QTimer m_healthTimer;
     QDateTime m_tick;
     bool m_running = false;
+    bool m_refreshInFlight = false;
     std::optional<TimeCaptureHealth> m_health;
     bool m_healthLoaded = false;
     bool m_restarting = false;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "tests/app/shell/Wait.h"
 #include "app/shell/GlobalActivityBarModel.h"
 #include "platform/ServiceManager.h"
 #include "tests/app/shell/ShellFixture.h"
@@ -220,18 +221,20 @@ TEST_F(ActivityBarModelTest, TicksWithTheClockAndPollsTheRunningEntry)
     EXPECT_FALSE(bar.runningEntry());
     EXPECT_EQ(bar.title(), "自动采集检查中");
     bar.start();
-    QTRY_VERIFY_WITH_TIMEOUT(bar.runningEntry().has_value(), 5000);
+    WAIT_TRUE(bar.runningEntry().has_value(), 5000);
     EXPECT_EQ(bar.title(), "正在 写代码");
     EXPECT_EQ(bar.trailingText(), "2:00"); // 09:28 → 09:30 on the fixed clock
     clock.advance(65);
-    QTRY_COMPARE_WITH_TIMEOUT(bar.trailingText(), QString("3:05"), 5000);
+    WAIT_EQ(bar.trailingText(), QString("3:05"), 5000);
     // The entry is polled again after each round.
     const std::size_t first = server.requestCount();
-    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() > first + 1, 5000);
+    WAIT_TRUE(server.requestCount() > first + 1, 5000);
     bar.stop();
     const QDateTime stoppedAt = bar.tick();
     clock.advance(10);
-    QTest::qWait(60);
+    WAIT_TRUE(!bar.refreshInFlight(), 5000);
+    QSignalSpy ticks(&bar, &GlobalActivityBarModel::changed);
+    EXPECT_FALSE(ticks.wait(100)); // ten ticks' time, and none came
     EXPECT_EQ(bar.tick(), stoppedAt);
 }
 
@@ -239,7 +242,7 @@ TEST_F(ActivityBarModelTest, RestartGoesThroughTheServiceManagerAndRereads)
 {
     GlobalActivityBarModel bar(*app, options());
     bar.start();
-    QTRY_VERIFY_WITH_TIMEOUT(bar.agentHealthLoaded(), 5000);
+    WAIT_TRUE(bar.agentHealthLoaded(), 5000);
     EXPECT_EQ(bar.captureStatus().title, "自动采集器未连接");
     EXPECT_TRUE(bar.showsRestartButton());
 
@@ -251,10 +254,11 @@ TEST_F(ActivityBarModelTest, RestartGoesThroughTheServiceManagerAndRereads)
             R"(","bundle_id":"org.gnome.Terminal","app_name":"Terminal","accessibility_trusted":true,"idle_sec":3})");
     f.close();
     bar.stop(); // only the restart re-reads now
+    WAIT_TRUE(!bar.refreshInFlight(), 5000);
     bar.restartAgent();
     EXPECT_TRUE(bar.isRestartingAgent());
     EXPECT_EQ(bar.restartAccessibleName(), "正在重启 Arvel Time Agent");
-    QTRY_VERIFY_WITH_TIMEOUT(!bar.isRestartingAgent(), 5000);
+    WAIT_TRUE(!bar.isRestartingAgent(), 5000);
     EXPECT_EQ(bar.captureStatus().title, "自动采集中：Terminal");
     EXPECT_FALSE(bar.showsRestartButton());
     const auto calls = recorder.taken();

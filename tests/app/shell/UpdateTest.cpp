@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "tests/app/shell/Wait.h"
 #include "app/shell/MacUpdateChecker.h"
 #include "app/shell/UpdaterBootstrap.h"
 #include "platform/ServiceManager.h"
@@ -292,7 +293,7 @@ TEST_F(UpdateTest, StartChecksOnceAndThenOnTheTimer)
     auto updater = checker();
     updater->start();
     updater->start();
-    QTRY_VERIFY_WITH_TIMEOUT(updater->available().has_value(), 5000);
+    WAIT_TRUE(updater->available().has_value(), 5000);
     EXPECT_EQ(server.requestCount(), 2u); // manifest and signature, once
 }
 
