@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/Paint.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kovalt {
+
+QPainterPath roundedPath(const QRectF& rect, double radius)
+{
+    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath capsulePath(const QRectF& rect)
+{
+    return roundedPath(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width)
+{
+    if (width <= 0)
+        return;
+    const double half = width / 2;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, width));
+    painter.drawPath(roundedPath(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+    painter.restore();
+}
+
+void followTheme(QWidget* widget)
+{
+    QObject::connect(&Theme::shared(), &Theme::changed, widget, qOverload<>(&QWidget::update));
+}
+
+KitLabel::KitLabel(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
+    : QLabel(parent)
+    , m_color(color)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    applyColor();
+    connect(&Theme::shared(), &Theme::changed, this, &KitLabel::applyColor);
+}
+
+void KitLabel::setColor(const DynamicColor& color)
+{
+    m_color = color;
+    applyColor();
+}
+
+void KitLabel::applyColor()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, m_color());
+    p.setColor(QPalette::Text, m_color());
+    setPalette(p);
+}
+
+} // namespace kovalt

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// Small painting and labelling helpers shared by the kit's widgets.
+#pragma once
+
+#include "app/kit/Theme.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace kovalt {
+
+//! A rounded rectangle path; radius is clamped to half the shorter side (so a capsule stays one).
+QPainterPath roundedPath(const QRectF& rect, double radius);
+//! A capsule (fully rounded ends).
+QPainterPath capsulePath(const QRectF& rect);
+//! Strokes `path` with a line of `width` drawn inside its outline (inset by half the width).
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width);
+
+//! Repaints `widget` whenever the appearance changes.
+void followTheme(QWidget* widget);
+
+//! A plain-text label in a kit font and a token colour that follows the appearance.
+class KitLabel : public QLabel {
+    Q_OBJECT
+public:
+    KitLabel(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);
+
+    void setColor(const DynamicColor& color);
+    const DynamicColor& color() const { return m_color; }
+
+private:
+    void applyColor();
+    DynamicColor m_color;
+};
+
+} // namespace kovalt

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/SectionStatus.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+QLabel* symbolLabel(const QString& name, int px, const DynamicColor& color)
+{
+    auto* label = new KitLabel(Symbols::glyph(name), Fonts::icon(px), color);
+    label->setFixedSize(px + 2, px + 2);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPushButton* smallButton(const QString& text, bool borderless)
+{
+    auto* button = new QPushButton(text);
+    button->setFont(Fonts::ui(ds::fontFootnote));
+    button->setFlat(borderless);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+Spinner::Spinner(int side, QWidget* parent)
+    : QWidget(parent)
+    , m_side(side)
+    , m_timer(new QTimer(this))
+{
+    setFixedSize(side, side);
+    m_timer->setInterval(80);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 30) % 360;
+        update();
+    });
+}
+
+void Spinner::showEvent(QShowEvent* event)
+{
+    m_timer->start();
+    QWidget::showEvent(event);
+}
+
+void Spinner::hideEvent(QHideEvent* event)
+{
+    m_timer->stop();
+    QWidget::hideEvent(event);
+}
+
+void Spinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.setPen(QPen(withAlpha(SystemColor::secondaryLabel(), 0.3), 2));
+    p.drawEllipse(r);
+    p.setPen(QPen(SystemColor::secondaryLabel(), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, -m_angle * 16, 100 * 16);
+}
+
+SectionStatusBanner::SectionStatusBanner(QWidget* parent, const Clock& clock)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_retryLabel(QStringLiteral("重试"))
+    , m_layout(new QHBoxLayout(this))
+{
+    // Never squeezed below its height: a long error message wraps and needs its lines.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    followTheme(this);
+    rebuild();
+}
+
+void SectionStatusBanner::setState(const LoadState& state)
+{
+    m_state = state;
+    rebuild();
+}
+
+void SectionStatusBanner::setRetryLabel(const QString& label)
+{
+    m_retryLabel = label;
+    rebuild();
+}
+
+void SectionStatusBanner::rebuild()
+{
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_row = sectionStatusRow(m_state, m_clock);
+    switch (m_row) {
+    case SectionStatusRow::None:
+        hide();
+        return;
+    case SectionStatusRow::Error: {
+        m_layout->setContentsMargins(12, 12, 12, 12);
+        m_layout->setSpacing(10);
+        m_layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16, SystemColor::orange), 0,
+                            Qt::AlignTop);
+        auto* message = new KitLabel(*m_state.errorMessage, Fonts::ui(ds::fontCallout), SystemColor::label);
+        message->setObjectName(QStringLiteral("errorMessage"));
+        message->setWordWrap(true);
+        message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_layout->addWidget(message, 1, Qt::AlignTop);
+        auto* button = smallButton(m_retryLabel, false);
+        button->setObjectName(QStringLiteral("retryButton"));
+        connect(button, &QPushButton::clicked, this, &SectionStatusBanner::retry);
+        m_layout->addWidget(button, 0, Qt::AlignTop);
+        break;
+    }
+    case SectionStatusRow::Loading: {
+        m_layout->setContentsMargins(12, 12, 12, 12);
+        m_layout->setSpacing(10);
+        m_layout->addWidget(new Spinner(16));
+        auto* text = new KitLabel(QStringLiteral("加载中…"), Fonts::ui(ds::fontCallout), SystemColor::secondaryLabel);
+        text->setObjectName(QStringLiteral("loadingText"));
+        m_layout->addWidget(text);
+        m_layout->addStretch(1);
+        break;
+    }
+    case SectionStatusRow::Stale: {
+        m_layout->setContentsMargins(8, 0, 8, 0);
+        m_layout->setSpacing(8);
+        m_layout->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 14, SystemColor::secondaryLabel));
+        auto* text = new KitLabel(staleRowText(m_state.lastRefreshedAt, m_clock), Fonts::ui(ds::fontFootnote),
+                                  SystemColor::secondaryLabel);
+        text->setObjectName(QStringLiteral("staleText"));
+        m_layout->addWidget(text);
+        m_layout->addStretch(1);
+        auto* button = smallButton(QStringLiteral("刷新"), true);
+        button->setObjectName(QStringLiteral("refreshButton"));
+        connect(button, &QPushButton::clicked, this, &SectionStatusBanner::retry);
+        m_layout->addWidget(button);
+        break;
+    }
+    }
+    show();
+    update();
+}
+
+void SectionStatusBanner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_row == SectionStatusRow::Error)
+        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(SystemColor::orange(), 0.12));
+    else if (m_row == SectionStatusRow::Loading)
+        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(SystemColor::secondaryLabel(), 0.06));
+}
+
+EmptyStateCard::EmptyStateCard(const QString& icon, const QString& title, const std::optional<QString>& message,
+                               std::optional<Action> action, QWidget* parent)
+    : QWidget(parent)
+{
+    followTheme(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 24, 16, 24);
+    layout->setSpacing(10);
+    auto* symbol = symbolLabel(icon, 34, SystemColor::secondaryLabel);
+    symbol->setObjectName(QStringLiteral("emptySymbol"));
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto* titleLabel = new KitLabel(title, Fonts::ui(ds::fontCallout), SystemColor::label);
+    titleLabel->setObjectName(QStringLiteral("emptyTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    if (message) {
+        auto* messageLabel = new KitLabel(*message, Fonts::ui(ds::fontFootnote), SystemColor::secondaryLabel);
+        messageLabel->setObjectName(QStringLiteral("emptyMessage"));
+        messageLabel->setAlignment(Qt::AlignCenter);
+        messageLabel->setWordWrap(true);
+        layout->addWidget(messageLabel);
+    }
+    if (action) {
+        m_button = new QPushButton(action->label);
+        m_button->setObjectName(QStringLiteral("emptyAction"));
+        m_button->setFont(Fonts::ui(ds::fontBody));
+        m_button->setAccessibleName(action->label);
+        connect(m_button, &QPushButton::clicked, this, [handler = std::move(action->handler)] {
+            if (handler)
+                handler();
+        });
+        layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    }
+}
+
+void EmptyStateCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(rect(), ds::radiusEmpty), withAlpha(SystemColor::secondaryLabel(), 0.06));
+}
+
+} // namespace kovalt

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The row above a data section that shows its store's loading state, and the card a section
+// shows instead of an empty list.
+#pragma once
+
+#include "app/kit/SectionStatusModel.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kovalt {
+
+class KitLabel;
+
+//! An indeterminate spinner painted in the dimmed text colour.
+class Spinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit Spinner(int side = 16, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_side, m_side}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int m_side;
+    int m_angle = 0;
+    QTimer* m_timer;
+};
+
+//! Shows the error row (message and retry), the loading row, the stale row ("数据已 12m 未刷新"
+//! and "刷新") or nothing, in which case it is hidden and takes no space.
+class SectionStatusBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionStatusBanner(QWidget* parent = nullptr, const Clock& clock = Clock::system());
+
+    void setState(const LoadState& state);
+    void setRetryLabel(const QString& label);
+    SectionStatusRow row() const { return m_row; }
+
+signals:
+    //! The error row's retry or the stale row's refresh was clicked.
+    void retry();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+
+    const Clock& m_clock;
+    LoadState m_state;
+    QString m_retryLabel;
+    SectionStatusRow m_row = SectionStatusRow::None;
+    QHBoxLayout* m_layout;
+};
+
+//! The placeholder card of an empty section: a large symbol, a title, an optional message and
+//! an optional button.
+class EmptyStateCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString label;
+        std::function<void()> handler;
+    };
+
+    EmptyStateCard(const QString& icon, const QString& title, const std::optional<QString>& message = std::nullopt,
+                   std::optional<Action> action = std::nullopt, QWidget* parent = nullptr);
+
+    QPushButton* actionButton() const { return m_button; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPushButton* m_button = nullptr;
+};
+
+} // namespace kovalt

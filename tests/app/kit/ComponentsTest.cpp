@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "tests/app/Screenshots.h"
+#include "tests/app/kit/KitFixture.h"
+#include "tests/support/TestClock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace kovalt {
+namespace {
+
+TEST(ButtonStyleModel, MetricsByControlSize)
+{
+    const std::pair<ControlSize, ButtonMetrics> cases[] = {
+        {ControlSize::Mini, {12, 6, 13}},     {ControlSize::Small, {12, 6, 13}},
+        {ControlSize::Regular, {16, 9, 14}},  {ControlSize::Large, {20, 12, 15}},
+        {ControlSize::ExtraLarge, {20, 12, 15}},
+    };
+    for (const auto& [size, metrics] : cases)
+        EXPECT_EQ(buttonMetrics(size), metrics) << int(size);
+}
+
+TEST(ArmedActionModel, OneKeyArmedAtATime)
+{
+    ArmedAction armed;
+    QSignalSpy changed(&armed, &ArmedAction::changed);
+    EXPECT_EQ(armed.press("system-7-15"), ArmedAction::Press::Armed);
+    EXPECT_TRUE(armed.isArmed("system-7-15"));
+    // Another action (or the same action over other entries) re-arms instead of firing.
+    EXPECT_EQ(armed.press("system-7-15-40"), ArmedAction::Press::Armed);
+    EXPECT_FALSE(armed.isArmed("system-7-15"));
+    EXPECT_EQ(armed.press("system-7-15-40"), ArmedAction::Press::Fire);
+    EXPECT_EQ(armed.armedKey(), std::nullopt);
+    EXPECT_EQ(armed.press("x"), ArmedAction::Press::Armed);
+    armed.clear();
+    armed.clear();
+    EXPECT_EQ(armed.press("x"), ArmedAction::Press::Armed) << "cleared: the next click arms again";
+    EXPECT_EQ(changed.count(), 6);
+}
+
+class Components : public test::KitTest {};
+
+TEST_F(Components, TwoClickDeleteRunsOnlyOnTheSecondClick)
+{
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    ArmedAction arming;
+    auto* del = DSButton::ghost(QStringLiteral("删除重复"), DSColor::gray500);
+    auto* other = DSButton::ghost(QStringLiteral("删除离屏"), DSColor::gray500);
+    layout->addWidget(del);
+    layout->addWidget(other);
+    int deletions = 0;
+    const auto wire = [&](DSButton* button, const QString& key) {
+        QObject::connect(button, &QAbstractButton::clicked, &page, [&, key] {
+            if (arming.press(key) == ArmedAction::Press::Fire)
+                ++deletions;
+        });
+        QObject::connect(&arming, &ArmedAction::changed, button, [&, button, key] { button->setArmed(arming.isArmed(key)); });
+    };
+    wire(del, QStringLiteral("dup"));
+    wire(other, QStringLiteral("offscreen"));
+    page.show();
+
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(deletions, 0);
+    EXPECT_TRUE(del->isArmed());
+    QTest::mouseClick(other, Qt::LeftButton); // arming another action disarms the first
+    EXPECT_FALSE(del->isArmed());
+    EXPECT_TRUE(other->isArmed());
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(deletions, 0);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_FALSE(del->isArmed());
+    // Keyboard reaches it too.
+    del->setFocus();
+    QTest::keyClick(del, Qt::Key_Space);
+    QTest::keyClick(del, Qt::Key_Space);
+    EXPECT_EQ(deletions, 2);
+}
+
+TEST_F(Components, WholeFrameIsTheHitAreaAndPressFades)
+{
+    auto* primary = DSButton::primary(QStringLiteral("保存"), ControlSize::Large);
+    primary->show();
+    EXPECT_EQ(primary->sizeHint().height(), QFontMetrics(Fonts::ui(15, QFont::DemiBold)).height() + 24);
+    QSignalSpy clicked(primary, &QAbstractButton::clicked);
+    QTest::mouseClick(primary, Qt::LeftButton, {}, QPoint(0, 0)); // in the rounded corner
+    EXPECT_EQ(clicked.count(), 1);
+    QTest::mousePress(primary, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(primary->pressProgress(), 1.0, 2000);
+    QTest::mouseRelease(primary, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(primary->pressProgress(), 0.0, 2000);
+    primary->setEnabled(false);
+    QTest::mouseClick(primary, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 2);
+    delete primary;
+
+    auto* icon = DSButton::icon(QStringLiteral("chevron.left"), 30);
+    EXPECT_EQ(icon->sizeHint(), QSize(30, 30));
+    delete icon;
+}
+
+TEST_F(Components, PageHeaderSwitcherNeedsLabelAndBothActions)
+{
+    int prev = 0;
+    int next = 0;
+    PageHeader partial(QStringLiteral("财务总览"), {std::nullopt, QStringLiteral("2026年3月"), [&] { ++prev; }, nullptr});
+    EXPECT_FALSE(partial.hasMonthSwitcher());
+    EXPECT_EQ(partial.findChildren<DSButton*>().size(), 0);
+
+    PageHeader full(QStringLiteral("财务总览"),
+                    {QStringLiteral("本月收支与预算"), QStringLiteral("2026年3月"), [&] { ++prev; }, [&] { ++next; }});
+    ASSERT_TRUE(full.hasMonthSwitcher());
+    full.show();
+    QTest::mouseClick(full.previousButton(), Qt::LeftButton);
+    QTest::mouseClick(full.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(full.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(prev, 1);
+    EXPECT_EQ(next, 2);
+    EXPECT_GE(full.monthLabel()->minimumWidth(), 76);
+}
+
+TEST_F(Components, PageHeaderStacksWhenNarrow)
+{
+    auto* trailing = DSButton::primary(QStringLiteral("新增"), ControlSize::Small);
+    PageHeader header(QStringLiteral("时间分析"),
+                      {QStringLiteral("按分类汇总"), QStringLiteral("2026年3月"), [] {}, [] {}, trailing});
+    header.resize(900, 80);
+    header.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(header.isCompact());
+    EXPECT_EQ(trailing->geometry().center().y(), header.previousButton()->parentWidget()->geometry().center().y());
+    header.resize(260, 120);
+    QApplication::processEvents();
+    EXPECT_TRUE(header.isCompact());
+    header.layout()->activate();
+    // Stacked: the switcher and the trailing view sit below the title, the trailing one at the right edge.
+    EXPECT_GT(trailing->geometry().top(), header.findChild<QLabel*>("pageTitle")->geometry().bottom());
+    EXPECT_GT(trailing->geometry().right(), 200);
+}
+
+TEST_F(Components, StatCardKeepsItsHeightWithoutDetailAndShrinksLongValues)
+{
+    StatCard with(QStringLiteral("本月支出"), QStringLiteral("¥12,345"), QStringLiteral("较上月 +8%"), DSColor::expense);
+    StatCard without(QStringLiteral("本月支出"), QStringLiteral("¥12,345"), std::nullopt, DSColor::expense);
+    EXPECT_EQ(with.sizeHint().height(), without.sizeHint().height());
+    with.resize(240, with.sizeHint().height());
+    EXPECT_EQ(with.valuePixelSize(), 28);
+    with.setValue(QStringLiteral("¥1,234,567,890.00"));
+    EXPECT_LT(with.valuePixelSize(), 28);
+    EXPECT_GE(with.valuePixelSize(), 14);
+}
+
+TEST_F(Components, SectionStatusRows)
+{
+    test::TestClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC));
+    const QDateTime now = clock.now();
+    struct Case {
+        bool loading;
+        std::optional<QString> error;
+        std::optional<qint64> ageSeconds;
+        SectionStatusRow row;
+        const char16_t* age;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("网络错误"), 10, SectionStatusRow::Error, u"0m"},
+        {false, QString(), std::nullopt, SectionStatusRow::Error, u"—"},
+        {true, std::nullopt, 4000, SectionStatusRow::Loading, u"1h"},
+        {false, std::nullopt, std::nullopt, SectionStatusRow::None, u"—"},
+        {false, std::nullopt, 300, SectionStatusRow::None, u"5m"},
+        {false, std::nullopt, 301, SectionStatusRow::Stale, u"5m"},
+        {false, std::nullopt, 3599, SectionStatusRow::Stale, u"59m"},
+        {false, std::nullopt, 3600, SectionStatusRow::Stale, u"1h"},
+        {false, std::nullopt, 86399, SectionStatusRow::Stale, u"23h"},
+        {false, std::nullopt, 86400, SectionStatusRow::Stale, u"1d"},
+        {false, std::nullopt, 200000, SectionStatusRow::Stale, u"2d"},
+        {false, std::nullopt, -600, SectionStatusRow::None, u"-10m"}, // clock set back: not shown
+    };
+    for (const Case& c : cases) {
+        LoadState state;
+        state.isLoading = c.loading;
+        state.errorMessage = c.error;
+        if (c.ageSeconds)
+            state.lastRefreshedAt = now.addSecs(-*c.ageSeconds);
+        EXPECT_EQ(sectionStatusRow(state, clock), c.row) << c.ageSeconds.value_or(-1);
+        EXPECT_EQ(staleAgeText(state.lastRefreshedAt, clock), QString::fromUtf16(c.age)) << c.ageSeconds.value_or(-1);
+    }
+    // Fractions of a second are dropped toward zero.
+    EXPECT_EQ(staleAgeText(now.addMSecs(-359'999), clock), "5m");
+    EXPECT_EQ(staleRowText(now.addSecs(-720), clock), "数据已 12m 未刷新");
+}
+
+TEST_F(Components, BannerButtonsCallRetry)
+{
+    test::TestClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC));
+    SectionStatusBanner banner(nullptr, clock);
+    EXPECT_TRUE(banner.isHidden()) << "nothing to show takes no space";
+    QSignalSpy retry(&banner, &SectionStatusBanner::retry);
+    LoadState failed;
+    failed.errorMessage = QStringLiteral("<b>服务器</b>暂时不可用");
+    banner.setRetryLabel(QStringLiteral("再试一次"));
+    banner.setState(failed);
+    EXPECT_FALSE(banner.isHidden());
+    auto* message = banner.findChild<QLabel*>("errorMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    auto* retryButton = banner.findChild<QPushButton*>("retryButton");
+    ASSERT_NE(retryButton, nullptr);
+    EXPECT_EQ(retryButton->text(), "再试一次");
+    banner.show();
+    QTest::mouseClick(retryButton, Qt::LeftButton);
+    EXPECT_EQ(retry.count(), 1);
+
+    LoadState stale;
+    stale.lastRefreshedAt = clock.now().addSecs(-720);
+    banner.setState(stale);
+    EXPECT_EQ(banner.findChild<QLabel*>("staleText")->text(), "数据已 12m 未刷新");
+    auto* refresh = banner.findChild<QPushButton*>("refreshButton");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->text(), "刷新");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_EQ(retry.count(), 2);
+}
+
+TEST_F(Components, EmptyStateCardShowsOnlyWhatItIsGiven)
+{
+    EmptyStateCard bare(QStringLiteral("tray"), QStringLiteral("暂无记录"));
+    EXPECT_EQ(bare.findChild<QLabel*>("emptyMessage"), nullptr);
+    EXPECT_EQ(bare.actionButton(), nullptr);
+    int added = 0;
+    EmptyStateCard full(QStringLiteral("tray"), QStringLiteral("暂无记录"), QStringLiteral("本月还没有任何交易"),
+                        EmptyStateCard::Action{QStringLiteral("添加一笔"), [&] { ++added; }});
+    full.show();
+    ASSERT_NE(full.actionButton(), nullptr);
+    QTest::mouseClick(full.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(Components, Screenshots)
+{
+    test::TestClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC));
+    {
+        QWidget panel;
+        auto* layout = new QHBoxLayout(&panel);
+        layout->addWidget(DSButton::primary(QStringLiteral("保存"), ControlSize::Small));
+        layout->addWidget(DSButton::primary(QStringLiteral("确认记账")));
+        layout->addWidget(DSButton::secondary(QStringLiteral("取消")));
+        auto* disabled = DSButton::primary(QStringLiteral("创建"), ControlSize::Large);
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+        layout->addWidget(DSButton::ghost(QStringLiteral("全部忽略"), DSColor::gray500));
+        auto* armed = DSButton::ghost(QStringLiteral("再点一次删除"), DSColor::gray500);
+        armed->setSymbol(QStringLiteral("trash"));
+        armed->setArmed(true);
+        layout->addWidget(armed);
+        layout->addWidget(DSButton::icon(QStringLiteral("chevron.left")));
+        layout->addWidget(DSButton::icon(QStringLiteral("gearshape.fill")));
+        layout->addWidget(DSButton::icon(QStringLiteral("未知符号")));
+        test::kitScreenshots(&panel, QStringLiteral("Buttons"));
+    }
+    {
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        layout->addWidget(new PageHeader(QStringLiteral("财务总览"),
+                                         {QStringLiteral("本月收支、预算与净资产"), QStringLiteral("2026年3月"), [] {},
+                                          [] {}, DSButton::primary(QStringLiteral("记一笔"), ControlSize::Small)}));
+        auto* stats = new QHBoxLayout;
+        stats->addWidget(new StatCard(QStringLiteral("本月支出"), QStringLiteral("¥12,345"), QStringLiteral("较上月 +8%"),
+                                      DSColor::expense, StatCard::Emphasis::Primary));
+        stats->addWidget(new StatCard(QStringLiteral("本月收入"), QStringLiteral("A$8,200"), std::nullopt, DSColor::income));
+        stats->addWidget(new StatCard(QStringLiteral("净资产"), QStringLiteral("¥1,234,567,890.00"),
+                                      QStringLiteral("含房产与车辆"), DSColor::indigo));
+        layout->addLayout(stats);
+        auto* titled = new TitledCard(QStringLiteral("最近交易"), DSButton::ghost(QStringLiteral("查看全部"), DSColor::indigo));
+        titled->contentLayout()->addWidget(new KitLabel(QStringLiteral("午餐 · 沙县小吃 😋"), Fonts::ui(15), DSColor::gray900));
+        layout->addWidget(titled);
+        auto* card = new Card(16, 16);
+        card->contentLayout()->addWidget(new KitLabel(QStringLiteral("普通卡片：内容靠左"), Fonts::ui(14), DSColor::gray700));
+        layout->addWidget(card);
+        test::kitScreenshots(&panel, QStringLiteral("Cards"), QSize(760, 420));
+
+        PageHeader narrow(QStringLiteral("时间分析"), {QStringLiteral("按分类汇总"), QStringLiteral("2026年3月"), [] {},
+                                                    [] {}, DSButton::primary(QStringLiteral("导出"), ControlSize::Small)});
+        test::kitScreenshots(&narrow, QStringLiteral("PageHeader-compact"), QSize(300, 120));
+    }
+    {
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        LoadState failed;
+        failed.errorMessage = QStringLiteral("网络连接失败，请检查服务器地址后重试。这是一条很长的错误信息，会自动换行显示。");
+        LoadState loading;
+        loading.isLoading = true;
+        LoadState stale;
+        stale.lastRefreshedAt = clock.now().addSecs(-720);
+        for (const LoadState& s : {failed, loading, stale}) {
+            auto* banner = new SectionStatusBanner(nullptr, clock);
+            banner->setState(s);
+            layout->addWidget(banner);
+        }
+        layout->addWidget(new EmptyStateCard(QStringLiteral("tray"), QStringLiteral("暂无记录"),
+                                             QStringLiteral("本月还没有任何交易"),
+                                             EmptyStateCard::Action{QStringLiteral("添加一笔"), [] {}}));
+        layout->addWidget(new EmptyStateCard(QStringLiteral("chart.pie"), QStringLiteral("没有可分析的数据")));
+        test::kitScreenshots(&panel, QStringLiteral("SectionStatus"), QSize(520, 520));
+    }
+}
+
+} // namespace
+} // namespace kovalt

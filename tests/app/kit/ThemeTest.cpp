@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/ColorText.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/Theme.h"
+#include "app/kit/ThemeModel.h"
+#include "tests/app/kit/KitFixture.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace kovalt {
+namespace {
+
+struct HexCase {
+    const char16_t* text;
+    std::optional<RgbColor> color;
+};
+
+TEST(ColorText, ParsesColourTextsTheWayStoredColoursAreDrawn)
+{
+    const RgbColor indigo{0x4F, 0x46, 0xE5};
+    const HexCase cases[] = {
+        {u"#4F46E5", indigo},
+        {u"4F46E5", indigo},
+        {u"#4f46e5", indigo},
+        {u" #4F46E5", std::nullopt},      // no trimming
+        {u"#FFF", std::nullopt},
+        {u"#FFFFFFFF", std::nullopt},
+        {u"#", std::nullopt},
+        {u"", std::nullopt},
+        {u"##4F46E5", std::nullopt},
+        {u"+ABCDE", RgbColor{0x0A, 0xBC, 0xDE}}, // the unsigned parse takes a plus sign
+        {u"-00000", RgbColor{0, 0, 0}},          // and a minus sign before zeros only
+        {u"-00001", std::nullopt},
+        {u"#４F46E5", std::nullopt},               // fullwidth digit
+        {u"#4G46E5", std::nullopt},
+    };
+    for (const HexCase& c : cases) {
+        EXPECT_EQ(parseHexColor(QStringView(c.text)), c.color) << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(colorFromHex(u"#zzzzzz"), SystemColor::standardGray());
+    EXPECT_EQ(colorFromHex(u"#4F46E5"), QColor(79, 70, 229));
+}
+
+TEST(ColorText, ValidHexTrimsBlanksAndAcceptsOnlyAsciiDigits)
+{
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"#4F46E5", true},
+        {u"#4f46e5", true},
+        {u" #4F46E5\t", true},
+        {u"\u3000#4F46E5", true},   // an ideographic space is a blank
+        {u"#4F46E5\n", false},      // line breaks are not trimmed
+        {u"4F46E5", false},
+        {u"#4F46E", false},
+        {u"#４Ｆ46E5", false},       // fullwidth digits are refused, since they never draw
+        {u"#4F46G5", false},
+        {u"", false},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(isValidHex(QStringView(text)), valid) << QString::fromUtf16(text).toStdString();
+    EXPECT_EQ(trimBlanks(u" \t a b \t"), "a b");
+    EXPECT_EQ(hexText({0x0A, 0xBC, 0xDE}), "#0ABCDE");
+}
+
+TEST(ThemeModel, PortalPreferenceWinsThenPaletteLightness)
+{
+    struct Case {
+        std::optional<std::uint32_t> scheme;
+        int lightness;
+        Appearance expected;
+    };
+    const Case cases[] = {
+        {1u, 250, Appearance::Dark},  {2u, 10, Appearance::Light}, {0u, 10, Appearance::Dark},
+        {0u, 236, Appearance::Light}, {std::nullopt, 30, Appearance::Dark}, {7u, 200, Appearance::Light},
+        {std::nullopt, 128, Appearance::Light}, {std::nullopt, 127, Appearance::Dark},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolveAppearance(c.scheme, c.lightness), c.expected) << c.lightness;
+}
+
+class ThemeTest : public test::KitTest {};
+
+TEST_F(ThemeTest, TokensFollowTheAppearance)
+{
+    EXPECT_EQ(DSColor::gray900.resolve(Appearance::Dark), QColor("#F2F2F7"));
+    EXPECT_EQ(DSColor::indigoDeep.resolve(Appearance::Dark), QColor("#4338CA"));
+    EXPECT_EQ(DSColor::arvel.resolve(Appearance::Dark), QColor("#4F46E5"));
+    EXPECT_EQ(DSColor::gray50.resolve(Appearance::Dark), QColor("#1C1C1E"));
+
+    QSignalSpy changed(&Theme::shared(), &Theme::changed);
+    EXPECT_EQ(DSColor::gray900(), QColor("#111827"));
+    Theme::shared().setOverride(Appearance::Dark);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(DSColor::gray900(), QColor("#F2F2F7"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), SystemColor::windowBackground.dark());
+    Theme::shared().setOverride(Appearance::Dark);
+    EXPECT_EQ(changed.count(), 1) << "no change, no signal";
+    Theme::shared().setOverride(Appearance::Light);
+    EXPECT_EQ(DSColor::gray900(), QColor("#111827"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor("#111827"));
+}
+
+TEST_F(ThemeTest, SpenderColours)
+{
+    const std::pair<std::optional<QString>, const DynamicColor*> cases[] = {
+        {QStringLiteral("Arvel"), &DSColor::arvel}, {QStringLiteral("Selka"), &DSColor::selka},
+        {QStringLiteral("split"), &DSColor::shared}, {QStringLiteral("公共"), &DSColor::shared},
+        {QStringLiteral("arvel"), &DSColor::gray400}, {QStringLiteral("Split"), &DSColor::gray400},
+        {std::nullopt, &DSColor::gray400},
+    };
+    for (const auto& [name, color] : cases)
+        EXPECT_EQ(&DSColor::spender(name), color) << name.value_or("none").toStdString();
+}
+
+TEST_F(ThemeTest, FontsAreInstalledAndFiguresHaveEqualWidthDigits)
+{
+    EXPECT_EQ(QFontInfo(Fonts::ui(14)).family(), Fonts::kTextFamily);
+    EXPECT_EQ(QFontInfo(Fonts::icon(14)).family(), Fonts::kIconFamily);
+    EXPECT_TRUE(Fonts::hasEqualWidthDigits(Fonts::figures(28, QFont::Bold)));
+    EXPECT_EQ(Fonts::figures(13).pixelSize(), 13);
+}
+
+TEST_F(ThemeTest, EverySymbolIsAGlyphOfTheIconFont)
+{
+    const QRawFont raw = QRawFont::fromFont(Fonts::icon(24));
+    ASSERT_TRUE(raw.isValid());
+    const QStringList names = Symbols::names();
+    ASSERT_FALSE(names.isEmpty());
+    for (qsizetype i = 1; i < names.size(); ++i)
+        EXPECT_LT(names[i - 1], names[i]) << "the table must stay sorted for its search";
+    for (const QString& name : names) {
+        EXPECT_TRUE(Symbols::knows(name));
+        EXPECT_NE(Symbols::codepoint(name), Symbols::kNeutral) << name.toStdString();
+        EXPECT_TRUE(raw.supportsCharacter(uint(Symbols::codepoint(name)))) << name.toStdString();
+    }
+    EXPECT_TRUE(raw.supportsCharacter(uint(Symbols::kNeutral)));
+    // Names the screens use, and names nobody knows.
+    EXPECT_EQ(Symbols::codepoint(u"chevron.left"), 0xE5CBu);
+    EXPECT_EQ(Symbols::codepoint(u"exclamationmark.triangle.fill"), 0xE002u);
+    for (const char16_t* unknown : {u"", u"no.such.symbol", u"Chevron.left", u"chevron.left "})
+        EXPECT_EQ(Symbols::codepoint(QStringView(unknown)), Symbols::kNeutral);
+}
+
+} // namespace
+} // namespace kovalt
