@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "tests/app/login/AccountScreenFixture.h"
 
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
+#include "tests/app/Screenshots.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimeZone>
 #include <QWidget>
 
 namespace kovalt::test {
+
+AccountScreenTest::AccountScreenTest()
+{
+    static const bool installed = [] {
+        Fonts::install();
+        return true;
+    }();
+    (void)installed;
+    Theme::shared().setOverride(Appearance::Light);
+}
 
 AccountScreenTest::~AccountScreenTest()
 {
@@ -42,14 +56,12 @@ void AccountScreenTest::signIn(const QString& username, const QString& password)
     await(app->login(username, password));
 }
 
-void AccountScreenTest::screenshot(QWidget& widget, const QString& name)
+void AccountScreenTest::screenshots(QWidget& widget, const QString& name, QSize size)
 {
-    const QString root = qEnvironmentVariable("KOVALT_SCREENSHOTS");
-    if (root.isEmpty())
-        return;
-    const QString folder = root + QStringLiteral("/login");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    for (const bool dark : {false, true})
+        screenshot(&widget, QStringLiteral("login"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                   ShotOptions{dark, 1.0, size});
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 void StandinBackendTest::SetUp()

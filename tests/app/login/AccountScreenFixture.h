@@ -28,6 +28,7 @@ constexpr const char* kRelayToken = "relay-secret-token-0123456789";
 
 class AccountScreenTest : public ::testing::Test {
 protected:
+    AccountScreenTest();
     ~AccountScreenTest() override;
 
     //! Drops the application state and the client and closes their connections.
@@ -36,8 +37,8 @@ protected:
     void connectTo(const QUrl& base);
     //! Signs in through the application state, as the login screen does.
     void signIn(const QString& username, const QString& password = QString::fromLatin1(kDemoPassword));
-    //! Saves a grab of `widget` as build/screenshots/login/<name>.png when the folder is known.
-    static void screenshot(class QWidget& widget, const QString& name);
+    //! Light and dark grabs of `widget` at `size` as build/screenshots/login/<name>-light|dark.png.
+    static void screenshots(class QWidget& widget, const QString& name, QSize size);
 
     TempHome home;
     MemorySecretStore secrets;
