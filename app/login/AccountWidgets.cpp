@@ -197,6 +197,26 @@ void TintedBlock::paintEvent(QPaintEvent*)
         strokeInside(p, QRectF(rect()), ds::radiusField, (*m_border)(), 1);
 }
 
+SymbolButton::SymbolButton(const QString& symbol, int pixelSize, const DynamicColor& color, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_pixelSize(pixelSize), m_color(color)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    followTheme(this);
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor color = m_color();
+    if (isDown())
+        color = color.darker(130);
+    if (hasFocus())
+        p.fillPath(roundedPath(QRectF(rect()), 4), withAlpha(DSColor::gray200(), 0.8));
+    Symbols::paint(p, QRectF(rect()), m_symbol, m_pixelSize, color);
+}
+
 Avatar::Avatar(int side, QWidget* parent) : QWidget(parent), m_side(side)
 {
     setFixedSize(side, side);

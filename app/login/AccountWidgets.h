@@ -98,6 +98,22 @@ private:
     std::optional<DynamicColor> m_border;
 };
 
+//! A borderless button showing one symbol.
+class SymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SymbolButton(const QString& symbol, int pixelSize, const DynamicColor& color, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_pixelSize + 6, m_pixelSize + 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    int m_pixelSize;
+    DynamicColor m_color;
+};
+
 //! A round avatar with a letter on it.
 class Avatar : public QWidget {
     Q_OBJECT
