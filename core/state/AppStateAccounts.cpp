@@ -45,7 +45,8 @@ QCoro::Task<void> AppState::login(QString username, QString password)
     QPointer<AppState> self(this);
     KeychainStore& credentials = *m_credentials;
     OrvaneAPIClient& client = *m_client;
-    LoginResponse response = co_await client.login(LoginRequest{std::move(username), std::move(password)});
+    LoginRequest request{std::move(username), std::move(password)};
+    LoginResponse response = co_await client.login(request);
     const std::optional<QString> previous = credentials.currentUsername();
     // Stored under the name the server returned, not the one typed.
     co_await credentials.storeUser(response.username, response.token, response.display_name, true);
