@@ -68,7 +68,10 @@ CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* pa
     m_homeScroll->setWidgetResizable(true);
     m_homeScroll->setFrameShape(QFrame::NoFrame);
     m_homeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_homeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_home = new HomeView(model, clock);
+    // The page takes the column's width; its card grid wraps to fit.
+    m_home->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_homeScroll->setWidget(m_home);
     m_pages->addWidget(m_homeScroll);
     column->addWidget(m_pages, 1);

@@ -10,13 +10,6 @@
 
 namespace kovalt {
 
-//! Stands in the login slot until the login screens are part of the application.
-class LoginSlotPage : public QWidget {
-    Q_OBJECT
-public:
-    explicit LoginSlotPage(QWidget* parent = nullptr);
-};
-
 class ContentView : public QStackedWidget {
     Q_OBJECT
 public:
@@ -32,6 +25,7 @@ signals:
 
 private:
     void follow();
+    void openAccountSwitcher();
 
     AppState& m_appState;
     RootViewOptions m_options;

@@ -20,7 +20,7 @@ MainWindow::MainWindow(KAgentAppRuntime& runtime, RootViewOptions options, QWidg
     setWindowTitle(QStringLiteral("Kovalt"));
     m_content = new ContentView(runtime.appState(), std::move(options), this);
     setCentralWidget(m_content);
-    setMinimumSize(minimumSizeHint().expandedTo(QSize(720, 560)));
+    setMinimumSize(kMinimumSize);
     resize(kDefaultSize);
     const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty())

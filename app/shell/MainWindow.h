@@ -15,6 +15,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize kDefaultSize{1100, 720};
+    //! Sidebar 200, centre column at least 400, right pane 360 and two dividers.
+    static constexpr QSize kMinimumSize{962, 600};
 
     MainWindow(KAgentAppRuntime& runtime, RootViewOptions options = {}, QWidget* parent = nullptr);
 

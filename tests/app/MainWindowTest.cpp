@@ -27,6 +27,14 @@ protected:
         runtime = std::make_unique<KAgentAppRuntime>(AppStateOptions{client.get(), &credentials, nullptr});
     }
 
+    RootViewOptions options()
+    {
+        RootViewOptions o;
+        o.credentials = &credentials;
+        o.client = client.get();
+        return o;
+    }
+
     TempHome home;
     MemorySecretStore secrets;
     KeychainStore credentials{secrets, QStringLiteral("127.0.0.1")};
@@ -36,7 +44,7 @@ protected:
 
 TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheSignInWithoutAToken)
 {
-    MainWindow window(*runtime);
+    MainWindow window(*runtime, options());
     window.show();
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "Kovalt");
@@ -49,16 +57,16 @@ TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheSignInWithoutAToken)
 TEST_F(MainWindowTest, StartUpRunsOncePerProcessAndGeometryIsRestored)
 {
     {
-        MainWindow first(*runtime);
+        MainWindow first(*runtime, options());
         first.show();
-        MainWindow second(*runtime);
+        MainWindow second(*runtime, options());
         second.show();
         WAIT_TRUE(runtime->bootstrapFinished(), 5000);
         first.resize(1200, 800);
         first.close();
     }
     QSignalSpy again(runtime.get(), &KAgentAppRuntime::bootstrapped);
-    MainWindow restored(*runtime);
+    MainWindow restored(*runtime, options());
     restored.show();
     EXPECT_EQ(restored.size(), QSize(1200, 800));
     QTest::qWait(50);

@@ -21,6 +21,7 @@
 #include "tests/support/TestClock.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
@@ -72,6 +73,8 @@ protected:
 
         RootViewOptions options;
         options.clock = &clock;
+        options.credentials = &credentials;
+        options.client = client.get();
         options.activityBar.services = &services;
         options.activityBar.healthFile = home.path() + "/no-agent/health.json";
         options.updates.services = &services;
@@ -188,6 +191,15 @@ TEST_F(ShellEndToEnd, SwitchingAccountShowsOnlyThatAccountsData)
     EXPECT_EQ(labelText("ddlMore"), "");
     WAIT_EQ(window->findChild<QToolButton*>("accountButton")->text(), QString("周"), 10000);
     EXPECT_TRUE(content().showsRootView());
+
+    // The account button opens the account switcher over the window.
+    QTest::mouseClick(window->findChild<QToolButton*>("accountButton"), Qt::LeftButton);
+    auto* sheet = window->findChild<QDialog*>("accountSwitcher");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(root()->model().showAccountSwitcher());
+    sheet->reject();
+    WAIT_TRUE(!root()->model().showAccountSwitcher(), 2000);
 }
 
 TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmptyState)
