@@ -1,20 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
+#include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/UpdaterBootstrap.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <cstring>
 
 int main(int argc, char* argv[])
 {
+    // The updater timer's run: no window, no second-instance check.
+    if (argc == 2 && std::strcmp(argv[1], "--update") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Kovalt"));
+        QCoreApplication::setApplicationName(QStringLiteral("Kovalt"));
+        return kovalt::updater::runHeadless(kovalt::update::UpdateConfig::fromBuildSettings());
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));
     QApplication::setApplicationName(QStringLiteral("Kovalt"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kovalt.Kovalt"));
     QApplication::setQuitOnLastWindowClosed(true);
+
+    kovalt::SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
     kovalt::Fonts::install();
     kovalt::Theme::shared().install();
 
-    kovalt::MainWindow window;
+    kovalt::KAgentAppRuntime runtime;
+    kovalt::MainWindow window(runtime);
+    QObject::connect(&instance, &kovalt::SingleInstance::raiseRequested, &window, &kovalt::MainWindow::raiseWindow);
     window.show();
     return QApplication::exec();
 }

@@ -1,31 +1,88 @@
 // SPDX-License-Identifier: MIT
+#include "tests/app/shell/Wait.h"
+#include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstance.h"
+#include "core/client/KeychainStore.h"
+#include "core/client/OrvaneAPIClient.h"
+#include "tests/core/client/MemorySecretStore.h"
+#include "tests/support/TempHome.h"
 
-#include <QDir>
-#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-namespace kovalt {
+namespace kovalt::test {
 namespace {
 
-TEST(MainWindow, OpensAtItsDefaultSizeWithTheProductName)
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        OrvaneAPIClientOptions o;
+        o.baseURL = QUrl("http://127.0.0.1:9");
+        o.credentials = &credentials;
+        client = std::make_unique<OrvaneAPIClient>(std::move(o));
+        runtime = std::make_unique<KAgentAppRuntime>(AppStateOptions{client.get(), &credentials, nullptr});
+    }
+
+    RootViewOptions options()
+    {
+        RootViewOptions o;
+        o.credentials = &credentials;
+        o.client = client.get();
+        return o;
+    }
+
+    TempHome home;
+    MemorySecretStore secrets;
+    KeychainStore credentials{secrets, QStringLiteral("127.0.0.1")};
+    std::unique_ptr<OrvaneAPIClient> client;
+    std::unique_ptr<KAgentAppRuntime> runtime;
+};
+
+TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheSignInWithoutAToken)
 {
-    MainWindow window;
+    MainWindow window(*runtime, options());
     window.show();
     EXPECT_EQ(window.objectName(), "main");
+    EXPECT_EQ(window.windowTitle(), "Kovalt");
     EXPECT_EQ(window.size(), QSize(1100, 720));
-    auto* label = window.findChild<QLabel*>("productNameLabel");
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Kovalt");
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    WAIT_TRUE(runtime->bootstrapFinished(), 5000);
+    EXPECT_FALSE(window.contentView()->showsRootView());
+    EXPECT_EQ(window.contentView()->currentWidget(), window.contentView()->loginView());
+}
 
-    const QString shots = qEnvironmentVariable("KOVALT_SCREENSHOTS");
-    if (!shots.isEmpty() && QDir().mkpath(shots)) {
-        EXPECT_TRUE(window.grab().save(shots + "/MainWindow.png"));
+TEST_F(MainWindowTest, StartUpRunsOncePerProcessAndGeometryIsRestored)
+{
+    {
+        MainWindow first(*runtime, options());
+        first.show();
+        MainWindow second(*runtime, options());
+        second.show();
+        WAIT_TRUE(runtime->bootstrapFinished(), 5000);
+        first.resize(1200, 800);
+        first.close();
     }
-    window.close();
+    QSignalSpy again(runtime.get(), &KAgentAppRuntime::bootstrapped);
+    MainWindow restored(*runtime, options());
+    restored.show();
+    EXPECT_EQ(restored.size(), QSize(1200, 800));
+    QTest::qWait(50);
+    EXPECT_EQ(again.count(), 0);
+}
+
+TEST(SingleInstanceTest, ASecondStartRaisesTheFirst)
+{
+    const QString name = "kovalt-test-" + QString::number(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(raised.wait(2000));
 }
 
 } // namespace
-} // namespace kovalt
+} // namespace kovalt::test

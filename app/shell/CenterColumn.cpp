@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "app/shell/CenterColumn.h"
+
+#include "app/kit/Fonts.h"
+#include "app/shell/HomeView.h"
+#include "app/shell/ShellWidgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+//! The bar above the page: control background with a hairline at the bottom.
+class TopBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), SystemColor::controlBackground());
+        painter.fillRect(QRect(0, height() - 1, width(), 1), DSColor::gray200());
+    }
+};
+
+//! What an organ page says until its screens exist.
+QString placeholderMessage(OrganID organ)
+{
+    switch (organ) {
+    case OrganID::Finance: return QStringLiteral("账户 / 流水 / 预算 —— 财务器官待开发。");
+    case OrganID::Time: return QStringLiteral("日 / 周 / 月 看板 —— 时间器官待开发。");
+    case OrganID::Reports: return QStringLiteral("日报 / 邮报 / DDL —— 日常器官待开发。");
+    case OrganID::Zevazad: return QStringLiteral("课程 / deadline / 公告 —— 墨大器官待开发。");
+    case OrganID::Health: return QStringLiteral("身体数据 / 饮食 / 健身 —— 身体器官待开发。");
+    case OrganID::Servers: return QStringLiteral("服务器状态 —— 服务器器官待开发。");
+    }
+    return {};
+}
+
+} // namespace
+
+CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("centerColumn"));
+    setMinimumWidth(400);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new TopBar(this);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 16, 9);
+    barLayout->setSpacing(10);
+    m_title = new KitLabel(QString(), Fonts::ui(15, QFont::Medium), DSColor::gray900, bar);
+    m_title->setObjectName(QStringLiteral("routeTitle"));
+    barLayout->addWidget(m_title);
+    barLayout->addStretch(1);
+    column->addWidget(bar);
+
+    m_pages = new QStackedWidget(this);
+    m_homeScroll = new QScrollArea(m_pages);
+    m_homeScroll->setWidgetResizable(true);
+    m_homeScroll->setFrameShape(QFrame::NoFrame);
+    m_homeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_homeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_home = new HomeView(model, clock);
+    // The page takes the column's width; its card grid wraps to fit.
+    m_home->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_homeScroll->setWidget(m_home);
+    m_pages->addWidget(m_homeScroll);
+    column->addWidget(m_pages, 1);
+    connect(&m_model, &RootViewModel::routeChanged, this, &CenterColumn::showRoute);
+    showRoute();
+}
+
+QWidget* CenterColumn::currentPage() const
+{
+    return m_pages->currentWidget() == m_homeScroll ? static_cast<QWidget*>(m_home) : m_pages->currentWidget();
+}
+
+QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
+{
+    const std::vector<OrganSubScreen> list = subScreens(organ);
+    QString icon = list.empty() ? QStringLiteral("square.grid.2x2") : list.front().systemImage;
+    const QString key = subScreenLookupKey(sub);
+    for (const OrganSubScreen& entry : list) {
+        if (entry.id == key)
+            icon = entry.systemImage;
+    }
+    if (organ == OrganID::Zevazad)
+        icon = QStringLiteral("graduationcap");
+    auto* page = new OrganPlaceholder(icon, title(organ), placeholderMessage(organ));
+    page->setProperty("organ", rawValue(organ));
+    page->setProperty("sub", sub);
+    return page;
+}
+
+void CenterColumn::showRoute()
+{
+    m_title->setText(m_model.routeTitle());
+    if (m_other) {
+        m_pages->removeWidget(m_other);
+        m_other->deleteLater();
+        m_other = nullptr;
+    }
+    const KovaltRoute& route = m_model.route();
+    switch (route.kind) {
+    case KovaltRoute::Kind::Home:
+        m_home->rebuild();
+        m_pages->setCurrentWidget(m_homeScroll);
+        return;
+    case KovaltRoute::Kind::Conversation:
+        m_other = new OrganPlaceholder(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("会话"),
+                                       QStringLiteral("和 agent 对话录入 —— 会话界面待开发。"));
+        break;
+    case KovaltRoute::Kind::Organ:
+        m_other = organContent(route.organ, route.sub);
+        break;
+    }
+    m_pages->addWidget(m_other);
+    m_pages->setCurrentWidget(m_other);
+}
+
+} // namespace kovalt

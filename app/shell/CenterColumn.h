@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The middle pane: the route's title bar over the route's page.
+#pragma once
+
+#include "app/shell/RootViewModel.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+class QScrollArea;
+
+namespace kovalt {
+
+class Clock;
+class HomeView;
+class KitLabel;
+
+class CenterColumn : public QWidget {
+    Q_OBJECT
+public:
+    CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent = nullptr);
+    //! The page now shown.
+    QWidget* currentPage() const;
+    HomeView* homeView() const { return m_home; }
+
+private:
+    void showRoute();
+    QWidget* organContent(OrganID organ, const QString& sub);
+
+    RootViewModel& m_model;
+    KitLabel* m_title;
+    QStackedWidget* m_pages;
+    QScrollArea* m_homeScroll;
+    HomeView* m_home;
+    QWidget* m_other = nullptr;
+};
+
+} // namespace kovalt

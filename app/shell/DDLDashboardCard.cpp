@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "app/shell/DDLDashboardCard.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/SectionStatus.h"
+#include "app/shell/DDLDashboardModel.h"
+#include "app/shell/ShellWidgets.h"
+#include "core/state/AppState.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+DynamicColor colourOf(const ddlcard::Colour& c)
+{
+    if (c.token == QLatin1String("gray200"))
+        return DSColor::gray200;
+    if (c.token == QLatin1String("gray500"))
+        return DSColor::gray500;
+    if (c.token == QLatin1String("gray100"))
+        return DSColor::gray100;
+    return DynamicColor(withAlpha(colorFromHex(c.light), c.opacity), withAlpha(colorFromHex(c.dark), c.opacity));
+}
+
+class UrgencyBar : public QWidget {
+public:
+    UrgencyBar(DynamicColor colour, QWidget* parent) : QWidget(parent), m_colour(std::move(colour)) { setFixedSize(3, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedPath(QRectF(rect()), 2), m_colour());
+    }
+
+private:
+    DynamicColor m_colour;
+};
+
+class DDLDashboardChip : public QWidget {
+public:
+    DDLDashboardChip(std::int64_t daysLeft, QWidget* parent) : QWidget(parent), m_style(ddlcard::chipStyle(daysLeft))
+    {
+        setObjectName(QStringLiteral("ddlChip"));
+        setAccessibleName(m_style.text);
+        const QFontMetrics metrics(Fonts::figures(10, QFont::Bold));
+        setFixedSize(metrics.horizontalAdvance(m_style.text) + 12, metrics.height() + 4);
+    }
+    QString text() const { return m_style.text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(capsulePath(QRectF(rect())), colourOf(m_style.background)());
+        painter.setFont(Fonts::figures(10, QFont::Bold));
+        painter.setPen(colourOf(m_style.foreground)());
+        painter.drawText(rect(), Qt::AlignCenter, m_style.text);
+    }
+
+private:
+    ddlcard::ChipStyle m_style;
+};
+
+QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("ddlRow"));
+    row->setProperty("itemId", item.id);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (ddlcard::canMarkDone()) {
+        auto* done = new PlainRowButton(row);
+        done->setObjectName(QStringLiteral("ddlMarkDone"));
+        done->setAccessibleName(QStringLiteral("标记完成"));
+        done->setFixedSize(20, 20);
+        auto* doneLayout = new QHBoxLayout(done);
+        doneLayout->setContentsMargins(0, 0, 0, 0);
+        doneLayout->addWidget(new SymbolLabel(QStringLiteral("circle"), 17, DSColor::gray300, done));
+        const QString id = item.id;
+        QObject::connect(done, &QAbstractButton::clicked, row,
+                         [&appState, id] { ddlcard::markDone(appState.ddl(), id, true); });
+        layout->addWidget(done);
+    }
+    layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new KitLabel(item.title, Fonts::ui(12, QFont::DemiBold), DSColor::gray900, row);
+    title->setObjectName(QStringLiteral("ddlTitle"));
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(4);
+    if (item.course) {
+        auto* course = new KitLabel(*item.course, Fonts::ui(10), DSColor::gray500, row);
+        course->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        second->addWidget(course, 1);
+    }
+    if (item.kind == QLatin1String("exam"))
+        second->addWidget(new KitLabel(QStringLiteral("· 考试"), Fonts::ui(10, QFont::Medium),
+                                       DynamicColor(colorFromHex(u"#a84500"), colorFromHex(u"#FB923C")), row));
+    second->addStretch(item.course ? 0 : 1);
+    texts->addLayout(second);
+    layout->addLayout(texts, 1);
+    layout->addWidget(new DDLDashboardChip(item.days_left, row));
+    return row;
+}
+
+} // namespace
+
+DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent) : QWidget(parent), m_appState(appState)
+{
+    setObjectName(QStringLiteral("ddlDashboardCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SymbolLabel(QStringLiteral("calendar.badge.exclamationmark"), 15, DSColor::gray900, this));
+    header->addWidget(new KitLabel(QStringLiteral("DDL / 临近截止"), Fonts::ui(15, QFont::Medium), DSColor::gray900, this));
+    header->addStretch(1);
+    m_spinner = new Spinner(14, this);
+    header->addWidget(m_spinner);
+    layout->addLayout(header);
+    auto* line = new QWidget(this);
+    line->setFixedHeight(1);
+    line->setObjectName(QStringLiteral("ddlDivider"));
+    layout->addWidget(line);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(7);
+    layout->addLayout(m_body);
+    followTheme(this);
+    connect(&appState.ddl(), &StoreBase::changed, this, &DDLDashboardCard::rebuild);
+    rebuild();
+}
+
+void DDLDashboardCard::rebuild()
+{
+    while (QLayoutItem* item = m_body->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const DDLStore& store = m_appState.ddl();
+    m_spinner->setVisible(ddlcard::showsSpinner(store.items(), store.state().isLoading));
+    const std::vector<DDLItem> preview = ddlcard::previewItems(store.items());
+    if (preview.empty()) {
+        QFont font = Fonts::ui(12, QFont::Medium);
+        font.setItalic(true);
+        auto* empty = new KitLabel(ddlcard::emptyLine(store.items(), store.state().isLoading), font, DSColor::gray400, this);
+        empty->setObjectName(QStringLiteral("ddlEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 8, 0, 8);
+        m_body->addWidget(empty);
+        return;
+    }
+    for (const DDLItem& item : preview)
+        m_body->addWidget(ddlRow(m_appState, item, this));
+    const QString more = ddlcard::moreLine(store.items());
+    if (!more.isEmpty()) {
+        auto* label = new KitLabel(more, Fonts::ui(12, QFont::Medium), DSColor::gray400, this);
+        label->setObjectName(QStringLiteral("ddlMore"));
+        label->setContentsMargins(0, 1, 0, 0);
+        m_body->addWidget(label);
+    }
+}
+
+void DDLDashboardCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintShellCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 0.5);
+    if (QWidget* line = findChild<QWidget*>(QStringLiteral("ddlDivider")))
+        painter.fillRect(line->geometry(), DSColor::gray200());
+}
+
+DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent) : QWidget(parent), m_appState(appState)
+{
+    setObjectName(QStringLiteral("ddlUndoToast"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    layout->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 15, DSColor::success, this));
+    m_text = new KitLabel(QString(), Fonts::ui(13), DSColor::gray900, this);
+    m_text->setObjectName(QStringLiteral("ddlUndoText"));
+    layout->addWidget(m_text, 1);
+    layout->addSpacing(8);
+    auto* undo = new QPushButton(QStringLiteral("撤销"), this);
+    undo->setObjectName(QStringLiteral("ddlUndoButton"));
+    undo->setFlat(true);
+    undo->setFont(Fonts::ui(15, QFont::Medium));
+    undo->setCursor(Qt::PointingHandCursor);
+    undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));
+    connect(undo, &QPushButton::clicked, this, [this] {
+        if (const auto& offer = m_appState.ddl().pendingUndo())
+            ddlcard::markDone(m_appState.ddl(), offer->id, false);
+    });
+    layout->addWidget(undo);
+    followTheme(this);
+    connect(&appState.ddl(), &StoreBase::changed, this, &DDLUndoToast::refresh);
+    refresh();
+}
+
+QRect DDLUndoToast::placement(const QRect& area) const
+{
+    const int width = std::min(420, area.width() - 32);
+    const int height = sizeHint().height();
+    return QRect(area.center().x() - width / 2, area.bottom() - 24 - height, width, height);
+}
+
+void DDLUndoToast::refresh()
+{
+    const auto& offer = m_appState.ddl().pendingUndo();
+    if (offer)
+        m_text->setText(ddlcard::toastText(*offer));
+    setVisible(offer.has_value());
+    if (offer && parentWidget())
+        setGeometry(placement(parentWidget()->rect()));
+    raise();
+}
+
+void DDLUndoToast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -4);
+    paintCardShadow(painter, r, r.height() / 2);
+    painter.fillPath(capsulePath(r), withAlpha(SystemColor::controlBackground(), 0.94));
+    strokeInside(painter, r, r.height() / 2, DSColor::gray200(), 0.5);
+}
+
+} // namespace kovalt

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "app/shell/DDLDashboardModel.h"
+
+#include <algorithm>
+
+namespace kovalt::ddlcard {
+
+std::vector<DDLItem> openItems(const std::vector<DDLItem>& items)
+{
+    std::vector<DDLItem> open;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(open),
+                 [](const DDLItem& item) { return item.status != QLatin1String("done"); });
+    // Plain code-unit order of the ISO day text, as the store orders it.
+    std::stable_sort(open.begin(), open.end(),
+                     [](const DDLItem& a, const DDLItem& b) { return QString::compare(a.due_at, b.due_at) < 0; });
+    return open;
+}
+
+std::vector<DDLItem> previewItems(const std::vector<DDLItem>& items)
+{
+    std::vector<DDLItem> open = openItems(items);
+    if (open.size() >= 5)
+        open.resize(4);
+    return open;
+}
+
+QString moreLine(const std::vector<DDLItem>& items)
+{
+    const std::size_t open = openItems(items).size();
+    if (open < 5)
+        return {};
+    return QStringLiteral("还有 ") + QString::number(open - 4) + QStringLiteral(" 项…");
+}
+
+QString emptyLine(const std::vector<DDLItem>& items, bool isLoading)
+{
+    return items.empty() && isLoading ? QStringLiteral("加载中…") : QStringLiteral("暂无临近截止");
+}
+
+bool showsSpinner(const std::vector<DDLItem>& items, bool isLoading)
+{
+    return isLoading && items.empty();
+}
+
+namespace {
+
+Colour fixed(const char* hex, double opacity = 1.0)
+{
+    return Colour{QString::fromLatin1(hex), QString::fromLatin1(hex), {}, opacity};
+}
+Colour pair(const char* light, const char* dark)
+{
+    return Colour{QString::fromLatin1(light), QString::fromLatin1(dark), {}, 1.0};
+}
+Colour token(const char* name)
+{
+    return Colour{{}, {}, QString::fromLatin1(name), 1.0};
+}
+
+} // namespace
+
+Colour urgencyColor(const DDLItem& item)
+{
+    if (item.days_left < 0 && item.status != QLatin1String("done"))
+        return fixed("#ff3b30");
+    if (item.days_left <= 1)
+        return fixed("#ff9500");
+    if (item.days_left <= 7)
+        return fixed("#34c759");
+    return token("gray200");
+}
+
+ChipStyle chipStyle(std::int64_t daysLeft)
+{
+    if (daysLeft < 0)
+        return {QStringLiteral("过期"), pair("#c00000", "#ff6b66"), fixed("#ff3b30", 0.12)};
+    if (daysLeft == 0)
+        return {QStringLiteral("今天"), pair("#c00000", "#ff6b66"), fixed("#ff3b30", 0.12)};
+    if (daysLeft == 1)
+        return {QStringLiteral("明天"), pair("#c77800", "#ffb340"), fixed("#ff9500", 0.14)};
+    const QString days = QString::number(daysLeft) + QLatin1Char('d');
+    if (daysLeft <= 7)
+        return {days, pair("#1a7a3e", "#4ade80"), fixed("#34c759", 0.13)};
+    return {days, token("gray500"), token("gray100")};
+}
+
+QString toastText(const DDLStore::DDLUndo& undo)
+{
+    return QStringLiteral("已完成「") + undo.title + QStringLiteral("」");
+}
+
+namespace {
+
+// The deadline store gains its status writes in a separate change; until then the card offers
+// no button rather than one that does nothing.
+template <class Store>
+bool callMarkDone(Store& store, const QString& id, bool done)
+{
+    if constexpr (requires { store.markDone(id, done); }) {
+        store.markDone(id, done);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class Store>
+constexpr bool hasMarkDone()
+{
+    return requires(Store& s, const QString& id, bool done) { s.markDone(id, done); };
+}
+
+} // namespace
+
+bool markDone(DDLStore& store, const QString& id, bool done)
+{
+    return callMarkDone(store, id, done);
+}
+
+bool canMarkDone()
+{
+    return hasMarkDone<DDLStore>();
+}
+
+} // namespace kovalt::ddlcard

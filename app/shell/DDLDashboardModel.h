@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The deadline card's rows, colours and the undo toast's text, read from the deadline store.
+#pragma once
+
+#include "core/records/DDLDomainModels.h"
+#include "core/stores/DDLStore.h"
+
+#include <optional>
+#include <vector>
+
+namespace kovalt::ddlcard {
+
+//! A colour as the card draws it: a light and a dark "#rrggbb" (equal for fixed colours) or a
+//! design-token name in `token`, with an opacity.
+struct Colour {
+    QString light;
+    QString dark;
+    QString token;
+    double opacity = 1.0;
+    bool operator==(const Colour&) const = default;
+};
+
+struct ChipStyle {
+    QString text;
+    Colour foreground;
+    Colour background;
+    bool operator==(const ChipStyle&) const = default;
+};
+
+//! Items not done, stably sorted by plain comparison of due_at.
+std::vector<DDLItem> openItems(const std::vector<DDLItem>& items);
+//! The open items when fewer than 5, else the first 4.
+std::vector<DDLItem> previewItems(const std::vector<DDLItem>& items);
+//! "还有 N 项…" when 5 or more items are open, else empty.
+QString moreLine(const std::vector<DDLItem>& items);
+//! "加载中…" while the first load runs with nothing shown, else "暂无临近截止".
+QString emptyLine(const std::vector<DDLItem>& items, bool isLoading);
+bool showsSpinner(const std::vector<DDLItem>& items, bool isLoading);
+Colour urgencyColor(const DDLItem& item);
+ChipStyle chipStyle(std::int64_t daysLeft);
+//! "已完成「title」".
+QString toastText(const DDLStore::DDLUndo& undo);
+
+//! Marks an item done (or back open) through the store. False when this store has no such
+//! operation, so the button is not offered.
+bool markDone(DDLStore& store, const QString& id, bool done);
+//! Whether markDone can work with this store.
+bool canMarkDone();
+
+} // namespace kovalt::ddlcard

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The strip across the top of the window: the running time entry with its ticking elapsed time
+// and a stop button, or the capture agent's status with a restart button.
+#pragma once
+
+#include "app/shell/GlobalActivityBarModel.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kovalt {
+
+class KitLabel;
+class PlainRowButton;
+class SymbolLabel;
+
+class GlobalActivityBar : public QWidget {
+    Q_OBJECT
+public:
+    GlobalActivityBar(GlobalActivityBarModel& model, QWidget* parent = nullptr);
+    GlobalActivityBarModel& model() const { return m_model; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    GlobalActivityBarModel& m_model;
+    QWidget* m_pulse;
+    SymbolLabel* m_statusSymbol;
+    KitLabel* m_title;
+    KitLabel* m_subtitle;
+    KitLabel* m_trailing;
+    PlainRowButton* m_stop;
+    PlainRowButton* m_restart;
+    SymbolLabel* m_restartSymbol;
+};
+
+} // namespace kovalt

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The main window's content once signed in: toolbar, activity bar, sidebar, centre column and
+// right pane, with the update banner and the deadline undo toast laid over them.
+#pragma once
+
+#include "app/shell/GlobalActivityBarModel.h"
+#include "app/shell/MacUpdateChecker.h"
+#include "app/shell/RootViewModel.h"
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace kovalt {
+
+class CenterColumn;
+class DDLUndoToast;
+class GlobalActivityBar;
+class KitLabel;
+class MacUpdateBanner;
+class RightDashboard;
+class Sidebar;
+
+class KeychainStore;
+class OrvaneAPIClient;
+
+struct RootViewOptions {
+    const Clock* clock = nullptr;                 //!< Clock::system() when null
+    KeychainStore* credentials = nullptr;         //!< the shared store when null (sign-in names)
+    OrvaneAPIClient* client = nullptr;            //!< the shared client when null (relations sheet)
+    GlobalActivityBarModel::Options activityBar;  //!< its clock defaults to `clock`
+    MacUpdateChecker::Options updates;
+};
+
+class KovaltRootView : public QWidget {
+    Q_OBJECT
+public:
+    KovaltRootView(AppState& appState, RootViewOptions options, QWidget* parent = nullptr);
+
+    RootViewModel& model() { return m_model; }
+    MacUpdateChecker& updateChecker() { return m_updates; }
+    GlobalActivityBarModel& activityBar() { return m_activity; }
+    CenterColumn* centerColumn() const { return m_center; }
+    RightDashboard* rightPane() const { return m_right; }
+
+signals:
+    //! The account button was pressed.
+    void accountSwitcherRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshPanes();
+    void refreshToolbar();
+    void placeOverlays();
+
+    RootViewModel m_model;
+    GlobalActivityBarModel m_activity;
+    MacUpdateChecker m_updates;
+    QWidget* m_toolbar;
+    QToolButton* m_leftToggle;
+    KitLabel* m_windowTitle;
+    QToolButton* m_account;
+    QToolButton* m_modeToggle;
+    QToolButton* m_rightToggle;
+    GlobalActivityBar* m_bar;
+    Sidebar* m_sidebar;
+    QWidget* m_leftDivider;
+    CenterColumn* m_center;
+    QWidget* m_rightDivider;
+    RightDashboard* m_right;
+    MacUpdateBanner* m_banner;
+    DDLUndoToast* m_toast;
+};
+
+} // namespace kovalt

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The offer of a newer build, or what the updater refused, at the window's bottom-left corner.
+#pragma once
+
+#include "app/shell/MacUpdateChecker.h"
+
+#include <QWidget>
+
+namespace kovalt {
+
+class KitLabel;
+class Spinner;
+class PlainRowButton;
+
+class MacUpdateBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit MacUpdateBanner(MacUpdateChecker& checker, QWidget* parent = nullptr);
+    //! Shown while there is an offer or a message.
+    bool wantsToShow() const;
+    QRect placement(const QRect& area) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    MacUpdateChecker& m_checker;
+    KitLabel* m_title;
+    KitLabel* m_subtitle;
+    Spinner* m_spinner;
+    PlainRowButton* m_update;
+};
+
+} // namespace kovalt

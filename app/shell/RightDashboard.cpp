@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "app/shell/RightDashboard.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/SectionStatus.h"
+#include "app/shell/DDLDashboardCard.h"
+#include "app/shell/ShellWidgets.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("rightDashboard"));
+    setFixedWidth(360);
+    m_stack = new QStackedLayout(this);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_dashboard = new QWidget;
+    m_dashboard->setObjectName(QStringLiteral("dashboardColumn"));
+    auto* column = new QVBoxLayout(m_dashboard);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    column->addWidget(new KitLabel(QStringLiteral("Dashboard"), Fonts::ui(17, QFont::DemiBold), DSColor::gray900, m_dashboard));
+    // The exchange-rate, finance and time cards belong to their sections and are not built yet.
+    column->addWidget(new EmptyStateCard(QStringLiteral("dollarsign.circle"), QStringLiteral("AUD → CNY"),
+                                         QStringLiteral("汇率卡片待接入"), std::nullopt, m_dashboard));
+    column->addWidget(new EmptyStateCard(QStringLiteral("creditcard"), QStringLiteral("今日财务"),
+                                         QStringLiteral("财务卡片待接入"), std::nullopt, m_dashboard));
+    column->addWidget(new EmptyStateCard(QStringLiteral("clock"), QStringLiteral("今日时间"),
+                                         QStringLiteral("时间卡片待接入"), std::nullopt, m_dashboard));
+    m_deadlines = new DDLDashboardCard(model.appState(), m_dashboard);
+    column->addWidget(m_deadlines);
+    column->addStretch(1);
+    scroll->setWidget(m_dashboard);
+    m_stack->addWidget(scroll);
+
+    m_chat = new OrganPlaceholder(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("会话"),
+                                  QStringLiteral("和 agent 对话录入 —— 会话界面待开发。"), this);
+    m_chat->setObjectName(QStringLiteral("rightChat"));
+    m_stack->addWidget(m_chat);
+    followTheme(this);
+    connect(&m_model, &RootViewModel::panesChanged, this, &RightDashboard::showMode);
+    showMode();
+}
+
+void RightDashboard::showMode()
+{
+    m_stack->setCurrentIndex(m_model.rightPaneMode() == RootViewModel::RightPaneMode::Dashboard ? 0 : 1);
+}
+
+void RightDashboard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DSColor::gray50());
+}
+
+} // namespace kovalt

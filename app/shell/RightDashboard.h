@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The right pane: the dashboard column of cards, or the active session's chat.
+#pragma once
+
+#include "app/shell/RootViewModel.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kovalt {
+
+class DDLDashboardCard;
+
+class RightDashboard : public QWidget {
+    Q_OBJECT
+public:
+    explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr);
+    DDLDashboardCard* deadlineCard() const { return m_deadlines; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showMode();
+
+    RootViewModel& m_model;
+    QStackedLayout* m_stack;
+    QWidget* m_dashboard;
+    QWidget* m_chat;
+    DDLDashboardCard* m_deadlines;
+};
+
+} // namespace kovalt

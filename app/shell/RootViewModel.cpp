@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "app/shell/RootViewModel.h"
+
+#include "core/state/AppState.h"
+
+namespace kovalt {
+
+RootViewModel::RootViewModel(AppState& appState, QObject* parent)
+    : QObject(parent), m_appState(&appState),
+      m_lastDirectTimeChange(appState.time().directTimeChangeVersion())
+{
+    connect(&appState, &AppState::navIntentChanged, this, &RootViewModel::onNavIntent);
+    connect(&appState, &AppState::currentUserChanged, this, &RootViewModel::userChanged);
+    connect(&appState.time(), &StoreBase::changed, this, &RootViewModel::onTimeStoreChanged);
+}
+
+void RootViewModel::setRoute(KovaltRoute route)
+{
+    if (m_route == route)
+        return;
+    m_route = std::move(route);
+    emit routeChanged();
+}
+
+void RootViewModel::setShowAccountSwitcher(bool show)
+{
+    if (m_showAccountSwitcher == show)
+        return;
+    m_showAccountSwitcher = show;
+    emit showAccountSwitcherChanged();
+}
+
+void RootViewModel::onNavIntent()
+{
+    // Only changes are seen: a request already set when the view came up waits for its next change.
+    const std::optional<AppState::NavIntent> intent = m_appState->navIntent();
+    if (!intent)
+        return;
+    if (std::optional<OrganID> organ = organFromRaw(intent->organRaw))
+        setRoute(KovaltRoute::organRoute(*organ, intent->sub));
+    m_appState->setNavIntent(std::nullopt);
+}
+
+void RootViewModel::onTimeStoreChanged()
+{
+    const std::int64_t version = m_appState->time().directTimeChangeVersion();
+    if (version == m_lastDirectTimeChange)
+        return;
+    m_lastDirectTimeChange = version;
+    ++m_timeRefreshSignal;
+    emit timeRefreshSignalChanged();
+}
+
+QString RootViewModel::routeTitle() const
+{
+    switch (m_route.kind) {
+    case KovaltRoute::Kind::Home: return QStringLiteral("首页");
+    case KovaltRoute::Kind::Conversation: return QStringLiteral("会话");
+    case KovaltRoute::Kind::Organ: break;
+    }
+    const QString key = subScreenLookupKey(m_route.sub);
+    for (const OrganSubScreen& entry : subScreens(m_route.organ)) {
+        if (entry.id == key)
+            return title(m_route.organ) + QStringLiteral(" · ") + entry.name;
+    }
+    return title(m_route.organ);
+}
+
+QString RootViewModel::windowTitleText() const
+{
+    return QStringLiteral("Kovalt · ") + routeTitle();
+}
+
+QString RootViewModel::currentUserInitial() const
+{
+    const std::optional<UserProfile>& user = m_appState->currentUser();
+    if (!user || user->display_name.isEmpty())
+        return QStringLiteral("K");
+    // One user-perceived character: a surrogate pair stays whole.
+    const QString name = user->display_name;
+    const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+bool RootViewModel::showsRightPane() const
+{
+    return !m_rightCollapsed && m_route.kind != KovaltRoute::Kind::Conversation;
+}
+
+std::vector<RootViewModel::SidebarRow> RootViewModel::rootSidebarRows() const
+{
+    std::vector<SidebarRow> rows;
+    rows.push_back({QStringLiteral("首页"), QStringLiteral("🏠"), {}, m_route.kind == KovaltRoute::Kind::Home,
+                    KovaltRoute::home()});
+    rows.push_back({QStringLiteral("会话"), QStringLiteral("💬"), {},
+                    m_route.kind == KovaltRoute::Kind::Conversation, KovaltRoute::conversation()});
+    for (OrganID organ : kAllOrgans) {
+        rows.push_back({title(organ), emoji(organ), {}, m_route.isOrgan() && m_route.organ == organ,
+                        KovaltRoute::organRoute(organ, firstSubScreen(organ))});
+    }
+    return rows;
+}
+
+std::vector<RootViewModel::SidebarRow> RootViewModel::organSidebarRows(OrganID organ) const
+{
+    std::vector<SidebarRow> rows;
+    for (const OrganSubScreen& entry : subScreens(organ)) {
+        const bool sameOrgan = m_route.isOrgan() && m_route.organ == organ;
+        const bool active = sameOrgan &&
+            (m_route.sub == entry.id ||
+             (entry.id == QLatin1String("viewer") && m_route.sub.startsWith(QLatin1String("viewer"))));
+        rows.push_back({entry.name, {}, entry.systemImage, active, KovaltRoute::organRoute(organ, entry.id)});
+    }
+    return rows;
+}
+
+RootViewModel::ToolbarButton RootViewModel::leftToggle() const
+{
+    return m_leftCollapsed ? ToolbarButton{QStringLiteral("sidebar.left"), QStringLiteral("展开侧栏")}
+                           : ToolbarButton{QStringLiteral("sidebar.leading"), QStringLiteral("折叠侧栏")};
+}
+
+RootViewModel::ToolbarButton RootViewModel::rightModeToggle() const
+{
+    return m_rightPaneMode == RightPaneMode::Conversation
+        ? ToolbarButton{QStringLiteral("square.grid.2x2"), QStringLiteral("切回 Dashboard")}
+        : ToolbarButton{QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("切到对话模式")};
+}
+
+RootViewModel::ToolbarButton RootViewModel::rightCollapseToggle() const
+{
+    return m_rightCollapsed ? ToolbarButton{QStringLiteral("sidebar.right"), QStringLiteral("展开右栏")}
+                            : ToolbarButton{QStringLiteral("sidebar.trailing"), QStringLiteral("折叠右栏")};
+}
+
+void RootViewModel::toggleLeft()
+{
+    m_leftCollapsed = !m_leftCollapsed;
+    emit panesChanged();
+}
+
+void RootViewModel::toggleRightCollapsed()
+{
+    m_rightCollapsed = !m_rightCollapsed;
+    emit panesChanged();
+}
+
+void RootViewModel::toggleRightPaneMode()
+{
+    m_rightPaneMode = m_rightPaneMode == RightPaneMode::Dashboard ? RightPaneMode::Conversation : RightPaneMode::Dashboard;
+    if (m_rightCollapsed)
+        m_rightCollapsed = false;
+    emit panesChanged();
+}
+
+QCoro::Task<void> RootViewModel::refreshOnActivation()
+{
+    QPointer<AppState> state = m_appState;
+    if (!state)
+        co_return;
+    co_await state->finance().refreshAll();
+    if (!state)
+        co_return;
+    co_await state->time().refresh();
+}
+
+} // namespace kovalt

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The root view's state and logic: the route, the panes, the toolbar, the sidebar rows,
+// navigation requests and the refresh signals handed to the dashboard cards. QtCore only.
+#pragma once
+
+#include "app/shell/KovaltRoute.h"
+
+#include "core/state/AppState.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <vector>
+
+namespace kovalt {
+
+
+class RootViewModel final : public QObject {
+    Q_OBJECT
+public:
+    enum class RightPaneMode { Dashboard, Conversation };
+
+    //! One row of the sidebar.
+    struct SidebarRow {
+        QString name;
+        QString icon;        //!< emoji drawn as text, or empty
+        QString systemImage; //!< symbol name, or empty
+        bool isActive = false;
+        KovaltRoute target;  //!< what a click sets the route to
+        bool operator==(const SidebarRow&) const = default;
+    };
+    //! A toolbar button as the toolbar draws it.
+    struct ToolbarButton {
+        QString systemImage;
+        QString help;
+        bool operator==(const ToolbarButton&) const = default;
+    };
+
+    explicit RootViewModel(AppState& appState, QObject* parent = nullptr);
+
+    AppState& appState() const { return *m_appState; }
+
+    const KovaltRoute& route() const { return m_route; }
+    void setRoute(KovaltRoute route);
+    bool leftCollapsed() const { return m_leftCollapsed; }
+    bool rightCollapsed() const { return m_rightCollapsed; }
+    RightPaneMode rightPaneMode() const { return m_rightPaneMode; }
+    bool showAccountSwitcher() const { return m_showAccountSwitcher; }
+    void setShowAccountSwitcher(bool show);
+    std::int64_t financeRefreshSignal() const { return m_financeRefreshSignal; }
+    std::int64_t timeRefreshSignal() const { return m_timeRefreshSignal; }
+
+    //! "首页", "会话", or the organ's title with the sub-screen's name.
+    QString routeTitle() const;
+    //! "Kovalt · " and the route title.
+    QString windowTitleText() const;
+    //! The first character of the display name, upper-cased; "K" without one.
+    QString currentUserInitial() const;
+    //! Whether the right pane is present: not collapsed and not the conversation route.
+    bool showsRightPane() const;
+
+    // ---- sidebar ----
+    //! The root list (home, conversation, the six organs), or the organ's sub-screens.
+    bool showsOrganSidebar() const { return m_route.isOrgan(); }
+    std::vector<SidebarRow> rootSidebarRows() const;
+    std::vector<SidebarRow> organSidebarRows(OrganID organ) const;
+
+    // ---- toolbar ----
+    ToolbarButton leftToggle() const;
+    //! Absent (empty image) on the conversation route.
+    ToolbarButton rightModeToggle() const;
+    ToolbarButton rightCollapseToggle() const;
+    bool showsRightPaneButtons() const { return m_route.kind != KovaltRoute::Kind::Conversation; }
+    void toggleLeft();
+    void toggleRightCollapsed();
+    //! Flips the right pane's mode and expands it when collapsed.
+    void toggleRightPaneMode();
+
+    //! The window became active: reload the ledger and the time store, one after the other.
+    QCoro::Task<void> refreshOnActivation();
+
+signals:
+    void routeChanged();
+    void panesChanged();
+    void showAccountSwitcherChanged();
+    void userChanged();
+    void financeRefreshSignalChanged();
+    void timeRefreshSignalChanged();
+
+private:
+    void onNavIntent();
+    void onTimeStoreChanged();
+
+    QPointer<AppState> m_appState;
+    KovaltRoute m_route;
+    bool m_leftCollapsed = false;
+    bool m_rightCollapsed = false;
+    RightPaneMode m_rightPaneMode = RightPaneMode::Dashboard;
+    bool m_showAccountSwitcher = false;
+    std::int64_t m_financeRefreshSignal = 0;
+    std::int64_t m_timeRefreshSignal = 0;
+    std::int64_t m_lastDirectTimeChange = 0;
+};
+
+} // namespace kovalt

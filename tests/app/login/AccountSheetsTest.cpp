@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "app/login/AccountSwitcherView.h"
+#include "app/login/LoginView.h"
+#include "app/login/RelationManagementView.h"
+#include "tests/app/login/AccountScreenFixture.h"
+#include "tests/core/client/ApiErrorOf.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace kovalt::test {
+namespace {
+
+//! member and owner stored on the device, owner current; the switcher open over a window.
+class AccountSheetsTest : public StandinBackendTest {
+protected:
+    void SetUp() override
+    {
+        StandinBackendTest::SetUp();
+        signIn(QStringLiteral("member"));
+        signIn(QStringLiteral("owner"));
+        window.resize(1100, 720);
+        window.show();
+    }
+    void TearDown() override
+    {
+        switcher.reset();
+        StandinBackendTest::TearDown();
+    }
+
+    void openSwitcher()
+    {
+        switcher = std::make_unique<AccountSwitcherView>(*app, *client, &window);
+        switcher->show();
+    }
+    QAbstractButton* accountRow(const QString& name) const
+    {
+        for (auto* row : switcher->findChildren<QAbstractButton*>(QStringLiteral("accountRow")))
+            if (row->isVisible() && row->property("username").toString() == name)
+                return row;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* in(QWidget* parent, const char* name) const
+    {
+        T* found = parent->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QWidget window;
+    std::unique_ptr<AccountSwitcherView> switcher;
+};
+
+TEST_F(AccountSheetsTest, TappingTheCurrentRowDoesNothingAndAnotherRowSwitches)
+{
+    openSwitcher();
+    EXPECT_EQ(in<QLabel>(switcher.get(), "headerLine")->text(), QStringLiteral("当前 · 林知远 (@owner)"));
+    screenshots(*switcher, QStringLiteral("AccountSwitcherView"), QSize(420, 480));
+
+    QTest::mouseClick(accountRow(QStringLiteral("owner")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(switcher->isVisible());
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
+
+    QTest::mouseClick(accountRow(QStringLiteral("member")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+}
+
+TEST_F(AccountSheetsTest, AddingAnAccountKeepsItsSheetOnAWrongPasswordAndClosesBothOnSuccess)
+{
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+    QDialog* sheet = switcher->addUserSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    auto* name = in<QLineEdit>(sheet, "addUsernameLineEdit");
+    auto* password = in<QLineEdit>(sheet, "addPasswordLineEdit");
+    auto* button = in<QAbstractButton>(sheet, "addAccountButton");
+    auto* error = in<QLabel>(sheet, "addErrorLabel");
+    EXPECT_FALSE(button->isEnabled());
+    screenshots(*sheet, QStringLiteral("AddAccountSheet"), QSize(380, 280));
+
+    QTest::keyClicks(name, QStringLiteral(" Member"));
+    QTest::keyClicks(password, QStringLiteral("wrong"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("用户名或密码错误，请重新输入"));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(switcher->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral(" Member"));
+    EXPECT_EQ(password->text(), QStringLiteral("wrong"));
+    // The error line needs more than the sheet's least height.
+    screenshots(*sheet, QStringLiteral("AddAccountSheet-error"), QSize(380, std::max(280, sheet->sizeHint().height())));
+
+    password->clear();
+    QTest::keyClicks(password, QString::fromLatin1(kDemoPassword));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("member"));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+}
+
+TEST_F(AccountSheetsTest, SigningOutTheCurrentAccountReturnsToLoginWithTheOtherNameListed)
+{
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "forgetRow"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }));
+    EXPECT_FALSE(app->hasToken());
+
+    LoginView login(*app, credentials);
+    login.resize(1100, 720);
+    login.show();
+    QStringList names;
+    for (auto* chip : login.findChildren<QAbstractButton*>(QStringLiteral("knownNameButton")))
+        names << chip->text();
+    EXPECT_EQ(names, QStringList{QStringLiteral("member")});
+
+    // Reopened without a current user: only "添加账号" is offered.
+    openSwitcher();
+    EXPECT_EQ(in<QLabel>(switcher.get(), "headerLine")->text(), QStringLiteral("未登录"));
+    EXPECT_FALSE(in<QWidget>(switcher.get(), "forgetRow")->isVisible());
+    EXPECT_FALSE(in<QWidget>(switcher.get(), "relationsRow")->isVisible());
+}
+
+TEST_F(AccountSheetsTest, RelationsAsOwnerBindRemoveAndReload)
+{
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "relationsRow"), Qt::LeftButton);
+    RelationManagementView* relations = switcher->relationsSheet();
+    ASSERT_TRUE(relations && relations->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !relations->findChildren<QWidget*>(QStringLiteral("relationRow")).isEmpty(); }));
+    auto* row = relations->findChild<QWidget*>(QStringLiteral("relationRow"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("relationLine"))->text(), QStringLiteral("你绑定的 · 成员"));
+    auto* menu = row->findChild<QMenu*>(QStringLiteral("relationMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("移交管理员"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("移除"));
+
+    // An unknown name: the client's own text.
+    const QString clientText =
+        apiErrorOf(client->addRelation(AddRelationRequest{QStringLiteral("nobody"), QStringLiteral("member")}))
+            .userMessage();
+    auto* field = in<QLineEdit>(relations, "bindUsernameLineEdit");
+    auto* bind = in<QAbstractButton>(relations, "bindButton");
+    auto* error = in<QLabel>(relations, "relationErrorLabel");
+    EXPECT_FALSE(bind->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("Nobody"));
+    QTest::mouseClick(bind, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), clientText);
+    EXPECT_EQ(field->text(), QStringLiteral("Nobody"));
+    screenshots(*relations, QStringLiteral("RelationManagementView-bind-error"), QSize(520, 520));
+
+    // Remove: the list reloads and shows the empty state.
+    menu->actions()[1]->trigger();
+    auto* empty = in<QWidget>(relations, "emptyState");
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+    EXPECT_TRUE(app->currentUser()->relations->empty());
+    screenshots(*relations, QStringLiteral("RelationManagementView-empty"), QSize(520, 520));
+
+    // Bind the member again, typed with blanks and capitals.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral(" MEMBER "));
+    QTest::mouseClick(bind, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !relations->findChildren<QWidget*>(QStringLiteral("relationRow")).isEmpty() &&
+                                       field->text().isEmpty(); }));
+    EXPECT_FALSE(error->isVisible());
+}
+
+} // namespace
+} // namespace kovalt::test
