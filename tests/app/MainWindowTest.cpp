@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app/shell/Wait.h"
+#include "tests/support/Wait.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"

@@ -3,6 +3,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
+#include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/support/TestClock.h"
@@ -99,9 +100,9 @@ TEST_F(Components, WholeFrameIsTheHitAreaAndPressFades)
     QTest::mouseClick(primary, Qt::LeftButton, {}, QPoint(0, 0)); // in the rounded corner
     EXPECT_EQ(clicked.count(), 1);
     QTest::mousePress(primary, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_COMPARE_WITH_TIMEOUT(primary->pressProgress(), 1.0, 2000);
+    WAIT_EQ(primary->pressProgress(), 1.0, 2000);
     QTest::mouseRelease(primary, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_COMPARE_WITH_TIMEOUT(primary->pressProgress(), 0.0, 2000);
+    WAIT_EQ(primary->pressProgress(), 0.0, 2000);
     primary->setEnabled(false);
     QTest::mouseClick(primary, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 2);

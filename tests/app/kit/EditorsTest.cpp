@@ -4,6 +4,7 @@
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/CategoryEditorSheet.h"
 #include "app/kit/Components/ColorPresetRow.h"
+#include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/support/TempHome.h"
@@ -141,7 +142,7 @@ TEST_F(Editors, CategoryEditorDeletesOnlyAfterConfirmation)
     EXPECT_EQ(box->text(), "已有记录会保留分类引用，但该分类不再出现在列表中。");
     EXPECT_EQ(deletes, 0) << "nothing is deleted before the alert is confirmed";
     QTest::mouseClick(box->findChild<QPushButton*>("cancelDelete"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sheet.deleteConfirmation(), nullptr, 2000);
+    WAIT_EQ(sheet.deleteConfirmation(), nullptr, 2000);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.nameField()->text(), "娱乐活动") << "typed text stays";
     EXPECT_EQ(deletes, 0);
@@ -150,7 +151,7 @@ TEST_F(Editors, CategoryEditorDeletesOnlyAfterConfirmation)
     box = sheet.deleteConfirmation();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->findChild<QPushButton*>("confirmDelete"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 2000);
+    WAIT_TRUE(!sheet.isVisible(), 2000);
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(saves, 0);
 }

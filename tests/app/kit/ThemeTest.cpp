@@ -4,6 +4,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemeModel.h"
+#include "tests/support/Wait.h"
 #include "tests/app/kit/KitFixture.h"
 
 #include <QApplication>
@@ -194,13 +195,13 @@ TEST_F(ThemeFollowing, AnotherPaletteFromTheDesktopReThemes)
     QPalette dark = QApplication::palette();
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QApplication::setPalette(dark);
-    QTRY_COMPARE_WITH_TIMEOUT(theme.appearance(), Appearance::Dark, 2000);
+    WAIT_EQ(theme.appearance(), Appearance::Dark, 2000);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), SystemColor::windowBackground.dark())
         << "the application palette is rebuilt from the tokens";
     QPalette light = QApplication::palette();
     light.setColor(QPalette::Window, QColor(240, 240, 240));
     QApplication::setPalette(light);
-    QTRY_COMPARE_WITH_TIMEOUT(theme.appearance(), Appearance::Light, 2000);
+    WAIT_EQ(theme.appearance(), Appearance::Light, 2000);
     // Our own re-colouring is not taken for a desktop change: the appearance stays put.
     QApplication::processEvents();
     EXPECT_EQ(theme.appearance(), Appearance::Light);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window against the stand-in started in this process, driven as a user would.
-#include "tests/app/shell/Wait.h"
+#include "tests/support/Wait.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "app/shell/CenterColumn.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app/shell/Wait.h"
+#include "tests/support/Wait.h"
 #include "app/shell/MacUpdateChecker.h"
 #include "app/shell/UpdaterBootstrap.h"
 #include "platform/ServiceManager.h"
