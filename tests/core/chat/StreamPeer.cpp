@@ -137,6 +137,10 @@ void StreamPeer::serve(int fd)
     }
     if (m_framing == Framing::Chunked)
         writeAll(fd, "0\r\n\r\n");
+    if (m_framing == Framing::ChunkedCutShort) {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait_for(lock, m_holdLimit, [this] { return m_released; });
+    }
     m_finished = true;
 }
 

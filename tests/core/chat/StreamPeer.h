@@ -25,7 +25,9 @@ public:
     enum class Framing {
         Chunked,
         CloseDelimited,
-        ChunkedCutShort, //!< chunked, but the connection closes before the last chunk
+        //! Chunked, but the connection closes before the last chunk, once the test calls release()
+        //! (Qt sends a request again when the connection closes before it has read the reply).
+        ChunkedCutShort,
     };
 
     StreamPeer(Framing framing, std::vector<Step> steps, std::chrono::milliseconds holdLimit = std::chrono::seconds(2));
