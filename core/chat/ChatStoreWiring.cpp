@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "core/chat/ChatStoreWiring.h"
+
+#include "core/chat/KovaltChatStore.h"
+#include "core/state/AppState.h"
+
+#include <QPointer>
+
+namespace kovalt {
+
+void installAppCallbacks(KovaltChatStore& store, AppState& app)
+{
+    QPointer<AppState> state(&app);
+    store.onTimeEffect = [state](const TimeActivityEffect& effect) {
+        if (state)
+            state->time().applyChatEffect(effect);
+    };
+    store.onAuthFailure = [state, account = store.account()] {
+        if (state)
+            state->handleAuthFailure(AuthFailure{account, false});
+    };
+    store.onTimeFullRefresh = [state]() -> QCoro::Task<void> {
+        if (state)
+            co_await state->time().refresh();
+    };
+}
+
+} // namespace kovalt

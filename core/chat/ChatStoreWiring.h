@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace kovalt {
+
+class AppState;
+class KovaltChatStore;
+
+//! What the root view's configurator gives every chat store: time effects go to the time store,
+//! a rejected login to the application state, and a full time refresh after the agent stopped a
+//! timer or a time item was confirmed.
+void installAppCallbacks(KovaltChatStore& store, AppState& app);
+
+} // namespace kovalt

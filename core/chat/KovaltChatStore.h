@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// One chat session with the agent: the conversation, the live state of the running turn, the
+// queue of submissions, the open pending items and the counters through which other screens learn
+// that the agent changed their data. A main-thread QObject; every change emits changed().
+//
+// The session's rows go to Kovalt/users/<account>/sessions/<id>.jsonl and, for the kinds the
+// server keeps, to the server, through one first-in-first-out queue (SessionRowQueue).
+#pragma once
+
+#include "core/Clock.h"
+#include "core/chat/AgentClient.h"
+#include "core/chat/ChatEvent.h"
+#include "core/chat/ChatSessionModels.h"
+#include "core/chat/SessionRowQueue.h"
+#include "core/client/CancelToken.h"
+#include "core/client/PendingItem.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class OrvaneAPIClient;
+
+struct ChatStoreOptions {
+    OrvaneAPIClient* client = nullptr; //!< OrvaneAPIClient::shared() when null
+    AgentClient* agent = nullptr;      //!< AgentClient::shared() when null
+    const Clock* clock = nullptr;      //!< Clock::system() when null
+    //! The signed-in account: its folder holds the log, its snapshot the pending list, its
+    //! settings group the agent session id. None keeps nothing on disk.
+    std::optional<QString> account;
+};
+
+class KovaltChatStore final : public QObject {
+    Q_OBJECT
+public:
+    using Options = ChatStoreOptions;
+    using Event = ChatEvent;
+    using TimeCallback = std::function<void(const TimeActivityEffect&)>;
+    using AsyncCallback = std::function<QCoro::Task<void>()>;
+
+    //! A store of `sessionId` ("default" when none). With `replayFromJSONL` it shows the cached
+    //! pending list at once, then replays the log and refreshes the pending list in the background.
+    KovaltChatStore(std::optional<QString> sessionId, bool replayFromJSONL, Options options = {},
+                    QObject* parent = nullptr);
+    ~KovaltChatStore() override;
+
+    // ---- state -----------------------------------------------------------------------------------
+    const std::vector<Event>& events() const { return m_events; }
+    const std::vector<PendingItem>& aggregatedPending() const { return m_aggregatedPending; }
+    std::int64_t jumpToPendingTick() const { return m_jumpToPendingTick; }
+    void raiseJumpToPendingTick();
+    std::int64_t inFlight() const { return m_inFlight; }
+    std::int64_t timeActivityChanged() const { return m_timeActivityChanged; }
+    std::int64_t financeActivityChanged() const { return m_financeActivityChanged; }
+    std::int64_t bodyActivityChanged() const { return m_bodyActivityChanged; }
+    const QString& sessionId() const { return m_sessionId; }
+    //! The account whose folder and snapshots the store uses.
+    const std::optional<QString>& account() const { return m_account; }
+    SessionJSONLWriter& writer() const { return m_rows->writer(); }
+    bool agentLoopActive() const { return m_agentLoopActive; }
+    const std::optional<QString>& currentToolCall() const { return m_currentToolCall; }
+    std::int64_t currentLoopIteration() const { return m_currentLoopIteration; }
+    const std::vector<ToolTrailEntry>& toolTrail() const { return m_toolTrail; }
+    const std::vector<SubagentRun>& subagentRuns() const { return m_subagentRuns; }
+    const QString& streamingText() const { return m_streamingText; }
+    std::int64_t newTurnScrollAnchor() const { return m_newTurnScrollAnchor; }
+    std::int64_t historyDidLoad() const { return m_historyDidLoad; }
+    bool isLoadingHistory() const { return m_isLoadingHistory; }
+    const std::map<QUuid, std::vector<QByteArray>>& messageThumbnails() const { return m_messageThumbnails; }
+    const std::optional<QString>& seededResumeCliSessionId() const { return m_seededResumeCliSessionId; }
+    //! Submissions waiting behind the running turn.
+    std::size_t queuedSubmissions() const { return m_submissionQueue.size(); }
+    //! Requests, uploads or follow-ups the store started are still running (they hold only a
+    //! weak reference to it).
+    bool hasBackgroundWork() const { return *m_work > 0 || m_rows->busy(); }
+    //! Id of the first pending event of the conversation whose item is still open.
+    std::optional<QUuid> firstPendingEventID() const;
+
+    // ---- callbacks, installed by whoever owns the other stores -------------------------------
+    //! Every time effect of the agent (the time store's applyChatEffect).
+    TimeCallback onTimeEffect;
+    //! The agent endpoint rejected the login.
+    std::function<void()> onAuthFailure;
+    //! Awaited after the agent stopped a timer and after a time item is confirmed.
+    AsyncCallback onTimeFullRefresh;
+    //! Awaited after a diet item is confirmed.
+    AsyncCallback onBodyRefresh;
+    //! A confirmed time item of this day ("yyyy-MM-dd"): cached days around it are stale.
+    std::function<void(const QString&)> onTimeDaysInvalidated;
+
+    // ---- turns -----------------------------------------------------------------------------------
+    //! Shows and logs the user's message at once and queues the turn; turns run one at a time.
+    void submit(QString text, std::vector<VisionImage> images = {}, std::vector<QByteArray> thumbnailData = {},
+                std::optional<QString> modelOverride = std::nullopt);
+    //! Stops the running turn, drops the queue and resets the live-turn state.
+    void cancelCurrentTurn();
+    void seedResumeCliSessionId(std::optional<QString> id);
+
+    // ---- pending items -----------------------------------------------------------------------
+    //! Shows the item committed at once and commits it; a failure puts back only this item. A
+    //! second confirm or reject while one is running is refused.
+    void confirm(QString pendingId);
+    void reject(QString pendingId);
+    //! Takes over an item the edit sheet changed on the backend.
+    void applyEditedPending(const PendingItem& item);
+    //! Replaces the list with the backend's open items (those being confirmed or rejected left
+    //! out) and saves its snapshot. Errors are dropped.
+    QCoro::Task<void> refreshAggregated();
+
+    // ---- proposed deletions ------------------------------------------------------------------
+    void confirmProposedDelete(QUuid eventId);
+    void cancelProposedDelete(QUuid eventId);
+
+    //! Empties the conversation, the log and the server's copy; the agent forgets the session.
+    QCoro::Task<void> clearChatHistory();
+
+    // ---- small rules -------------------------------------------------------------------------
+    //! The first positive amount after a "$", or none.
+    static std::optional<double> parseCostUSD(const QString& text);
+    //! An internet date-time as "HH:mm" in the device's zone, else its first 16 characters.
+    static QString shortClock(const std::optional<QString>& text);
+    //! The text shown for a failed request.
+    static QString errorMessage(std::exception_ptr error);
+    //! The model identifier sent for a composer's choice.
+    static std::optional<QString> modelIdentifier(const std::optional<QString>& modelOverride);
+
+signals:
+    void changed();
+
+private:
+    enum class ApplyResult { continueTurn, endTurn };
+    struct QueuedSubmission {
+        QString text;
+        std::vector<VisionImage> images;
+        std::optional<QString> modelOverride;
+    };
+    struct TurnState {
+        QString textBuffer;
+        bool hadAnyOutput = false;
+        bool stopped = false;
+    };
+    struct ItemCopies {
+        std::vector<std::pair<QUuid, PendingItem>> inEvents;
+        std::vector<std::pair<std::size_t, PendingItem>> inAggregated;
+    };
+
+    //! Counts the store's running coroutines for as long as it lives.
+    struct Busy {
+        explicit Busy(std::shared_ptr<int> count) : n(std::move(count)) { ++*n; }
+        ~Busy() { --*n; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        std::shared_ptr<int> n;
+    };
+
+    QDateTime now() const { return m_clock->now(); }
+    void persistEvent(const QString& kind, chatsync::Row fields, bool syncToServer);
+    void append(Event event);
+
+    QCoro::Task<void> drainSubmissionQueue(std::shared_ptr<CancelSource> drainer);
+    QCoro::Task<void> runOneTurn(QueuedSubmission submission, CancelToken cancel);
+    bool consume(AgentEvent event, TurnState& turn, const QString& trimmed);
+    void logEventRow(const AgentEvent& event, const TurnState& turn);
+    ApplyResult applyAgentEvent(const AgentEvent& event, QString& textBuffer, bool& hadAnyOutput,
+                                const QString& trimmed);
+    void flush(QString& textBuffer);
+
+    std::optional<PendingItem> lookupPending(const QString& id) const;
+    void updatePendingInPlace(const PendingItem& item);
+    ItemCopies copiesOf(const QString& id) const;
+    void restore(const ItemCopies& copies);
+    void removeFromAggregated(const QString& id);
+    void setAggregatedPending(std::vector<PendingItem> items);
+    QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QUuid confirmationEvent,
+                             ItemCopies copies);
+    QCoro::Task<void> sendReject(QString id, ItemCopies copies);
+    void applyCommitDomainRule(const QString& domain, const AnyDict& payload);
+    QCoro::Task<void> sendDelete(QUuid eventId, QString endpoint, QString domain);
+    void setDeleteStatus(QUuid eventId, ProposedDeleteStatus status);
+    void runLater(AsyncCallback callback);
+
+    QCoro::Task<void> startUp();
+    QCoro::Task<void> replayHistory();
+
+    std::optional<QString> agentCliSessionId() const;
+    void setAgentCliSessionId(const std::optional<QString>& id);
+
+    OrvaneAPIClient* m_client;
+    AgentClient* m_agent;
+    const Clock* m_clock;
+    std::optional<QString> m_account;
+
+    std::vector<Event> m_events;
+    std::vector<PendingItem> m_aggregatedPending;
+    std::int64_t m_jumpToPendingTick = 0;
+    std::int64_t m_inFlight = 0;
+    std::int64_t m_timeActivityChanged = 0;
+    std::int64_t m_financeActivityChanged = 0;
+    std::int64_t m_bodyActivityChanged = 0;
+    QSet<QString> m_inFlightTerminal;
+    QString m_sessionId;
+    std::shared_ptr<SessionRowQueue> m_rows;
+    std::shared_ptr<int> m_work = std::make_shared<int>(0);
+    bool m_agentLoopActive = false;
+    std::optional<QString> m_currentToolCall;
+    std::int64_t m_currentLoopIteration = 0;
+    std::vector<ToolTrailEntry> m_toolTrail;
+    std::vector<SubagentRun> m_subagentRuns;
+    QString m_streamingText;
+    std::int64_t m_newTurnScrollAnchor = 0;
+    std::int64_t m_historyDidLoad = 0;
+    bool m_isLoadingHistory = false;
+    std::map<QUuid, std::vector<QByteArray>> m_messageThumbnails;
+    std::deque<QueuedSubmission> m_submissionQueue;
+    //! The running drainer's cancel source; a drainer clears it only while it is still its own.
+    std::shared_ptr<CancelSource> m_drainer;
+    std::int64_t m_turnGeneration = 0;
+    std::optional<QString> m_seededResumeCliSessionId;
+};
+
+} // namespace kovalt

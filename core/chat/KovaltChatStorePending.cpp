@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+// Pending items (confirm, edit, reject, the aggregated list), proposed deletions and clearing the
+// history.
+#include "core/chat/CommitConfirmation.h"
+#include "core/chat/KovaltChatStore.h"
+
+#include "core/client/OrvaneAPIClient.h"
+#include "core/state/Detach.h"
+#include "core/state/WidgetCache.h"
+
+namespace kovalt {
+
+std::optional<PendingItem> KovaltChatStore::lookupPending(const QString& id) const
+{
+    for (const auto& item : m_aggregatedPending)
+        if (item.id == id)
+            return item;
+    for (const auto& event : m_events)
+        if (const auto* pending = std::get_if<chatevent::PendingEmitted>(&event); pending && pending->item.id == id)
+            return pending->item;
+    return std::nullopt;
+}
+
+void KovaltChatStore::updatePendingInPlace(const PendingItem& item)
+{
+    for (auto& event : m_events)
+        if (auto* pending = std::get_if<chatevent::PendingEmitted>(&event); pending && pending->item.id == item.id)
+            pending->item = item;
+}
+
+KovaltChatStore::ItemCopies KovaltChatStore::copiesOf(const QString& id) const
+{
+    ItemCopies copies;
+    for (const auto& event : m_events)
+        if (const auto* pending = std::get_if<chatevent::PendingEmitted>(&event); pending && pending->item.id == id)
+            copies.inEvents.emplace_back(pending->id, pending->item);
+    for (std::size_t i = 0; i < m_aggregatedPending.size(); ++i)
+        if (m_aggregatedPending[i].id == id)
+            copies.inAggregated.emplace_back(i, m_aggregatedPending[i]);
+    return copies;
+}
+
+void KovaltChatStore::restore(const ItemCopies& copies)
+{
+    // Only the touched item goes back; whatever arrived meanwhile stays.
+    for (const auto& [eventId, item] : copies.inEvents)
+        for (auto& event : m_events)
+            if (auto* pending = std::get_if<chatevent::PendingEmitted>(&event); pending && pending->id == eventId)
+                pending->item = item;
+    for (const auto& [index, item] : copies.inAggregated) {
+        const bool listed = std::any_of(m_aggregatedPending.begin(), m_aggregatedPending.end(),
+                                        [&](const PendingItem& p) { return p.id == item.id; });
+        if (!listed)
+            m_aggregatedPending.insert(m_aggregatedPending.begin() + std::ptrdiff_t(std::min(index, m_aggregatedPending.size())),
+                                       item);
+    }
+}
+
+void KovaltChatStore::removeFromAggregated(const QString& id)
+{
+    std::erase_if(m_aggregatedPending, [&](const PendingItem& p) { return p.id == id; });
+}
+
+void KovaltChatStore::setAggregatedPending(std::vector<PendingItem> items)
+{
+    if (items == m_aggregatedPending)
+        return;
+    m_aggregatedPending = std::move(items);
+    emit changed();
+}
+
+void KovaltChatStore::confirm(QString pendingId)
+{
+    if (m_inFlightTerminal.contains(pendingId))
+        return;
+    const std::optional<PendingItem> found = lookupPending(pendingId);
+    if (!found)
+        return;
+    ItemCopies copies = copiesOf(pendingId);
+    PendingItem optimistic = *found;
+    optimistic.status = QStringLiteral("committed");
+    optimistic.committed_at = chatTimestamp(now());
+    updatePendingInPlace(optimistic);
+    removeFromAggregated(pendingId);
+    m_inFlightTerminal.insert(pendingId);
+    const QString confirmation = commitConfirmation(*found);
+    const QUuid confirmationEvent = QUuid::createUuid();
+    m_events.push_back(chatevent::AssistantText{confirmationEvent, now(), confirmation});
+    emit changed();
+    detach(commit(pendingId, found->domain, found->payload, confirmation, confirmationEvent, std::move(copies)),
+           "pending commit");
+}
+
+QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict payload, QString confirmation,
+                                          QUuid confirmationEvent, ItemCopies copies)
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    const std::shared_ptr<SessionRowQueue> rows = m_rows;
+    const Clock* clock = m_clock;
+    OrvaneAPIClient* client = m_client;
+    std::optional<PendingItem> committed;
+    std::exception_ptr failure;
+    try {
+        PendingItem returned = co_await client->commitPending(id);
+        committed = std::move(returned);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (committed) {
+        if (self) {
+            updatePendingInPlace(*committed);
+            m_inFlightTerminal.remove(id);
+            applyCommitDomainRule(domain, payload);
+            emit changed();
+            runLater([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->refreshAggregated();
+            });
+        }
+        rows->append({{QStringLiteral("type"), QStringLiteral("pending_committed")},
+                      {QStringLiteral("pending_id"), id},
+                      {QStringLiteral("committed_ref"), committed->committed_ref.value_or(QString())}},
+                     clock->now());
+        if (self)
+            persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), confirmation}}, true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString message = QStringLiteral("确认失败：") + errorMessage(failure);
+    restore(copies);
+    std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
+    m_events.push_back(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
+    m_inFlightTerminal.remove(id);
+    emit changed();
+    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true);
+    runLater([self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->refreshAggregated();
+    });
+}
+
+void KovaltChatStore::applyCommitDomainRule(const QString& domain, const AnyDict& payload)
+{
+    if (domain == QLatin1String("time")) {
+        const auto date = payload.find(QStringLiteral("date"));
+        if (date != payload.end() && date->second.string() && onTimeDaysInvalidated)
+            onTimeDaysInvalidated(*date->second.string());
+        runLater(onTimeFullRefresh);
+        ++m_timeActivityChanged;
+    } else if (domain == QLatin1String("finance") || domain == QLatin1String("transfer") ||
+               domain == QLatin1String("account")) {
+        ++m_financeActivityChanged;
+    } else if (domain == QLatin1String("diet")) {
+        runLater(onBodyRefresh);
+        ++m_bodyActivityChanged;
+    }
+}
+
+void KovaltChatStore::applyEditedPending(const PendingItem& item)
+{
+    updatePendingInPlace(item);
+    const auto it = std::find_if(m_aggregatedPending.begin(), m_aggregatedPending.end(),
+                                 [&](const PendingItem& p) { return p.id == item.id; });
+    if (it != m_aggregatedPending.end())
+        *it = item;
+    emit changed();
+}
+
+void KovaltChatStore::reject(QString pendingId)
+{
+    if (m_inFlightTerminal.contains(pendingId))
+        return;
+    const std::optional<PendingItem> found = lookupPending(pendingId);
+    if (!found)
+        return;
+    ItemCopies copies = copiesOf(pendingId);
+    PendingItem optimistic = *found;
+    optimistic.status = QStringLiteral("rejected");
+    optimistic.rejected_at = chatTimestamp(now());
+    updatePendingInPlace(optimistic);
+    removeFromAggregated(pendingId);
+    m_inFlightTerminal.insert(pendingId);
+    emit changed();
+    detach(sendReject(pendingId, std::move(copies)), "pending reject");
+}
+
+QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    const std::shared_ptr<SessionRowQueue> rows = m_rows;
+    const Clock* clock = m_clock;
+    OrvaneAPIClient* client = m_client;
+    std::optional<PendingItem> rejected;
+    std::exception_ptr failure;
+    try {
+        PendingItem returned = co_await client->rejectPending(id);
+        rejected = std::move(returned);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (rejected) {
+        if (self) {
+            updatePendingInPlace(*rejected);
+            m_inFlightTerminal.remove(id);
+            emit changed();
+        }
+        rows->append({{QStringLiteral("type"), QStringLiteral("pending_rejected")}, {QStringLiteral("pending_id"), id}},
+                     clock->now());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString message = QStringLiteral("撤销失败：") + errorMessage(failure);
+    restore(copies);
+    m_events.push_back(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
+    m_inFlightTerminal.remove(id);
+    emit changed();
+    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true);
+}
+
+QCoro::Task<void> KovaltChatStore::refreshAggregated()
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    OrvaneAPIClient* client = m_client;
+    const QString status = QStringLiteral("pending");
+    const std::optional<QString> anyDomain;
+    std::vector<PendingItem> items;
+    try {
+        std::vector<PendingItem> listed = co_await client->listPending(status, anyDomain);
+        items = std::move(listed);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    std::erase_if(items, [&](const PendingItem& p) { return m_inFlightTerminal.contains(p.id); });
+    WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), items);
+    setAggregatedPending(std::move(items));
+}
+
+void KovaltChatStore::setDeleteStatus(QUuid id, ProposedDeleteStatus status)
+{
+    for (auto& event : m_events)
+        if (eventId(event) == id) {
+            if (auto* proposal = std::get_if<chatevent::ProposedDelete>(&event)) {
+                proposal->status = status;
+                emit changed();
+            }
+            return;
+        }
+}
+
+void KovaltChatStore::confirmProposedDelete(QUuid id)
+{
+    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Event& e) { return eventId(e) == id; });
+    if (it == m_events.end())
+        return;
+    const auto* proposal = std::get_if<chatevent::ProposedDelete>(&*it);
+    if (!proposal)
+        return;
+    const QString endpoint = proposal->deleteEndpoint;
+    const QString domain = proposal->domain;
+    setDeleteStatus(id, ProposedDeleteStatus::deleting);
+    detach(sendDelete(id, endpoint, domain), "proposed deletion");
+}
+
+QCoro::Task<void> KovaltChatStore::sendDelete(QUuid id, QString endpoint, QString domain)
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    AgentClient* agentClient = m_agent;
+    std::exception_ptr failure;
+    try {
+        co_await agentClient->confirmDelete(endpoint);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        setDeleteStatus(id, ProposedDeleteStatus::confirmed);
+        if (domain == QLatin1String("finance"))
+            ++m_financeActivityChanged;
+        else if (domain == QLatin1String("time"))
+            ++m_timeActivityChanged;
+        emit changed();
+        co_return;
+    }
+    setDeleteStatus(id, ProposedDeleteStatus::pending);
+    append(chatevent::ErrorMessage{QUuid::createUuid(), now(), QStringLiteral("删除失败：") + errorMessage(failure)});
+}
+
+void KovaltChatStore::cancelProposedDelete(QUuid id)
+{
+    setDeleteStatus(id, ProposedDeleteStatus::cancelled);
+}
+
+QCoro::Task<void> KovaltChatStore::clearChatHistory()
+{
+    cancelCurrentTurn();
+    m_events.clear();
+    m_messageThumbnails.clear();
+    m_subagentRuns.clear();
+    setAgentCliSessionId(std::nullopt);
+    m_seededResumeCliSessionId.reset();
+    emit changed();
+    // Behind the uploads already queued, so none of them brings a message back afterwards.
+    m_rows->enqueue([sessionId = m_sessionId](OrvaneAPIClient& client) -> QCoro::Task<void> {
+        const QString id = sessionId;
+        co_await client.chatClearMessages(id);
+    });
+    m_rows->writer().clearAndReset();
+    co_return;
+}
+
+} // namespace kovalt

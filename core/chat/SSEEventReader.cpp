@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "core/chat/SSEEventReader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace kovalt {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr std::string_view kEventPrefix = "event: ";
+constexpr std::string_view kDataPrefix = "data: ";
+constexpr std::string_view kDone = "[DONE]";
+// Array and object cells are rendered only this deep; the rest becomes "…".
+constexpr int kCellDepth = 16;
+
+QString qtext(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const Json* member(const Json& obj, const char* key, Json::value_t type)
+{
+    const auto it = obj.find(key);
+    if (it == obj.end())
+        return nullptr;
+    if (type == Json::value_t::number_float ? !it->is_number() : it->type() != type)
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> textMember(const Json& obj, const char* key)
+{
+    if (const Json* v = member(obj, key, Json::value_t::string))
+        return qtext(v->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+QString textOr(const Json& obj, const char* key, const char* fallback)
+{
+    if (auto v = textMember(obj, key))
+        return *v;
+    return QString::fromUtf8(fallback);
+}
+
+std::optional<double> numberMember(const Json& obj, const char* key)
+{
+    if (const Json* v = member(obj, key, Json::value_t::number_float))
+        return v->get<double>();
+    return std::nullopt;
+}
+
+//! An integral number unchanged, a fractional one truncated toward zero; none outside int64.
+std::optional<std::int64_t> integerMember(const Json& obj, const char* key)
+{
+    const Json* v = member(obj, key, Json::value_t::number_float);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer() && !v->is_number_unsigned())
+        return v->get<std::int64_t>();
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        return u <= std::uint64_t(INT64_MAX) ? std::optional<std::int64_t>(std::int64_t(u)) : std::nullopt;
+    }
+    const double t = std::trunc(v->get<double>());
+    if (!std::isfinite(t) || t < -kTwo63 || t >= kTwo63)
+        return std::nullopt;
+    return std::int64_t(t);
+}
+
+QString shortestG(double d)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+}
+
+void renderCell(const Json& v, int depth, std::string& out)
+{
+    if (depth > kCellDepth) {
+        out += "…";
+        return;
+    }
+    if (v.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first)
+                out += ',';
+            first = false;
+            renderCell(e, depth + 1, out);
+        }
+        out += ']';
+    } else if (v.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += Json(it.key()).dump();
+            out += ':';
+            renderCell(it.value(), depth + 1, out);
+        }
+        out += '}';
+    } else {
+        out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+QString cellText(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::boolean:
+        return v.get<bool>() ? QStringLiteral("是") : QStringLiteral("否");
+    case Json::value_t::number_integer:
+        return QString::number(v.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= std::uint64_t(INT64_MAX))
+            return QString::number(qint64(u));
+        return shortestG(double(u));
+    }
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < kTwo63)
+            return QString::number(qint64(d));
+        return shortestG(d);
+    }
+    case Json::value_t::null:
+        return QStringLiteral("—");
+    case Json::value_t::string:
+        return qtext(v.get_ref<const std::string&>());
+    default: {
+        std::string out;
+        renderCell(v, 0, out);
+        return qtext(out);
+    }
+    }
+}
+
+std::vector<std::map<QString, QString>> queryRows(const Json& obj)
+{
+    const Json* rows = member(obj, "rows", Json::value_t::array);
+    if (!rows)
+        return {};
+    std::vector<std::map<QString, QString>> out;
+    out.reserve(rows->size());
+    for (const auto& row : *rows) {
+        if (!row.is_object())
+            return {};
+        std::map<QString, QString> cells;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            cells.emplace_hint(cells.end(), QString::fromStdString(it.key()), cellText(it.value()));
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::optional<AgentEvent> SSEEventReader::parseSSEEvent(std::string_view type, const nlohmann::json& obj)
+{
+    if (type == "session")
+        return agent::Session{textMember(obj, "session_id"), textMember(obj, "model")};
+    if (type == "text_delta") {
+        auto text = textMember(obj, "text");
+        if (!text)
+            return std::nullopt;
+        return agent::TextDelta{std::move(*text)};
+    }
+    if (type == "tool_call_start") {
+        std::map<QString, JSONScalar> input;
+        if (const Json* in = member(obj, "input", Json::value_t::object))
+            for (auto it = in->begin(); it != in->end(); ++it)
+                input.emplace_hint(input.end(), QString::fromStdString(it.key()), JSONScalar::fromAny(it.value()));
+        return agent::ToolCallStart{textOr(obj, "tool_use_id", ""), textOr(obj, "tool", ""), std::move(input)};
+    }
+    if (type == "tool_result") {
+        const Json* ok = member(obj, "ok", Json::value_t::boolean);
+        return agent::ToolResult{textOr(obj, "tool_use_id", ""), ok ? ok->get<bool>() : true, textOr(obj, "preview", "")};
+    }
+    if (type == "pending_card") {
+        AnyDict payload;
+        if (const Json* p = member(obj, "payload", Json::value_t::object))
+            payload = anyToAnyCodableDict(*p);
+        QString kind = QStringLiteral("create");
+        const auto k = payload.find(QStringLiteral("_kind"));
+        if (k == payload.end())
+            payload.emplace(QStringLiteral("_kind"), kind);
+        else if (const QString* s = k->second.string())
+            kind = *s;
+        return agent::PendingCard{textOr(obj, "pending_id", ""), textOr(obj, "domain", "finance"), std::move(kind),
+                                  std::move(payload), textOr(obj, "source_text", "")};
+    }
+    if (type == "proposed_delete")
+        return agent::ProposedDelete{textOr(obj, "domain", "finance"), integerMember(obj, "target_id").value_or(0),
+                                     textOr(obj, "preview", ""), textOr(obj, "delete_endpoint", "")};
+    if (type == "query_result")
+        return agent::QueryResult{textOr(obj, "domain", "finance"), textOr(obj, "title", "查询结果"),
+                                  textOr(obj, "summary", ""), queryRows(obj), textOr(obj, "id_hint", "")};
+    if (type == "time_effect")
+        return agent::TimeEffect{textOr(obj, "kind", "started"), textMember(obj, "activity"), textMember(obj, "timestamp")};
+    if (type == "rate_limit")
+        return agent::RateLimited{integerMember(obj, "retry_after_sec")};
+    if (type == "error")
+        return agent::Error{textOr(obj, "code", "unknown"), textOr(obj, "message", "未知错误")};
+    if (type == "result")
+        return agent::Result{textMember(obj, "reason"), integerMember(obj, "iterations"), numberMember(obj, "cost_usd")};
+    return std::nullopt;
+}
+
+void SSEEventReader::feed(std::string_view chunk, std::vector<AgentEvent>& out)
+{
+    if (m_done || chunk.empty())
+        return;
+    const char* data = chunk.data();
+    const std::size_t n = chunk.size();
+    std::size_t i = 0;
+    if (m_skipLF) {
+        m_skipLF = false;
+        if (data[0] == '\n')
+            i = 1;
+    }
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && data[j] != '\n' && data[j] != '\r')
+            ++j;
+        if (j == n) {
+            m_partial.append(data + i, n - i);
+            return;
+        }
+        if (m_partial.empty()) {
+            line(std::string_view(data + i, j - i), out);
+        } else {
+            m_partial.append(data + i, j - i);
+            line(m_partial, out);
+            m_partial.clear();
+        }
+        if (data[j] == '\r') {
+            if (j + 1 < n) {
+                if (data[j + 1] == '\n')
+                    ++j;
+            } else {
+                m_skipLF = true;
+            }
+        }
+        i = j + 1;
+        if (m_done)
+            return;
+    }
+}
+
+void SSEEventReader::finish(std::vector<AgentEvent>& out)
+{
+    if (!m_done && !m_partial.empty())
+        line(m_partial, out);
+    m_partial.clear();
+}
+
+void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
+{
+    if (startsWith(text, kEventPrefix)) {
+        m_pendingName.assign(text.substr(kEventPrefix.size()));
+        m_hasPendingName = true;
+        return;
+    }
+    if (!startsWith(text, kDataPrefix))
+        return;
+    const std::string_view data = text.substr(kDataPrefix.size());
+    if (data == kDone) {
+        m_done = true;
+        return;
+    }
+    const Json obj = Json::parse(data.begin(), data.end(), nullptr, false);
+    if (obj.is_object()) {
+        std::string_view name;
+        if (m_hasPendingName) {
+            name = m_pendingName;
+        } else if (const auto it = obj.find("type"); it != obj.end() && it->is_string()) {
+            name = it->get_ref<const std::string&>();
+        }
+        if (auto event = parseSSEEvent(name, obj))
+            out.push_back(std::move(*event));
+    }
+    m_hasPendingName = false;
+    m_pendingName.clear();
+}
+
+} // namespace kovalt

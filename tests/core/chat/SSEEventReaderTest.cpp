@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "core/chat/SSEEventReader.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace kovalt {
+namespace {
+
+using namespace agent;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<AgentEvent> expected;
+    bool done = false;
+};
+
+std::vector<AgentEvent> readAll(const std::vector<std::string>& chunks, bool* done = nullptr)
+{
+    SSEEventReader reader;
+    std::vector<AgentEvent> out;
+    for (const auto& c : chunks)
+        reader.feed(c, out);
+    reader.finish(out);
+    if (done)
+        *done = reader.done();
+    return out;
+}
+
+std::vector<std::string> bytewise(const std::vector<std::string>& chunks)
+{
+    std::vector<std::string> out;
+    for (const auto& c : chunks)
+        for (char ch : c)
+            out.emplace_back(1, ch);
+    return out;
+}
+
+AnyDict payload(std::initializer_list<std::pair<const QString, AnyCodableValue>> entries)
+{
+    return AnyDict(entries);
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table{
+        {"named text delta", {"event: text_delta\ndata: {\"text\":\"Hi\"}\n\n"}, {TextDelta{"Hi"}}},
+        {"type member names the event", {"data: {\"type\":\"result\"}\n"}, {Result{}}},
+        {"CR line ends", {"event: text_delta\rdata: {\"text\":\"a\"}\r"}, {TextDelta{"a"}}},
+        {"CRLF line ends", {"event: text_delta\r\ndata: {\"text\":\"a\"}\r\n\r\n"}, {TextDelta{"a"}}},
+        {"CRLF split between chunks", {"event: text_delta\r", "\ndata: {\"text\":\"a\"}\r", "\n"}, {TextDelta{"a"}}},
+        {"CR then CR is two lines", {"event: text_delta\r\rdata: {\"text\":\"a\"}\n"}, {TextDelta{"a"}}},
+        {"line split mid-word", {"eve", "nt: text_del", "ta\nda", "ta: {\"te", "xt\":\"x\"}\n"}, {TextDelta{"x"}}},
+        {"UTF-8 character split across chunks",
+         {"data: {\"type\":\"text_delta\",\"text\":\"\xE5\x8D", "\x88\xE9\xA5\xAD\"}\n"},
+         {TextDelta{QStringLiteral("午饭")}}},
+        {"last line without terminator", {"data: {\"type\":\"text_delta\",\"text\":\"end\"}"}, {TextDelta{"end"}}},
+        {"blank line keeps the pending name", {"event: text_delta\n\ndata: {\"text\":\"a\"}\n"}, {TextDelta{"a"}}},
+        {"second data line uses its own type",
+         {"event: text_delta\ndata: {\"text\":\"a\"}\ndata: {\"type\":\"result\",\"iterations\":2}\ndata: {\"text\":\"b\"}\n"},
+         {TextDelta{"a"}, Result{std::nullopt, 2, std::nullopt}}},
+        {"DONE ends the stream", {"data: [DONE]\ndata: {\"type\":\"result\"}\n"}, {}, true},
+        {"not JSON clears the pending name", {"event: result\ndata: {oops\ndata: {\"text\":\"a\"}\n"}, {}},
+        {"non-object data", {"event: text_delta\ndata: [1,2]\ndata: \"text\"\ndata: 3\n"}, {}},
+        {"unknown event name", {"event: thinking\ndata: {\"text\":\"a\"}\n"}, {}},
+        {"text delta without text", {"event: text_delta\ndata: {\"txt\":\"a\"}\n"}, {}},
+        {"text delta with a number text", {"event: text_delta\ndata: {\"text\":5}\n"}, {}},
+        {"empty event name beats the type member", {"event: \ndata: {\"type\":\"result\"}\n"}, {}},
+        {"event name is verbatim", {"event: result \ndata: {\"type\":\"result\"}\n"}, {}},
+        {"fields without the blank are ignored",
+         {"event:result\ndata:{\"type\":\"result\"}\n: ping\nid: 4\nretry: 10\ndata: {\"type\":\"result\"}\n"}, {Result{}}},
+        {"comment keeps the pending name", {"event: text_delta\n: keep-alive\ndata: {\"text\":\"z\"}\n"}, {TextDelta{"z"}}},
+        {"invalid UTF-8 in data is not JSON", {"data: {\"type\":\"text_delta\",\"text\":\"\xC3\"}\n"}, {}},
+        {"session members, wrong types missing",
+         {"event: session\ndata: {\"session_id\":\"s1\",\"model\":7}\n"}, {Session{QStringLiteral("s1"), std::nullopt}}},
+        {"tool call input",
+         {"event: tool_call_start\ndata: {\"tool_use_id\":\"t1\",\"tool\":\"q\",\"input\":{\"n\":3.0,\"x\":[1,2.5,\"s\",null],\"b\":{\"c\":true}}}\n"},
+         {ToolCallStart{"t1", "q",
+                        {{"n", JSONScalar(std::int64_t(3))},
+                         {"x", JSONScalar(JSONScalar::Array{JSONScalar(1), JSONScalar(2.5), JSONScalar(QStringLiteral("s")), JSONScalar()})},
+                         {"b", JSONScalar(JSONScalar::Object{{"c", JSONScalar(true)}})}}}}},
+        {"tool call defaults", {"event: tool_call_start\ndata: {\"input\":[1]}\n"}, {ToolCallStart{"", "", {}}}},
+        {"tool result without ok is ok",
+         {"event: tool_result\ndata: {\"tool_use_id\":\"t1\",\"preview\":\"p\"}\n"}, {ToolResult{"t1", true, "p"}}},
+        {"tool result ok of wrong type is missing", {"event: tool_result\ndata: {\"ok\":\"false\"}\n"}, {ToolResult{"", true, ""}}},
+        {"tool result not ok", {"event: tool_result\ndata: {\"ok\":false}\n"}, {ToolResult{"", false, ""}}},
+        {"pending card gains _kind",
+         {"event: pending_card\ndata: {\"pending_id\":\"p1\",\"payload\":{\"amount\":12.0,\"n\":1.5}}\n"},
+         {PendingCard{"p1", "finance", "create",
+                      payload({{"amount", AnyCodableValue(std::int64_t(12))}, {"n", AnyCodableValue(1.5)},
+                               {"_kind", AnyCodableValue("create")}}),
+                      ""}}},
+        {"pending card keeps its own _kind",
+         {"event: pending_card\ndata: {\"domain\":\"time\",\"payload\":{\"_kind\":\"update\"},\"source_text\":\"s\"}\n"},
+         {PendingCard{"", "time", "update", payload({{"_kind", AnyCodableValue("update")}}), "s"}}},
+        {"pending card _kind not text",
+         {"event: pending_card\ndata: {\"payload\":{\"_kind\":3}}\n"},
+         {PendingCard{"", "finance", "create", payload({{"_kind", AnyCodableValue(std::int64_t(3))}}), ""}}},
+        {"proposed delete truncates its target",
+         {"event: proposed_delete\ndata: {\"target_id\":12.9,\"delete_endpoint\":\"/x\"}\n"},
+         {ProposedDelete{"finance", 12, "", "/x"}}},
+        {"proposed delete without target", {"event: proposed_delete\ndata: {\"target_id\":\"12\"}\n"}, {ProposedDelete{"finance", 0, "", ""}}},
+        {"proposed delete target beyond int64", {"event: proposed_delete\ndata: {\"target_id\":1e300}\n"}, {ProposedDelete{"finance", 0, "", ""}}},
+        {"query result cells",
+         {"event: query_result\ndata: {\"rows\":[{\"a\":true,\"b\":3,\"c\":2.5,\"d\":4.0,\"e\":null,\"f\":\"x\",\"g\":false,\"h\":1e20,\"i\":[1,{\"k\":2}]}]}\n"},
+         {QueryResult{"finance", "查询结果", "",
+                      {{{"a", "是"}, {"b", "3"}, {"c", "2.5"}, {"d", "4"}, {"e", "—"}, {"f", "x"}, {"g", "否"}, {"h", "1e+20"},
+                        {"i", "[1,{\"k\":2}]"}}},
+                      ""}}},
+        {"query rows with a non-object element are empty",
+         {"event: query_result\ndata: {\"title\":\"T\",\"rows\":[{\"a\":1},2],\"id_hint\":\"h\",\"summary\":\"s\"}\n"},
+         {QueryResult{"finance", "T", "s", {}, "h"}}},
+        {"time effect defaults", {"event: time_effect\ndata: {\"activity\":\"跑步\"}\n"}, {TimeEffect{"started", QStringLiteral("跑步"), std::nullopt}}},
+        {"rate limit", {"event: rate_limit\ndata: {\"retry_after_sec\":7.9}\ndata: {\"type\":\"rate_limit\"}\n"},
+         {RateLimited{7}, RateLimited{}}},
+        {"error defaults", {"event: error\ndata: {}\n"}, {Error{"unknown", "未知错误"}}},
+        {"result members", {"event: result\ndata: {\"reason\":\"end_turn\",\"iterations\":3,\"cost_usd\":2}\n"},
+         {Result{QStringLiteral("end_turn"), 3, 2.0}}},
+        {"no data lines at all", {": ping\n\nid: 1\n"}, {}},
+    };
+    return table;
+}
+
+TEST(SSEEventReader, EveryTableCaseWholeAndByteByByte)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        EXPECT_EQ(readAll(c.chunks, &done), c.expected);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(readAll(bytewise(c.chunks)), c.expected) << "split into single bytes";
+    }
+}
+
+TEST(SSEEventReader, NothingIsReadAfterDoneEvenInLaterChunks)
+{
+    SSEEventReader reader;
+    std::vector<AgentEvent> out;
+    reader.feed("data: {\"type\":\"text_delta\",\"text\":\"a\"}\ndata: [DONE]\r", out);
+    reader.feed("\ndata: {\"type\":\"text_delta\",\"text\":\"b\"}\n", out);
+    reader.finish(out);
+    EXPECT_TRUE(reader.done());
+    EXPECT_EQ(out, std::vector<AgentEvent>{TextDelta{"a"}});
+}
+
+TEST(SSEEventReader, DeeplyNestedInputStaysBounded)
+{
+    const std::string deep(100000, '[');
+    const std::string line = "event: tool_call_start\ndata: {\"input\":{\"x\":" + deep + "}}\n" +
+                             "event: query_result\ndata: {\"rows\":[{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}]}\n";
+    const auto out = readAll({line});
+    ASSERT_EQ(out.size(), 1u) << "the unbalanced line is not JSON; the balanced one is read";
+    const auto& rows = std::get<QueryResult>(out[0]).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].at("a").contains(QStringLiteral("[…]")));
+    EXPECT_LT(rows[0].at("a").size(), 100);
+}
+
+} // namespace
+} // namespace kovalt
