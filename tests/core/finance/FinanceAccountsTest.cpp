@@ -71,7 +71,8 @@ TEST_F(FinanceAccountsTest, ReordersRenumberTheOwnersListAndSaveOnlyChanges)
         EXPECT_EQ(accountIds(store->accountsInOrder(QStringLiteral("Arvel"))), c.order);
         EXPECT_EQ(store->accounts().back().sort_order, 10); // the other owner's account is untouched
         ASSERT_TRUE(waitUntil([&] { return orderSaves(server.requests()).size() == c.sent.size(); }));
-        waitUntil([] { return false; }, std::chrono::milliseconds(30));
+        // Let the last answers come back before the store goes.
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_EQ(orderSaves(server.requests()), c.sent);
     }
 }
@@ -86,7 +87,8 @@ TEST_F(FinanceAccountsTest, AFailedReorderSaysSoAndReloadsTheModel)
     server.clearRequests();
 
     store->reorderAccounts(QStringLiteral("Arvel"), {1}, 0);
-    ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/cash-flow"); }));
+    // The reload that follows the failure clears its message again when it ends.
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/cash-flow") && !store->accountState().errorMessage; }));
     EXPECT_EQ(requestsTo("GET", "/finance/cash-flow")[0].query, "month=2026-02"); // the loaded month
     EXPECT_EQ(orderSaves(server.requests()).size(), 2u); // stopped at the failure
 }
@@ -135,14 +137,19 @@ TEST_F(FinanceAccountsTest, OptimisticEditsReachTheSnapshotBeforeTheServer)
         EXPECT_EQ(accountIds(restart->accounts()), std::vector<std::int64_t>{1});
         EXPECT_EQ(restart->accounts()[0].name, QStringLiteral("新名字"));
     }
-    ASSERT_TRUE(waitUntil([&] { return received("PUT", "/finance/accounts/1"); }));
+    // The edit went through: the account list alone is reloaded.
+    ASSERT_TRUE(waitUntil([&] { return store->accountState().lastRefreshedAt.has_value(); }));
     EXPECT_EQ(requestsTo("PUT", "/finance/accounts/1")[0].body, R"({"name":"新名字"})");
+    EXPECT_FALSE(received("GET", "/finance/cash-flow"));
 
     // The failed delete brings the account back through the model reload, which clears the message.
     serveAccountModel("[" + accountJson(1) + "," + accountJson(2) + "]");
     gate.open();
-    ASSERT_TRUE(waitUntil([&] { return store->accounts().size() == 2 && received("GET", "/finance/cash-flow"); }));
-    EXPECT_FALSE(store->accountState().errorMessage);
+    // The message is set before the reload is sent, so once it is gone again the reload has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        return received("GET", "/finance/cash-flow") && !store->accountState().errorMessage;
+    }));
+    EXPECT_EQ(store->accounts().size(), 2u);
 }
 
 TEST_F(FinanceAccountsTest, AnAssetPhotoGoesAsOneMultipartBodyThenTheModelReloads)
@@ -208,7 +215,7 @@ TEST_F(FinanceAccountsTest, ATransferMovesBalancesAtOnceAndIsSentOnce)
     EXPECT_EQ(makeStore()->accounts()[0].system_balance, 400); // in the snapshot too
 
     gate.open();
-    ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/transactions"); }));
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/transactions") && !store->state().isLoading; }));
     EXPECT_EQ(requestsTo("POST", "/finance/accounts/transfer").size(), 1u);
     EXPECT_EQ(requestsTo("GET", "/finance/cash-flow")[0].query, "month=2026-01");
     EXPECT_EQ(store->accounts()[0].system_balance, 500); // the backend's figures again
