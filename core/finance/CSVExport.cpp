@@ -44,12 +44,24 @@ QString status(double difference)
 }
 
 // A Markdown table cell: a "|" would end the cell and a line break the table.
-QString cell(QString text)
+void appendCell(QString& out, const QString& text)
 {
-    text.replace(QLatin1Char('|'), QChar(0xFF5C));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    const qsizetype start = out.size();
+    out += text;
+    for (qsizetype i = start; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (c == '|')
+            out[i] = QChar(0xFF5C);
+        else if (c == '\r' || c == '\n')
+            out[i] = QLatin1Char(' ');
+    }
+}
+
+QString cell(const QString& text)
+{
+    QString out;
+    appendCell(out, text);
+    return out;
 }
 
 double audOf(const Transaction& t)
@@ -216,12 +228,24 @@ QString markdownReport(const std::vector<Transaction>& transactions, const std::
         rows.push_back(&t);
     std::stable_sort(rows.begin(), rows.end(), [](const Transaction* a, const Transaction* b) { return a->id > b->id; });
     const QString dash = QStringLiteral("—");
+    const QString aud = QStringLiteral("AUD");
+    const QLatin1StringView open("| ");
+    const QLatin1StringView between(" | ");
     for (const Transaction* t : rows) {
-        const QString description = t->desc_cn ? *t->desc_cn : t->desc ? *t->desc : dash;
-        out += QStringLiteral("| ") + cell(t->date) + QStringLiteral(" | ") + twoDecimals(t->amount) +
-               QStringLiteral(" | ") + cell(t->currency.value_or(QStringLiteral("AUD"))) + QStringLiteral(" | ") +
-               cell(t->category.value_or(dash)) + QStringLiteral(" | ") + cell(t->spender.value_or(dash)) +
-               QStringLiteral(" | ") + cell(description) + QStringLiteral(" |\n");
+        const QString& description = t->desc_cn ? *t->desc_cn : t->desc ? *t->desc : dash;
+        out += open;
+        appendCell(out, t->date);
+        out += between;
+        out += twoDecimals(t->amount);
+        out += between;
+        appendCell(out, t->currency ? *t->currency : aud);
+        out += between;
+        appendCell(out, t->category ? *t->category : dash);
+        out += between;
+        appendCell(out, t->spender ? *t->spender : dash);
+        out += between;
+        appendCell(out, description);
+        out += QLatin1StringView(" |\n");
     }
     return out;
 }

@@ -272,17 +272,48 @@ std::optional<FinanceCategory> FinanceStore::category(const std::optional<QStrin
     return std::nullopt;
 }
 
+namespace {
+
+int digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The calendar day of a row: the two exact forms directly, anything else as parseFinanceDate reads it.
+QDate dayOf(const QString& text)
+{
+    if (text.size() == 10) {
+        if (text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/')) {
+            const QDate d(digits(text, 6, 4), digits(text, 3, 2), digits(text, 0, 2));
+            if (d.isValid() && digits(text, 6, 4) >= 0 && digits(text, 3, 2) >= 0 && digits(text, 0, 2) >= 0)
+                return d;
+        } else if (text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+            const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+            if (d.isValid() && digits(text, 0, 4) >= 0 && digits(text, 5, 2) >= 0 && digits(text, 8, 2) >= 0)
+                return d;
+        }
+    }
+    // The start of the row's day in the device zone is on that same calendar day.
+    const std::optional<QDateTime> day = parseFinanceDate(text);
+    return day ? day->date() : QDate();
+}
+
+} // namespace
+
 std::vector<Transaction> FinanceStore::thisMonthTransactions() const
 {
     const QDate today = clock().now().toLocalTime().date();
     std::vector<Transaction> rows;
     for (const Transaction& t : m_transactions) {
-        // The start of the row's day in the device zone is on that same calendar day.
-        const std::optional<QDateTime> day = parseFinanceDate(t.date);
-        if (!day)
-            continue;
-        const QDate d = day->date();
-        if (d.year() == today.year() && d.month() == today.month())
+        const QDate d = dayOf(t.date);
+        if (d.isValid() && d.year() == today.year() && d.month() == today.month())
             rows.push_back(t);
     }
     return rows;
