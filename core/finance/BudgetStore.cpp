@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/finance/BudgetStore.h"
 
+#include "core/client/OrvaneAPIClient.h"
+
+#include <QPointer>
+
 namespace kovalt {
 
 BudgetStore::BudgetStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent) {}
@@ -11,6 +15,66 @@ void BudgetStore::clearForUser()
     m_budgets.clear();
     m_loadedMonth.clear();
     m_state = LoadState{};
+}
+
+void BudgetStore::setErrorMessage(std::optional<QString> message)
+{
+    edit(m_state, [&](LoadState& s) { s.errorMessage = std::move(message); });
+}
+
+QCoro::Task<void> BudgetStore::load(QString month, bool force)
+{
+    if (!force && month == m_loadedMonth && !m_budgets.empty())
+        co_return;
+    QPointer<BudgetStore> self(this);
+    const std::uint64_t generation = user().generation;
+    const std::uint64_t savesBefore = m_savesEnded;
+    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    const auto request = [month](OrvaneAPIClient& client) { return client.financeBudgets(month); };
+    std::optional<BudgetResponse> reply = co_await fetch<BudgetResponse>(m_state, request);
+    if (!reply || !self || !isCurrent(generation))
+        co_return;
+    if (m_savesEnded != savesBefore) {
+        // The backend may have answered with the map from before that save.
+        edit(m_state, [](LoadState& s) { s.isLoading = false; });
+        co_return;
+    }
+    assign(m_budgets, std::move(reply->budgets));
+    assign(m_loadedMonth, month);
+    edit(m_state, [this](LoadState& s) {
+        s.lastRefreshedAt = clock().now();
+        s.isLoading = false;
+    });
+}
+
+QCoro::Task<void> BudgetStore::save(QString month, std::map<QString, double> budgets)
+{
+    QPointer<BudgetStore> self(this);
+    const std::uint64_t generation = user().generation;
+    OrvaneAPIClient* client = &api();
+    assign(m_isSaving, true);
+    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    const BudgetUpdateRequest body{month, budgets};
+    std::exception_ptr failure;
+    try {
+        GenericOK ok = co_await client->financeUpdateBudgets(body);
+        Q_UNUSED(ok);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure)
+        ++m_savesEnded;
+    if (isCurrent(generation)) {
+        if (failure) {
+            handle(failure, m_state);
+        } else {
+            assign(m_budgets, std::move(budgets));
+            assign(m_loadedMonth, month);
+        }
+    }
+    assign(m_isSaving, false);
 }
 
 } // namespace kovalt

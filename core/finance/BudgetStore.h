@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The budgets of one month. Its screen loads it; the application state creates and resets it.
+// The budgets of one month: category name to AUD. Its screen loads and saves it; the application
+// state creates it and empties it when the user changes.
 #pragma once
 
 #include "core/state/StoreBase.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <map>
@@ -21,6 +23,15 @@ public:
     const QString& loadedMonth() const { return m_loadedMonth; }
     const LoadState& state() const { return m_state; }
     bool isSaving() const { return m_isSaving; }
+    //! The screens set and clear their own messages.
+    void setErrorMessage(std::optional<QString> message);
+
+    //! Loads `month` (three attempts) unless it is already held with at least one budget and
+    //! `force` is false. An answer to a load that began before the latest successful save ended is dropped,
+    //! so a slow load never undoes a save.
+    QCoro::Task<void> load(QString month, bool force);
+    //! Stores the whole map of `month` (sent once); the store shows it once the backend took it.
+    QCoro::Task<void> save(QString month, std::map<QString, double> budgets);
 
 private:
     void clearForUser() override;
@@ -29,6 +40,8 @@ private:
     QString m_loadedMonth;
     LoadState m_state;
     bool m_isSaving = false;
+    //! Counts the saves the backend accepted.
+    std::uint64_t m_savesEnded = 0;
 };
 
 } // namespace kovalt

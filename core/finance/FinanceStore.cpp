@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+// Construction, snapshots, the ledger loads and the relay probe.
 #include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
+#include "core/state/Detach.h"
 #include "core/state/InOrder.h"
 
 #include <QPointer>
@@ -13,6 +15,8 @@ namespace kovalt {
 namespace {
 
 constexpr int kAttempts = 3;
+const QString kLedgerSnapshotKey = QStringLiteral("finance-store");
+const QString kAccountSnapshotKey = QStringLiteral("finance-accounts");
 
 // Runs `operation(cancel)` under the client's retry.
 template <class F>
@@ -21,12 +25,46 @@ auto withRetry(OrvaneAPIClient* client, const CancelToken& cancel, F operation)
     return client->withRetry(kAttempts, [operation, cancel] { return operation(cancel); }, cancel);
 }
 
+void sortNewestFirst(std::vector<Transaction>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Transaction& a, const Transaction& b) { return a.id > b.id; });
+}
+
 } // namespace
 
 FinanceStore::FinanceStore(const StoreContext& context, QObject* parent)
     : StoreBase(context, parent),
       m_currentMonth(clock().now().toLocalTime().date().toString(QStringLiteral("yyyy-MM")))
 {
+    restoreSnapshots();
+}
+
+void FinanceStore::restoreSnapshots()
+{
+    // Either snapshot may be missing or broken on its own.
+    if (auto ledger = loadSnapshot<TxSnapshot>(kLedgerSnapshotKey)) {
+        m_transactions = std::move(ledger->transactions);
+        m_categories = std::move(ledger->categories);
+        m_pendingImports = std::move(ledger->pendingImports);
+    }
+    if (auto model = loadSnapshot<AcctSnapshot>(kAccountSnapshotKey)) {
+        m_accounts = std::move(model->accounts);
+        m_physicalAssets = std::move(model->physicalAssets);
+        m_financialAssets = std::move(model->financialAssets);
+        m_netWorth = std::move(model->netWorth);
+        m_cashFlow = std::move(model->cashFlow);
+    }
+}
+
+void FinanceStore::persistTxSnapshot() const
+{
+    saveSnapshot(kLedgerSnapshotKey, TxSnapshot{m_transactions, m_categories, m_pendingImports});
+}
+
+void FinanceStore::persistAcctSnapshotToCache() const
+{
+    saveSnapshot(kAccountSnapshotKey,
+                 AcctSnapshot{m_accounts, m_physicalAssets, m_financialAssets, m_netWorth, m_cashFlow});
 }
 
 void FinanceStore::clearForUser()
@@ -49,7 +87,33 @@ void FinanceStore::clearForUser()
     m_drafts.clear();
     m_relayHealthy.reset();
     m_relayLastChecked.reset();
+    // Saves of the previous user's order are not sent under the next user's token.
+    m_reorderQueue.clear();
+    restoreSnapshots();
 }
+
+bool FinanceStore::hasParsingDraft() const
+{
+    return std::any_of(m_drafts.begin(), m_drafts.end(), [](const DraftQueueItem& item) {
+        return std::holds_alternative<DraftQueueItem::Parsing>(item.state);
+    });
+}
+
+void FinanceStore::reportLedgerError(std::exception_ptr error)
+{
+    handle(std::move(error), m_state);
+}
+
+void FinanceStore::removeFailedDrafts()
+{
+    std::vector<DraftQueueItem> kept;
+    for (const DraftQueueItem& item : m_drafts)
+        if (!std::holds_alternative<DraftQueueItem::Failed>(item.state))
+            kept.push_back(item);
+    assign(m_drafts, std::move(kept));
+}
+
+// ---- full refresh -------------------------------------------------------------------------------
 
 QCoro::Task<void> FinanceStore::refreshAll()
 {
@@ -80,14 +144,16 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
     // The ledger loads without the accounts; their failure only keeps the old list.
     std::optional<std::vector<Account>> gotAccounts = co_await join.takeOptional(std::move(accounts));
 
+    // A refresh called off by a newer one, or by a change of user, shows nothing and probes nothing.
     if (!self || !isCurrent(generation) || cancel.isCancelled())
         co_return;
     if (join.failure()) {
         handle(join.failure(), m_state);
+        if (self && isCurrent(generation) && !cancel.isCancelled())
+            startRelayProbe();
         co_return;
     }
-    std::stable_sort(gotTransactions->begin(), gotTransactions->end(),
-                     [](const Transaction& a, const Transaction& b) { return a.id > b.id; });
+    sortNewestFirst(*gotTransactions);
     assign(m_categories, std::move(*gotCategories));
     assign(m_transactions, std::move(*gotTransactions));
     assign(m_pendingImports, std::move(gotPending->items));
@@ -96,50 +162,161 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
-    if (gotAccounts)
+    persistTxSnapshot();
+    if (gotAccounts) {
         assign(m_accounts, std::move(*gotAccounts));
+        persistAcctSnapshotToCache();
+    }
+    startRelayProbe();
 }
 
-QCoro::Task<void> FinanceStore::refreshAccountModel(QString month, bool /*quiet*/)
+QCoro::Task<void> FinanceStore::refreshTransactions()
 {
     QPointer<FinanceStore> self(this);
     const std::uint64_t generation = user().generation;
-    const std::uint64_t request = ++m_accountModelRequest;
+    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    const auto load = [](OrvaneAPIClient& client) { return client.financeTransactions(std::nullopt, std::nullopt); };
+    std::optional<std::vector<Transaction>> rows = co_await fetch<std::vector<Transaction>>(m_state, load);
+    if (!rows || !self || !isCurrent(generation))
+        co_return;
+    sortNewestFirst(*rows);
+    assign(m_transactions, std::move(*rows));
+    edit(m_state, [this](LoadState& s) {
+        s.lastRefreshedAt = clock().now();
+        s.isLoading = false;
+    });
+}
+
+QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
+{
+    QPointer<FinanceStore> self(this);
+    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
+    if (!quiet)
+        edit(m_state, [](LoadState& s) { s.isLoading = true; });
+    std::optional<PendingListResponse> reply;
+    std::exception_ptr failure;
+    try {
+        const auto load = [client] { return client->financePending(); };
+        PendingListResponse value = co_await client->withRetry(kAttempts, load);
+        reply = std::move(value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (failure)
+        handle(failure, m_state);
+    else
+        assign(m_pendingImports, std::move(reply->items));
+    if (!quiet && isCurrent(generation))
+        edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+// ---- relay probe -------------------------------------------------------------------------------
+
+void FinanceStore::startRelayProbe()
+{
+    // Not part of the refresh: a newer refresh does not call it off.
+    detach(checkRelayHealth(), "[FinanceStore] relay probe");
+}
+
+QCoro::Task<void> FinanceStore::checkRelayHealth()
+{
+    QPointer<FinanceStore> self(this);
+    const std::shared_ptr<FinanceRelay> relay = m_relay;
+    bool healthy = false;
+    if (relay)
+        healthy = co_await relay->health();
+    if (!self)
+        co_return;
+    assign(m_relayHealthy, std::optional<bool>(healthy));
+    assign(m_relayLastChecked, std::optional<QDateTime>(clock().now()));
+}
+
+// ---- reports -----------------------------------------------------------------------------------
+
+QCoro::Task<void> FinanceStore::refreshReports(std::optional<QString> month)
+{
+    QPointer<FinanceStore> self(this);
+    const std::uint64_t generation = user().generation;
+    OrvaneAPIClient* client = &api();
+    const QString target = month.value_or(m_currentMonth);
+    assign(m_currentMonth, target);
 
     InOrder join;
-    auto accounts =
-        withRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
-    auto physical = withRetry(client, join.token(), [client](CancelToken c) {
-        return client->financePhysicalAssets(false, true, c);
-    });
-    auto financial =
-        withRetry(client, join.token(), [client](CancelToken c) { return client->financeFinancialAssets(c); });
-    auto netWorth = withRetry(client, join.token(), [client](CancelToken c) { return client->financeNetWorth(c); });
-    auto cashFlow = withRetry(client, join.token(),
-                              [client, month](CancelToken c) { return client->financeCashFlow(month, c); });
-    std::optional<std::vector<Account>> gotAccounts = co_await join.take(std::move(accounts));
-    std::optional<std::vector<PhysicalAsset>> gotPhysical = co_await join.take(std::move(physical));
-    std::optional<FinancialAssets> gotFinancial = co_await join.take(std::move(financial));
-    std::optional<NetWorth> gotNetWorth = co_await join.take(std::move(netWorth));
-    std::optional<CashFlow> gotCashFlow = co_await join.take(std::move(cashFlow));
-
-    // A newer refresh, perhaps of another month, decides what the model shows.
-    if (!self || !isCurrent(generation) || request != m_accountModelRequest)
+    auto summary = client->financeSummary(target, join.token());
+    auto trend = client->financeTrend(QStringLiteral("month"), target, join.token());
+    auto months = client->financeMonths(join.token());
+    std::optional<AnyDict> gotSummary = co_await join.take(std::move(summary));
+    std::optional<AnyDict> gotTrend = co_await join.take(std::move(trend));
+    std::optional<std::vector<QString>> gotMonths = co_await join.take(std::move(months));
+    if (!self || !isCurrent(generation))
         co_return;
     if (join.failure()) {
-        handle(join.failure(), m_accountState);
+        handle(join.failure(), m_state);
         co_return;
     }
-    assign(m_accounts, std::move(*gotAccounts));
-    assign(m_physicalAssets, std::move(*gotPhysical));
-    assign(m_financialAssets, std::move(gotFinancial));
-    assign(m_netWorth, std::move(gotNetWorth));
-    assign(m_cashFlow, std::move(gotCashFlow));
-    edit(m_accountState, [this](LoadState& s) {
-        s.errorMessage.reset();
-        s.lastRefreshedAt = clock().now();
-    });
+    assign(m_summary, std::move(*gotSummary));
+    assign(m_trend, std::move(*gotTrend));
+    assign(m_availableMonths, std::move(*gotMonths));
+}
+
+std::optional<FinanceCategory> FinanceStore::category(const std::optional<QString>& name) const
+{
+    if (!name)
+        return std::nullopt;
+    for (const FinanceCategory& c : m_categories)
+        if (c.name == *name)
+            return c;
+    return std::nullopt;
+}
+
+namespace {
+
+int digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The calendar day of a row: the two exact forms directly, anything else as parseFinanceDate reads it.
+QDate dayOf(const QString& text)
+{
+    if (text.size() == 10) {
+        if (text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/')) {
+            const QDate d(digits(text, 6, 4), digits(text, 3, 2), digits(text, 0, 2));
+            if (d.isValid() && digits(text, 6, 4) >= 0 && digits(text, 3, 2) >= 0 && digits(text, 0, 2) >= 0)
+                return d;
+        } else if (text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+            const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+            if (d.isValid() && digits(text, 0, 4) >= 0 && digits(text, 5, 2) >= 0 && digits(text, 8, 2) >= 0)
+                return d;
+        }
+    }
+    // The start of the row's day in the device zone is on that same calendar day.
+    const std::optional<QDateTime> day = parseFinanceDate(text);
+    return day ? day->date() : QDate();
+}
+
+} // namespace
+
+std::vector<Transaction> FinanceStore::thisMonthTransactions() const
+{
+    const QDate today = clock().now().toLocalTime().date();
+    std::vector<Transaction> rows;
+    for (const Transaction& t : m_transactions) {
+        const QDate d = dayOf(t.date);
+        if (d.isValid() && d.year() == today.year() && d.month() == today.month())
+            rows.push_back(t);
+    }
+    return rows;
 }
 
 } // namespace kovalt

@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: MIT
 // The finance ledger shared by the owner and a bound member: categories, transactions, pending
-// imports and the account model of one month.
+// imports, the account model of one month, the one-line draft queue and the relay's health.
+//
+// The operations never throw: outcomes show in the fields, failures in state() (ledger) or
+// accountState() (accounts and assets), draft failures on their queue item.
 #pragma once
 
 #include "core/client/CancelToken.h"
+#include "core/client/TransferModels.h"
+#include "core/finance/DraftQueueItem.h"
+#include "core/finance/FinanceRelay.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
-#include "core/finance/DraftQueueItem.h"
 #include "core/state/StoreBase.h"
 
 #include <QCoroTask>
+#include <QUuid>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace kovalt {
@@ -20,7 +31,43 @@ namespace kovalt {
 class FinanceStore final : public StoreBase {
     Q_OBJECT
 public:
+    //! The ledger snapshot, widget-cache key "finance-store".
+    struct TxSnapshot {
+        std::vector<Transaction> transactions;
+        std::vector<FinanceCategory> categories;
+        std::vector<PendingImport> pendingImports;
+
+        static auto jsonFields()
+        {
+            using T = TxSnapshot;
+            return std::tuple{json::field("transactions", &T::transactions),
+                              json::field("categories", &T::categories),
+                              json::field("pendingImports", &T::pendingImports)};
+        }
+    };
+    //! The account snapshot, widget-cache key "finance-accounts".
+    struct AcctSnapshot {
+        std::vector<Account> accounts;
+        std::vector<PhysicalAsset> physicalAssets;
+        std::optional<FinancialAssets> financialAssets;
+        std::optional<NetWorth> netWorth;
+        std::optional<CashFlow> cashFlow;
+
+        static auto jsonFields()
+        {
+            using T = AcctSnapshot;
+            return std::tuple{json::field("accounts", &T::accounts), json::field("physicalAssets", &T::physicalAssets),
+                              json::field("financialAssets", &T::financialAssets),
+                              json::field("netWorth", &T::netWorth), json::field("cashFlow", &T::cashFlow)};
+        }
+    };
+
+    //! Restores the signed-in account's two snapshots; sends nothing.
     explicit FinanceStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    //! The relay used for drafts and the health probe. Without one the relay counts as
+    //! unhealthy and drafts fail.
+    void setRelay(std::shared_ptr<FinanceRelay> relay) { m_relay = std::move(relay); }
 
     const std::vector<FinanceCategory>& categories() const { return m_categories; }
     //! Larger ids first.
@@ -39,20 +86,137 @@ public:
     const std::optional<CashFlow>& cashFlow() const { return m_cashFlow; }
     //! The load state of the account model.
     const LoadState& accountState() const { return m_accountState; }
+    //! Oldest first; memory only.
     const std::vector<DraftQueueItem>& drafts() const { return m_drafts; }
     const std::optional<bool>& relayHealthy() const { return m_relayHealthy; }
     const std::optional<QDateTime>& relayLastChecked() const { return m_relayLastChecked; }
+    //! At least one draft is at the relay.
+    bool hasParsingDraft() const;
+
+    //! The ledger screen reports a failed transaction creation here (and signs out on a rejected
+    //! token).
+    void reportLedgerError(std::exception_ptr error);
+    //! The ledger drops failed drafts once a relay token has been saved.
+    void removeFailedDrafts();
+
+    // ---- ledger loads ---------------------------------------------------------------------------
 
     //! Reloads categories, all transactions, pending imports and accounts together (three
-    //! attempts each), calling off the previous full refresh. Returns when this one has ended.
+    //! attempts each), calling off the previous full refresh; writes both snapshots and then
+    //! probes the relay. Returns when this one has ended.
     QCoro::Task<void> refreshAll();
+    //! Reloads all transactions (three attempts).
+    QCoro::Task<void> refreshTransactions();
+    //! Reloads the pending imports (three attempts); `quiet` leaves isLoading alone.
+    QCoro::Task<void> refreshPending(bool quiet);
+    //! Asks the relay whether it is up and records the answer and the time.
+    QCoro::Task<void> checkRelayHealth();
+
+    // ---- one-line drafts ------------------------------------------------------------------------
+
+    //! Queues `text` (trimmed of blanks and tabs) and has the relay parse it.
+    QCoro::Task<void> submitDraft(QString text);
+    //! Changes the editable copy of a draft that has one; the state stays.
+    void updateDraftField(const QUuid& id, const std::function<void(FinanceDraft&)>& change);
+    //! Books a ready draft as a new transaction, once.
+    QCoro::Task<void> commitDraft(QUuid id);
+    void discardDraft(const QUuid& id);
+    void discardAllDrafts();
+
+    // ---- ledger edits ---------------------------------------------------------------------------
+
+    QCoro::Task<void> confirmPending(PendingImport row, ConfirmPendingRequest edits);
+    QCoro::Task<void> skipPending(PendingImport row);
+    //! Shows the change at once; a failure puts the old row back while the row still shows it.
+    QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
+    //! Removes the row at once; a failure puts back only the removed rows, at their places.
+    QCoro::Task<void> deleteTransaction(std::int64_t id);
+    QCoro::Task<void> createCategory(QString name, QString color);
+    QCoro::Task<void> updateCategory(std::int64_t id, UpdateCategoryRequest request);
+    QCoro::Task<void> deleteCategory(std::int64_t id);
+
+    // ---- reports --------------------------------------------------------------------------------
+
+    //! Loads summary, trend and the list of months for `month` (default currentMonth()), all or
+    //! nothing.
+    QCoro::Task<void> refreshReports(std::optional<QString> month = std::nullopt);
+    //! The first category of that exact name.
+    std::optional<FinanceCategory> category(const std::optional<QString>& name) const;
+    //! The transactions dated in the clock's current month (device zone), in list order.
+    std::vector<Transaction> thisMonthTransactions() const;
+
+    // ---- account model --------------------------------------------------------------------------
+
     //! Reloads the accounts, physical assets, financial assets, net worth and the cash flow of
-    //! `month` together; all or nothing. `quiet` changes nothing.
+    //! `month` together; all or nothing, and only the newest refresh is applied. `quiet` changes
+    //! nothing.
     QCoro::Task<void> refreshAccountModel(QString month, bool quiet);
+    //! `owner`'s accounts in the order the screens show them: sort_order, then id.
+    std::vector<Account> accountsInOrder(const QString& owner) const;
+    //! sort_order, then id, stable.
+    static void sortAccounts(std::vector<Account>& accounts);
+
+    // ---- account operations ---------------------------------------------------------------------
+
+    QCoro::Task<bool> createAccount(CreateAccountRequest request);
+    //! Optimistic; always true. The outcome shows in accountState() and the reload.
+    bool updateAccount(std::int64_t id, UpdateAccountRequest request);
+    //! Optimistic; always true.
+    bool deleteAccount(std::int64_t id);
+    bool archiveAccount(std::int64_t id) { return deleteAccount(id); }
+    //! Moves the rows at `from` (positions in accountsInOrder(owner)) before the row at `to`,
+    //! renumbers the owner's list 10, 20, 30, … and saves the changed values one by one. Reorders
+    //! are saved one after another. Positions outside the list are ignored.
+    void reorderAccounts(const QString& owner, const std::set<int>& from, int to);
+    QCoro::Task<bool> reportBalance(std::int64_t accountID, ReportBalanceRequest request);
+    //! The balance history (three attempts); empty on failure.
+    QCoro::Task<std::vector<BalanceSnapshot>> snapshots(std::int64_t accountID);
+    QCoro::Task<bool> settleAccount(std::int64_t id, double gapAmount, QString currency, QString note);
+    QCoro::Task<bool> gapToReview(std::int64_t accountID, double gapAmount, QString currency,
+                                  std::optional<std::int64_t> baselineID, QString note);
+    //! `ok`, and the account to import a statement for.
+    QCoro::Task<std::pair<bool, std::optional<std::int64_t>>> resolveGap(std::int64_t pendingID, QString action);
+
+    // ---- assets ---------------------------------------------------------------------------------
+
+    QCoro::Task<bool> createPhysicalAsset(CreatePhysicalAssetRequest request);
+    QCoro::Task<bool> updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request);
+    QCoro::Task<bool> archivePhysicalAsset(std::int64_t id);
+    QCoro::Task<bool> addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
+                                    QString kind);
+    QCoro::Task<bool> deleteAssetImage(std::int64_t assetID, std::int64_t imageID);
+    QCoro::Task<bool> setFinancialAssets(FinancialAssetsRequest request);
+
+    // ---- transfers ------------------------------------------------------------------------------
+
+    //! The backend's current rate (three attempts); none on any failure, reported nowhere.
+    QCoro::Task<std::optional<FXRateResponse>> fetchFXRate(QString from, QString to);
+    //! Moves the balances at once and records the transfer in the background; always true. The
+    //! same request while it is still being sent (a double click) is not sent again.
+    bool submitTransfer(const AccountTransferRequest& request);
 
 private:
     void clearForUser() override;
+    void restoreSnapshots();
+    void persistTxSnapshot() const;
+    void persistAcctSnapshotToCache() const;
+
     QCoro::Task<void> performRefreshAll(CancelToken cancel);
+    void startRelayProbe();
+    //! Changes the draft of `id`, if it is still queued.
+    void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
+    QCoro::Task<void> reloadCategories(std::uint64_t generation);
+
+    QCoro::Task<void> reloadAccountsOnly();
+    QCoro::Task<void> reloadAccountModelQuietly();
+    void handleAccountError(std::exception_ptr error) { handle(std::move(error), m_accountState); }
+    //! One account write after an optimistic change: the backend's version comes back either way.
+    QCoro::Task<void> sendAccountChange(QCoro::Task<void> send, std::uint64_t generation);
+    QCoro::Task<void> saveReorders();
+    //! An asset write followed by the quiet reload.
+    QCoro::Task<bool> assetChange(QCoro::Task<void> send);
+    QCoro::Task<void> recordTransfer(AccountTransferRequest request, QByteArray key);
+    void patchBalance(std::int64_t id, double delta);
 
     std::vector<FinanceCategory> m_categories;
     std::vector<Transaction> m_transactions;
@@ -75,6 +239,12 @@ private:
     std::optional<CancelSource> m_refreshTask;
     //! Only the newest account-model refresh is applied.
     std::uint64_t m_accountModelRequest = 0;
+    std::shared_ptr<FinanceRelay> m_relay;
+    //! sort_order saves waiting, each a list of (account id, new value); saved one list at a time.
+    std::deque<std::vector<std::pair<std::int64_t, std::int64_t>>> m_reorderQueue;
+    bool m_savingReorders = false;
+    //! The encoded bodies of transfers being sent.
+    std::set<QByteArray> m_transfersInFlight;
 };
 
 } // namespace kovalt

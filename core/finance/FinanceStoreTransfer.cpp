@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// Transfers between accounts and the live exchange rate.
+#include "core/finance/FinanceStore.h"
+
+#include "core/client/OrvaneAPIClient.h"
+#include "core/state/Detach.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kovalt {
+
+QCoro::Task<std::optional<FXRateResponse>> FinanceStore::fetchFXRate(QString from, QString to)
+{
+    OrvaneAPIClient* client = &api();
+    try {
+        const auto load = [client, from, to] { return client->financeFXRate(from, to, std::nullopt); };
+        FXRateResponse rate = co_await client->withRetry(3, load);
+        co_return rate;
+    } catch (...) {
+        // The transfer sheet shows its own hint; nothing is reported here.
+    }
+    co_return std::nullopt;
+}
+
+void FinanceStore::patchBalance(std::int64_t id, double delta)
+{
+    const auto it = std::find_if(m_accounts.begin(), m_accounts.end(), [id](const Account& a) { return a.id == id; });
+    if (it == m_accounts.end())
+        return;
+    Account next = *it;
+    next.system_balance += delta;
+    *it = std::move(next);
+    emit changed();
+}
+
+bool FinanceStore::submitTransfer(const AccountTransferRequest& request)
+{
+    // A second confirm of the same transfer while it is being sent (a double click) sends nothing.
+    QByteArray key;
+    try {
+        key = encode(request);
+    } catch (const EncodeError&) {
+        key.clear();
+    }
+    if (!key.isEmpty() && m_transfersInFlight.count(key))
+        return true;
+    if (!key.isEmpty())
+        m_transfersInFlight.insert(key);
+    patchBalance(request.from_account_id, -request.from_amount);
+    patchBalance(request.to_account_id, request.to_amount.value_or(request.from_amount));
+    persistAcctSnapshotToCache();
+    detach(recordTransfer(request, key), "[FinanceStore] transfer");
+    return true;
+}
+
+QCoro::Task<void> FinanceStore::recordTransfer(AccountTransferRequest request, QByteArray key)
+{
+    QPointer<FinanceStore> self(this);
+    const std::uint64_t generation = user().generation;
+    OrvaneAPIClient* client = &api();
+    const QString month = m_cashFlow ? m_cashFlow->month : m_currentMonth;
+    std::exception_ptr failure;
+    try {
+        // Sent once: a retried transfer could move the money twice.
+        AccountTransferResponse reply = co_await client->financeTransfer(request);
+        if (!reply.ok)
+            throw OrvaneAPIError::refused();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_transfersInFlight.erase(key);
+    if (!isCurrent(generation))
+        co_return;
+    if (failure) {
+        const LoadError e = formatLoadError(failure);
+        if (!e.isCancellation)
+            edit(m_accountState, [&](LoadState& s) { s.errorMessage = e.message; });
+        co_await refreshAccountModel(month, true);
+        co_return;
+    }
+    co_await refreshAccountModel(month, true);
+    if (self && isCurrent(generation))
+        co_await refreshTransactions();
+}
+
+} // namespace kovalt

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// The budget store's loads and saves, and the reconcile store's runs, rows and rules.
+#include "core/finance/BudgetStore.h"
+#include "core/finance/ReconcileStore.h"
+#include "tests/core/state/StoreFixture.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace kovalt::test {
+namespace {
+
+class BudgetStoreTest : public StoreTest {
+protected:
+    BudgetStore store{context()};
+};
+
+TEST_F(BudgetStoreTest, AMonthHeldWithBudgetsIsNotAskedAgain)
+{
+    server.on("GET", "/finance/budgets", {FakeReply::json(R"({"餐饮":300,"交通":0})"), FakeReply::json("{}")});
+    await(store.load(QStringLiteral("2026-03"), false));
+    EXPECT_EQ(store.budgets(), (std::map<QString, double>{{QStringLiteral("餐饮"), 300}, {QStringLiteral("交通"), 0}}));
+    EXPECT_EQ(store.loadedMonth(), QStringLiteral("2026-03"));
+    EXPECT_EQ(requestsTo("GET", "/finance/budgets")[0].query, "month=2026-03");
+
+    await(store.load(QStringLiteral("2026-03"), false));
+    EXPECT_EQ(requestsTo("GET", "/finance/budgets").size(), 1u);
+    await(store.load(QStringLiteral("2026-03"), true));
+    EXPECT_EQ(requestsTo("GET", "/finance/budgets").size(), 2u);
+    EXPECT_TRUE(store.budgets().empty()); // an empty month
+    await(store.load(QStringLiteral("2026-03"), false));
+    EXPECT_EQ(requestsTo("GET", "/finance/budgets").size(), 3u); // an empty month is never taken as loaded
+}
+
+TEST_F(BudgetStoreTest, AFailedLoadOrSaveKeepsTheMonth)
+{
+    server.on("GET", "/finance/budgets", FakeReply::json(R"({"餐饮":300})"));
+    await(store.load(QStringLiteral("2026-03"), false));
+    const auto loadedAt = store.state().lastRefreshedAt;
+    server.on("GET", "/finance/budgets", status(500));
+    pauses.clear();
+    await(store.load(QStringLiteral("2026-04"), false));
+    EXPECT_EQ(pauses.size(), 3u);
+    EXPECT_EQ(requestsTo("GET", "/finance/budgets").size(), 4u);
+    EXPECT_EQ(store.loadedMonth(), QStringLiteral("2026-03"));
+    EXPECT_EQ(store.state().lastRefreshedAt, loadedAt);
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_FALSE(store.state().isLoading);
+
+    server.on("PUT", "/finance/budgets", status(500));
+    await(store.save(QStringLiteral("2026-03"), {{QStringLiteral("餐饮"), 1}}));
+    EXPECT_EQ(store.budgets().at(QStringLiteral("餐饮")), 300);
+    EXPECT_FALSE(store.isSaving());
+    EXPECT_EQ(requestsTo("PUT", "/finance/budgets").size(), 1u); // a save is sent once
+}
+
+TEST_F(BudgetStoreTest, ASlowLoadNeverUndoesASave)
+{
+    Gate gate;
+    server.on("GET", "/finance/budgets", gate.hold(FakeReply::json(R"({"餐饮":300})")));
+    server.on("PUT", "/finance/budgets", FakeReply::json(R"({"ok":true})"));
+    auto load = store.load(QStringLiteral("2026-03"), false);
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/budgets"); }));
+    await(store.save(QStringLiteral("2026-05"), {{QStringLiteral("餐饮"), 450}}));
+    EXPECT_EQ(nlohmann::json::parse(requestsTo("PUT", "/finance/budgets")[0].body.toStdString()),
+              nlohmann::json::parse(R"({"month":"2026-05","budgets":{"餐饮":450}})"));
+    gate.open();
+    await(std::move(load));
+    EXPECT_EQ(store.loadedMonth(), QStringLiteral("2026-05"));
+    EXPECT_EQ(store.budgets().at(QStringLiteral("餐饮")), 450);
+    EXPECT_FALSE(store.state().isLoading);
+}
+
+TEST_F(BudgetStoreTest, ARejectedTokenSignsOutAndAChangeOfUserEmptiesTheStore)
+{
+    int failures = 0;
+    store.setOnAuthFailure([&](const AuthFailure&) { ++failures; });
+    server.on("GET", "/finance/budgets", FakeReply::json(R"({"餐饮":300})"));
+    await(store.load(QStringLiteral("2026-03"), false));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_TRUE(store.budgets().empty());
+    EXPECT_TRUE(store.loadedMonth().isEmpty());
+
+    server.on("PUT", "/finance/budgets", status(401));
+    await(store.save(QStringLiteral("2026-03"), {}));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("Bearer token 失效，请重新输入"));
+}
+
+// ---- reconcile ---------------------------------------------------------------------------------
+
+const QByteArray kMatch = R"({"total_csv_rows":3,"matched_count":1,"unmatched_count":1,"auto_ignored_count":1,)"
+                          R"("fuzzy_count":0,"llm_calls":0,"matched":[],"unmatched":[],"auto_ignored":[],)"
+                          R"("fuzzy_suggestions":[]})";
+
+class ReconcileStoreTest : public StoreTest {
+protected:
+    ReconcileStoreTest()
+    {
+        store.setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
+    }
+    RowActionState resolved(RowActionState::Resolution r) { return {RowActionState::Resolved{r}}; }
+    RowActionState failed(QString m) { return {RowActionState::Failed{std::move(m)}}; }
+
+    ReconcileStore store{context()};
+    int authFailures = 0;
+};
+
+TEST_F(ReconcileStoreTest, UploadsKeepTheLastGoodResult)
+{
+    await(store.uploadAndMatch(QByteArray(), QStringLiteral("a.csv"), QStringLiteral("Arvel")));
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("文件为空，请重新选择"));
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(store.isMatching());
+    EXPECT_EQ(store.counts(), ReconcileStore::Counts{});
+
+    server.on("POST", "/finance/reconcile/match", FakeReply::json(kMatch));
+    server.on("POST", "/finance/reconcile/ignore", status(500));
+    await(store.uploadAndMatch("date,amount\n", QStringLiteral("bank.csv"), QStringLiteral("Arvel")));
+    EXPECT_EQ(store.counts(), (ReconcileStore::Counts{1, 1, 1, 0}));
+    EXPECT_EQ(store.lastUploadedFileName(), QStringLiteral("bank.csv"));
+    EXPECT_FALSE(store.state().errorMessage);
+    await(store.ignore(ReconcileIgnoreItem{QStringLiteral("r1"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("对账时手动忽略")));
+
+    server.on("POST", "/finance/reconcile/match", status(422, "bad file"));
+    await(store.uploadAndMatch("x", QStringLiteral("bank.csv"), QStringLiteral("Arvel")));
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("bad file"));
+    EXPECT_EQ(store.counts(), (ReconcileStore::Counts{1, 1, 1, 0}));
+    EXPECT_EQ(store.rowActions().size(), 1u); // the failed row kept its state
+
+    server.on("POST", "/finance/reconcile/match", FakeReply::json(kMatch));
+    await(store.uploadAndMatch("x", QStringLiteral("bank.csv"), QStringLiteral("Arvel")));
+    EXPECT_TRUE(store.rowActions().empty());
+}
+
+TEST_F(ReconcileStoreTest, RowActionsSettleOnceAndMapTheirErrors)
+{
+    Gate gate;
+    server.on("POST", "/finance/reconcile/create-from-bank", gate.hold(FakeReply::json(R"({"ok":true,"id":1,"bank_ref":"b1"})")));
+    server.on("POST", "/finance/reconcile/fix-amount", status(409, "already"));
+    server.on("POST", "/finance/reconcile/ignore", status(409, "已忽略"));
+    server.on("POST", "/finance/reconcile/unignore", FakeReply::json(R"({"ok":true})"));
+
+    ReconcileCreateFromBankRequest book;
+    book.bank_ref = QStringLiteral("b1");
+    auto first = store.createFromBank(book);
+    EXPECT_EQ(store.actionState(QStringLiteral("b1")), RowActionState{RowActionState::Working{}});
+    await(store.createFromBank(book)); // while working: nothing
+    store.resetRow(QStringLiteral("b1"));  // while working: stays working
+    EXPECT_EQ(store.actionState(QStringLiteral("b1")), RowActionState{RowActionState::Working{}});
+    gate.open();
+    await(std::move(first));
+    EXPECT_EQ(requestsTo("POST", "/finance/reconcile/create-from-bank").size(), 1u);
+    EXPECT_EQ(store.actionState(QStringLiteral("b1")), resolved(RowActionState::Resolution::supplemented));
+    EXPECT_TRUE(store.isRowResolved(QStringLiteral("b1")));
+
+    await(store.fixAmount(3, QStringLiteral("b2"), 0));
+    EXPECT_EQ(store.actionState(QStringLiteral("b2")), failed(QStringLiteral("金额必须大于 0")));
+    await(store.fixAmount(3, QStringLiteral("b2"), std::nan("")));
+    EXPECT_FALSE(received("POST", "/finance/reconcile/fix-amount"));
+    await(store.fixAmount(3, QStringLiteral("b2"), 12.5)); // a failed row can go again
+    EXPECT_EQ(store.actionState(QStringLiteral("b2")), resolved(RowActionState::Resolution::alreadyReconciled));
+
+    await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b3"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    EXPECT_EQ(store.actionState(QStringLiteral("b3")), failed(QStringLiteral("已忽略")));
+
+    await(store.unignore(QStringLiteral("b4")));
+    EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/reconcile/unignore")[0].body.toStdString()),
+              nlohmann::json::parse(R"({"items":[{"bank_ref":"b4","date":"","amount":0,"currency":"AUD","description":""}],"reason":""})"));
+    EXPECT_TRUE(store.isRowResolved(QStringLiteral("b4")));
+    await(store.unignore(QStringLiteral("b4")));
+    EXPECT_EQ(requestsTo("POST", "/finance/reconcile/unignore").size(), 1u);
+    store.resetRow(QStringLiteral("b4"));
+    EXPECT_EQ(store.actionState(QStringLiteral("b4")), RowActionState{});
+
+    server.on("POST", "/finance/reconcile/ignore", status(401));
+    const QString before = store.state().errorMessage.value_or(QStringLiteral("none"));
+    await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b5"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    EXPECT_EQ(store.actionState(QStringLiteral("b5")), failed(QStringLiteral("Bearer token 失效，请重新输入")));
+    EXPECT_EQ(authFailures, 1);
+    EXPECT_EQ(store.state().errorMessage.value_or(QStringLiteral("none")), before);
+}
+
+TEST_F(ReconcileStoreTest, RulesAddTrimmedAndADeleteRollsBackOnlyItsRule)
+{
+    std::atomic<int> lists{0};
+    server.on("GET", "/finance/reconcile/rules", [&](const ReceivedRequest&) {
+        return ++lists == 1 ? FakeReply::json(R"({"items":[{"id":1,"pattern":"a","match_type":"prefix"},
+                                                         {"id":2,"pattern":"b","match_type":"prefix"}]})")
+                            : FakeReply::json(R"({"items":[{"id":1,"pattern":"a","match_type":"prefix"},
+                                                         {"id":2,"pattern":"b","match_type":"prefix"},
+                                                         {"id":3,"pattern":"c","match_type":"substring"}]})");
+    });
+    server.on("POST", "/finance/reconcile/rules", FakeReply::json(R"({"ok":true})"));
+    await(store.refreshRules());
+    ASSERT_EQ(store.rules().size(), 2u);
+
+    await(store.addRule(QStringLiteral(" \u3000\t "), QStringLiteral("prefix"), QString()));
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("规则关键词不能为空"));
+    EXPECT_FALSE(received("POST", "/finance/reconcile/rules"));
+
+    Gate gate;
+    server.on("DELETE", "/finance/reconcile/rules/2", gate.hold(status(500)));
+    auto removal = store.deleteRule(2);
+    EXPECT_TRUE(store.isMutatingRule());
+    EXPECT_EQ(store.rules().size(), 1u);
+    await(store.addRule(QStringLiteral("\u3000c\n "), QStringLiteral("substring"), QString()));
+    EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/reconcile/rules")[0].body.toStdString()),
+              nlohmann::json::parse(R"({"pattern":"c\n","match_type":"substring","reason":""})"));
+    EXPECT_TRUE(store.isMutatingRule()); // the delete is still under way
+    // The add's reload lists rule 2 again: its delete has not gone through yet.
+    gate.open();
+    await(std::move(removal));
+    EXPECT_FALSE(store.isMutatingRule());
+    std::vector<std::int64_t> ids;
+    for (const ReconcileRule& r : store.rules())
+        ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3})); // the added rule survives the rollback
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+}
+
+TEST_F(ReconcileStoreTest, AChangeOfUserForgetsTheRunAndTheRules)
+{
+    server.on("POST", "/finance/reconcile/match", FakeReply::json(kMatch));
+    server.on("GET", "/finance/reconcile/rules", FakeReply::json(R"({"items":[{"id":1,"pattern":"a","match_type":"prefix"}]})"));
+    await(store.uploadAndMatch("x", QStringLiteral("bank.csv"), QStringLiteral("Arvel")));
+    await(store.refreshRules());
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_FALSE(store.matchResult());
+    EXPECT_TRUE(store.rules().empty());
+}
+
+} // namespace
+} // namespace kovalt::test

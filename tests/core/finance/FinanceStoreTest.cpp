@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: MIT
+// The finance store's ledger: snapshots per account, the relay probe, the draft queue, ledger
+// edits with their rollbacks, and the month reports.
+#include "core/client/RelayBearerStore.h"
+#include "core/state/WidgetCache.h"
+#include "tests/core/finance/FinanceFixture.h"
+
+#include <QFile>
+
+#include <atomic>
+
+namespace kovalt::test {
+namespace {
+
+using FinanceStoreTest = FinanceTest;
+
+// ---- snapshots ---------------------------------------------------------------------------------
+
+TEST_F(FinanceStoreTest, SnapshotsPaintAtOnceForTheSameAccountOnly)
+{
+    serveLedger();
+    {
+        auto store = makeStore();
+        await(store->refreshAll());
+    }
+    // A restart: the ledger and accounts show before any request.
+    server.clearRequests();
+    auto again = makeStore();
+    EXPECT_EQ(idsOf(again->transactions()), (std::vector<std::int64_t>{9, 7, 5}));
+    EXPECT_EQ(again->categories().size(), 1u);
+    EXPECT_EQ(again->pendingImports().size(), 1u);
+    EXPECT_EQ(again->accounts().size(), 1u);
+    EXPECT_FALSE(again->state().lastRefreshedAt); // restored data is never refreshed data
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // Another account on the same device sees none of it, nor after a switch.
+    auto bob = makeStore(UserScope{QStringLiteral("bob"), 0});
+    EXPECT_TRUE(bob->transactions().empty());
+    EXPECT_TRUE(bob->accounts().empty());
+    again->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_TRUE(again->transactions().empty());
+    again->resetForUser(UserScope{QStringLiteral("amy"), 2});
+    EXPECT_EQ(again->transactions().size(), 3u);
+
+    // The files are the account's own.
+    const auto file = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-store"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(QFile(*file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+TEST_F(FinanceStoreTest, BrokenSnapshotsCountAsAbsentEachOnItsOwn)
+{
+    const auto ledger = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-store"));
+    const auto accounts = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-accounts"));
+    ASSERT_TRUE(ledger && accounts);
+    // One transaction without "amount" spoils the whole ledger snapshot.
+    ASSERT_TRUE(paths::writePrivateFile(*ledger, R"({"transactions":[{"id":1,"date":"x"}],"categories":[],"pendingImports":[]})"));
+    ASSERT_TRUE(paths::writePrivateFile(*accounts, R"({"accounts":[)" + accountJson(3) + R"(],"physicalAssets":[]})"));
+    auto store = makeStore();
+    EXPECT_TRUE(store->transactions().empty());
+    ASSERT_EQ(store->accounts().size(), 1u);
+    EXPECT_FALSE(store->netWorth());
+    EXPECT_FALSE(store->cashFlow());
+}
+
+TEST_F(FinanceStoreTest, AccountsFailingAloneLeaveTheAccountSnapshotAsItWas)
+{
+    serveLedger(transactionRows({{2, "b"}}));
+    server.on("GET", "/finance/accounts", status(404));
+    await(makeStore()->refreshAll());
+
+    auto restored = makeStore();
+    EXPECT_EQ(idsOf(restored->transactions()), std::vector<std::int64_t>{2});
+    const auto accounts = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-accounts"));
+    EXPECT_FALSE(QFile::exists(*accounts)); // not written, not even as an empty list
+}
+
+// ---- full refresh and relay probe ---------------------------------------------------------------
+
+TEST_F(FinanceStoreTest, OnlyTheNewestFullRefreshProbesTheRelay)
+{
+    Gate gate;
+    std::atomic<int> categoryCalls{0};
+    serveLedger();
+    server.on("GET", "/finance/categories", [&, held = gate.hold(FakeReply::json("[]"))](const ReceivedRequest& r) {
+        return ++categoryCalls == 1 ? held(r) : FakeReply::json("[]");
+    });
+    auto store = makeStore();
+    relay->healthy = false;
+    auto first = store->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return categoryCalls == 1; }));
+    await(store->refreshAll());
+    ASSERT_TRUE(waitUntil([&] { return store->relayHealthy().has_value(); }));
+    gate.open();
+    await(std::move(first));
+    // Let a stray probe of the first refresh run, if there were one.
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(relay->healthCalls, 1);
+    EXPECT_EQ(store->relayHealthy(), false);
+    EXPECT_EQ(store->relayLastChecked(), clock.now());
+}
+
+TEST_F(FinanceStoreTest, AFailedRefreshKeepsTheLedgerAndStillProbes)
+{
+    serveLedger();
+    auto store = makeStore();
+    await(store->refreshAll());
+    server.on("GET", "/finance/pending", status(500));
+    pauses.clear();
+    await(store->refreshAll());
+    EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200),
+                                                              std::chrono::milliseconds(800),
+                                                              std::chrono::milliseconds(2000)}));
+    EXPECT_EQ(store->state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_EQ(store->transactions().size(), 3u);
+    EXPECT_EQ(store->pendingImports().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return relay->healthCalls == 2; }));
+    EXPECT_TRUE(authFailures.empty());
+}
+
+TEST_F(FinanceStoreTest, PendingAndTransactionRefreshesKeepTheirLoadingRules)
+{
+    serveLedger();
+    auto store = makeStore();
+    server.on("GET", "/finance/pending", status(500));
+    await(store->refreshPending(true));
+    EXPECT_EQ(store->state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_FALSE(store->state().isLoading);
+
+    await(store->refreshTransactions());
+    EXPECT_FALSE(store->state().errorMessage); // cleared when it starts
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 7, 5}));
+    EXPECT_EQ(store->state().lastRefreshedAt, clock.now());
+    EXPECT_FALSE(store->state().isLoading);
+}
+
+// ---- drafts ------------------------------------------------------------------------------------
+
+struct DraftCase {
+    const char* name;
+    FakeRelay::Answer answer;
+    std::optional<QString> failure; // none: ready
+};
+
+TEST_F(FinanceStoreTest, RelayAnswersBecomeDraftStates)
+{
+    const DraftCase cases[] = {
+        {"NoParsedObject", [] { return RelayIntentResponse{true, std::nullopt, {}, {}, {}, {}}; },
+         QStringLiteral("brellin 返回没有 parsed 字段")},
+        {"ErrorWithAmount", FakeRelay::parsed({{QStringLiteral("error"), QStringLiteral("看不懂")}, {QStringLiteral("amount"), 3}}),
+         QStringLiteral("CC 无法解析：看不懂")},
+        {"ZeroAmount", FakeRelay::parsed({{QStringLiteral("amount"), 0}}),
+         QStringLiteral("CC 没解出金额，请改输入或手动添加")},
+        {"NoAmount", FakeRelay::parsed({{QStringLiteral("amount"), QStringLiteral("12")}}),
+         QStringLiteral("CC 没解出金额，请改输入或手动添加")},
+        {"RelayError", [] () -> RelayIntentResponse { throw RelayError(QStringLiteral("brellin 已紧急停用（~/.brellin-disable）")); },
+         QStringLiteral("brellin 已紧急停用（~/.brellin-disable）")},
+        {"NoRelayToken", [] () -> RelayIntentResponse { throw RelayBearerStore::StoreError::notFound(); },
+         QStringLiteral("brellin token 还没设置。点右上角 ⋯ → 配置 Brellin Token 粘贴一次。")},
+        {"OtherError", [] () -> RelayIntentResponse { throw std::runtime_error("boom"); },
+         QStringLiteral("内部错误：boom")},
+        {"NegativeAmount", FakeRelay::parsed({{QStringLiteral("amount"), -12.5}}), std::nullopt},
+    };
+    for (const DraftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore();
+        relay->answers = {c.answer};
+        await(store->submitDraft(QStringLiteral("午饭 25")));
+        ASSERT_EQ(store->drafts().size(), 1u);
+        const DraftQueueItem& item = store->drafts()[0];
+        if (c.failure) {
+            EXPECT_EQ(item.state, DraftQueueItem::State(DraftQueueItem::Failed{*c.failure}));
+            EXPECT_FALSE(item.edits);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<DraftQueueItem::Ready>(item.state));
+            EXPECT_EQ(std::get<DraftQueueItem::Ready>(item.state).raw, QStringLiteral("raw"));
+            ASSERT_TRUE(item.edits);
+            EXPECT_EQ(item.edits->amount, -12.5);
+        }
+    }
+}
+
+TEST_F(FinanceStoreTest, BlankSentencesAreNotQueuedAndLineBreaksStay)
+{
+    auto store = makeStore();
+    await(store->submitDraft(QStringLiteral(" \t\u3000 ")));
+    EXPECT_TRUE(store->drafts().empty());
+    EXPECT_TRUE(relay->sent.empty());
+
+    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 5}}, std::nullopt)};
+    await(store->submitDraft(QStringLiteral("\t咖啡 5\n ")));
+    ASSERT_EQ(relay->sent.size(), 1u);
+    EXPECT_EQ(relay->sent[0].text, QStringLiteral("咖啡 5\n"));
+    EXPECT_EQ(relay->sent[0].section, QStringLiteral("finance"));
+    EXPECT_FALSE(relay->sent[0].model);
+    EXPECT_EQ(store->drafts()[0].inputText, QStringLiteral("咖啡 5\n"));
+    EXPECT_EQ(std::get<DraftQueueItem::Ready>(store->drafts()[0].state).raw, QString()); // no raw_result
+}
+
+TEST_F(FinanceStoreTest, AReadyDraftIsBookedOnceAndLeavesTheQueue)
+{
+    serveLedger();
+    server.on("POST", "/finance/transactions", FakeReply::json(R"({"ok":true,"id":42})"));
+    auto store = makeStore();
+    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
+                                         {QStringLiteral("currency"), QStringLiteral("AUD")},
+                                         {QStringLiteral("category"), QStringLiteral("餐饮")},
+                                         {QStringLiteral("date"), QStringLiteral("2026-03-10")},
+                                         {QStringLiteral("description"), QStringLiteral("午饭")}})};
+    await(store->submitDraft(QStringLiteral("午饭 25")));
+    const QUuid id = store->drafts()[0].id;
+    store->updateDraftField(id, [](FinanceDraft& d) { d.description = QStringLiteral("和同事午饭"); });
+    EXPECT_EQ(std::get<DraftQueueItem::Ready>(store->drafts()[0].state).draft.description, QStringLiteral("午饭"));
+
+    auto commit = store->commitDraft(id);
+    auto second = store->commitDraft(id); // while committing: nothing
+    await(std::move(commit));
+    await(std::move(second));
+
+    const auto posts = requestsTo("POST", "/finance/transactions");
+    ASSERT_EQ(posts.size(), 1u);
+    const auto body = nlohmann::json::parse(posts[0].body.toStdString());
+    EXPECT_EQ(body, nlohmann::json::parse(R"({"date":"2026-03-10","amount":25,"description":"和同事午饭",
+        "description_cn":"和同事午饭","category":"餐饮","spender":"Arvel","note":"cc:午饭 25","reviewed":1,"currency":"AUD"})"));
+    EXPECT_TRUE(store->drafts().empty());
+    EXPECT_TRUE(received("GET", "/finance/transactions")); // the ledger reloads
+}
+
+TEST_F(FinanceStoreTest, DraftsThatCannotBeBookedStayWithTheirMessage)
+{
+    server.on("POST", "/finance/transactions", status(401));
+    auto store = makeStore();
+    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
+                                         {QStringLiteral("currency"), QStringLiteral("AUD")},
+                                         {QStringLiteral("category"), QStringLiteral("餐饮")},
+                                         {QStringLiteral("description"), QStringLiteral("午饭")}}),
+                      FakeRelay::parsed({{QStringLiteral("amount"), 0}})};
+    await(store->submitDraft(QStringLiteral("午饭")));
+    await(store->submitDraft(QStringLiteral("坏的")));
+    const QUuid noDate = store->drafts()[0].id;
+    const QUuid failed = store->drafts()[1].id;
+
+    await(store->commitDraft(failed));
+    await(store->commitDraft(noDate));
+    EXPECT_EQ(store->drafts()[0].state, DraftQueueItem::State(DraftQueueItem::Failed{QStringLiteral("草稿字段不全")}));
+    EXPECT_TRUE(store->drafts()[0].edits); // kept for display
+    EXPECT_FALSE(received("POST", "/finance/transactions"));
+
+    // A rejected token marks the item and keeps the user signed in.
+    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
+                                         {QStringLiteral("currency"), QStringLiteral("AUD")},
+                                         {QStringLiteral("category"), QStringLiteral("餐饮")},
+                                         {QStringLiteral("date"), QStringLiteral("2026-03-10")},
+                                         {QStringLiteral("description"), QStringLiteral("午饭")}})};
+    await(store->submitDraft(QStringLiteral("再来")));
+    await(store->commitDraft(store->drafts()[2].id));
+    EXPECT_EQ(store->drafts()[2].state,
+              DraftQueueItem::State(DraftQueueItem::Failed{QStringLiteral("入账失败：Bearer token 失效，请重新输入")}));
+    EXPECT_TRUE(authFailures.empty());
+    EXPECT_FALSE(store->state().errorMessage);
+
+    store->removeFailedDrafts();
+    EXPECT_TRUE(store->drafts().empty());
+}
+
+TEST_F(FinanceStoreTest, AnAnswerForADiscardedDraftIsDropped)
+{
+    auto store = makeStore();
+    relay->held = true;
+    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 5}})};
+    auto submit = store->submitDraft(QStringLiteral("咖啡"));
+    ASSERT_EQ(store->drafts().size(), 1u);
+    EXPECT_TRUE(store->hasParsingDraft());
+    store->updateDraftField(store->drafts()[0].id, [](FinanceDraft& d) { d.amount = 1; }); // no edits yet
+    EXPECT_FALSE(store->drafts()[0].edits);
+    store->discardAllDrafts();
+    relay->held = false;
+    await(std::move(submit));
+    EXPECT_TRUE(store->drafts().empty());
+    EXPECT_FALSE(store->hasParsingDraft());
+}
+
+// ---- ledger edits ------------------------------------------------------------------------------
+
+TEST_F(FinanceStoreTest, AFailedUpdateRestoresOnlyARowThatStillShowsIt)
+{
+    serveLedger();
+    auto store = makeStore();
+    await(store->refreshAll());
+    Gate gate;
+    server.on("PUT", "/finance/transactions/7", gate.hold(status(500)));
+
+    UpdateTransactionRequest change;
+    change.category = QStringLiteral("交通");
+    auto update = store->updateTransaction(7, change);
+    EXPECT_EQ(store->transactions()[1].category, QStringLiteral("交通")); // at once, in place
+    gate.open();
+    await(std::move(update));
+    EXPECT_FALSE(store->transactions()[1].category); // back
+    EXPECT_EQ(store->state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+
+    // A refresh that lands meanwhile is newer than the rollback copy.
+    Gate second;
+    server.on("PUT", "/finance/transactions/7", second.hold(status(500)));
+    auto again = store->updateTransaction(7, change);
+    serveLedger(transactionRows({{9, "b"}, {7, "server"}}));
+    await(store->refreshTransactions());
+    second.open();
+    await(std::move(again));
+    EXPECT_EQ(store->transactions()[1].desc, QStringLiteral("server"));
+    EXPECT_FALSE(store->transactions()[1].category);
+}
+
+TEST_F(FinanceStoreTest, UpdatesReloadTheLedgerOnlyForAnAmount)
+{
+    serveLedger();
+    server.on("PUT", "/finance/transactions/9", FakeReply::json(R"({"ok":true})"));
+    auto store = makeStore();
+    await(store->refreshAll());
+    server.clearRequests();
+
+    UpdateTransactionRequest confirm;
+    confirm.confirmation_status = QStringLiteral("confirmed");
+    await(store->updateTransaction(9, confirm));
+    UpdateTransactionRequest missing;
+    missing.amount = 1;
+    await(store->updateTransaction(123, missing)); // not cached: nothing sent
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(requestsTo("PUT", "/finance/transactions/9")[0].body, R"({"confirmation_status":"confirmed"})");
+
+    UpdateTransactionRequest amount;
+    amount.amount = -12.5; // equal to the old one, still reloads
+    await(store->updateTransaction(9, amount));
+    EXPECT_TRUE(waitUntil([&] { return received("GET", "/finance/transactions") && !store->state().isLoading; }));
+}
+
+TEST_F(FinanceStoreTest, AFailedDeletePutsBackOnlyItsRowAtItsPlace)
+{
+    serveLedger(transactionRows({{9, "a"}, {8, "b"}, {7, "c"}, {6, "d"}}));
+    auto store = makeStore();
+    await(store->refreshAll());
+    Gate gate;
+    server.on("DELETE", "/finance/transactions/8", gate.hold(status(500)));
+    server.on("DELETE", "/finance/transactions/6", FakeReply::json(R"({"ok":true})"));
+
+    auto failing = store->deleteTransaction(8);
+    await(store->deleteTransaction(6)); // succeeds meanwhile
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 7}));
+    gate.open();
+    await(std::move(failing));
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 8, 7}));
+    EXPECT_TRUE(store->state().errorMessage);
+
+    // An id that is not cached is still sent.
+    server.on("DELETE", "/finance/transactions/55", status(404));
+    await(store->deleteTransaction(55));
+    EXPECT_TRUE(received("DELETE", "/finance/transactions/55"));
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 8, 7}));
+}
+
+TEST_F(FinanceStoreTest, PendingRowsConfirmAndSkip)
+{
+    server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[{"id":1},{"id":2},{"id":3}],"count":3})"));
+    server.on("GET", "/finance/transactions", FakeReply::json(transactionRows({{1, "x"}})));
+    server.on("POST", "/finance/pending/1/confirm", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/finance/pending/2/skip", status(500));
+    auto store = makeStore();
+    await(store->refreshPending(false));
+    const PendingImport first = store->pendingImports()[0];
+    const PendingImport second = store->pendingImports()[1];
+    server.clearRequests();
+
+    ConfirmPendingRequest edits;
+    edits.category = QStringLiteral("餐饮");
+    await(store->confirmPending(first, edits));
+    EXPECT_EQ(requestsTo("POST", "/finance/pending/1/confirm")[0].body, R"({"category":"餐饮"})");
+    EXPECT_TRUE(received("GET", "/finance/transactions"));
+    EXPECT_FALSE(received("GET", "/finance/pending"));
+
+    await(store->skipPending(second));
+    ASSERT_EQ(store->pendingImports().size(), 2u);
+    EXPECT_EQ(store->pendingImports()[1].id, 2); // back, at the end
+    EXPECT_EQ(requestsTo("POST", "/finance/pending/2/skip")[0].body, "{}");
+}
+
+TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
+{
+    std::atomic<int> lists{0};
+    server.on("POST", "/finance/categories", FakeReply::json(R"({"ok":true})"));
+    server.on("DELETE", "/finance/categories/2", status(401));
+    server.on("GET", "/finance/categories", [&](const ReceivedRequest&) {
+        ++lists;
+        return FakeReply::json(R"([{"id":5,"name":"Z"},{"id":2,"name":"A"}])");
+    });
+    auto store = makeStore();
+    await(store->createCategory(QStringLiteral("Z"), QStringLiteral("#00FF00")));
+    EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/categories")[0].body.toStdString()),
+              nlohmann::json::parse(R"({"name":"Z","color":"#00FF00"})"));
+    ASSERT_EQ(store->categories().size(), 2u);
+    EXPECT_EQ(store->categories()[0].id, 5); // the server's order
+    EXPECT_EQ(store->category(QStringLiteral("A"))->id, 2);
+    EXPECT_FALSE(store->category(QStringLiteral("a")));
+    EXPECT_FALSE(store->category(std::nullopt));
+
+    await(store->deleteCategory(2));
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(authFailures.size(), 1u);
+}
+
+// ---- reports -----------------------------------------------------------------------------------
+
+TEST_F(FinanceStoreTest, MonthReportsAreAllOrNothing)
+{
+    server.on("GET", "/finance/summary", FakeReply::json(R"({"total":12})"));
+    server.on("GET", "/finance/trend", FakeReply::json(R"({"points":[]})"));
+    server.on("GET", "/finance/months", FakeReply::json(R"(["2026-03","2026-02"])"));
+    auto store = makeStore();
+    await(store->refreshReports());
+    EXPECT_EQ(store->currentMonth(), QStringLiteral("2026-03"));
+    EXPECT_EQ(requestsTo("GET", "/finance/trend")[0].query, "granularity=month&month=2026-03");
+    EXPECT_EQ(store->summary().at(QStringLiteral("total")), AnyCodableValue(12));
+    EXPECT_EQ(store->availableMonths(), (std::vector<QString>{QStringLiteral("2026-03"), QStringLiteral("2026-02")}));
+
+    server.on("GET", "/finance/summary", FakeReply::json(R"({"total":99})"));
+    server.on("GET", "/finance/trend", status(404));
+    await(store->refreshReports(QStringLiteral("2026-01")));
+    EXPECT_EQ(store->currentMonth(), QStringLiteral("2026-01"));
+    EXPECT_EQ(store->summary().at(QStringLiteral("total")), AnyCodableValue(12));
+    EXPECT_EQ(store->state().errorMessage, QStringLiteral("endpoint 不存在"));
+}
+
+TEST_F(FinanceStoreTest, ThisMonthKeepsBothDateFormsInListOrder)
+{
+    clock.set(QDateTime::fromString(QStringLiteral("2025-03-20T12:00:00Z"), Qt::ISODate));
+    server.on("GET", "/finance/transactions", FakeReply::json(R"([
+        {"id":4,"date":"05/03/2025","amount":1},{"id":3,"date":"2025-03-05","amount":1},
+        {"id":2,"date":"05/04/2025","amount":1},{"id":1,"date":"","amount":1}])"));
+    auto store = makeStore();
+    await(store->refreshTransactions());
+    EXPECT_EQ(idsOf(store->thisMonthTransactions()), (std::vector<std::int64_t>{4, 3}));
+}
+
+} // namespace
+} // namespace kovalt::test
