@@ -99,9 +99,10 @@ TEST_F(DDLStoreTest, OnlyTheNewestUndoOfferEndsWithItsOwnTimer)
     EXPECT_FALSE(store.pendingUndo());
     EXPECT_FALSE(received("PATCH", "/ddl/manual-zz"));
 
+    server.on("PATCH", "/ddl/manual-b", FakeReply::json(item("manual-b", "2026-03-21", "done", 42)));
     store.setUndoWindow(milliseconds(50));
     store.markDone(QStringLiteral("manual-b"), true);
-    EXPECT_TRUE(waitUntil([&] { return !store.pendingUndo(); }));
+    EXPECT_TRUE(waitUntil([&] { return !store.pendingUndo() && find(QStringLiteral("manual-b"))->days_left == 42; }));
 }
 
 TEST_F(DDLStoreTest, AnUndoSupersededByANewerWriteAppliesNothing)
@@ -219,6 +220,8 @@ TEST_F(DDLStoreTest, OnlyManualDeadlinesAreEditedAndARefusalUndoesOnlyThatEdit)
     store.deleteManual(QStringLiteral("manual-b"));
     ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/ddl/manual-b") && received("PATCH", "/ddl/manual-a"); }));
     EXPECT_EQ(requestsTo("PATCH", "/ddl/manual-a")[0].body, R"({"title":"新"})");
+    // The delete has ended: its success saved the list without the item.
+    ASSERT_TRUE(waitUntil([&] { return DDLStore(context()).items().size() == 2; }));
 
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
