@@ -5,12 +5,28 @@
 
 namespace kovalt {
 
-ServersStore::ServersStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent) {}
+namespace {
+
+const QString kSnapshotKey = QStringLiteral("servers-overview");
+
+} // namespace
+
+ServersStore::ServersStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+{
+    restoreSnapshot();
+}
+
+void ServersStore::restoreSnapshot()
+{
+    if (auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey))
+        m_overview = std::move(snapshot->overview);
+}
 
 void ServersStore::clearForUser()
 {
     m_overview.reset();
     m_state = LoadState{};
+    restoreSnapshot();
 }
 
 QCoro::Task<void> ServersStore::refresh()
@@ -19,8 +35,21 @@ QCoro::Task<void> ServersStore::refresh()
         co_await fetch<ServerOverview>(m_state, [](OrvaneAPIClient& client) { return client.serversOverview(); });
     if (!reply)
         co_return;
-    assign(m_overview, std::move(*reply));
-    markLoaded(m_state);
+    const bool available = reply->available;
+    assign(m_overview, std::move(reply));
+    edit(m_state, [this](LoadState& s) {
+        s.errorMessage.reset();
+        s.lastRefreshedAt = clock().now();
+    });
+    // An unavailable overview is shown but not kept: the next launch shows the last good one.
+    if (available)
+        saveSnapshot(kSnapshotKey, Snapshot{*m_overview});
+    edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+QCoro::Task<void> ServersStore::probe()
+{
+    co_return;
 }
 
 } // namespace kovalt

@@ -276,8 +276,11 @@ TEST_F(DomainStoresTest, DeadlineAndServerLoadsShowTheirOutcome)
         }
         server.on("GET", "/ddl", ddlReplies);
         server.on("GET", "/servers/overview", serverReplies);
-        DDLStore deadlines(context());
-        ServersStore servers(context());
+        // A snapshot folder of its own per case, so no case starts from another's snapshot.
+        StoreContext own = context();
+        own.user.account = QString::fromLatin1(c.name);
+        DDLStore deadlines(own);
+        ServersStore servers(own);
         deadlines.setOnAuthFailure(recordAuthFailures);
         servers.setOnAuthFailure(recordAuthFailures);
 
