@@ -68,8 +68,10 @@ TEST_F(StoreSnapshotsTest, AnotherUserNeverSeesThem)
          [](StoreBase& s) { return !static_cast<ReportsStore&>(s).historyItems().empty(); }},
         {"report page", [](StoreContext c) -> StoreBase* { return new ReportsStore(c); },
          [](StoreBase& s) -> QCoro::Task<void> {
-             [[maybe_unused]] std::optional<QString> page =
-                 co_await static_cast<ReportsStore&>(s).load(QStringLiteral("daily"), QStringLiteral("k"), false);
+             ReportsStore& reports = static_cast<ReportsStore&>(s);
+             const QString period = QStringLiteral("daily");
+             const QString key = QStringLiteral("k");
+             [[maybe_unused]] std::optional<QString> page = co_await reports.load(period, key, false);
          },
          [](StoreBase& s) {
              return static_cast<ReportsStore&>(s).cachedHTML(QStringLiteral("daily"), QStringLiteral("k")).has_value();
