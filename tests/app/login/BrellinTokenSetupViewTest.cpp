@@ -94,9 +94,11 @@ TEST_F(TokenSheetOnStandin, AWrongTokenIsStoredAndBothRowsShow)
     // Both rows reach below the sheet's fixed height: its column scrolls, so the grab is taken
     // scrolled to the end (the clipping check of screenshot() does not know scroll areas).
     auto* scroll = sheet->findChild<QScrollArea*>();
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(part("successRow")->geometry().translated(
-        scroll->widget()->pos())));
+    QCoreApplication::processEvents();
+    scroll->ensureWidgetVisible(part("successRow"), 0, 0);
+    QCoreApplication::processEvents();
+    const QRect success(part("successRow")->mapTo(scroll->viewport(), QPoint(0, 0)), part("successRow")->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(success));
     const QString root = qEnvironmentVariable("KOVALT_SCREENSHOTS");
     for (const bool dark : {false, true}) {
         if (root.isEmpty())
