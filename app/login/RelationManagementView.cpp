@@ -65,11 +65,13 @@ RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& c
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(40, 40, 40, 40);
     empty->setSpacing(8);
+    empty->addStretch(1);
     empty->addWidget(symbolLabel(QStringLiteral("person.2.slash"), 24, DSColor::gray400, m_empty), 0, Qt::AlignHCenter);
     empty->addWidget(textLabel(QStringLiteral("还没有绑定成员"), 15, QFont::Normal, DSColor::gray500, m_empty), 0,
                      Qt::AlignHCenter);
     empty->addWidget(textLabel(QStringLiteral("用下方表单绑定"), 12, QFont::Medium, DSColor::gray400, m_empty), 0,
                      Qt::AlignHCenter);
+    empty->addStretch(1);
     m_area->addWidget(m_empty);
 
     m_scroll = new QScrollArea(areaHost);
