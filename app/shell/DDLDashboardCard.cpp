@@ -145,8 +145,10 @@ DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent) : QWidge
 void DDLDashboardCard::rebuild()
 {
     while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // deleted on the next turn; hidden now so it never paints under its successor
             w->deleteLater();
+        }
         delete item;
     }
     const DDLStore& store = m_appState.ddl();

@@ -58,8 +58,10 @@ QWidget* Sidebar::row(const RootViewModel::SidebarRow& r)
 void Sidebar::rebuild()
 {
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // deleted on the next turn; hidden now so it never paints under its successor
             w->deleteLater();
+        }
         delete item;
     }
     auto divider = [this] {
