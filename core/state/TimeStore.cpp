@@ -329,6 +329,21 @@ bool revert(std::vector<Row>& rows, const std::optional<Row>& before, const std:
 
 } // namespace
 
+class TimeStore::WriteInFlight {
+public:
+    explicit WriteInFlight(TimeStore* store) : m_store(store) { ++store->m_writesInFlight; }
+    ~WriteInFlight()
+    {
+        if (m_store)
+            --m_store->m_writesInFlight;
+    }
+    WriteInFlight(const WriteInFlight&) = delete;
+    WriteInFlight& operator=(const WriteInFlight&) = delete;
+
+private:
+    QPointer<TimeStore> m_store;
+};
+
 TimeCache& TimeStore::cache() const
 {
     return m_cache ? *m_cache : TimeCache::shared();
@@ -387,6 +402,7 @@ void TimeStore::addManualEntry(TimeManualRequest request)
 
 QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request, std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     OrvaneAPIClient* client = &api();
     const QString day = request.date;
@@ -439,6 +455,7 @@ QCoro::Task<void> TimeStore::sendEntryPatch(std::int64_t id, TimeEntryUpdateRequ
                                             std::optional<TimeEntry> before, std::optional<TimeEntry> after,
                                             std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     std::exception_ptr failure;
     try {
@@ -479,6 +496,7 @@ void TimeStore::deleteEntry(std::int64_t id, std::optional<QString> affectedDate
 QCoro::Task<void> TimeStore::sendEntryDeletion(std::int64_t id, std::vector<std::pair<std::size_t, TimeEntry>> removed,
                                                std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     std::exception_ptr failure;
     try {
@@ -503,6 +521,7 @@ void TimeStore::addCategory(QString name, QString color)
 
 QCoro::Task<void> TimeStore::sendNewCategory(TimeCategoryCreateRequest request, std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     OrvaneAPIClient* client = &api();
     try {
@@ -553,6 +572,7 @@ QCoro::Task<void> TimeStore::sendCategoryPatch(std::int64_t id, TimeCategoryUpda
                                                std::optional<TimeCategory> before, std::optional<TimeCategory> after,
                                                std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     std::exception_ptr failure;
     try {
@@ -587,6 +607,7 @@ QCoro::Task<void> TimeStore::sendCategoryDeletion(std::int64_t id,
                                                   std::vector<std::pair<std::size_t, TimeCategory>> removed,
                                                   std::uint64_t generation)
 {
+    const WriteInFlight counted(this);
     QPointer<TimeStore> self(this);
     std::exception_ptr failure;
     try {

@@ -93,6 +93,9 @@ public:
     //! entry's; duration and source stay, the note and place are not carried.
     static TimeEntry applyPatch(const TimeEntry& entry, const TimeEntryUpdateRequest& patch);
 
+    //! Entry and category writes whose server exchange has not ended. Not observed.
+    std::int64_t writesInFlight() const { return m_writesInFlight; }
+
     //! The day cache the operations invalidate (TimeCache::shared() unless set).
     void setCache(TimeCache* cache);
     //! The relay that parses time sentences; without one, submitTimeIntent refuses.
@@ -107,6 +110,8 @@ private:
     void reloadLater(std::uint64_t generation);
 
     TimeCache& cache() const;
+    //! Counts one write from its start until its coroutine ends, whichever way it ends.
+    class WriteInFlight;
     void applyTimeError(std::exception_ptr error);
     void clearErrorMessage();
     QCoro::Task<void> sendManualEntry(TimeManualRequest request, std::uint64_t generation);
@@ -131,6 +136,7 @@ private:
     std::int64_t m_currentMutationInFlight = 0;
     std::optional<QString> m_stopErrorMessage;
     TimeCache* m_cache = nullptr;
+    std::int64_t m_writesInFlight = 0;
     TimeRelayIntent m_relay;
 };
 
