@@ -103,23 +103,53 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
         const int wake = 6 * 60 + 50 + std::uniform_int_distribution<int>(0, 6)(random) * 10;
         add(day, bed, wake, "睡觉", 10, "app", 1, Json::object());
     }
-    // Segments the capture agent recorded and the user has not confirmed yet.
+    // Segments the capture agent recorded and the user has not confirmed yet: a few ordinary days of
+    // what it sends, with the noise it also sends (the laptop asleep overnight, the login window,
+    // this application in front, a segment sent twice) and, where it has learned a habit, a category.
     struct Captured {
         int back;
         int start;
         int end;
         const char* activity;
         const char* note;
+        std::optional<std::int64_t> category;
     };
+    const auto at = [](int h, int m) { return h * 60 + m; };
     const Captured captured[] = {
-        {1, 14 * 60, 14 * 60 + 40, "Xcode", R"({"Xcode": 62, "Safari": 30, "Slack": 8})"},
-        {1, 14 * 60 + 40, 14 * 60 + 55, "离屏", R"({})"},
-        {1, 15 * 60, 15 * 60 + 25, "微信", R"({"微信": 80, "Safari": 20})"},
-        {0, 9 * 60 + 10, 9 * 60 + 50, "Visual Studio Code", R"({"Visual Studio Code": 71, "Terminal": 29})"},
-        {0, 9 * 60 + 50, 10 * 60 + 5, "YouTube", R"({"Safari": 100})"},
+        // Two days ago: only noise is left of it.
+        {2, at(0, 30), at(7, 10), "离屏", R"({})", std::nullopt},
+        {2, at(7, 10), at(7, 12), "loginwindow", R"({"loginwindow": 100})", std::nullopt},
+        {2, at(7, 12), at(7, 15), "Kovalt", R"({"Kovalt": 100})", std::nullopt},
+        {2, at(12, 50), at(13, 2), "离屏", R"({})", std::nullopt},
+        // Yesterday.
+        {1, at(14, 0), at(14, 40), "Xcode", R"({"Xcode": 62, "Safari": 30, "Slack": 8})", std::nullopt},
+        {1, at(14, 40), at(14, 55), "离屏", R"({})", std::nullopt},
+        {1, at(14, 55), at(15, 0), "", R"({})", std::nullopt},
+        {1, at(15, 0), at(15, 25), "微信", R"({"微信": 80, "Safari": 20})", std::nullopt},
+        {1, at(16, 10), at(16, 18), "微信", R"({"微信": 100})", std::nullopt},
+        {1, at(16, 30), at(16, 34), "Google Chrome", R"({"Google Chrome": 100})", std::nullopt},
+        {1, at(16, 40), at(16, 43), "Google Chrome", R"({"Google Chrome": 100})", std::nullopt},
+        {1, at(17, 0), at(17, 2), "Finder", R"({"Finder": 100})", std::nullopt},
+        {1, at(17, 5), at(17, 8), "Preview", R"({"Preview": 100})", std::nullopt},
+        {1, at(17, 10), at(17, 13), "Notes", R"({"Notes": 100})", std::nullopt},
+        {1, at(19, 0), at(19, 48), "Microsoft Word · MGMT90141 essay.docx", R"({"Microsoft Word": 88, "Safari": 12})", std::nullopt},
+        {1, at(19, 50), at(20, 6), "Microsoft Word", R"({"Microsoft Word": 100})", std::nullopt},
+        {1, at(21, 30), at(21, 42), "抖音", R"({"抖音": 96, "空闲": 4})", 7},
+        {1, at(21, 50), at(22, 4), "抖音", R"({"抖音": 91, "微信": 9})", 7},
+        {1, at(22, 10), at(22, 25), "Safari · 抖音", R"({"抖音": 95, "空闲": 5})", 7},
+        // Today.
+        {0, at(9, 10), at(9, 50), "Visual Studio Code", R"({"Visual Studio Code": 71, "Terminal": 29})", std::nullopt},
+        {0, at(9, 50), at(10, 5), "YouTube", R"({"Safari": 100})", std::nullopt},
+        {0, at(10, 5), at(10, 35), "Xcode · Kovalt.xcodeproj", R"({"Xcode": 93, "Terminal": 7})", 1},
+        {0, at(10, 36), at(11, 0), "Xcode · Kovalt.xcodeproj", R"({"Xcode": 97, "Terminal": 3})", 1},
+        {0, at(11, 2), at(11, 30), "Terminal", R"({"Terminal": 100})", 1},
+        {0, at(11, 2), at(11, 30), "Terminal", R"({"Terminal": 100})", 1},
+        {0, at(11, 32), at(11, 35), "Slack", R"({"Slack": 100})", std::nullopt},
+        {0, at(11, 36), at(11, 50), "离屏", R"({})", std::nullopt},
+        {0, at(8, 20), at(9, 5), "Obsidian · 周计划", R"({"Obsidian": 100})", 11},
     };
     for (const auto& c : captured)
-        add(today.addDays(-c.back), c.start, c.end, c.activity, std::nullopt, "tarnix", 0, Json{{"raw_note", c.note}});
+        add(today.addDays(-c.back), c.start, c.end, c.activity, c.category, "tarnix", 0, Json{{"raw_note", c.note}});
     if (!student) {
         const QDateTime started = s.clock.now().addSecs(-40 * 60);
         s.db.run("INSERT OR REPLACE INTO timers(user_id, doc) VALUES(?, ?)",
