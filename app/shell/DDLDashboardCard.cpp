@@ -77,19 +77,17 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    if (ddlcard::canMarkDone()) {
-        auto* done = new PlainRowButton(row);
-        done->setObjectName(QStringLiteral("ddlMarkDone"));
-        done->setAccessibleName(QStringLiteral("标记完成"));
-        done->setFixedSize(20, 20);
-        auto* doneLayout = new QHBoxLayout(done);
-        doneLayout->setContentsMargins(0, 0, 0, 0);
-        doneLayout->addWidget(new SymbolLabel(QStringLiteral("circle"), 17, DSColor::gray300, done));
-        const QString id = item.id;
-        QObject::connect(done, &QAbstractButton::clicked, row,
-                         [&appState, id] { ddlcard::markDone(appState.ddl(), id, true); });
-        layout->addWidget(done);
-    }
+    auto* done = new PlainRowButton(row);
+    done->setObjectName(QStringLiteral("ddlMarkDone"));
+    done->setAccessibleName(QStringLiteral("标记完成"));
+    done->setFixedSize(20, 20);
+    auto* doneLayout = new QHBoxLayout(done);
+    doneLayout->setContentsMargins(0, 0, 0, 0);
+    doneLayout->addWidget(new SymbolLabel(QStringLiteral("circle"), 17, DSColor::gray300, done));
+    const QString id = item.id;
+    QObject::connect(done, &QAbstractButton::clicked, row,
+                     [&appState, id] { appState.ddl().markDone(id, true); });
+    layout->addWidget(done);
     layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -202,7 +200,7 @@ DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent) : QWidget(parent
     undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));
     connect(undo, &QPushButton::clicked, this, [this] {
         if (const auto& offer = m_appState.ddl().pendingUndo())
-            ddlcard::markDone(m_appState.ddl(), offer->id, false);
+            m_appState.ddl().markDone(offer->id, false);
     });
     layout->addWidget(undo);
     followTheme(this);

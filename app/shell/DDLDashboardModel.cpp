@@ -89,37 +89,4 @@ QString toastText(const DDLStore::DDLUndo& undo)
     return QStringLiteral("已完成「") + undo.title + QStringLiteral("」");
 }
 
-namespace {
-
-// The deadline store gains its status writes in a separate change; until then the card offers
-// no button rather than one that does nothing.
-template <class Store>
-bool callMarkDone(Store& store, const QString& id, bool done)
-{
-    if constexpr (requires { store.markDone(id, done); }) {
-        store.markDone(id, done);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class Store>
-constexpr bool hasMarkDone()
-{
-    return requires(Store& s, const QString& id, bool done) { s.markDone(id, done); };
-}
-
-} // namespace
-
-bool markDone(DDLStore& store, const QString& id, bool done)
-{
-    return callMarkDone(store, id, done);
-}
-
-bool canMarkDone()
-{
-    return hasMarkDone<DDLStore>();
-}
-
 } // namespace kovalt::ddlcard

@@ -41,10 +41,4 @@ ChipStyle chipStyle(std::int64_t daysLeft);
 //! "已完成「title」".
 QString toastText(const DDLStore::DDLUndo& undo);
 
-//! Marks an item done (or back open) through the store. False when this store has no such
-//! operation, so the button is not offered.
-bool markDone(DDLStore& store, const QString& id, bool done);
-//! Whether markDone can work with this store.
-bool canMarkDone();
-
 } // namespace kovalt::ddlcard

@@ -254,8 +254,6 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
 
 TEST_F(ShellEndToEnd, MarkingADeadlineDoneOffersAnUndo)
 {
-    if (!ddlcard::canMarkDone())
-        GTEST_SKIP() << "the deadline store in this tree has no status writes yet";
     showDashboard();
     QWidget* first = root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow").value(0);
     ASSERT_TRUE(first);
