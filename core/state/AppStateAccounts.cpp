@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Signing in, switching and forgetting the accounts stored on this device.
+#include "core/time/TimePendingPromptMemoryStore.h"
 #include "core/state/AppState.h"
 
 #include "core/client/KeychainStore.h"
@@ -7,6 +8,7 @@
 #include "core/state/StoreLog.h"
 #include "core/state/UserFolder.h"
 
+#include <QSettings>
 #include <QPointer>
 
 namespace kovalt {
@@ -121,6 +123,8 @@ QCoro::Task<void> AppState::forgetUser(QString username)
     const bool wasCurrent = m_credentials->currentUsername() == username;
     co_await m_credentials->removeUser(username);
     removeUserFolder(username);
+    QSettings settings;
+    TimePendingPromptMemoryStore::forgetAccount(&settings, username);
     if (!self)
         co_return;
     setKnownUsernames(m_credentials->listKnownUsernames());

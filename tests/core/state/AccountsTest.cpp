@@ -2,11 +2,14 @@
 #include "tests/core/state/AppStateFixture.h"
 
 #include "core/client/RelayBearerStore.h"
+#include "core/time/TimePendingPromptMemoryStore.h"
 #include "core/state/LoadState.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/TempHome.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QFileInfo>
 
@@ -203,8 +206,16 @@ TEST_F(AccountsTest, ForgettingTheCurrentAccountSignsOutAndDeletesItsFiles)
     ASSERT_TRUE(QFileInfo::exists(userFolder(QStringLiteral("amy"))));
     server.clearRequests();
 
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QSettings settings;
+    for (const QString& name : {QStringLiteral("amy"), QStringLiteral("bob")})
+        TimePendingPromptMemoryStore::forAccount(&settings, name).markPrompted({7}, now);
+
     await(app->forgetUser(QStringLiteral("amy")));
 
+    // Its prompt memory goes with the account; the other account's stays.
+    EXPECT_TRUE(TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("amy")).promptedIDs(now).empty());
+    EXPECT_EQ(TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("bob")).promptedIDs(now).size(), 1u);
     EXPECT_FALSE(app->hasToken());
     EXPECT_FALSE(app->currentUser());
     EXPECT_EQ(app->knownUsernames(), QStringList{QStringLiteral("bob")});
