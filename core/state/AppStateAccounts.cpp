@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Signing in, switching and forgetting the accounts stored on this device.
-#include "core/time/TimePendingPromptMemoryStore.h"
 #include "core/state/AppState.h"
 
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/StoreLog.h"
 #include "core/state/UserFolder.h"
+#include "core/time/TimePendingPromptMemoryStore.h"
 
-#include <QSettings>
 #include <QPointer>
+#include <QSettings>
 
 namespace kovalt {
 
