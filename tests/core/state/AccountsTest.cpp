@@ -207,13 +207,16 @@ TEST_F(AccountsTest, ForgettingTheCurrentAccountSignsOutAndDeletesItsFiles)
     server.clearRequests();
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QSettings settings;
-    for (const QString& name : {QStringLiteral("amy"), QStringLiteral("bob")})
-        TimePendingPromptMemoryStore::forAccount(&settings, name).markPrompted({7}, now);
+    {
+        QSettings before;
+        for (const QString& name : {QStringLiteral("amy"), QStringLiteral("bob")})
+            TimePendingPromptMemoryStore::forAccount(&before, name).markPrompted({7}, now);
+    }
 
     await(app->forgetUser(QStringLiteral("amy")));
 
     // Its prompt memory goes with the account; the other account's stays.
+    QSettings settings;
     EXPECT_TRUE(TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("amy")).promptedIDs(now).empty());
     EXPECT_EQ(TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("bob")).promptedIDs(now).size(), 1u);
     EXPECT_FALSE(app->hasToken());

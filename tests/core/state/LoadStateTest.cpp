@@ -52,7 +52,7 @@ TEST(FormatLoadError, MapsEveryKindOfError)
         {"timeout", std::make_exception_ptr(OrvaneAPIError::timeout()), QStringLiteral("请求超时"), false, false},
         {"no token to send", std::make_exception_ptr(KeychainStore::KeychainError::notFound()), signIn, true, false},
         {"secret store failure", std::make_exception_ptr(KeychainStore::KeychainError::unexpectedStatus(5)),
-         QStringLiteral("KeychainError.unexpectedStatus(5)"), false, false},
+         QStringLiteral("无法访问系统钥匙串（错误 5），请稍后重试"), false, false},
         {"cancelled", std::make_exception_ptr(Cancelled()), QString(), false, true},
         {"other error", std::make_exception_ptr(std::runtime_error("disk full")), QStringLiteral("disk full"), false,
          false},
