@@ -18,11 +18,6 @@ int asciiHexDigit(QChar c)
     return -1;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 } // namespace
 
 std::optional<RgbColor> parseHexColor(QStringView text)
@@ -49,20 +44,9 @@ std::optional<RgbColor> parseHexColor(QStringView text)
     return RgbColor{std::uint8_t((value >> 16) & 0xFF), std::uint8_t((value >> 8) & 0xFF), std::uint8_t(value & 0xFF)};
 }
 
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 bool isValidHex(QStringView text)
 {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = trimBlanks(text.toString());
     if (trimmed.size() != 7 || trimmed.front() != u'#')
         return false;
     for (qsizetype i = 1; i < trimmed.size(); ++i) {

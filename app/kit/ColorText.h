@@ -2,6 +2,7 @@
 // Colour texts ("#RRGGBB") as the user edits and the records store them. QtCore only.
 #pragma once
 
+#include "core/finance/TrimBlanks.h"
 #include "core/records/RgbColor.h"
 
 #include <QString>
@@ -20,9 +21,6 @@ std::optional<RgbColor> parseHexColor(QStringView text);
 //! True for a text that may be saved as a colour: after trimming spaces and tabs (not line breaks),
 //! exactly "#" and six ASCII hexadecimal digits in either case.
 bool isValidHex(QStringView text);
-
-//! Spaces and tabs (every Unicode space separator and U+0009) removed from both ends; line breaks stay.
-QString trimBlanks(QStringView text);
 
 //! "#RRGGBB" in upper case.
 QString hexText(RgbColor color);

@@ -2,14 +2,15 @@
 // Text rules shared by the login and account screens.
 #pragma once
 
+#include "core/finance/TrimBlanks.h"
+
 #include <QString>
 
 #include <exception>
 
 namespace kovalt::login {
 
-//! Removes Unicode space separators and tabs at both ends; line breaks stay.
-QString trimBlanks(const QString& text);
+using kovalt::trimBlanks;
 //! A typed user name as it is sent: blanks trimmed at both ends, then lower case.
 QString cleanUsername(const QString& typed);
 

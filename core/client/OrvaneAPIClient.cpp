@@ -200,6 +200,15 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
     co_return co_await std::move(sending);
 }
 
+std::size_t OrvaneAPIClient::repliesInFlight() const
+{
+    std::size_t count = 0;
+    for (const QNetworkAccessManager* network : {&m_network, &m_serversNetwork})
+        for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+            count += reply->isFinished() ? 0 : 1;
+    return count;
+}
+
 QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network, QNetworkRequest request,
                                                   QByteArray method, QByteArray body,
                                                   TokenOrigin tokenOrigin, CancelToken cancel,

@@ -107,6 +107,10 @@ struct OrvaneAPIClientOptions {
 class OrvaneAPIClient : public QObject {
     Q_OBJECT
 public:
+    //! Replies not yet finished, on either connection pool: whoever tears the client down waits
+    //! for none, so no request is left suspended.
+    std::size_t repliesInFlight() const;
+
     enum class Auth {
         None,   //!< no Authorization header (login and health only)
         Bearer, //!< "Authorization: Bearer <token of the current account>"

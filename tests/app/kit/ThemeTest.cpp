@@ -65,7 +65,7 @@ TEST(ColorText, ValidHexTrimsBlanksAndAcceptsOnlyAsciiDigits)
     };
     for (const auto& [text, valid] : cases)
         EXPECT_EQ(isValidHex(QStringView(text)), valid) << QString::fromUtf16(text).toStdString();
-    EXPECT_EQ(trimBlanks(u" \t a b \t"), "a b");
+    EXPECT_EQ(trimBlanks(QStringLiteral(" \t a b \t")), "a b");
     EXPECT_EQ(hexText({0x0A, 0xBC, 0xDE}), "#0ABCDE");
 }
 

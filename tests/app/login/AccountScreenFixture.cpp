@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/app/login/AccountScreenFixture.h"
 
+#include "tests/support/Async.h"
+
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
@@ -29,6 +31,9 @@ AccountScreenTest::~AccountScreenTest()
 
 void AccountScreenTest::disconnect()
 {
+    // A request still travelling when the client goes away would never resume its caller.
+    if (client)
+        waitUntil([this] { return client->repliesInFlight() == 0; });
     app.reset();
     client.reset();
     // The client's connections close only once their sockets are deleted; a server stopped

@@ -87,6 +87,8 @@ protected:
             window->hide();
             WAIT_TRUE(!root()->activityBar().refreshInFlight(), 10000);
         }
+        // A request still travelling when the client goes away would never resume its caller.
+        WAIT_TRUE(client->repliesInFlight() == 0, 10000);
         window.reset();
         runtime.reset();
         client.reset();
@@ -233,7 +235,10 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
     // A request from another screen, then a sub-screen row of the open organ.
     runtime->appState().requestNav("health", "diet");
     EXPECT_EQ(labelText("routeTitle"), "身体 · 饮食");
-    QTest::mouseClick(rowNamed("健身"), Qt::LeftButton);
+    QApplication::processEvents(); // the rebuilt rows show on the next turn
+    QAbstractButton* fitness = rowNamed("健身");
+    ASSERT_TRUE(fitness);
+    QTest::mouseClick(fitness, Qt::LeftButton);
     EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Health, "fitness"));
 
     // The time quick card opens the day view whatever the time organ lists first.
