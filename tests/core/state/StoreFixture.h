@@ -5,6 +5,7 @@
 
 #include "core/state/StoreContext.h"
 #include "tests/core/client/ClientFixture.h"
+#include "tests/support/Async.h"
 #include "tests/support/TestClock.h"
 
 #include <QByteArray>
@@ -52,6 +53,8 @@ inline FakeReply status(int code, const char* detail = nullptr)
 class StoreTest : public ClientTest {
 protected:
     StoreTest() { signIn(); }
+    // A write still travelling when the test ends would leave its coroutine suspended for good.
+    void TearDown() override { EXPECT_TRUE(waitUntil([this] { return client.repliesInFlight() == 0; })); }
 
     StoreContext context() { return StoreContext{&client, &clock, UserScope{QStringLiteral("amy"), 0}}; }
 
