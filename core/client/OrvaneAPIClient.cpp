@@ -164,6 +164,8 @@ QUrl OrvaneAPIClient::urlFor(const QString& path, const QueryItems& query, PathE
 
 QCoro::Task<TokenOrigin> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
 {
+    // The caller goes on to exchange() in the same resumption, so the count never dips between.
+    const InFlight counted(this);
     if (auth == Auth::None)
         co_return TokenOrigin{};
     // A failed look-up ends the request here, with the store's own error.
@@ -200,20 +202,12 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
     co_return co_await std::move(sending);
 }
 
-std::size_t OrvaneAPIClient::repliesInFlight() const
-{
-    std::size_t count = 0;
-    for (const QNetworkAccessManager* network : {&m_network, &m_serversNetwork})
-        for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
-            count += reply->isFinished() ? 0 : 1;
-    return count;
-}
-
 QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network, QNetworkRequest request,
                                                   QByteArray method, QByteArray body,
                                                   TokenOrigin tokenOrigin, CancelToken cancel,
                                                   ErrorDetail errorDetail)
 {
+    const InFlight counted(this);
     cancel.throwIfCancelled();
     const QString where = QString::fromLatin1(method) + QLatin1Char(' ') + request.url().path();
 

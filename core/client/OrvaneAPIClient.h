@@ -62,6 +62,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -107,9 +108,9 @@ struct OrvaneAPIClientOptions {
 class OrvaneAPIClient : public QObject {
     Q_OBJECT
 public:
-    //! Replies not yet finished, on either connection pool: whoever tears the client down waits
-    //! for none, so no request is left suspended.
-    std::size_t repliesInFlight() const;
+    //! Requests begun and not yet ended, from the token look-up to the reply: whoever tears the
+    //! client down waits for none, so no caller is left suspended.
+    std::size_t requestsInFlight() const { return m_requestsInFlight; }
 
     enum class Auth {
         None,   //!< no Authorization header (login and health only)
@@ -477,6 +478,23 @@ private:
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
     QNetworkAccessManager m_network;
     QNetworkAccessManager m_serversNetwork; //!< the server overview's own connections
+    std::size_t m_requestsInFlight = 0;
+
+    //! Counts one step of a request for as long as its frame lives.
+    class InFlight {
+    public:
+        explicit InFlight(OrvaneAPIClient* client) : m_client(client) { ++client->m_requestsInFlight; }
+        ~InFlight()
+        {
+            if (m_client)
+                --m_client->m_requestsInFlight;
+        }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        QPointer<OrvaneAPIClient> m_client;
+    };
 };
 
 } // namespace kovalt

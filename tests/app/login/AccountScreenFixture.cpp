@@ -33,7 +33,7 @@ void AccountScreenTest::disconnect()
 {
     // A request still travelling when the client goes away would never resume its caller.
     if (client)
-        waitUntil([this] { return client->repliesInFlight() == 0; });
+        waitUntil([this] { return client->requestsInFlight() == 0; });
     app.reset();
     client.reset();
     // The client's connections close only once their sockets are deleted; a server stopped

@@ -88,7 +88,7 @@ protected:
             WAIT_TRUE(!root()->activityBar().refreshInFlight(), 10000);
         }
         // A request still travelling when the client goes away would never resume its caller.
-        WAIT_TRUE(client->repliesInFlight() == 0, 10000);
+        WAIT_TRUE(client->requestsInFlight() == 0, 10000);
         window.reset();
         runtime.reset();
         client.reset();

@@ -28,6 +28,7 @@ protected:
         client = std::make_unique<OrvaneAPIClient>(std::move(o));
         app = std::make_unique<AppState>(AppStateOptions{client.get(), &credentials, &clock});
     }
+    void TearDown() override { EXPECT_TRUE(waitUntil([this] { return client->requestsInFlight() == 0; })); }
 
     TempHome home;
     FakeServer server;

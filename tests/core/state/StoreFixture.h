@@ -54,7 +54,7 @@ class StoreTest : public ClientTest {
 protected:
     StoreTest() { signIn(); }
     // A write still travelling when the test ends would leave its coroutine suspended for good.
-    void TearDown() override { EXPECT_TRUE(waitUntil([this] { return client.repliesInFlight() == 0; })); }
+    void TearDown() override { EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; })); }
 
     StoreContext context() { return StoreContext{&client, &clock, UserScope{QStringLiteral("amy"), 0}}; }
 
