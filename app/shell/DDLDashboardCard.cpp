@@ -151,7 +151,8 @@ void DDLDashboardCard::rebuild()
     }
     const DDLStore& store = m_appState.ddl();
     m_spinner->setVisible(ddlcard::showsSpinner(store.items(), store.state().isLoading));
-    const std::vector<DDLItem> preview = ddlcard::previewItems(store.items());
+    const std::vector<DDLItem> open = store.openItems();
+    const std::vector<DDLItem> preview = ddlcard::previewItems(open);
     if (preview.empty()) {
         QFont font = Fonts::ui(12, QFont::Medium);
         font.setItalic(true);
@@ -164,7 +165,7 @@ void DDLDashboardCard::rebuild()
     }
     for (const DDLItem& item : preview)
         m_body->addWidget(ddlRow(m_appState, item, this));
-    const QString more = ddlcard::moreLine(store.items());
+    const QString more = ddlcard::moreLine(open);
     if (!more.isEmpty()) {
         auto* label = new KitLabel(more, Fonts::ui(12, QFont::Medium), DSColor::gray400, this);
         label->setObjectName(QStringLiteral("ddlMore"));

@@ -1,35 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/DDLDashboardModel.h"
 
-#include <algorithm>
-
 namespace kovalt::ddlcard {
 
-std::vector<DDLItem> openItems(const std::vector<DDLItem>& items)
+std::vector<DDLItem> previewItems(std::vector<DDLItem> open)
 {
-    std::vector<DDLItem> open;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(open),
-                 [](const DDLItem& item) { return item.status != QLatin1String("done"); });
-    // Plain code-unit order of the ISO day text, as the store orders it.
-    std::stable_sort(open.begin(), open.end(),
-                     [](const DDLItem& a, const DDLItem& b) { return QString::compare(a.due_at, b.due_at) < 0; });
-    return open;
-}
-
-std::vector<DDLItem> previewItems(const std::vector<DDLItem>& items)
-{
-    std::vector<DDLItem> open = openItems(items);
     if (open.size() >= 5)
         open.resize(4);
     return open;
 }
 
-QString moreLine(const std::vector<DDLItem>& items)
+QString moreLine(const std::vector<DDLItem>& open)
 {
-    const std::size_t open = openItems(items).size();
-    if (open < 5)
+    if (open.size() < 5)
         return {};
-    return QStringLiteral("还有 ") + QString::number(open - 4) + QStringLiteral(" 项…");
+    return QStringLiteral("还有 ") + QString::number(open.size() - 4) + QStringLiteral(" 项…");
 }
 
 QString emptyLine(const std::vector<DDLItem>& items, bool isLoading)

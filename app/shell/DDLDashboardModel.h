@@ -27,12 +27,10 @@ struct ChipStyle {
     bool operator==(const ChipStyle&) const = default;
 };
 
-//! Items not done, stably sorted by plain comparison of due_at.
-std::vector<DDLItem> openItems(const std::vector<DDLItem>& items);
-//! The open items when fewer than 5, else the first 4.
-std::vector<DDLItem> previewItems(const std::vector<DDLItem>& items);
+//! `open` (the store's open items, in its order) when fewer than 5, else the first 4.
+std::vector<DDLItem> previewItems(std::vector<DDLItem> open);
 //! "还有 N 项…" when 5 or more items are open, else empty.
-QString moreLine(const std::vector<DDLItem>& items);
+QString moreLine(const std::vector<DDLItem>& open);
 //! "加载中…" while the first load runs with nothing shown, else "暂无临近截止".
 QString emptyLine(const std::vector<DDLItem>& items, bool isLoading);
 bool showsSpinner(const std::vector<DDLItem>& items, bool isLoading);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
 
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace kovalt::standin::test {
@@ -66,10 +68,15 @@ TEST_F(PersistenceTest, ConcurrentWritesAreAllKept)
     constexpr int threads = 8;
     constexpr int each = 10;
     std::vector<std::thread> workers;
-    std::atomic<int> failures{0};
+    int failures = 0;
+    std::mutex firstFailureLock;
+    std::string firstFailure;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             httplib::Client client("127.0.0.1", server.port());
+            // Eight writers on a loaded machine can wait long for a turn; only a lost write fails.
+            client.set_read_timeout(std::chrono::seconds(60));
+            client.set_write_timeout(std::chrono::seconds(60));
             const httplib::Headers headers{{"Authorization", "Bearer " + (t % 2 ? owner : member)}};
             for (int i = 0; i < each; ++i) {
                 const Json body{{"date", "2025-03-12"}, {"amount", 1.0 + i}, {"description", "t" + std::to_string(t)},
@@ -77,14 +84,20 @@ TEST_F(PersistenceTest, ConcurrentWritesAreAllKept)
                                 {"reviewed", 0}, {"currency", "AUD"}};
                 const auto w = client.Post("/finance/transactions", headers, body.dump(), "application/json");
                 const auto r = client.Get("/finance/net-worth", headers);
-                if (!w || w->status != 200 || !r || r->status != 200)
-                    ++failures;
+                if (!w || w->status != 200 || !r || r->status != 200) {
+                    const std::lock_guard lock(firstFailureLock);
+                    if (failures++ == 0)
+                        firstFailure = !w ? "write: " + httplib::to_string(w.error())
+                                       : w->status != 200 ? "write " + std::to_string(w->status) + " " + w->body
+                                       : !r               ? "read: " + httplib::to_string(r.error())
+                                                          : "read " + std::to_string(r->status) + " " + r->body;
+                }
             }
         });
     }
     for (auto& w : workers)
         w.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures, 0) << firstFailure;
     EXPECT_EQ(count("/finance/transactions", member), before + threads * each);
 }
 

@@ -54,24 +54,24 @@ DDLItem item(const char* id, const char* due, std::int64_t daysLeft, const char*
     return i;
 }
 
-TEST(DDLDashboardModel, PreviewIsTheFourEarliestOpenItemsInStableOrder)
+TEST(DDLDashboardModel, PreviewShowsFourOfFiveOrMoreOpenItems)
 {
-    std::vector<DDLItem> items{item("a", "2026-03-20", 10), item("b", "2026-03-12", 2), item("c", "2026-03-12", 2),
-                               item("d", "2026-03-01", -9, "done"), item("e", "2026-03-11", 1)};
+    std::vector<DDLItem> open{item("e", "2026-03-11", 1), item("b", "2026-03-12", 2), item("c", "2026-03-12", 2),
+                              item("a", "2026-03-20", 10)};
     auto ids = [](const std::vector<DDLItem>& list) {
         QStringList out;
         for (const auto& i : list)
             out << i.id;
         return out;
     };
-    EXPECT_EQ(ids(ddlcard::previewItems(items)), (QStringList{"e", "b", "c", "a"}));
-    EXPECT_EQ(ddlcard::moreLine(items), "");
-    items.push_back(item("f", "2026-04-01", 22));
-    EXPECT_EQ(ids(ddlcard::previewItems(items)), (QStringList{"e", "b", "c", "a"}));
-    EXPECT_EQ(ddlcard::moreLine(items), QString::fromUtf8("还有 1 项…"));
+    EXPECT_EQ(ids(ddlcard::previewItems(open)), (QStringList{"e", "b", "c", "a"}));
+    EXPECT_EQ(ddlcard::moreLine(open), "");
+    open.push_back(item("f", "2026-04-01", 22));
+    EXPECT_EQ(ids(ddlcard::previewItems(open)), (QStringList{"e", "b", "c", "a"}));
+    EXPECT_EQ(ddlcard::moreLine(open), QString::fromUtf8("还有 1 项…"));
     for (int n = 0; n < 7; ++n)
-        items.push_back(item("g", "2026-05-01", 50));
-    EXPECT_EQ(ddlcard::moreLine(items), QString::fromUtf8("还有 8 项…"));
+        open.push_back(item("g", "2026-05-01", 50));
+    EXPECT_EQ(ddlcard::moreLine(open), QString::fromUtf8("还有 8 项…"));
 }
 
 TEST(DDLDashboardModel, EmptyLineAndSpinner)

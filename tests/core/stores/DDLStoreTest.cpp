@@ -63,10 +63,11 @@ protected:
 
 TEST_F(DDLStoreTest, ARefreshKeepsTheRepliesOrderAndSeedsTheNextLaunch)
 {
-    load({item("manual-b", "2026-03-20"), item("manual-a", "2026-03-12", "done"), item("inbox-c", "2026-03-11", "waiting")});
-    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"manual-b", "manual-a", "inbox-c"}));
-    // Any status but "done" counts as open.
-    EXPECT_EQ(idsOf(store.openItems()), (std::vector<QString>{"inbox-c", "manual-b"}));
+    load({item("manual-b", "2026-03-20"), item("manual-a", "2026-03-12", "done"), item("inbox-c", "2026-03-11", "waiting"),
+          item("manual-d", "2026-03-11")});
+    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"manual-b", "manual-a", "inbox-c", "manual-d"}));
+    // Any status but "done" counts as open; equal days keep the reply's order.
+    EXPECT_EQ(idsOf(store.openItems()), (std::vector<QString>{"inbox-c", "manual-d", "manual-b"}));
     EXPECT_EQ(idsOf(store.doneItems()), std::vector<QString>{"manual-a"});
 
     DDLStore next(context());
