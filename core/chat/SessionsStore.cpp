@@ -36,7 +36,8 @@ SessionsStore::SessionsStore(Options options, QObject* parent)
       m_client(options.client ? options.client : &OrvaneAPIClient::shared()),
       m_agent(options.agent),
       m_clock(options.clock ? options.clock : &Clock::system()),
-      m_account(std::move(options.account))
+      m_account(std::move(options.account)),
+      m_accountStillCurrent(std::move(options.accountStillCurrent))
 {
     std::optional<SessionsIndex> index = WidgetCache::loadSync<SessionsIndex>(m_account, kIndexKey);
     if (index)
@@ -316,9 +317,14 @@ void SessionsStore::purgeLocalSession(const QString& id)
     chatUserDefaults(m_account)->remove(QStringLiteral("_agentCliSessionId_") + id);
 }
 
+bool SessionsStore::mayRequest() const
+{
+    return !m_retired && (!m_accountStillCurrent || m_accountStillCurrent());
+}
+
 void SessionsStore::send(std::function<QCoro::Task<void>(OrvaneAPIClient&)> request)
 {
-    if (m_retired)
+    if (!mayRequest())
         return;
     detach(
         [](std::function<QCoro::Task<void>(OrvaneAPIClient&)> run, QPointer<OrvaneAPIClient> client,

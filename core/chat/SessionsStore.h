@@ -38,6 +38,9 @@ struct SessionsStoreOptions {
     const Clock* clock = nullptr;      //!< Clock::system() when null
     //! The signed-in account. None keeps nothing on disk.
     std::optional<QString> account;
+    //! Whether requests still carry `account`'s token; checked before each request, so that
+    //! nothing is sent for this account once the credentials name another one.
+    std::function<bool()> accountStillCurrent;
 };
 
 class SessionsStore final : public QObject {
@@ -123,11 +126,14 @@ private:
     std::set<QString> readIdSet(const QString& key) const;
     void writeIdSet(const QString& key, const std::set<QString>& ids);
     QDateTime now() const { return m_clock->now(); }
+    //! Not retired, and requests still go out as this store's account.
+    bool mayRequest() const;
 
     OrvaneAPIClient* m_client;
     AgentClient* m_agent;
     const Clock* m_clock;
     std::optional<QString> m_account;
+    std::function<bool()> m_accountStillCurrent;
 
     std::vector<ChatSession> m_sessions;
     QString m_activeSessionId = QStringLiteral("default");

@@ -73,7 +73,7 @@ ChatSession SessionsStore::makeSession(const ChatSessionDTO& record) const
 QCoro::Task<void> SessionsStore::refreshFromServer()
 {
     // Two refreshes at once would migrate a session twice.
-    if (m_refreshing || m_retired)
+    if (m_refreshing || !mayRequest())
         co_return;
     m_refreshing = true;
     const Busy busy(m_work);
@@ -88,8 +88,12 @@ QCoro::Task<void> SessionsStore::refreshFromServer()
             m_refreshing = false;
         co_return;
     }
-    if (!self || m_retired)
+    // A listing that may have gone out under another account's token is not merged.
+    if (!self || !mayRequest()) {
+        if (self)
+            m_refreshing = false;
         co_return;
+    }
 
     std::vector<ChatSession> working = m_sessions;
     std::set<QString> serverIds;
@@ -153,7 +157,7 @@ QCoro::Task<void> SessionsStore::migrateLocalOnlySessions(std::set<QString> serv
         if (!serverIds.contains(s.id) && !migrated.contains(s.id))
             candidates.push_back(s);
     for (const ChatSession& s : candidates) {
-        if (!self || m_retired)
+        if (!self || !mayRequest())
             co_return;
         ChatSessionCreate create{s.id, s.title.isEmpty() ? std::nullopt : std::optional(s.title),
                                  chatmodel::rawValue(s.model)};
@@ -164,7 +168,7 @@ QCoro::Task<void> SessionsStore::migrateLocalOnlySessions(std::set<QString> serv
         } catch (...) {
         }
         // A store replaced after a change of user migrates nothing more.
-        if (!self || m_retired)
+        if (!self || !mayRequest())
             co_return;
         if (!created)
             continue;
@@ -176,7 +180,7 @@ QCoro::Task<void> SessionsStore::migrateLocalOnlySessions(std::set<QString> serv
             co_await client->chatUpdateSession(s.id, state);
         } catch (...) {
         }
-        if (!self || m_retired)
+        if (!self || !mayRequest())
             co_return;
         const bool delivered = co_await pushLocalHistory(s.id);
         if (!self || m_retired)
@@ -198,6 +202,8 @@ QCoro::Task<bool> SessionsStore::pushLocalHistory(QString id)
         const std::optional<ChatMessageCreate> message = chatsync::messageFromJSONLLine(line, id, now());
         if (!message)
             continue;
+        if (!mayRequest())
+            co_return false;
         try {
             const ChatMessageCreate body = *message;
             co_await client->chatPostMessage(id, body);

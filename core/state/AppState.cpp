@@ -70,6 +70,9 @@ void AppState::rebuildSessions(const std::optional<QString>& account)
     options.agent = m_agent;
     options.clock = m_clock;
     options.account = account;
+    options.accountStillCurrent = [self = QPointer<AppState>(this), account] {
+        return self && self->requestAccount() == account;
+    };
     m_sessions = new SessionsStore(options, this);
     m_sessions->setStoreConfigurator([self = QPointer<AppState>(this)](KovaltChatStore& store) {
         if (self)

@@ -106,13 +106,15 @@ TEST_F(BrellinClientTest, EveryFailedStatusBecomesItsErrorAndText)
         server.on("POST", "/intent", c.reply);
         const BrellinError e = intentError();
         EXPECT_EQ(e.kind(), c.kind);
-        if (c.kind == Kind::decodeFailed)
+        if (c.kind == Kind::decodeFailed) {
             EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("brellin 响应解析失败："))) << e.userMessage().toStdString();
-        else
+        } else {
             EXPECT_EQ(e.userMessage(), c.message);
+        }
         EXPECT_EQ(e.isRetryable(), c.retryable);
-        if (c.kind == Kind::serverError)
+        if (c.kind == Kind::serverError) {
             EXPECT_EQ(e.status(), c.reply.status);
+        }
     }
 }
 

@@ -42,8 +42,11 @@ public:
     void drop(const std::string& user, const std::string& id)
     {
         std::lock_guard lock(m_mutex);
-        auto& list = m_sessions[user];
-        std::erase_if(list, [&](const Json& s) { return s["id"] == id; });
+        Json kept = Json::array();
+        for (const Json& s : m_sessions[user])
+            if (s["id"] != id)
+                kept.push_back(s);
+        m_sessions[user] = std::move(kept);
     }
     std::vector<std::string> ids(const std::string& user) const
     {

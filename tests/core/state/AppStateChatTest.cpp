@@ -76,9 +76,10 @@ TEST_F(AppStateChatTest, TwoAccountsSwitchingBackAndForthKeepExactlyTheirOwnSess
     auto app = signedIn(QStringLiteral("amy"));
     EXPECT_EQ(app->sessions().account(), QStringLiteral("amy"));
     const QString amys = app->sessions().create(ChatModel::opus);
-    writeLog(QStringLiteral("amy"), amys, "amy 的秘密");
+    // The default session is amy's only, with history: her first refresh migrates it.
+    writeLog(QStringLiteral("amy"), QStringLiteral("default"), "amy 的秘密");
     await(app->sessions().refreshFromServer());
-    ASSERT_EQ(chat.texts("amy", amys.toStdString()), (Strings{"amy 的秘密"}));
+    ASSERT_EQ(chat.texts("amy", "default"), (Strings{"amy 的秘密"}));
 
     int rebuilt = 0;
     QObject::connect(app.get(), &AppState::sessionsChanged, [&] { ++rebuilt; });
