@@ -150,8 +150,11 @@ QCoro::Task<void> BrellinClient::clearBearer()
 
 QCoro::Task<QString> BrellinClient::bearer()
 {
-    if (m_bearerCache)
-        co_return *m_bearerCache;
+    if (m_bearerCache) {
+        // co_return moves from what it is given: a copy, so the cache keeps its token.
+        QString cached = *m_bearerCache;
+        co_return cached;
+    }
     QPointer<BrellinClient> self(this);
     RelayBearerStore* store = m_bearerStore;
     QString token = co_await store->bearer();

@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
-#include <QTimer>
+#include <QCoroTimer>
 
 #include <deque>
 
@@ -40,12 +39,9 @@ struct ScriptedRelay {
 
     static QCoro::Task<void> waitFor(std::function<bool()> ready)
     {
-        while (!ready()) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(5);
-            co_await qCoro(&timer, &QTimer::timeout);
-        }
+        const std::chrono::milliseconds step(5);
+        while (!ready())
+            co_await QCoro::sleepFor(step);
     }
 };
 
