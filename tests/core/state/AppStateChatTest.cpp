@@ -96,8 +96,9 @@ TEST_F(AppStateChatTest, TwoAccountsSwitchingBackAndForthKeepExactlyTheirOwnSess
     EXPECT_EQ(idsOf(app->sessions()), (Strings{"default", amys.toStdString()}));
     await(app->sessions().refreshFromServer());
     EXPECT_EQ(idsOf(app->sessions()), (Strings{"default", amys.toStdString()})) << "bob's listing purged nothing of amy's";
-    EXPECT_TRUE(QFile::exists(SessionJSONLWriter::sessionsDir(QStringLiteral("amy")).value() + QLatin1Char('/') + amys +
-                              QStringLiteral(".jsonl")));
+    EXPECT_TRUE(QFile::exists(SessionJSONLWriter::sessionsDir(QStringLiteral("amy")).value() +
+                              QStringLiteral("/default.jsonl")))
+        << "amy's log is still hers";
 
     // The server saw each account's sessions under its own token only.
     const auto bobOnServer = chat.ids("bob");
