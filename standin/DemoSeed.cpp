@@ -57,10 +57,11 @@ StartReport seedDemo(Services& s, const std::string& password, const std::string
             demo::seedInbox(s, *owner, today, true);
             demo::seedInbox(s, member, today, false);
             demo::seedServers(s, *owner);
-            PendingBook(s).create(owner->id, "finance",
+            const Json coffee = PendingBook(s).create(owner->id, "finance",
                                   Json{{"amount", 5.5}, {"currency", "AUD"}, {"category", "餐饮"}, {"description", "Flat white"},
                                        {"description_cn", "咖啡"}, {"date", dates::dayText(today)}, {"spender", "Arvel"}, {"note", ""}},
                                   std::string("default"), std::string("咖啡 5.5"));
+            demo::seedChat(s, *owner, coffee.at("id").get<std::string>());
             demo::seedReports(s, *owner, today);
             demo::seedReports(s, member, today);
             report.seeded = true;

@@ -24,5 +24,6 @@ void seedDiet(Services& s, const User& user, const QDate& today, int days, Rando
 void seedInbox(Services& s, const User& user, const QDate& today, bool owner);
 void seedServers(Services& s, const User& owner);
 void seedReports(Services& s, const User& user, const QDate& today);
+void seedChat(Services& s, const User& owner, const std::string& coffeePendingId);
 
 } // namespace kovalt::standin::demo

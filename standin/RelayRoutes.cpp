@@ -4,6 +4,7 @@
 #include "standin/Dates.h"
 #include "standin/Ledger.h"
 #include "standin/Money.h"
+#include "standin/RelayLimits.h"
 #include "standin/Router.h"
 #include "standin/Routes.h"
 #include "standin/Secrets.h"
@@ -86,6 +87,7 @@ void addRelayRoutes(Router& router, Services& s)
         const Json body = c.body(shape);
         const std::string input = body["text"];
         const std::string section = body["section"];
+        relaylimits::admit(s, c.me(), input);
         const QDate today = s.clock.today();
         Json parsed;
         if (section == "finance")

@@ -28,6 +28,11 @@ CREATE TABLE IF NOT EXISTS tokens(
 CREATE TABLE IF NOT EXISTS relations(
   admin_id INTEGER NOT NULL REFERENCES users(id),
   member_id INTEGER NOT NULL UNIQUE REFERENCES users(id));
+CREATE TABLE IF NOT EXISTS relay_calls(
+  user_id INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  calls INTEGER NOT NULL,
+  PRIMARY KEY(user_id, day));
 CREATE TABLE IF NOT EXISTS relay_tokens(
   hash BLOB PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id),

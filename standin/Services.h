@@ -23,6 +23,8 @@ struct Services {
     const ServerClock& clock;
     UserDirectory& users;
     Documents docs;
+    //! The data folder ("" when none is known).
+    std::string dataDir;
 
     // The household's shared ledger (scope: household).
     Collection financeCategories{db, "finance_categories"};

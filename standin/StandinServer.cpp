@@ -51,6 +51,7 @@ struct StandinServer::State {
         , backend(db, [this](const std::string& token) { return users.byToken(token); })
         , relay(db, [this](const std::string& token) { return users.byRelayToken(token); })
     {
+        services.dataDir = o.dataDir;
     }
 
     StandinOptions options;

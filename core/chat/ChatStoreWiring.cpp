@@ -3,6 +3,7 @@
 
 #include "core/chat/KovaltChatStore.h"
 #include "core/state/AppState.h"
+#include "core/time/TimeCache.h"
 
 #include <QPointer>
 
@@ -22,6 +23,14 @@ void installAppCallbacks(KovaltChatStore& store, AppState& app)
     store.onTimeFullRefresh = [state]() -> QCoro::Task<void> {
         if (state)
             co_await state->time().refresh();
+    };
+    store.onTimeDaysInvalidated = [state](const QString& day) {
+        if (state)
+            state->time().cache().invalidateAround(day);
+    };
+    store.onBodyRefresh = [state]() -> QCoro::Task<void> {
+        if (state)
+            co_await state->body().refreshDietAfterChatCommit(std::nullopt);
     };
 }
 

@@ -3,14 +3,13 @@
 #include "core/chat/KovaltChatStore.h"
 
 #include "core/chat/ChatSyncEncoding.h"
+#include "core/chat/ChatUserDefaults.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/Detach.h"
 #include "core/state/WidgetCache.h"
 
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimeZone>
 
 #include <charconv>
@@ -20,15 +19,6 @@ namespace kovalt {
 namespace {
 
 constexpr int kReplayLines = 200;
-
-// The user-defaults file ("Kovalt" organisation and application), looked up afresh each time so a
-// changed XDG_CONFIG_HOME is honoured.
-std::unique_ptr<QSettings> userDefaults()
-{
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/Kovalt/Kovalt.conf");
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 } // namespace
 
@@ -106,6 +96,12 @@ void KovaltChatStore::cancelCurrentTurn()
         emit changed();
 }
 
+void KovaltChatStore::retire()
+{
+    cancelCurrentTurn();
+    m_rows->stop();
+}
+
 void KovaltChatStore::seedResumeCliSessionId(std::optional<QString> id)
 {
     if (!id || id->isEmpty())
@@ -115,10 +111,11 @@ void KovaltChatStore::seedResumeCliSessionId(std::optional<QString> id)
 
 std::optional<QString> KovaltChatStore::agentCliSessionId() const
 {
-    const auto settings = userDefaults();
+    // Only an id that may name a file names a settings key.
+    if (!SessionJSONLWriter::isValidSessionId(m_sessionId))
+        return std::nullopt;
+    const auto settings = chatUserDefaults(m_account);
     const QString key = QStringLiteral("_agentCliSessionId_") + m_sessionId;
-    if (m_account)
-        settings->beginGroup(QStringLiteral("users/") + KeychainStore::fileSafeName(*m_account));
     const QVariant value = settings->value(key);
     if (!value.isValid())
         return std::nullopt;
@@ -127,10 +124,10 @@ std::optional<QString> KovaltChatStore::agentCliSessionId() const
 
 void KovaltChatStore::setAgentCliSessionId(const std::optional<QString>& id)
 {
-    const auto settings = userDefaults();
+    if (!SessionJSONLWriter::isValidSessionId(m_sessionId))
+        return;
+    const auto settings = chatUserDefaults(m_account);
     const QString key = QStringLiteral("_agentCliSessionId_") + m_sessionId;
-    if (m_account)
-        settings->beginGroup(QStringLiteral("users/") + KeychainStore::fileSafeName(*m_account));
     if (id)
         settings->setValue(key, *id);
     else
@@ -143,23 +140,30 @@ void KovaltChatStore::append(Event event)
     emit changed();
 }
 
-void KovaltChatStore::persistEvent(const QString& kind, chatsync::Row fields, bool syncToServer)
+QString KovaltChatStore::newRowId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString KovaltChatStore::persistEvent(const QString& kind, chatsync::Row fields, bool syncToServer,
+                                      std::optional<QString> rowId)
 {
     const QDateTime at = now();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString id = rowId.value_or(newRowId());
     const QString ts = chatTimestamp(at);
     chatsync::Row row{{QStringLiteral("type"), kind}, {QStringLiteral("ts"), ts}, {QStringLiteral("id"), id}};
     for (auto& [key, value] : fields)
         row[key] = std::move(value);
     m_rows->append(row, at);
     if (!syncToServer || !chatsync::isSyncableMessageKind(kind))
-        return;
+        return id;
     ChatMessageCreate message{id, chatsync::role(kind), kind, QString::fromUtf8(chatsync::encodeRow(row)), ts};
     m_rows->enqueue([sessionId = m_sessionId, message](OrvaneAPIClient& client) -> QCoro::Task<void> {
         const QString session = sessionId;
         const ChatMessageCreate body = message;
         co_await client.chatPostMessage(session, body);
     });
+    return id;
 }
 
 QCoro::Task<void> KovaltChatStore::replayHistory()
@@ -172,8 +176,6 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
         lines = lines.mid(lines.size() - kReplayLines);
     std::vector<Event> replayed;
     std::vector<QString> pendingIds;
-    static const QRegularExpression internetTime(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
     for (const QString& line : lines) {
         Json row;
         try {
@@ -187,26 +189,26 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
             const auto it = row.find(key);
             return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
         };
-        const QString ts = textOf("ts");
-        QDateTime at = internetTime.match(ts).hasMatch() ? QDateTime::fromString(ts, Qt::ISODate) : QDateTime();
-        if (!at.isValid())
-            at = now();
+        const QDateTime at = chatsync::parseTimestamp(textOf("ts")).value_or(now());
+        // The ids the server copy's events get, so a later rebuild keeps these events.
+        const std::optional<ChatMessageCreate> message = chatsync::messageFromJSONLLine(line, m_sessionId, at);
+        const QUuid id = message ? chatsync::eventIdForMessage(message->id) : QUuid::createUuid();
         const QString type = textOf("type");
         if (type == QLatin1String("user_message")) {
-            replayed.push_back(chatevent::UserMessage{QUuid::createUuid(), at, textOf("text")});
+            replayed.push_back(chatevent::UserMessage{id, at, textOf("text")});
         } else if (type == QLatin1String("assistant_text")) {
-            replayed.push_back(chatevent::AssistantText{QUuid::createUuid(), at, textOf("text")});
+            replayed.push_back(chatevent::AssistantText{id, at, textOf("text")});
         } else if (type == QLatin1String("error")) {
-            replayed.push_back(chatevent::ErrorMessage{QUuid::createUuid(), at, textOf("message")});
+            replayed.push_back(chatevent::ErrorMessage{id, at, textOf("message")});
         } else if (type == QLatin1String("query_result")) {
             replayed.push_back(chatevent::QueryResult{
-                QUuid::createUuid(), at,
+                id, at,
                 QueryResultBlock{textOf("domain", QStringLiteral("finance")), textOf("title", QStringLiteral("查询结果")), {},
                                  QString(), textOf("summary")}});
         } else if (type == QLatin1String("pending_emitted")) {
             // The text that came before the card was logged with it; it is shown in its place.
-            if (const QString before = textOf("assistant_text"); !before.isEmpty())
-                replayed.push_back(chatevent::AssistantText{QUuid::createUuid(), at, before});
+            if (const QString before = textOf("assistant_text"); !before.isEmpty() && message)
+                replayed.push_back(chatevent::AssistantText{chatsync::leadTextEventId(message->id), at, before});
             if (const auto it = row.find("pending_id"); it != row.end() && it->is_string())
                 pendingIds.push_back(QString::fromStdString(it->get<std::string>()));
         }
@@ -225,11 +227,16 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
         if (!self)
             co_return;
         if (item)
-            append(chatevent::PendingEmitted{QUuid::createUuid(), now(), *item, QString(),
+            append(chatevent::PendingEmitted{chatsync::eventIdForPending(item->id), now(), *item, QString(),
                                              item->source_text.value_or(QString())});
     }
     m_isLoadingHistory = false;
+    emit changed();
+    co_await replayFromServer();
+    if (!self)
+        co_return;
     ++m_historyDidLoad;
+    m_isLoadingHistory = false;
     emit changed();
 }
 

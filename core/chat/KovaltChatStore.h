@@ -104,6 +104,8 @@ public:
                 std::optional<QString> modelOverride = std::nullopt);
     //! Stops the running turn, drops the queue and resets the live-turn state.
     void cancelCurrentTurn();
+    //! The account changed: the turn stops and nothing more of this store reaches the server.
+    void retire();
     void seedResumeCliSessionId(std::optional<QString> id);
 
     // ---- pending items -----------------------------------------------------------------------
@@ -123,6 +125,14 @@ public:
 
     //! Empties the conversation, the log and the server's copy; the agent forgets the session.
     QCoro::Task<void> clearChatHistory();
+
+    // ---- server copy ---------------------------------------------------------------------------
+    //! Merges the log with the server's messages (the server's copy of a message wins), uploads
+    //! what the server lacks and rebuilds the conversation when the merged list changed. Does
+    //! nothing while a turn runs or waits.
+    QCoro::Task<void> syncMessagesIfChanged();
+    //! Count, last id and last time of the merged message list last applied.
+    const QString& lastReplayRemoteSig() const { return m_lastReplayRemoteSig; }
 
     // ---- small rules -------------------------------------------------------------------------
     //! The first positive amount after a "$", or none.
@@ -164,15 +174,19 @@ private:
     };
 
     QDateTime now() const { return m_clock->now(); }
-    void persistEvent(const QString& kind, chatsync::Row fields, bool syncToServer);
+    //! Logs a row (and uploads it when the server keeps its kind); returns the row's id. The
+    //! event shown for the row carries chatsync::eventIdForMessage(row id).
+    QString persistEvent(const QString& kind, chatsync::Row fields, bool syncToServer,
+                         std::optional<QString> rowId = std::nullopt);
+    static QString newRowId();
     void append(Event event);
 
     QCoro::Task<void> drainSubmissionQueue(std::shared_ptr<CancelSource> drainer);
     QCoro::Task<void> runOneTurn(QueuedSubmission submission, CancelToken cancel);
     bool consume(AgentEvent event, TurnState& turn, const QString& trimmed);
-    void logEventRow(const AgentEvent& event, const TurnState& turn);
+    std::optional<QString> logEventRow(const AgentEvent& event, const TurnState& turn);
     ApplyResult applyAgentEvent(const AgentEvent& event, QString& textBuffer, bool& hadAnyOutput,
-                                const QString& trimmed);
+                                const QString& trimmed, const std::optional<QString>& rowId);
     void flush(QString& textBuffer);
 
     std::optional<PendingItem> lookupPending(const QString& id) const;
@@ -181,7 +195,7 @@ private:
     void restore(const ItemCopies& copies);
     void removeFromAggregated(const QString& id);
     void setAggregatedPending(std::vector<PendingItem> items);
-    QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QUuid confirmationEvent,
+    QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QString confirmationRow,
                              ItemCopies copies);
     QCoro::Task<void> sendReject(QString id, ItemCopies copies);
     void applyCommitDomainRule(const QString& domain, const AnyDict& payload);
@@ -191,6 +205,14 @@ private:
 
     QCoro::Task<void> startUp();
     QCoro::Task<void> replayHistory();
+    QCoro::Task<void> replayFromServer();
+    std::vector<ChatMessageDTO> localMessageDTOs() const;
+    //! No turn runs, none waits and no drainer exists.
+    bool idle() const { return !m_agentLoopActive && m_submissionQueue.empty() && !m_drainer; }
+    //! The rebuilt list with the live events kept: a rebuilt event keeps what its live twin (same
+    //! id) holds beyond the server's copy (query rows, a card's text and state while it is being
+    //! confirmed), and live events that have no row (proposed deletions, notes) stay at their time.
+    std::vector<Event> mergeWithLive(std::vector<Event> rebuilt) const;
 
     std::optional<QString> agentCliSessionId() const;
     void setAgentCliSessionId(const std::optional<QString>& id);
@@ -226,6 +248,7 @@ private:
     std::shared_ptr<CancelSource> m_drainer;
     std::int64_t m_turnGeneration = 0;
     std::optional<QString> m_seededResumeCliSessionId;
+    QString m_lastReplayRemoteSig;
 };
 
 } // namespace kovalt

@@ -84,15 +84,15 @@ void KovaltChatStore::confirm(QString pendingId)
     removeFromAggregated(pendingId);
     m_inFlightTerminal.insert(pendingId);
     const QString confirmation = commitConfirmation(*found);
-    const QUuid confirmationEvent = QUuid::createUuid();
-    m_events.push_back(chatevent::AssistantText{confirmationEvent, now(), confirmation});
+    const QString confirmationRow = newRowId();
+    m_events.push_back(chatevent::AssistantText{chatsync::eventIdForMessage(confirmationRow), now(), confirmation});
     emit changed();
-    detach(commit(pendingId, found->domain, found->payload, confirmation, confirmationEvent, std::move(copies)),
+    detach(commit(pendingId, found->domain, found->payload, confirmation, confirmationRow, std::move(copies)),
            "pending commit");
 }
 
 QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict payload, QString confirmation,
-                                          QUuid confirmationEvent, ItemCopies copies)
+                                          QString confirmationRow, ItemCopies copies)
 {
     const Busy busy(m_work);
     QPointer<KovaltChatStore> self(this);
@@ -123,18 +123,20 @@ QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict pa
                       {QStringLiteral("committed_ref"), committed->committed_ref.value_or(QString())}},
                      clock->now());
         if (self)
-            persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), confirmation}}, true);
+            persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), confirmation}}, true, confirmationRow);
         co_return;
     }
     if (!self)
         co_return;
     const QString message = QStringLiteral("确认失败：") + errorMessage(failure);
     restore(copies);
+    const QUuid confirmationEvent = chatsync::eventIdForMessage(confirmationRow);
     std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
-    m_events.push_back(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
+    const QString errorRow = newRowId();
+    m_events.push_back(chatevent::ErrorMessage{chatsync::eventIdForMessage(errorRow), now(), message});
     m_inFlightTerminal.remove(id);
     emit changed();
-    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true);
+    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true, errorRow);
     runLater([self]() -> QCoro::Task<void> {
         if (self)
             co_await self->refreshAggregated();
@@ -215,10 +217,11 @@ QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
         co_return;
     const QString message = QStringLiteral("撤销失败：") + errorMessage(failure);
     restore(copies);
-    m_events.push_back(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
+    const QString errorRow = newRowId();
+    m_events.push_back(chatevent::ErrorMessage{chatsync::eventIdForMessage(errorRow), now(), message});
     m_inFlightTerminal.remove(id);
     emit changed();
-    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true);
+    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true, errorRow);
 }
 
 QCoro::Task<void> KovaltChatStore::refreshAggregated()

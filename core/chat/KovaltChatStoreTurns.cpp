@@ -42,12 +42,13 @@ void KovaltChatStore::submit(QString text, std::vector<VisionImage> images, std:
     if (!images.empty())
         shown = trimmed.isEmpty() ? QStringLiteral("📎 [") + QString::number(images.size()) + QStringLiteral(" 张图]")
                                   : trimmed + QStringLiteral(" 📎×") + QString::number(images.size());
-    const QUuid id = QUuid::createUuid();
+    const QString rowId = newRowId();
+    const QUuid id = chatsync::eventIdForMessage(rowId);
     m_events.push_back(chatevent::UserMessage{id, now(), shown});
     if (!thumbnailData.empty())
         m_messageThumbnails[id] = std::move(thumbnailData);
     ++m_newTurnScrollAnchor;
-    persistEvent(QStringLiteral("user_message"), {{QStringLiteral("text"), shown}}, true);
+    persistEvent(QStringLiteral("user_message"), {{QStringLiteral("text"), shown}}, true, rowId);
     m_submissionQueue.push_back(
         QueuedSubmission{trimmed.isEmpty() ? kImagePrompt : trimmed, std::move(images), std::move(modelOverride)});
     emit changed();
@@ -128,38 +129,39 @@ bool KovaltChatStore::consume(AgentEvent event, TurnState& turn, const QString& 
     // order of the conversation.
     if (flushesBuffer(event))
         flush(turn.textBuffer);
-    logEventRow(event, turn);
-    if (applyAgentEvent(event, turn.textBuffer, turn.hadAnyOutput, trimmed) == ApplyResult::endTurn) {
+    const std::optional<QString> rowId = logEventRow(event, turn);
+    if (applyAgentEvent(event, turn.textBuffer, turn.hadAnyOutput, trimmed, rowId) == ApplyResult::endTurn) {
         turn.stopped = true;
         return false;
     }
     return true;
 }
 
-void KovaltChatStore::logEventRow(const AgentEvent& event, const TurnState& turn)
+std::optional<QString> KovaltChatStore::logEventRow(const AgentEvent& event, const TurnState& turn)
 {
     if (const auto* e = std::get_if<agent::ToolCallStart>(&event))
-        persistEvent(QStringLiteral("tool_call"), {{QStringLiteral("tool"), e->tool}, {QStringLiteral("tool_use_id"), e->toolUseId}},
+        return persistEvent(QStringLiteral("tool_call"), {{QStringLiteral("tool"), e->tool}, {QStringLiteral("tool_use_id"), e->toolUseId}},
                      false);
-    else if (const auto* e = std::get_if<agent::ToolResult>(&event))
-        persistEvent(QStringLiteral("tool_result"),
+    if (const auto* e = std::get_if<agent::ToolResult>(&event))
+        return persistEvent(QStringLiteral("tool_result"),
                      {{QStringLiteral("tool_use_id"), e->toolUseId}, {QStringLiteral("ok"), boolText(e->ok)},
                       {QStringLiteral("preview"), e->preview}},
                      false);
-    else if (const auto* e = std::get_if<agent::PendingCard>(&event))
-        persistEvent(QStringLiteral("pending_emitted"),
+    if (const auto* e = std::get_if<agent::PendingCard>(&event))
+        return persistEvent(QStringLiteral("pending_emitted"),
                      {{QStringLiteral("pending_id"), e->pendingId}, {QStringLiteral("domain"), e->domain},
                       {QStringLiteral("assistant_text"), turn.textBuffer}},
                      true);
-    else if (const auto* e = std::get_if<agent::QueryResult>(&event))
-        persistEvent(QStringLiteral("query_result"),
+    if (const auto* e = std::get_if<agent::QueryResult>(&event))
+        return persistEvent(QStringLiteral("query_result"),
                      {{QStringLiteral("domain"), e->domain}, {QStringLiteral("title"), e->title},
                       {QStringLiteral("summary"), e->summary}, {QStringLiteral("row_count"), QString::number(e->rows.size())}},
                      true);
-    else if (std::holds_alternative<agent::RateLimited>(event))
-        persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("rate_limit")}}, true);
-    else if (const auto* e = std::get_if<agent::Error>(&event))
-        persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), e->message}}, true);
+    if (std::holds_alternative<agent::RateLimited>(event))
+        return persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("rate_limit")}}, true);
+    if (const auto* e = std::get_if<agent::Error>(&event))
+        return persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), e->message}}, true);
+    return std::nullopt;
 }
 
 void KovaltChatStore::flush(QString& textBuffer)
@@ -169,15 +171,19 @@ void KovaltChatStore::flush(QString& textBuffer)
     const QString text = textBuffer;
     textBuffer.clear();
     m_streamingText.clear();
-    m_events.push_back(chatevent::AssistantText{QUuid::createUuid(), now(), text});
-    persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), text}}, true);
+    const QString rowId = newRowId();
+    m_events.push_back(chatevent::AssistantText{chatsync::eventIdForMessage(rowId), now(), text});
+    persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), text}}, true, rowId);
     emit changed();
 }
 
 KovaltChatStore::ApplyResult KovaltChatStore::applyAgentEvent(const AgentEvent& event, QString& textBuffer,
-                                                              bool& hadAnyOutput, const QString& trimmed)
+                                                              bool& hadAnyOutput, const QString& trimmed,
+                                                              const std::optional<QString>& rowId)
 {
     ApplyResult result = ApplyResult::continueTurn;
+    // The event of a logged row carries the id its server copy rebuilds to.
+    const auto rowEventId = [&rowId] { return rowId ? chatsync::eventIdForMessage(*rowId) : QUuid::createUuid(); };
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
@@ -246,7 +252,8 @@ KovaltChatStore::ApplyResult KovaltChatStore::applyAgentEvent(const AgentEvent& 
                 const QString assistantText = textBuffer;
                 textBuffer.clear();
                 m_streamingText.clear();
-                m_events.push_back(chatevent::PendingEmitted{QUuid::createUuid(), now(), item, assistantText, source});
+                m_events.push_back(
+                    chatevent::PendingEmitted{chatsync::eventIdForPending(item.id), now(), item, assistantText, source});
                 // A card the list already holds replaces that entry instead of adding a second one.
                 const auto listed = std::find_if(m_aggregatedPending.begin(), m_aggregatedPending.end(),
                                                  [&](const PendingItem& p) { return p.id == item.id; });
@@ -262,7 +269,7 @@ KovaltChatStore::ApplyResult KovaltChatStore::applyAgentEvent(const AgentEvent& 
             } else if constexpr (std::is_same_v<E, agent::QueryResult>) {
                 hadAnyOutput = true;
                 flush(textBuffer);
-                m_events.push_back(chatevent::QueryResult{QUuid::createUuid(), now(),
+                m_events.push_back(chatevent::QueryResult{rowEventId(), now(),
                                                           QueryResultBlock{e.domain, e.title, e.rows, e.idHint, e.summary}});
             } else if constexpr (std::is_same_v<E, agent::TimeEffect>) {
                 hadAnyOutput = true;
@@ -278,20 +285,21 @@ KovaltChatStore::ApplyResult KovaltChatStore::applyAgentEvent(const AgentEvent& 
                     : QStringLiteral("▶️ 开始 ") + e.activity.value_or(QStringLiteral("活动")) + QStringLiteral(" · ") + clock;
                 if (stopped)
                     runLater(onTimeFullRefresh);
-                m_events.push_back(chatevent::AssistantText{QUuid::createUuid(), now(), note});
-                persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), note}}, true);
+                const QString noteRow = newRowId();
+                m_events.push_back(chatevent::AssistantText{chatsync::eventIdForMessage(noteRow), now(), note});
+                persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), note}}, true, noteRow);
                 ++m_timeActivityChanged;
             } else if constexpr (std::is_same_v<E, agent::RateLimited>) {
                 flush(textBuffer);
                 m_events.push_back(chatevent::ErrorMessage{
-                    QUuid::createUuid(), now(),
+                    rowEventId(), now(),
                     e.retryAfterSec ? QStringLiteral("速率限制，") + QString::number(*e.retryAfterSec) + QStringLiteral("s 后重试")
                                     : QStringLiteral("服务器繁忙，稍等再试")});
                 hadAnyOutput = true;
                 result = ApplyResult::endTurn;
             } else if constexpr (std::is_same_v<E, agent::Error>) {
                 flush(textBuffer);
-                m_events.push_back(chatevent::ErrorMessage{QUuid::createUuid(), now(), e.message});
+                m_events.push_back(chatevent::ErrorMessage{rowEventId(), now(), e.message});
                 if (e.code == QLatin1String("unauthorized") && onAuthFailure)
                     onAuthFailure();
                 hadAnyOutput = true;

@@ -12,8 +12,16 @@ SessionRowQueue::SessionRowQueue(std::optional<QString> sessionsDir, QString ses
 {
 }
 
+void SessionRowQueue::stop()
+{
+    m_stopped = true;
+    m_jobs.clear();
+}
+
 void SessionRowQueue::enqueue(ServerJob job)
 {
+    if (m_stopped)
+        return;
     m_jobs.push_back(std::move(job));
     if (m_draining)
         return;

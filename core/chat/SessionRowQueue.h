@@ -30,6 +30,9 @@ public:
     void enqueue(ServerJob job);
     //! True while server work is queued or running.
     bool busy() const { return m_draining; }
+    //! Drops the queued server work and refuses more (the account changed). Rows are still written.
+    void stop();
+    bool stopped() const { return m_stopped; }
 
 private:
     QCoro::Task<void> drain();
@@ -38,6 +41,7 @@ private:
     QPointer<OrvaneAPIClient> m_client;
     std::deque<ServerJob> m_jobs;
     bool m_draining = false;
+    bool m_stopped = false;
 };
 
 } // namespace kovalt

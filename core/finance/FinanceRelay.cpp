@@ -46,14 +46,16 @@ std::optional<FinanceDraft> financeDraftOf(const RelayIntentResponse& response)
     const auto items = parsed.find(QStringLiteral("items"));
     if (items != parsed.end() && items->second.array()) {
         std::vector<CreateTransactionItem> lines;
-        for (const AnyCodableValue& value : *items->second.array()) {
-            const AnyDict* item = value.dict();
+        const auto& values = *items->second.array();
+        for (std::size_t position = 0; position < values.size(); ++position) {
+            const AnyDict* item = values[position].dict();
             if (!item)
                 continue;
             const std::optional<QString> name = textOf(*item, QStringLiteral("name"));
             const std::optional<double> amount = numberOf(*item, QStringLiteral("amount"));
-            if (name && amount)
-                lines.push_back(CreateTransactionItem{*name, *amount, std::nullopt});
+            // The position in the relay's list, so skipped entries leave gaps.
+            if (name && !name->isEmpty() && amount)
+                lines.push_back(CreateTransactionItem{*name, *amount, std::int64_t(position)});
         }
         if (!lines.empty())
             draft.items = std::move(lines);

@@ -40,8 +40,8 @@ public:
 };
 
 //! The draft in a relay answer: absent without `parsed`. Numbers come from integer or double
-//! values, texts from text values only; `items` from objects carrying a text `name` and a number
-//! `amount` (none of them: absent).
+//! values, texts from text values only; `items` from objects carrying a non-empty text `name` and
+//! a number `amount`, each with its position in the relay's list as `sort_order` (none: absent).
 std::optional<FinanceDraft> financeDraftOf(const RelayIntentResponse& response);
 
 } // namespace kovalt

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/state/AppState.h"
 
+#include "core/chat/BrellinClient.h"
+#include "core/chat/ChatStoreWiring.h"
+#include "core/chat/ConversationStore.h"
+#include "core/chat/SessionsStore.h"
 #include "core/client/CredentialFiles.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
@@ -15,7 +19,9 @@ AppState::AppState(Options options, QObject* parent)
     : QObject(parent),
       m_client(options.client ? options.client : &OrvaneAPIClient::shared()),
       m_credentials(options.credentials ? options.credentials : &KeychainStore::shared()),
-      m_clock(options.clock ? options.clock : &Clock::system())
+      m_clock(options.clock ? options.clock : &Clock::system()),
+      m_relay(options.relay ? options.relay : (options.client ? nullptr : &BrellinClient::shared())),
+      m_agent(options.agent)
 {
     // The snapshots shown before the first load are those of the account that requests will
     // run as; knowing it takes a look at the credential files, nothing more.
@@ -39,6 +45,40 @@ AppState::AppState(Options options, QObject* parent)
     };
     for (StoreBase* store : stores())
         store->setOnAuthFailure(onAuthFailure);
+
+    if (m_relay) {
+        // Not owned: the relay client outlives the stores (shared instance, or the test's own).
+        m_finance->setRelay(std::shared_ptr<FinanceRelay>(std::shared_ptr<void>(), m_relay));
+        m_time->setRelay(m_relay->timeRelay());
+    }
+    m_conversation = new ConversationStore(m_relay, m_clock, this);
+    // A rejected relay token says nothing about the backend sign-in, which stays as it is; the
+    // relay client already forgot the token, so one saved since is used next time.
+    m_conversation->onAuthFailure = [] { qCInfo(lcStore) << "the relay rejected its token"; };
+    rebuildSessions(context.user.account);
+}
+
+void AppState::rebuildSessions(const std::optional<QString>& account)
+{
+    if (m_sessions) {
+        // Deleted later: the change of user may come from inside one of its chat stores.
+        m_sessions->retire();
+        m_sessions->deleteLater();
+    }
+    SessionsStoreOptions options;
+    options.client = m_client;
+    options.agent = m_agent;
+    options.clock = m_clock;
+    options.account = account;
+    options.accountStillCurrent = [self = QPointer<AppState>(this), account] {
+        return self && self->requestAccount() == account;
+    };
+    m_sessions = new SessionsStore(options, this);
+    m_sessions->setStoreConfigurator([self = QPointer<AppState>(this)](KovaltChatStore& store) {
+        if (self)
+            installAppCallbacks(store, *self);
+    });
+    emit sessionsChanged();
 }
 
 // ---- fields --------------------------------------------------------------------------------------
@@ -129,6 +169,7 @@ void AppState::beginUser(std::optional<QString> account)
     const UserScope user{std::move(account), m_generation};
     for (StoreBase* store : stores())
         store->resetForUser(user);
+    rebuildSessions(user.account);
 }
 
 // ---- start-up ------------------------------------------------------------------------------------

@@ -34,14 +34,23 @@
 
 namespace kovalt {
 
+class AgentClient;
+class BrellinClient;
+class ConversationStore;
 class KeychainStore;
 class OrvaneAPIClient;
+class SessionsStore;
 
 //! What the application state is made with; the defaults are the shared instances.
 struct AppStateOptions {
     OrvaneAPIClient* client = nullptr;     //!< OrvaneAPIClient::shared() when null
     KeychainStore* credentials = nullptr;  //!< KeychainStore::shared() when null
     const Clock* clock = nullptr;          //!< Clock::system() when null
+    //! The relay client of the finance and time stores and the conversation. When null:
+    //! BrellinClient::shared() if `client` is null too; a state made with its own REST client
+    //! (a test) talks to no relay unless given one.
+    BrellinClient* relay = nullptr;
+    AgentClient* agent = nullptr;          //!< the chat stores' agent client; AgentClient::shared() when null
 };
 
 class AppState final : public QObject {
@@ -78,6 +87,11 @@ public:
     ReportsStore& reports() const { return *m_reports; }
     DDLStore& ddl() const { return *m_ddl; }
     MailStore& mail() const { return *m_mail; }
+    //! The question-and-answer conversation over the relay.
+    ConversationStore& conversation() const { return *m_conversation; }
+    //! The signed-in account's chat sessions; replaced by a new store whenever the user changes
+    //! (sessionsChanged()), so hold it only until then.
+    SessionsStore& sessions() const { return *m_sessions; }
 
     //! When the backend last rejected the user; the login screen shows it.
     const std::optional<QDateTime>& authFailedAt() const { return m_authFailedAt; }
@@ -132,6 +146,8 @@ signals:
     void navIntentChanged();
     void pendingAnalysisRangeChanged();
     void analysisReturnChanged();
+    //! sessions() is a new store, of the user now signed in.
+    void sessionsChanged();
     //! After every change of any field above.
     void changed();
 
@@ -142,6 +158,8 @@ private:
     //! The account whose token requests carry now (see UserScope).
     std::optional<QString> requestAccount() const;
     std::array<StoreBase*, 11> stores() const;
+    //! Retires the chat sessions of the previous user and builds those of `account`.
+    void rebuildSessions(const std::optional<QString>& account);
     //! A new user: every store drops what it holds and shows `account`'s snapshots.
     void beginUser(std::optional<QString> account);
     StoreContext storeContext() const;
@@ -168,6 +186,10 @@ private:
     ReportsStore* m_reports = nullptr;
     DDLStore* m_ddl = nullptr;
     MailStore* m_mail = nullptr;
+    BrellinClient* m_relay = nullptr;
+    AgentClient* m_agent = nullptr;
+    ConversationStore* m_conversation = nullptr;
+    SessionsStore* m_sessions = nullptr;
     std::optional<QDateTime> m_authFailedAt;
     std::optional<NavIntent> m_navIntent;
     std::optional<AnalysisRange> m_pendingAnalysisRange;

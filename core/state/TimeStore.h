@@ -98,6 +98,7 @@ public:
 
     //! The day cache the operations invalidate (TimeCache::shared() unless set).
     void setCache(TimeCache* cache);
+    TimeCache& cache() const;
     //! The relay that parses time sentences; without one, submitTimeIntent refuses.
     void setRelay(TimeRelayIntent relay);
 
@@ -109,7 +110,6 @@ private:
     //! After the server has taken a change but the reload that follows failed.
     void reloadLater(std::uint64_t generation);
 
-    TimeCache& cache() const;
     //! Counts one write from its start until its coroutine ends, whichever way it ends.
     class WriteInFlight;
     void applyTimeError(std::exception_ptr error);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ TEST_F(PersistenceTest, DataAndTokensSurviveARestartAndSeedingDoesNotDuplicate)
     ASSERT_EQ(post("/chat/sessions", {{"id", "KEEP-1"}, {"title", "留着"}}, owner).status, 200);
     const std::size_t transactions = count("/finance/transactions", owner);
     const std::size_t entries = count("/time/list?limit=5000", owner);
+    const Json sessionsBefore = get("/chat/sessions", owner).json();
 
     restart();
     EXPECT_FALSE(server.report().seeded);
@@ -27,8 +29,10 @@ TEST_F(PersistenceTest, DataAndTokensSurviveARestartAndSeedingDoesNotDuplicate)
     EXPECT_EQ(count("/finance/transactions", owner), transactions);
     EXPECT_EQ(count("/time/list?limit=5000", owner), entries);
     const Json sessions = get("/chat/sessions", owner).json();
-    ASSERT_EQ(sessions.size(), 1u);
-    EXPECT_EQ(sessions[0]["title"], "留着");
+    EXPECT_EQ(sessions, sessionsBefore);
+    const auto kept = std::find_if(sessions.begin(), sessions.end(), [](const Json& s) { return s["id"] == "KEEP-1"; });
+    ASSERT_NE(kept, sessions.end());
+    EXPECT_EQ((*kept)["title"], "留着");
 }
 
 TEST(PersistenceFirstStartTest, GeneratedSecretsAreReportedOnceAndWork)

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "core/chat/DomainChatHandler.h"
+
+#include "core/finance/FinanceStore.h"
+#include "core/state/AssetsStore.h"
+#include "core/state/TimeStore.h"
+#include "core/stores/ServersStore.h"
+
+#include <QPointer>
+
+namespace kovalt {
+
+DomainChatError::DomainChatError(Kind kind, QString description)
+    : m_kind(kind), m_description(std::move(description)), m_what(m_description.toStdString())
+{
+}
+
+DomainChatError DomainChatError::notImplemented(const QString& domain)
+{
+    return DomainChatError(Kind::notImplemented, domain + QStringLiteral("领域的对话功能开发中，敬请期待"));
+}
+
+DomainChatError DomainChatError::actionFailed(const QString& reason)
+{
+    return DomainChatError(Kind::actionFailed, reason);
+}
+
+QString FinanceChatHandler::chatPlaceholder() const
+{
+    return QStringLiteral("记一笔 — 例：今天午餐 50");
+}
+
+bool FinanceChatHandler::isSubmitting() const
+{
+    return m_store.hasParsingDraft();
+}
+
+std::optional<bool> FinanceChatHandler::relayHealthy() const
+{
+    return m_store.relayHealthy();
+}
+
+QCoro::Task<void> FinanceChatHandler::handle(QString text)
+{
+    FinanceStore& store = m_store;
+    co_await store.submitDraft(text);
+}
+
+QString TimeChatHandler::chatPlaceholder() const
+{
+    return QStringLiteral("记时间 — 例：在 coding / 刚才睡了 1 小时 / 上午 9 点到 11 点 coding");
+}
+
+QCoro::Task<void> TimeChatHandler::handle(QString text)
+{
+    QPointer<TimeStore> store(&m_store);
+    const std::optional<QString> model = QStringLiteral("haiku");
+    const bool done = co_await store->submitTimeIntent(text, model);
+    if (done)
+        co_return;
+    const std::optional<QString> message = store ? store->state().errorMessage : std::nullopt;
+    throw DomainChatError::actionFailed(message.value_or(QStringLiteral("brellin 没解析出动作")));
+}
+
+QString AssetsChatHandler::chatPlaceholder() const
+{
+    return QStringLiteral("问问资产 — 例：我有几张卡（开发中）");
+}
+
+QCoro::Task<void> AssetsChatHandler::handle(QString)
+{
+    throw DomainChatError::notImplemented(QStringLiteral("资产"));
+    co_return;
+}
+
+QString ServersChatHandler::chatPlaceholder() const
+{
+    return QStringLiteral("问问服务器 — 例：") + QStringLiteral("nas") + QStringLiteral(" 还好吗（开发中）");
+}
+
+bool ServersChatHandler::isSubmitting() const
+{
+    return m_store.isProbing();
+}
+
+QCoro::Task<void> ServersChatHandler::handle(QString)
+{
+    throw DomainChatError::notImplemented(QStringLiteral("服务器"));
+    co_return;
+}
+
+} // namespace kovalt
