@@ -35,8 +35,7 @@ CreateFromBankSheet::CreateFromBankSheet(UnmatchedRow row, const QString& defaul
     setObjectName(QStringLiteral("CreateFromBankSheet"));
     using M = FinanceReconcileModel;
     auto* bank = addSection(QStringLiteral("银行流水"));
-    bank->addRow(QStringLiteral("金额"),
-                 new AmountText(m_row.amount, M::rowCurrency(m_row), AmountText::Size::Body, true, this));
+    bank->addRow(QStringLiteral("金额"), trailing(new AmountText(m_row.amount, M::rowCurrency(m_row), AmountText::Size::Body, true)));
     bank->addRow(QStringLiteral("日期"), value(m_row.date.value_or(QStringLiteral("—")), this));
     bank->addRow(QStringLiteral("描述"), value(m_row.description.value_or(QStringLiteral("—")), this));
 

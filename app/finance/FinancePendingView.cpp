@@ -82,7 +82,8 @@ private:
 
 } // namespace
 
-FinancePendingView::FinancePendingView(AppState& app, KovaltChatStore& chat, FinanceReviewCards cards, QWidget* parent)
+FinancePendingView::FinancePendingView(AppState& app, KovaltChatStore& chat, FinanceReviewCards cards, QWidget* parent,
+                                       const Clock& clock)
     : QScrollArea(parent), m_model(new FinancePendingModel(app.finance(), chat, this)), m_cards(std::move(cards))
 {
     setObjectName(QStringLiteral("FinancePendingView"));
@@ -96,7 +97,7 @@ FinancePendingView::FinancePendingView(AppState& app, KovaltChatStore& chat, Fin
     options.subtitle = FinancePendingModel::subtitle(0);
     m_header = new PageHeader(QStringLiteral("待审核"), options, content);
     column->addWidget(m_header);
-    m_banner = new SectionStatusBanner(content);
+    m_banner = new SectionStatusBanner(content, clock);
     m_banner->setRetryLabel(QStringLiteral("重试"));
     connect(m_banner, &SectionStatusBanner::retry, this, [this] { detach(m_model->retry(), "inbox retry"); });
     column->addWidget(m_banner);

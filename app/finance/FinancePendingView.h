@@ -6,6 +6,8 @@
 #include "app/finance/FinancePendingModel.h"
 #include "app/finance/FinanceReviewCards.h"
 
+#include "core/Clock.h"
+
 #include <QPointer>
 #include <QScrollArea>
 
@@ -22,7 +24,8 @@ class SectionStatusBanner;
 class FinancePendingView : public QScrollArea {
     Q_OBJECT
 public:
-    FinancePendingView(AppState& app, KovaltChatStore& chat, FinanceReviewCards cards, QWidget* parent = nullptr);
+    FinancePendingView(AppState& app, KovaltChatStore& chat, FinanceReviewCards cards, QWidget* parent = nullptr,
+                       const Clock& clock = Clock::system());
 
     FinancePendingModel& model() const { return *m_model; }
     QDialog* editSheet() const { return m_sheet.dialog; }

@@ -147,7 +147,7 @@ QCoro::Task<RowActionState> createAndReport(QPointer<ReconcileStore> store, Reco
 
 } // namespace
 
-FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent)
+FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent, const Clock& clock)
     : QScrollArea(parent), m_store(app.reconcile()), m_finance(app.finance())
 {
     setObjectName(QStringLiteral("FinanceReconcileView"));
@@ -174,7 +174,7 @@ FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent)
     connect(m_tabs, &SegmentedPill::selectionChanged, this, [this](const QVariant& v) { setTab(Tab(v.toInt())); });
     m_tabColumn->addWidget(m_tabs, 0, Qt::AlignLeft);
 
-    m_banner = new SectionStatusBanner(columnBox);
+    m_banner = new SectionStatusBanner(columnBox, clock);
     m_banner->setObjectName(QStringLiteral("reconcileBanner"));
     connect(m_banner, &SectionStatusBanner::retry, this, &FinanceReconcileView::retryForCurrentTab);
     m_tabColumn->addWidget(m_banner);

@@ -6,6 +6,8 @@
 #include "app/finance/FinanceReconcileModel.h"
 #include "core/records/ReconcileModels.h"
 
+#include "core/Clock.h"
+
 #include <QPointer>
 #include <QScrollArea>
 
@@ -32,7 +34,7 @@ class FinanceReconcileView : public QScrollArea {
 public:
     using Tab = FinanceReconcileModel::Tab;
 
-    explicit FinanceReconcileView(AppState& app, QWidget* parent = nullptr);
+    explicit FinanceReconcileView(AppState& app, QWidget* parent = nullptr, const Clock& clock = Clock::system());
 
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);

@@ -21,10 +21,10 @@ FixAmountSheet::FixAmountSheet(FuzzySuggestion suggestion, Confirm onConfirm, st
 {
     setObjectName(QStringLiteral("FixAmountSheet"));
     auto* compare = addSection(QStringLiteral("对比"));
-    compare->addRow(QStringLiteral("银行金额"),
-                    new AmountText(m_suggestion.bank_amount, m_suggestion.bank_currency, AmountText::Size::Body, true, this));
-    compare->addRow(QStringLiteral("语音原记"),
-                    new AmountText(m_suggestion.voice_amount, m_suggestion.bank_currency, AmountText::Size::Body, true, this));
+    compare->addRow(QStringLiteral("银行金额"), trailing(new AmountText(m_suggestion.bank_amount, m_suggestion.bank_currency,
+                                                                     AmountText::Size::Body, true)));
+    compare->addRow(QStringLiteral("语音原记"), trailing(new AmountText(m_suggestion.voice_amount, m_suggestion.bank_currency,
+                                                                     AmountText::Size::Body, true)));
 
     auto* amount = addSection(QStringLiteral("修正后金额"));
     m_field = new QLineEdit(this);

@@ -276,11 +276,14 @@ QWidget* makeMatchedSection(const std::vector<MatchedRow>& rows, QWidget* parent
                                         column->addWidget(first);
                                         QHBoxLayout* second = nullptr;
                                         QWidget* line = hbox(w, 6, &second);
-                                        second->addWidget(new ElidedLabel(FinanceReconcileModel::matchedVoiceLine(row),
-                                                                          ds::fontCaption, DSColor::gray400, line), 1);
+                                        auto* voice = new ElidedLabel(FinanceReconcileModel::matchedVoiceLine(row),
+                                                                      ds::fontCaption, DSColor::gray400, line);
+                                        voice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+                                        second->addWidget(voice);
                                         second->addWidget(label(QStringLiteral("·"), ds::fontCaption, DSColor::gray400, line));
                                         second->addWidget(label(FinanceReconcileModel::viaLabel(row.via), ds::fontCaption,
                                                                 DSColor::gray400, line));
+                                        second->addStretch(1);
                                         column->addWidget(line);
                                         return w;
                                     });

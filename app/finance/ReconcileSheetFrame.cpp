@@ -102,6 +102,16 @@ QWidget* ReconcileSheetFrame::addNote(QWidget* content, const QString& title)
     return section;
 }
 
+QWidget* ReconcileSheetFrame::trailing(QWidget* value)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(value);
+    return box;
+}
+
 void ReconcileSheetFrame::setError(const std::optional<QString>& message)
 {
     if (m_body->indexOf(m_errorBox) < 0) {

@@ -33,6 +33,8 @@ protected:
     QFormLayout* addSection(const QString& title, QWidget** box = nullptr);
     //! A group holding one widget.
     QWidget* addNote(QWidget* content, const QString& title = QString());
+    //! `value` pushed to the trailing edge of its form row.
+    static QWidget* trailing(QWidget* value);
     //! The error section, hidden until set.
     void setError(const std::optional<QString>& message);
     void reject() override;

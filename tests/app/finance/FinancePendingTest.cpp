@@ -111,7 +111,7 @@ protected:
     }
     void open()
     {
-        view = std::make_unique<FinancePendingView>(*app, *chat, cards.cards());
+        view = std::make_unique<FinancePendingView>(*app, *chat, cards.cards(), nullptr, clock);
         view->resize(1100, 720);
         view->show();
     }
@@ -223,7 +223,7 @@ protected:
 TEST_F(FinancePendingFake, EmptyListsShowTheEmptyCardOnlyWithoutAnErrorAndAFailedSettleShowsTheMessage)
 {
     server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[],"count":0})"));
-    view = std::make_unique<FinancePendingView>(*app, *chat, cards.cards());
+    view = std::make_unique<FinancePendingView>(*app, *chat, cards.cards(), nullptr, clock);
     view->resize(1100, 720);
     view->show();
     WAIT_TRUE(visibleChild(view.get(), "inboxEmpty"), 10000);

@@ -307,7 +307,7 @@ protected:
     }
     void open()
     {
-        view = std::make_unique<FinanceReconcileView>(*app);
+        view = std::make_unique<FinanceReconcileView>(*app, nullptr, clock);
         view->resize(1100, 720);
         view->show();
     }
