@@ -205,7 +205,10 @@ Json matchStatement(Services& s, std::int64_t household, const std::vector<csv::
     std::set<std::int64_t> used;
     for (const auto& row : rows) {
         const std::string currency = row.currency.empty() ? "AUD" : row.currency;
-        const Json bankFields{{"bank_ref", row.reference}, {"amount", row.amount}, {"currency", currency},
+        // Rows are reported in the ledger's sign (money out positive): the client books and fixes
+        // amounts above 0 only.
+        const double ledgerAmount = -row.amount;
+        const Json bankFields{{"bank_ref", row.reference}, {"amount", ledgerAmount}, {"currency", currency},
                               {"description", row.description}, {"date", row.date}};
         if (const auto manual = s.reconcileIgnores.findKey(household, row.reference)) {
             Json r = bankFields;
@@ -250,7 +253,7 @@ Json matchStatement(Services& s, std::int64_t household, const std::vector<csv::
                 s.transactions.replace(household, txId, tx);
             }
             matched.push_back({{"csv_idx", row.index}, {"bank_ref", row.reference}, {"bank_desc", row.description},
-                               {"amount", row.amount}, {"currency", currency}, {"voice_id", txId},
+                               {"amount", ledgerAmount}, {"currency", currency}, {"voice_id", txId},
                                {"voice_desc", (*pick).value("description", std::string())},
                                {"voice_date", (*pick)["date"]},
                                {"via", exact.size() > 1 ? "amount-pair" : "amount-unique"}});
@@ -265,7 +268,7 @@ Json matchStatement(Services& s, std::int64_t household, const std::vector<csv::
             }
         }
         if (close) {
-            fuzzy.push_back({{"bank_ref", row.reference}, {"bank_amount", row.amount}, {"bank_currency", currency},
+            fuzzy.push_back({{"bank_ref", row.reference}, {"bank_amount", ledgerAmount}, {"bank_currency", currency},
                              {"bank_desc", row.description}, {"bank_date", row.date}, {"voice_id", (*close)["id"]},
                              {"voice_amount", (*close)["amount"]},
                              {"voice_desc", (*close).value("description", std::string())},

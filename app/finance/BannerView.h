@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// Tinted rounded panels of the finance import screens: the plain panel (a fill and an optional
+// inside border around any content) and the export screen's dismissable message banner.
+#pragma once
+
+#include "app/kit/Theme.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+
+namespace kovalt {
+
+class KitLabel;
+
+//! A rounded rectangle filled with a colour at some opacity, optionally outlined inside.
+class TintedPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        DynamicColor fill;
+        double fillOpacity = 1.0;
+        std::optional<double> strokeOpacity; //!< outline in the fill colour at this opacity
+        int radius = 12;
+    };
+    explicit TintedPanel(Look look, QWidget* parent = nullptr);
+    void setLook(Look look);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look m_look;
+};
+
+//! A message with a symbol and a close button on a tinted panel; `dismissed` when closed.
+class BannerView : public TintedPanel {
+    Q_OBJECT
+public:
+    enum class Style { Error, Success };
+    BannerView(const QString& message, Style style, QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    QString message() const;
+    Style style() const { return m_style; }
+
+signals:
+    void dismissed();
+
+private:
+    Style m_style;
+    KitLabel* m_message;
+};
+
+} // namespace kovalt

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The pure rules of the bank reconcile screen and its sheets: which unmatched rows are shown,
+// the texts of matched rows, what a row's footer shows for its action state, the fix-amount and
+// create-from-bank inputs, and the add-rule sheet's texts. QtCore only.
+#pragma once
+
+#include "core/finance/RowActionState.h"
+#include "core/records/Models.h"
+#include "core/records/ReconcileModels.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+struct FinanceReconcileModel {
+    enum class Tab { reconcile, rules };
+    static QString tabLabel(Tab tab);
+    //! The banner's button: "知道了" on the reconcile tab, "重试" on the rules tab.
+    static QString retryLabel(Tab tab);
+
+    //! `unmatched` without the rows whose bank_ref also has a near match, in order.
+    static std::vector<UnmatchedRow> unmatchedExcludingFuzzy(const ReconcileMatchResponse& result);
+    //! "对账结果 · 共 12 行".
+    static QString summaryTitle(const ReconcileMatchResponse& result);
+    //! "（本次调用了 2 次 LLM 辅助匹配）", or none below one call.
+    static std::optional<QString> llmLine(const ReconcileMatchResponse& result);
+    //! The spender picker's label of a value ("split" reads "拆分").
+    static QString spenderLabel(const QString& value);
+
+    //! "金额唯一匹配", "金额配对匹配", "LLM 辅助匹配", else `via` itself.
+    static QString viaLabel(const QString& via);
+    //! "↔ 语音：" and the description, or "#" and the id without one.
+    static QString matchedVoiceLine(const MatchedRow& row);
+    //! "语音：" and the description, or "#" and the id without one.
+    static QString fuzzyVoiceLine(const FuzzySuggestion& suggestion);
+    //! The date and "· reason" of an unmatched row, blank parts left out.
+    static QString unmatchedDetail(const UnmatchedRow& row);
+    //! The date and "· 命中规则「pattern」" of an auto-ignored row.
+    static QString ignoredDetail(const AutoIgnoredRow& row);
+    static ReconcileIgnoreItem ignoreItem(const UnmatchedRow& row);
+
+    //! What a row's footer shows.
+    struct Footer {
+        enum class Kind { buttons, working, done, failed };
+        Kind kind = Kind::buttons;
+        QString text;   //!< "处理中…", the outcome or the failure message
+        QString symbol; //!< the outcome's or failure's symbol
+        bool muted = false; //!< grey information look ("已对账过") instead of success
+        bool operator==(const Footer&) const = default;
+    };
+    static Footer footer(const RowActionState& state);
+
+    // ---- fix-amount sheet --------------------------------------------------------------------
+    //! A decimal number typed with blanks around it, above 0 and at most 1,000,000.
+    static std::optional<double> parseFixAmount(const QString& text);
+    //! The amount field's first text: the bank amount with two decimals.
+    static QString fixAmountPrefill(double bankAmount);
+    //! The hint shows for a non-empty text that is no amount.
+    static bool fixAmountHint(const QString& text);
+
+    // ---- create-from-bank sheet --------------------------------------------------------------
+    //! "CNY" stays; every other code is booked as "AUD".
+    static QString rowCurrency(const UnmatchedRow& row);
+    static bool rowAmountValid(const UnmatchedRow& row);
+    //! The category names in order, or "其他" alone without categories.
+    static std::vector<QString> categoryNames(const std::vector<FinanceCategory>& categories);
+    //! "其他" when offered, else the first name.
+    static QString initialCategory(const std::vector<QString>& names);
+    //! "这笔流水金额为 -23.50，不是有效消费金额，无法补录。"
+    static QString invalidAmountText(const UnmatchedRow& row);
+    static ReconcileCreateFromBankRequest createRequest(const UnmatchedRow& row, const QString& category,
+                                                        const QString& spender, const QString& descriptionCN,
+                                                        const QString& note);
+
+    // ---- rules --------------------------------------------------------------------------------
+    //! "前缀", "包含", else the value itself.
+    static QString matchTypeBadge(const QString& matchType);
+    static QString addRuleHint(const QString& matchType);
+};
+
+} // namespace kovalt

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The bank reconcile screen: the "对账" tab (spender, statement upload, summary pills and the
+// four result sections with their sheets) and the "规则" tab of auto-ignore rules.
+#pragma once
+
+#include "app/finance/FinanceReconcileModel.h"
+#include "core/records/ReconcileModels.h"
+
+#include "core/Clock.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace kovalt {
+
+class AddRuleSheet;
+class AppState;
+class CreateFromBankSheet;
+class DSButton;
+class FinanceStore;
+class FixAmountSheet;
+class KitLabel;
+class ReconcileStore;
+class SectionStatusBanner;
+class SegmentedPill;
+
+class FinanceReconcileView : public QScrollArea {
+    Q_OBJECT
+public:
+    using Tab = FinanceReconcileModel::Tab;
+
+    explicit FinanceReconcileView(AppState& app, QWidget* parent = nullptr, const Clock& clock = Clock::system());
+
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+    const QString& spender() const { return m_spender; }
+    void setSpender(const QString& spender);
+    //! Reads the statement (after checking its size) and matches it with the spender chosen now.
+    void pickFile(const QString& path);
+    //! The file dialog failed.
+    void filePickFailed(const QString& description);
+
+    FixAmountSheet* fixSheet() const { return m_fixSheet; }
+    CreateFromBankSheet* supplementSheet() const { return m_supplementSheet; }
+    AddRuleSheet* addRuleSheet() const { return m_addRuleSheet; }
+    void openFixSheet(const FuzzySuggestion& suggestion);
+    void openSupplementSheet(const UnmatchedRow& row);
+    void openAddRuleSheet();
+
+    //! Margins of 16 instead of 24 once the screen is too narrow for the regular layout.
+    static int marginFor(int width) { return width < 600 ? 16 : 24; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildUploadCard(QWidget* parent);
+    QWidget* buildRulesTab(QWidget* parent);
+    void openFileDialog();
+    void refresh();
+    void rebuildResult();
+    void rebuildRules();
+    void loadRulesIfNeeded();
+    void retryForCurrentTab();
+
+    ReconcileStore& m_store;
+    FinanceStore& m_finance;
+    Tab m_tab = Tab::reconcile;
+    QString m_spender = QStringLiteral("Arvel");
+    SegmentedPill* m_tabs = nullptr;
+    SectionStatusBanner* m_banner = nullptr;
+    QWidget* m_reconcileTab = nullptr;
+    QWidget* m_rulesTab = nullptr;
+    DSButton* m_reupload = nullptr;
+    SegmentedPill* m_spenderPicker = nullptr;
+    DSButton* m_pick = nullptr;
+    KitLabel* m_fileLine = nullptr;
+    QWidget* m_fileRow = nullptr;
+    QWidget* m_progress = nullptr;
+    QWidget* m_result = nullptr;
+    QVBoxLayout* m_tabColumn = nullptr;
+    QHBoxLayout* m_centre = nullptr;
+    std::optional<ReconcileMatchResponse> m_shownResult;
+    bool m_resultBuilt = false;
+    DSButton* m_addRule = nullptr;
+    QWidget* m_rulesContent = nullptr;
+    QVBoxLayout* m_rulesLayout = nullptr;
+    QString m_rulesKey;
+    QPointer<FixAmountSheet> m_fixSheet;
+    QPointer<CreateFromBankSheet> m_supplementSheet;
+    QPointer<AddRuleSheet> m_addRuleSheet;
+};
+
+} // namespace kovalt

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/PendingRowActions.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kovalt {
+
+PendingRowActions::PendingRowActions(FinanceStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+void PendingRowActions::clearConfirmError()
+{
+    if (!m_confirmError)
+        return;
+    m_confirmError.reset();
+    emit changed();
+}
+
+QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRequest edits)
+{
+    if (isConfirming(row.id))
+        co_return false;
+    QPointer<PendingRowActions> self(this);
+    QPointer<FinanceStore> store(&m_store);
+    m_confirming.insert(row.id);
+    m_confirmError.reset();
+    emit changed();
+    co_await m_store.confirmPending(row, edits);
+    if (!self)
+        co_return false;
+    m_confirming.erase(row.id);
+    bool confirmed = false;
+    if (store) {
+        const auto& rows = store->pendingImports();
+        confirmed = std::none_of(rows.begin(), rows.end(), [&](const PendingImport& p) { return p.id == row.id; });
+        if (!confirmed)
+            m_confirmError = store->state().errorMessage.value_or(QStringLiteral("确认失败，请重试"));
+    }
+    emit changed();
+    co_return confirmed;
+}
+
+QCoro::Task<void> PendingRowActions::skip(PendingImport row)
+{
+    co_await m_store.skipPending(row);
+}
+
+} // namespace kovalt
