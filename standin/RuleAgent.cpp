@@ -64,8 +64,8 @@ std::vector<AgentEvent> RuleAgent::run(const AgentTurn& turn)
         subagent(turn, out);
     else if (sentence::mentions(m, {"删除", "删掉", "删了", "撤销"}))
         proposeDelete(turn, out);
-    else if (sentence::mentions(m, {"转账", "转到", "转入", "转进"}) && sentence::amount(m))
-        transferCard(turn, out);
+    else if (sentence::mentions(m, {"转"}) && sentence::amount(m) && transferCard(turn, out))
+        ;
     else if (sentence::mentions(m, {"账户"}) && sentence::mentions(m, {"新建", "新开", "开个", "开一个", "建一个", "添加", "加一个"}))
         accountCard(turn, out);
     else if (sentence::mentions(m, {"多少", "几", "查", "统计", "?", "？"}))
@@ -317,7 +317,7 @@ void RuleAgent::subagent(const AgentTurn& turn, std::vector<AgentEvent>& out)
     out.push_back({"text_delta", {{"text", "子代理回来了：" + summary}}});
 }
 
-void RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
+bool RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
 {
     const auto accounts = s.accounts.list(m_user.household, {"archived = 0", {}, "sort_order, id", -1});
     // Accounts the sentence names, in the order it names them; "到/转入/往" before a name marks the receiver.
@@ -326,6 +326,9 @@ void RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out
         if (const auto at = turn.message.find(account["name"].get<std::string>()); at != std::string::npos)
             named.emplace_back(at, &account);
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // "转" alone is a transfer only between accounts the sentence names.
+    if (named.empty() && !sentence::mentions(turn.message, {"转账"}))
+        return false;
     const Json* from = nullptr;
     const Json* to = nullptr;
     if (named.size() >= 2) {
@@ -346,7 +349,7 @@ void RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out
     }
     if (!from || !to) {
         out.push_back({"text_delta", {{"text", "至少要有两个账户才能转账。"}}});
-        return;
+        return true;
     }
     const auto a = *sentence::amount(turn.message);
     const Json payload{{"from_account_id", (*from)["id"]}, {"to_account_id", (*to)["id"]},
@@ -356,6 +359,7 @@ void RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out
                                                text(" %.2f", a.amount)}}});
     tool(out, "propose_transfer", {{"text", turn.message}}, route);
     card(turn, "transfer", payload, out);
+    return true;
 }
 
 void RuleAgent::accountCard(const AgentTurn& turn, std::vector<AgentEvent>& out)

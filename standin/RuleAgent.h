@@ -44,7 +44,7 @@ private:
     void startTimer(const AgentTurn& turn, std::vector<AgentEvent>& out);
     void stopTimer(std::vector<AgentEvent>& out);
     void subagent(const AgentTurn& turn, std::vector<AgentEvent>& out);
-    void transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out);
+    bool transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out);
     void accountCard(const AgentTurn& turn, std::vector<AgentEvent>& out);
     void answer(const AgentTurn& turn, std::vector<AgentEvent>& out);
     void tool(std::vector<AgentEvent>& out, const std::string& name, const Json& input, const std::string& preview);

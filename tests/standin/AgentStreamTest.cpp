@@ -282,7 +282,7 @@ TEST_F(AgentStreamTest, TimerSentencesStopAndStartTheTimerAndReportTheEffect)
     EXPECT_EQ(find(first, "tool_result")["preview"], "已记入 60 分钟");
     EXPECT_EQ(get("/time/current", owner).json()["active"], false);
     bool entered = false;
-    for (const auto& e : get("/time/list?date=2025-03-12&confirmed=1", owner).json())
+    for (const auto& e : get("/time/list?date=2025-03-12&limit=100&confirmed=1", owner).json())
         entered = entered || (e["activity"] == "读书" && e["start_time"] == "11:00" && e["end_time"] == "12:00");
     EXPECT_TRUE(entered);
 

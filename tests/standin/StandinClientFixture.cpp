@@ -18,8 +18,9 @@ void StandinClientFixture::TearDown()
 {
     // A store's follow-up request (a refresh after an edit) may still be travelling; a client
     // torn down under it would leave its caller suspended for good.
-    if (client)
+    if (client) {
         EXPECT_TRUE(kovalt::test::waitUntil([this] { return client->requestsInFlight() == 0; }));
+    }
     client.reset();
     StandinFixture::TearDown();
 }
