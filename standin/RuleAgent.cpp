@@ -10,6 +10,7 @@
 #include "standin/SentenceParser.h"
 #include "standin/TimeLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kovalt::standin {
@@ -49,8 +50,24 @@ std::vector<AgentEvent> RuleAgent::run(const AgentTurn& turn)
     out.push_back({"session", {{"session_id", turn.sessionId.value_or("agent-" + secrets::randomHex(8))},
                                {"model", turn.model.value_or("standin-rules")}}});
     const std::string& m = turn.message;
-    if (sentence::mentions(m, {"删除", "删掉", "删了", "撤销"}))
+    // Rate limits and agent failures cannot happen here; asking for one shows how the app takes it.
+    const bool simulate = sentence::mentions(m, {"模拟", "演示"});
+    if (simulate && sentence::mentions(m, {"限流", "繁忙"}))
+        out.push_back({"rate_limit", {{"retry_after_sec", 30}}});
+    else if (simulate && sentence::mentions(m, {"出错", "报错", "故障"}))
+        out.push_back({"error", {{"code", "agent_error"}, {"message", "代理出错了，请稍后再试"}}});
+    else if (sentence::mentions(m, {"开始计时"}))
+        startTimer(turn, out);
+    else if (sentence::mentions(m, {"结束计时", "停止计时"}))
+        stopTimer(out);
+    else if (sentence::mentions(m, {"调研", "研究一下"}))
+        subagent(turn, out);
+    else if (sentence::mentions(m, {"删除", "删掉", "删了", "撤销"}))
         proposeDelete(turn, out);
+    else if (sentence::mentions(m, {"转"}) && sentence::amount(m) && transferCard(turn, out))
+        ;
+    else if (sentence::mentions(m, {"账户"}) && sentence::mentions(m, {"新建", "新开", "开个", "开一个", "建一个", "添加", "加一个"}))
+        accountCard(turn, out);
     else if (sentence::mentions(m, {"多少", "几", "查", "统计", "?", "？"}))
         answer(turn, out);
     else if (timeCard(turn, out) || dietCard(turn, out))
@@ -229,6 +246,140 @@ void RuleAgent::answer(const AgentTurn& turn, std::vector<AgentEvent>& out)
     out.push_back({"query_result", {{"domain", "finance"}, {"title", label + "支出"}, {"summary", summary}, {"rows", rows},
                                     {"id_hint", "category"}}});
     out.push_back({"text_delta", {{"text", summary + "。"}}});
+}
+
+namespace {
+
+//! What is left of a sentence once its command words are gone.
+std::string afterWords(std::string text, std::initializer_list<const char*> words, const char* fallback)
+{
+    erase(text, words);
+    const std::string rest = sentence::trimmed(text);
+    return rest.empty() ? fallback : rest;
+}
+
+} // namespace
+
+void RuleAgent::startTimer(const AgentTurn& turn, std::vector<AgentEvent>& out)
+{
+    const std::string activity = afterWords(turn.message, {"开始计时", "帮我", "请", "一下"}, "未命名活动");
+    const std::string now = s.clock.stamp();
+    Json timer{{"activity", activity}, {"source", "agent"}, {"start_time", now}, {"updated_at", now}};
+    TimeLog log(s);
+    if (const auto category = sentence::timeCategory(activity); category && log.category(m_user.id, *category))
+        timer["category_id"] = *category;
+    log.startTimer(m_user.id, timer);
+    tool(out, "start_timer", {{"activity", activity}}, "计时开始");
+    out.push_back({"time_effect", {{"kind", "started"}, {"activity", activity}, {"timestamp", now}}});
+    out.push_back({"text_delta", {{"text", "已开始计时：" + activity + "。说“结束计时”就停下。"}}});
+}
+
+void RuleAgent::stopTimer(std::vector<AgentEvent>& out)
+{
+    TimeLog log(s);
+    const auto running = log.runningTimer(m_user.id);
+    if (!running) {
+        out.push_back({"text_delta", {{"text", "现在没有在计时。"}}});
+        return;
+    }
+    const Json stopped = log.stopTimer(m_user.id, *running, s.clock.now(), std::nullopt);
+    tool(out, "stop_timer", Json::object(),
+         stopped.value("discarded", false) ? "不足一分钟，没有记入"
+                                           : text("已记入 %.0f 分钟", stopped["duration_min"].get<double>()));
+    out.push_back({"time_effect", {{"kind", "stopped"}, {"activity", (*running)["activity"]}, {"timestamp", s.clock.stamp()}}});
+}
+
+// The stand-in has no web access: its sub-agent can only look through the user's own records.
+void RuleAgent::subagent(const AgentTurn& turn, std::vector<AgentEvent>& out)
+{
+    const std::string topic = afterWords(turn.message, {"帮我", "请", "调研", "研究", "一下"}, "");
+    out.push_back({"text_delta", {{"text", "这个要花点时间，我请一个子代理去调研。"}}});
+    const std::string id = "tu-" + std::to_string(++m_tools);
+    out.push_back({"tool_call_start", {{"tool_use_id", id}, {"tool", "spawn_subagent"},
+                                       {"input", {{"kind", "research"}, {"task", turn.message}}}}});
+    std::string summary;
+    if (topic.empty()) {
+        summary = "没有说要调研什么。";
+    } else {
+        const std::string like = "%" + topic + "%";
+        const auto spent = s.transactions.list(m_user.household, {"json_extract(doc, '$.description_cn') LIKE ? OR "
+                                                                  "json_extract(doc, '$.description') LIKE ?",
+                                                                  {like, like}, "id", -1});
+        const auto spans = s.timeEntries.list(m_user.id, {"json_extract(doc, '$.activity') LIKE ?", {like}, "id", -1});
+        const Ledger ledger(s);
+        double total = 0;
+        for (const auto& tx : spent)
+            total += ledger.aud(tx);
+        summary = "本地替身不能联网，只查了你的记录：与“" + topic + "”有关的账目 " + std::to_string(spent.size()) +
+                  text(" 笔，合计 A$%.2f；", cents(total)) + "时间记录 " + std::to_string(spans.size()) + " 段。";
+    }
+    out.push_back({"tool_result", {{"tool_use_id", id}, {"ok", !topic.empty()}, {"preview", summary}}});
+    out.push_back({"text_delta", {{"text", "子代理回来了：" + summary}}});
+}
+
+bool RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
+{
+    const auto accounts = s.accounts.list(m_user.household, {"archived = 0", {}, "sort_order, id", -1});
+    // Accounts the sentence names, in the order it names them; "到/转入/往" before a name marks the receiver.
+    std::vector<std::pair<std::size_t, const Json*>> named;
+    for (const auto& account : accounts)
+        if (const auto at = turn.message.find(account["name"].get<std::string>()); at != std::string::npos)
+            named.emplace_back(at, &account);
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // "转" alone is a transfer only between accounts the sentence names.
+    if (named.empty() && !sentence::mentions(turn.message, {"转账"}))
+        return false;
+    const Json* from = nullptr;
+    const Json* to = nullptr;
+    if (named.size() >= 2) {
+        from = named[0].second;
+        to = named[1].second;
+    } else if (named.size() == 1) {
+        const std::string before = turn.message.substr(0, named[0].first);
+        const bool receiver = sentence::mentions(before, {"到", "往", "转入", "转给"});
+        for (const auto& account : accounts)
+            if (&account != named[0].second) {
+                (receiver ? from : to) = &account;
+                break;
+            }
+        (receiver ? to : from) = named[0].second;
+    } else if (accounts.size() >= 2) {
+        from = &accounts[0];
+        to = &accounts[1];
+    }
+    if (!from || !to) {
+        out.push_back({"text_delta", {{"text", "至少要有两个账户才能转账。"}}});
+        return true;
+    }
+    const auto a = *sentence::amount(turn.message);
+    const Json payload{{"from_account_id", (*from)["id"]}, {"to_account_id", (*to)["id"]},
+                       {"from_amount", a.amount}, {"date", dates::dayText(s.clock.today())}};
+    const std::string route = (*from)["name"].get<std::string>() + " → " + (*to)["name"].get<std::string>();
+    out.push_back({"text_delta", {{"text", "记一笔转账：" + route + " " + (*from)["currency"].get<std::string>() +
+                                               text(" %.2f", a.amount)}}});
+    tool(out, "propose_transfer", {{"text", turn.message}}, route);
+    card(turn, "transfer", payload, out);
+    return true;
+}
+
+void RuleAgent::accountCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
+{
+    std::string name;
+    if (const auto at = turn.message.find("叫"); at != std::string::npos)
+        name = sentence::trimmed(turn.message.substr(at + std::string("叫").size()));
+    if (name.empty())
+        name = afterWords(turn.message, {"帮我", "请", "新建", "新开", "添加", "开一个", "开个", "建一个", "加一个", "一个"}, "");
+    if (name.empty() || name == "账户")
+        name = "新账户";
+    const char* kind = sentence::mentions(name, {"信用卡"}) ? "credit"
+                     : sentence::mentions(name, {"现金"})   ? "cash"
+                     : sentence::mentions(name, {"钱包", "支付宝", "微信"}) ? "wallet"
+                                                                       : "bank";
+    const std::string currency = sentence::mentions(turn.message, {"人民币", "CNY", "cny"}) ? "CNY" : "AUD";
+    const Json payload{{"name", name}, {"kind", kind}, {"currency", currency}, {"owner", m_user.ledgerName}};
+    out.push_back({"text_delta", {{"text", "新建账户：" + name + "（" + currency + "）"}}});
+    tool(out, "propose_account", {{"name", name}}, name);
+    card(turn, "account", payload, out);
 }
 
 } // namespace kovalt::standin

@@ -104,4 +104,44 @@ std::vector<Json> TimeLog::entries(std::int64_t user, const QDate& from, const Q
                                      "date, start_time, id"});
 }
 
+std::optional<Json> TimeLog::runningTimer(std::int64_t user) const
+{
+    const auto rows = s.db.query("SELECT doc FROM timers WHERE user_id = ?", {user});
+    return rows.empty() ? std::nullopt : std::optional(Json::parse(rows.front().text(0)));
+}
+
+void TimeLog::startTimer(std::int64_t user, const Json& timer)
+{
+    // A running timer ends now, whatever start the new one claims.
+    if (const auto running = runningTimer(user))
+        stopTimer(user, *running, s.clock.now(), std::nullopt);
+    s.db.run("INSERT INTO timers(user_id, doc) VALUES(?, ?)", {user, timer.dump()});
+}
+
+Json TimeLog::stopTimer(std::int64_t user, const Json& timer, const QDateTime& end, const std::optional<std::string>& note)
+{
+    s.db.run("DELETE FROM timers WHERE user_id = ?", {user});
+    const QDateTime start = QDateTime::fromString(QString::fromStdString(timer["start_time"].get<std::string>()), Qt::ISODate);
+    if (end < start)
+        badInput("结束时间不能早于开始时间");
+    const QDateTime localStart = start.toTimeZone(s.clock.zone());
+    const QDateTime localEnd = end.toTimeZone(s.clock.zone());
+    const int startMin = localStart.time().hour() * 60 + localStart.time().minute();
+    const int endMin = localEnd.time().hour() * 60 + localEnd.time().minute();
+    if (start.secsTo(end) < 60 || startMin == endMin)
+        return Json{{"ok", true}, {"discarded", true}};
+    Json entry{{"date", dates::dayText(localStart.date())},
+               {"start_time", dates::clockText(startMin)},
+               {"end_time", dates::clockText(endMin)},
+               {"activity", timer["activity"]},
+               {"source", timer["source"]},
+               {"confirmed", 1}};
+    if (timer.contains("category_id"))
+        entry["category_id"] = timer["category_id"];
+    if (note && !note->empty())
+        entry["raw_note"] = *note;
+    const std::int64_t id = addEntry(user, entry);
+    return Json{{"ok", true}, {"entry_id", id}, {"duration_min", s.timeEntries.get(user, id, "时间记录")["duration_min"]}};
+}
+
 } // namespace kovalt::standin

@@ -4,7 +4,10 @@
 
 #include "standin/Services.h"
 
+#include <QDateTime>
+
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kovalt::standin {
@@ -29,6 +32,13 @@ public:
     std::int64_t addEntry(std::int64_t user, Json entry);
     //! Entries of a day range (confirmed only when asked), oldest first.
     std::vector<Json> entries(std::int64_t user, const QDate& from, const QDate& to, bool confirmedOnly) const;
+
+    //! The running timer's document, if one runs.
+    std::optional<Json> runningTimer(std::int64_t user) const;
+    //! Makes `timer` the running one; a timer already running ends at the current time first.
+    void startTimer(std::int64_t user, const Json& timer);
+    //! Ends the running timer as a confirmed entry; the reply of a stop.
+    Json stopTimer(std::int64_t user, const Json& timer, const QDateTime& end, const std::optional<std::string>& note);
 
     //! The value dimension of each category id.
     std::map<std::int64_t, Json> categoryMap(std::int64_t user) const;

@@ -14,48 +14,15 @@ namespace kovalt::standin {
 
 namespace {
 
-std::optional<Json> runningTimer(Services& s, std::int64_t user)
-{
-    const auto rows = s.db.query("SELECT doc FROM timers WHERE user_id = ?", {user});
-    return rows.empty() ? std::nullopt : std::optional(Json::parse(rows.front().text(0)));
-}
-
 QDateTime moment(const std::string& text)
 {
     return QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
 }
 
-//! Ends the running timer as a confirmed entry; the reply of a stop.
-Json stopTimer(Services& s, std::int64_t user, const Json& timer, const QDateTime& end, const std::optional<std::string>& note)
-{
-    s.db.run("DELETE FROM timers WHERE user_id = ?", {user});
-    const QDateTime start = moment(timer["start_time"]);
-    if (end < start)
-        badInput("结束时间不能早于开始时间");
-    const QDateTime localStart = start.toTimeZone(s.clock.zone());
-    const QDateTime localEnd = end.toTimeZone(s.clock.zone());
-    const int startMin = localStart.time().hour() * 60 + localStart.time().minute();
-    const int endMin = localEnd.time().hour() * 60 + localEnd.time().minute();
-    if (start.secsTo(end) < 60 || startMin == endMin)
-        return Json{{"ok", true}, {"discarded", true}};
-    Json entry{{"date", dates::dayText(localStart.date())},
-               {"start_time", dates::clockText(startMin)},
-               {"end_time", dates::clockText(endMin)},
-               {"activity", timer["activity"]},
-               {"source", timer["source"]},
-               {"confirmed", 1}};
-    if (timer.contains("category_id"))
-        entry["category_id"] = timer["category_id"];
-    if (note && !note->empty())
-        entry["raw_note"] = *note;
-    const std::int64_t id = TimeLog(s).addEntry(user, entry);
-    return Json{{"ok", true}, {"entry_id", id}, {"duration_min", s.timeEntries.get(user, id, "时间记录")["duration_min"]}};
-}
-
 void addTimerRoutes(Router& router, Services& s)
 {
     router.get("/time/current", [&s](Call& c) -> std::optional<Json> {
-        const auto timer = runningTimer(s, c.me().id);
+        const auto timer = TimeLog(s).runningTimer(c.me().id);
         if (!timer)
             return Json{{"active", false}};
         Json out{{"active", true},
@@ -93,16 +60,14 @@ void addTimerRoutes(Router& router, Services& s)
             if (!timer.contains("category_id"))
                 badInput("时间分类 " + body["category"].get<std::string>() + " 不存在");
         }
-        // A running timer ends now, whatever start the new one claims.
-        if (const auto running = runningTimer(s, user))
-            stopTimer(s, user, *running, s.clock.now(), std::nullopt);
-        s.db.run("INSERT INTO timers(user_id, doc) VALUES(?, ?)", {user, timer.dump()});
+        log.startTimer(user, timer);
         return Json{{"ok", true}, {"started_at", s.clock.localStamp(start)}};
     });
     router.post("/time/stop", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape shape{text("note").opt(), text("end_time").opt()};
         const Json body = c.body(shape);
-        const auto timer = runningTimer(s, c.me().id);
+        TimeLog log(s);
+        const auto timer = log.runningTimer(c.me().id);
         if (!timer)
             fail(409, "没有进行中的计时");
         QDateTime end = s.clock.now();
@@ -111,7 +76,7 @@ void addTimerRoutes(Router& router, Services& s)
             if (!end.isValid())
                 badInput("end_time 应为带时区的 ISO-8601 时间");
         }
-        return stopTimer(s, c.me().id, *timer, end,
+        return log.stopTimer(c.me().id, *timer, end,
                          body.contains("note") ? std::optional(body["note"].get<std::string>()) : std::nullopt);
     });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/AgentClient.h"
 
+#include "core/chat/AgentClientStream.h"
 #include "core/chat/SSEEventReader.h"
 #include "core/client/ClientLog.h"
 #include "core/client/KeychainStore.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
@@ -37,19 +39,6 @@ bool isAllowedBase(const QUrl& base)
     const QString host = base.host();
     return base.scheme() == QLatin1String("http") &&
            (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
-}
-
-// Failures that happen before the request could reach the server: safe to send again.
-bool couldNotReachServer(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::TemporaryNetworkFailureError ||
-           error == QNetworkReply::NetworkSessionFailedError;
-}
-
-bool isConnectionLost(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::TimeoutError ||
-           error == QNetworkReply::ProxyConnectionClosedError || couldNotReachServer(error);
 }
 
 // The lines of an error body joined without separators, cut to 200 characters plus "…".
@@ -155,15 +144,10 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     if (!url)
         co_return fail("transport", OrvaneAPIError::badURL().userMessage());
 
-    QNetworkRequest http(*url);
-    http.setRawHeader("Content-Type", "application/json");
-    http.setRawHeader("Accept", "text/event-stream");
-    http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QPointer<QNetworkReply> reply = m_network.post(http, requestBody(request));
-    const auto dropReply = qScopeGuard([&reply] {
-        if (reply)
-            reply->deleteLater();
-    });
+    AgentClientStream stream;
+    stream.post(*url,
+                {{"Content-Type", "application/json"}, {"Accept", "text/event-stream"}, {"Authorization", "Bearer " + token.toUtf8()}},
+                requestBody(request));
 
     SSEEventReader reader;
     std::vector<AgentEvent> batch;
@@ -176,16 +160,9 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     idle.setSingleShot(true);
     total.setSingleShot(true);
     QObject scope; // every connection below ends with this frame
-    // Aborting finishes the reply, which resumes this coroutine; never do it from inside a handler
-    // that still uses this frame afterwards.
-    const auto abortLater = [&reply] {
-        if (reply)
-            QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    const auto isSuccess = [&reply] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
-    };
+    // Aborting finishes the stream; never from inside a handler that still uses this frame afterwards.
+    const auto abortLater = [&stream] { QMetaObject::invokeMethod(&stream, &AgentClientStream::abort, Qt::QueuedConnection); };
+    const auto isSuccess = [&stream] { return stream.status() >= 200 && stream.status() <= 299; };
     const auto deliver = [&] {
         for (AgentEvent& event : batch) {
             if (cancelled || stopped)
@@ -197,12 +174,15 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
         batch.clear();
     };
     const auto readAvailable = [&] {
-        if (!reply || cancelled || stopped || reader.done())
+        if (cancelled || stopped || reader.done())
             return;
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = stream.readAll();
         if (!isSuccess()) {
             if (errorBody.size() < kErrorBodyBytes)
                 errorBody += bytes.left(kErrorBodyBytes - errorBody.size());
+            // The excerpt needs no more than this.
+            if (errorBody.size() >= kErrorBodyBytes)
+                abortLater();
             return;
         }
         reader.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), batch);
@@ -210,7 +190,7 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
         if (stopped || reader.done())
             abortLater();
     };
-    connect(reply, &QNetworkReply::readyRead, &scope, [&] {
+    connect(&stream, &AgentClientStream::readyRead, &scope, [&] {
         idle.start();
         readAvailable();
     });
@@ -229,7 +209,8 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     idle.start(m_options.idleTimeout);
     total.start(m_options.resourceTimeout);
 
-    co_await static_cast<QNetworkReply*>(reply);
+    if (!stream.isFinished())
+        co_await qCoro(&stream, &AgentClientStream::finished);
 
     if (cancelled || cancel.isCancelled())
         co_return Attempt::Cancelled;
@@ -238,22 +219,29 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     if (reader.done())
         co_return Attempt::Ended;
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const AgentClientStream::Failure failure = stream.failure();
     if (timedOut) {
         qCInfo(lcClient) << "agent stream timed out";
         co_return fail("transport", kConnectionLost);
     }
-    if (!status.isValid()) {
-        if (couldNotReachServer(error) && !delivered)
-            co_return Attempt::Unreachable;
-        if (isConnectionLost(error))
+    const int code = stream.status();
+    if (code == 0) {
+        switch (failure) {
+        case AgentClientStream::Failure::Unreachable:
+            if (!delivered)
+                co_return Attempt::Unreachable;
             co_return fail("transport", kConnectionLost);
-        if (error != QNetworkReply::NoError)
-            co_return fail("transport", reply->errorString());
+        case AgentClientStream::Failure::ConnectionLost:
+            co_return fail("transport", kConnectionLost);
+        case AgentClientStream::Failure::Other:
+            co_return fail("transport", stream.errorString());
+        case AgentClientStream::Failure::None:
+        case AgentClientStream::Failure::NotHttp:
+        case AgentClientStream::Failure::Aborted:
+            break;
+        }
         co_return fail("no_http_response", QStringLiteral("服务器无响应"));
     }
-    const int code = status.toInt();
     if (code == 401)
         co_return fail("unauthorized", QStringLiteral("登录已过期，请重新登录"));
     if (code < 200 || code > 299) {
@@ -267,8 +255,8 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     readAvailable();
     if (cancelled || stopped || reader.done())
         co_return cancelled ? Attempt::Cancelled : stopped ? Attempt::Stopped : Attempt::Ended;
-    if (error != QNetworkReply::NoError) {
-        qCInfo(lcClient) << "agent stream cut:" << error;
+    if (failure != AgentClientStream::Failure::None) {
+        qCInfo(lcClient) << "agent stream cut:" << int(failure) << stream.errorString();
         co_return fail("transport", kConnectionLost);
     }
     reader.finish(batch);

@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kovalt {
 
@@ -149,14 +151,27 @@ std::vector<std::map<QString, QString>> queryRows(const Json& obj)
     const Json* rows = member(obj, "rows", Json::value_t::array);
     if (!rows)
         return {};
+    for (const auto& row : *rows)
+        if (!row.is_object())
+            return {};
+    // Rows share their column names: each name is decoded once and its text shared.
+    constexpr std::size_t kNameCache = 32;
+    std::vector<std::pair<const std::string*, QString>> names;
+    const auto columnName = [&names](const std::string& key) {
+        for (const auto& [raw, name] : names)
+            if (*raw == key)
+                return name;
+        QString name = QString::fromStdString(key);
+        if (names.size() < kNameCache)
+            names.emplace_back(&key, name);
+        return name;
+    };
     std::vector<std::map<QString, QString>> out;
     out.reserve(rows->size());
     for (const auto& row : *rows) {
-        if (!row.is_object())
-            return {};
         std::map<QString, QString> cells;
         for (auto it = row.begin(); it != row.end(); ++it)
-            cells.emplace_hint(cells.end(), QString::fromStdString(it.key()), cellText(it.value()));
+            cells.emplace_hint(cells.end(), columnName(it.key()), cellText(it.value()));
         out.push_back(std::move(cells));
     }
     return out;
@@ -165,6 +180,135 @@ std::vector<std::map<QString, QString>> queryRows(const Json& obj)
 bool startsWith(std::string_view s, std::string_view prefix)
 {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isContinuation(unsigned char c)
+{
+    return c >= 0x80 && c <= 0xBF;
+}
+
+// Length of the well-formed UTF-8 sequence at `s[i]` (the strict table the JSON parser applies:
+// no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+    const unsigned char c = at(0);
+    if (c >= 0xC2 && c <= 0xDF)
+        return isContinuation(at(1)) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char c1 = at(1);
+        const bool ok1 = c == 0xE0 ? (c1 >= 0xA0 && c1 <= 0xBF) : c == 0xED ? (c1 >= 0x80 && c1 <= 0x9F) : isContinuation(c1);
+        return ok1 && isContinuation(at(2)) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char c1 = at(1);
+        const bool ok1 = c == 0xF0 ? (c1 >= 0x90 && c1 <= 0xBF) : c == 0xF4 ? (c1 >= 0x80 && c1 <= 0x8F) : isContinuation(c1);
+        return ok1 && isContinuation(at(2)) && isContinuation(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A JSON string without escapes or control characters, starting after its opening quote; on
+// success `i` is past the closing quote.
+bool plainString(std::string_view s, std::size_t& i, std::string_view& out)
+{
+    const std::size_t begin = i;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"') {
+            out = s.substr(begin, i - begin);
+            ++i;
+            return true;
+        }
+        if (c == '\\' || c < 0x20)
+            return false;
+        if (c < 0x80) {
+            ++i;
+        } else {
+            const std::size_t n = utf8Length(s, i);
+            if (n == 0)
+                return false;
+            i += n;
+        }
+    }
+    return false;
+}
+
+struct FlatMember {
+    std::string_view key;
+    std::string_view value;
+};
+constexpr std::size_t kMaxFlatMembers = 8;
+
+// The usual data line, a small object whose members are all plain strings (`{"text":"…"}`), read
+// without building a JSON tree. False for anything else — escapes, other value types, nesting,
+// repeated keys, invalid UTF-8, trailing text —, which is left to the full parser; for what is
+// accepted here, the full parser gives the same members.
+bool readFlatStrings(std::string_view s, FlatMember (&members)[kMaxFlatMembers], std::size_t& count)
+{
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < s.size() && isBlank(s[i]))
+            ++i;
+    };
+    count = 0;
+    skipBlanks();
+    if (i == s.size() || s[i] != '{')
+        return false;
+    ++i;
+    skipBlanks();
+    if (i < s.size() && s[i] == '}') {
+        ++i;
+    } else {
+        for (;;) {
+            if (count == kMaxFlatMembers || i == s.size() || s[i] != '"')
+                return false;
+            FlatMember& m = members[count];
+            ++i;
+            if (!plainString(s, i, m.key))
+                return false;
+            skipBlanks();
+            if (i == s.size() || s[i] != ':')
+                return false;
+            ++i;
+            skipBlanks();
+            if (i == s.size() || s[i] != '"')
+                return false;
+            ++i;
+            if (!plainString(s, i, m.value))
+                return false;
+            for (std::size_t k = 0; k < count; ++k)
+                if (members[k].key == m.key)
+                    return false;
+            ++count;
+            skipBlanks();
+            if (i == s.size())
+                return false;
+            if (s[i] == '}') {
+                ++i;
+                break;
+            }
+            if (s[i] != ',')
+                return false;
+            ++i;
+            skipBlanks();
+        }
+    }
+    skipBlanks();
+    return i == s.size();
+}
+
+const std::string_view* flatValue(const FlatMember (&members)[kMaxFlatMembers], std::size_t count, std::string_view key)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        if (members[k].key == key)
+            return &members[k].value;
+    return nullptr;
 }
 
 } // namespace
@@ -232,10 +376,25 @@ void SSEEventReader::feed(std::string_view chunk, std::vector<AgentEvent>& out)
         if (data[0] == '\n')
             i = 1;
     }
+    // Line ends are looked up with memchr, one pass per kind of terminator over the chunk.
+    std::size_t nextLF = 0;
+    std::size_t nextCR = 0;
+    const auto find = [&](char c, std::size_t from) {
+        const void* at = std::memchr(data + from, c, n - from);
+        return at ? std::size_t(static_cast<const char*>(at) - data) : n;
+    };
+    bool haveLF = false;
+    bool haveCR = false;
     while (i < n) {
-        std::size_t j = i;
-        while (j < n && data[j] != '\n' && data[j] != '\r')
-            ++j;
+        if (!haveLF || nextLF < i) {
+            nextLF = find('\n', i);
+            haveLF = true;
+        }
+        if (!haveCR || nextCR < i) {
+            nextCR = find('\r', i);
+            haveCR = true;
+        }
+        std::size_t j = std::min(nextLF, nextCR);
         if (j == n) {
             m_partial.append(data + i, n - i);
             return;
@@ -281,6 +440,21 @@ void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
     if (data == kDone) {
         m_done = true;
         return;
+    }
+    // Text deltas are most of a turn: they take the short road when their data allows it.
+    if (!m_hasPendingName || m_pendingName == "text_delta") {
+        FlatMember members[kMaxFlatMembers];
+        std::size_t count = 0;
+        if (readFlatStrings(data, members, count)) {
+            const std::string_view* type = m_hasPendingName ? nullptr : flatValue(members, count, "type");
+            if (m_hasPendingName || (type && *type == "text_delta")) {
+                if (const std::string_view* text = flatValue(members, count, "text"))
+                    out.push_back(agent::TextDelta{QString::fromUtf8(text->data(), qsizetype(text->size()))});
+                m_hasPendingName = false;
+                m_pendingName.clear();
+                return;
+            }
+        }
     }
     const Json obj = Json::parse(data.begin(), data.end(), nullptr, false);
     if (obj.is_object()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace kovalt::standin::test {
@@ -69,8 +70,19 @@ TEST_F(AgentStreamTest, EachKindOfSentenceGivesTheEventsTheClientExpects)
         {"今天记录了多少时间", {"session", "tool_call_start", "tool_result", "query_result", "text_delta", "result"}, "time"},
         {"删除刚才那笔午饭", {"session", "tool_call_start", "tool_result", "proposed_delete", "text_delta", "result"}, "finance"},
         {"你好", {"session", "text_delta", "result"}, ""},
+        {"转账 100", card, "transfer"},
+        {"从招商银行转 2000 到支付宝", card, "transfer"},
+        {"新建一个储蓄账户", card, "account"},
+        {"开始计时：写代码", {"session", "tool_call_start", "tool_result", "time_effect", "text_delta", "result"}, ""},
+        {"结束计时", {"session", "tool_call_start", "tool_result", "time_effect", "result"}, ""},
+        {"帮我调研一下露营装备", {"session", "text_delta", "tool_call_start", "tool_result", "text_delta", "result"}, ""},
+        {"模拟一次限流", {"session", "rate_limit", "result"}, ""},
+        {"模拟一下服务器出错", {"session", "error", "result"}, ""},
+        // Only an explicit request simulates a failure.
+        {"昨天的账好像出错了", {"session", "text_delta", "result"}, ""},
     };
-    const std::set<std::string> output{"text_delta", "pending_card", "proposed_delete", "query_result", "time_effect"};
+    const std::set<std::string> output{"text_delta", "pending_card", "proposed_delete", "query_result", "time_effect",
+                                       "rate_limit", "error"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const EventStream s = chat(c.message, owner);
@@ -189,6 +201,123 @@ TEST_F(AgentStreamTest, TimeAndDietCardsBecomeRecordsWhenCommitted)
     const Json& meal = day["entries"].back();
     EXPECT_EQ(meal["meal"], "breakfast");
     EXPECT_DOUBLE_EQ(meal["calories_kcal"].get<double>(), 2 * 78 + 160);
+}
+
+TEST_F(AgentStreamTest, TransferCardsTakeTheAccountsTheSentenceNames)
+{
+    std::map<std::string, std::int64_t> ids;
+    for (const auto& a : get("/finance/accounts", owner).json())
+        ids[a["name"]] = a["id"];
+    const struct {
+        const char* message;
+        const char* from;
+        const char* to;
+        double amount;
+    } cases[] = {
+        {"从招商银行转 2000 到支付宝", "招商银行", "支付宝", 2000},
+        {"从支付宝转 200", "支付宝", "CommBank 日常账户", 200},
+        {"往现金转账 50", "CommBank 日常账户", "现金", 50},
+        {"把 300 转到 ANZ 信用卡", "CommBank 日常账户", "ANZ 信用卡", 300},
+        {"转账 100", "CommBank 日常账户", "ANZ 信用卡", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Json card = find(chat(c.message, owner), "pending_card");
+        EXPECT_EQ(card["domain"], "transfer");
+        EXPECT_EQ(card["payload"]["from_account_id"], ids.at(c.from));
+        EXPECT_EQ(card["payload"]["to_account_id"], ids.at(c.to));
+        EXPECT_DOUBLE_EQ(card["payload"]["from_amount"].get<double>(), c.amount);
+    }
+
+    const std::string id = find(chat("从招商银行转 2000 到支付宝", owner), "pending_card")["pending_id"];
+    const Reply committed = post("/pending/" + id + "/commit", Json::object(), owner);
+    ASSERT_EQ(committed.status, 200) << committed.text;
+    EXPECT_EQ(committed.json()["committed_ref"].get<std::string>().rfind("transfers/", 0), 0u);
+}
+
+TEST_F(AgentStreamTest, AccountCardsNameTheAccountAndCommitIt)
+{
+    const struct {
+        const char* message;
+        const char* name;
+        const char* kind;
+        const char* currency;
+    } cases[] = {
+        {"新建一个储蓄账户", "储蓄账户", "bank", "AUD"},
+        {"帮我开个人民币账户叫旅行基金", "旅行基金", "bank", "CNY"},
+        {"添加一个信用卡账户", "信用卡账户", "credit", "AUD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Json card = find(chat(c.message, owner), "pending_card");
+        EXPECT_EQ(card["domain"], "account");
+        EXPECT_EQ(card["payload"]["name"], c.name);
+        EXPECT_EQ(card["payload"]["kind"], c.kind);
+        EXPECT_EQ(card["payload"]["currency"], c.currency);
+    }
+
+    const std::size_t before = count("/finance/accounts", owner);
+    const std::string id = find(chat("帮我开个人民币账户叫旅行基金", owner), "pending_card")["pending_id"];
+    const Reply committed = post("/pending/" + id + "/commit", Json::object(), owner);
+    ASSERT_EQ(committed.status, 200) << committed.text;
+    EXPECT_EQ(committed.json()["committed_ref"].get<std::string>().rfind("accounts/", 0), 0u);
+    EXPECT_EQ(count("/finance/accounts", owner), before + 1);
+    bool listed = false;
+    for (const auto& a : get("/finance/accounts", owner).json())
+        listed = listed || (a["name"] == "旅行基金" && a["currency"] == "CNY");
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(AgentStreamTest, TimerSentencesStopAndStartTheTimerAndReportTheEffect)
+{
+    // Running for an hour, so that stopping it records an entry.
+    ASSERT_EQ(post("/time/start", {{"activity", "读书"}, {"source", "manual"}, {"start_time", "2025-03-12T11:00:00+11:00"}},
+                   owner).status,
+              200);
+    const EventStream first = chat("结束计时", owner);
+    const Json& stopped = find(first, "time_effect");
+    EXPECT_EQ(stopped["kind"], "stopped");
+    EXPECT_EQ(stopped["activity"], "读书");
+    EXPECT_EQ(stopped["timestamp"], "2025-03-12T01:00:00Z");
+    EXPECT_EQ(find(first, "tool_result")["preview"], "已记入 60 分钟");
+    EXPECT_EQ(get("/time/current", owner).json()["active"], false);
+    bool entered = false;
+    for (const auto& e : get("/time/list?date=2025-03-12&limit=100&confirmed=1", owner).json())
+        entered = entered || (e["activity"] == "读书" && e["start_time"] == "11:00" && e["end_time"] == "12:00");
+    EXPECT_TRUE(entered);
+
+    const Json started = find(chat("帮我开始计时，写代码", owner), "time_effect");
+    EXPECT_EQ(started["kind"], "started");
+    EXPECT_EQ(started["activity"], "写代码");
+    EXPECT_EQ(started["timestamp"], "2025-03-12T01:00:00Z");
+    const Json current = get("/time/current", owner).json();
+    EXPECT_EQ(current["activity"], "写代码");
+    EXPECT_EQ(current["category_id"], 1) << "the category its keywords suggest";
+
+    const EventStream second = chat("结束计时", owner);
+    EXPECT_EQ(find(second, "time_effect")["kind"], "stopped");
+    EXPECT_EQ(find(second, "tool_result")["preview"], "不足一分钟，没有记入");
+    EXPECT_EQ(get("/time/current", owner).json()["active"], false);
+    EXPECT_EQ(find(chat("结束计时", owner), "text_delta")["text"], "现在没有在计时。");
+}
+
+TEST_F(AgentStreamTest, AResearchRequestRunsASubagentOverTheUsersRecords)
+{
+    ASSERT_EQ(post("/finance/transactions",
+                   {{"date", "2025-03-10"}, {"amount", 120}, {"description", "Tent"}, {"description_cn", "露营帐篷"},
+                    {"category", "日用"}, {"spender", "Arvel"}, {"note", ""}, {"reviewed", 1}, {"currency", "AUD"}},
+                   owner).status,
+              200);
+    const EventStream s = chat("帮我调研一下露营", owner);
+    const Json& call = find(s, "tool_call_start");
+    EXPECT_EQ(call["tool"], "spawn_subagent");
+    EXPECT_EQ(call["input"]["kind"], "research");
+    EXPECT_EQ(call["input"]["task"], "帮我调研一下露营");
+    const Json& result = find(s, "tool_result");
+    EXPECT_EQ(result["ok"], true);
+    EXPECT_NE(result["preview"].get<std::string>().find("账目 1 笔，合计 A$120.00"), std::string::npos) << result["preview"];
+
+    EXPECT_EQ(find(chat("帮我调研一下", owner), "tool_result")["ok"], false) << "nothing to research is a failed run";
 }
 
 TEST_F(AgentStreamTest, RejectingACardLeavesNoRecord)

@@ -89,11 +89,7 @@ TEST_F(AgentClientTest, KeepAliveCommentsRestartTheIdleTimer)
     EXPECT_EQ(silent.connections(), 1);
 }
 
-// Disabled: about half the runs fail. When the peer closes a chunked reply early, Qt 6.4's HTTP
-// channel sometimes sends the POST a second time and then ends the reply without an error, so the
-// turn is sent twice and the cut goes unreported. Reading the socket without QNetworkAccessManager
-// would fix it; until then this test records the expected behaviour.
-TEST_F(AgentClientTest, DISABLED_ALostConnectionAfterSomeEventsEndsWithTheConnectionError)
+TEST_F(AgentClientTest, ALostConnectionAfterSomeEventsEndsWithTheConnectionError)
 {
     // A chunked body that stops without its last chunk: the peer closes the socket.
     StreamPeer peer(StreamPeer::Framing::ChunkedCutShort, {Step{kFirst}});

@@ -148,11 +148,7 @@ TEST_F(ChatStoreTest, CancellingMidTurnDropsTheStreamedTextAndTheNextSubmitRuns)
     EXPECT_EQ(rowTypes(*store), (Strings{"user_message", "user_message", "assistant_text"}));
 }
 
-// Disabled: about half the runs fail. When the peer closes a chunked reply early, Qt 6.4's HTTP
-// channel sometimes sends the POST a second time and then ends the reply without an error, so the
-// turn is sent twice and the cut goes unreported. Reading the socket without QNetworkAccessManager
-// would fix it; until then this test records the expected behaviour.
-TEST_F(ChatStoreTest, DISABLED_ADroppedConnectionKeepsTheShownTextAndEndsWithAnError)
+TEST_F(ChatStoreTest, ADroppedConnectionKeepsTheShownTextAndEndsWithAnError)
 {
     StreamPeer peer(StreamPeer::Framing::ChunkedCutShort,
                     {StreamPeer::Step{"event: text_delta\ndata: {\"text\":\"写到一半\"}\n\n"}});

@@ -121,6 +121,30 @@ const std::vector<Case>& cases()
         {"result members", {"event: result\ndata: {\"reason\":\"end_turn\",\"iterations\":3,\"cost_usd\":2}\n"},
          {Result{QStringLiteral("end_turn"), 3, 2.0}}},
         {"no data lines at all", {": ping\n\nid: 1\n"}, {}},
+        // Text deltas of plain strings skip the JSON tree; these pin that the outcome is the parser's.
+        {"text delta with escapes",
+         {"event: text_delta\ndata: {\"text\":\"a\\\"b\\n\\u4e2d\\/\"}\n"}, {TextDelta{QStringLiteral("a\"b\n中/")}}},
+        {"repeated key: the last one counts", {"event: text_delta\ndata: {\"text\":\"a\",\"text\":\"b\"}\n"}, {TextDelta{"b"}}},
+        {"blanks around members", {"event: text_delta\ndata:  { \"text\" :\t\"a\" , \"x\" : \"y\" } \n"}, {TextDelta{"a"}}},
+        {"other members of other types", {"data: {\"type\":\"text_delta\",\"n\":1,\"text\":\"a\",\"o\":{}}\n"}, {TextDelta{"a"}}},
+        {"many members", {"data: {\"a\":\"1\",\"b\":\"2\",\"c\":\"3\",\"d\":\"4\",\"e\":\"5\",\"f\":\"6\",\"g\":\"7\",\"h\":\"8\","
+                          "\"type\":\"text_delta\",\"text\":\"a\"}\n"}, {TextDelta{"a"}}},
+        {"type member of another event", {"data: {\"type\":\"error\",\"text\":\"a\"}\n"}, {Error{"unknown", "未知错误"}}},
+        {"pending name wins over a type of text_delta", {"event: error\ndata: {\"type\":\"text_delta\",\"text\":\"a\"}\n"},
+         {Error{"unknown", "未知错误"}}},
+        {"empty object", {"event: text_delta\ndata: {}\n"}, {}},
+        {"text after the object", {"event: text_delta\ndata: {\"text\":\"a\"} x\n"}, {}},
+        {"trailing comma", {"event: text_delta\ndata: {\"text\":\"a\",}\n"}, {}},
+        {"missing colon", {"event: text_delta\ndata: {\"text\" \"a\"}\n"}, {}},
+        {"unterminated string", {"event: text_delta\ndata: {\"text\":\"a}\n"}, {}},
+        {"raw control character in a string", {"event: text_delta\ndata: {\"text\":\"a\tb\"}\n"}, {}},
+        {"four-byte character", {"event: text_delta\ndata: {\"text\":\"\xF0\x9F\x8D\x9C\"}\n"}, {TextDelta{QStringLiteral("🍜")}}},
+        {"overlong encoding", {"event: text_delta\ndata: {\"text\":\"\xC0\x80\"}\n"}, {}},
+        {"three-byte overlong", {"event: text_delta\ndata: {\"text\":\"\xE0\x9F\xBF\"}\n"}, {}},
+        {"encoded surrogate", {"event: text_delta\ndata: {\"text\":\"\xED\xA0\x80\"}\n"}, {}},
+        {"beyond U+10FFFF", {"event: text_delta\ndata: {\"text\":\"\xF4\x90\x80\x80\"}\n"}, {}},
+        {"stray continuation byte", {"event: text_delta\ndata: {\"text\":\"a\x80\"}\n"}, {}},
+        {"invalid UTF-8 in a key", {"event: text_delta\ndata: {\"\xFF\":\"x\",\"text\":\"a\"}\n"}, {}},
     };
     return table;
 }

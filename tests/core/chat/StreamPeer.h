@@ -25,8 +25,7 @@ public:
     enum class Framing {
         Chunked,
         CloseDelimited,
-        //! Chunked, but the connection closes before the last chunk, once the test calls release()
-        //! (Qt sends a request again when the connection closes before it has read the reply).
+        //! Chunked, but the connection closes before the last chunk, once the test calls release().
         ChunkedCutShort,
     };
 
