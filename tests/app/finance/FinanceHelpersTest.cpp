@@ -25,8 +25,9 @@ TEST(FinanceSubScreenKeys, ExactKeysOnlyAndEverythingElseIsTheOverview)
     for (const auto& c : cases) {
         EXPECT_EQ(financeSubScreenShown(QString::fromUtf8(c.key)), c.shown) << c.key;
         // Every known key reads back as itself.
-        if (const auto known = financeSubScreenFromRaw(QString::fromUtf8(c.key)))
+        if (const auto known = financeSubScreenFromRaw(QString::fromUtf8(c.key))) {
             EXPECT_EQ(rawValue(*known), QString::fromUtf8(c.key));
+        }
     }
     EXPECT_FALSE(financeSubScreenFromRaw(QStringLiteral("Transactions")));
 }
@@ -62,10 +63,11 @@ TEST(FinanceDateRewrites, CanonicalFormsBothWays)
     };
     for (const auto& c : toYmd) {
         const auto got = financeYmdFromDmy(QString::fromUtf8(c.text));
-        if (c.ymd)
+        if (c.ymd) {
             EXPECT_EQ(got.value_or(QStringLiteral("<none>")), QString::fromUtf8(*c.ymd)) << c.text;
-        else
-            EXPECT_FALSE(got) << c.text << " gave " << got->toStdString();
+        } else {
+            EXPECT_FALSE(got) << c.text;
+        }
     }
     const struct {
         const char* text;
@@ -76,10 +78,11 @@ TEST(FinanceDateRewrites, CanonicalFormsBothWays)
     };
     for (const auto& c : toDmy) {
         const auto got = dmyFromYmd(QString::fromUtf8(c.text));
-        if (c.dmy)
+        if (c.dmy) {
             EXPECT_EQ(got.value_or(QStringLiteral("<none>")), QString::fromUtf8(*c.dmy)) << c.text;
-        else
+        } else {
             EXPECT_FALSE(got) << c.text;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/FinanceView.h"
 #include "app/finance/TransactionRow.h"
+#include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
 #include "app/login/BrellinTokenSetupView.h"

@@ -2,6 +2,7 @@
 // The dashboard's finance card: the member's share of today's ledger, the snapshot per account,
 // failed and overtaken refreshes.
 #include "app/finance/FinanceWidget.h"
+#include "app/kit/Theme.h"
 #include "core/state/WidgetCache.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
@@ -51,8 +52,9 @@ TEST(FinanceWidgetShare, OwnRowsInFullSharedAtTheirRatio)
     for (const auto& c : cases) {
         const auto got = FinanceWidgetModel::share(c.tx, me);
         ASSERT_EQ(got.has_value(), c.share.has_value()) << c.name;
-        if (got)
+        if (got) {
             EXPECT_DOUBLE_EQ(*got, *c.share) << c.name;
+        }
     }
 }
 
