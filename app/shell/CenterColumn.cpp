@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/CenterColumn.h"
 
+#include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/shell/HomeView.h"
 #include "app/shell/ShellWidgets.h"
@@ -45,7 +46,8 @@ QString placeholderMessage(OrganID organ)
 
 } // namespace
 
-CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent) : QWidget(parent), m_model(model)
+CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent, OrvaneAPIClient* client)
+    : QWidget(parent), m_model(model), m_clock(clock), m_client(client)
 {
     setObjectName(QStringLiteral("centerColumn"));
     setMinimumWidth(400);
@@ -86,6 +88,8 @@ QWidget* CenterColumn::currentPage() const
 
 QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
 {
+    if (organ == OrganID::Finance)
+        return new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, nullptr});
     const std::vector<OrganSubScreen> list = subScreens(organ);
     QString icon = list.empty() ? QStringLiteral("square.grid.2x2") : list.front().systemImage;
     const QString key = subScreenLookupKey(sub);
@@ -104,6 +108,12 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
 void CenterColumn::showRoute()
 {
     m_title->setText(m_model.routeTitle());
+    const KovaltRoute& next = m_model.route();
+    if (auto* finance = qobject_cast<FinanceSubScreenView*>(m_other);
+        finance && next.kind == KovaltRoute::Kind::Organ && next.organ == OrganID::Finance) {
+        finance->setSub(next.sub);
+        return;
+    }
     if (m_other) {
         m_pages->removeWidget(m_other);
         m_other->deleteLater();

@@ -13,12 +13,13 @@ namespace kovalt {
 
 class Clock;
 class HomeView;
+class OrvaneAPIClient;
 class KitLabel;
 
 class CenterColumn : public QWidget {
     Q_OBJECT
 public:
-    CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent = nullptr);
+    CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent = nullptr, OrvaneAPIClient* client = nullptr);
     //! The page now shown.
     QWidget* currentPage() const;
     HomeView* homeView() const { return m_home; }
@@ -28,6 +29,8 @@ private:
     QWidget* organContent(OrganID organ, const QString& sub);
 
     RootViewModel& m_model;
+    const Clock& m_clock;
+    OrvaneAPIClient* m_client;
     KitLabel* m_title;
     QStackedWidget* m_pages;
     QScrollArea* m_homeScroll;

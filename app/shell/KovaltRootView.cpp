@@ -135,11 +135,11 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     panes->addWidget(m_sidebar);
     m_leftDivider = new Divider(this);
     panes->addWidget(m_leftDivider);
-    m_center = new CenterColumn(m_model, clock, this);
+    m_center = new CenterColumn(m_model, clock, this, options.client);
     panes->addWidget(m_center, 1);
     m_rightDivider = new Divider(this);
     panes->addWidget(m_rightDivider);
-    m_right = new RightDashboard(m_model, this);
+    m_right = new RightDashboard(m_model, this, options.client, &clock);
     panes->addWidget(m_right);
     outer->addLayout(panes, 1);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/RightDashboard.h"
 
+#include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
 #include "app/shell/DDLDashboardCard.h"
@@ -13,7 +14,8 @@
 
 namespace kovalt {
 
-RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, OrvaneAPIClient* client, const Clock* clock)
+    : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("rightDashboard"));
     setFixedWidth(360);
@@ -30,11 +32,11 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent) : QWidget(
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     column->addWidget(new KitLabel(QStringLiteral("Dashboard"), Fonts::ui(17, QFont::DemiBold), DSColor::gray900, m_dashboard));
-    // The exchange-rate, finance and time cards belong to their sections and are not built yet.
+    // The exchange-rate and time cards belong to their sections and are not built yet.
     column->addWidget(new EmptyStateCard(QStringLiteral("dollarsign.circle"), QStringLiteral("AUD → CNY"),
                                          QStringLiteral("汇率卡片待接入"), std::nullopt, m_dashboard));
-    column->addWidget(new EmptyStateCard(QStringLiteral("creditcard"), QStringLiteral("今日财务"),
-                                         QStringLiteral("财务卡片待接入"), std::nullopt, m_dashboard));
+    m_finance = new FinanceWidget(model.appState(), client, clock, m_dashboard);
+    column->addWidget(m_finance);
     column->addWidget(new EmptyStateCard(QStringLiteral("clock"), QStringLiteral("今日时间"),
                                          QStringLiteral("时间卡片待接入"), std::nullopt, m_dashboard));
     m_deadlines = new DDLDashboardCard(model.appState(), m_dashboard);

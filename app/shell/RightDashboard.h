@@ -11,12 +11,16 @@ class QStackedLayout;
 namespace kovalt {
 
 class DDLDashboardCard;
+class FinanceWidget;
+class OrvaneAPIClient;
 
 class RightDashboard : public QWidget {
     Q_OBJECT
 public:
-    explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr);
+    explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr, OrvaneAPIClient* client = nullptr,
+                            const Clock* clock = nullptr);
     DDLDashboardCard* deadlineCard() const { return m_deadlines; }
+    FinanceWidget* financeCard() const { return m_finance; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +33,7 @@ private:
     QWidget* m_dashboard;
     QWidget* m_chat;
     DDLDashboardCard* m_deadlines;
+    FinanceWidget* m_finance;
 };
 
 } // namespace kovalt

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/FinanceOverviewView.h"
+
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/ViewModifiers.h"
+#include "core/state/AppState.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+const DynamicColor& bucketColor(OwnerBucket bucket)
+{
+    switch (bucket) {
+    case OwnerBucket::arvel: return DSColor::arvel;
+    case OwnerBucket::selka: return DSColor::selka;
+    case OwnerBucket::shared: return DSColor::shared;
+    }
+    return DSColor::gray400;
+}
+
+KitLabel* blockLabel(const QString& text, QWidget* parent)
+{
+    return new KitLabel(text, Fonts::ui(12, QFont::Medium), DSColor::gray500, parent);
+}
+
+//! A rounded surface with a tinted fill and border.
+class TintedBox : public QWidget {
+public:
+    TintedBox(std::function<QColor()> fill, std::function<QColor()> border, QWidget* parent = nullptr)
+        : QWidget(parent), m_fill(std::move(fill)), m_border(std::move(border))
+    {
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(QRectF(rect()), 10), m_fill());
+        strokeInside(p, QRectF(rect()), 10, m_border(), 1);
+    }
+
+private:
+    std::function<QColor()> m_fill;
+    std::function<QColor()> m_border;
+};
+
+class Dot : public QWidget {
+public:
+    Dot(const DynamicColor& color, int side, QWidget* parent = nullptr) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(side, side);
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color());
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    DynamicColor m_color;
+};
+
+class SymbolLabel : public QWidget {
+public:
+    SymbolLabel(QString name, int px, const DynamicColor& color, QWidget* parent = nullptr)
+        : QWidget(parent), m_name(std::move(name)), m_px(px), m_color(color)
+    {
+        setFixedSize(px + 4, px + 4);
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        Symbols::paint(p, QRectF(rect()), m_name, m_px, m_color());
+    }
+
+private:
+    QString m_name;
+    int m_px;
+    DynamicColor m_color;
+};
+
+// The accounts screens bring the net-worth hero card and the cash-flow row; until they are
+// plugged in here, the figures show as stat cards.
+QWidget* netWorthCard(const NetWorth& netWorth, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(new StatCard(QStringLiteral("净资产"), DSFormat::amountGrouped(netWorth.net_worth_aud, QStringLiteral("AUD")),
+                              std::nullopt, DSColor::gray900, StatCard::Emphasis::Primary, row));
+    h->addWidget(new StatCard(QStringLiteral("现金"), DSFormat::amountGrouped(netWorth.cash_aud, QStringLiteral("AUD")),
+                              std::nullopt, DSColor::indigo, StatCard::Emphasis::Standard, row));
+    h->addWidget(new StatCard(QStringLiteral("金融资产"), DSFormat::amountGrouped(netWorth.financial_aud, QStringLiteral("AUD")),
+                              std::nullopt, DSColor::success, StatCard::Emphasis::Standard, row));
+    h->addWidget(new StatCard(QStringLiteral("实体物品"), DSFormat::amountGrouped(netWorth.physical_aud, QStringLiteral("AUD")),
+                              std::nullopt, DSColor::warning, StatCard::Emphasis::Standard, row));
+    return row;
+}
+
+QWidget* cashFlowRow(const CashFlow& flow, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    const QString aud = QStringLiteral("AUD");
+    h->addWidget(new StatCard(QStringLiteral("流入"), DSFormat::amountGrouped(flow.inflow, aud), std::nullopt, DSColor::income,
+                              StatCard::Emphasis::Standard, row));
+    h->addWidget(new StatCard(QStringLiteral("流出"), DSFormat::amountGrouped(flow.outflow, aud), std::nullopt, DSColor::expense,
+                              StatCard::Emphasis::Standard, row));
+    h->addWidget(new StatCard(QStringLiteral("净结余"), DSFormat::amountGrouped(flow.net, aud), std::nullopt, DSColor::gray900,
+                              StatCard::Emphasis::Standard, row));
+    return row;
+}
+
+//! Replaces the second item of a block's layout.
+void replaceBody(QWidget* block, QWidget*& body, QWidget* next)
+{
+    auto* layout = static_cast<QVBoxLayout*>(block->layout());
+    if (body) {
+        layout->removeWidget(body);
+        delete body;
+    }
+    body = next;
+    layout->addWidget(body);
+}
+
+} // namespace
+
+FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext context, QWidget* parent)
+    : QScrollArea(parent), m_model(new FinanceOverviewModel(app, context, this))
+{
+    setObjectName(QStringLiteral("financeOverview"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+
+    PageHeader::Options header;
+    header.subtitle = QString();
+    header.monthLabel = m_model->monthLabel();
+    header.onPrevMonth = [this] { m_model->shiftMonth(-1); };
+    header.onNextMonth = [this] { m_model->shiftMonth(1); };
+    m_header = new PageHeader(QStringLiteral("概览"), header, page);
+    column->addWidget(m_header);
+
+    m_banner = new SectionStatusBanner(page, context.clock ? *context.clock : Clock::system());
+    m_banner->setRetryLabel(QStringLiteral("重试"));
+    connect(m_banner, &SectionStatusBanner::retry, m_model, &FinanceOverviewModel::retry);
+    column->addWidget(m_banner);
+
+    const auto block = [page](QWidget*& holder) {
+        holder = new QWidget(page);
+        auto* v = new QVBoxLayout(holder);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        return v;
+    };
+    m_netWorthBody = nullptr;
+    block(m_netWorth);
+    column->addWidget(m_netWorth);
+
+    block(m_cashFlow)->addWidget(blockLabel(QStringLiteral("本月现金流"), m_cashFlow));
+    m_cashFlowBody = nullptr;
+    column->addWidget(m_cashFlow);
+
+    auto* attention = block(m_attention);
+    attention->addWidget(blockLabel(QStringLiteral("需要你处理"), m_attention));
+    auto* card = new TintedBox([] { return withAlpha(DSColor::indigo(), 0.09); }, [] { return withAlpha(DSColor::indigo(), 0.22); },
+                               m_attention);
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(12, 12, 12, 12);
+    cardRow->setSpacing(8);
+    cardRow->addWidget(new SymbolLabel(QStringLiteral("tray.full.fill"), 13, DSColor::indigo, card), 0, Qt::AlignTop);
+    m_attentionText = new KitLabel(QString(), Fonts::ui(13), DSColor::gray700, card);
+    m_attentionText->setWordWrap(true);
+    cardRow->addWidget(m_attentionText, 1);
+    attention->addWidget(card);
+    column->addWidget(m_attention);
+
+    QWidget* accounts = nullptr;
+    auto* accountsBox = block(accounts);
+    accountsBox->addWidget(blockLabel(QStringLiteral("账户"), accounts));
+    m_noAccounts = new EmptyStateCard(QStringLiteral("wallet.bifold"), QStringLiteral("还没有账户"),
+                                      QStringLiteral("去左侧「账户」子屏加第一个账户"), std::nullopt, accounts);
+    accountsBox->addWidget(m_noAccounts);
+    m_tiles = new QWidget(accounts);
+    auto* tilesBox = new QVBoxLayout(m_tiles);
+    tilesBox->setContentsMargins(0, 0, 0, 0);
+    tilesBox->setSpacing(2);
+    auto* tileRow = new QHBoxLayout;
+    tileRow->setSpacing(12);
+    for (std::size_t i = 0; i < kOwnerBuckets.size(); ++i) {
+        const OwnerBucket bucket = kOwnerBuckets[i];
+        const DynamicColor& color = bucketColor(bucket);
+        auto* tile = new TintedBox([] { return SystemColor::controlBackground(); }, [&color] { return withAlpha(color(), 0.18); },
+                                   m_tiles);
+        tile->setObjectName(QStringLiteral("ownerTile"));
+        auto* v = new QVBoxLayout(tile);
+        v->setContentsMargins(13, 10, 13, 10);
+        v->setSpacing(4);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(5);
+        head->addWidget(new Dot(color, 7, tile));
+        const OwnerTile proto = OwnerTile::make(bucket, {}, 0);
+        QFont labelFont = Fonts::ui(11);
+        labelFont.setPixelSize(12); // 11.5 pt rounds up in whole pixels
+        head->addWidget(new KitLabel(proto.label, labelFont, DSColor::gray500, tile));
+        head->addStretch(1);
+        v->addLayout(head);
+        m_tileAmounts[i] = new KitLabel(QString(), Fonts::figures(17, QFont::DemiBold), DSColor::gray900, tile);
+        v->addWidget(m_tileAmounts[i]);
+        m_tileCounts[i] = new KitLabel(QString(), Fonts::ui(11), DSColor::gray400, tile);
+        v->addWidget(m_tileCounts[i]);
+        tileRow->addWidget(tile, 1);
+    }
+    tilesBox->addLayout(tileRow);
+    m_footer = new KitLabel(QString(), Fonts::ui(12, QFont::Medium), DSColor::gray400, m_tiles);
+    m_footer->setContentsMargins(0, 2, 0, 0);
+    m_footer->setWordWrap(true);
+    tilesBox->addWidget(m_footer);
+    accountsBox->addWidget(m_tiles);
+    column->addWidget(accounts);
+    column->addStretch(1);
+    setWidget(page);
+
+    connect(m_model, &FinanceOverviewModel::changed, this, &FinanceOverviewView::refresh);
+    followTheme(this);
+    refresh();
+}
+
+void FinanceOverviewView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        m_model->appear();
+    }
+}
+
+void FinanceOverviewView::refresh()
+{
+    const FinanceStore& store = m_model->store();
+    m_header->subtitleLabel()->setText(m_model->subtitle());
+    m_header->setMonthLabel(m_model->monthLabel());
+    m_banner->setState(store.accountState());
+
+    m_netWorth->setVisible(store.netWorth().has_value());
+    if (store.netWorth())
+        replaceBody(m_netWorth, m_netWorthBody, netWorthCard(*store.netWorth(), m_netWorth));
+    m_cashFlow->setVisible(store.cashFlow().has_value());
+    if (store.cashFlow())
+        replaceBody(m_cashFlow, m_cashFlowBody, cashFlowRow(*store.cashFlow(), m_cashFlow));
+
+    const std::optional<QString> attention = m_model->attentionText();
+    m_attention->setVisible(attention.has_value());
+    m_attentionText->setText(attention.value_or(QString()));
+
+    const bool hasAccounts = !store.accounts().empty();
+    m_noAccounts->setVisible(m_model->showsNoAccounts());
+    m_tiles->setVisible(hasAccounts);
+    const auto tiles = m_model->tiles();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        m_tileAmounts[i]->setText(tiles[i].amountText);
+        m_tileAmounts[i]->setColor(tiles[i].hasMembers ? DSColor::gray900 : DSColor::gray400);
+        m_tileCounts[i]->setText(QString::number(tiles[i].memberCount) + QStringLiteral(" 个账户"));
+    }
+    m_footer->setText(m_model->accountsFooter());
+}
+
+} // namespace kovalt

@@ -1,0 +1,407 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/FinanceView.h"
+
+#include "app/kit/Buttons.h"
+#include "app/kit/CSVShareSheet.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/ViewModifiers.h"
+#include "app/kit/charts/BarCharts.h"
+#include "app/kit/charts/RadialCharts.h"
+#include "app/login/BrellinTokenSetupView.h"
+#include "app/shell/ShellWidgets.h"
+#include "core/state/AppState.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+class SymbolIcon : public QWidget {
+public:
+    SymbolIcon(QString name, int px, const DynamicColor& color, QWidget* parent = nullptr)
+        : QWidget(parent), m_name(std::move(name)), m_px(px), m_color(color)
+    {
+        setFixedSize(px + 6, px + 6);
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        Symbols::paint(p, QRectF(rect()), m_name, m_px, m_color());
+    }
+
+private:
+    QString m_name;
+    int m_px;
+    DynamicColor m_color;
+};
+
+class LegendDot : public QWidget {
+public:
+    LegendDot(QColor color, QWidget* parent) : QWidget(parent), m_color(color) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+QColor sliceColor(const std::optional<QString>& hex)
+{
+    return hex ? colorFromHex(*hex) : DSColor::gray400();
+}
+
+//! The "本月还没有支出" state of the ring.
+QWidget* noSpending(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setSpacing(6);
+    v->addStretch(1);
+    v->addWidget(new SymbolIcon(QStringLiteral("chart.pie"), 22, DSColor::gray300, box), 0, Qt::AlignHCenter);
+    v->addWidget(new KitLabel(QStringLiteral("本月还没有支出"), Fonts::ui(13), DSColor::gray400, box), 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* parent)
+    : QScrollArea(parent), m_model(new FinanceViewModel(app, context, this))
+{
+    setObjectName(QStringLiteral("financeView"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_page = new QWidget;
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+
+    // Header: title, month switcher, the toolbar's actions and "新建交易".
+    auto* trailing = new QWidget;
+    auto* trail = new QHBoxLayout(trailing);
+    trail->setContentsMargins(0, 0, 0, 0);
+    trail->setSpacing(10);
+    trail->addWidget(buildToolbar());
+    auto* create = DSButton::primary(QStringLiteral("新建交易"), ControlSize::Small, trailing);
+    create->setObjectName(QStringLiteral("newTransactionButton"));
+    create->setSymbol(QStringLiteral("plus"));
+    connect(create, &QAbstractButton::clicked, m_model, &FinanceViewModel::requestNewTransaction);
+    trail->addWidget(create);
+    PageHeader::Options options;
+    options.subtitle = QString();
+    options.monthLabel = m_model->monthDisplayLabel();
+    options.onPrevMonth = [this] { m_model->shiftMonth(-1); };
+    options.onNextMonth = [this] { m_model->shiftMonth(1); };
+    options.trailing = trailing;
+    m_header = new PageHeader(QStringLiteral("流水"), options, m_page);
+    column->addWidget(m_header);
+
+    // Statistics.
+    m_statsBox = new QWidget(m_page);
+    m_statsGrid = new QGridLayout(m_statsBox);
+    m_statsGrid->setContentsMargins(0, 0, 0, 0);
+    m_statsGrid->setHorizontalSpacing(12);
+    m_stats[0] = new StatCard(QStringLiteral("本月净支出"), QString(), QString(), DSColor::gray900, StatCard::Emphasis::Primary, m_statsBox);
+    m_stats[1] = new StatCard(QStringLiteral("Arvel"), QString(), QString(), DSColor::arvel, StatCard::Emphasis::Standard, m_statsBox);
+    m_stats[2] = new StatCard(QStringLiteral("Selka"), QString(), QString(), DSColor::selka, StatCard::Emphasis::Standard, m_statsBox);
+    for (StatCard* card : m_stats)
+        card->setObjectName(QStringLiteral("statCard"));
+    column->addWidget(m_statsBox);
+
+    // Charts.
+    m_chartsBox = new QWidget(m_page);
+    m_trend = new charts::BarChart;
+    m_trend->setTickCount(3);
+    m_trendCard = new TitledCard(QStringLiteral("支出趋势 · 7 天"), nullptr, m_chartsBox);
+    m_trendCard->contentLayout()->addWidget(m_trend);
+    m_pieCard = new TitledCard(QStringLiteral("按类别支出"), nullptr, m_chartsBox);
+    column->addWidget(m_chartsBox);
+
+    m_drafts = new QWidget(m_page);
+    m_drafts->setObjectName(QStringLiteral("draftSection"));
+    auto* draftsBox = new QVBoxLayout(m_drafts);
+    draftsBox->setContentsMargins(0, 0, 0, 0);
+    draftsBox->setSpacing(12);
+    column->addWidget(m_drafts);
+
+    m_countText = new KitLabel(QString(), Fonts::figures(13), DSColor::gray400);
+    m_countText->setObjectName(QStringLiteral("txCountText"));
+    m_txCard = new TitledCard(QStringLiteral("交易明细"), m_countText, m_page);
+    column->addWidget(m_txCard);
+    column->addStretch(1);
+    setWidget(m_page);
+
+    connect(m_model, &FinanceViewModel::changed, this, &FinanceView::refresh);
+    connect(m_model, &FinanceViewModel::deletingChanged, this, &FinanceView::showDeleteAlert);
+    followTheme(this);
+    m_lastCompact = isCompact();
+    arrangeRows();
+    refresh();
+}
+
+bool FinanceView::isCompact() const
+{
+    return width() < kCompactBelow;
+}
+
+void FinanceView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        m_model->appear();
+    }
+}
+
+void FinanceView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (isCompact() != m_lastCompact) {
+        m_lastCompact = isCompact();
+        arrangeRows();
+        rebuildTransactions();
+    } else {
+        arrangeRows();
+    }
+}
+
+void FinanceView::arrangeRows()
+{
+    // The statistics: as many columns of at least 200 (compact 150) as fit, at most three.
+    const bool compact = isCompact();
+    const int minimum = compact ? 150 : 200;
+    const int room = std::max(0, width() - 48);
+    const int columns = std::clamp((room + 12) / (minimum + 12), 1, 3);
+    m_statsGrid->setVerticalSpacing(compact ? 12 : 16);
+    for (StatCard* card : m_stats)
+        m_statsGrid->removeWidget(card);
+    for (int i = 0; i < 3; ++i)
+        m_statsGrid->addWidget(m_stats[std::size_t(i)], i / columns, i % columns);
+
+    delete m_chartsBox->layout();
+    QBoxLayout* charts = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(m_chartsBox))
+                                 : static_cast<QBoxLayout*>(new QHBoxLayout(m_chartsBox));
+    charts->setContentsMargins(0, 0, 0, 0);
+    charts->setSpacing(16);
+    charts->addWidget(m_trendCard, 1, compact ? Qt::Alignment() : Qt::AlignTop);
+    charts->addWidget(m_pieCard, 1, compact ? Qt::Alignment() : Qt::AlignTop);
+    m_trend->setFixedHeight(compact ? 180 : 200);
+}
+
+void FinanceView::refresh()
+{
+    m_header->subtitleLabel()->setText(m_model->subtitle());
+    m_header->setMonthLabel(m_model->monthDisplayLabel());
+    refreshStats();
+    refreshCharts();
+    rebuildDrafts();
+    rebuildTransactions();
+}
+
+void FinanceView::refreshStats()
+{
+    const ledger::StatRollup stats = ledger::computeStats(m_model->displayMonthTx());
+    const QString aud = QStringLiteral("AUD");
+    m_stats[0]->setValue(DSFormat::amountGrouped(stats.total, aud));
+    m_stats[0]->setDetail(QString::number(stats.count) + QStringLiteral(" 笔 · A$ 折算"));
+    m_stats[1]->setValue(DSFormat::amountGrouped(stats.arvel, aud));
+    m_stats[1]->setDetail(stats.detail(QStringLiteral("Arvel")));
+    m_stats[2]->setValue(DSFormat::amountGrouped(stats.selka, aud));
+    m_stats[2]->setDetail(stats.detail(QStringLiteral("Selka")));
+}
+
+void FinanceView::refreshCharts()
+{
+    const std::vector<Transaction> month = m_model->displayMonthTx();
+    const std::vector<ledger::DailyBucket> buckets = ledger::dailyBuckets(month, 7, m_model->today());
+    std::vector<charts::BarChart::Bar> bars;
+    QStringList days;
+    for (const ledger::DailyBucket& b : buckets) {
+        bars.push_back({b.amount, std::nullopt});
+        days << DSFormat::weekday(b.day);
+    }
+    m_trend->setBars(std::move(bars));
+    m_trend->setXLabels(days);
+
+    const std::vector<ledger::CategorySlice> slices = ledger::categorySlices(month, m_model->store().categories());
+    if (m_pieBody) {
+        m_pieCard->contentLayout()->removeWidget(m_pieBody);
+        delete m_pieBody;
+    }
+    m_pieBody = new QWidget(m_pieCard);
+    m_pieBody->setFixedHeight(200);
+    if (slices.empty()) {
+        auto* v = new QVBoxLayout(m_pieBody);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(noSpending(m_pieBody));
+    } else {
+        auto* h = new QHBoxLayout(m_pieBody);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(16);
+        auto* ring = new charts::DonutChart(m_pieBody);
+        std::vector<charts::DonutChart::Slice> parts;
+        for (const auto& s : slices)
+            parts.push_back({s.name, s.amount, sliceColor(s.colorHex)});
+        ring->setSlices(std::move(parts));
+        ring->setFixedSize(130, 130);
+        h->addWidget(ring, 0, Qt::AlignCenter);
+        auto* legend = new QVBoxLayout;
+        legend->setSpacing(6);
+        legend->addStretch(1);
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, slices.size()); ++i) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(new LegendDot(sliceColor(slices[i].colorHex), m_pieBody));
+            auto* name = new KitLabel(slices[i].name, Fonts::ui(13), DSColor::gray700, m_pieBody);
+            name->setObjectName(QStringLiteral("legendName"));
+            row->addWidget(name);
+            row->addStretch(1);
+            row->addWidget(new KitLabel(DSFormat::amountGrouped(slices[i].amount, QStringLiteral("AUD")),
+                                        Fonts::figures(12, QFont::DemiBold), DSColor::gray900, m_pieBody));
+            legend->addLayout(row);
+        }
+        legend->addStretch(1);
+        h->addLayout(legend, 1);
+    }
+    m_pieCard->contentLayout()->addWidget(m_pieBody);
+}
+
+void FinanceView::showDeleteAlert()
+{
+    const std::optional<Transaction>& tx = m_model->deletingTransaction();
+    if (!tx) {
+        if (m_deleteAlert)
+            m_deleteAlert->close();
+        return;
+    }
+    if (m_deleteAlert)
+        m_deleteAlert->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这笔交易？"), ledger::deleteMessage(*tx),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteAlert"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    box->setEscapeButton(cancel);
+    QPointer<FinanceViewModel> model(m_model);
+    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
+        if (!model)
+            return;
+        if (clicked == remove)
+            model->confirmDelete();
+        else
+            model->cancelDelete();
+    });
+    connect(box, &QDialog::rejected, this, [model] {
+        if (model)
+            model->cancelDelete();
+    });
+    m_deleteAlert = box;
+    box->open();
+}
+
+QWidget* FinanceView::buildToolbar()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* search = DSButton::icon(QStringLiteral("magnifyingglass"), 28, bar);
+    search->setToolTip(QStringLiteral("搜索交易"));
+    search->setAccessibleName(QStringLiteral("搜索交易"));
+    connect(search, &QAbstractButton::clicked, this,
+            [this] { openPlaceholderSheet(QStringLiteral("magnifyingglass"), QStringLiteral("搜索交易")); });
+    row->addWidget(search);
+    auto* reports = DSButton::icon(QStringLiteral("chart.line.uptrend.xyaxis"), 28, bar);
+    reports->setToolTip(QStringLiteral("更多报告"));
+    reports->setAccessibleName(QStringLiteral("更多报告"));
+    connect(reports, &QAbstractButton::clicked, this,
+            [this] { openPlaceholderSheet(QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("更多报告")); });
+    row->addWidget(reports);
+
+    auto* more = new QToolButton(bar);
+    more->setObjectName(QStringLiteral("ledgerMoreMenu"));
+    more->setAccessibleName(QStringLiteral("更多"));
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setFont(Fonts::icon(18));
+    more->setText(Symbols::glyph(u"ellipsis.circle"));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0;}"));
+    auto* menu = new QMenu(more);
+    menu->addAction(QStringLiteral("配置 Brellin Token"), this, &FinanceView::openRelayTokenSheet);
+    menu->addAction(QStringLiteral("管理类别"), this,
+                    [this] { openPlaceholderSheet(QStringLiteral("tag"), QStringLiteral("管理类别")); });
+    menu->addAction(QStringLiteral("导出 CSV"), this, &FinanceView::openCSVSheet);
+    menu->addAction(QStringLiteral("刷新"), m_model, &FinanceViewModel::refresh);
+    more->setMenu(menu);
+    row->addWidget(more);
+    return bar;
+}
+
+void FinanceView::openPlaceholderSheet(const QString& icon, const QString& title)
+{
+    // These sheets belong to sections not built yet; until then they show the shell's empty page.
+    auto* sheet = new QDialog(this);
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(520, 420);
+    auto* v = new QVBoxLayout(sheet);
+    v->addWidget(new OrganPlaceholder(icon, title, QStringLiteral("这一页还在开发中。"), sheet), 1);
+    auto* buttons = new QDialogButtonBox(sheet);
+    buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    v->addWidget(buttons);
+    sheet->open();
+}
+
+void FinanceView::openRelayTokenSheet()
+{
+    BrellinTokenSetupModel::Options options;
+    QPointer<FinanceViewModel> model(m_model);
+    options.onSaved = [model] {
+        if (model)
+            model->relayTokenSaved();
+    };
+    auto* sheet = new BrellinTokenSetupView(std::move(options), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void FinanceView::openCSVSheet()
+{
+    auto* sheet = new CSVShareSheet(m_model->exportCSV(), [] {}, this, m_model->clock());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+} // namespace kovalt

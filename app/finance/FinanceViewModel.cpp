@@ -1,0 +1,682 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/FinanceViewModel.h"
+
+#include "app/finance/FinanceSubScreen.h"
+#include "app/kit/ViewModifiers.h"
+#include "core/chat/KovaltChatStore.h"
+#include "core/client/OrvaneAPIClient.h"
+#include "core/finance/CSVExport.h"
+#include "core/state/AppState.h"
+#include "core/state/Detach.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace kovalt {
+
+QString label(TxSortMode mode)
+{
+    switch (mode) {
+    case TxSortMode::dateDesc: return QStringLiteral("日期 ↓");
+    case TxSortMode::dateAsc: return QStringLiteral("日期 ↑");
+    case TxSortMode::amtDesc: return QStringLiteral("金额 ↓");
+    case TxSortMode::amtAsc: return QStringLiteral("金额 ↑");
+    }
+    return {};
+}
+
+QString label(TxDateFilter filter)
+{
+    switch (filter) {
+    case TxDateFilter::all: return QStringLiteral("全部时间");
+    case TxDateFilter::today: return QStringLiteral("今天");
+    case TxDateFilter::days3: return QStringLiteral("三天内");
+    case TxDateFilter::week: return QStringLiteral("本周");
+    case TxDateFilter::days14: return QStringLiteral("两周内");
+    }
+    return {};
+}
+
+bool TxFilters::hasAny() const
+{
+    return sort != TxSortMode::dateDesc || category || spender || date != TxDateFilter::all;
+}
+
+namespace ledger {
+namespace {
+
+bool nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+bool leftOutOfMonth(const Transaction& tx)
+{
+    return tx.category == QStringLiteral("余额调整") || tx.category == QStringLiteral("转账");
+}
+
+} // namespace
+
+std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month)
+{
+    std::vector<int> numbers;
+    for (const QString& piece : month.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = piece.toInt(&ok, 10);
+        if (ok)
+            numbers.push_back(n);
+    }
+    if (numbers.size() != 2)
+        return {};
+    std::vector<Transaction> out;
+    for (const Transaction& tx : transactions) {
+        if (leftOutOfMonth(tx))
+            continue;
+        const std::optional<QDate> day = readFinanceDay(tx.date);
+        if (day && day->year() == numbers[0] && day->month() == numbers[1])
+            out.push_back(tx);
+    }
+    return out;
+}
+
+QString shiftMonth(const QString& month, int delta)
+{
+    const std::optional<QDate> first = DSDate::parseYM(month);
+    if (!first)
+        return month;
+    return DSDate::ym(first->addMonths(delta));
+}
+
+QString monthDisplayLabel(const QString& month)
+{
+    const std::optional<QDate> first = DSDate::parseYM(month);
+    if (!first)
+        return month;
+    return QStringLiteral("%1 年 %2 月").arg(first->year()).arg(first->month());
+}
+
+QString currentMonth(const Clock& clock)
+{
+    return DSDate::ym(DSDate::localDay(clock.now()));
+}
+
+QString staleAgeText(const std::optional<QDateTime>& lastRefreshedAt, const QDateTime& now)
+{
+    if (!lastRefreshedAt)
+        return QStringLiteral("未同步");
+    const qint64 s = lastRefreshedAt->secsTo(now);
+    if (s <= 59)
+        return QStringLiteral("刚刚同步");
+    if (s <= 3599)
+        return QString::number(s / 60) + QStringLiteral(" 分钟前");
+    if (s <= 86399)
+        return QString::number(s / 3600) + QStringLiteral(" 小时前");
+    return QString::number(s / 86400) + QStringLiteral(" 天前");
+}
+
+bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+{
+    if (filter == TxDateFilter::all)
+        return true;
+    const std::optional<QDate> day = readFinanceDay(tx.date);
+    if (!day)
+        return false;
+    QDate from;
+    switch (filter) {
+    case TxDateFilter::all: return true;
+    case TxDateFilter::today: from = today; break;
+    case TxDateFilter::days3: from = today.addDays(-2); break;
+    case TxDateFilter::days14: from = today.addDays(-13); break;
+    // Monday-first whatever the locale says; the window ends today.
+    case TxDateFilter::week: from = today.addDays(1 - today.dayOfWeek()); break;
+    }
+    if (!from.isValid())
+        return false;
+    return from <= *day && *day <= today;
+}
+
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
+                                              const QDate& today)
+{
+    std::vector<Transaction> out;
+    for (const Transaction& tx : list) {
+        if (filters.category && tx.category != filters.category)
+            continue;
+        if (filters.spender) {
+            const bool same = tx.spender == filters.spender;
+            const bool sharedAlias = *filters.spender == u"split" && tx.spender == QStringLiteral("公共");
+            if (!same && !sharedAlias)
+                continue;
+        }
+        if (!dateInRange(tx, filters.date, today))
+            continue;
+        out.push_back(tx);
+    }
+    // Unreadable dates count as the distant past.
+    const auto key = [](const Transaction& tx) { return readFinanceDay(tx.date).value_or(QDate(-4713, 1, 2)).toJulianDay(); };
+    switch (filters.sort) {
+    case TxSortMode::dateDesc:
+        std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
+        break;
+    case TxSortMode::dateAsc:
+        std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+        break;
+    case TxSortMode::amtDesc:
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+        break;
+    case TxSortMode::amtAsc:
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount < b.amount; });
+        break;
+    }
+    return out;
+}
+
+QString StatRollup::detail(const QString& person) const
+{
+    const auto count = [this](const QString& key) {
+        const auto it = byPerson.find(key);
+        return it == byPerson.end() ? 0 : it->second;
+    };
+    const int own = count(person);
+    const int split = count(QStringLiteral("split"));
+    if (own == 0 && split == 0)
+        return QStringLiteral("—");
+    if (split == 0)
+        return QString::number(own) + QStringLiteral(" 笔");
+    return QString::number(own) + QStringLiteral(" 笔 · 拆 ") + QString::number(split);
+}
+
+StatRollup computeStats(const std::vector<Transaction>& txs)
+{
+    StatRollup r;
+    for (const Transaction& tx : txs) {
+        const double a = tx.audEquiv();
+        r.total += a;
+        if (tx.spender == QStringLiteral("Arvel")) {
+            r.arvel += a;
+            ++r.byPerson[QStringLiteral("Arvel")];
+        } else if (tx.spender == QStringLiteral("Selka")) {
+            r.selka += a;
+            ++r.byPerson[QStringLiteral("Selka")];
+        } else if (tx.spender == QStringLiteral("split") || tx.spender == QStringLiteral("公共")) {
+            r.shared += a;
+            r.arvel += a * 0.5;
+            r.selka += a * 0.5;
+            ++r.byPerson[QStringLiteral("split")];
+        }
+    }
+    r.count = int(txs.size());
+    return r;
+}
+
+std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today)
+{
+    std::map<QDate, double> sums;
+    for (int k = 0; k < days; ++k) {
+        const QDate day = today.addDays(-k);
+        if (day.isValid())
+            sums[day] = 0;
+    }
+    for (const Transaction& tx : txs) {
+        const std::optional<QDate> day = readFinanceDay(tx.date);
+        if (!day)
+            continue;
+        if (auto it = sums.find(*day); it != sums.end())
+            it->second += tx.audEquiv();
+    }
+    std::vector<DailyBucket> out;
+    for (const auto& [day, sum] : sums) // std::map: oldest first
+        out.push_back({day, sum >= 0 ? sum : 0});
+    return out;
+}
+
+std::optional<QString> categoryColorHex(const std::optional<FinanceCategory>& category)
+{
+    if (category && category->color && !category->color->isEmpty())
+        return category->color;
+    return std::nullopt;
+}
+
+std::optional<FinanceCategory> categoryNamed(const std::vector<FinanceCategory>& categories, const QString& name)
+{
+    for (const FinanceCategory& c : categories) {
+        if (c.name == name)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::vector<CategorySlice> categorySlices(const std::vector<Transaction>& txs, const std::vector<FinanceCategory>& categories)
+{
+    std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
+    for (const Transaction& tx : txs) {
+        const QString key = tx.category.value_or(QStringLiteral("未分类"));
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
+        if (it == sums.end())
+            sums.emplace_back(key, tx.audEquiv());
+        else
+            it->second += tx.audEquiv();
+    }
+    std::vector<CategorySlice> out;
+    for (const auto& [name, sum] : sums) {
+        if (sum > 0)
+            out.push_back({name, sum, categoryColorHex(categoryNamed(categories, name))});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    return out;
+}
+
+CountText countText(std::size_t filteredCount, std::size_t monthCount, const QString& monthLabel)
+{
+    if (filteredCount != monthCount)
+        return {QStringLiteral("%1 / %2 笔").arg(filteredCount).arg(monthCount), true};
+    return {monthLabel + QStringLiteral(" · ") + QString::number(monthCount) + QStringLiteral(" 笔"), false};
+}
+
+std::optional<QString> footerText(std::size_t filteredCount)
+{
+    if (filteredCount <= std::size_t(kRowCap))
+        return std::nullopt;
+    return QStringLiteral("仅显示前 200 条 · 共 %1 条 · 用搜索定位更多").arg(filteredCount);
+}
+
+EmptyState emptyState(bool storeHasTransactions, const QString& monthLabel)
+{
+    if (storeHasTransactions)
+        return {QStringLiteral("calendar"), monthLabel + QStringLiteral(" 暂无交易"),
+                QStringLiteral("切换月份查看其他时期，或在底部输入框新增一笔")};
+    return {QStringLiteral("tray"), QStringLiteral("还没有交易"),
+            QStringLiteral("在底部输入框试一笔（例：今天午餐 50），或点右上「新建交易」")};
+}
+
+QString deleteMessage(const Transaction& tx)
+{
+    const QString description = nonEmpty(tx.desc_cn) ? *tx.desc_cn : nonEmpty(tx.desc) ? *tx.desc : QStringLiteral("—");
+    return description + QStringLiteral(" · ") + DSFormat::amount(tx.amount, tx.currency);
+}
+
+FinanceDraft defaultDraft(const QDate& today)
+{
+    FinanceDraft d;
+    d.currency = QStringLiteral("AUD");
+    d.category = QStringLiteral("餐饮");
+    d.spender = QStringLiteral("Arvel");
+    d.date = DSDate::iso(today);
+    d.description = QString();
+    return d;
+}
+
+FinanceDraft draftFromTx(const Transaction& tx)
+{
+    FinanceDraft d;
+    d.amount = tx.amount;
+    d.currency = tx.currency;
+    d.category = tx.category;
+    d.spender = tx.spender;
+    d.date = financeYmdFromDmy(tx.date).value_or(tx.date);
+    d.description = nonEmpty(tx.desc_cn) ? tx.desc_cn : tx.desc;
+    return d;
+}
+
+std::optional<QString> draftQueueHeader(std::size_t count)
+{
+    if (count < 2)
+        return std::nullopt;
+    return QStringLiteral("CC 草稿队列 · ") + QString::number(count);
+}
+
+bool offersRelayTokenSetup(const QString& message)
+{
+    return message.contains(QStringLiteral("配置 Brellin Token"));
+}
+
+} // namespace ledger
+
+// ---- the model ----------------------------------------------------------------------------------
+
+FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_client(context.client ? context.client : &OrvaneAPIClient::shared()),
+      m_clock(context.clock ? context.clock : &Clock::system()),
+      m_chat(context.chat),
+      m_viewedMonth(ledger::currentMonth(*m_clock))
+{
+    m_seenTransactions = store().transactions();
+    m_seenCategories = store().categories();
+    connect(&store(), &FinanceStore::changed, this, &FinanceViewModel::onStoreChanged);
+    if (m_chat) {
+        m_seenFinanceActivity = m_chat->financeActivityChanged();
+        connect(m_chat, &KovaltChatStore::changed, this, &FinanceViewModel::onChatChanged);
+    }
+    m_searchPick.setSingleShot(true);
+    m_searchPick.setInterval(350);
+    connect(&m_searchPick, &QTimer::timeout, this, [this] {
+        if (m_picked)
+            requestEdit(*std::exchange(m_picked, std::nullopt));
+    });
+}
+
+FinanceViewModel::~FinanceViewModel() = default;
+
+FinanceStore& FinanceViewModel::store() const
+{
+    return m_app.finance();
+}
+
+QDate FinanceViewModel::today() const
+{
+    return DSDate::localDay(m_clock->now());
+}
+
+void FinanceViewModel::shiftMonth(int delta)
+{
+    const QString next = ledger::shiftMonth(m_viewedMonth, delta);
+    if (next == m_viewedMonth)
+        return;
+    m_viewedMonth = next;
+    recomputeMonth();
+}
+
+std::vector<Transaction> FinanceViewModel::displayMonthTx() const
+{
+    if (m_cachedMonthTx.empty() && !store().transactions().empty())
+        return ledger::computeMonthTx(store().transactions(), m_viewedMonth);
+    return m_cachedMonthTx;
+}
+
+std::vector<Transaction> FinanceViewModel::filteredTx() const
+{
+    return ledger::applyTxFilterAndSort(displayMonthTx(), m_filters, today());
+}
+
+QString FinanceViewModel::subtitle() const
+{
+    if (store().state().errorMessage)
+        return *store().state().errorMessage;
+    return QStringLiteral("共 ") + QString::number(displayMonthTx().size()) + QStringLiteral(" 笔交易 · 数据 ") +
+           ledger::staleAgeText(store().state().lastRefreshedAt, m_clock->now());
+}
+
+void FinanceViewModel::setSortMode(TxSortMode mode)
+{
+    m_filters.sort = mode;
+    emit changed();
+}
+
+void FinanceViewModel::setDateFilter(TxDateFilter filter)
+{
+    m_filters.date = filter;
+    emit changed();
+}
+
+void FinanceViewModel::setCategoryFilter(std::optional<QString> category)
+{
+    m_filters.category = std::move(category);
+    emit changed();
+}
+
+void FinanceViewModel::setSpenderFilter(std::optional<QString> spender)
+{
+    m_filters.spender = std::move(spender);
+    emit changed();
+}
+
+void FinanceViewModel::resetFilters()
+{
+    m_filters = TxFilters{};
+    emit changed();
+}
+
+void FinanceViewModel::appear()
+{
+    detach(appearTask(), "[FinanceView] appear");
+}
+
+QCoro::Task<void> FinanceViewModel::appearTask()
+{
+    QPointer<FinanceViewModel> self(this);
+    if (store().transactions().empty() && store().categories().empty()) {
+        FinanceStore* s = &store();
+        co_await s->refreshAll();
+        if (!self)
+            co_return;
+    }
+    recomputeMonth();
+}
+
+void FinanceViewModel::refresh()
+{
+    detach(store().refreshAll(), "[FinanceView] refresh");
+}
+
+void FinanceViewModel::recomputeMonth()
+{
+    m_cachedMonthTx = ledger::computeMonthTx(store().transactions(), m_viewedMonth);
+    emit changed();
+}
+
+void FinanceViewModel::onStoreChanged()
+{
+    if (store().transactions() != m_seenTransactions) {
+        m_seenTransactions = store().transactions();
+        m_cachedMonthTx = ledger::computeMonthTx(m_seenTransactions, m_viewedMonth);
+    }
+    if (store().categories() != m_seenCategories) {
+        m_seenCategories = store().categories();
+        // A category filter whose category is gone is cleared.
+        if (m_filters.category &&
+            std::none_of(m_seenCategories.begin(), m_seenCategories.end(),
+                         [&](const FinanceCategory& c) { return c.name == *m_filters.category; }))
+            m_filters.category.reset();
+    }
+    emit changed();
+}
+
+void FinanceViewModel::onChatChanged()
+{
+    if (!m_chat || m_chat->financeActivityChanged() == m_seenFinanceActivity)
+        return;
+    m_seenFinanceActivity = m_chat->financeActivityChanged();
+    refresh();
+}
+
+// ---- sheets ---------------------------------------------------------------------------------------
+
+TransactionEditSheetWrapper FinanceViewModel::newTransactionSheet()
+{
+    QPointer<FinanceViewModel> self(this);
+    TransactionEditSheetWrapper sheet;
+    sheet.draft = ledger::defaultDraft(today());
+    sheet.categories = store().categories();
+    sheet.title = QStringLiteral("新建交易");
+    sheet.saveLabel = QStringLiteral("保存");
+    sheet.onCancel = [] {};
+    sheet.onSaveResult = [self](const FinanceDraft& d) {
+        if (!self)
+            return true;
+        // An incomplete entry is ignored and the sheet stays open; a negative amount is fine.
+        if (!d.amount || *d.amount == 0 || !d.currency || !d.category || !d.date || !d.description)
+            return false;
+        CreateTransactionRequest request;
+        request.date = dmyFromYmd(*d.date).value_or(*d.date);
+        request.amount = *d.amount;
+        request.description = *d.description;
+        request.description_cn = *d.description;
+        request.category = *d.category;
+        request.spender = d.spender.value_or(QStringLiteral("Arvel"));
+        request.note = QString();
+        request.reviewed = 1;
+        request.currency = *d.currency;
+        detach(self->createTransaction(std::move(request)), "[FinanceView] create");
+        return true;
+    };
+    return sheet;
+}
+
+QCoro::Task<void> FinanceViewModel::createTransaction(CreateTransactionRequest request)
+{
+    QPointer<FinanceViewModel> self(this);
+    QPointer<FinanceStore> finance(&store());
+    const QString month = m_viewedMonth;
+    OrvaneAPIClient* client = m_client;
+    std::exception_ptr failure;
+    try {
+        CreateTransactionResponse created = co_await client->financeCreateTransaction(request);
+        Q_UNUSED(created);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!finance)
+        co_return;
+    if (failure) {
+        finance->reportLedgerError(failure);
+        co_return;
+    }
+    co_await finance->refreshTransactions();
+    if (!finance)
+        co_return;
+    const QString reloadMonth = self ? self->m_viewedMonth : month;
+    co_await finance->refreshAccountModel(reloadMonth, false);
+}
+
+TransactionEditSheetWrapper FinanceViewModel::transactionEditSheet(const Transaction& tx)
+{
+    QPointer<FinanceViewModel> self(this);
+    TransactionEditSheetWrapper sheet;
+    sheet.draft = ledger::draftFromTx(tx);
+    sheet.categories = store().categories();
+    sheet.title = QStringLiteral("编辑交易 · #") + QString::number(tx.id);
+    sheet.saveLabel = QStringLiteral("保存");
+    sheet.transactionId = tx.id;
+    sheet.onCancel = [] {};
+    sheet.onDelete = [self, tx] {
+        if (self)
+            self->requestDelete(tx);
+    };
+    sheet.onSaveResult = [self, tx](const FinanceDraft& d) {
+        if (!self)
+            return true;
+        UpdateTransactionRequest request;
+        request.category = d.category;
+        request.spender = d.spender;
+        request.date = d.date ? dmyFromYmd(*d.date).value_or(tx.date) : tx.date;
+        request.amount = d.amount;
+        request.description = d.description;
+        request.description_cn = d.description;
+        detach(self->updateAndReload(tx.id, std::move(request)), "[FinanceView] update");
+        return true;
+    };
+    return sheet;
+}
+
+QCoro::Task<void> FinanceViewModel::updateAndReload(std::int64_t id, UpdateTransactionRequest request)
+{
+    QPointer<FinanceViewModel> self(this);
+    QPointer<FinanceStore> finance(&store());
+    const QString month = m_viewedMonth;
+    co_await finance->updateTransaction(id, request);
+    if (!finance)
+        co_return;
+    const QString reloadMonth = self ? self->m_viewedMonth : month;
+    co_await finance->refreshAccountModel(reloadMonth, false);
+}
+
+TransactionEditSheetWrapper FinanceViewModel::draftEditSheet(const QUuid& draftId)
+{
+    QPointer<FinanceViewModel> self(this);
+    TransactionEditSheetWrapper sheet;
+    sheet.draft = ledger::defaultDraft(today());
+    for (const DraftQueueItem& item : store().drafts()) {
+        if (item.id == draftId) {
+            if (item.edits)
+                sheet.draft = *item.edits;
+            break;
+        }
+    }
+    sheet.categories = store().categories();
+    sheet.title = QStringLiteral("编辑草稿");
+    sheet.saveLabel = QStringLiteral("确认入账");
+    sheet.onCancel = [] {};
+    sheet.onSaveResult = [self, draftId](const FinanceDraft& d) {
+        if (!self)
+            return true;
+        self->store().updateDraftField(draftId, [d](FinanceDraft& edits) { edits = d; });
+        self->commitDraft(draftId);
+        return true;
+    };
+    return sheet;
+}
+
+void FinanceViewModel::requestEdit(const Transaction& tx)
+{
+    emit sheetRequested(transactionEditSheet(tx));
+}
+
+void FinanceViewModel::requestNewTransaction()
+{
+    emit sheetRequested(newTransactionSheet());
+}
+
+void FinanceViewModel::requestDraftEdit(const QUuid& draftId)
+{
+    emit sheetRequested(draftEditSheet(draftId));
+}
+
+void FinanceViewModel::searchPicked(const Transaction& tx)
+{
+    m_picked = tx;
+    m_searchPick.start();
+}
+
+void FinanceViewModel::requestDelete(const Transaction& tx)
+{
+    m_deleting = tx;
+    emit deletingChanged();
+}
+
+void FinanceViewModel::confirmDelete()
+{
+    if (!m_deleting)
+        return;
+    const std::int64_t id = m_deleting->id;
+    m_deleting.reset();
+    emit deletingChanged();
+    detach(store().deleteTransaction(id), "[FinanceView] delete");
+}
+
+void FinanceViewModel::cancelDelete()
+{
+    if (!m_deleting)
+        return;
+    m_deleting.reset();
+    emit deletingChanged();
+}
+
+QString FinanceViewModel::exportCSV() const
+{
+    return CSVExport::transactionsToCSV(store().transactions());
+}
+
+void FinanceViewModel::commitDraft(const QUuid& id)
+{
+    detach(store().commitDraft(id), "[FinanceView] commit draft");
+}
+
+void FinanceViewModel::discardDraft(const QUuid& id)
+{
+    store().discardDraft(id);
+}
+
+void FinanceViewModel::discardAllDrafts()
+{
+    store().discardAllDrafts();
+}
+
+void FinanceViewModel::relayTokenSaved()
+{
+    store().removeFailedDrafts();
+}
+
+} // namespace kovalt

@@ -1,0 +1,477 @@
+// SPDX-License-Identifier: MIT
+// The ledger's filter bar, transactions card and draft queue.
+#include "app/finance/FinanceView.h"
+
+#include "app/finance/TransactionRow.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/ViewModifiers.h"
+#include "core/state/AppState.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace kovalt {
+namespace {
+
+//! A pill-shaped menu chip: icon, face text, chevron; indigo while its filter is set.
+class FilterChip : public QToolButton {
+public:
+    FilterChip(QString icon, QString text, bool active, QWidget* parent)
+        : QToolButton(parent), m_icon(std::move(icon)), m_active(active)
+    {
+        setText(text);
+        setPopupMode(QToolButton::InstantPopup);
+        setCursor(Qt::PointingHandCursor);
+        setProperty("active", active);
+        setAccessibleName(text);
+        setFixedSize(sizeHint());
+        followTheme(this);
+    }
+    bool isActive() const { return m_active; }
+    const QString& iconName() const { return m_icon; }
+
+    QSize sizeHint() const override
+    {
+        const int textWidth = QFontMetrics(Fonts::ui(12, QFont::Medium)).horizontalAdvance(text());
+        return {10 + 14 + 5 + textWidth + 5 + 10 + 10, 28};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        p.fillPath(capsulePath(r), m_active ? DSColor::indigo() : DSColor::gray50());
+        strokeInside(p, r, r.height() / 2, m_active ? DSColor::indigo() : DSColor::gray200(), 1);
+        const QColor fg = m_active ? QColor(Qt::white) : DSColor::gray700();
+        double x = 10;
+        Symbols::paint(p, QRectF(x, 0, 14, height()), m_icon, 10, fg);
+        x += 14 + 5;
+        p.setFont(Fonts::ui(12, QFont::Medium));
+        p.setPen(fg);
+        const int textWidth = QFontMetrics(p.font()).horizontalAdvance(text());
+        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        x += textWidth + 5;
+        Symbols::paint(p, QRectF(x, 0, 10, height()), u"chevron.down", 9, fg);
+    }
+
+private:
+    QString m_icon;
+    bool m_active;
+};
+
+QAction* menuItem(QMenu* menu, const QString& title, bool current, std::function<void()> act)
+{
+    QAction* action = menu->addAction(title);
+    action->setCheckable(true);
+    action->setChecked(current);
+    QObject::connect(action, &QAction::triggered, menu, [act = std::move(act)] { act(); });
+    return action;
+}
+
+QWidget* symbolLabel(const QString& name, int px, const DynamicColor& color, QWidget* parent)
+{
+    class Sym : public QWidget {
+    public:
+        Sym(QString n, int s, DynamicColor c, QWidget* p) : QWidget(p), m_n(std::move(n)), m_s(s), m_c(std::move(c))
+        {
+            setFixedSize(s + 8, s + 8);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            Symbols::paint(p, QRectF(rect()), m_n, m_s, m_c());
+        }
+
+    private:
+        QString m_n;
+        int m_s;
+        DynamicColor m_c;
+    };
+    return new Sym(name, px, color, parent);
+}
+
+//! The column header of the regular layout.
+class TxHeaderRow : public QWidget {
+public:
+    explicit TxHeaderRow(QWidget* parent) : QWidget(parent)
+    {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(12, 8, 12, 8);
+        h->setSpacing(16);
+        QFont font = Fonts::ui(12, QFont::Medium);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        const auto add = [&](const QString& text, int width, Qt::Alignment align) {
+            auto* label = new KitLabel(text, font, DSColor::gray400, this);
+            label->setAlignment(align | Qt::AlignVCenter);
+            if (width > 0)
+                label->setFixedWidth(width);
+            h->addWidget(label, width > 0 ? 0 : 1);
+        };
+        add(QStringLiteral("日期"), 88, Qt::AlignLeft);
+        add(QStringLiteral("商家 / 备注"), 0, Qt::AlignLeft);
+        add(QStringLiteral("类别"), 100, Qt::AlignLeft);
+        add(QStringLiteral("账户"), 116, Qt::AlignLeft);
+        add(QStringLiteral("归属"), 64, Qt::AlignLeft);
+        add(QStringLiteral("金额"), 120, Qt::AlignRight);
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(QRectF(rect()), 8), DSColor::gray50());
+    }
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), DSColor::gray100());
+    }
+};
+
+//! A rounded box tinted with the warning colour.
+class WarningBox : public QWidget {
+public:
+    explicit WarningBox(QWidget* parent) : QWidget(parent) { followTheme(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(QRectF(rect()), 12), withAlpha(DSColor::warning(), 0.08));
+        strokeInside(p, QRectF(rect()), 12, withAlpha(DSColor::warning(), 0.25), 1);
+    }
+};
+
+} // namespace
+
+QWidget* FinanceView::buildFilterBar()
+{
+    const TxFilters& f = m_model->filters();
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("txFilterBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QPointer<FinanceViewModel> model(m_model);
+
+    const bool amountSort = f.sort == TxSortMode::amtDesc || f.sort == TxSortMode::amtAsc;
+    auto* sort = new FilterChip(amountSort ? QStringLiteral("dollarsign.circle") : QStringLiteral("calendar"), label(f.sort),
+                                f.sort != TxSortMode::dateDesc, bar);
+    sort->setObjectName(QStringLiteral("sortChip"));
+    auto* sortMenu = new QMenu(sort);
+    for (TxSortMode mode : kTxSortModes)
+        menuItem(sortMenu, label(mode), f.sort == mode, [model, mode] {
+            if (model)
+                model->setSortMode(mode);
+        });
+    sort->setMenu(sortMenu);
+    row->addWidget(sort);
+
+    auto* range = new FilterChip(QStringLiteral("clock"), label(f.date), f.date != TxDateFilter::all, bar);
+    range->setObjectName(QStringLiteral("dateRangeChip"));
+    auto* rangeMenu = new QMenu(range);
+    for (TxDateFilter window : kTxDateFilters)
+        menuItem(rangeMenu, label(window), f.date == window, [model, window] {
+            if (model)
+                model->setDateFilter(window);
+        });
+    range->setMenu(rangeMenu);
+    row->addWidget(range);
+
+    auto* category = new FilterChip(QStringLiteral("tag"), f.category.value_or(QStringLiteral("全部类别")), f.category.has_value(), bar);
+    category->setObjectName(QStringLiteral("categoryChip"));
+    auto* categoryMenu = new QMenu(category);
+    menuItem(categoryMenu, QStringLiteral("全部类别"), !f.category, [model] {
+        if (model)
+            model->setCategoryFilter(std::nullopt);
+    });
+    categoryMenu->addSeparator();
+    for (const FinanceCategory& c : m_model->store().categories()) {
+        const QString name = c.name;
+        menuItem(categoryMenu, name, f.category == name, [model, name] {
+            if (model)
+                model->setCategoryFilter(name);
+        });
+    }
+    category->setMenu(categoryMenu);
+    row->addWidget(category);
+
+    const QString spenderFace = !f.spender ? QStringLiteral("全部归属") : *f.spender == u"split" ? QStringLiteral("拆分") : *f.spender;
+    auto* spender = new FilterChip(QStringLiteral("person"), spenderFace, f.spender.has_value(), bar);
+    spender->setObjectName(QStringLiteral("spenderChip"));
+    auto* spenderMenu = new QMenu(spender);
+    menuItem(spenderMenu, QStringLiteral("全部归属"), !f.spender, [model] {
+        if (model)
+            model->setSpenderFilter(std::nullopt);
+    });
+    spenderMenu->addSeparator();
+    for (const auto& [title, value] : {std::pair{QStringLiteral("Arvel"), QStringLiteral("Arvel")},
+                                       std::pair{QStringLiteral("Selka"), QStringLiteral("Selka")},
+                                       std::pair{QStringLiteral("拆分"), QStringLiteral("split")}}) {
+        menuItem(spenderMenu, title, f.spender == value, [model, value = value] {
+            if (model)
+                model->setSpenderFilter(value);
+        });
+    }
+    spender->setMenu(spenderMenu);
+    row->addWidget(spender);
+
+    if (f.hasAny()) {
+        auto* reset = DSButton::ghost(QStringLiteral("重置"), DSColor::gray500, bar);
+        reset->setObjectName(QStringLiteral("resetFilters"));
+        reset->setSymbol(QStringLiteral("arrow.counterclockwise"));
+        connect(reset, &QAbstractButton::clicked, m_model, &FinanceViewModel::resetFilters);
+        row->addWidget(reset);
+    }
+    return bar;
+}
+
+void FinanceView::rebuildTransactions()
+{
+    const std::vector<Transaction> month = m_model->displayMonthTx();
+    const std::vector<Transaction> filtered = m_model->filteredTx();
+    const FinanceStore& store = m_model->store();
+    const ledger::CountText count = ledger::countText(filtered.size(), month.size(), m_model->monthDisplayLabel());
+    m_countText->setText(count.text);
+    m_countText->setColor(count.filtered ? DSColor::indigo : DSColor::gray400);
+
+    if (m_txBody) {
+        m_txCard->contentLayout()->removeWidget(m_txBody);
+        delete m_txBody;
+    }
+    m_txBody = new QWidget(m_txCard);
+    auto* body = new QVBoxLayout(m_txBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    auto* strip = new QScrollArea(m_txBody);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(false);
+    strip->viewport()->setAutoFillBackground(false);
+    QWidget* bar = buildFilterBar();
+    bar->adjustSize();
+    strip->setWidget(bar);
+    strip->setFixedHeight(bar->sizeHint().height());
+    body->addWidget(strip);
+    body->addSpacing(8);
+
+    const bool compact = isCompact();
+    if (month.empty()) {
+        const ledger::EmptyState e = ledger::emptyState(!store.transactions().empty(), m_model->monthDisplayLabel());
+        auto* box = new QWidget(m_txBody);
+        box->setObjectName(QStringLiteral("txEmptyState"));
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 48, 0, 48);
+        v->setSpacing(12);
+        v->addWidget(symbolLabel(e.icon, 32, DSColor::gray300, box), 0, Qt::AlignHCenter);
+        v->addWidget(new KitLabel(e.title, Fonts::ui(15, QFont::Medium), DSColor::gray700, box), 0, Qt::AlignHCenter);
+        auto* message = new KitLabel(e.message, Fonts::ui(13), DSColor::gray400, box);
+        message->setAlignment(Qt::AlignHCenter);
+        message->setWordWrap(true);
+        v->addWidget(message);
+        body->addWidget(box);
+    } else if (filtered.empty()) {
+        auto* box = new QWidget(m_txBody);
+        box->setObjectName(QStringLiteral("txFilteredEmpty"));
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 20, 0, 20);
+        v->setSpacing(8);
+        v->addWidget(symbolLabel(QStringLiteral("line.3.horizontal.decrease.circle"), 28, DSColor::gray300, box), 0,
+                     Qt::AlignHCenter);
+        v->addWidget(new KitLabel(QStringLiteral("当前过滤条件无匹配交易"), Fonts::ui(13), DSColor::gray500, box), 0,
+                     Qt::AlignHCenter);
+        body->addWidget(box);
+    } else {
+        if (!compact)
+            body->addWidget(new TxHeaderRow(m_txBody));
+        std::map<std::int64_t, TransactionRow::AccountRef> accounts;
+        for (const Account& a : store.accounts())
+            accounts.try_emplace(a.id, TransactionRow::AccountRef{a.name, colorFromHex(a.color)});
+        const std::optional<QString> username =
+            m_model->app().currentUser() ? std::optional(m_model->app().currentUser()->username) : std::nullopt;
+        const QDate today = m_model->today();
+        QPointer<FinanceViewModel> model(m_model);
+        const std::size_t shown = std::min<std::size_t>(filtered.size(), ledger::kRowCap);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const Transaction& tx = filtered[i];
+            if (i > 0)
+                body->addWidget(new Divider(m_txBody));
+            const std::optional<FinanceCategory> category = store.category(tx.category);
+            const std::optional<QString> hex = ledger::categoryColorHex(category);
+            std::optional<TransactionRow::AccountRef> account;
+            if (tx.account_id) {
+                if (auto it = accounts.find(*tx.account_id); it != accounts.end())
+                    account = it->second;
+            }
+            auto* row = new TransactionRow(tx, category, hex ? colorFromHex(*hex) : DSColor::gray400(), account, username,
+                                           today, compact, m_txBody);
+            row->onTap = [model, tx] {
+                if (model)
+                    model->requestEdit(tx);
+            };
+            row->onDelete = [model, tx] {
+                if (model)
+                    model->requestDelete(tx);
+            };
+            body->addWidget(row);
+        }
+        if (const std::optional<QString> footer = ledger::footerText(filtered.size())) {
+            auto* line = new KitLabel(*footer, Fonts::ui(13), DSColor::gray400, m_txBody);
+            line->setObjectName(QStringLiteral("txFooter"));
+            line->setAlignment(Qt::AlignHCenter);
+            line->setContentsMargins(0, 12, 0, 12);
+            body->addWidget(line);
+        }
+    }
+    m_txCard->contentLayout()->addWidget(m_txBody);
+}
+
+void FinanceView::rebuildDrafts()
+{
+    auto* box = static_cast<QVBoxLayout*>(m_drafts->layout());
+    while (QLayoutItem* item = box->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            delete w;
+        delete item;
+    }
+    const std::vector<DraftQueueItem>& drafts = m_model->store().drafts();
+    m_drafts->setVisible(!drafts.empty());
+    if (drafts.empty())
+        return;
+    QPointer<FinanceViewModel> model(m_model);
+    if (const std::optional<QString> header = ledger::draftQueueHeader(drafts.size())) {
+        auto* row = new QWidget(m_drafts);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new KitLabel(*header, Fonts::ui(13), DSColor::gray500, row));
+        h->addStretch(1);
+        auto* clear = DSButton::ghost(QStringLiteral("全部清空"), DSColor::gray500, row);
+        clear->setObjectName(QStringLiteral("clearDrafts"));
+        connect(clear, &QAbstractButton::clicked, m_model, &FinanceViewModel::discardAllDrafts);
+        h->addWidget(clear);
+        box->addWidget(row);
+    }
+    for (const DraftQueueItem& item : drafts) {
+        const QUuid id = item.id;
+        if (std::holds_alternative<DraftQueueItem::Parsing>(item.state) ||
+            std::holds_alternative<DraftQueueItem::Committing>(item.state)) {
+            const bool parsing = std::holds_alternative<DraftQueueItem::Parsing>(item.state);
+            auto* card = new Card(16, 12, m_drafts);
+            auto* h = new QHBoxLayout;
+            h->setSpacing(12);
+            h->addWidget(new Spinner(16, card));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(new KitLabel(parsing ? QStringLiteral("CC 正在解析…") : QStringLiteral("入账中…"), Fonts::ui(15),
+                                          DSColor::gray700, card));
+            if (parsing)
+                texts->addWidget(new KitLabel(item.inputText, Fonts::ui(13), DSColor::gray400, card));
+            h->addLayout(texts, 1);
+            if (parsing) {
+                auto* cancel = DSButton::secondary(QStringLiteral("取消"), ControlSize::Small, card);
+                connect(cancel, &QAbstractButton::clicked, this, [model, id] {
+                    if (model)
+                        model->discardDraft(id);
+                });
+                h->addWidget(cancel);
+            }
+            card->contentLayout()->addLayout(h);
+            box->addWidget(card);
+        } else if (const auto* failed = std::get_if<DraftQueueItem::Failed>(&item.state)) {
+            auto* banner = new WarningBox(m_drafts);
+            banner->setObjectName(QStringLiteral("draftFailedBanner"));
+            auto* h = new QHBoxLayout(banner);
+            h->setContentsMargins(12, 12, 12, 12);
+            h->setSpacing(12);
+            h->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 15, DSColor::warning, banner), 0, Qt::AlignTop);
+            auto* message = new KitLabel(failed->message, Fonts::ui(15), DSColor::gray900, banner);
+            message->setWordWrap(true);
+            h->addWidget(message, 1);
+            auto* buttons = new QVBoxLayout;
+            buttons->setSpacing(6);
+            if (ledger::offersRelayTokenSetup(failed->message)) {
+                auto* setUp = DSButton::primary(QStringLiteral("去设置"), ControlSize::Small, banner);
+                setUp->setObjectName(QStringLiteral("draftSetUpToken"));
+                connect(setUp, &QAbstractButton::clicked, this, &FinanceView::openRelayTokenSheet);
+                buttons->addWidget(setUp);
+            }
+            auto* close = DSButton::secondary(QStringLiteral("关闭"), ControlSize::Small, banner);
+            close->setObjectName(QStringLiteral("draftClose"));
+            connect(close, &QAbstractButton::clicked, this, [model, id] {
+                if (model)
+                    model->discardDraft(id);
+            });
+            buttons->addWidget(close);
+            h->addLayout(buttons);
+            box->addWidget(banner);
+        } else if (item.edits) {
+            // The parsed draft, its fields and the three actions.
+            const FinanceDraft& d = *item.edits;
+            auto* card = new Card(16, 12, m_drafts);
+            card->setObjectName(QStringLiteral("draftReadyCard"));
+            card->contentLayout()->addWidget(
+                new KitLabel(QStringLiteral("新草稿 · CC 已解析"), Fonts::ui(12, QFont::Medium), DSColor::indigo, card));
+            auto* amount = new KitLabel(d.amount ? DSFormat::amount(*d.amount, d.currency) : QStringLiteral("—"),
+                                        Fonts::figures(20, QFont::DemiBold), DSColor::gray900, card);
+            card->contentLayout()->addWidget(amount);
+            QStringList facts;
+            for (const auto& part : {d.category, d.spender, d.date, d.description})
+                if (part && !part->isEmpty())
+                    facts << *part;
+            auto* line = new KitLabel(facts.join(QStringLiteral(" · ")), Fonts::ui(13), DSColor::gray500, card);
+            line->setWordWrap(true);
+            card->contentLayout()->addWidget(line);
+            auto* actions = new QHBoxLayout;
+            actions->addStretch(1);
+            auto* skip = DSButton::secondary(QStringLiteral("跳过"), ControlSize::Small, card);
+            connect(skip, &QAbstractButton::clicked, this, [model, id] {
+                if (model)
+                    model->discardDraft(id);
+            });
+            auto* edit = DSButton::secondary(QStringLiteral("改字段"), ControlSize::Small, card);
+            connect(edit, &QAbstractButton::clicked, this, [model, id] {
+                if (model)
+                    model->requestDraftEdit(id);
+            });
+            auto* confirm = DSButton::primary(QStringLiteral("确认入账"), ControlSize::Small, card);
+            connect(confirm, &QAbstractButton::clicked, this, [model, id] {
+                if (model)
+                    model->commitDraft(id);
+            });
+            actions->addWidget(skip);
+            actions->addWidget(edit);
+            actions->addWidget(confirm);
+            card->contentLayout()->addLayout(actions);
+            box->addWidget(card);
+        }
+    }
+}
+
+} // namespace kovalt

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The texts of one ledger row: descriptions, category breadcrumb, date, the two amounts and the
+// badges. QtCore only.
+#pragma once
+
+#include "core/records/Models.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace kovalt {
+
+struct TransactionRowModel {
+    QString primaryDesc;
+    std::optional<QString> secondaryDesc;
+    QString categoryBreadcrumb;
+    QString displayDate;
+    QString mainAmount;
+    bool isIncome = false;                 //!< the main amount in the income colour
+    std::optional<QString> secondAmount;   //!< the converted line under it
+    std::optional<std::int64_t> itemsBadge; //!< split lines, from one on
+    std::optional<QString> nature;         //!< the category's nature tag
+
+    //! `category` is the record whose name equals the row's category; `today` is the device's day.
+    static TransactionRowModel make(const Transaction& tx, const std::optional<FinanceCategory>& category,
+                                    const QDate& today);
+};
+
+} // namespace kovalt
