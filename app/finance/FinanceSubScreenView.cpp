@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceSubScreenView.h"
 
+#include "app/finance/FinanceExportView.h"
+#include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
+#include "app/finance/FinancePendingView.h"
+#include "app/finance/FinanceReviewCardsWiring.h"
 #include "app/finance/FinanceView.h"
 #include "app/shell/Organ.h"
 #include "app/shell/ShellWidgets.h"
@@ -26,6 +30,16 @@ QWidget* notBuiltYet(FinanceSubScreen screen)
     return page;
 }
 
+OrvaneAPIClient& client(const FinanceScreenContext& context)
+{
+    return context.client ? *context.client : OrvaneAPIClient::shared();
+}
+
+const Clock& clock(const FinanceScreenContext& context)
+{
+    return context.clock ? *context.clock : Clock::system();
+}
+
 } // namespace
 
 QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app, const FinanceScreenContext& context)
@@ -33,15 +47,20 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     switch (screen) {
     case FinanceSubScreen::overview: return new FinanceOverviewView(app, context);
     case FinanceSubScreen::transactions: return new FinanceView(app, context);
+    case FinanceSubScreen::import: return new FinanceImportView(app, client(context), financeReviewCards(app, context.client));
+    case FinanceSubScreen::export_: return new FinanceExportView(app, nullptr, clock(context));
+    case FinanceSubScreen::pending:
+        // The inbox lists the chat's proposals beside the review rows, so it needs a chat.
+        if (context.chat)
+            return new FinancePendingView(app, *context.chat, financeReviewCards(app, context.client), nullptr,
+                                          clock(context));
+        return notBuiltYet(screen);
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis:
     case FinanceSubScreen::accounts:
     case FinanceSubScreen::assets:
-    case FinanceSubScreen::pending:
     case FinanceSubScreen::budget:
     case FinanceSubScreen::categories:
-    case FinanceSubScreen::import:
-    case FinanceSubScreen::export_:
     case FinanceSubScreen::settings: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);

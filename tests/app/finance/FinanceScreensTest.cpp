@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The overview, the month ledger and the section switch against the stand-in's demo household,
 // driven as a user would.
+#include "app/finance/FinanceExportView.h"
+#include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/FinanceView.h"
@@ -299,6 +301,10 @@ TEST_F(FinanceScreensTest, TheSwitchShowsOneScreenPerKeyAndKeepsTheOverviewForUn
     ledger->model().setSortMode(TxSortMode::amtAsc);
     section.setSub(QStringLiteral("budget"));
     EXPECT_EQ(section.screen()->property("sub").toString(), QStringLiteral("budget"));
+    section.setSub(QStringLiteral("import"));
+    EXPECT_TRUE(qobject_cast<FinanceImportView*>(section.screen()));
+    section.setSub(QStringLiteral("export"));
+    EXPECT_TRUE(qobject_cast<FinanceExportView*>(section.screen()));
     section.setSub(QStringLiteral("transactions"));
     auto* fresh = qobject_cast<FinanceView*>(section.screen());
     ASSERT_TRUE(fresh);

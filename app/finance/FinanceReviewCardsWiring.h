@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// The real cards and edit sheet behind the bill import and the review inbox.
+#pragma once
+
+#include "app/finance/FinanceReviewCards.h"
+
+namespace kovalt {
+
+class AppState;
+class OrvaneAPIClient;
+
+//! The draft card and the pending card of the chat screens, and the transaction edit sheet.
+FinanceReviewCards financeReviewCards(AppState& app, OrvaneAPIClient* client);
+
+} // namespace kovalt
