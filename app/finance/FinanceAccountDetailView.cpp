@@ -9,12 +9,12 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
+#include "app/kit/Theme.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/state/Detach.h"
 
 #include <QAbstractButton>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,6 +133,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(isEnabled() ? 1.0 : 0.5);
         const QRectF r(rect());
         p.fillPath(roundedPath(r, 12), SystemColor::controlBackground());
         if (m_accent)
@@ -200,6 +201,16 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     , m_embedded(embedded)
     , m_reconcileFactory(std::move(reconcileFactory))
 {
+    // The window background behind the whole view, whichever host shows it.
+    setAutoFillBackground(true);
+    const auto background = [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, SystemColor::windowBackground());
+        setPalette(p);
+    };
+    background();
+    connect(&Theme::shared(), &Theme::changed, this, background);
+
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -352,6 +363,10 @@ void FinanceAccountDetailView::rebuild()
     }
     m_bodyLayout->addWidget(m_page);
     m_bodyLayout->addStretch(1);
+    // Shown now rather than on the layout's next pass, so the new tab is there at once.
+    for (int i = 0; i < m_bodyLayout->count(); ++i)
+        if (QWidget* w = m_bodyLayout->itemAt(i)->widget())
+            w->setVisible(true);
 }
 
 QWidget* FinanceAccountDetailView::buildHeader(const Account& a)
@@ -567,11 +582,8 @@ QWidget* FinanceAccountDetailView::buildBalance(const Account& a)
     g->addWidget(ignore, 0, 1);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
-    // While the park request runs both cards are dimmed and do not react.
+    // While the park request runs both cards are dimmed (see OptionCard) and do not react.
     grid->setEnabled(!m_model->actionInFlight());
-    auto* dim = new QGraphicsOpacityEffect(grid);
-    dim->setOpacity(m_model->actionInFlight() ? 0.5 : 1.0);
-    grid->setGraphicsEffect(dim);
     m_park = park;
     m_ignore = ignore;
     o->addWidget(grid);

@@ -178,20 +178,27 @@ void AccountReorderList::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
-void AccountReorderList::dropEvent(QDropEvent* event)
+bool AccountReorderList::handleDrop(const QMimeData* data, const QPoint& pos)
 {
     const auto* rows = static_cast<AccountListModel*>(model());
-    const std::optional<std::set<int>> dragged = rows ? rows->draggedRows(event->mimeData()) : std::nullopt;
+    const std::optional<std::set<int>> dragged = rows ? rows->draggedRows(data) : std::nullopt;
+    if (!dragged)
+        return false;
+    // The store moves the rows and renumbers them; the list then shows its order.
+    emit moveRequested(*dragged, destinationAt(pos));
+    return true;
+}
+
+void AccountReorderList::dropEvent(QDropEvent* event)
+{
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
-    if (!dragged) {
+    if (!handleDrop(event->mimeData(), event->position().toPoint())) {
         event->ignore();
         return;
     }
-    // The store moves the rows and renumbers them; the list then shows its order. The drop is
-    // reported as a copy so that the view does not remove the dragged rows itself.
-    emit moveRequested(*dragged, destinationAt(event->position().toPoint()));
+    // Reported as a copy so that the view does not remove the dragged rows itself.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -356,10 +363,6 @@ void FinanceAccountsView::openDetail(std::int64_t accountID)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     applySheetFrame(sheet, QSize(540, 620));
-    sheet->setAutoFillBackground(true);
-    QPalette p = sheet->palette();
-    p.setColor(QPalette::Window, SystemColor::windowBackground());
-    sheet->setPalette(p);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* detail = new FinanceAccountDetailView(m_store, accountID, false, m_reconcileFactory);

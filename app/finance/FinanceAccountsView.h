@@ -64,6 +64,8 @@ public:
     explicit AccountReorderList(QWidget* parent = nullptr);
     //! The position a drop at `pos` (viewport coordinates) inserts before.
     int destinationAt(const QPoint& pos) const;
+    //! A drop of `data` at `pos`: asks for the move when the rows come from this list's tab.
+    bool handleDrop(const QMimeData* data, const QPoint& pos);
 
 signals:
     //! Rows (positions before the move) dropped before `destination`.

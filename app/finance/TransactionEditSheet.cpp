@@ -255,14 +255,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_save->setAutoDefault(false);
     bar->addWidget(m_save);
     outer->addWidget(header);
-    auto* rule = new QFrame;
+    auto* rule = new Surface(DSColor::gray100, 0);
     rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    {
-        QPalette p = rule->palette();
-        p.setColor(QPalette::Window, DSColor::gray100());
-        rule->setPalette(p);
-    }
     outer->addWidget(rule);
 
     auto* scroll = new QScrollArea;

@@ -123,9 +123,10 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font)
 }
 
 //! Writes `text` into `field` without echoing it back as the user's edit.
-void showText(QLineEdit* field, const QString& text)
+void showText(QLineEdit* field, const QString& text, const QLineEdit* editing)
 {
-    if (field->text() != text) {
+    // Rewriting the text under the user's cursor would break their typing.
+    if (field != editing && field->text() != text) {
         const QSignalBlocker block(field);
         field->setText(text);
     }
@@ -288,10 +289,22 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
 
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QAbstractButton::clicked, m_model, &TransferSheetModel::submit);
-    connect(m_amount, &QLineEdit::textEdited, m_model, &TransferSheetModel::setFromAmountText);
-    connect(m_rate, &QLineEdit::textEdited, m_model, &TransferSheetModel::setRateText);
-    connect(m_toAmount, &QLineEdit::textEdited, m_model, &TransferSheetModel::setToAmountText);
-    connect(m_note, &QLineEdit::textEdited, m_model, &TransferSheetModel::setNote);
+    const auto typing = [this](QLineEdit* field, void (TransferSheetModel::*set)(const QString&)) {
+        connect(field, &QLineEdit::textEdited, this, [this, field, set](const QString& text) {
+            m_editing = field;
+            (m_model->*set)(text);
+        });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (m_editing == field) {
+                m_editing = nullptr;
+                refresh();
+            }
+        });
+    };
+    typing(m_amount, &TransferSheetModel::setFromAmountText);
+    typing(m_rate, &TransferSheetModel::setRateText);
+    typing(m_toAmount, &TransferSheetModel::setToAmountText);
+    typing(m_note, &TransferSheetModel::setNote);
     connect(m_model, &TransferSheetModel::changed, this, &TransferSheet::refresh);
     connect(m_model, &TransferSheetModel::finished, this, [this] {
         emit transferred();
@@ -329,21 +342,21 @@ void TransferSheet::refresh()
     m_amountLabel->setText(m_model->amountLabel());
     m_fromSymbol->setText(from ? DSFormat::symbol(from->currency) : QString());
     m_fromSymbol->setVisible(from.has_value());
-    showText(m_amount, m_model->fromAmountText());
+    showText(m_amount, m_model->fromAmountText(), m_editing);
     m_cross->setVisible(m_model->isCrossCurrency());
     m_rateSpinner->setVisible(m_model->isFetchingRate());
     m_rateHint->setVisible(!m_model->isFetchingRate());
     m_rateFromCode->setText(from && to ? QStringLiteral("1 ") + from->currency + QStringLiteral(" =") : QString());
     m_rateFromCode->setVisible(from && to);
-    showText(m_rate, m_model->rateText());
+    showText(m_rate, m_model->rateText(), m_editing);
     m_rateToCode->setText(to ? to->currency : QString());
     m_rateToCode->setVisible(to.has_value());
     m_rateError->setText(m_model->rateErrorMessage().value_or(QString()));
     m_rateError->setVisible(m_model->rateErrorMessage().has_value());
     m_toSymbol->setText(to ? DSFormat::symbol(to->currency) : QString());
     m_toSymbol->setVisible(to.has_value());
-    showText(m_toAmount, m_model->toAmountText());
-    showText(m_note, m_model->note());
+    showText(m_toAmount, m_model->toAmountText(), m_editing);
+    showText(m_note, m_model->note(), m_editing);
     m_submitError->setText(m_model->submitError().value_or(QString()));
     m_submitError->setVisible(m_model->submitError().has_value());
     m_confirm->setEnabled(m_model->canSubmit() && !m_model->isSubmitting());

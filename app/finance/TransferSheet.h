@@ -63,6 +63,8 @@ private:
     DSButton* m_cancel;
     DSButton* m_confirm;
     bool m_compact = false;
+    //! The field the user is typing in: the sheet's own rewrites reach it once they leave it.
+    QLineEdit* m_editing = nullptr;
 };
 
 } // namespace kovalt

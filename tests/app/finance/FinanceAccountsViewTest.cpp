@@ -44,8 +44,7 @@ protected:
             other.setRows(owner, model->accounts(), std::vector<QString>(model->accounts().size()));
             data.reset(other.mimeData(indexes));
         }
-        QDropEvent event(QPointF(pos), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(list->viewport(), &event);
+        list->handleDrop(data.get(), pos);
     }
 
     std::vector<std::int64_t> shownIds(const FinanceAccountsView& view) const
@@ -138,7 +137,7 @@ TEST_F(AccountsScreen, CreateSendsTheTrimmedNameAndClosesOnSuccess)
     AccountEditSheet sheet(*store, std::nullopt);
     sheet.show();
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
-    QTest::keyClicks(sheet.nameField(), QStringLiteral("  旅行钱包  "));
+    commitText(sheet.nameField(), QStringLiteral("  旅行钱包  "));
     ASSERT_TRUE(sheet.confirmButton()->isEnabled());
     screenshots(sheet, QStringLiteral("AccountEditSheet-create"));
     sheet.confirmButton()->click();
@@ -158,7 +157,7 @@ TEST_F(AccountsScreen, AnInvalidColourWarnsAndBlocksSaving)
 {
     AccountEditSheet sheet(*store, std::nullopt);
     sheet.show();
-    QTest::keyClicks(sheet.nameField(), QStringLiteral("旅行钱包"));
+    commitText(sheet.nameField(), QStringLiteral("旅行钱包"));
     EXPECT_FALSE(sheet.colorWarning()->isVisible());
     QLineEdit* hex = sheet.colorRow()->field();
     hex->selectAll();
@@ -175,7 +174,7 @@ TEST_F(AccountsScreen, AFailedCreateKeepsTheSheetWithTheStoresMessage)
     server.on("POST", "/finance/accounts", status(409, "名称已存在"));
     AccountEditSheet sheet(*store, std::nullopt);
     sheet.show();
-    QTest::keyClicks(sheet.nameField(), QStringLiteral("旅行钱包"));
+    commitText(sheet.nameField(), QStringLiteral("旅行钱包"));
     sheet.confirmButton()->click();
     WAIT_TRUE(sheet.errorLabel()->isVisible(), 5000);
     EXPECT_TRUE(sheet.isVisible());
@@ -221,7 +220,7 @@ TEST_F(AccountsScreen, ReportingABalanceFarFromTheBooksRaisesTheGapAlert)
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     sheet.balanceField()->clear();
     QTest::keyClicks(sheet.balanceField(), QStringLiteral(" 700 "));
-    QTest::keyClicks(sheet.noteField(), QStringLiteral("  月底  "));
+    commitText(sheet.noteField(), QStringLiteral("  月底  "));
     ASSERT_TRUE(sheet.confirmButton()->isEnabled());
     screenshots(sheet, QStringLiteral("ReportBalanceSheet"));
     sheet.confirmButton()->click();

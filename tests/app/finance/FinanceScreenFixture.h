@@ -9,6 +9,8 @@
 #include "tests/core/finance/FinanceFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -50,6 +52,14 @@ inline QByteArray list(std::initializer_list<QByteArray> rows)
 inline QJsonObject bodyOf(const ReceivedRequest& r)
 {
     return QJsonDocument::fromJson(r.body).object();
+}
+
+//! Text arriving as an input method commits it (the way Chinese is typed).
+inline void commitText(QWidget* field, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
 }
 
 class FinanceScreenTest : public FinanceTest {

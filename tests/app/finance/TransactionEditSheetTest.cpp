@@ -76,7 +76,7 @@ TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
     EXPECT_EQ(sheet.currencyMenu()->text(), QStringLiteral("¥ CNY"));
     sheet.dateField()->setDate(QDate(2025, 3, 9));
     sheet.descriptionField()->selectAll();
-    QTest::keyClicks(sheet.descriptionField(), QStringLiteral("打车"));
+    commitText(sheet.descriptionField(), QStringLiteral("打车"));
     ASSERT_TRUE(sheet.saveButton()->isEnabled());
     sheet.saveButton()->click();
     ASSERT_EQ(saved.size(), 1u);

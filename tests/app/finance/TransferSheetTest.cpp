@@ -49,6 +49,7 @@ protected:
     {
         field->selectAll();
         QTest::keyClicks(field, text);
+        emit field->editingFinished(); // the user leaves the field
     }
 
     std::map<QByteArray, double> rates;
@@ -140,7 +141,8 @@ TEST_F(Transfer, ADoubleClickSendsOneTransfer)
     choose(sheet.fromPicker(), QStringLiteral("CommBank"));
     choose(sheet.toPicker(), QStringLiteral("现金"));
     type(sheet.amountField(), QStringLiteral("50"));
-    type(sheet.noteField(), QStringLiteral(" 充值 "));
+    sheet.noteField()->selectAll();
+    commitText(sheet.noteField(), QStringLiteral(" 充值 "));
     ASSERT_TRUE(sheet.confirmButton()->isEnabled());
     screenshots(sheet, QStringLiteral("TransferSheet-sameCurrency"));
     sheet.confirmButton()->click();
