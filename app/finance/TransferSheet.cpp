@@ -11,6 +11,8 @@
 #include "app/kit/ViewModifiers.h"
 
 #include <QHBoxLayout>
+
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,10 +291,10 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
 
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QAbstractButton::clicked, m_model, &TransferSheetModel::submit);
-    const auto typing = [this](QLineEdit* field, void (TransferSheetModel::*set)(const QString&)) {
-        connect(field, &QLineEdit::textEdited, this, [this, field, set](const QString& text) {
+    const auto typing = [this](QLineEdit* field, std::function<void(const QString&)> write) {
+        connect(field, &QLineEdit::textEdited, this, [this, field, write](const QString& text) {
             m_editing = field;
-            (m_model->*set)(text);
+            write(text);
         });
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             if (m_editing == field) {
@@ -301,10 +303,10 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
             }
         });
     };
-    typing(m_amount, &TransferSheetModel::setFromAmountText);
-    typing(m_rate, &TransferSheetModel::setRateText);
-    typing(m_toAmount, &TransferSheetModel::setToAmountText);
-    typing(m_note, &TransferSheetModel::setNote);
+    typing(m_amount, [this](const QString& t) { m_model->setFromAmountText(t); });
+    typing(m_rate, [this](const QString& t) { m_model->setRateText(t); });
+    typing(m_toAmount, [this](const QString& t) { m_model->setToAmountText(t); });
+    typing(m_note, [this](const QString& t) { m_model->setNote(t); });
     connect(m_model, &TransferSheetModel::changed, this, &TransferSheet::refresh);
     connect(m_model, &TransferSheetModel::finished, this, [this] {
         emit transferred();
