@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceSubScreenView.h"
 
+#include "app/finance/FinanceAccountsView.h"
 #include "app/finance/FinanceExportView.h"
 #include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
 #include "app/finance/FinancePendingView.h"
+#include "app/finance/FinanceReconcileView.h"
 #include "app/finance/FinanceReviewCardsWiring.h"
 #include "app/finance/FinanceView.h"
 #include "app/shell/Organ.h"
@@ -47,6 +49,10 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     switch (screen) {
     case FinanceSubScreen::overview: return new FinanceOverviewView(app, context);
     case FinanceSubScreen::transactions: return new FinanceView(app, context);
+    case FinanceSubScreen::accounts:
+        return new FinanceAccountsView(app.finance(), [&app, &time = clock(context)] {
+            return new FinanceReconcileView(app, nullptr, time);
+        });
     case FinanceSubScreen::import: return new FinanceImportView(app, client(context), financeReviewCards(app, context.client));
     case FinanceSubScreen::export_: return new FinanceExportView(app, nullptr, clock(context));
     case FinanceSubScreen::pending:
@@ -57,7 +63,6 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
         return notBuiltYet(screen);
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis:
-    case FinanceSubScreen::accounts:
     case FinanceSubScreen::assets:
     case FinanceSubScreen::budget:
     case FinanceSubScreen::categories:

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceView.h"
 
+#include "app/finance/TransactionEditSheet.h"
+#include "core/client/OrvaneAPIClient.h"
+
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/Cards.h"
@@ -93,6 +96,8 @@ FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* p
     : QScrollArea(parent), m_model(new FinanceViewModel(app, context, this))
 {
     setObjectName(QStringLiteral("financeView"));
+    connect(m_model, &FinanceViewModel::sheetRequested, this,
+            [this, client = context.client](const TransactionEditSheetWrapper& w) { openSheet(w, client); });
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -401,6 +406,27 @@ void FinanceView::openCSVSheet()
 {
     auto* sheet = new CSVShareSheet(m_model->exportCSV(), [] {}, this, m_model->clock());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void FinanceView::openSheet(const TransactionEditSheetWrapper& request, OrvaneAPIClient* client)
+{
+    const TransactionEditSheet::Options options{request.title, request.saveLabel, static_cast<bool>(request.onDelete),
+                                                request.transactionId};
+    auto* sheet = new TransactionEditSheet(request.draft, request.categories, options,
+                                           client ? client : &OrvaneAPIClient::shared(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &TransactionEditSheet::saved, sheet, [sheet, save = request.onSaveResult](const FinanceDraft& draft) {
+        if (!save || save(draft))
+            sheet->close();
+    });
+    if (request.onCancel)
+        connect(sheet, &TransactionEditSheet::cancelled, sheet, request.onCancel);
+    if (request.onDelete)
+        connect(sheet, &TransactionEditSheet::deleteRequested, sheet, [sheet, remove = request.onDelete] {
+            sheet->close();
+            remove();
+        });
     sheet->open();
 }
 

@@ -53,6 +53,8 @@ private:
     QWidget* buildFilterBar();
     QWidget* buildToolbar();
     void openPlaceholderSheet(const QString& icon, const QString& title);
+    //! The transaction form for a new entry, a row or a draft.
+    void openSheet(const TransactionEditSheetWrapper& request, OrvaneAPIClient* client);
     void openRelayTokenSheet();
     void openCSVSheet();
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The overview, the month ledger and the section switch against the stand-in's demo household,
 // driven as a user would.
+#include "app/finance/FinanceAccountsView.h"
 #include "app/finance/FinanceExportView.h"
 #include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/FinanceView.h"
+#include "app/finance/TransactionEditSheet.h"
 #include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -150,6 +152,11 @@ TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndSendsTheDayFirstDa
                      [&](const TransactionEditSheetWrapper& sheet) { titles.push_back(sheet.title); });
     QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("newTransactionButton")), Qt::LeftButton);
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("新建交易")}));
+    auto* form = view.findChild<TransactionEditSheet*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::WindowModal);
+    form->reject();
 
     TransactionEditSheetWrapper sheet = view.model().newTransactionSheet();
     EXPECT_EQ(sheet.saveLabel, QStringLiteral("保存"));
@@ -305,6 +312,8 @@ TEST_F(FinanceScreensTest, TheSwitchShowsOneScreenPerKeyAndKeepsTheOverviewForUn
     EXPECT_TRUE(qobject_cast<FinanceImportView*>(section.screen()));
     section.setSub(QStringLiteral("export"));
     EXPECT_TRUE(qobject_cast<FinanceExportView*>(section.screen()));
+    section.setSub(QStringLiteral("accounts"));
+    EXPECT_TRUE(qobject_cast<FinanceAccountsView*>(section.screen()));
     section.setSub(QStringLiteral("transactions"));
     auto* fresh = qobject_cast<FinanceView*>(section.screen());
     ASSERT_TRUE(fresh);
