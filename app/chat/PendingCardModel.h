@@ -4,6 +4,7 @@
 // detail rows, changed fields, split list and diet lines. QtCore only.
 #pragma once
 
+#include "app/kit/FixedDecimals.h"
 #include "core/client/PendingItem.h"
 
 #include <QString>
@@ -19,9 +20,6 @@ namespace kovalt {
 //! A colour of the card named by what it means; the widget turns it into a design colour.
 enum class CardTone { Expense, Indigo, Intake, Warning, Success, Gray500 };
 
-//! printf "%.<decimals>f" of `value` (sign kept), without the process locale; "nan"/"inf" for
-//! values that are not finite.
-QString fixedDecimals(double value, int decimals);
 //! The payload number of a value: an integer (as a double) or a double.
 std::optional<double> numberOf(const AnyCodableValue* value);
 

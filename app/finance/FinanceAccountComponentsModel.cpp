@@ -151,15 +151,4 @@ std::optional<double> readCNumber(QStringView text)
     return value;
 }
 
-QString fixedDecimals(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return QStringLiteral("0");
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
 } // namespace kovalt

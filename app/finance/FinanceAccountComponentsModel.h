@@ -4,6 +4,7 @@
 // account sheets read and write. QtCore only.
 #pragma once
 
+#include "app/kit/FixedDecimals.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
 
@@ -70,7 +71,5 @@ std::array<FlowTile, 3> cashFlowTiles(double inflow, double outflow, double net,
 //! A whole text read as a C-locale number: an optional sign, digits with "." as the decimal point,
 //! an optional exponent; nothing else (no blanks, no grouping). Non-finite values are refused.
 std::optional<double> readCNumber(QStringView text);
-//! printf-style fixed decimals ("%.2f", "%.6f") independent of the process locale.
-QString fixedDecimals(double value, int decimals);
 
 } // namespace kovalt

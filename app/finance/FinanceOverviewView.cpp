@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceOverviewView.h"
 
+#include "app/finance/FinanceAccountComponents.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -97,41 +98,6 @@ private:
     int m_px;
     DynamicColor m_color;
 };
-
-// The accounts screens bring the net-worth hero card and the cash-flow row; until they are
-// plugged in here, the figures show as stat cards.
-QWidget* netWorthCard(const NetWorth& netWorth, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    h->addWidget(new StatCard(QStringLiteral("净资产"), DSFormat::amountGrouped(netWorth.net_worth_aud, QStringLiteral("AUD")),
-                              std::nullopt, DSColor::gray900, StatCard::Emphasis::Primary, row));
-    h->addWidget(new StatCard(QStringLiteral("现金"), DSFormat::amountGrouped(netWorth.cash_aud, QStringLiteral("AUD")),
-                              std::nullopt, DSColor::indigo, StatCard::Emphasis::Standard, row));
-    h->addWidget(new StatCard(QStringLiteral("金融资产"), DSFormat::amountGrouped(netWorth.financial_aud, QStringLiteral("AUD")),
-                              std::nullopt, DSColor::success, StatCard::Emphasis::Standard, row));
-    h->addWidget(new StatCard(QStringLiteral("实体物品"), DSFormat::amountGrouped(netWorth.physical_aud, QStringLiteral("AUD")),
-                              std::nullopt, DSColor::warning, StatCard::Emphasis::Standard, row));
-    return row;
-}
-
-QWidget* cashFlowRow(const CashFlow& flow, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    const QString aud = QStringLiteral("AUD");
-    h->addWidget(new StatCard(QStringLiteral("流入"), DSFormat::amountGrouped(flow.inflow, aud), std::nullopt, DSColor::income,
-                              StatCard::Emphasis::Standard, row));
-    h->addWidget(new StatCard(QStringLiteral("流出"), DSFormat::amountGrouped(flow.outflow, aud), std::nullopt, DSColor::expense,
-                              StatCard::Emphasis::Standard, row));
-    h->addWidget(new StatCard(QStringLiteral("净结余"), DSFormat::amountGrouped(flow.net, aud), std::nullopt, DSColor::gray900,
-                              StatCard::Emphasis::Standard, row));
-    return row;
-}
 
 //! Replaces the second item of a block's layout.
 void replaceBody(QWidget* block, QWidget*& body, QWidget* next)
@@ -271,10 +237,11 @@ void FinanceOverviewView::refresh()
 
     m_netWorth->setVisible(store.netWorth().has_value());
     if (store.netWorth())
-        replaceBody(m_netWorth, m_netWorthBody, netWorthCard(*store.netWorth(), m_netWorth));
+        replaceBody(m_netWorth, m_netWorthBody, new NetWorthHeroCard(*store.netWorth(), std::nullopt, m_netWorth));
     m_cashFlow->setVisible(store.cashFlow().has_value());
     if (store.cashFlow())
-        replaceBody(m_cashFlow, m_cashFlowBody, cashFlowRow(*store.cashFlow(), m_cashFlow));
+        replaceBody(m_cashFlow, m_cashFlowBody, new CashFlowStatRow(store.cashFlow()->inflow, store.cashFlow()->outflow,
+                                                                  store.cashFlow()->net, QStringLiteral("AUD"), m_cashFlow));
 
     const std::optional<QString> attention = m_model->attentionText();
     m_attention->setVisible(attention.has_value());

@@ -3,10 +3,12 @@
 // four result sections with their sheets) and the "规则" tab of auto-ignore rules.
 #pragma once
 
+#include "app/finance/AddRuleSheet.h"
+#include "app/finance/CreateFromBankSheet.h"
 #include "app/finance/FinanceReconcileModel.h"
-#include "core/records/ReconcileModels.h"
-
+#include "app/finance/FixAmountSheet.h"
 #include "core/Clock.h"
+#include "core/records/ReconcileModels.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -18,12 +20,9 @@ class QVBoxLayout;
 
 namespace kovalt {
 
-class AddRuleSheet;
 class AppState;
-class CreateFromBankSheet;
 class DSButton;
 class FinanceStore;
-class FixAmountSheet;
 class KitLabel;
 class ReconcileStore;
 class SectionStatusBanner;

@@ -11,6 +11,7 @@
 #include "app/finance/FinanceView.h"
 #include "app/shell/Organ.h"
 #include "app/shell/ShellWidgets.h"
+#include "core/state/AppState.h"
 
 namespace kovalt {
 namespace {

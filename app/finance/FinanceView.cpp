@@ -2,8 +2,6 @@
 #include "app/finance/FinanceView.h"
 
 #include "app/finance/TransactionEditSheet.h"
-#include "core/client/OrvaneAPIClient.h"
-
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/Cards.h"
@@ -15,6 +13,7 @@
 #include "app/kit/charts/RadialCharts.h"
 #include "app/login/BrellinTokenSetupView.h"
 #include "app/shell/ShellWidgets.h"
+#include "core/client/OrvaneAPIClient.h"
 #include "core/state/AppState.h"
 
 #include <QDialog>

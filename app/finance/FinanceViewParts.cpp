@@ -2,6 +2,7 @@
 // The ledger's filter bar, transactions card and draft queue.
 #include "app/finance/FinanceView.h"
 
+#include "app/chat/DraftCard.h"
 #include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -434,41 +435,31 @@ void FinanceView::rebuildDrafts()
         } else if (item.edits) {
             // The parsed draft, its fields and the three actions.
             const FinanceDraft& d = *item.edits;
-            auto* card = new Card(16, 12, m_drafts);
+            DraftCardModel draft;
+            draft.title = QStringLiteral("新草稿 · CC 已解析");
+            draft.amount = d.amount;
+            draft.currency = d.currency;
+            draft.category = d.category;
+            draft.spender = d.spender;
+            draft.date = d.date;
+            draft.description = d.description;
+            draft.confidence = d.confidence;
+            draft.items = d.items;
+            draft.confirmLabel = QStringLiteral("确认入账");
+            auto* card = new DraftCard(std::move(draft), m_drafts);
             card->setObjectName(QStringLiteral("draftReadyCard"));
-            card->contentLayout()->addWidget(
-                new KitLabel(QStringLiteral("新草稿 · CC 已解析"), Fonts::ui(12, QFont::Medium), DSColor::indigo, card));
-            auto* amount = new KitLabel(d.amount ? DSFormat::amount(*d.amount, d.currency) : QStringLiteral("—"),
-                                        Fonts::figures(20, QFont::DemiBold), DSColor::gray900, card);
-            card->contentLayout()->addWidget(amount);
-            QStringList facts;
-            for (const auto& part : {d.category, d.spender, d.date, d.description})
-                if (part && !part->isEmpty())
-                    facts << *part;
-            auto* line = new KitLabel(facts.join(QStringLiteral(" · ")), Fonts::ui(13), DSColor::gray500, card);
-            line->setWordWrap(true);
-            card->contentLayout()->addWidget(line);
-            auto* actions = new QHBoxLayout;
-            actions->addStretch(1);
-            auto* skip = DSButton::secondary(QStringLiteral("跳过"), ControlSize::Small, card);
-            connect(skip, &QAbstractButton::clicked, this, [model, id] {
+            connect(card, &DraftCard::skipRequested, this, [model, id] {
                 if (model)
                     model->discardDraft(id);
             });
-            auto* edit = DSButton::secondary(QStringLiteral("改字段"), ControlSize::Small, card);
-            connect(edit, &QAbstractButton::clicked, this, [model, id] {
+            connect(card, &DraftCard::editRequested, this, [model, id] {
                 if (model)
                     model->requestDraftEdit(id);
             });
-            auto* confirm = DSButton::primary(QStringLiteral("确认入账"), ControlSize::Small, card);
-            connect(confirm, &QAbstractButton::clicked, this, [model, id] {
+            connect(card, &DraftCard::confirmRequested, this, [model, id] {
                 if (model)
                     model->commitDraft(id);
             });
-            actions->addWidget(skip);
-            actions->addWidget(edit);
-            actions->addWidget(confirm);
-            card->contentLayout()->addLayout(actions);
             box->addWidget(card);
         }
     }

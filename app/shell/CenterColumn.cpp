@@ -88,8 +88,11 @@ QWidget* CenterColumn::currentPage() const
 
 QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
 {
-    if (organ == OrganID::Finance)
-        return new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, nullptr});
+    if (organ == OrganID::Finance) {
+        auto* finance = new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, nullptr});
+        finance->setProperty("organ", rawValue(organ));
+        return finance;
+    }
     const std::vector<OrganSubScreen> list = subScreens(organ);
     QString icon = list.empty() ? QStringLiteral("square.grid.2x2") : list.front().systemImage;
     const QString key = subScreenLookupKey(sub);

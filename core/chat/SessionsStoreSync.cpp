@@ -114,9 +114,11 @@ QCoro::Task<void> SessionsStore::refreshFromServer()
     if (!serverIds.empty()) {
         std::set<QString> known = readIdSet(kKnownKey);
         known.insert(serverIds.begin(), serverIds.end());
+        // A session this device uploaded counts as known too: gone from the list, it was deleted elsewhere.
+        const std::set<QString> migrated = readIdSet(kMigratedKey);
         std::vector<QString> deletedElsewhere;
         for (const ChatSession& s : working)
-            if (!serverIds.contains(s.id) && known.contains(s.id))
+            if (!serverIds.contains(s.id) && (known.contains(s.id) || migrated.contains(s.id)))
                 deletedElsewhere.push_back(s.id);
         for (const QString& id : deletedElsewhere) {
             purgeLocalSession(id);

@@ -108,6 +108,7 @@ TEST_F(ClientPendingChatTest, CreatedItemsAreRejectedOrRefusedWithoutAnyRecord)
 TEST_F(ClientPendingChatTest, ChatSessionsAndMessagesAreMirrored)
 {
     const QString sid = QStringLiteral("9F1C2D3E-4B5A-4C6D-8E7F-0A1B2C3D4E5F");
+    const std::size_t seeded = run(client->chatSessions()).size(); // the demo's own conversations
     const ChatSessionDTO session = run(client->chatCreateSession(ChatSessionCreate{sid, QStringLiteral("周末计划"),
                                                                                     QStringLiteral("sonnet")}));
     EXPECT_EQ(session.id, sid);
@@ -150,12 +151,12 @@ TEST_F(ClientPendingChatTest, ChatSessionsAndMessagesAreMirrored)
     EXPECT_EQ(run(client->chatCreateSession(ChatSessionCreate{odd, QStringLiteral("后到的标题"), std::nullopt})).title,
               QStringLiteral("后到的标题"));
     std::vector<ChatSessionDTO> sessions = run(client->chatSessions());
-    ASSERT_EQ(sessions.size(), 2u);
+    ASSERT_EQ(sessions.size(), seeded + 2);
     EXPECT_EQ(sessions[0].id, odd) << "most recently active first";
 
     EXPECT_TRUE(run(client->chatDeleteSession(sid)).ok);
     sessions = run(client->chatSessions());
-    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_EQ(sessions.size(), seeded + 1);
     EXPECT_EQ(failure(client->chatMessages(sid, 400)).kind(), Kind::NotFound);
     EXPECT_EQ(failure(client->chatDeleteSession(sid)).kind(), Kind::NotFound);
     EXPECT_EQ(failure(client->chatUpdateSession(sid, patch)).kind(), Kind::NotFound);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
+#include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "app/shell/CenterColumn.h"
@@ -223,8 +224,14 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
         auto* page = root()->centerColumn()->currentPage();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->property("organ").toString(), rawValue(organ));
-        EXPECT_EQ(page->findChild<QLabel*>("placeholderTitle")->text(), title(organ));
-        shoot(window.get(), "Organ-" + rawValue(organ) + "-empty");
+        if (organ == OrganID::Finance) {
+            EXPECT_TRUE(qobject_cast<FinanceSubScreenView*>(page));
+        } else {
+            auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
+            ASSERT_TRUE(placeholder);
+            EXPECT_EQ(placeholder->text(), title(organ));
+            shoot(window.get(), "Organ-" + rawValue(organ) + "-empty");
+        }
         // The back row returns home.
         QAbstractButton* back = window->findChild<QAbstractButton*>("sidebarBack");
         ASSERT_TRUE(back);
