@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceExportModel.h"
 
+#include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/finance/CSVExport.h"
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
@@ -46,30 +46,13 @@ std::vector<QString> FinanceExportModel::lastTwelveMonths(const QDate& today)
     return months;
 }
 
-namespace {
-
-//! A stored day in any record form: "dd/MM/yy" (2000 + yy) besides the two the kit reads.
-std::optional<QDate> storedDay(const QString& text)
-{
-    if (auto day = DSDate::parse(text))
-        return day;
-    static const QRegularExpression shortYear(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2})$"));
-    const auto m = shortYear.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate day(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return day.isValid() ? std::optional(day) : std::nullopt;
-}
-
-} // namespace
-
 std::vector<Transaction> FinanceExportModel::transactionsOf(const std::vector<Transaction>& all, const QString& month)
 {
     std::vector<Transaction> kept;
     for (const Transaction& t : all) {
         if (t.category == QStringLiteral("余额调整") || t.category == QStringLiteral("转账"))
             continue;
-        const auto day = storedDay(t.date);
+        const auto day = readFinanceDay(t.date);
         if (day && DSDate::ym(*day) == month)
             kept.push_back(t);
     }
