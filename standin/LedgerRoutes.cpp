@@ -52,7 +52,7 @@ Flows flowsBetween(const Ledger& ledger, std::int64_t household, const QDate& fr
     return f;
 }
 
-void addCategoryRoutes(Router& router, Services& s)
+void addLedgerCategoryRoutes(Router& router, Services& s)
 {
     router.get("/finance/categories", [&s](Call& c) -> std::optional<Json> {
         return s.financeCategories.list(c.me().household, {"", {}, "sort_order, id"});
@@ -350,7 +350,7 @@ void addFigureRoutes(Router& router, Services& s)
 
 void addLedgerRoutes(Router& router, Services& s)
 {
-    addCategoryRoutes(router, s);
+    addLedgerCategoryRoutes(router, s);
     addTransactionRoutes(router, s);
     addSettingRoutes(router, s);
     addFigureRoutes(router, s);

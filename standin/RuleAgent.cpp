@@ -17,7 +17,7 @@ namespace kovalt::standin {
 
 namespace {
 
-std::string text(const char* format, double a, double b = 0)
+std::string formatted(const char* format, double a, double b = 0)
 {
     char buf[160];
     std::snprintf(buf, sizeof buf, format, a, b);
@@ -100,7 +100,7 @@ void RuleAgent::financeCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
     const auto a = *sentence::amount(turn.message);
     const double amount = a.income ? -a.amount : a.amount;
     out.push_back({"text_delta", {{"text", (a.income ? "记一笔收入：" : "记一笔支出：") + a.label + " " + a.currency +
-                                               text(" %.2f", a.amount)}}});
+                                               formatted(" %.2f", a.amount)}}});
     const Json payload{{"amount", amount},          {"currency", a.currency},
                        {"category", a.category},    {"description", a.label},
                        {"description_cn", a.label}, {"date", dates::dayText(s.clock.today())},
@@ -121,7 +121,7 @@ bool RuleAgent::timeCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
     if (const auto category = sentence::timeCategory(r->activity); category && TimeLog(s).category(m_user.id, *category))
         payload["category_id"] = *category;
     out.push_back({"text_delta", {{"text", "记一段时间：" + r->start + "–" + r->end + " " + r->activity}}});
-    tool(out, "propose_time_entry", {{"text", turn.message}}, r->activity + text(" · %.0f 分钟", minutes));
+    tool(out, "propose_time_entry", {{"text", turn.message}}, r->activity + formatted(" · %.0f 分钟", minutes));
     card(turn, "time", payload, out);
     return true;
 }
@@ -143,8 +143,8 @@ bool RuleAgent::dietCard(const AgentTurn& turn, std::vector<AgentEvent>& out)
     const Json payload{{"date", dates::dayText(s.clock.today())},
                        {"meal", NutritionGuess::meal(turn.message, s.clock.local())},
                        {"line_items", lines}};
-    out.push_back({"text_delta", {{"text", text("记一餐饮食：约 %.0f kcal", kcal)}}});
-    tool(out, "estimate_nutrition", {{"text", turn.message}}, text("%.0f 种食物", double(foods.size())));
+    out.push_back({"text_delta", {{"text", formatted("记一餐饮食：约 %.0f kcal", kcal)}}});
+    tool(out, "estimate_nutrition", {{"text", turn.message}}, formatted("%.0f 种食物", double(foods.size())));
     card(turn, "diet", payload, out);
     return true;
 }
@@ -181,7 +181,7 @@ void RuleAgent::proposeDelete(const AgentTurn& turn, std::vector<AgentEvent>& ou
     const std::string preview = timeDomain
         ? target["date"].get<std::string>() + " " + target["start_time"].get<std::string>() + " " + target["activity"].get<std::string>()
         : target["date"].get<std::string>() + " " + target.value("description_cn", std::string()) + " " +
-              target.value("currency", std::string("AUD")) + text(" %.2f", target.value("amount", 0.0));
+              target.value("currency", std::string("AUD")) + formatted(" %.2f", target.value("amount", 0.0));
     out.push_back({"proposed_delete", {{"domain", domain}, {"target_id", id}, {"preview", preview},
                                        {"delete_endpoint", "/agent/delete/" + domain + "/" + std::to_string(id)}}});
     out.push_back({"text_delta", {{"text", "确认后会删除这条记录。"}}});
@@ -204,7 +204,7 @@ void RuleAgent::answer(const AgentTurn& turn, std::vector<AgentEvent>& out)
             rows.push_back({{"时间", e["start_time"].get<std::string>() + "–" + e.value("end_time", std::string())},
                             {"活动", e["activity"]}, {"分类", category}, {"分钟", minutes}});
         }
-        const std::string summary = text("今天记录了 %.0f 小时 %.0f 分钟", std::floor(total / 60), std::fmod(total, 60));
+        const std::string summary = formatted("今天记录了 %.0f 小时 %.0f 分钟", std::floor(total / 60), std::fmod(total, 60));
         tool(out, "query_time", {{"date", dates::dayText(today)}}, summary);
         out.push_back({"query_result", {{"domain", "time"}, {"title", "今天的时间"}, {"summary", summary}, {"rows", rows},
                                         {"id_hint", "time"}}});
@@ -241,7 +241,7 @@ void RuleAgent::answer(const AgentTurn& turn, std::vector<AgentEvent>& out)
     Json rows = Json::array();
     for (const auto& [category, figures] : byCategory)
         rows.push_back({{"分类", category}, {"金额", cents(figures.first)}, {"笔数", figures.second}});
-    const std::string summary = label + text("支出 A$%.2f，共 %.0f 笔", cents(total), count);
+    const std::string summary = label + formatted("支出 A$%.2f，共 %.0f 笔", cents(total), count);
     tool(out, "query_finance", {{"start", dates::dayText(from)}, {"end", dates::dayText(to)}}, summary);
     out.push_back({"query_result", {{"domain", "finance"}, {"title", label + "支出"}, {"summary", summary}, {"rows", rows},
                                     {"id_hint", "category"}}});
@@ -285,7 +285,7 @@ void RuleAgent::stopTimer(std::vector<AgentEvent>& out)
     const Json stopped = log.stopTimer(m_user.id, *running, s.clock.now(), std::nullopt);
     tool(out, "stop_timer", Json::object(),
          stopped.value("discarded", false) ? "不足一分钟，没有记入"
-                                           : text("已记入 %.0f 分钟", stopped["duration_min"].get<double>()));
+                                           : formatted("已记入 %.0f 分钟", stopped["duration_min"].get<double>()));
     out.push_back({"time_effect", {{"kind", "stopped"}, {"activity", (*running)["activity"]}, {"timestamp", s.clock.stamp()}}});
 }
 
@@ -311,7 +311,7 @@ void RuleAgent::subagent(const AgentTurn& turn, std::vector<AgentEvent>& out)
         for (const auto& tx : spent)
             total += ledger.aud(tx);
         summary = "本地替身不能联网，只查了你的记录：与“" + topic + "”有关的账目 " + std::to_string(spent.size()) +
-                  text(" 笔，合计 A$%.2f；", cents(total)) + "时间记录 " + std::to_string(spans.size()) + " 段。";
+                  formatted(" 笔，合计 A$%.2f；", cents(total)) + "时间记录 " + std::to_string(spans.size()) + " 段。";
     }
     out.push_back({"tool_result", {{"tool_use_id", id}, {"ok", !topic.empty()}, {"preview", summary}}});
     out.push_back({"text_delta", {{"text", "子代理回来了：" + summary}}});
@@ -356,7 +356,7 @@ bool RuleAgent::transferCard(const AgentTurn& turn, std::vector<AgentEvent>& out
                        {"from_amount", a.amount}, {"date", dates::dayText(s.clock.today())}};
     const std::string route = (*from)["name"].get<std::string>() + " → " + (*to)["name"].get<std::string>();
     out.push_back({"text_delta", {{"text", "记一笔转账：" + route + " " + (*from)["currency"].get<std::string>() +
-                                               text(" %.2f", a.amount)}}});
+                                               formatted(" %.2f", a.amount)}}});
     tool(out, "propose_transfer", {{"text", turn.message}}, route);
     card(turn, "transfer", payload, out);
     return true;

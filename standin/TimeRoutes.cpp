@@ -188,7 +188,7 @@ void addEntryRoutes(Router& router, Services& s)
     });
 }
 
-void addCategoryRoutes(Router& router, Services& s)
+void addTimeCategoryRoutes(Router& router, Services& s)
 {
     router.get("/time/categories", [&s](Call& c) -> std::optional<Json> { return TimeLog(s).categories(c.me().id); });
     router.post("/time/categories", [&s](Call& c) -> std::optional<Json> {
@@ -256,7 +256,7 @@ void addTimeRoutes(Router& router, Services& s)
 {
     addTimerRoutes(router, s);
     addEntryRoutes(router, s);
-    addCategoryRoutes(router, s);
+    addTimeCategoryRoutes(router, s);
 }
 
 } // namespace kovalt::standin

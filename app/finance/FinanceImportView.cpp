@@ -27,12 +27,6 @@ namespace kovalt {
 
 namespace {
 
-KitLabel* label(const QString& text, int size, const DynamicColor& color, QWidget* parent,
-                QFont::Weight weight = QFont::Normal)
-{
-    return new KitLabel(text, Fonts::ui(size, weight), color, parent);
-}
-
 //! The empty file area: a dashed outline around the symbol and two lines; a click opens the dialog.
 class DropZone : public QAbstractButton {
 public:
@@ -89,7 +83,7 @@ QWidget* labeled(const QString& text, QWidget* control, QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(text, ds::fontSmall, DSColor::gray500, box));
+    column->addWidget(uiLabel(text, ds::fontSmall, DSColor::gray500, box));
     column->addWidget(control, 0, Qt::AlignLeft);
     return box;
 }
@@ -148,9 +142,9 @@ QWidget* FinanceImportView::buildUploadCard()
     m_fileIcon = new KitLabel(QString(), Fonts::icon(28), DSColor::indigo, m_fileRow);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_fileName = label(QString(), ds::fontCallout, DSColor::gray900, m_fileRow, QFont::Medium);
+    m_fileName = uiLabel(QString(), ds::fontCallout, DSColor::gray900, m_fileRow, QFont::Medium);
     m_fileName->setObjectName(QStringLiteral("fileName"));
-    m_fileSize = label(QString(), ds::fontSmall, DSColor::gray400, m_fileRow);
+    m_fileSize = uiLabel(QString(), ds::fontSmall, DSColor::gray400, m_fileRow);
     m_fileSize->setObjectName(QStringLiteral("fileSize"));
     names->addWidget(m_fileName);
     names->addWidget(m_fileSize);
@@ -159,7 +153,7 @@ QWidget* FinanceImportView::buildUploadCard()
     fileLayout->addWidget(new KitLabel(Symbols::glyph(u"checkmark.circle.fill"), Fonts::icon(20), DSColor::success, m_fileRow));
     body->addWidget(m_fileRow);
 
-    m_choiceError = label(QString(), ds::fontSmall, DSColor::warning, card);
+    m_choiceError = uiLabel(QString(), ds::fontSmall, DSColor::warning, card);
     m_choiceError->setObjectName(QStringLiteral("fileChoiceError"));
     m_choiceError->setWordWrap(true);
     body->addWidget(m_choiceError);
@@ -172,7 +166,7 @@ QWidget* FinanceImportView::buildUploadCard()
     settings->addWidget(divider(m_settings));
     auto* config = new QVBoxLayout;
     config->setSpacing(12);
-    auto* configTitle = label(QStringLiteral("导入配置"), ds::fontSmall, DSColor::gray400, m_settings);
+    auto* configTitle = uiLabel(QStringLiteral("导入配置"), ds::fontSmall, DSColor::gray400, m_settings);
     config->addWidget(configTitle);
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(16);
@@ -198,7 +192,7 @@ QWidget* FinanceImportView::buildUploadCard()
     m_rateSwitch->setAccessibleName(QStringLiteral("手动设置"));
     m_rateSwitch->setObjectName(QStringLiteral("rateSwitch"));
     connect(m_rateSwitch, &QCheckBox::toggled, m_model, &FinanceImportModel::setUseFxRate);
-    m_autoRate = label(QString(), ds::fontSmall, DSColor::gray400, rateRow);
+    m_autoRate = uiLabel(QString(), ds::fontSmall, DSColor::gray400, rateRow);
     m_autoRate->setObjectName(QStringLiteral("autoRate"));
     m_rateField = new QLineEdit(rateRow);
     m_rateField->setObjectName(QStringLiteral("rateField"));
@@ -228,7 +222,7 @@ QWidget* FinanceImportView::buildUploadCard()
     uploadingRow->setContentsMargins(0, 0, 0, 0);
     uploadingRow->setSpacing(12);
     uploadingRow->addWidget(new Spinner(16, m_uploading));
-    uploadingRow->addWidget(label(QStringLiteral("上传中…"), ds::fontCallout, DSColor::gray700, m_uploading));
+    uploadingRow->addWidget(uiLabel(QStringLiteral("上传中…"), ds::fontCallout, DSColor::gray700, m_uploading));
     uploadingRow->addStretch(1);
     settings->addWidget(m_uploading);
 
@@ -240,8 +234,8 @@ QWidget* FinanceImportView::buildUploadCard()
     successRow->addWidget(new KitLabel(Symbols::glyph(u"checkmark.circle.fill"), Fonts::icon(18), DSColor::success, m_successPanel));
     auto* successText = new QVBoxLayout;
     successText->setSpacing(2);
-    successText->addWidget(label(QStringLiteral("上传成功"), ds::fontCallout, DSColor::gray900, m_successPanel, QFont::Medium));
-    m_counts = label(QString(), ds::fontSmall, DSColor::gray500, m_successPanel);
+    successText->addWidget(uiLabel(QStringLiteral("上传成功"), ds::fontCallout, DSColor::gray900, m_successPanel, QFont::Medium));
+    m_counts = uiLabel(QString(), ds::fontSmall, DSColor::gray500, m_successPanel);
     m_counts->setObjectName(QStringLiteral("counts"));
     successText->addWidget(m_counts);
     successRow->addLayout(successText, 1);
@@ -261,8 +255,8 @@ QWidget* FinanceImportView::buildUploadCard()
                           0, Qt::AlignTop);
     auto* failureText = new QVBoxLayout;
     failureText->setSpacing(2);
-    failureText->addWidget(label(QStringLiteral("上传失败"), ds::fontCallout, DSColor::gray900, m_failurePanel, QFont::Medium));
-    m_failureText = label(QString(), ds::fontSmall, DSColor::gray700, m_failurePanel);
+    failureText->addWidget(uiLabel(QStringLiteral("上传失败"), ds::fontCallout, DSColor::gray900, m_failurePanel, QFont::Medium));
+    m_failureText = uiLabel(QString(), ds::fontSmall, DSColor::gray700, m_failurePanel);
     m_failureText->setObjectName(QStringLiteral("failureMessage"));
     m_failureText->setWordWrap(true);
     failureText->addWidget(m_failureText);
@@ -291,7 +285,7 @@ QWidget* FinanceImportView::buildReviewCard()
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     header->addWidget(new StatusDot(StatusDot::Kind::Pending, m_batchRow));
-    m_reviewCount = label(QString(), ds::fontSmall, DSColor::gray500, m_batchRow);
+    m_reviewCount = uiLabel(QString(), ds::fontSmall, DSColor::gray500, m_batchRow);
     m_reviewCount->setObjectName(QStringLiteral("reviewCount"));
     header->addWidget(m_reviewCount);
     header->addStretch(1);
@@ -307,7 +301,7 @@ QWidget* FinanceImportView::buildReviewCard()
 
     m_reviewCard = new TitledCard(QStringLiteral("待确认"), m_batchRow);
     m_reviewCard->setObjectName(QStringLiteral("reviewCard"));
-    m_reviewError = label(QString(), ds::fontSmall, DSColor::expense, m_reviewCard);
+    m_reviewError = uiLabel(QString(), ds::fontSmall, DSColor::expense, m_reviewCard);
     m_reviewError->setObjectName(QStringLiteral("reviewError"));
     m_reviewError->setWordWrap(true);
     m_reviewCard->contentLayout()->addWidget(m_reviewError);
@@ -432,7 +426,7 @@ void FinanceImportView::refreshReview()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(new Spinner(16, progress));
-        row->addWidget(label(QStringLiteral("批量处理中…"), ds::fontCallout, DSColor::gray700, progress));
+        row->addWidget(uiLabel(QStringLiteral("批量处理中…"), ds::fontCallout, DSColor::gray700, progress));
         row->addStretch(1);
         m_rowsLayout->addWidget(progress);
         return;

@@ -23,12 +23,6 @@ namespace kovalt {
 
 namespace {
 
-KitLabel* label(const QString& text, int size, const DynamicColor& color, QWidget* parent,
-                QFont::Weight weight = QFont::Normal)
-{
-    return new KitLabel(text, Fonts::ui(size, weight), color, parent);
-}
-
 //! The gap card's surface: control background, a warning bar on the left, a warning outline.
 class GapSurface : public QWidget {
 public:
@@ -139,7 +133,7 @@ QWidget* FinancePendingView::sectionHeader(const QString& title, std::size_t cou
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(6);
-    auto* name = label(title, ds::fontCallout, DSColor::gray700, row, QFont::Medium);
+    auto* name = uiLabel(title, ds::fontCallout, DSColor::gray700, row, QFont::Medium);
     name->setObjectName(QStringLiteral("sectionTitle"));
     layout->addWidget(name);
     layout->addWidget(new CountCapsule(count, row));
@@ -245,7 +239,7 @@ QWidget* FinancePendingView::gapCard(const PendingImport& row, QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(new KitLabel(Symbols::glyph(u"arrow.left.arrow.right"), Fonts::icon(12), DSColor::warning, card));
-    heading->addWidget(label(QStringLiteral("对账缺口"), ds::fontFootnote, DSColor::warning, card, QFont::Medium));
+    heading->addWidget(uiLabel(QStringLiteral("对账缺口"), ds::fontFootnote, DSColor::warning, card, QFont::Medium));
     heading->addStretch(1);
     if (state.working)
         heading->addWidget(new Spinner(14, card));
@@ -255,7 +249,7 @@ QWidget* FinancePendingView::gapCard(const PendingImport& row, QWidget* parent)
     amount->setObjectName(QStringLiteral("gapAmount"));
     column->addWidget(amount);
     if (const auto description = FinancePendingModel::gapDescription(row)) {
-        auto* text = label(*description, ds::fontCallout, DSColor::gray700, card);
+        auto* text = uiLabel(*description, ds::fontCallout, DSColor::gray700, card);
         text->setObjectName(QStringLiteral("gapDescription"));
         text->setWordWrap(true);
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
@@ -267,7 +261,7 @@ QWidget* FinancePendingView::gapCard(const PendingImport& row, QWidget* parent)
         errorRow->setContentsMargins(0, 0, 0, 0);
         errorRow->setSpacing(4);
         errorRow->addWidget(new KitLabel(Symbols::glyph(u"exclamationmark.triangle.fill"), Fonts::icon(11), DSColor::warning, error));
-        auto* message = label(*state.errorMessage, ds::fontCaption, DSColor::warning, error);
+        auto* message = uiLabel(*state.errorMessage, ds::fontCaption, DSColor::warning, error);
         message->setObjectName(QStringLiteral("gapError"));
         message->setWordWrap(true);
         errorRow->addWidget(message, 1);

@@ -30,12 +30,6 @@ namespace kovalt {
 
 namespace {
 
-KitLabel* label(const QString& text, int size, const DynamicColor& color, QWidget* parent,
-                QFont::Weight weight = QFont::Normal)
-{
-    return new KitLabel(text, Fonts::ui(size, weight), color, parent);
-}
-
 //! A count on a tinted capsule: dot, label, figure.
 class SummaryPill : public QWidget {
 public:
@@ -191,7 +185,7 @@ FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent, const
     progress->setSpacing(12);
     progress->addStretch(1);
     progress->addWidget(new Spinner(16, m_progress));
-    progress->addWidget(label(QStringLiteral("正在解析账单并匹配… (5 阶段流水线)"), ds::fontSmall, DSColor::gray500, m_progress));
+    progress->addWidget(uiLabel(QStringLiteral("正在解析账单并匹配… (5 阶段流水线)"), ds::fontSmall, DSColor::gray500, m_progress));
     progress->addStretch(1);
     reconcile->addWidget(m_progress);
     m_tabColumn->addWidget(m_reconcileTab);
@@ -213,13 +207,13 @@ QWidget* FinanceReconcileView::buildUploadCard(QWidget* parent)
     auto* card = new TitledCard(QStringLiteral("上传银行账单"), m_reupload, parent);
     auto* body = card->contentLayout();
     body->setSpacing(16);
-    auto* intro = label(QStringLiteral("支持 CBA 导出的 CSV 或微信账单 XLSX。匹配后已对上的行会自动入账。"), ds::fontSmall,
+    auto* intro = uiLabel(QStringLiteral("支持 CBA 导出的 CSV 或微信账单 XLSX。匹配后已对上的行会自动入账。"), ds::fontSmall,
                         DSColor::gray500, card);
     intro->setWordWrap(true);
     body->addWidget(intro);
     auto* spenderRow = new QHBoxLayout;
     spenderRow->setSpacing(12);
-    spenderRow->addWidget(label(QStringLiteral("付款人"), ds::fontSmall, DSColor::gray500, card));
+    spenderRow->addWidget(uiLabel(QStringLiteral("付款人"), ds::fontSmall, DSColor::gray500, card));
     std::vector<SegmentedPill::Option> options;
     for (const QString& value : {QStringLiteral("Arvel"), QStringLiteral("Selka"), QStringLiteral("split")})
         options.push_back({FinanceReconcileModel::spenderLabel(value), value});
@@ -240,7 +234,7 @@ QWidget* FinanceReconcileView::buildUploadCard(QWidget* parent)
     fileLine->setContentsMargins(0, 0, 0, 0);
     fileLine->setSpacing(4);
     fileLine->addWidget(new KitLabel(Symbols::glyph(u"doc.text"), Fonts::icon(11), DSColor::gray400, fileRow));
-    m_fileLine = label(QString(), ds::fontCaption, DSColor::gray400, fileRow);
+    m_fileLine = uiLabel(QString(), ds::fontCaption, DSColor::gray400, fileRow);
     m_fileLine->setObjectName(QStringLiteral("lastFileName"));
     fileLine->addWidget(m_fileLine, 1);
     body->addWidget(fileRow);
@@ -257,7 +251,7 @@ QWidget* FinanceReconcileView::buildRulesTab(QWidget* parent)
     auto* card = new TitledCard(QStringLiteral("自动忽略规则"), m_addRule, parent);
     card->setObjectName(QStringLiteral("rulesCard"));
     card->contentLayout()->setSpacing(12);
-    auto* intro = label(QStringLiteral("命中关键词的银行流水（转账 / 利息 / 手续费等）会在每次上传时自动跳过，不计入消费。"),
+    auto* intro = uiLabel(QStringLiteral("命中关键词的银行流水（转账 / 利息 / 手续费等）会在每次上传时自动跳过，不计入消费。"),
                         ds::fontSmall, DSColor::gray500, card);
     intro->setWordWrap(true);
     card->contentLayout()->addWidget(intro);
@@ -393,7 +387,7 @@ void FinanceReconcileView::rebuildResult()
     auto* summary = new Card(24, 16, m_result);
     summary->setObjectName(QStringLiteral("resultSummary"));
     summary->contentLayout()->setSpacing(12);
-    auto* title = label(FinanceReconcileModel::summaryTitle(r), ds::fontHeadline, DSColor::gray700, summary, QFont::DemiBold);
+    auto* title = uiLabel(FinanceReconcileModel::summaryTitle(r), ds::fontHeadline, DSColor::gray700, summary, QFont::DemiBold);
     title->setObjectName(QStringLiteral("summaryTitle"));
     summary->contentLayout()->addWidget(title);
     auto* grid = new QGridLayout;
@@ -406,7 +400,7 @@ void FinanceReconcileView::rebuildResult()
     grid->setColumnStretch(2, 1);
     summary->contentLayout()->addLayout(grid);
     if (const auto llm = FinanceReconcileModel::llmLine(r))
-        summary->contentLayout()->addWidget(label(*llm, ds::fontCaption, DSColor::gray400, summary));
+        summary->contentLayout()->addWidget(uiLabel(*llm, ds::fontCaption, DSColor::gray400, summary));
     column->addWidget(summary);
 
     QPointer<FinanceReconcileView> self(this);
@@ -447,7 +441,7 @@ void FinanceReconcileView::rebuildRules()
         row->setContentsMargins(0, 12, 0, 12);
         row->setSpacing(8);
         row->addWidget(new Spinner(14, loading));
-        row->addWidget(label(QStringLiteral("加载规则…"), ds::fontSmall, DSColor::gray400, loading));
+        row->addWidget(uiLabel(QStringLiteral("加载规则…"), ds::fontSmall, DSColor::gray400, loading));
         row->addStretch(1);
         m_rulesLayout->addWidget(loading);
         return;
@@ -484,7 +478,7 @@ void FinanceReconcileView::rebuildRules()
         top->addStretch(1);
         text->addLayout(top);
         if (rule.reason && !rule.reason->isEmpty())
-            text->addWidget(label(*rule.reason, ds::fontCaption, DSColor::gray400, row));
+            text->addWidget(uiLabel(*rule.reason, ds::fontCaption, DSColor::gray400, row));
         line->addLayout(text, 1);
         auto* remove = DSButton::ghost(QString(), DSColor::expense, row);
         remove->setSymbol(QStringLiteral("trash"));

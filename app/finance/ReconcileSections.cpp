@@ -20,12 +20,6 @@ namespace kovalt {
 
 namespace {
 
-KitLabel* label(const QString& text, int size, const DynamicColor& color, QWidget* parent,
-                QFont::Weight weight = QFont::Normal)
-{
-    return new KitLabel(text, Fonts::ui(size, weight), color, parent);
-}
-
 //! One line that is cut with "…" when too narrow, the whole text in its tooltip.
 class ElidedLabel : public KitLabel {
 public:
@@ -179,7 +173,7 @@ void RowActionFooter::refresh()
     case K::working: {
         QWidget* line = hbox(this, 8, &row);
         row->addWidget(new Spinner(12, line));
-        row->addWidget(label(shown.text, ds::fontCaption, DSColor::gray400, line));
+        row->addWidget(uiLabel(shown.text, ds::fontCaption, DSColor::gray400, line));
         row->addStretch(1);
         m_layout->addWidget(line);
         return;
@@ -189,7 +183,7 @@ void RowActionFooter::refresh()
         const DynamicColor& symbolColor = shown.muted ? DSColor::gray400 : DSColor::success;
         const DynamicColor& textColor = shown.muted ? DSColor::gray500 : DSColor::success;
         row->addWidget(new KitLabel(Symbols::glyph(shown.symbol), Fonts::icon(12), symbolColor, line));
-        auto* text = label(shown.text, ds::fontCaption, textColor, line, QFont::Medium);
+        auto* text = uiLabel(shown.text, ds::fontCaption, textColor, line, QFont::Medium);
         text->setObjectName(QStringLiteral("footerOutcome"));
         row->addWidget(text);
         row->addStretch(1);
@@ -199,7 +193,7 @@ void RowActionFooter::refresh()
     case K::failed: {
         QWidget* line = hbox(this, 6, &row);
         row->addWidget(new KitLabel(Symbols::glyph(shown.symbol), Fonts::icon(11), DSColor::expense, line), 0, Qt::AlignTop);
-        auto* message = label(shown.text, ds::fontCaption, DSColor::expense, line);
+        auto* message = uiLabel(shown.text, ds::fontCaption, DSColor::expense, line);
         message->setObjectName(QStringLiteral("footerFailure"));
         message->setWordWrap(true);
         row->addWidget(message, 1, Qt::AlignTop);
@@ -235,7 +229,7 @@ ReconcileSegment::ReconcileSegment(const QString& title, std::int64_t count, con
     connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     contentLayout()->addWidget(header);
     if (count == 0) {
-        m_empty = label(QStringLiteral("无"), ds::fontSmall, DSColor::gray400, this);
+        m_empty = uiLabel(QStringLiteral("无"), ds::fontSmall, DSColor::gray400, this);
         contentLayout()->addWidget(m_empty);
     }
     setExpanded(expanded);
@@ -280,8 +274,8 @@ QWidget* makeMatchedSection(const std::vector<MatchedRow>& rows, QWidget* parent
                                                                       ds::fontCaption, DSColor::gray400, line);
                                         voice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
                                         second->addWidget(voice);
-                                        second->addWidget(label(QStringLiteral("·"), ds::fontCaption, DSColor::gray400, line));
-                                        second->addWidget(label(FinanceReconcileModel::viaLabel(row.via), ds::fontCaption,
+                                        second->addWidget(uiLabel(QStringLiteral("·"), ds::fontCaption, DSColor::gray400, line));
+                                        second->addWidget(uiLabel(FinanceReconcileModel::viaLabel(row.via), ds::fontCaption,
                                                                 DSColor::gray400, line));
                                         second->addStretch(1);
                                         column->addWidget(line);
@@ -312,7 +306,7 @@ QWidget* makeFuzzySection(const std::vector<FuzzySuggestion>& suggestions, Recon
                 names->setSpacing(2);
                 names->addWidget(new ElidedLabel(s.bank_desc.value_or(QStringLiteral("银行流水")), ds::fontCallout,
                                                  DSColor::gray900, bank, QFont::Medium));
-                names->addWidget(label(QStringLiteral("银行金额"), ds::fontCaption, DSColor::gray400, bank));
+                names->addWidget(uiLabel(QStringLiteral("银行金额"), ds::fontCaption, DSColor::gray400, bank));
                 bankRow->addLayout(names, 1);
                 bankRow->addWidget(new AmountText(s.bank_amount, s.bank_currency, AmountText::Size::Large, true, bank), 0,
                                    Qt::AlignTop);
@@ -321,12 +315,12 @@ QWidget* makeFuzzySection(const std::vector<FuzzySuggestion>& suggestions, Recon
                 QWidget* voice = hbox(w, 6, &voiceRow);
                 voiceRow->addWidget(new KitLabel(Symbols::glyph(u"arrow.left.arrow.right"), Fonts::icon(10), DSColor::gray400, voice));
                 voiceRow->addWidget(new ElidedLabel(FinanceReconcileModel::fuzzyVoiceLine(s), ds::fontCaption, DSColor::gray500, voice));
-                voiceRow->addWidget(label(QStringLiteral("记成"), ds::fontCaption, DSColor::gray500, voice));
+                voiceRow->addWidget(uiLabel(QStringLiteral("记成"), ds::fontCaption, DSColor::gray500, voice));
                 voiceRow->addWidget(new AmountText(s.voice_amount, s.bank_currency, AmountText::Size::Body, true, voice));
                 voiceRow->addStretch(1);
                 column->addWidget(voice);
                 if (s.note && !s.note->isEmpty()) {
-                    auto* note = label(*s.note, ds::fontCaption, DSColor::warning, w);
+                    auto* note = uiLabel(*s.note, ds::fontCaption, DSColor::warning, w);
                     note->setWordWrap(true);
                     column->addWidget(note);
                 }

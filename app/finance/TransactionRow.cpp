@@ -15,9 +15,9 @@
 namespace kovalt {
 namespace {
 
-class Dot : public QWidget {
+class FixedDot : public QWidget {
 public:
-    Dot(QColor color, int side, QWidget* parent) : QWidget(parent), m_color(color) { setFixedSize(side, side); }
+    FixedDot(QColor color, int side, QWidget* parent) : QWidget(parent), m_color(color) { setFixedSize(side, side); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -71,7 +71,7 @@ QWidget* accountChip(const TransactionRow::AccountRef& account, int maxWidth, QW
     auto* h = new QHBoxLayout(chip);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
-    h->addWidget(new Dot(account.color, 6, chip));
+    h->addWidget(new FixedDot(account.color, 6, chip));
     const QFont font = Fonts::ui(11);
     const int room = maxWidth - 10;
     h->addWidget(text(QFontMetrics(font).elidedText(account.name, Qt::ElideMiddle, room), font, DSColor::gray500, chip));
@@ -124,7 +124,7 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
         line2->addWidget(direction);
         if (m.nature)
             line2->addWidget(new NatureTag(m.nature, this));
-        line2->addWidget(new Dot(categoryColor, 7, this));
+        line2->addWidget(new FixedDot(categoryColor, 7, this));
         line2->addWidget(oneLine(m.categoryBreadcrumb, Fonts::ui(11), DSColor::gray700, this), 1);
         if (m.itemsBadge)
             line2->addWidget(itemsBadge(*m.itemsBadge, this));
@@ -136,7 +136,7 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
         line3->setSpacing(8);
         line3->addWidget(text(m.displayDate, Fonts::figures(11), DSColor::gray500, this));
         if (account) {
-            line3->addWidget(new Dot(DSColor::gray300(), 3, this));
+            line3->addWidget(new FixedDot(DSColor::gray300(), 3, this));
             line3->addWidget(accountChip(*account, 110, this));
         }
         line3->addStretch(1);
@@ -168,7 +168,7 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
     auto* cat = new QHBoxLayout(categoryBox);
     cat->setContentsMargins(0, 0, 0, 0);
     cat->setSpacing(6);
-    cat->addWidget(new Dot(categoryColor, 8, categoryBox));
+    cat->addWidget(new FixedDot(categoryColor, 8, categoryBox));
     cat->addWidget(oneLine(m.categoryBreadcrumb, Fonts::ui(12, QFont::Medium), DSColor::gray700, categoryBox), 1);
     if (m.nature)
         cat->addWidget(new NatureTag(m.nature, categoryBox));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/Paint.h"
 
+#include "app/kit/Fonts.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
@@ -98,6 +100,11 @@ void KitLabel::applyColor()
     p.setColor(QPalette::WindowText, m_color());
     p.setColor(QPalette::Text, m_color());
     setPalette(p);
+}
+
+KitLabel* uiLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent, QFont::Weight weight)
+{
+    return new KitLabel(text, Fonts::ui(size, weight), color, parent);
 }
 
 } // namespace kovalt

@@ -40,4 +40,8 @@ private:
     DynamicColor m_color;
 };
 
+//! A KitLabel in the interface font at `size` points.
+KitLabel* uiLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent,
+                  QFont::Weight weight = QFont::Normal);
+
 } // namespace kovalt

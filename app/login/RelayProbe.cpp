@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/RelayProbe.h"
+#include "core/client/TokenSafeBase.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -14,24 +15,12 @@ namespace kovalt {
 
 namespace {
 
-// Plain http would carry the token readable on the wire, so only to this machine.
-bool isAllowedBase(const QUrl& base)
-{
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    const QString host = base.host();
-    return base.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
-}
-
 } // namespace
 
 QCoro::Task<std::optional<int>> RelayProbe::healthStatus(QNetworkAccessManager& network, QUrl base, QString token,
                                                          std::chrono::milliseconds timeout)
 {
-    if (!isAllowedBase(base))
+    if (!isTokenSafeBase(base))
         co_return std::nullopt;
     QUrl url = base;
     QString path = url.path();

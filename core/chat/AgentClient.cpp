@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/AgentClient.h"
+#include "core/client/TokenSafeBase.h"
 
 #include "core/chat/AgentClientStream.h"
 #include "core/chat/SSEEventReader.h"
@@ -29,18 +30,6 @@ constexpr qsizetype kErrorExcerpt = 200;
 
 const QString kConnectionLost = QStringLiteral("网络中断，请重试");
 
-bool isAllowedBase(const QUrl& base)
-{
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    // Plain http would carry the token readable on the wire, so only to this machine.
-    const QString host = base.host();
-    return base.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
-}
-
 // The lines of an error body joined without separators, cut to 200 characters plus "…".
 QString errorExcerpt(const QByteArray& body)
 {
@@ -56,7 +45,7 @@ QString errorExcerpt(const QByteArray& body)
 AgentClient::AgentClient(Options options, QObject* parent)
     : QObject(parent),
       m_baseURL(options.baseURL),
-      m_baseAllowed(isAllowedBase(m_baseURL)),
+      m_baseAllowed(isTokenSafeBase(m_baseURL)),
       m_credentials(options.credentials ? options.credentials : &KeychainStore::shared()),
       m_options(std::move(options))
 {
@@ -266,7 +255,7 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
 
 std::optional<QUrl> AgentClient::deleteURL(const QUrl& base, const QString& endpoint)
 {
-    if (endpoint.isEmpty() || !isAllowedBase(base))
+    if (endpoint.isEmpty() || !isTokenSafeBase(base))
         return std::nullopt;
     for (const QChar c : endpoint)
         if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('\\') || c == QLatin1Char('?') ||

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/BrellinClient.h"
+#include "core/client/TokenSafeBase.h"
 
 #include "core/chat/SessionJSONLWriter.h"
 #include "core/client/RelayBearerStore.h"
@@ -15,18 +16,6 @@
 namespace kovalt {
 
 namespace {
-
-// The token must not travel readable to another machine.
-bool isAllowedBase(const QUrl& base)
-{
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    const QString host = base.host();
-    return base.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
-}
 
 std::optional<QString> parseDetail(const QByteArray& body)
 {
@@ -165,7 +154,7 @@ QCoro::Task<QString> BrellinClient::bearer()
 
 std::optional<QUrl> BrellinClient::endpoint(const QString& name) const
 {
-    if (!isAllowedBase(m_baseURL))
+    if (!isTokenSafeBase(m_baseURL))
         return std::nullopt;
     QUrl url = m_baseURL;
     QString path = url.path();

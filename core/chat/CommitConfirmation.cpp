@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/CommitConfirmation.h"
 
+#include "core/records/AnyCodableValue.h"
+
 #include <QLocale>
 
 #include <charconv>
@@ -13,7 +15,6 @@ namespace {
 
 const QString kFallback = QStringLiteral("✓ 已记");
 const QString kSeparator = QStringLiteral(" · ");
-constexpr double kTwo63 = 9223372036854775808.0;
 
 std::optional<double> number(const AnyDict& payload, const char* key)
 {

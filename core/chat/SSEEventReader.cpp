@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/SSEEventReader.h"
 
+#include "core/records/AnyCodableValue.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,7 +16,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr double kTwo63 = 9223372036854775808.0;
 constexpr std::string_view kEventPrefix = "event: ";
 constexpr std::string_view kDataPrefix = "data: ";
 constexpr std::string_view kDone = "[DONE]";

@@ -12,7 +12,6 @@ namespace kovalt {
 namespace {
 
 constexpr int kMaxDepth = 64;
-constexpr double kTwo63 = 9223372036854775808.0;
 
 bool wholeInt64(double v)
 {

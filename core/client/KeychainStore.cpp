@@ -55,7 +55,7 @@ bool isStorableToken(const QString& token)
     return !token.trimmed().isEmpty() && !credentials::hasControlCharacter(token);
 }
 
-std::optional<QString> environmentOverride()
+std::optional<QString> backendTokenOverride()
 {
     auto token = credentials::environmentToken("K_AGENT_BEARER");
     static bool told = false;
@@ -311,7 +311,7 @@ QCoro::Task<QString> KeychainStore::bearerV1()
 QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
 {
     const auto turn = co_await m_gate.enter();
-    if (auto token = environmentOverride())
+    if (auto token = backendTokenOverride())
         co_return RequestCredential{*token, std::nullopt, TokenSource::Environment};
     if (const auto name = currentUsername()) {
         const auto raw = readValue(kTokenPrefix + *name);
@@ -325,7 +325,7 @@ QCoro::Task<KeychainStore::RequestCredential> KeychainStore::requestCredential()
 
 bool KeychainStore::hasToken() const
 {
-    if (environmentOverride() || QFileInfo::exists(legacyFile()))
+    if (backendTokenOverride() || QFileInfo::exists(legacyFile()))
         return true;
     const auto name = currentUsername();
     const auto raw = name ? readValue(kTokenPrefix + *name) : std::nullopt;
@@ -341,7 +341,7 @@ QCoro::Task<QString> KeychainStore::bearer()
 
 QCoro::Task<QString> KeychainStore::legacyBearer()
 {
-    if (auto token = environmentOverride())
+    if (auto token = backendTokenOverride())
         co_return *token;
     if (const auto text = credentials::readValue(legacyFile())) {
         if (auto token = credentials::usableToken(*text))

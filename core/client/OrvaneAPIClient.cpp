@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/client/OrvaneAPIClient.h"
+#include "core/client/TokenSafeBase.h"
 
 #include "core/client/ClientLog.h"
 #include "core/client/Multipart.h"
@@ -23,18 +24,6 @@ const QByteArray kPathCharacters = "/!$&'()*+,;=:@";
 // Only this much of a non-JSON error body becomes the detail; of a report page's error, less.
 constexpr qsizetype kDetailBytes = 2048;
 constexpr qsizetype kLeadingDetailBytes = 512;
-
-bool isAllowedBase(const QUrl& base)
-{
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    // Plain http would send the token readable on the wire, so only to this machine.
-    const QString host = base.host();
-    return base.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
-}
 
 QString stripSlashes(QString path)
 {
@@ -78,7 +67,7 @@ std::optional<QString> jsonOrTextDetail(const QByteArray& body)
 OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
     : QObject(parent),
       m_baseURL(std::move(options.baseURL)),
-      m_baseAllowed(isAllowedBase(m_baseURL)),
+      m_baseAllowed(isTokenSafeBase(m_baseURL)),
       m_credentials(options.credentials ? options.credentials : &KeychainStore::shared()),
       m_idleTimeout(options.idleTimeout),
       m_transferTimeout(options.transferTimeout),

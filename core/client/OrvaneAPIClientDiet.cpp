@@ -6,7 +6,7 @@ namespace kovalt {
 
 namespace {
 
-QString entryPath(std::int64_t id)
+QString dietEntryPath(std::int64_t id)
 {
     return QStringLiteral("/body/diet/") + QString::number(id);
 }
@@ -52,14 +52,14 @@ QCoro::Task<DietEstimate> OrvaneAPIClient::bodyEstimateDiet(DietEstimateRequest 
 
 QCoro::Task<DietEntry> OrvaneAPIClient::bodyUpdateDiet(std::int64_t id, UpdateDietRequest body, CancelToken cancel)
 {
-    auto sending = request<DietEntry>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<DietEntry>("PATCH", dietEntryPath(id), std::move(body), {}, Auth::Bearer,
                                       PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteDiet(std::int64_t id, CancelToken cancel)
 {
-    auto sending = request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+    auto sending = request<GenericOK>("DELETE", dietEntryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
                                       std::move(cancel));
     co_return co_await std::move(sending);
 }

@@ -7,7 +7,7 @@ namespace kovalt {
 
 namespace {
 
-QString categoryPath(std::int64_t id)
+QString financeCategoryPath(std::int64_t id)
 {
     return QStringLiteral("/finance/categories/") + QString::number(id);
 }
@@ -58,14 +58,14 @@ QCoro::Task<GenericOK> OrvaneAPIClient::financeCreateCategory(CreateCategoryRequ
 QCoro::Task<GenericOK> OrvaneAPIClient::financeUpdateCategory(std::int64_t id, UpdateCategoryRequest body,
                                                               CancelToken cancel)
 {
-    auto sending = request<GenericOK>("PUT", categoryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<GenericOK>("PUT", financeCategoryPath(id), std::move(body), {}, Auth::Bearer,
                                       PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::financeDeleteCategory(std::int64_t id, CancelToken cancel)
 {
-    auto sending = request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+    auto sending = request<GenericOK>("DELETE", financeCategoryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
                                       std::move(cancel));
     co_return co_await std::move(sending);
 }

@@ -6,12 +6,12 @@ namespace kovalt {
 
 namespace {
 
-QString entryPath(std::int64_t id)
+QString timeEntryPath(std::int64_t id)
 {
     return QStringLiteral("/time/") + QString::number(id);
 }
 
-QString categoryPath(std::int64_t id)
+QString timeCategoryPath(std::int64_t id)
 {
     return QStringLiteral("/time/categories/") + QString::number(id);
 }
@@ -84,14 +84,14 @@ QCoro::Task<TimeManualResponse> OrvaneAPIClient::timeManual(TimeManualRequest bo
 QCoro::Task<GenericOK> OrvaneAPIClient::timeUpdateEntry(std::int64_t id, TimeEntryUpdateRequest body,
                                                         CancelToken cancel)
 {
-    auto sending = request<GenericOK>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<GenericOK>("PATCH", timeEntryPath(id), std::move(body), {}, Auth::Bearer,
                                       PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeDeleteEntry(std::int64_t id, CancelToken cancel)
 {
-    auto sending = request<GenericOK>("DELETE", entryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
+    auto sending = request<GenericOK>("DELETE", timeEntryPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
                                       std::move(cancel));
     co_return co_await std::move(sending);
 }
@@ -108,14 +108,14 @@ QCoro::Task<TimeCategoryCreateResponse> OrvaneAPIClient::timeCreateCategory(Time
 QCoro::Task<GenericOK> OrvaneAPIClient::timeUpdateCategory(std::int64_t id, TimeCategoryUpdateRequest body,
                                                            CancelToken cancel)
 {
-    auto sending = request<GenericOK>("PATCH", categoryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<GenericOK>("PATCH", timeCategoryPath(id), std::move(body), {}, Auth::Bearer,
                                       PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::timeDeleteCategory(std::int64_t id, CancelToken cancel)
 {
-    auto sending = request<GenericOK>("DELETE", categoryPath(id), NoBody{}, {}, Auth::Bearer,
+    auto sending = request<GenericOK>("DELETE", timeCategoryPath(id), NoBody{}, {}, Auth::Bearer,
                                       PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
@@ -139,7 +139,7 @@ QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timeConfirmEntry(std::int64_t 
     body.activity = std::move(activity);
     body.category_id = categoryId;
     body.confirmed = 1;
-    auto sending = request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<TimeConfirmResponse>("PATCH", timeEntryPath(id), std::move(body), {}, Auth::Bearer,
                                                 PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
@@ -149,7 +149,7 @@ QCoro::Task<TimeConfirmResponse> OrvaneAPIClient::timePatchRestQuality(std::int6
 {
     TimeEntryUpdateRequest body;
     body.rest_quality = std::move(quality);
-    auto sending = request<TimeConfirmResponse>("PATCH", entryPath(id), std::move(body), {}, Auth::Bearer,
+    auto sending = request<TimeConfirmResponse>("PATCH", timeEntryPath(id), std::move(body), {}, Auth::Bearer,
                                                 PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }

@@ -30,7 +30,7 @@ QString fallbackFile()
     return QDir::homePath() + QStringLiteral("/.config/brellin/bearer");
 }
 
-std::optional<QString> environmentOverride()
+std::optional<QString> relayTokenOverride()
 {
     auto token = credentials::environmentToken("BRELLIN_BEARER");
     static bool told = false;
@@ -114,7 +114,7 @@ QCoro::Task<QString> RelayBearerStore::bearer()
 
 QCoro::Task<QString> RelayBearerStore::readBearer()
 {
-    if (auto token = environmentOverride())
+    if (auto token = relayTokenOverride())
         co_return *token;
 
     // A mirror file that exists but cannot be read sends the look-up to the secret store; the
@@ -172,7 +172,7 @@ QCoro::Task<void> RelayBearerStore::clear()
 QCoro::Task<bool> RelayBearerStore::hasToken()
 {
     const auto turn = co_await m_gate.enter();
-    if (environmentOverride() || QFileInfo::exists(mirrorFile()))
+    if (relayTokenOverride() || QFileInfo::exists(mirrorFile()))
         co_return true;
     const SecretStore::Result r = co_await readSecret(m_secrets, m_service, kAccount);
     co_return r.status == SecretStore::Status::Ok;
@@ -180,7 +180,7 @@ QCoro::Task<bool> RelayBearerStore::hasToken()
 
 RelayBearerStore::Remaining RelayBearerStore::remainingSource() const
 {
-    if (environmentOverride())
+    if (relayTokenOverride())
         return Remaining::Environment;
     const TextFile fallback = credentials::readTextFile(fallbackFile());
     if (fallback.state == TextFile::State::Read && credentials::usableToken(fallback.text))

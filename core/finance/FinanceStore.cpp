@@ -2,6 +2,8 @@
 // Construction, snapshots, the ledger loads and the relay probe.
 #include "core/finance/FinanceStore.h"
 
+#include "core/finance/FinanceRetry.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/Detach.h"
 #include "core/state/InOrder.h"
@@ -14,16 +16,8 @@ namespace kovalt {
 
 namespace {
 
-constexpr int kAttempts = 3;
 const QString kLedgerSnapshotKey = QStringLiteral("finance-store");
 const QString kAccountSnapshotKey = QStringLiteral("finance-accounts");
-
-// Runs `operation(cancel)` under the client's retry.
-template <class F>
-auto withRetry(OrvaneAPIClient* client, const CancelToken& cancel, F operation)
-{
-    return client->withRetry(kAttempts, [operation, cancel] { return operation(cancel); }, cancel);
-}
 
 void sortNewestFirst(std::vector<Transaction>& rows)
 {
@@ -131,13 +125,13 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
     OrvaneAPIClient* client = &api();
 
     InOrder join(cancel);
-    auto categories = withRetry(client, join.token(), [client](CancelToken c) { return client->financeCategories(c); });
-    auto transactions = withRetry(client, join.token(), [client](CancelToken c) {
+    auto categories = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeCategories(c); });
+    auto transactions = withFinanceRetry(client, join.token(), [client](CancelToken c) {
         return client->financeTransactions(std::nullopt, std::nullopt, c);
     });
-    auto pending = withRetry(client, join.token(), [client](CancelToken c) { return client->financePending(c); });
+    auto pending = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financePending(c); });
     auto accounts =
-        withRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
+        withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
     std::optional<std::vector<FinanceCategory>> gotCategories = co_await join.take(std::move(categories));
     std::optional<std::vector<Transaction>> gotTransactions = co_await join.take(std::move(transactions));
     std::optional<PendingListResponse> gotPending = co_await join.take(std::move(pending));
@@ -198,7 +192,7 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
     std::exception_ptr failure;
     try {
         const auto load = [client] { return client->financePending(); };
-        PendingListResponse value = co_await client->withRetry(kAttempts, load);
+        PendingListResponse value = co_await client->withRetry(kFinanceReadAttempts, load);
         reply = std::move(value);
     } catch (...) {
         failure = std::current_exception();

@@ -2,6 +2,8 @@
 // The account model: its loads, the account order, account and asset operations.
 #include "core/finance/FinanceStore.h"
 
+#include "core/finance/FinanceRetry.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/Discard.h"
 #include "core/state/Detach.h"
@@ -15,14 +17,6 @@
 namespace kovalt {
 
 namespace {
-
-constexpr int kAttempts = 3;
-
-template <class F>
-auto withRetry(OrvaneAPIClient* client, const CancelToken& cancel, F operation)
-{
-    return client->withRetry(kAttempts, [operation, cancel] { return operation(cancel); }, cancel);
-}
 
 //! The reported failure of a reorder save: its text is what the accounts screen shows.
 class ReorderSaveFailed : public std::runtime_error {
@@ -43,14 +37,14 @@ QCoro::Task<void> FinanceStore::refreshAccountModel(QString month, bool /*quiet*
 
     InOrder join;
     auto accounts =
-        withRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
-    auto physical = withRetry(client, join.token(), [client](CancelToken c) {
+        withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
+    auto physical = withFinanceRetry(client, join.token(), [client](CancelToken c) {
         return client->financePhysicalAssets(false, true, c);
     });
     auto financial =
-        withRetry(client, join.token(), [client](CancelToken c) { return client->financeFinancialAssets(c); });
-    auto netWorth = withRetry(client, join.token(), [client](CancelToken c) { return client->financeNetWorth(c); });
-    auto cashFlow = withRetry(client, join.token(),
+        withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeFinancialAssets(c); });
+    auto netWorth = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeNetWorth(c); });
+    auto cashFlow = withFinanceRetry(client, join.token(),
                               [client, month](CancelToken c) { return client->financeCashFlow(month, c); });
     std::optional<std::vector<Account>> gotAccounts = co_await join.take(std::move(accounts));
     std::optional<std::vector<PhysicalAsset>> gotPhysical = co_await join.take(std::move(physical));
@@ -84,7 +78,7 @@ QCoro::Task<void> FinanceStore::reloadAccountsOnly()
     OrvaneAPIClient* client = &api();
     try {
         const auto load = [client] { return client->financeAccounts(false); };
-        std::vector<Account> list = co_await client->withRetry(kAttempts, load);
+        std::vector<Account> list = co_await client->withRetry(kFinanceReadAttempts, load);
         if (!self || !isCurrent(generation))
             co_return;
         assign(m_accounts, std::move(list));
@@ -303,7 +297,7 @@ QCoro::Task<std::vector<BalanceSnapshot>> FinanceStore::snapshots(std::int64_t a
     OrvaneAPIClient* client = &api();
     try {
         const auto load = [client, accountID] { return client->financeAccountSnapshots(accountID); };
-        std::vector<BalanceSnapshot> list = co_await client->withRetry(kAttempts, load);
+        std::vector<BalanceSnapshot> list = co_await client->withRetry(kFinanceReadAttempts, load);
         co_return list;
     } catch (...) {
         if (self && isCurrent(generation))

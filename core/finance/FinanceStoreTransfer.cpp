@@ -2,6 +2,8 @@
 // Transfers between accounts and the live exchange rate.
 #include "core/finance/FinanceStore.h"
 
+#include "core/finance/FinanceRetry.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/Detach.h"
 
@@ -16,7 +18,7 @@ QCoro::Task<std::optional<FXRateResponse>> FinanceStore::fetchFXRate(QString fro
     OrvaneAPIClient* client = &api();
     try {
         const auto load = [client, from, to] { return client->financeFXRate(from, to, std::nullopt); };
-        FXRateResponse rate = co_await client->withRetry(3, load);
+        FXRateResponse rate = co_await client->withRetry(kFinanceReadAttempts, load);
         co_return rate;
     } catch (...) {
         // The transfer sheet shows its own hint; nothing is reported here.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/finance/ReconcileStore.h"
 
+#include "core/finance/FinanceRetry.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/Discard.h"
 #include "core/finance/TrimBlanks.h"
@@ -249,7 +251,7 @@ QCoro::Task<void> ReconcileStore::refreshRules()
     std::exception_ptr failure;
     try {
         const auto load = [client] { return client->financeReconcileRules(); };
-        ReconcileRulesResponse value = co_await client->withRetry(3, load);
+        ReconcileRulesResponse value = co_await client->withRetry(kFinanceReadAttempts, load);
         answer = std::move(value);
     } catch (...) {
         failure = std::current_exception();

@@ -11,6 +11,9 @@
 
 namespace kovalt {
 
+//! 2^63: a whole double converts to a 64-bit integer exactly when it lies in [-2^63, 2^63).
+inline constexpr double kTwo63 = 9223372036854775808.0;
+
 //! A JSON value of any shape, kept with its kind. `int` 1 and `double` 1.0 are different values;
 //! +0.0 and -0.0 are the same double.
 class AnyCodableValue {

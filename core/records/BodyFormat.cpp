@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/BodyFormat.h"
 
+#include "core/records/AnyCodableValue.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -21,7 +23,6 @@ namespace {
 constexpr std::size_t kBufferSize = 1100;
 
 // 2^63 as a double: the first value past the signed 64-bit range.
-constexpr double kTwo63 = 9223372036854775808.0;
 
 std::string fixedText(double value, std::optional<int> precision)
 {

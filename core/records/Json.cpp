@@ -20,7 +20,6 @@ namespace {
 constexpr int kMaxDepth = 512;
 
 // 2^63 as a double: the first value past the signed 64-bit range.
-constexpr double kTwo63 = 9223372036854775808.0;
 
 // -2^63 itself is left out: a float that rounds to it may stand for an integer just below the range
 // (-9223372036854775809 parses as the double -2^63).

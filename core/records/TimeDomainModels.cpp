@@ -13,7 +13,6 @@ namespace kovalt {
 namespace {
 
 // 2^63 as a double: the first value past the signed 64-bit range.
-constexpr double kTwo63 = 9223372036854775808.0;
 
 //! An optional "+" or "-", then ASCII digits only, within the signed 64-bit range.
 std::optional<std::int64_t> parseDecimal(QStringView text)

@@ -16,7 +16,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("time-store");
+const QString kTimeSnapshotKey = QStringLiteral("time-store");
 constexpr int kAttempts = 3;
 constexpr std::int64_t kListLimit = 1000;
 constexpr std::int64_t kConfirmedOnly = 1;
@@ -53,7 +53,7 @@ TimeStore::TimeStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void TimeStore::restoreSnapshot()
 {
-    auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey);
+    auto snapshot = loadSnapshot<Snapshot>(kTimeSnapshotKey);
     if (!snapshot)
         return;
     m_entries = dedupedByID(snapshot->entries);
@@ -123,7 +123,7 @@ QCoro::Task<void> TimeStore::refresh()
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
-    saveSnapshot(kSnapshotKey, Snapshot{m_entries, m_categories, m_current});
+    saveSnapshot(kTimeSnapshotKey, Snapshot{m_entries, m_categories, m_current});
 }
 
 QCoro::Task<void> TimeStore::refreshCurrent()

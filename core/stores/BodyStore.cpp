@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/stores/BodyStore.h"
 
+#include "core/stores/PatchField.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/Detach.h"
 #include "core/state/InOrder.h"
@@ -13,7 +15,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("body-store");
+const QString kBodySnapshotKey = QStringLiteral("body-store");
 constexpr int kAttempts = 3;
 constexpr std::int64_t kFitnessLimit = 500;
 const QString kDietZone = QStringLiteral("Australia/Melbourne");
@@ -53,19 +55,6 @@ bool restoreRemoved(std::vector<T>& list, const std::vector<T>& before, std::int
     return restored;
 }
 
-template <class T>
-void patchField(T& field, const std::optional<T>& value)
-{
-    if (value)
-        field = *value;
-}
-template <class T>
-void patchField(std::optional<T>& field, const std::optional<T>& value)
-{
-    if (value)
-        field = value;
-}
-
 } // namespace
 
 BodyStore::BodyStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
@@ -75,7 +64,7 @@ BodyStore::BodyStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void BodyStore::restoreSnapshot()
 {
-    auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey);
+    auto snapshot = loadSnapshot<Snapshot>(kBodySnapshotKey);
     if (!snapshot)
         return;
     m_overview = std::move(snapshot->overview);
@@ -147,7 +136,7 @@ QCoro::Task<void> BodyStore::refresh(std::optional<QString> date)
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
-    saveSnapshot(kSnapshotKey, Snapshot{m_overview, m_metricsLatest, m_targets});
+    saveSnapshot(kBodySnapshotKey, Snapshot{m_overview, m_metricsLatest, m_targets});
 }
 
 QCoro::Task<void> BodyStore::refreshDietAfterChatCommit(std::optional<QString> date)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/stores/DDLStore.h"
 
+#include "core/stores/PatchField.h"
+
 #include "core/client/OrvaneAPIClient.h"
 #include "core/state/Detach.h"
 
@@ -15,7 +17,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("ddl-store");
+const QString kDDLSnapshotKey = QStringLiteral("ddl-store");
 const QString kDone = QStringLiteral("done");
 const QString kOpen = QStringLiteral("open");
 
@@ -39,13 +41,6 @@ std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
     return out;
 }
 
-template <class T>
-void patchField(T& field, const std::optional<QString>& value)
-{
-    if (value)
-        field = *value;
-}
-
 } // namespace
 
 DDLStore::DDLStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
@@ -55,7 +50,7 @@ DDLStore::DDLStore(const StoreContext& context, QObject* parent) : StoreBase(con
 
 void DDLStore::restoreSnapshot()
 {
-    if (auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey))
+    if (auto snapshot = loadSnapshot<Snapshot>(kDDLSnapshotKey))
         m_items = std::move(snapshot->items);
 }
 
@@ -73,7 +68,7 @@ void DDLStore::clearForUser()
 
 void DDLStore::saveItems()
 {
-    saveSnapshot(kSnapshotKey, Snapshot{m_items});
+    saveSnapshot(kDDLSnapshotKey, Snapshot{m_items});
 }
 
 std::optional<std::size_t> DDLStore::indexOf(const QString& id) const

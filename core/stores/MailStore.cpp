@@ -12,7 +12,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("mail-store");
+const QString kMailSnapshotKey = QStringLiteral("mail-store");
 constexpr std::int64_t kFirstPage = 1;
 
 std::optional<std::size_t> indexOfID(const std::vector<MailItem>& list, std::int64_t id)
@@ -38,7 +38,7 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
-    auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey);
+    auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
     m_items = std::move(snapshot->items);
@@ -80,7 +80,7 @@ QCoro::Task<void> MailStore::refresh()
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
-    saveSnapshot(kSnapshotKey, Snapshot{m_items, m_adItems});
+    saveSnapshot(kMailSnapshotKey, Snapshot{m_items, m_adItems});
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 

@@ -7,7 +7,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("servers-overview");
+const QString kServersSnapshotKey = QStringLiteral("servers-overview");
 
 } // namespace
 
@@ -18,7 +18,7 @@ ServersStore::ServersStore(const StoreContext& context, QObject* parent) : Store
 
 void ServersStore::restoreSnapshot()
 {
-    if (auto snapshot = loadSnapshot<Snapshot>(kSnapshotKey))
+    if (auto snapshot = loadSnapshot<Snapshot>(kServersSnapshotKey))
         m_overview = std::move(snapshot->overview);
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<void> ServersStore::refresh()
     });
     // An unavailable overview is shown but not kept: the next launch shows the last good one.
     if (available)
-        saveSnapshot(kSnapshotKey, Snapshot{*m_overview});
+        saveSnapshot(kServersSnapshotKey, Snapshot{*m_overview});
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 

@@ -19,7 +19,7 @@ protected:
     }
 };
 
-const QString kToday = QStringLiteral("2025-03-12");
+const QString kRefusalToday = QStringLiteral("2025-03-12");
 
 TEST_F(ClientRefusalTest, ABadTokenIsUnauthorizedInEveryDomain)
 {
@@ -32,7 +32,7 @@ TEST_F(ClientRefusalTest, ABadTokenIsUnauthorizedInEveryDomain)
         {"listPending", attempt([](OrvaneAPIClient& c) { return c.listPending(QStringLiteral("pending"), std::nullopt); })},
         {"financeTransactions", attempt([](OrvaneAPIClient& c) { return c.financeTransactions(std::nullopt, std::nullopt); })},
         {"financeCreateTransaction", attempt([](OrvaneAPIClient& c) {
-             return c.financeCreateTransaction(CreateTransactionRequest{kToday, 1, QStringLiteral("x"), QStringLiteral("x"),
+             return c.financeCreateTransaction(CreateTransactionRequest{kRefusalToday, 1, QStringLiteral("x"), QStringLiteral("x"),
                                                                         QStringLiteral("餐饮"), QStringLiteral("Arvel"), QString(), 1,
                                                                         QStringLiteral("AUD"), std::nullopt});
          })},
@@ -42,9 +42,9 @@ TEST_F(ClientRefusalTest, ABadTokenIsUnauthorizedInEveryDomain)
          })},
         {"financeNetWorth", attempt([](OrvaneAPIClient& c) { return c.financeNetWorth(); })},
         {"timeCurrent", attempt([](OrvaneAPIClient& c) { return c.timeCurrent(); })},
-        {"timeAnalysis", attempt([](OrvaneAPIClient& c) { return c.timeAnalysis(kToday, kToday); })},
-        {"bodyOverview", attempt([](OrvaneAPIClient& c) { return c.bodyOverview(kToday); })},
-        {"bodyDietDashboard", attempt([](OrvaneAPIClient& c) { return c.bodyDietDashboard(kToday); })},
+        {"timeAnalysis", attempt([](OrvaneAPIClient& c) { return c.timeAnalysis(kRefusalToday, kRefusalToday); })},
+        {"bodyOverview", attempt([](OrvaneAPIClient& c) { return c.bodyOverview(kRefusalToday); })},
+        {"bodyDietDashboard", attempt([](OrvaneAPIClient& c) { return c.bodyDietDashboard(kRefusalToday); })},
         {"ddlList", attempt([](OrvaneAPIClient& c) { return c.ddlList(); })},
         {"mailList", attempt([](OrvaneAPIClient& c) { return c.mailList(1, std::nullopt, false); })},
         {"reportsList", attempt([](OrvaneAPIClient& c) { return c.reportsList(std::nullopt, 100); })},
@@ -121,7 +121,7 @@ TEST_F(ClientRefusalTest, MalformedRequestsAreRefusedWithDetailAndStoreNothing)
     const auto rules = [this] { return run(client->financeReconcileRules()).items.size(); };
     const auto budgets = [this] { return run(client->financeBudgets(QStringLiteral("2025-03"))).budgets.size(); };
     const auto entries = [this] { return run(client->timeList(std::nullopt, 5000, std::nullopt)).size(); };
-    const auto meals = [this] { return run(client->bodyDiet(kToday)).entries.size(); };
+    const auto meals = [this] { return run(client->bodyDiet(kRefusalToday)).entries.size(); };
     const auto metrics = [this] { return run(client->bodyMetrics(std::nullopt, std::nullopt, std::nullopt, 5000)).size(); };
     const auto workouts = [this] { return run(client->bodyFitness(std::nullopt, std::nullopt, 5000)).size(); };
     const auto deadlines = [this] { return run(client->ddlList()).size(); };
@@ -137,11 +137,11 @@ TEST_F(ClientRefusalTest, MalformedRequestsAreRefusedWithDetailAndStoreNothing)
                                     QString(), QStringLiteral("#6366F1"), QStringLiteral("manual")};
     };
     const auto manual = [](QString start, QString activity) {
-        return TimeManualRequest{kToday, std::move(start), QStringLiteral("10:00"), std::move(activity), std::nullopt,
+        return TimeManualRequest{kRefusalToday, std::move(start), QStringLiteral("10:00"), std::move(activity), std::nullopt,
                                  QStringLiteral("manual"), std::nullopt};
     };
     const auto meal = [](QString name, double kcal) {
-        return CreateDietRequest{kToday, std::move(name), QStringLiteral("面"), std::nullopt, kcal, std::nullopt, std::nullopt,
+        return CreateDietRequest{kRefusalToday, std::move(name), QStringLiteral("面"), std::nullopt, kcal, std::nullopt, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     };
     const auto metric = [](QString date) {
@@ -159,7 +159,7 @@ TEST_F(ClientRefusalTest, MalformedRequestsAreRefusedWithDetailAndStoreNothing)
         std::function<std::size_t()> stored;
     } cases[] = {
         {"unreadable transaction date", attempt([=](OrvaneAPIClient& c) { return c.financeCreateTransaction(expense(QStringLiteral("2025/03/12"), QStringLiteral("AUD"))); }), transactions},
-        {"unknown transaction currency", attempt([=](OrvaneAPIClient& c) { return c.financeCreateTransaction(expense(kToday, QStringLiteral("XYZ"))); }), transactions},
+        {"unknown transaction currency", attempt([=](OrvaneAPIClient& c) { return c.financeCreateTransaction(expense(kRefusalToday, QStringLiteral("XYZ"))); }), transactions},
         {"blank account name", attempt([=](OrvaneAPIClient& c) { return c.financeCreateAccount(wallet(QStringLiteral("  "), QStringLiteral("AUD"))); }), accounts},
         {"unknown account currency", attempt([=](OrvaneAPIClient& c) { return c.financeCreateAccount(wallet(QStringLiteral("钱包"), QStringLiteral("XYZ"))); }), accounts},
         {"unreadable balance date", attempt([=](OrvaneAPIClient& c) {
@@ -198,10 +198,10 @@ TEST_F(ClientRefusalTest, MalformedRequestsAreRefusedWithDetailAndStoreNothing)
         {"unknown meal", attempt([=](OrvaneAPIClient& c) { return c.bodyCreateDiet(meal(QStringLiteral("brunch"), 300)); }), meals},
         {"negative calories", attempt([=](OrvaneAPIClient& c) { return c.bodyCreateDiet(meal(QStringLiteral("lunch"), -1)); }), meals},
         {"one bad metric in a batch", attempt([=](OrvaneAPIClient& c) {
-             return c.bodyBatchMetrics(MetricBatchRequest{{metric(kToday), metric(QStringLiteral("today"))}});
+             return c.bodyBatchMetrics(MetricBatchRequest{{metric(kRefusalToday), metric(QStringLiteral("today"))}});
          }), metrics},
         {"workout without time", attempt([](OrvaneAPIClient& c) {
-             return c.bodyCreateFitness(CreateFitnessRequest{kToday, QStringLiteral("跑步"), 0, std::nullopt, std::nullopt,
+             return c.bodyCreateFitness(CreateFitnessRequest{kRefusalToday, QStringLiteral("跑步"), 0, std::nullopt, std::nullopt,
                                                              std::nullopt, std::nullopt, std::nullopt});
          }), workouts},
         {"negative target", attempt([](OrvaneAPIClient& c) {

@@ -13,7 +13,7 @@ namespace {
 
 using kovalt::test::waitUntil;
 
-const QString kToday = QStringLiteral("2025-03-12");
+const QString kStoresToday = QStringLiteral("2025-03-12");
 
 class StoresEndToEndTest : public StandinClientFixture {
 protected:
@@ -45,11 +45,11 @@ protected:
 TEST_F(StoresEndToEndTest, ADietCardCommittedTwiceIsStoredOnce)
 {
     BodyStore body(context());
-    run(body.loadDiet(kToday));
+    run(body.loadDiet(kStoresToday));
     ASSERT_TRUE(body.diet());
     const std::size_t before = body.diet()->entries.size();
 
-    const DietPendingCard card = run(body.parseDietRecord(QStringLiteral("一碗米饭"), kToday));
+    const DietPendingCard card = run(body.parseDietRecord(QStringLiteral("一碗米饭"), kStoresToday));
     const DietEntry first = run(body.commitDietPending(card));
     const DietEntry again = run(body.commitDietPending(card)); // a repeat after a lost answer
     EXPECT_EQ(again.id, first.id);
@@ -64,10 +64,10 @@ TEST_F(StoresEndToEndTest, BodyEditsReachTheBackend)
     BodyStore body(context());
     run(body.refresh(std::nullopt));
     ASSERT_TRUE(body.overview());
-    EXPECT_EQ(body.overview()->date, kToday);
-    run(body.loadDiet(kToday));
+    EXPECT_EQ(body.overview()->date, kStoresToday);
+    run(body.loadDiet(kStoresToday));
 
-    CreateDietRequest add{kToday, QStringLiteral("lunch"), QStringLiteral("测试面"), std::nullopt, 420};
+    CreateDietRequest add{kStoresToday, QStringLiteral("lunch"), QStringLiteral("测试面"), std::nullopt, 420};
     body.addDiet(add);
     ASSERT_TRUE(waitUntil([&] {
         const auto& e = body.diet()->entries;
@@ -81,9 +81,9 @@ TEST_F(StoresEndToEndTest, BodyEditsReachTheBackend)
     ASSERT_TRUE(waitUntil([&] { return body.targets().updated_at.has_value() && body.targets().step_target == 12345; }));
 
     const std::int64_t version = body.directBodyChangeVersion();
-    body.deleteDiet(id, kToday);
+    body.deleteDiet(id, kStoresToday);
     ASSERT_TRUE(waitUntil([&] { return body.directBodyChangeVersion() == version + 2; })); // shown, then written
-    run(body.loadDiet(kToday));
+    run(body.loadDiet(kStoresToday));
     for (const DietEntry& e : body.diet()->entries)
         EXPECT_NE(e.id, id);
     EXPECT_EQ(run(client->bodyTargets()).step_target, 12345);

@@ -9,7 +9,7 @@
 namespace kovalt::test {
 namespace {
 
-PendingItem itemOf(const char* domain, const char* payload)
+PendingItem editItemOf(const char* domain, const char* payload)
 {
     PendingItem item;
     item.id = QStringLiteral("p1");
@@ -43,7 +43,7 @@ protected:
             return std::vector<FinanceCategory>{a, b};
         };
         c.timeCategories = [this] { return timeCategories; };
-        auto m = std::make_unique<PendingEditModel>(itemOf(domain, payload), true, std::move(c));
+        auto m = std::make_unique<PendingEditModel>(editItemOf(domain, payload), true, std::move(c));
         m->populate();
         return m;
     }
@@ -193,7 +193,7 @@ TEST_F(PendingEditModelTest, AccountCheckAndTimeItems)
     accounts.clear();
     auto time = make("time", R"({"activity":"读书","duration_min":30})");
     EXPECT_TRUE(time->showsAccountHint());
-    EXPECT_EQ(sent(*time), itemOf("time", R"({"activity":"读书","duration_min":30})").payload);
+    EXPECT_EQ(sent(*time), editItemOf("time", R"({"activity":"读书","duration_min":30})").payload);
 }
 
 TEST_F(PendingEditModelTest, ChoosingSplitSeedsTwoHalvesAndTheSaveSendsValidRows)
@@ -221,7 +221,7 @@ TEST_F(PendingEditModelTest, ChoosingSplitSeedsTwoHalvesAndTheSaveSendsValidRows
     m->setRowField(m->items()[0].id, PendingEditModel::RowField::Label, QStringLiteral(" lunch "));
     const AnyDict payload = sent(*m);
     EXPECT_EQ(payload.at(QStringLiteral("items")),
-              itemOf("finance", R"({"items":[{"name":"Arvel lunch","amount":12.5}]})").payload.at(QStringLiteral("items")));
+              editItemOf("finance", R"({"items":[{"name":"Arvel lunch","amount":12.5}]})").payload.at(QStringLiteral("items")));
     EXPECT_EQ(payload.at(QStringLiteral("spender")), AnyCodableValue("split"));
 
     // Removing a row removes only that one; turning the split off sends no items.
@@ -237,7 +237,7 @@ TEST_F(PendingEditModelTest, AnUntouchedSplitGoesBackAsItCame)
 {
     const char* payload = R"({"account":"ING","amount":10,"spender":"split","items":[{"name":"Arvel","amount":5,"sort_order":1},{"name":"Selka","amount":5}]})";
     auto m = make("finance", payload);
-    EXPECT_EQ(sent(*m), itemOf("finance", payload).payload);
+    EXPECT_EQ(sent(*m), editItemOf("finance", payload).payload);
     // "公共" shows as 拆分 but is no split until the payer is set.
     auto shared = make("finance", R"({"account":"ING","amount":10,"spender":"公共"})");
     EXPECT_EQ(shared->spenderSelection(), QStringLiteral("split"));

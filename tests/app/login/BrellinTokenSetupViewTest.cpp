@@ -138,12 +138,12 @@ TEST_F(TokenSheetOnStandin, ATokenWithAControlCharacterIsRefused)
     EXPECT_EQ(saved, 0);
 }
 
-struct ProbeCase {
+struct ViewProbeCase {
     const char* name;
     FakeReply reply;
 };
 
-class TokenSheetProbe : public TokenSheet<FakeBackendTest>, public ::testing::WithParamInterface<ProbeCase> {
+class TokenSheetProbe : public TokenSheet<FakeBackendTest>, public ::testing::WithParamInterface<ViewProbeCase> {
 protected:
     FakeServer relay;
 };
@@ -170,10 +170,10 @@ FakeReply slow()
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TokenSheetProbe,
-                         ::testing::Values(ProbeCase{"WrongToken", FakeReply::json(R"({"detail":"x"})", 401)},
-                                           ProbeCase{"NoContent", FakeReply::json("", 204)},
-                                           ProbeCase{"ServerError", FakeReply::json("", 500)},
-                                           ProbeCase{"TimeOut", slow()}),
+                         ::testing::Values(ViewProbeCase{"WrongToken", FakeReply::json(R"({"detail":"x"})", 401)},
+                                           ViewProbeCase{"NoContent", FakeReply::json("", 204)},
+                                           ViewProbeCase{"ServerError", FakeReply::json("", 500)},
+                                           ViewProbeCase{"TimeOut", slow()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -58,7 +58,7 @@ private:
     EVP_PKEY* m_key = nullptr;
 };
 
-struct RecordingRunner {
+struct RecordingUpdateRunner {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<QStringList>> calls = std::make_shared<std::vector<QStringList>>();
     std::shared_ptr<std::map<QString, int>> statusOf = std::make_shared<std::map<QString, int>>();
@@ -144,7 +144,7 @@ protected:
     SigningKey key;
     QByteArray build;
     QNetworkAccessManager network;
-    RecordingRunner recorder;
+    RecordingUpdateRunner recorder;
     ServiceManager services{recorder.runner(), home.path() + "/units"};
 };
 
@@ -312,7 +312,7 @@ protected:
     QString binary() const { return prefix() + "/bin/kovalt"; }
 
     TempHome home;
-    RecordingRunner recorder;
+    RecordingUpdateRunner recorder;
     ServiceManager services{recorder.runner(), home.path() + "/units"};
 };
 

@@ -16,6 +16,14 @@
 
 namespace kovalt::test {
 
+//! The plain acknowledgement body.
+inline const QByteArray kOk = R"({"ok":true})";
+
+inline QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 class ClientTest : public TempHomeTest {
 protected:
     using Auth = OrvaneAPIClient::Auth;

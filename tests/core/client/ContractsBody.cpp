@@ -5,12 +5,6 @@ namespace kovalt::test {
 
 namespace {
 
-const QByteArray kOk = R"({"ok":true})";
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 

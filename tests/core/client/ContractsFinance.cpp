@@ -5,18 +5,12 @@ namespace kovalt::test {
 
 namespace {
 
-const QByteArray kOk = R"({"ok":true})";
 const QByteArray kCreated = R"({"ok":true,"id":31})";
 
 template <class T>
 QByteArray listOf(const char* patch = "{}")
 {
     return "[" + sample<T>(patch) + "]";
-}
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
 }
 
 } // namespace

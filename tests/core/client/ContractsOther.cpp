@@ -5,17 +5,11 @@ namespace kovalt::test {
 
 namespace {
 
-const QByteArray kOk = R"({"ok":true})";
 const QByteArray kSession = R"({"id":"5F0C6A1E-8C1B-4C37-9D2A-1B2C3D4E5F60","title":"记账","is_pinned":false,
     "is_archived":false,"created_at":"2026-03-10T09:00:00Z"})";
 const QByteArray kSessionId = "5F0C6A1E-8C1B-4C37-9D2A-1B2C3D4E5F60";
 const QByteArray kPendingItem = R"({"id":"p-1","domain":"finance","payload":{"amount":12.5},"status":"pending",
     "created_at":"2026-03-10T09:30:00+11:00"})";
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 

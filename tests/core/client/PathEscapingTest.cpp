@@ -52,11 +52,6 @@ TEST_P(TextIds, AreOneEscapeDeepOrRefused)
     EXPECT_EQ(log.front().target, c.target);
 }
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     AssetSlugs, TextIds,
     ::testing::Values(

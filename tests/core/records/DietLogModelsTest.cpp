@@ -12,7 +12,7 @@ using test::CodingCase;
 using test::recode;
 using test::RecordCoding;
 
-#define TOTALS R"({"calories_kcal":520,"protein_g":30,"carb_g":60,"fat_g":15,"fiber_g":6,"sodium_mg":900})"
+#define DIET_LOG_TOTALS R"({"calories_kcal":520,"protein_g":30,"carb_g":60,"fat_g":15,"fiber_g":6,"sodium_mg":900})"
 #define ENTRY_HEAD R"({"id":12,"date":"2026-03-10","meal":"lunch","food_name":"牛肉面",)"
 #define ENTRY_TAIL R"("source":"manual","created_at":"2026-03-10T12:30:00+11:00"})"
 
@@ -27,7 +27,7 @@ constexpr const char* kEntryTextId =
 INSTANTIATE_TEST_SUITE_P(
     DietLog, RecordCoding,
     ::testing::Values(
-        CodingCase{"totals", recode<NutritionTotals>, TOTALS, ""},
+        CodingCase{"totals", recode<NutritionTotals>, DIET_LOG_TOTALS, ""},
         CodingCase{"totalsWithoutFiberFails", recode<NutritionTotals>,
                    R"({"calories_kcal":1,"protein_g":1,"carb_g":1,"fat_g":1,"sodium_mg":1})", nullptr},
         CodingCase{"entryFull", recode<DietEntry>, kEntry, ""},
@@ -39,18 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"id":1,"date":"d","meal":"早餐","food_name":"x","calories_kcal":1,)" ENTRY_TAIL, ""},
         CodingCase{"day", recode<DietDay>,
                    R"({"date":"2026-03-10","entries":[)" ENTRY_HEAD R"("calories_kcal":520,)" ENTRY_TAIL
-                   R"(],"totals":)" TOTALS "}",
+                   R"(],"totals":)" DIET_LOG_TOTALS "}",
                    ""},
         CodingCase{"dayWithOneBadEntryFails", recode<DietDay>,
                    R"({"date":"2026-03-10","entries":[)" ENTRY_HEAD R"("calories_kcal":520,)" ENTRY_TAIL
-                   R"(,)" ENTRY_HEAD R"("calories_kcal":520,"source":"manual"}],"totals":)" TOTALS "}",
+                   R"(,)" ENTRY_HEAD R"("calories_kcal":520,"source":"manual"}],"totals":)" DIET_LOG_TOTALS "}",
                    nullptr},
         CodingCase{"dayTotalsMissingFiberFails", recode<DietDay>,
                    R"({"date":"2026-03-10","entries":[],"totals":{"calories_kcal":1,"protein_g":1,"carb_g":1,)"
                    R"("fat_g":1,"sodium_mg":1}})",
                    nullptr},
         CodingCase{"summary", recode<DietSummary>,
-                   R"({"days":[{"date":"2026-03-09","totals":)" TOTALS R"(}],"avg":)" TOTALS "}", ""},
+                   R"({"days":[{"date":"2026-03-09","totals":)" DIET_LOG_TOTALS R"(}],"avg":)" DIET_LOG_TOTALS "}", ""},
         CodingCase{"summaryWithoutAvgFails", recode<DietSummary>, R"({"days":[]})", nullptr},
         CodingCase{"createMinimal", recode<CreateDietRequest>,
                    R"({"date":"2026-03-10","meal":"snack","food_name":"香蕉","calories_kcal":105})", ""},
@@ -124,7 +124,7 @@ TEST(DietEntry, EqualityCoversEveryFieldIdentityOnlyTheId)
     EXPECT_NE(a, b);
     EXPECT_EQ(a.id, b.id);
 
-    const auto day = decode<DietSummaryDay>(R"({"date":"2026-03-09","totals":)" TOTALS "}");
+    const auto day = decode<DietSummaryDay>(R"({"date":"2026-03-09","totals":)" DIET_LOG_TOTALS "}");
     const auto other = decode<DietSummaryDay>(
         R"({"date":"2026-03-09","totals":{"calories_kcal":0,"protein_g":0,"carb_g":0,"fat_g":0,"fiber_g":0,"sodium_mg":0}})");
     EXPECT_EQ(day.id(), other.id());

@@ -12,16 +12,16 @@ using test::CodingCase;
 using test::recode;
 using test::RecordCoding;
 
-#define TOTALS R"({"calories_kcal":245,"protein_g":17,"carb_g":19,"fat_g":12,"fiber_g":2,"sodium_mg":80})"
+#define WORKBENCH_TOTALS R"({"calories_kcal":245,"protein_g":17,"carb_g":19,"fat_g":12,"fiber_g":2,"sodium_mg":80})"
 #define FOOD_REQUIRED                                                                                                \
-    R"("id":"milk","name":"牛奶","aliases":["milk"],"serving_desc":"250ml","per_serving":)" TOTALS               \
+    R"("id":"milk","name":"牛奶","aliases":["milk"],"serving_desc":"250ml","per_serving":)" WORKBENCH_TOTALS               \
     R"(,"source":"label","confidence":0.58,"status":"needs_label")"
 #define TEMPLATE_BODY                                                                                                \
     R"("id":"tomato-egg","meal":"dinner","kind":"home_cook","title":"番茄炒蛋","subtitle":"简单",)"                 \
-    R"("components":[{"id":"c0","role":"主料","name":"鸡蛋","amount_desc":"2 个"}],"nutrition":)" TOTALS          \
+    R"("components":[{"id":"c0","role":"主料","name":"鸡蛋","amount_desc":"2 个"}],"nutrition":)" WORKBENCH_TOTALS          \
     R"(,"cook_steps":["切块。"],"substitution_rules":[],"precision_status":"estimated","tags":[])"
 #define LINE                                                                                                         \
-    R"({"id":"line-1","food_name":"酸奶碗","quantity_desc":"1 碗","nutrition":)" TOTALS                           \
+    R"({"id":"line-1","food_name":"酸奶碗","quantity_desc":"1 碗","nutrition":)" WORKBENCH_TOTALS                           \
     R"(,"source":"llm_estimate","confidence":0.72})"
 #define CARD_BODY                                                                                                    \
     R"("id":"card-1","date":"2026-03-10","meal":"brunch","raw_text":"早餐吃了酸奶","status":"needs_edit",)"        \
@@ -37,7 +37,7 @@ using test::RecordCoding;
     R"("takeaway_count":2,"high_sodium_flag":true,"late_meal_flag":true,"low_protein_flag":false,)"               \
     R"("low_fiber_flag":true,"notes":[]})"
 #define RESCUE                                                                                                       \
-    R"({"id":"late-night-rescue","title":"夜宵救场","trigger":"饿","action":"酸奶","nutrition":)" TOTALS           \
+    R"({"id":"late-night-rescue","title":"夜宵救场","trigger":"饿","action":"酸奶","nutrition":)" WORKBENCH_TOTALS           \
     R"(,"steps":["喝水。"],"boundary":"也记录。"})"
 #define DASHBOARD_REQUIRED                                                                                           \
     R"("habit_profile":)" HABIT R"(,"food_items":[{)" FOOD_REQUIRED R"(}],"meal_templates":[{)" TEMPLATE_BODY      \
@@ -45,7 +45,7 @@ using test::RecordCoding;
 #define PLAN_ROW R"({"id":"a-lunch","meal":"brunch","title":"番茄炒蛋","quantity_desc":"1 份"})"
 #define DAY_PLAN                                                                                                     \
     R"({"id":"day-plan-a","title":"Day Plan A：普通均衡日","goal":"均衡","meals":[)" PLAN_ROW R"(],"nutrition":)" \
-    TOTALS R"(,"status":"draft"})"
+    WORKBENCH_TOTALS R"(,"status":"draft"})"
 #define SHOPPING                                                                                                     \
     R"({"id":"shop","title":"清单","period":"next-7-days","source_plan_ids":["day-plan-a"],"items":[)"            \
     R"({"id":"eggs","name":"鸡蛋","quantity_desc":"12 个","preferred_store":"Woolworths","inventory_status":"need_buy"},)" \
@@ -56,10 +56,10 @@ using test::RecordCoding;
 
 constexpr const char* kFoodFull =
     "{" FOOD_REQUIRED
-    R"(,"brand":"A2","type":"drink","tags":["饮品"],"serving_grams":250,"per_100g":)" TOTALS
+    R"(,"brand":"A2","type":"drink","tags":["饮品"],"serving_grams":250,"per_100g":)" WORKBENCH_TOTALS
     R"(,"evidence_refs":["photo"],"health_tags":["calcium"],"health_summary":"好","purchase_locations":["Coles"],)"
     R"("price_note":"$3","composition_items":[{"id":"p1","food_item_id":"milk","name":"奶","quantity":250,"unit":"ml",)"
-    R"("role":"base","nutrition":)" TOTALS R"(,"confidence":0.9},{"id":"p2","name":"糖","unit":"g","confidence":1}],)"
+    R"("role":"base","nutrition":)" WORKBENCH_TOTALS R"(,"confidence":0.9},{"id":"p2","name":"糖","unit":"g","confidence":1}],)"
     R"("version":"v1","label_image_ref":"img-1","last_used_at":"2026-03-10","note":"常备"})";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,39 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
         CodingCase{"foodServingGramsZeroKept", recode<DietFoodItem>, "{" FOOD_REQUIRED R"(,"serving_grams":0})", ""},
         CodingCase{"foodEmptyTagsStayPresent", recode<DietFoodItem>, "{" FOOD_REQUIRED R"(,"tags":[]})", ""},
         CodingCase{"foodWithoutAliasesFails", recode<DietFoodItem>,
-                   R"({"id":"milk","name":"牛奶","serving_desc":"250ml","per_serving":)" TOTALS
+                   R"({"id":"milk","name":"牛奶","serving_desc":"250ml","per_serving":)" WORKBENCH_TOTALS
                    R"(,"source":"label","confidence":0.58,"status":"needs_label"})",
                    nullptr},
         CodingCase{"foodEmptyAliases", recode<DietFoodItem>,
-                   R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" TOTALS
+                   R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" WORKBENCH_TOTALS
                    R"(,"source":"fsanz","confidence":1,"status":"verified"})",
                    ""},
         CodingCase{"foodSourceCapitalFails", recode<DietFoodItem>,
-                   R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" TOTALS
+                   R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" WORKBENCH_TOTALS
                    R"(,"source":"Label","confidence":1,"status":"verified"})",
                    nullptr},
         CodingCase{"foodOptionalWrongTypeFails", recode<DietFoodItem>, "{" FOOD_REQUIRED R"(,"brand":7})", nullptr},
         CodingCase{"foodPer100gIncompleteFails", recode<DietFoodItem>,
                    "{" FOOD_REQUIRED R"(,"per_100g":{"calories_kcal":1}})", nullptr},
         CodingCase{"foodListWithUnknownStatusFails", recode<std::vector<DietFoodItem>>,
-                   "[{" FOOD_REQUIRED R"(},{"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" TOTALS
+                   "[{" FOOD_REQUIRED R"(},{"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" WORKBENCH_TOTALS
                    R"(,"source":"fsanz","confidence":1,"status":"guessed"}])",
                    nullptr},
         CodingCase{"templateAnyMealText", recode<DietMealTemplate>, "{" TEMPLATE_BODY "}", ""},
         CodingCase{"templateWithoutSubstitutionRulesFails", recode<DietMealTemplate>,
-                   R"({"id":"t","meal":"lunch","kind":"rescue","title":"t","subtitle":"s","components":[],"nutrition":)" TOTALS
+                   R"({"id":"t","meal":"lunch","kind":"rescue","title":"t","subtitle":"s","components":[],"nutrition":)" WORKBENCH_TOTALS
                    R"(,"cook_steps":[],"precision_status":"verified","tags":[]})",
                    nullptr},
         CodingCase{"templateWithoutTagsFails", recode<DietMealTemplate>,
-                   R"({"id":"t","meal":"lunch","kind":"rescue","title":"t","subtitle":"s","components":[],"nutrition":)" TOTALS
+                   R"({"id":"t","meal":"lunch","kind":"rescue","title":"t","subtitle":"s","components":[],"nutrition":)" WORKBENCH_TOTALS
                    R"(,"cook_steps":[],"substitution_rules":[],"precision_status":"verified"})",
                    nullptr},
         CodingCase{"templateUnknownKindFails", recode<DietMealTemplate>,
-                   R"({"id":"t","meal":"lunch","kind":"takeaway","title":"t","subtitle":"s","components":[],"nutrition":)" TOTALS
+                   R"({"id":"t","meal":"lunch","kind":"takeaway","title":"t","subtitle":"s","components":[],"nutrition":)" WORKBENCH_TOTALS
                    R"(,"cook_steps":[],"substitution_rules":[],"precision_status":"verified","tags":[]})",
                    nullptr},
         CodingCase{"componentFull", recode<DietMealComponent>,
-                   R"({"id":"c","role":"r","food_item_id":"milk","name":"n","amount_desc":"a","grams":150,"nutrition":)" TOTALS "}",
+                   R"({"id":"c","role":"r","food_item_id":"milk","name":"n","amount_desc":"a","grams":150,"nutrition":)" WORKBENCH_TOTALS "}",
                    ""},
         CodingCase{"foodRequestWholeItem", recode<DietFoodItemRequest>, "{\"item\":{" FOOD_REQUIRED "}}", ""},
         CodingCase{"templateRequest", recode<DietMealTemplateRequest>, "{\"template\":{" TEMPLATE_BODY "}}", ""},
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         CodingCase{"cardLineWithUnknownSourceFails", recode<DietPendingCard>,
                    R"({"id":"c","date":"d","meal":"lunch","raw_text":"x","status":"pending","confidence":0,)"
-                   R"("line_items":[{"id":"l","food_name":"f","quantity_desc":"q","nutrition":)" TOTALS
+                   R"("line_items":[{"id":"l","food_name":"f","quantity_desc":"q","nutrition":)" WORKBENCH_TOTALS
                    R"(,"source":"guess","confidence":1}],"missing_fields":[],"safety_note":""})",
                    nullptr},
         CodingCase{"commitRequest", recode<DietPendingCommitRequest>, "{\"card\":{" CARD_BODY "}}", ""},
@@ -205,7 +205,7 @@ TEST(DietEnumerations, CasesTextsAndLabels)
 TEST(DietFoodItem, ValuesKeepWhatTheBackendSent)
 {
     const auto item = decode<DietFoodItem>(
-        R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" TOTALS
+        R"({"id":"x","name":"x","aliases":[],"serving_desc":"1","per_serving":)" WORKBENCH_TOTALS
         R"(,"source":"label","confidence":1,"status":"needs_label","serving_grams":0})");
     EXPECT_EQ(item.source, DietNutritionSource::Label);
     EXPECT_EQ(item.status, DietFactStatus::NeedsLabel);

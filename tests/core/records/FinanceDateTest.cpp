@@ -8,14 +8,14 @@
 namespace kovalt {
 namespace {
 
-struct DateCase {
+struct FinanceDateCase {
     const char* name;
     const char* text;
     const char* zone;
     const char* expectedUtc; //!< the start of the day as UTC ISO text, or null for absent
 };
 
-class FinanceDate : public ::testing::TestWithParam<DateCase> {};
+class FinanceDate : public ::testing::TestWithParam<FinanceDateCase> {};
 
 TEST_P(FinanceDate, StartOfDayInTheGivenZone)
 {
@@ -33,24 +33,24 @@ TEST_P(FinanceDate, StartOfDayInTheGivenZone)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FinanceDate,
-    ::testing::Values(DateCase{"DayFirstUtc", "05/03/2024", "UTC", "2024-03-05T00:00:00Z"},
-                      DateCase{"IsoUtc", "2024-03-05", "UTC", "2024-03-05T00:00:00Z"},
-                      DateCase{"DayFirstMelbourne", "05/03/2024", "Australia/Melbourne", "2024-03-04T13:00:00Z"},
-                      DateCase{"IsoMelbourneWinter", "2024-07-01", "Australia/Melbourne", "2024-06-30T14:00:00Z"},
-                      DateCase{"IsoWestOfUtc", "2024-03-05", "America/New_York", "2024-03-05T05:00:00Z"},
+    ::testing::Values(FinanceDateCase{"DayFirstUtc", "05/03/2024", "UTC", "2024-03-05T00:00:00Z"},
+                      FinanceDateCase{"IsoUtc", "2024-03-05", "UTC", "2024-03-05T00:00:00Z"},
+                      FinanceDateCase{"DayFirstMelbourne", "05/03/2024", "Australia/Melbourne", "2024-03-04T13:00:00Z"},
+                      FinanceDateCase{"IsoMelbourneWinter", "2024-07-01", "Australia/Melbourne", "2024-06-30T14:00:00Z"},
+                      FinanceDateCase{"IsoWestOfUtc", "2024-03-05", "America/New_York", "2024-03-05T05:00:00Z"},
                       // Clocks jump from 00:00 to 01:00 there: the day starts at 01:00.
-                      DateCase{"MidnightSkippedByDst", "2024-09-08", "America/Santiago", "2024-09-08T04:00:00Z"},
-                      DateCase{"DayFirstNotMonthFirst", "12/01/2024", "UTC", "2024-01-12T00:00:00Z"},
-                      DateCase{"LeapDay", "29/02/2024", "UTC", "2024-02-29T00:00:00Z"},
-                      DateCase{"SlashedIso", "2024/03/05", "UTC", nullptr},
-                      DateCase{"Empty", "", "UTC", nullptr},
-                      DateCase{"LeadingBlank", " 2024-03-05", "UTC", nullptr},
-                      DateCase{"TrailingText", "05/03/2024 10:00", "UTC", nullptr},
-                      DateCase{"WithTime", "2024-03-05T10:00:00Z", "UTC", nullptr},
-                      DateCase{"NoSuchDay", "31/02/2024", "UTC", nullptr},
-                      DateCase{"MonthOutOfRange", "2024-13-01", "UTC", nullptr},
-                      DateCase{"TwoDigitYear", "05/03/24", "UTC", nullptr},
-                      DateCase{"Words", "March 5, 2024", "UTC", nullptr}),
+                      FinanceDateCase{"MidnightSkippedByDst", "2024-09-08", "America/Santiago", "2024-09-08T04:00:00Z"},
+                      FinanceDateCase{"DayFirstNotMonthFirst", "12/01/2024", "UTC", "2024-01-12T00:00:00Z"},
+                      FinanceDateCase{"LeapDay", "29/02/2024", "UTC", "2024-02-29T00:00:00Z"},
+                      FinanceDateCase{"SlashedIso", "2024/03/05", "UTC", nullptr},
+                      FinanceDateCase{"Empty", "", "UTC", nullptr},
+                      FinanceDateCase{"LeadingBlank", " 2024-03-05", "UTC", nullptr},
+                      FinanceDateCase{"TrailingText", "05/03/2024 10:00", "UTC", nullptr},
+                      FinanceDateCase{"WithTime", "2024-03-05T10:00:00Z", "UTC", nullptr},
+                      FinanceDateCase{"NoSuchDay", "31/02/2024", "UTC", nullptr},
+                      FinanceDateCase{"MonthOutOfRange", "2024-13-01", "UTC", nullptr},
+                      FinanceDateCase{"TwoDigitYear", "05/03/24", "UTC", nullptr},
+                      FinanceDateCase{"Words", "March 5, 2024", "UTC", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FinanceDateDefaults, UsesTheDeviceZoneWhenNoneIsGiven)

@@ -9,13 +9,13 @@
 namespace kovalt {
 namespace {
 
-constexpr const char* kItem = R"({"id": 12, "source": "gmail", "kind": "email", "sender": "Uni", "sender_addr": "a@b.c",
+constexpr const char* kMailItem = R"({"id": 12, "source": "gmail", "kind": "email", "sender": "Uni", "sender_addr": "a@b.c",
   "title": "Welcome", "snippet": "Hello there", "received_at": "2024-05-01T20:00:00Z", "due_at": "2024-05-09",
   "importance_score": 0.7, "status": "new", "is_ad": false, "ai_summary": "Short", "ai_analyzed": true})";
 
 MailItem itemReceivedAt(const char* receivedAt)
 {
-    auto item = decode<MailItem>(kItem);
+    auto item = decode<MailItem>(kMailItem);
     item.received_at = QString::fromUtf8(receivedAt);
     return item;
 }
@@ -23,7 +23,7 @@ MailItem itemReceivedAt(const char* receivedAt)
 TEST(MailItem, Decoding)
 {
     test::expectMutations<MailItem>(
-        kItem, {
+        kMailItem, {
                    {"withoutImportance", "/importance_score", std::nullopt, false},
                    {"withoutIsAd", "/is_ad", std::nullopt, false},
                    {"withoutAnalyzed", "/ai_analyzed", std::nullopt, false},
@@ -34,17 +34,17 @@ TEST(MailItem, Decoding)
                    {"idText", "/id", R"("12")", false},
                });
     Json page = Json::parse(R"({"items": [], "total": 31, "page": 2, "page_size": 20, "has_more": false})");
-    page["items"].push_back(Json::parse(kItem));
+    page["items"].push_back(Json::parse(kMailItem));
     const auto list = decode<MailListResponse>(json::dump(page));
     EXPECT_EQ(list.items.size(), 1u);
     EXPECT_EQ(list.total, 31);
     page["items"][0].erase("is_ad");
     EXPECT_THROW(decode<MailListResponse>(json::dump(page)), DecodeError);
 
-    const auto item = decode<MailItem>(kItem);
+    const auto item = decode<MailItem>(kMailItem);
     EXPECT_TRUE(item.isUnread());
     EXPECT_EQ(decode<MailItem>(encode(item)), item);
-    EXPECT_EQ(test::encoded(item), Json::parse(kItem));
+    EXPECT_EQ(test::encoded(item), Json::parse(kMailItem));
 }
 
 TEST(MailItem, ReceivedDateForms)
@@ -115,7 +115,7 @@ TEST(MailItem, KindAndSourceLabels)
         {"Email", "Email"}, {"notice", "notice"},
     };
     for (const auto& [kind, label] : kinds) {
-        auto item = decode<MailItem>(kItem);
+        auto item = decode<MailItem>(kMailItem);
         item.kind = QString::fromUtf8(kind);
         EXPECT_EQ(item.kindLabel(), QString::fromUtf8(label)) << kind;
     }
@@ -124,7 +124,7 @@ TEST(MailItem, KindAndSourceLabels)
         {"Gmail", "Gmail"}, {"QQ", "QQ"}, {"outlook", "outlook"},
     };
     for (const auto& [source, label] : sources) {
-        auto item = decode<MailItem>(kItem);
+        auto item = decode<MailItem>(kMailItem);
         item.source = QString::fromUtf8(source);
         EXPECT_EQ(item.sourceLabel(), QString::fromUtf8(label)) << source;
     }
@@ -145,7 +145,7 @@ TEST(MailItem, DisplaySummary)
         {QStringLiteral(R"(["summary"])"), R"(["summary"])"},
     };
     for (const auto& [summary, shown] : cases) {
-        auto item = decode<MailItem>(kItem);
+        auto item = decode<MailItem>(kMailItem);
         item.ai_summary = summary;
         EXPECT_EQ(item.displaySummary(), QString::fromUtf8(shown)) << summary.value_or("<absent>").toStdString();
     }

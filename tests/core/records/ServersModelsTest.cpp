@@ -8,7 +8,7 @@
 namespace kovalt {
 namespace {
 
-constexpr const char* kOverview = R"({
+constexpr const char* kServersOverview = R"({
   "available": true, "updated_at": "2026-03-10T09:30:00.250+11:00",
   "summary": {"online": 2, "total": 3, "warn": 1, "services_ok": 5, "services_total": 6, "headline": "一台离线"},
   "hosts": [
@@ -53,7 +53,7 @@ TEST(ServerOverview, UnavailableReply)
 TEST(ServerOverview, AllOrNothingDecoding)
 {
     test::expectMutations<ServerOverview>(
-        kOverview, {
+        kServersOverview, {
                        {"hostWithoutServices", "/hosts/1/services", std::nullopt, false},
                        {"hostWithoutMetrics", "/hosts/0/metrics", std::nullopt, true},
                        {"metricsWithoutHistory", "/hosts/0/metrics/history", std::nullopt, true},
@@ -79,7 +79,7 @@ TEST(ServerOverview, AllOrNothingDecoding)
 
 TEST(ServerOverview, ValuesAndIdentities)
 {
-    const auto o = decode<ServerOverview>(kOverview);
+    const auto o = decode<ServerOverview>(kServersOverview);
     ASSERT_TRUE(o.hosts && o.cost && o.capacity);
     const ServerHost& syd = (*o.hosts)[0];
     EXPECT_EQ(syd.id, "syd-1");
@@ -104,12 +104,12 @@ TEST(ServerOverview, ValuesAndIdentities)
 
 TEST(ServerOverview, EncodingRoundTrips)
 {
-    const auto o = decode<ServerOverview>(kOverview);
+    const auto o = decode<ServerOverview>(kServersOverview);
     const Json once = test::encoded(o);
-    EXPECT_EQ(once, Json::parse(kOverview)); // every key back, absent ones left out
+    EXPECT_EQ(once, Json::parse(kServersOverview)); // every key back, absent ones left out
     EXPECT_EQ(test::encoded(decode<ServerOverview>(json::dump(once))), once);
 
-    Json withNulls = Json::parse(kOverview);
+    Json withNulls = Json::parse(kServersOverview);
     withNulls["hosts"][0]["ip"] = nullptr;
     withNulls["hosts"][0]["services"][0]["port"] = nullptr;
     const Json out = test::encoded(decode<ServerOverview>(json::dump(withNulls)));

@@ -10,7 +10,7 @@ namespace {
 
 using test::encoded;
 
-constexpr const char* kSummary = R"({
+constexpr const char* kTimeSummary = R"({
   "from": "2026-03-09", "to": "2026-03-15",
   "days": [{"date": "2026-03-09", "total_min": 480.5,
             "by_category": [{"category_id": 3, "minutes": 300}, {"minutes": 180.5}]}],
@@ -20,9 +20,9 @@ constexpr const char* kSummary = R"({
 
 TEST(TimeSummary, Decoding)
 {
-    test::expectEveryKeyRequired<TimeSummary>(kSummary);
+    test::expectEveryKeyRequired<TimeSummary>(kTimeSummary);
     test::expectMutations<TimeSummary>(
-        kSummary, {
+        kTimeSummary, {
                       {"dayWithoutByCategory", "/days/0/by_category", std::nullopt, false},
                       {"dayWithEmptyByCategory", "/days/0/by_category", "[]", true},
                       {"minutesMissing", "/category_totals/0/minutes", std::nullopt, false},
@@ -30,7 +30,7 @@ TEST(TimeSummary, Decoding)
                       {"entryCountFraction", "/entry_count", "9.5", false},
                   });
 
-    const auto s = decode<TimeSummary>(kSummary);
+    const auto s = decode<TimeSummary>(kTimeSummary);
     EXPECT_EQ(s.days[0].id(), "2026-03-09");
     EXPECT_EQ(s.days[0].by_category[1].minutes, 180.5);
     EXPECT_EQ(s.category_totals[0].id(), 3);
@@ -41,8 +41,8 @@ TEST(TimeSummary, Decoding)
 TEST(TimeSummary, EncodingLeavesAbsentCategoryOut)
 {
     EXPECT_EQ(encoded(TimeCategoryMinutes{std::nullopt, 12.5}), Json::parse(R"({"minutes": 12.5})"));
-    const auto s = decode<TimeSummary>(kSummary);
-    Json expected = Json::parse(kSummary);
+    const auto s = decode<TimeSummary>(kTimeSummary);
+    Json expected = Json::parse(kTimeSummary);
     expected["category_totals"][1].erase("category_id");
     EXPECT_EQ(encoded(s), expected);
 

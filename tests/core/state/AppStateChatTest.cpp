@@ -15,7 +15,6 @@ namespace kovalt::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-using nlohmann::json;
 
 class AppStateChatTest : public AppStateTest {
 protected:
@@ -45,7 +44,7 @@ protected:
     {
         SessionJSONLWriter log(SessionJSONLWriter::sessionsDir(account), id);
         log.appendRaw(QString::fromStdString(
-            json{{"type", "user_message"}, {"text", text}, {"ts", "2026-03-10T01:00:00Z"}, {"id", text}}.dump()));
+            Json{{"type", "user_message"}, {"text", text}, {"ts", "2026-03-10T01:00:00Z"}, {"id", text}}.dump()));
     }
 
     static Strings idsOf(const SessionsStore& store)

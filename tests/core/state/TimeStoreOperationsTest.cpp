@@ -8,11 +8,11 @@
 namespace kovalt::test {
 namespace {
 
-const QByteArray kEntries = R"([{"id":1,"date":"2026-03-10","start_time":"08:00","end_time":"09:00","activity":"晨读","source":"app","confirmed":1,"raw_note":"n","place":"家"},)"
+const QByteArray kOperationEntries = R"([{"id":1,"date":"2026-03-10","start_time":"08:00","end_time":"09:00","activity":"晨读","source":"app","confirmed":1,"raw_note":"n","place":"家"},)"
                             R"({"id":2,"date":"2026-03-10","start_time":"09:00","end_time":"10:00","activity":"写代码","category_id":1,"source":"app","confirmed":1}])";
 const QByteArray kReloaded = R"([{"id":3,"date":"2026-03-10","start_time":"12:00","end_time":"13:00","activity":"午饭","source":"voice-backfill","confirmed":1},)"
                              R"({"id":3,"date":"2026-03-10","start_time":"12:00","activity":"重复","source":"app","confirmed":1}])";
-const QByteArray kCategories = R"([{"id":1,"name":"工作","color":"#4F46E5","sort_order":1,"value_dim":"推进"},)"
+const QByteArray kOperationCategories = R"([{"id":1,"name":"工作","color":"#4F46E5","sort_order":1,"value_dim":"推进"},)"
                                R"({"id":3,"name":"吃饭","color":"#F59E0B","sort_order":3,"value_dim":"维持"}])";
 const QByteArray kOK = R"({"ok":true})";
 
@@ -34,8 +34,8 @@ protected:
     TimeStoreOperationsTest()
     {
         server.on("GET", "/time/current", FakeReply::json(R"({"active":false})"));
-        server.on("GET", "/time/list", FakeReply::json(kEntries));
-        server.on("GET", "/time/categories", FakeReply::json(kCategories));
+        server.on("GET", "/time/list", FakeReply::json(kOperationEntries));
+        server.on("GET", "/time/categories", FakeReply::json(kOperationCategories));
         await(store.refresh());
         store.setCache(&cache);
         store.setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
@@ -168,7 +168,7 @@ TEST_F(TimeStoreOperationsTest, CategoriesChangeAtOnceAndComeBackOnFailure)
     EXPECT_EQ(bodyOf(requestsTo("POST", "/time/categories")[0]),
               (nlohmann::json{{"name", "阅读"}, {"color", "#112233"}, {"keywords", ""}, {"sort_order", 100}}));
 
-    server.on("GET", "/time/categories", FakeReply::json(kCategories));
+    server.on("GET", "/time/categories", FakeReply::json(kOperationCategories));
     await(store.refresh());
     server.on("PATCH", "/time/categories/1", status(500));
     TimeCategoryUpdateRequest patch;
