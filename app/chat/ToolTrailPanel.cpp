@@ -323,7 +323,7 @@ void ToolTrailPanel::refresh()
 
     // Rows are kept by entry id, so a call that finishes keeps its widget and eases its ring.
     while (m_rowLayout->count() > 0)
-        m_rowLayout->takeAt(0);
+        delete m_rowLayout->takeAt(0); // the item only; the row widget is kept
     std::map<QUuid, ToolTrailRow*> kept;
     for (const auto& entry : now.trail) {
         ToolTrailRow* row = nullptr;
