@@ -301,15 +301,15 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     m_stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stripScroll->setWidgetResizable(true);
     m_stripScroll->viewport()->setAutoFillBackground(false);
-    m_stripScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("thumbnailStrip"));
-    m_strip->setAutoFillBackground(false);
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setContentsMargins(0, 2, 0, 2);
     m_stripLayout->setSpacing(8);
     m_stripLayout->addStretch(1);
     m_stripScroll->setWidget(m_strip);
+    // The box shows through (setWidget turned the fill on).
+    m_strip->setAutoFillBackground(false);
     m_stripScroll->setFixedHeight(ThumbnailItem::kSide + ThumbnailItem::kOverhang + 3 + 4);
     m_stripScroll->hide();
     stack->addWidget(m_stripScroll);

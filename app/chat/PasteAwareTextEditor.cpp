@@ -55,11 +55,20 @@ PasteAwareTextEditor::PasteAwareTextEditor(QWidget* parent) : QPlainTextEdit(par
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // No background of its own: the input bar's box shows through.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    applyColors();
+    connect(&Theme::shared(), &Theme::changed, this, &PasteAwareTextEditor::applyColors);
     document()->setDocumentMargin(0);
     setViewportMargins(2, int(pasteaware::kVerticalInset), 2, int(pasteaware::kVerticalInset));
     setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(document(), &QTextDocument::contentsChanged, this, &PasteAwareTextEditor::measureHeight);
+}
+
+void PasteAwareTextEditor::applyColors()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, SystemColor::label());
+    setPalette(p);
 }
 
 void PasteAwareTextEditor::setText(const QString& text)

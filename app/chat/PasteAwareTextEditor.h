@@ -61,6 +61,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyColors();
     void confirmComposition();
     void measureHeight();
 
