@@ -6,6 +6,8 @@
 #include "app/kit/Theme.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,12 +38,6 @@ QImage thumbnailOf(const QImage& decoded)
     return decoded.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage decodedData(const QMimeData* mime, const QString& type, const char* format)
-{
-    if (!mime->hasFormat(type))
-        return {};
-    return QImage::fromData(mime->data(type), format);
-}
 
 } // namespace
 
@@ -60,6 +56,7 @@ PasteAwareTextEditor::PasteAwareTextEditor(QWidget* parent) : QPlainTextEdit(par
     document()->setDocumentMargin(0);
     setViewportMargins(2, int(pasteaware::kVerticalInset), 2, int(pasteaware::kVerticalInset));
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    m_pastePool.setMaxThreadCount(1);
     connect(document(), &QTextDocument::contentsChanged, this, &PasteAwareTextEditor::measureHeight);
 }
 
@@ -139,12 +136,28 @@ bool PasteAwareTextEditor::canInsertFromMimeData(const QMimeData* source) const
 
 void PasteAwareTextEditor::insertFromMimeData(const QMimeData* source)
 {
-    if (auto image = imageFromMimeData(source)) {
-        if (m_onPasteImage)
-            m_onPasteImage(std::move(*image));
+    auto pasted = pasteSourceOf(source);
+    if (!pasted) {
+        QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    // Reading, decoding and scaling a large image would stall typing: a worker prepares it. When
+    // nothing decodes, the clipboard's text is pasted after all.
+    const QString fallback = source->text();
+    ++m_pastesInProgress;
+    auto* watcher = new QFutureWatcher<std::optional<PastedImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fallback] {
+        watcher->deleteLater();
+        --m_pastesInProgress;
+        std::optional<PastedImage> image = watcher->result();
+        if (image) {
+            if (m_onPasteImage)
+                m_onPasteImage(std::move(*image));
+        } else if (!fallback.isEmpty() && !isReadOnly()) {
+            insertPlainText(fallback);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(&m_pastePool, [job = std::move(*pasted)] { return imageFromSource(job); }));
 }
 
 std::optional<PastedImage> PasteAwareTextEditor::makePastedImage(const QImage& decoded, bool asJpeg)
@@ -169,34 +182,59 @@ std::optional<PastedImage> PasteAwareTextEditor::makePastedImage(const QImage& d
     return out;
 }
 
-std::optional<PastedImage> PasteAwareTextEditor::imageFromMimeData(const QMimeData* mime)
+std::optional<PasteAwareTextEditor::PasteSource> PasteAwareTextEditor::pasteSourceOf(const QMimeData* mime)
 {
     if (!mime)
         return std::nullopt;
-    QImage data = decodedData(mime, QStringLiteral("image/png"), "PNG");
+    PasteSource out;
+    if (mime->hasFormat(QStringLiteral("image/png")))
+        out.png = mime->data(QStringLiteral("image/png"));
+    if (mime->hasFormat(QStringLiteral("image/tiff")))
+        out.tiff = mime->data(QStringLiteral("image/tiff"));
+    if (mime->hasImage())
+        out.image = qvariant_cast<QImage>(mime->imageData());
+    if (const auto url = pasteaware::imageFileUrl(mime->urls())) {
+        const QFileInfo file(url->toLocalFile());
+        if (file.isFile() && pasteaware::mayReadFile(file.size()))
+            out.filePath = file.filePath();
+    }
+    if (out.png.isEmpty() && out.tiff.isEmpty() && out.image.isNull() && out.filePath.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<PastedImage> PasteAwareTextEditor::imageFromSource(const PasteSource& source)
+{
+    QImage data;
+    if (!source.png.isEmpty())
+        data = QImage::fromData(source.png, "PNG");
+    if (data.isNull() && !source.tiff.isEmpty())
+        data = QImage::fromData(source.tiff, "TIFF");
     if (data.isNull())
-        data = decodedData(mime, QStringLiteral("image/tiff"), "TIFF");
-    if (data.isNull() && mime->hasImage())
-        data = qvariant_cast<QImage>(mime->imageData());
+        data = source.image;
     if (!data.isNull())
-        // A failed encoding ends here: the URLs are not tried.
+        // A failed encoding ends here: the file is not tried.
         return makePastedImage(data, false);
 
-    const auto url = pasteaware::imageFileUrl(mime->urls());
-    if (!url)
+    if (source.filePath.isEmpty())
         return std::nullopt;
-    const QString path = url->toLocalFile();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !pasteaware::mayReadFile(file.size()) || !file.open(QIODevice::ReadOnly))
+    QFile file(source.filePath);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Read at most one byte past the limit, in case the file grew since its size was taken.
+    // At most one byte past the limit, in case the file grew since its size was taken.
     const QByteArray bytes = file.read(pasteaware::kMaxPastedFileBytes + 1);
     if (!pasteaware::mayReadFile(bytes.size()))
         return std::nullopt;
     const QImage decoded = QImage::fromData(bytes);
     if (decoded.isNull())
         return std::nullopt;
-    return makePastedImage(decoded, pasteaware::mediaTypeForPath(path) == u"image/jpeg");
+    return makePastedImage(decoded, pasteaware::mediaTypeForPath(source.filePath) == u"image/jpeg");
+}
+
+std::optional<PastedImage> PasteAwareTextEditor::imageFromMimeData(const QMimeData* mime)
+{
+    const auto source = pasteSourceOf(mime);
+    return source ? imageFromSource(*source) : std::nullopt;
 }
 
 void PasteAwareTextEditor::resizeEvent(QResizeEvent* event)

@@ -8,7 +8,9 @@
 
 #include "app/chat/PastedImage.h"
 
+#include <QByteArray>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -40,10 +42,25 @@ public:
     //! The last content height reported (0 before the first report).
     int reportedHeight() const { return m_reportedHeight; }
 
-    //! The image a paste of `mime` attaches, or none, in which case the paste inserts text. Tried
-    //! in order: PNG data, TIFF data, other image data, then the first local image file among the
-    //! URLs (at most 20 MB; other URLs are never fetched).
+    //! What a paste may turn into an image, taken from the clipboard on the GUI thread: PNG data,
+    //! TIFF data, other image data, and the first local image file among the URLs when it is at
+    //! most 20 MB (other URLs are never fetched).
+    struct PasteSource {
+        QByteArray png;
+        QByteArray tiff;
+        QImage image;
+        QString filePath;
+    };
+    //! None when nothing on the clipboard can be an image: the paste inserts text at once.
+    static std::optional<PasteSource> pasteSourceOf(const QMimeData* mime);
+    //! The image of a paste, tried in the order above; the first source that decodes wins. Reads,
+    //! decodes, scales and encodes, so it runs on a worker thread.
+    static std::optional<PastedImage> imageFromSource(const PasteSource& source);
+    //! Both steps at once.
     static std::optional<PastedImage> imageFromMimeData(const QMimeData* mime);
+
+    //! Pastes whose image is still being prepared.
+    int pastesInProgress() const { return m_pastesInProgress; }
     //! `image` as sent: downscaled to 1568 on its longer side, then encoded.
     static std::optional<PastedImage> makePastedImage(const QImage& decoded, bool asJpeg);
 
@@ -69,6 +86,9 @@ private:
     SubmitHandler m_onSubmit;
     QString m_composing;
     int m_reportedHeight = 0;
+    int m_pastesInProgress = 0;
+    //! One worker, so images arrive in paste order.
+    QThreadPool m_pastePool;
 };
 
 } // namespace kovalt

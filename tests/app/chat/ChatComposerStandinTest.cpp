@@ -101,7 +101,7 @@ TEST_F(ChatComposerStandin, AnImageTheStandinCannotReadEndsInAnErrorRowAndEarlie
     mime->setImageData(receipt);
     QGuiApplication::clipboard()->setMimeData(mime);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(composer.inputBar()->pastedImages().size(), 1u);
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return composer.inputBar()->pastedImages().size() == 1; }));
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("小票"));
     QApplication::sendEvent(editor, &typed);

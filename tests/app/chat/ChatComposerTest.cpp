@@ -81,11 +81,19 @@ void type(QWidget* widget, const QString& text)
     }
 }
 
-//! Puts `mime` on the clipboard and presses Ctrl+V (with Shift when asked) in the editor.
+//! Waits until the editor has prepared every pasted image.
+void settle(PasteAwareTextEditor* editor)
+{
+    EXPECT_TRUE(waitUntil([editor] { return editor->pastesInProgress() == 0; })) << "a paste never finished";
+}
+
+//! Puts `mime` on the clipboard, presses Ctrl+V (with Shift when asked) in the editor and waits
+//! for the paste to finish.
 void paste(PasteAwareTextEditor* editor, QMimeData* mime, bool shift = false)
 {
     QGuiApplication::clipboard()->setMimeData(mime);
     QTest::keyClick(editor, Qt::Key_V, shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    settle(editor);
 }
 
 QMimeData* urlsMime(const QList<QUrl>& urls)
@@ -418,8 +426,15 @@ TEST_F(ChatComposerTest, PastingImagesFilesAndAddresses)
         f.write(pngBytes(picture(64, 64)));
         ASSERT_TRUE(f.resize(20LL * 1024 * 1024 + 1));
     }
+    const QString fake = files.filePath(QStringLiteral("fake.png"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("only text inside");
+    }
     const TextCase cases[] = {
         {"a text file", QUrl::fromLocalFile(notes)},
+        {"an image name that does not decode", QUrl::fromLocalFile(fake)},
         {"a remote image address", QUrl(QStringLiteral("https://example.com/receipt.png"))},
         {"a local image over 20 MB", QUrl::fromLocalFile(big)},
     };
@@ -445,6 +460,7 @@ TEST_F(ChatComposerTest, PastingImagesFilesAndAddresses)
     again->setImageData(picture(100, 50));
     QGuiApplication::clipboard()->setMimeData(again);
     editor->paste();
+    settle(editor);
     ASSERT_EQ(bar.pastedImages().size(), 2u);
     EXPECT_EQ(bar.pastedImages()[1].thumbnail.size(), QSize(100, 50)) << "small images are never enlarged";
     EXPECT_EQ(decodeBase64(bar.pastedImages()[1].base64).size(), QSize(100, 50));
