@@ -228,6 +228,8 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_GE(sheet->width(), 400);
     EXPECT_GE(sheet->height(), 400);
+    EXPECT_EQ(sheet->minimumSize(), QSize(400, 400));
+    screenshot(sheet, QStringLiteral("chat"), QStringLiteral("ImageZoomView-light"), {false, 1.0, QSize(400, 400)});
     ImageZoomView* zoom = sheet->view();
     EXPECT_TRUE(zoom->decoded());
     EXPECT_EQ(zoom->closeButton()->toolTip(), QStringLiteral("关闭 (Esc)"));
@@ -244,8 +246,6 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(zoom, &ctrlWheel);
     EXPECT_NEAR(zoom->model().scale(), 2.2, 1e-9);
-    sheet->resize(400, 400);
-    screenshot(sheet, QStringLiteral("chat"), QStringLiteral("ImageZoomView-light"), {false, 1.0, QSize(400, 400)});
 
     QTest::keyClick(zoom, Qt::Key_Escape);
     WAIT_TRUE(!v.zoomSheet(), 2000);
