@@ -185,6 +185,10 @@ TEST_F(ChatViewTest, AnswersOver1500CharactersCollapseAndCopyWhole)
     EXPECT_FALSE(bubbles[0]->isLong());
     EXPECT_EQ(bubbles[0]->textLabel()->text(), shortText);
     EXPECT_EQ(bubbles[0]->copyButton(), nullptr);
+    // A wrapped text is as tall as its lines at the width it got: all of it shows, with no gap.
+    QLabel* wrapped = bubbles[0]->textLabel();
+    WAIT_TRUE(wrapped->width() > 0 && wrapped->height() == wrapped->heightForWidth(wrapped->width()), 2000);
+    EXPECT_GT(wrapped->height(), 5 * wrapped->fontMetrics().lineSpacing()) << "1500 characters wrap into many lines";
     ASSERT_TRUE(bubbles[1]->isLong());
     EXPECT_EQ(bubbles[1]->headerLabel()->text(), QStringLiteral("长内容 · 1501 字符"));
     EXPECT_EQ(bubbles[1]->textLabel()->text(), longText) << "never cut";
