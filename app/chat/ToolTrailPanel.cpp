@@ -202,7 +202,6 @@ ToolTrailRow::ToolTrailRow(QWidget* parent) : QWidget(parent)
     m_preview = new KitLabel(QString(), Fonts::mono(ds::fontCaption), DSColor::gray700, m_previewBox);
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setWordWrap(true);
-    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->addWidget(m_preview);
     column->addWidget(m_previewBox);
     m_previewBox->setVisible(false);
@@ -275,6 +274,7 @@ ToolTrailPanel::ToolTrailPanel(KovaltChatStore& store, QWidget* parent) : QWidge
     header->addStretch(1);
     m_panelToggle = new SymbolToggle(QStringLiteral("chevron.down"), 10, DSColor::gray500, m_frame);
     m_panelToggle->setObjectName(QStringLiteral("panelToggle"));
+    m_panelToggle->setAccessibleName(QStringLiteral("收起工具调用"));
     connect(m_panelToggle, &QAbstractButton::clicked, this, &ToolTrailPanel::togglePanel);
     header->addWidget(m_panelToggle);
     stack->addLayout(header);

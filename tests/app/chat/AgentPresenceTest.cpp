@@ -483,6 +483,32 @@ TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
     shoot(pill.get(), QStringLiteral("AgentPresence-error"));
 }
 
+TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
+{
+    std::atomic<bool> release{false};
+    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(10ms);
+        return sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}});
+    });
+    store->submit(QStringLiteral("慢慢来"));
+    WAIT_TRUE(store->agentLoopActive(), 2000);
+    EXPECT_EQ(label(), QStringLiteral("思考中…"));
+
+    auto* other = makeStore(*agent, false, QStringLiteral("S2"));
+    pill->setStore(*other);
+    EXPECT_EQ(pill->presenceState().kind, PKind::idle);
+    EXPECT_TRUE(pill->showDoneFlash()) << "the pill compares the new session with the last values it saw";
+    timer->advance(1500);
+    EXPECT_EQ(label(), QStringLiteral("就绪"));
+
+    // The old session's turn ending no longer reaches the pill.
+    release = true;
+    WAIT_TRUE(idle(*store), 3000);
+    EXPECT_FALSE(pill->showDoneFlash());
+    EXPECT_EQ(label(), QStringLiteral("就绪"));
+}
+
 TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
 {
     const nlohmann::json three = nlohmann::json::array(
