@@ -24,7 +24,7 @@ QString glyphOf(const char16_t* name) { return Symbols::glyph(QStringView(name))
 
 } // namespace
 
-// ---- shared pieces ------------------------------------------------------------------------------
+// ---- shared widgets -----------------------------------------------------------------------------
 
 PanelFill::PanelFill(const DynamicColor& fill, double opacity, int radius, std::optional<DynamicColor> border,
                      QWidget* parent)

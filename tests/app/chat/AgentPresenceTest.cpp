@@ -521,6 +521,9 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_FALSE(pill->showDoneFlash()) << "nothing was in flight";
     shoot(pill.get(), QStringLiteral("AgentPresence-waiting3"));
     WAIT_TRUE(pill->nudgeOffset() > 0.0, 2000); // entering waiting wiggles
+    pill->hide();
+    EXPECT_DOUBLE_EQ(pill->nudgeOffset(), 0.0) << "a hidden pill does not animate";
+    pill->show();
 
     // Another session's idle store: a different state resets the wiggle at once.
     auto* other = makeStore(*agent, false, QStringLiteral("S2"));
