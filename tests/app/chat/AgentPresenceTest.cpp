@@ -308,6 +308,21 @@ protected:
                                  (pill->showDoneFlash() ? QStringLiteral("-flash") : QString());
             if (shot.insert(name).second)
                 grabNow(pill.get(), name);
+            if (state == AgentPresenceState{PKind::working, 3} && !popoverSeen) {
+                // The details of the busiest moment: a tool and a sub-agent running side by side.
+                popoverSeen = true;
+                QTest::mouseClick(pill.get(), Qt::LeftButton);
+                ASSERT_TRUE(pill->popoverOpen());
+                auto* details = pill->popover();
+                EXPECT_EQ(details->title()->text(), QStringLiteral("调用工具 3"));
+                EXPECT_EQ(details->tool()->text(), QStringLiteral("工具：spawn_subagent"));
+                EXPECT_EQ(details->iteration()->text(), QStringLiteral("第 2 轮"));
+                EXPECT_EQ(details->subagents()->text(), QStringLiteral("子代理：查汇率"));
+                EXPECT_FALSE(details->tool()->isHidden());
+                EXPECT_FALSE(details->subagents()->isHidden());
+                grabNow(details, QStringLiteral("AgentPresence-popover-working"));
+                details->hide();
+            }
         });
     }
 
@@ -344,6 +359,7 @@ protected:
     std::unique_ptr<AgentPresenceView> pill;
     std::vector<QString> seen;
     std::set<QString> shot;
+    bool popoverSeen = false;
 };
 
 TEST_F(AgentPresenceFlow, IdlePillOpensAndClosesItsPopover)
@@ -423,6 +439,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
         ASSERT_NE(at, seen.end()) << "never showed " << m.toStdString() << " in order";
     }
     EXPECT_EQ(seen.back(), QStringLiteral("完成"));
+    EXPECT_TRUE(popoverSeen);
 
     // Done: the flash over the waiting state, for exactly 1.5 s of the timer's clock.
     EXPECT_TRUE(pill->showDoneFlash());
