@@ -345,7 +345,13 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     footer->addWidget(m_picker);
     footer->addSpacing(8);
     footer->addStretch(1);
-    auto* hint = new KitLabel(chatinput::kHint, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, m_box);
+    // The arrows from a text face before the emoji face, so they draw as plain glyphs in the
+    // label's colour rather than as coloured emoji.
+    QFont hintFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    QStringList families = hintFont.families();
+    families.insert(std::min<qsizetype>(1, families.size()), QStringLiteral("DejaVu Sans"));
+    hintFont.setFamilies(families);
+    auto* hint = new KitLabel(chatinput::kHint, hintFont, DSColor::gray400, m_box);
     hint->setObjectName(QStringLiteral("keyHint"));
     footer->addWidget(hint);
     auto* dot = new RelayDotWidget(m_box);
