@@ -104,11 +104,12 @@ QMimeData* urlsMime(const QList<QUrl>& urls)
 }
 
 //! Renders `widget` at `width` in light and dark under "chat".
-void shoot(QWidget* widget, const QString& name, int width)
+void shoot(ChatComposer* widget, const QString& name, int width)
 {
     for (const bool dark : {false, true}) {
         widget->resize(width, 10);
         QApplication::processEvents();
+        WAIT_TRUE(!widget->inputBar()->isAnimating(), 2000);
         const int height = widget->sizeHint().height();
         screenshot(widget, QStringLiteral("chat"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
                    {dark, 1.0, QSize(width, height)});
