@@ -18,18 +18,58 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kovalt {
 
 namespace {
 
+QColor mix(const QColor& from, const QColor& to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+//! A 0..1 value that eases out towards its target over 0.15 s.
+class Ease : public QObject {
+public:
+    Ease(QWidget* owner, bool on) : QObject(owner), m_value(on ? 1 : 0), m_animation(new QVariantAnimation(this))
+    {
+        m_animation->setDuration(150);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this, owner](const QVariant& v) {
+            m_value = v.toDouble();
+            owner->update();
+        });
+    }
+    void setOn(bool on)
+    {
+        const double target = on ? 1 : 0;
+        if (m_animation->state() == QAbstractAnimation::Running && m_animation->endValue().toDouble() == target)
+            return;
+        m_animation->stop();
+        if (m_value == target)
+            return;
+        m_animation->setStartValue(m_value);
+        m_animation->setEndValue(target);
+        m_animation->start();
+    }
+    double value() const { return m_value; }
+    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
+
+private:
+    double m_value;
+    QVariantAnimation* m_animation;
+};
+
 //! The rounded box around strip, editor and footer; its border shows whether the editor has focus.
 class InputBox : public QWidget {
 public:
-    InputBox(std::function<bool()> focused, QWidget* parent) : QWidget(parent), m_focused(std::move(focused))
-    {
-        followTheme(this);
-    }
+    explicit InputBox(QWidget* parent) : QWidget(parent), m_focus(new Ease(this, false)) { followTheme(this); }
+    void setFocused(bool focused) { m_focus->setOn(focused); }
+    bool animating() const { return m_focus->running(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -38,14 +78,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         p.fillPath(roundedPath(r, 12), SystemColor::controlBackground());
-        if (m_focused())
-            strokeInside(p, r, 12, DSColor::indigoRing(), 2);
-        else
-            strokeInside(p, r, 12, DSColor::gray200(), 1);
+        const double t = m_focus->value();
+        strokeInside(p, r, 12, mix(DSColor::gray200(), DSColor::indigoRing(), t), 1 + t);
     }
 
 private:
-    std::function<bool()> m_focused;
+    Ease* m_focus;
 };
 
 //! The capsule that opens the model menu: intent symbol, model name, chevron, all in indigo.
@@ -144,7 +182,7 @@ private:
 //! spinner while the creator is submitting.
 class SendButton : public QAbstractButton {
 public:
-    explicit SendButton(QWidget* parent) : QAbstractButton(parent), m_timer(new QTimer(this))
+    explicit SendButton(QWidget* parent) : QAbstractButton(parent), m_timer(new QTimer(this)), m_lit(new Ease(this, false))
     {
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
@@ -158,9 +196,10 @@ public:
             update();
         });
     }
+    bool animating() const { return m_lit->running(); }
     void setLook(bool lit, bool busy)
     {
-        m_lit = lit;
+        m_lit->setOn(lit);
         m_busy = busy;
         if (busy && isVisible())
             m_timer->start();
@@ -176,7 +215,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         p.setPen(Qt::NoPen);
-        p.setBrush(m_lit ? DSColor::indigo() : DSColor::gray300());
+        p.setBrush(mix(DSColor::gray300(), DSColor::indigo(), m_lit->value()));
         p.drawEllipse(r);
         if (showsFocusRing(this)) {
             p.setBrush(Qt::NoBrush);
@@ -212,7 +251,7 @@ protected:
 
 private:
     QTimer* m_timer;
-    bool m_lit = false;
+    Ease* m_lit;
     bool m_busy = false;
     int m_angle = 0;
 };
@@ -289,7 +328,7 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     outer->setContentsMargins(8, 4, 8, 8);
     outer->setSpacing(0);
 
-    m_box = new InputBox([this] { return m_focused; }, this);
+    m_box = new InputBox(this);
     outer->addWidget(m_box);
     auto* stack = new QVBoxLayout(m_box);
     stack->setContentsMargins(12, 8, 12, 8);
@@ -345,7 +384,13 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     footer->addWidget(m_picker);
     footer->addSpacing(8);
     footer->addStretch(1);
-    auto* hint = new KitLabel(chatinput::kHint, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, m_box);
+    // The arrows from a text face before the emoji face, so they draw as plain glyphs in the
+    // label's colour rather than as coloured emoji.
+    QFont hintFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    QStringList families = hintFont.families();
+    families.insert(std::min<qsizetype>(1, families.size()), QStringLiteral("DejaVu Sans"));
+    hintFont.setFamilies(families);
+    auto* hint = new KitLabel(chatinput::kHint, hintFont, DSColor::gray400, m_box);
     hint->setObjectName(QStringLiteral("keyHint"));
     footer->addWidget(hint);
     auto* dot = new RelayDotWidget(m_box);
@@ -427,6 +472,11 @@ void ChatInputBar::setRelayHealthy(std::optional<bool> healthy)
 {
     m_relayHealthy = healthy;
     static_cast<RelayDotWidget*>(m_relayDot)->setHealth(healthy);
+}
+
+bool ChatInputBar::isAnimating() const
+{
+    return static_cast<InputBox*>(m_box)->animating() || static_cast<SendButton*>(m_send)->animating();
 }
 
 QString ChatInputBar::text() const
@@ -527,7 +577,7 @@ bool ChatInputBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_focused = event->type() == QEvent::FocusIn;
-        m_box->update();
+        static_cast<InputBox*>(m_box)->setFocused(m_focused);
     }
     return QWidget::eventFilter(watched, event);
 }

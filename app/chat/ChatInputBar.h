@@ -50,6 +50,8 @@ public:
     //! The last content height the editor reported (24 until it measured).
     int reportedEditorHeight() const { return m_reportedHeight; }
     bool isFocused() const { return m_focused; }
+    //! The focus border or the send button is still easing to its new look (0.15 s).
+    bool isAnimating() const;
 
     //! Sends when there is something to send; Return, the send button and Ctrl+Return call it.
     void submit();

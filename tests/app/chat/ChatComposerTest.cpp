@@ -104,11 +104,12 @@ QMimeData* urlsMime(const QList<QUrl>& urls)
 }
 
 //! Renders `widget` at `width` in light and dark under "chat".
-void shoot(QWidget* widget, const QString& name, int width)
+void shoot(ChatComposer* widget, const QString& name, int width)
 {
     for (const bool dark : {false, true}) {
         widget->resize(width, 10);
         QApplication::processEvents();
+        WAIT_TRUE(!widget->inputBar()->isAnimating(), 2000);
         const int height = widget->sizeHint().height();
         screenshot(widget, QStringLiteral("chat"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
                    {dark, 1.0, QSize(width, height)});
@@ -291,8 +292,8 @@ TEST_F(ChatComposerTest, AnInputMethodCompositionIsConfirmedByReturnNotSent)
     EXPECT_TRUE(editor->composingText().isEmpty());
     EXPECT_TRUE(store->events().empty()) << "nothing was sent";
 
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(userMessages(), (Strings{"user:wucan"}));
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(userMessages(), (Strings{"user:wucan"})) << "keypad Enter sends like Return";
 }
 
 TEST_F(ChatComposerTest, ImagesAreSentWithJpegThumbnailsAndAnImageAloneIsAccepted)
@@ -470,6 +471,13 @@ TEST_F(ChatComposerTest, TheBarEmptiesOnlyWhenItsHandlerTakesTheMessage)
 {
     ChatInputBar bar;
     bar.show();
+    // The box's border follows the editor's focus.
+    QApplication::setActiveWindow(&bar);
+    bar.editor()->setFocus();
+    WAIT_TRUE(bar.isFocused(), 2000);
+    bar.modelPicker()->setFocus();
+    WAIT_TRUE(!bar.isFocused(), 2000);
+
     std::vector<std::pair<QString, std::size_t>> calls;
     bool answer = false;
     bar.setOnSubmit([&](QString text, std::vector<PastedImage> images) -> QCoro::Task<bool> {
