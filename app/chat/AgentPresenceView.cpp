@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: MIT
+#include "app/chat/AgentPresenceView.h"
+
+#include "app/chat/ChatDesignTokens.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+#include "core/chat/KovaltChatStore.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kIndicator = 20;
+
+//! Symbols the icon font lacks, drawn as the nearest one it has.
+QString drawable(const QString& symbol)
+{
+    if (symbol == u"brain")
+        return QStringLiteral("brain.head.profile");
+    return symbol;
+}
+
+QVariantAnimation* looping(QObject* parent, int ms, QEasingCurve curve, std::function<void(double)> apply)
+{
+    auto* a = new QVariantAnimation(parent);
+    a->setDuration(ms);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(curve);
+    a->setLoopCount(-1);
+    QObject::connect(a, &QVariantAnimation::valueChanged, parent,
+                     [apply = std::move(apply)](const QVariant& v) { apply(v.toDouble()); });
+    return a;
+}
+
+//! 0 → 1 → 0 over one loop: an animation that repeats and reverses itself.
+void makeReversing(QVariantAnimation* a)
+{
+    a->setKeyValueAt(0.5, 1.0);
+    a->setEndValue(0.0);
+}
+
+} // namespace
+
+// ---- the popover ---------------------------------------------------------------------------------
+
+AgentPresencePopover::AgentPresencePopover(QWidget* parent) : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("agentPresencePopover"));
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    followTheme(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    m_icon = new KitLabel(QString(), Fonts::icon(12), DSColor::gray500, this);
+    head->addWidget(m_icon);
+    m_title = new KitLabel(QString(), Fonts::ui(ds::fontSmall, QFont::DemiBold), DSColor::gray700, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    head->addWidget(m_title);
+    head->addStretch(1);
+    column->addLayout(head);
+    m_tool = new KitLabel(QString(), Fonts::mono(ds::fontCaption), SystemColor::secondaryLabel, this);
+    m_tool->setObjectName(QStringLiteral("tool"));
+    column->addWidget(m_tool);
+    m_iteration = new KitLabel(QString(), Fonts::ui(ds::fontCaption), SystemColor::secondaryLabel, this);
+    m_iteration->setObjectName(QStringLiteral("iteration"));
+    column->addWidget(m_iteration);
+    m_subagents = new KitLabel(QString(), Fonts::ui(ds::fontCaption), SystemColor::secondaryLabel, this);
+    m_subagents->setObjectName(QStringLiteral("subagents"));
+    m_subagents->setWordWrap(true);
+    m_subagents->setMaximumHeight(QFontMetrics(m_subagents->font()).lineSpacing() * 2);
+    column->addWidget(m_subagents);
+    setMinimumWidth(220);
+}
+
+void AgentPresencePopover::set(const AgentPresenceLook& look, const AgentPresenceDetails& details)
+{
+    m_icon->setText(Symbols::glyph(drawable(look.icon)));
+    m_icon->setColor(*look.iconColor);
+    m_title->setText(look.label);
+    m_title->setColor(*look.labelColor);
+    const auto row = [](KitLabel* label, const std::optional<QString>& text) {
+        label->setText(text.value_or(QString()));
+        label->setVisible(text.has_value());
+    };
+    row(m_tool, details.tool);
+    row(m_iteration, details.iteration);
+    row(m_subagents, details.subagents);
+    adjustSize();
+}
+
+void AgentPresencePopover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), SystemColor::controlBackground());
+    p.setPen(DSColor::gray200());
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void AgentPresencePopover::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (!rect().contains(event->position().toPoint()) && parentWidget()
+        && parentWidget()->rect().contains(parentWidget()->mapFromGlobal(global)))
+        setAttribute(Qt::WA_NoMouseReplay); // a click on the pill closes the popover, nothing more
+    QFrame::mousePressEvent(event);
+}
+
+void AgentPresencePopover::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+// ---- the pill --------------------------------------------------------------------------------------
+
+AgentPresenceView::AgentPresenceView(KovaltChatStore& store, QWidget* parent)
+    : AgentPresenceView(store, AgentPresenceTimer::system(), parent)
+{
+}
+
+AgentPresenceView::AgentPresenceView(KovaltChatStore& store, std::unique_ptr<AgentPresenceTimer> flashTimer,
+                                     QWidget* parent)
+    : QWidget(parent), m_store(&store), m_tracker(std::move(flashTimer))
+{
+    setObjectName(QStringLiteral("agentPresence"));
+    setFixedSize(150, 32);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
+    followTheme(this);
+
+    m_spin = looping(this, 1000, QEasingCurve::Linear, [this](double t) {
+        m_spinAngle = 360.0 * t;
+        update();
+    });
+    m_pulse = looping(this, 1200, QEasingCurve::OutCubic, [this](double t) {
+        m_pulseScale = 0.6 + 1.0 * t;
+        m_pulseOpacity = 0.8 * (1.0 - t);
+        update();
+    });
+    m_breath = looping(this, 3000, QEasingCurve::InOutSine, [this](double t) {
+        m_breathPhase = t;
+        update();
+    });
+    makeReversing(m_breath);
+    m_nudge = looping(this, 800, QEasingCurve::InOutSine, [this](double t) {
+        m_nudgeOffset = 2.0 * t;
+        update();
+    });
+    makeReversing(m_nudge);
+
+    m_tracker.onFlashEnded = [this] {
+        refreshPopover();
+        update();
+    };
+    connectStore();
+    evaluate();
+    // A pill that first appears while thinking pulses at once, one that appears working spins,
+    // and one that appears waiting breathes (its wiggle waits for the next change into waiting).
+    startAnimationsOf(m_tracker.state(), false);
+}
+
+AgentPresenceView::~AgentPresenceView()
+{
+    m_tracker.onFlashEnded = nullptr;
+}
+
+void AgentPresenceView::setStore(KovaltChatStore& store)
+{
+    m_store = &store;
+    connectStore();
+    evaluate();
+}
+
+void AgentPresenceView::connectStore()
+{
+    disconnect(m_storeConnection);
+    if (m_store)
+        m_storeConnection = connect(m_store, &KovaltChatStore::changed, this, &AgentPresenceView::evaluate);
+}
+
+AgentPresenceLook AgentPresenceView::currentLook() const
+{
+    return AgentPresenceModel::look(m_tracker.state(), m_inputs, m_tracker.showDoneFlash());
+}
+
+void AgentPresenceView::evaluate()
+{
+    if (!m_store)
+        return;
+    m_inputs = AgentPresenceInputs::from(*m_store);
+    const auto change = m_tracker.observe(m_inputs);
+    if (change.stateChanged) {
+        stopAnimations();
+        startAnimationsOf(m_tracker.state(), true);
+    }
+    setAccessibleName(currentLook().label);
+    refreshPopover();
+    update();
+}
+
+void AgentPresenceView::stopAnimations()
+{
+    // Everything but the breathing phase starts again from rest.
+    m_spin->stop();
+    m_pulse->stop();
+    m_breath->stop();
+    m_nudge->stop();
+    m_pulseScale = 0.6;
+    m_pulseOpacity = 0.8;
+    m_spinAngle = 0;
+    m_nudgeOffset = 0;
+}
+
+void AgentPresenceView::startAnimationsOf(const AgentPresenceState& state, bool entering)
+{
+    switch (AgentPresenceModel::animation(state)) {
+    case AgentPresenceAnimation::spin:
+        m_spin->start();
+        break;
+    case AgentPresenceAnimation::pulse:
+        m_pulse->start();
+        break;
+    case AgentPresenceAnimation::breathe:
+        m_breath->start();
+        if (entering)
+            m_nudge->start();
+        break;
+    case AgentPresenceAnimation::none:
+        break;
+    }
+}
+
+void AgentPresenceView::paintEvent(QPaintEvent*)
+{
+    using Kind = AgentPresenceState::Kind;
+    const AgentPresenceLook look = currentLook();
+    const Kind kind = m_tracker.state().kind;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill(rect());
+    p.setClipPath(capsulePath(pill));
+    p.fillRect(pill, withAlpha((*look.background)(), look.backgroundOpacity * (*look.background)().alphaF()));
+    p.setClipping(false);
+    strokeInside(p, pill, pill.height() / 2, withAlpha((*look.border)(), look.borderOpacity), 1);
+
+    const double shift = kind == Kind::waiting ? m_nudgeOffset : 0.0;
+    const QRectF indicator(10 + shift, (height() - kIndicator) / 2.0, kIndicator, kIndicator);
+    const QPointF c = indicator.center();
+    const double ringRadius = (kIndicator - 2) / 2.0; // a 2 px border inside the 20 px frame
+    if (kind == Kind::thinking) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withAlpha(ChatDesignTokens::accent()(), m_pulseOpacity), 2));
+        p.drawEllipse(c, ringRadius * m_pulseScale, ringRadius * m_pulseScale);
+    } else if (kind == Kind::waiting) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withAlpha(ChatDesignTokens::waiting()(), 0.5 + 0.5 * m_breathPhase), 2));
+        p.drawEllipse(c, ringRadius, ringRadius);
+    }
+    p.save();
+    p.translate(c);
+    if (kind == Kind::working)
+        p.rotate(m_spinAngle);
+    Symbols::paint(p, QRectF(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator), drawable(look.icon), 12,
+                   (*look.iconColor)());
+    p.restore();
+
+    const QFont font = Fonts::ui(ds::fontCaption, QFont::Medium);
+    p.setFont(font);
+    p.setPen((*look.labelColor)());
+    const double left = 10 + kIndicator + 6;
+    const QRectF text(left, 6, width() - 10 - left, height() - 12);
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(font).elidedText(look.label, Qt::ElideRight, int(text.width())));
+
+    if (showsFocusRing(this))
+        strokeInside(p, pill, pill.height() / 2, DSColor::indigo(), 1.5);
+}
+
+void AgentPresenceView::mousePressEvent(QMouseEvent* event)
+{
+    // Acting on the press: the press that closes the open popover over the pill is not passed
+    // on to it (see the popover), so that click only closes it.
+    if (event->button() == Qt::LeftButton) {
+        activate();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AgentPresenceView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AgentPresenceView::activate()
+{
+    if (AgentPresenceModel::clickJumpsToPending(m_tracker.state())) {
+        if (m_store)
+            m_store->raiseJumpToPendingTick();
+        return;
+    }
+    setPopoverOpen(!m_showExpanded);
+}
+
+void AgentPresenceView::setPopoverOpen(bool open)
+{
+    m_showExpanded = open;
+    if (!open) {
+        if (m_popover)
+            m_popover->hide();
+        return;
+    }
+    if (!m_popover) {
+        m_popover = new AgentPresencePopover(this);
+        // Closed by the platform (a click elsewhere) as well as by the pill.
+        connect(m_popover, &AgentPresencePopover::closed, this, [this] { m_showExpanded = false; });
+    }
+    refreshPopover();
+    const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
+    m_popover->move(below.x() - m_popover->width() / 2, below.y() + 6);
+    m_popover->show();
+}
+
+void AgentPresenceView::refreshPopover()
+{
+    if (m_popover && m_showExpanded)
+        m_popover->set(currentLook(), AgentPresenceModel::details(m_inputs));
+}
+
+} // namespace kovalt
