@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The composer over the owner's default chat session of the stand-in started in this process:
+// the stand-in cannot read images, so a send with a pasted image ends in an error row.
+#include "app/chat/ChatComposer.h"
+#include "app/chat/ChatInputBar.h"
+#include "app/chat/PasteAwareTextEditor.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
+#include "core/chat/KovaltChatStore.h"
+#include "tests/standin/StandinClientFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+namespace kovalt::standin::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string describe(const ChatEvent& e)
+{
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, chatevent::UserMessage>)
+                return "user:" + v.text.toStdString();
+            else if constexpr (std::is_same_v<V, chatevent::AssistantText>)
+                return "assistant:" + v.text.toStdString();
+            else if constexpr (std::is_same_v<V, chatevent::ErrorMessage>)
+                return "error:" + v.message.toStdString();
+            else if constexpr (std::is_same_v<V, chatevent::PendingEmitted>)
+                return "pending:" + v.item.domain.toStdString();
+            else if constexpr (std::is_same_v<V, chatevent::QueryResult>)
+                return "query:" + v.block.title.toStdString();
+            else
+                return "delete";
+        },
+        e);
+}
+
+Strings describeAll(const KovaltChatStore& store)
+{
+    Strings out;
+    for (const ChatEvent& e : store.events())
+        out.push_back(describe(e));
+    return out;
+}
+
+class ChatComposerStandin : public StandinClientFixture {
+protected:
+    void SetUp() override
+    {
+        static const bool fonts = [] {
+            Fonts::install();
+            return true;
+        }();
+        (void)fonts;
+        Theme::shared().setOverride(Appearance::Light);
+        StandinClientFixture::SetUp();
+        actAs(QStringLiteral("owner"));
+        AgentClientOptions a;
+        a.credentials = &credentials;
+        a.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
+        agent = std::make_unique<AgentClient>(std::move(a));
+        ChatStoreOptions o;
+        o.client = client.get();
+        o.agent = agent.get();
+        o.account = QStringLiteral("owner");
+        store = std::make_unique<KovaltChatStore>(QStringLiteral("default"), true, o);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(kovalt::test::waitUntil([&] { return !store->hasBackgroundWork(); }));
+        EXPECT_TRUE(kovalt::test::waitUntil([&] { return client->requestsInFlight() == 0; }));
+        StandinClientFixture::TearDown();
+        store.reset();
+    }
+
+    std::unique_ptr<AgentClient> agent;
+    std::unique_ptr<KovaltChatStore> store;
+};
+
+} // namespace
+
+TEST_F(ChatComposerStandin, AnImageTheStandinCannotReadEndsInAnErrorRowAndEarlierRowsStay)
+{
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return store->historyDidLoad() >= 1 && !store->hasBackgroundWork(); }));
+    const Strings earlier = describeAll(*store);
+    ASSERT_FALSE(earlier.empty()) << "the demo session has a history";
+
+    ChatComposer composer(*store);
+    composer.show();
+    PasteAwareTextEditor* editor = composer.inputBar()->editor();
+    QImage receipt(300, 400, QImage::Format_RGB32);
+    receipt.fill(Qt::white);
+    auto* mime = new QMimeData;
+    mime->setImageData(receipt);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return composer.inputBar()->pastedImages().size() == 1; }));
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("小票"));
+    QApplication::sendEvent(editor, &typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    ASSERT_TRUE(kovalt::test::waitUntil(
+        [&] { return !store->agentLoopActive() && store->events().size() == earlier.size() + 2; }));
+    const Strings now = describeAll(*store);
+    EXPECT_EQ(Strings(now.begin(), now.begin() + std::ptrdiff_t(earlier.size())), earlier);
+    EXPECT_EQ(now[earlier.size()], "user:小票 📎×1");
+    EXPECT_EQ(now.back().rfind("error:", 0), 0u) << now.back();
+    EXPECT_NE(now.back().find("图片处理失败"), std::string::npos) << now.back();
+    EXPECT_TRUE(composer.inputBar()->pastedImages().empty());
+    EXPECT_FALSE(composer.cancelBanner()->isVisible());
+}
+
+} // namespace kovalt::standin::test
