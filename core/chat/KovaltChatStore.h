@@ -64,6 +64,8 @@ public:
     std::int64_t financeActivityChanged() const { return m_financeActivityChanged; }
     std::int64_t bodyActivityChanged() const { return m_bodyActivityChanged; }
     const QString& sessionId() const { return m_sessionId; }
+    //! The REST client the store talks to; screens that save on its behalf use the same one.
+    OrvaneAPIClient* client() const { return m_client; }
     //! The account whose folder and snapshots the store uses.
     const std::optional<QString>& account() const { return m_account; }
     SessionJSONLWriter& writer() const { return m_rows->writer(); }

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The screen of one chat session: the scrolling history of its events (one row per event, kept by
+// event id and updated in place, so streaming text does not rebuild the list), the live row of
+// the running turn, the tool trail and the composer. It reads the session's chat store and calls
+// its operations through the cards; it keeps only view state.
+#pragma once
+
+#include "app/chat/ChatHistoryScroll.h"
+#include "app/chat/ImageZoomView.h"
+#include "core/chat/KovaltChatStore.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QPropertyAnimation;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kovalt {
+
+class AppState;
+class EmptyHint;
+class StreamingBubble;
+class ThinkingRow;
+
+class KovaltChatView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowSpacing = 12;
+    static constexpr int kPadding = 16;
+
+    KovaltChatView(KovaltChatStore& store, AppState& appState, QWidget* parent = nullptr);
+    ~KovaltChatView() override;
+
+    KovaltChatStore& store() const { return m_store; }
+
+    // ---- view state ------------------------------------------------------------------------------
+    //! The composer's model choice; this view only keeps it.
+    ChatModel chatModel() const { return m_chatModel; }
+    void setChatModel(ChatModel model);
+    //! The bytes the zoom sheet shows; the sheet is open exactly while they are present.
+    const std::optional<QByteArray>& zoomImageData() const { return m_zoomImageData; }
+    void setZoomImageData(std::optional<QByteArray> data);
+    ImageZoomSheet* zoomSheet() const { return m_zoomSheet; }
+
+    // ---- pieces, for hosts and tests -------------------------------------------------------------
+    QScrollArea* history() const { return m_history; }
+    //! The row of an event, or none.
+    QWidget* rowFor(const QUuid& eventId) const;
+    //! The rows in list order.
+    std::vector<QWidget*> rows() const;
+    EmptyHint* emptyHint() const { return m_emptyHint; }
+    //! The streaming bubble or the thinking row while a turn runs, else none.
+    QWidget* liveRow() const;
+    StreamingBubble* streamingBubble() const { return m_streaming; }
+    ThinkingRow* thinkingRow() const { return m_thinking; }
+    //! Where the tool trail panel stands, between the history and the composer.
+    QVBoxLayout* toolTrailSlot() const { return m_toolTrailSlot; }
+    //! Where the composer stands, below everything.
+    QVBoxLayout* composerSlot() const { return m_composerSlot; }
+    //! The last scroll the rules asked for.
+    const std::optional<ScrollRequest>& lastScroll() const { return m_lastScroll; }
+    //! True while an animated scroll runs.
+    bool isScrolling() const;
+
+signals:
+    void chatModelChanged(kovalt::ChatModel model);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        std::size_t kind = 0; //!< the event's alternative
+        QWidget* widget = nullptr;
+        ChatEvent event;      //!< as the row was last shown
+    };
+
+    void sync();
+    void syncRows();
+    void syncLiveRow();
+    QWidget* build(const ChatEvent& event);
+    //! Brings a row up to the event; false when the row must be built again.
+    bool update(Row& row, const ChatEvent& event);
+    ChatHistoryValues values() const;
+    void settleLayout();
+    void apply(const ScrollRequest& request);
+
+    KovaltChatStore& m_store;
+    AppState& m_app;
+    ChatModel m_chatModel = ChatModel::sonnet;
+    std::optional<QString> m_workingPendingId;
+    std::optional<QByteArray> m_zoomImageData;
+    QPointer<ImageZoomSheet> m_zoomSheet;
+
+    QScrollArea* m_history;
+    QWidget* m_content;
+    QVBoxLayout* m_list;
+    EmptyHint* m_emptyHint;
+    StreamingBubble* m_streaming = nullptr;
+    ThinkingRow* m_thinking = nullptr;
+    QVBoxLayout* m_toolTrailSlot;
+    QVBoxLayout* m_composerSlot;
+
+    QHash<QUuid, Row> m_rows;
+    std::vector<QUuid> m_order;
+    ChatHistoryScroll m_scroll;
+    std::optional<ScrollRequest> m_lastScroll;
+    QPropertyAnimation* m_scrollAnimation;
+};
+
+} // namespace kovalt
