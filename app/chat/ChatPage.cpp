@@ -3,6 +3,7 @@
 
 #include "app/chat/ConversationPaneView.h"
 #include "app/chat/SessionSidebarView.h"
+#include "app/chat/SubagentInspectorView.h"
 #include "app/kit/Theme.h"
 #include "core/Clock.h"
 #include "core/chat/KovaltChatStore.h"
@@ -65,6 +66,11 @@ void ChatPage::rebuild()
     placeInspector();
 }
 
+KovaltChatStore* ChatPage::inspectedStore() const
+{
+    return m_inspectedStore;
+}
+
 void ChatPage::setShowInspector(bool show)
 {
     if (m_showInspector == show)
@@ -90,7 +96,12 @@ void ChatPage::placeInspector()
     m_inspectedStore = nullptr;
     if (!m_showInspector || !store)
         return;
-    // The sub-agent inspector of `store` goes here.
+    auto* inspector = new SubagentInspectorView(*store, m_splitter);
+    inspector->setFixedWidth(kInspectorWidth);
+    m_splitter->addWidget(inspector);
+    m_splitter->setStretchFactor(2, 0);
+    m_inspector = inspector;
+    m_inspectedStore = store;
 }
 
 } // namespace kovalt

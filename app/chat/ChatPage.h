@@ -38,6 +38,8 @@ public:
     ConversationPaneView* pane() const { return m_pane; }
     //! The inspector now placed (null while hidden).
     QWidget* inspector() const { return m_inspector; }
+    //! The chat store the inspector shows (null while hidden).
+    KovaltChatStore* inspectedStore() const;
 
 private:
     void rebuild();

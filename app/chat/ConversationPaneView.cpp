@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ConversationPaneView.h"
 
+#include "app/chat/AgentPresenceView.h"
 #include "app/chat/ChatDesignTokens.h"
+#include "app/chat/KovaltChatView.h"
 #include "app/chat/SessionSidebarView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -142,7 +144,17 @@ void ConversationPaneView::rebuildChatView()
     }
     if (!store)
         return;
-    // The conversation view of the active store goes here.
+    auto* view = new KovaltChatView(*store, m_appState, this);
+    view->setObjectName(QStringLiteral("conversationView"));
+    m_chatSlot->addWidget(view);
+    m_chatView = view;
+    // The pill is kept: it goes on watching with the new store.
+    if (auto* presence = qobject_cast<AgentPresenceView*>(m_presence)) {
+        presence->setStore(*store);
+    } else {
+        m_presence = new AgentPresenceView(*store, m_header);
+        m_presenceSlot->addWidget(m_presence);
+    }
 }
 
 void ConversationPaneView::openRenameDialog()

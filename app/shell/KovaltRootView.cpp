@@ -162,6 +162,13 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     refreshToolbar();
 }
 
+KovaltRootView::~KovaltRootView()
+{
+    // The panes use the models held here (the activity bar stops its model when it is hidden):
+    // they go first, while the models still exist.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 void KovaltRootView::refreshPanes()
 {
     m_sidebar->setVisible(!m_model.leftCollapsed());

@@ -38,6 +38,7 @@ class KovaltRootView : public QWidget {
     Q_OBJECT
 public:
     KovaltRootView(AppState& appState, RootViewOptions options, QWidget* parent = nullptr);
+    ~KovaltRootView() override;
 
     RootViewModel& model() { return m_model; }
     MacUpdateChecker& updateChecker() { return m_updates; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/RightDashboard.h"
 
+#include "app/chat/KovaltChatView.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
@@ -88,7 +89,10 @@ void RightDashboard::syncChat()
         m_chatView->deleteLater();
     }
     m_chatStore = store;
-    // The conversation view of `store` goes here.
+    auto* view = new KovaltChatView(*store, m_model.appState(), m_chat);
+    view->setObjectName(QStringLiteral("rightChatView"));
+    m_chat->layout()->addWidget(view);
+    m_chatView = view;
 }
 
 void RightDashboard::showMode()
