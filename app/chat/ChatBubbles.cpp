@@ -30,12 +30,21 @@ KitLabel* symbolLabel(const char* name, int pixelSize, const DynamicColor& color
     return label;
 }
 
+//! A new policy would drop the height-for-width flag that word wrap sets; the layout would then
+//! size a wrapped text by its guessed hint instead of its width.
+QSizePolicy wrappingPolicy(QSizePolicy::Policy horizontal)
+{
+    QSizePolicy policy(horizontal, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
 KitLabel* selectableText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
 {
     auto* label = new KitLabel(text, font, color, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setSizePolicy(wrappingPolicy(QSizePolicy::Expanding));
     return label;
 }
 
@@ -75,7 +84,7 @@ BubbleText::BubbleText(const QString& text, const QFont& font, const DynamicColo
 {
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(wrappingPolicy(QSizePolicy::Preferred));
 }
 
 QSize BubbleText::sizeHint() const

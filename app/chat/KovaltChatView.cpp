@@ -2,11 +2,13 @@
 #include "app/chat/KovaltChatView.h"
 
 #include "app/chat/ChatBubbles.h"
+#include "app/chat/ChatComposer.h"
 #include "app/chat/ChatOldValues.h"
 #include "app/chat/ImageZoomView.h"
 #include "app/chat/PendingCardView.h"
 #include "app/chat/ProposedDeleteCard.h"
 #include "app/chat/QueryResultCard.h"
+#include "app/chat/ToolTrailPanel.h"
 #include "app/kit/Theme.h"
 #include "core/state/AppState.h"
 
@@ -96,14 +98,12 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     m_history->setWidget(m_content);
     stack->addWidget(m_history, 1);
 
-    // The tool trail panel (given the store) goes into this slot, and the composer into the one
-    // below it; both are built by their own screens.
-    m_toolTrailSlot = new QVBoxLayout;
-    m_toolTrailSlot->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(m_toolTrailSlot);
-    m_composerSlot = new QVBoxLayout;
-    m_composerSlot->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(m_composerSlot);
+    m_toolTrail = new ToolTrailPanel(m_store, this);
+    stack->addWidget(m_toolTrail);
+    m_composer = new ChatComposer(m_store, this);
+    m_composer->setChatModel(m_chatModel);
+    connect(m_composer, &ChatComposer::chatModelChanged, this, &KovaltChatView::setChatModel);
+    stack->addWidget(m_composer);
 
     m_scrollAnimation = new QPropertyAnimation(m_history->verticalScrollBar(), "value", this);
 
@@ -126,6 +126,7 @@ void KovaltChatView::setChatModel(ChatModel model)
     if (model == m_chatModel)
         return;
     m_chatModel = model;
+    m_composer->setChatModel(model);
     emit chatModelChanged(model);
 }
 

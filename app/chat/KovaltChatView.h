@@ -23,9 +23,11 @@ class QVBoxLayout;
 namespace kovalt {
 
 class AppState;
+class ChatComposer;
 class EmptyHint;
 class StreamingBubble;
 class ThinkingRow;
+class ToolTrailPanel;
 
 class KovaltChatView : public QWidget {
     Q_OBJECT
@@ -58,10 +60,10 @@ public:
     QWidget* liveRow() const;
     StreamingBubble* streamingBubble() const { return m_streaming; }
     ThinkingRow* thinkingRow() const { return m_thinking; }
-    //! Where the tool trail panel stands, between the history and the composer.
-    QVBoxLayout* toolTrailSlot() const { return m_toolTrailSlot; }
-    //! Where the composer stands, below everything.
-    QVBoxLayout* composerSlot() const { return m_composerSlot; }
+    //! Between the history and the composer.
+    ToolTrailPanel* toolTrail() const { return m_toolTrail; }
+    //! Below everything; its model choice is this view's chatModel.
+    ChatComposer* composer() const { return m_composer; }
     //! The last scroll the rules asked for.
     const std::optional<ScrollRequest>& lastScroll() const { return m_lastScroll; }
     //! True while an animated scroll runs.
@@ -103,8 +105,8 @@ private:
     EmptyHint* m_emptyHint;
     StreamingBubble* m_streaming = nullptr;
     ThinkingRow* m_thinking = nullptr;
-    QVBoxLayout* m_toolTrailSlot;
-    QVBoxLayout* m_composerSlot;
+    ToolTrailPanel* m_toolTrail;
+    ChatComposer* m_composer;
 
     QHash<QUuid, Row> m_rows;
     std::vector<QUuid> m_order;

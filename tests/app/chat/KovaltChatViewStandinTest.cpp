@@ -4,6 +4,9 @@
 // agent failure an error row; a jump request centres the first open card; the demo conversation
 // is rendered in both appearances.
 #include "app/chat/ChatBubbles.h"
+#include "app/chat/ChatComposer.h"
+#include "app/chat/ChatInputBar.h"
+#include "app/chat/PasteAwareTextEditor.h"
 #include "app/chat/KovaltChatView.h"
 #include "app/chat/PendingCardView.h"
 #include "app/chat/ProposedDeleteCard.h"
@@ -17,6 +20,8 @@
 #include "tests/standin/StandinClientFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -104,7 +109,15 @@ protected:
 TEST_F(ChatViewStandin, ALunchEntryBecomesACardWhoseConfirmAndRejectReachTheStore)
 {
     KovaltChatView& v = open(QStringLiteral("VIEW-1"), false);
-    store->submit(QStringLiteral("今天午餐 50"));
+    // Typed into the composer below the history and sent with Return.
+    ASSERT_TRUE(v.composer());
+    EXPECT_EQ(v.composer()->chatModel(), ChatModel::sonnet);
+    PasteAwareTextEditor* editor = v.composer()->inputBar()->editor();
+    // Chinese arrives as text of its own, as an input method commits it.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("今天午餐 50"));
+    QApplication::sendEvent(editor, &typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(store->events().size(), 1u);
     auto* user = qobject_cast<UserMessageRow*>(v.rowFor(eventId(store->events().front())));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->textLabel()->text(), QStringLiteral("今天午餐 50"));

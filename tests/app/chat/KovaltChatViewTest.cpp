@@ -185,6 +185,10 @@ TEST_F(ChatViewTest, AnswersOver1500CharactersCollapseAndCopyWhole)
     EXPECT_FALSE(bubbles[0]->isLong());
     EXPECT_EQ(bubbles[0]->textLabel()->text(), shortText);
     EXPECT_EQ(bubbles[0]->copyButton(), nullptr);
+    // A wrapped text is as tall as its lines at the width it got: all of it shows, with no gap.
+    QLabel* wrapped = bubbles[0]->textLabel();
+    WAIT_TRUE(wrapped->width() > 0 && wrapped->height() == wrapped->heightForWidth(wrapped->width()), 2000);
+    EXPECT_GT(wrapped->height(), 5 * wrapped->fontMetrics().lineSpacing()) << "1500 characters wrap into many lines";
     ASSERT_TRUE(bubbles[1]->isLong());
     EXPECT_EQ(bubbles[1]->headerLabel()->text(), QStringLiteral("长内容 · 1501 字符"));
     EXPECT_EQ(bubbles[1]->textLabel()->text(), longText) << "never cut";
@@ -228,6 +232,8 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_GE(sheet->width(), 400);
     EXPECT_GE(sheet->height(), 400);
+    EXPECT_EQ(sheet->minimumSize(), QSize(400, 400));
+    screenshot(sheet, QStringLiteral("chat"), QStringLiteral("ImageZoomView-light"), {false, 1.0, QSize(400, 400)});
     ImageZoomView* zoom = sheet->view();
     EXPECT_TRUE(zoom->decoded());
     EXPECT_EQ(zoom->closeButton()->toolTip(), QStringLiteral("关闭 (Esc)"));
@@ -244,8 +250,6 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(zoom, &ctrlWheel);
     EXPECT_NEAR(zoom->model().scale(), 2.2, 1e-9);
-    sheet->resize(400, 400);
-    screenshot(sheet, QStringLiteral("chat"), QStringLiteral("ImageZoomView-light"), {false, 1.0, QSize(400, 400)});
 
     QTest::keyClick(zoom, Qt::Key_Escape);
     WAIT_TRUE(!v.zoomSheet(), 2000);
