@@ -41,6 +41,40 @@ protected:
     }
 };
 
+//! The session title on one line, cut at the tail when the header is narrow.
+class TitleLabel : public KitLabel {
+public:
+    TitleLabel(QWidget* parent) : KitLabel(QString(), Fonts::ui(17, QFont::DemiBold), SystemColor::label, parent)
+    {
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        updateGeometry();
+        elide();
+    }
+    const QString& fullText() const { return m_full; }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_full) + 2, KitLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {40, KitLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        KitLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
+
+    QString m_full;
+};
+
 } // namespace
 
 ConversationPaneView::ConversationPaneView(AppState& appState, SessionsStore& sessions, QWidget* parent)
@@ -63,16 +97,14 @@ ConversationPaneView::ConversationPaneView(AppState& appState, SessionsStore& se
     auto* titleRow = new QHBoxLayout(titleButton);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(5);
-    m_title = new KitLabel(QString(), Fonts::ui(17, QFont::DemiBold), SystemColor::label, titleButton);
+    m_title = new TitleLabel(titleButton);
     m_title->setObjectName(QStringLiteral("conversationTitleText"));
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setMinimumWidth(40);
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(new SymbolLabel(QStringLiteral("pencil"), 10, DSColor::gray400, titleButton));
-    titleButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(titleButton, &QAbstractButton::clicked, &m_model, &ConversationPaneModel::beginRename);
     m_titleButton = titleButton;
     header->addWidget(titleButton, 0);
+    titleButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     m_badge = new ModelBadgeView(m_model.model(), 12, QMargins(7, 2, 7, 2), m_header);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
@@ -110,7 +142,7 @@ ConversationPaneView::ConversationPaneView(AppState& appState, SessionsStore& se
 
 QString ConversationPaneView::titleText() const
 {
-    return m_title->text();
+    return static_cast<TitleLabel*>(m_title)->fullText();
 }
 
 void ConversationPaneView::setInspectorShown(bool shown)
@@ -121,7 +153,7 @@ void ConversationPaneView::setInspectorShown(bool shown)
 
 void ConversationPaneView::refreshHeader()
 {
-    m_title->setText(m_model.title());
+    static_cast<TitleLabel*>(m_title)->setFullText(m_model.title());
     m_badge->setModel(m_model.model());
     const QString symbol = m_inspectorShown ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right");
     // The kit draws the filled variant with the plain glyph when it has no filled one; the colour
