@@ -166,9 +166,6 @@ AgentPresenceView::AgentPresenceView(KovaltChatStore& store, std::unique_ptr<Age
     };
     connectStore();
     evaluate();
-    // A pill that first appears while thinking pulses at once, one that appears working spins,
-    // and one that appears waiting breathes (its wiggle waits for the next change into waiting).
-    startAnimationsOf(m_tracker.state(), false);
 }
 
 AgentPresenceView::~AgentPresenceView()
@@ -203,7 +200,8 @@ void AgentPresenceView::evaluate()
     const auto change = m_tracker.observe(m_inputs);
     if (change.stateChanged) {
         stopAnimations();
-        startAnimationsOf(m_tracker.state(), true);
+        if (isVisible())
+            startAnimationsOf(m_tracker.state(), true);
     }
     setAccessibleName(currentLook().label);
     refreshPopover();
@@ -286,6 +284,22 @@ void AgentPresenceView::paintEvent(QPaintEvent*)
 
     if (showsFocusRing(this))
         strokeInside(p, pill, pill.height() / 2, DSColor::indigo(), 1.5);
+}
+
+void AgentPresenceView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A pill that appears while thinking pulses at once, one that appears working spins, and one
+    // that appears waiting breathes (its wiggle waits for the next change into waiting).
+    stopAnimations();
+    startAnimationsOf(m_tracker.state(), false);
+}
+
+void AgentPresenceView::hideEvent(QHideEvent* event)
+{
+    // A pill off screen does not animate; it starts again, as on first appearance, when shown.
+    stopAnimations();
+    QWidget::hideEvent(event);
 }
 
 void AgentPresenceView::mousePressEvent(QMouseEvent* event)

@@ -209,7 +209,12 @@ void SubagentRunRow::set(const SubagentRun& run, const QDateTime& now, bool expa
         const int wanted = m_outputScroll->widget()->sizeHint().height();
         m_outputScroll->setFixedHeight(std::min(wanted, kOutputMaxHeight));
     }
-    m_output->setVisible(expanded);
+    if (m_output->isVisibleTo(this) != expanded) {
+        m_output->setVisible(expanded);
+        // The row's cached height for its width still counts an output block that just closed.
+        layout()->invalidate();
+        updateGeometry();
+    }
 }
 
 // ---- SubagentInspectorView -----------------------------------------------------------------------
@@ -274,7 +279,6 @@ void SubagentInspectorView::build()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls without indicators
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 4, 0, 4);
     listColumn->setSpacing(0);
@@ -285,6 +289,7 @@ void SubagentInspectorView::build()
     listColumn->addWidget(rowsHost);
     listColumn->addStretch(1);
     m_scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turned it on; the panel paints its own background
     m_body->addWidget(m_scroll);
     stack->addWidget(bodyHost, 1);
 }

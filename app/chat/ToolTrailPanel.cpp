@@ -24,7 +24,7 @@ QString glyphOf(const char16_t* name) { return Symbols::glyph(QStringView(name))
 
 } // namespace
 
-// ---- shared pieces ------------------------------------------------------------------------------
+// ---- shared widgets -----------------------------------------------------------------------------
 
 PanelFill::PanelFill(const DynamicColor& fill, double opacity, int radius, std::optional<DynamicColor> border,
                      QWidget* parent)
@@ -202,7 +202,6 @@ ToolTrailRow::ToolTrailRow(QWidget* parent) : QWidget(parent)
     m_preview = new KitLabel(QString(), Fonts::mono(ds::fontCaption), DSColor::gray700, m_previewBox);
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setWordWrap(true);
-    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->addWidget(m_preview);
     column->addWidget(m_previewBox);
     m_previewBox->setVisible(false);
@@ -227,7 +226,12 @@ void ToolTrailRow::set(const ToolTrailEntry& entry, bool open)
         m_preview->setText(*entry.resultPreview);
         m_preview->setColor(ToolTrailModel::previewColor(entry.status));
     }
-    m_previewBox->setVisible(shown);
+    if (m_previewBox->isVisibleTo(this) != shown) {
+        m_previewBox->setVisible(shown);
+        // The row's cached height for its width still counts a preview that just closed.
+        layout()->invalidate();
+        updateGeometry();
+    }
 }
 
 QColor ToolTrailRow::dotColor() const { return m_dot->color(); }
@@ -238,6 +242,8 @@ double ToolTrailRow::ringOpacity() const { return m_dot->ringOpacity(); }
 ToolTrailPanel::ToolTrailPanel(KovaltChatStore& store, QWidget* parent) : QWidget(parent), m_store(&store)
 {
     setObjectName(QStringLiteral("toolTrailPanel"));
+    // Never taller than its content: the history above takes the spare height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 4, 12, 4);
     outer->setSpacing(0);
@@ -268,6 +274,7 @@ ToolTrailPanel::ToolTrailPanel(KovaltChatStore& store, QWidget* parent) : QWidge
     header->addStretch(1);
     m_panelToggle = new SymbolToggle(QStringLiteral("chevron.down"), 10, DSColor::gray500, m_frame);
     m_panelToggle->setObjectName(QStringLiteral("panelToggle"));
+    m_panelToggle->setAccessibleName(QStringLiteral("收起工具调用"));
     connect(m_panelToggle, &QAbstractButton::clicked, this, &ToolTrailPanel::togglePanel);
     header->addWidget(m_panelToggle);
     stack->addLayout(header);
@@ -343,6 +350,18 @@ void ToolTrailPanel::refresh()
         delete row;
     m_rows = std::move(kept);
     m_shown = std::move(now);
+    relayout();
+}
+
+void ToolTrailPanel::relayout()
+{
+    // Heights cached for a width outlive a row that opened or closed; drop them up to the host.
+    m_rowLayout->invalidate();
+    m_rowList->updateGeometry();
+    m_frame->layout()->invalidate();
+    m_frame->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
 }
 
 void ToolTrailPanel::togglePanel()
@@ -352,6 +371,7 @@ void ToolTrailPanel::togglePanel()
     m_panelToggle->setAccessibleName(m_panelExpanded ? QStringLiteral("收起工具调用") : QStringLiteral("展开工具调用"));
     m_divider->setVisible(m_panelExpanded);
     m_rowList->setVisible(m_panelExpanded);
+    relayout();
 }
 
 void ToolTrailPanel::toggleRow(const QUuid& id)
@@ -359,6 +379,7 @@ void ToolTrailPanel::toggleRow(const QUuid& id)
     ToolTrailModel::toggle(m_expanded, id);
     if (auto it = m_rows.find(id); it != m_rows.end())
         it->second->set(it->second->entry(), m_expanded.contains(id));
+    relayout();
 }
 
 } // namespace kovalt

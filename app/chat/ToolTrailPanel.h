@@ -106,6 +106,7 @@ private:
     };
 
     void refresh();
+    void relayout();
     void togglePanel();
     void toggleRow(const QUuid& id);
 

@@ -308,6 +308,21 @@ protected:
                                  (pill->showDoneFlash() ? QStringLiteral("-flash") : QString());
             if (shot.insert(name).second)
                 grabNow(pill.get(), name);
+            if (state == AgentPresenceState{PKind::working, 3} && !popoverSeen) {
+                // The details of the busiest moment: a tool and a sub-agent running side by side.
+                popoverSeen = true;
+                QTest::mouseClick(pill.get(), Qt::LeftButton);
+                ASSERT_TRUE(pill->popoverOpen());
+                auto* details = pill->popover();
+                EXPECT_EQ(details->title()->text(), QStringLiteral("调用工具 3"));
+                EXPECT_EQ(details->tool()->text(), QStringLiteral("工具：spawn_subagent"));
+                EXPECT_EQ(details->iteration()->text(), QStringLiteral("第 2 轮"));
+                EXPECT_EQ(details->subagents()->text(), QStringLiteral("子代理：查汇率"));
+                EXPECT_FALSE(details->tool()->isHidden());
+                EXPECT_FALSE(details->subagents()->isHidden());
+                grabNow(details, QStringLiteral("AgentPresence-popover-working"));
+                details->hide();
+            }
         });
     }
 
@@ -344,6 +359,7 @@ protected:
     std::unique_ptr<AgentPresenceView> pill;
     std::vector<QString> seen;
     std::set<QString> shot;
+    bool popoverSeen = false;
 };
 
 TEST_F(AgentPresenceFlow, IdlePillOpensAndClosesItsPopover)
@@ -423,6 +439,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
         ASSERT_NE(at, seen.end()) << "never showed " << m.toStdString() << " in order";
     }
     EXPECT_EQ(seen.back(), QStringLiteral("完成"));
+    EXPECT_TRUE(popoverSeen);
 
     // Done: the flash over the waiting state, for exactly 1.5 s of the timer's clock.
     EXPECT_TRUE(pill->showDoneFlash());
@@ -483,6 +500,32 @@ TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
     shoot(pill.get(), QStringLiteral("AgentPresence-error"));
 }
 
+TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
+{
+    std::atomic<bool> release{false};
+    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(10ms);
+        return sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}});
+    });
+    store->submit(QStringLiteral("慢慢来"));
+    WAIT_TRUE(store->agentLoopActive(), 2000);
+    EXPECT_EQ(label(), QStringLiteral("思考中…"));
+
+    auto* other = makeStore(*agent, false, QStringLiteral("S2"));
+    pill->setStore(*other);
+    EXPECT_EQ(pill->presenceState().kind, PKind::idle);
+    EXPECT_TRUE(pill->showDoneFlash()) << "the pill compares the new session with the last values it saw";
+    timer->advance(1500);
+    EXPECT_EQ(label(), QStringLiteral("就绪"));
+
+    // The old session's turn ending no longer reaches the pill.
+    release = true;
+    WAIT_TRUE(idle(*store), 3000);
+    EXPECT_FALSE(pill->showDoneFlash());
+    EXPECT_EQ(label(), QStringLiteral("就绪"));
+}
+
 TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
 {
     const nlohmann::json three = nlohmann::json::array(
@@ -495,6 +538,9 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_FALSE(pill->showDoneFlash()) << "nothing was in flight";
     shoot(pill.get(), QStringLiteral("AgentPresence-waiting3"));
     WAIT_TRUE(pill->nudgeOffset() > 0.0, 2000); // entering waiting wiggles
+    pill->hide();
+    EXPECT_DOUBLE_EQ(pill->nudgeOffset(), 0.0) << "a hidden pill does not animate";
+    pill->show();
 
     // Another session's idle store: a different state resets the wiggle at once.
     auto* other = makeStore(*agent, false, QStringLiteral("S2"));

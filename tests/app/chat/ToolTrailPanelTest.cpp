@@ -292,6 +292,8 @@ TEST_F(ToolTrailPanelFlow, FollowsCallsOfARunningTurnAndOpensTheirResults)
     EXPECT_EQ(rows[1]->durationLabel()->text(), *ToolTrailModel::durationText(store->toolTrail()[1]));
     EXPECT_FALSE(rows[2]->toggle()->isEnabled()) << "an empty preview cannot be opened";
 
+    const int closedHeight = panel->sizeHint().height();
+
     // Open the failed call: its preview in the expense colour; the open call keeps its row.
     for (auto* row : rows)
         EXPECT_FALSE(row->preview()->isVisible());
@@ -324,8 +326,13 @@ TEST_F(ToolTrailPanelFlow, FollowsCallsOfARunningTurnAndOpensTheirResults)
     QTest::mouseClick(rows[1]->toggle(), Qt::LeftButton);
     EXPECT_FALSE(rows[1]->preview()->isVisible());
     EXPECT_EQ(rows[1]->toggle()->symbol(), QStringLiteral("chevron.right"));
+    EXPECT_GT(panel->sizeHint().height(), closedHeight) << "one preview is still open";
+    QTest::mouseClick(rows[0]->toggle(), Qt::LeftButton);
+    EXPECT_EQ(panel->sizeHint().height(), closedHeight) << "closed rows give their height back at once";
+    QTest::mouseClick(rows[0]->toggle(), Qt::LeftButton);
 
-    const QSize size(520, panel->sizeHint().height());
+    // The open preview wraps, so the height follows the width.
+    const QSize size(520, panel->hasHeightForWidth() ? panel->heightForWidth(520) : panel->sizeHint().height());
     for (const bool dark : {false, true})
         screenshot(panel, QStringLiteral("chat"), dark ? QStringLiteral("ToolTrailPanel-open-dark") : QStringLiteral("ToolTrailPanel-open-light"),
                    {dark, 1.0, size});
