@@ -4,6 +4,7 @@
 // wait is never waited out: the test ends it as the timer would.
 #include "app/shell/ChatAgentPoller.h"
 #include "app/shell/KovaltRootView.h"
+#include "app/shell/RootViewModel.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/chat/ChatSessionsFixture.h"
 #include "tests/support/Wait.h"
@@ -128,6 +129,31 @@ TEST_F(ChatPolling, AfterAUserSwitchTheRoundsReadTheNewUsersSessions)
             continue;
         EXPECT_EQ(r.header("authorization"), QByteArray("Bearer tok-bob")) << r.path.toStdString();
     }
+}
+
+TEST_F(ChatPolling, AnActivationRefreshesTheChatFirstThenTheLedgerAndTheTime)
+{
+    poller.reset();
+    RootViewModel model(*app);
+    const std::size_t before = server.requests().size();
+    await(model.refreshOnActivation());
+    QStringList order;
+    const auto all = server.requests();
+    for (std::size_t i = before; i < all.size(); ++i) {
+        const QByteArray& path = all[i].path;
+        const QString area = path == "/chat/sessions" ? QStringLiteral("list")
+                             : path.endsWith("/messages") ? QStringLiteral("messages")
+                             : path == "/pending" ? QStringLiteral("pending")
+                             : path.startsWith("/finance/") ? QStringLiteral("finance")
+                             : path.startsWith("/time/") ? QStringLiteral("time")
+                                                         : QString();
+        if (!area.isEmpty() && (order.isEmpty() || order.back() != area))
+            order << area;
+    }
+    EXPECT_EQ(order.mid(0, 3), (QStringList{"list", "messages", "pending"}));
+    ASSERT_GE(order.size(), 5);
+    EXPECT_EQ(order[3], QStringLiteral("finance"));
+    EXPECT_EQ(order.back(), QStringLiteral("time"));
 }
 
 TEST_F(ChatPolling, TheRootViewPollsWhileShownAndStopsWhenHidden)
