@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/CenterColumn.h"
 
+#include "app/chat/ChatPage.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/shell/HomeView.h"
 #include "app/shell/ShellWidgets.h"
+#include "core/chat/SessionsStore.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,7 +80,33 @@ CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* pa
     m_pages->addWidget(m_homeScroll);
     column->addWidget(m_pages, 1);
     connect(&m_model, &RootViewModel::routeChanged, this, &CenterColumn::showRoute);
+    connect(&m_model.appState(), &AppState::sessionsChanged, this, [this] {
+        followSessions();
+        onSessionsChanged();
+    });
+    followSessions();
     showRoute();
+}
+
+void CenterColumn::followSessions()
+{
+    SessionsStore& sessions = m_model.appState().sessions();
+    connect(&sessions, &SessionsStore::changed, this, &CenterColumn::onSessionsChanged, Qt::UniqueConnection);
+}
+
+void CenterColumn::onSessionsChanged()
+{
+    auto* finance = qobject_cast<FinanceSubScreenView*>(m_other);
+    if (!finance || m_chat == &m_model.appState().sessions().activeStore())
+        return;
+    // The page holds the store it was made with; a new one needs a new page.
+    const QString sub = finance->sub();
+    m_pages->removeWidget(finance);
+    finance->hide();
+    finance->deleteLater();
+    m_other = organContent(OrganID::Finance, sub);
+    m_pages->addWidget(m_other);
+    m_pages->setCurrentWidget(m_other);
 }
 
 QWidget* CenterColumn::currentPage() const
@@ -89,7 +117,11 @@ QWidget* CenterColumn::currentPage() const
 QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
 {
     if (organ == OrganID::Finance) {
-        auto* finance = new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, nullptr});
+        // The active session's chat: the review inbox lists its proposals, and its finance counter
+        // reloads the ledger.
+        KovaltChatStore* chat = &m_model.appState().sessions().activeStore();
+        m_chat = chat;
+        auto* finance = new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, chat});
         finance->setProperty("organ", rawValue(organ));
         return finance;
     }
@@ -129,8 +161,7 @@ void CenterColumn::showRoute()
         m_pages->setCurrentWidget(m_homeScroll);
         return;
     case KovaltRoute::Kind::Conversation:
-        m_other = new OrganPlaceholder(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("会话"),
-                                       QStringLiteral("和 agent 对话录入 —— 会话界面待开发。"));
+        m_other = new ChatPage(m_model.appState(), m_clock);
         break;
     case KovaltRoute::Kind::Organ:
         m_other = organContent(route.organ, route.sub);

@@ -4,6 +4,7 @@
 
 #include "app/shell/RootViewModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
@@ -13,6 +14,7 @@ namespace kovalt {
 
 class Clock;
 class HomeView;
+class KovaltChatStore;
 class OrvaneAPIClient;
 class KitLabel;
 
@@ -27,6 +29,10 @@ public:
 private:
     void showRoute();
     QWidget* organContent(OrganID organ, const QString& sub);
+    //! Follows the sessions store the application state holds now.
+    void followSessions();
+    //! The active chat store changed: a finance page is built again around the new one.
+    void onSessionsChanged();
 
     RootViewModel& m_model;
     const Clock& m_clock;
@@ -36,6 +42,8 @@ private:
     QScrollArea* m_homeScroll;
     HomeView* m_home;
     QWidget* m_other = nullptr;
+    //! The chat store the finance page was built with.
+    QPointer<KovaltChatStore> m_chat;
 };
 
 } // namespace kovalt

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QToolButton>
@@ -86,7 +87,8 @@ protected:
 } // namespace
 
 KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWidget* parent)
-    : QWidget(parent), m_model(appState), m_activity(appState, barOptions(options)), m_updates(options.updates, nullptr)
+    : QWidget(parent), m_model(appState), m_activity(appState, barOptions(options)), m_updates(options.updates, nullptr),
+      m_chatPoller(appState, options.chatPolling)
 {
     setObjectName(QStringLiteral("kovaltRootView"));
     const Clock& clock = options.clock ? *options.clock : Clock::system();
@@ -160,6 +162,13 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     refreshToolbar();
 }
 
+KovaltRootView::~KovaltRootView()
+{
+    // The panes use the models held here (the activity bar stops its model when it is hidden):
+    // they go first, while the models still exist.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 void KovaltRootView::refreshPanes()
 {
     m_sidebar->setVisible(!m_model.leftCollapsed());
@@ -201,6 +210,15 @@ void KovaltRootView::showEvent(QShowEvent* event)
     placeOverlays();
     // Only an official build checks; others stay silent.
     m_updates.start();
+    m_chatPoller.start();
+}
+
+void KovaltRootView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window keeps polling; only leaving the screen for good stops it.
+    if (!event->spontaneous())
+        m_chatPoller.stop();
 }
 
 void KovaltRootView::paintEvent(QPaintEvent*)

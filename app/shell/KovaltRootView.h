@@ -3,6 +3,7 @@
 // right pane, with the update banner and the deadline undo toast laid over them.
 #pragma once
 
+#include "app/shell/ChatAgentPoller.h"
 #include "app/shell/GlobalActivityBarModel.h"
 #include "app/shell/MacUpdateChecker.h"
 #include "app/shell/RootViewModel.h"
@@ -30,16 +31,19 @@ struct RootViewOptions {
     OrvaneAPIClient* client = nullptr;            //!< the shared client when null (relations sheet)
     GlobalActivityBarModel::Options activityBar;  //!< its clock defaults to `clock`
     MacUpdateChecker::Options updates;
+    ChatAgentPoller::Options chatPolling;
 };
 
 class KovaltRootView : public QWidget {
     Q_OBJECT
 public:
     KovaltRootView(AppState& appState, RootViewOptions options, QWidget* parent = nullptr);
+    ~KovaltRootView() override;
 
     RootViewModel& model() { return m_model; }
     MacUpdateChecker& updateChecker() { return m_updates; }
     GlobalActivityBarModel& activityBar() { return m_activity; }
+    ChatAgentPoller& chatPoller() { return m_chatPoller; }
     CenterColumn* centerColumn() const { return m_center; }
     RightDashboard* rightPane() const { return m_right; }
 
@@ -50,6 +54,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -60,6 +65,7 @@ private:
     RootViewModel m_model;
     GlobalActivityBarModel m_activity;
     MacUpdateChecker m_updates;
+    ChatAgentPoller m_chatPoller;
     QWidget* m_toolbar;
     QToolButton* m_leftToggle;
     KitLabel* m_windowTitle;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/RightDashboard.h"
 
+#include "app/chat/KovaltChatView.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
 #include "app/shell/DDLDashboardCard.h"
 #include "app/shell/ShellWidgets.h"
+#include "core/chat/SessionsStore.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -45,18 +47,58 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, OrvaneAPIC
     scroll->setWidget(m_dashboard);
     m_stack->addWidget(scroll);
 
-    m_chat = new OrganPlaceholder(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("会话"),
-                                  QStringLiteral("和 agent 对话录入 —— 会话界面待开发。"), this);
+    m_chat = new QWidget(this);
     m_chat->setObjectName(QStringLiteral("rightChat"));
+    auto* chatLayout = new QVBoxLayout(m_chat);
+    chatLayout->setContentsMargins(0, 0, 0, 0);
+    chatLayout->setSpacing(0);
     m_stack->addWidget(m_chat);
     followTheme(this);
     connect(&m_model, &RootViewModel::panesChanged, this, &RightDashboard::showMode);
+    connect(&m_model.appState(), &AppState::sessionsChanged, this, [this] {
+        followSessions();
+        syncChat();
+    });
+    followSessions();
     showMode();
+}
+
+void RightDashboard::followSessions()
+{
+    connect(&m_model.appState().sessions(), &SessionsStore::changed, this, &RightDashboard::syncChat,
+            Qt::UniqueConnection);
+}
+
+void RightDashboard::syncChat()
+{
+    // Built only while the chat shows; the dashboard mode keeps no conversation around.
+    if (m_model.rightPaneMode() != RootViewModel::RightPaneMode::Conversation) {
+        if (m_chatView) {
+            m_chatView->hide();
+            m_chatView->deleteLater();
+        }
+        m_chatView = nullptr;
+        m_chatStore = nullptr;
+        return;
+    }
+    KovaltChatStore* store = &m_model.appState().sessions().activeStore();
+    if (m_chatView && m_chatStore == store)
+        return;
+    if (m_chatView) {
+        m_chatView->hide();
+        m_chatView->deleteLater();
+    }
+    m_chatStore = store;
+    auto* view = new KovaltChatView(*store, m_model.appState(), m_chat);
+    view->setObjectName(QStringLiteral("rightChatView"));
+    m_chat->layout()->addWidget(view);
+    m_chatView = view;
 }
 
 void RightDashboard::showMode()
 {
     m_stack->setCurrentIndex(m_model.rightPaneMode() == RootViewModel::RightPaneMode::Dashboard ? 0 : 1);
+    syncChat();
 }
 
 void RightDashboard::paintEvent(QPaintEvent*)

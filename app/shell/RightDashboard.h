@@ -4,6 +4,7 @@
 
 #include "app/shell/RootViewModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QStackedLayout;
@@ -12,6 +13,7 @@ namespace kovalt {
 
 class DDLDashboardCard;
 class FinanceWidget;
+class KovaltChatStore;
 class OrvaneAPIClient;
 
 class RightDashboard : public QWidget {
@@ -21,17 +23,24 @@ public:
                             const Clock* clock = nullptr);
     DDLDashboardCard* deadlineCard() const { return m_deadlines; }
     FinanceWidget* financeCard() const { return m_finance; }
+    //! The conversation of the active session (rebuilt when another session or user is active).
+    QWidget* chatView() const { return m_chatView; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showMode();
+    void followSessions();
+    //! Builds the conversation again when the active chat store is another one.
+    void syncChat();
 
     RootViewModel& m_model;
     QStackedLayout* m_stack;
     QWidget* m_dashboard;
     QWidget* m_chat;
+    QPointer<QWidget> m_chatView;
+    QPointer<KovaltChatStore> m_chatStore;
     DDLDashboardCard* m_deadlines;
     FinanceWidget* m_finance;
 };

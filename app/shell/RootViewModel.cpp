@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/RootViewModel.h"
 
+#include "core/chat/SessionsStore.h"
 #include "core/state/AppState.h"
 
 namespace kovalt {
@@ -156,6 +157,16 @@ void RootViewModel::toggleRightPaneMode()
 QCoro::Task<void> RootViewModel::refreshOnActivation()
 {
     QPointer<AppState> state = m_appState;
+    if (!state)
+        co_return;
+    // The chat first: the session list, the active session's messages, the open pending items.
+    co_await state->sessions().refreshFromServer();
+    if (!state)
+        co_return;
+    co_await state->sessions().activeStore().syncMessagesIfChanged();
+    if (!state)
+        co_return;
+    co_await state->sessions().activeStore().refreshAggregated();
     if (!state)
         co_return;
     co_await state->finance().refreshAll();

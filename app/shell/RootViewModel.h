@@ -78,7 +78,8 @@ public:
     //! Flips the right pane's mode and expands it when collapsed.
     void toggleRightPaneMode();
 
-    //! The window became active: reload the ledger and the time store, one after the other.
+    //! The window became active: refresh the chat (session list, messages, pending items), then
+    //! reload the ledger and the time store, one after the other.
     QCoro::Task<void> refreshOnActivation();
 
 signals:

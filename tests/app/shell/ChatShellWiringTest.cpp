@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The chat screens inside the shell: the conversation route shows the chat page, the right pane's
+// chat mode the active session's conversation, and the finance inbox works on the active chat
+// store; all of them follow a switch of session or of user without keeping an old store.
+#include "app/chat/ChatPage.h"
+#include "app/chat/KovaltChatView.h"
+#include "app/finance/FinancePendingView.h"
+#include "app/finance/FinanceSubScreenView.h"
+#include "app/shell/CenterColumn.h"
+#include "app/shell/KovaltRootView.h"
+#include "app/shell/RightDashboard.h"
+#include "core/chat/KovaltChatStore.h"
+#include "tests/app/chat/ChatSessionsFixture.h"
+#include "tests/support/Wait.h"
+
+namespace kovalt::test {
+namespace {
+
+class ChatShellWiring : public ChatSessionsTest {
+protected:
+    ChatShellWiring()
+    {
+        RootViewOptions options;
+        options.clock = &clock;
+        options.credentials = &credentials;
+        options.client = client.get();
+        root = std::make_unique<KovaltRootView>(*app, options);
+        root->resize(1400, 800);
+        root->show();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        ChatSessionsTest::TearDown();
+    }
+    KovaltChatStore* rightChatStore() const
+    {
+        auto* view = qobject_cast<KovaltChatView*>(root->rightPane()->chatView());
+        return view ? &view->store() : nullptr;
+    }
+
+    std::unique_ptr<KovaltRootView> root;
+};
+
+TEST_F(ChatShellWiring, TheConversationRouteShowsTheChatPage)
+{
+    root->model().setRoute(KovaltRoute::conversation());
+    auto* page = qobject_cast<ChatPage*>(root->centerColumn()->currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(root->rightPane()->isVisible()) << "the page takes the whole width";
+}
+
+TEST_F(ChatShellWiring, TheRightPanesChatFollowsTheActiveSessionAndTheUser)
+{
+    EXPECT_FALSE(root->rightPane()->chatView()) << "nothing is built while the dashboard shows";
+    root->model().toggleRightPaneMode();
+    ASSERT_EQ(rightChatStore(), &sessions().activeStore());
+    const QString other = sessions().create(ChatModel::haiku);
+    EXPECT_EQ(rightChatStore(), &sessions().store(other));
+
+    await(credentials.storeUser(QStringLiteral("bob"), QStringLiteral("tok-bob"), QStringLiteral("BOB"), false));
+    await(app->switchUser(QStringLiteral("bob")));
+    EXPECT_EQ(rightChatStore(), &sessions().activeStore());
+    EXPECT_EQ(sessions().account(), QStringLiteral("bob"));
+
+    root->model().toggleRightPaneMode();
+    EXPECT_FALSE(root->rightPane()->chatView());
+}
+
+TEST_F(ChatShellWiring, TheFinanceInboxWorksOnTheActiveChatStoreAndIsRebuiltForAnother)
+{
+    root->model().setRoute(KovaltRoute::organRoute(OrganID::Finance, QStringLiteral("pending")));
+    auto* finance = qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage());
+    ASSERT_TRUE(finance);
+    EXPECT_TRUE(qobject_cast<FinancePendingView*>(finance->screen())) << "the inbox is there once a chat is given";
+
+    sessions().create(ChatModel::sonnet);
+    auto* rebuilt = qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, finance) << "a new page around the new store";
+    EXPECT_EQ(rebuilt->sub(), QStringLiteral("pending"));
+    EXPECT_TRUE(qobject_cast<FinancePendingView*>(rebuilt->screen()));
+
+    await(credentials.storeUser(QStringLiteral("bob"), QStringLiteral("tok-bob"), QStringLiteral("BOB"), false));
+    QPointer<QWidget> before = root->centerColumn()->currentPage();
+    await(app->switchUser(QStringLiteral("bob")));
+    EXPECT_NE(root->centerColumn()->currentPage(), before.data());
+    EXPECT_TRUE(qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage()));
+    // The old page and the old user's store go away; nothing of them is touched afterwards.
+    WAIT_TRUE(!before, 2000);
+    ASSERT_TRUE(waitUntil([&] { return client->requestsInFlight() == 0; }));
+}
+
+} // namespace
+} // namespace kovalt::test
