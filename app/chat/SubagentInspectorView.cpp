@@ -19,7 +19,7 @@ namespace kovalt {
 
 namespace {
 
-constexpr int kFrameRadius = 10;
+constexpr int kInspectorFrameRadius = 10;
 constexpr int kOutputMaxHeight = 180;
 constexpr int kIndent = 30;
 
@@ -315,8 +315,8 @@ void SubagentInspectorView::paintEvent(QPaintEvent*)
     const QRectF r(rect());
     p.setPen(Qt::NoPen);
     p.setBrush(SystemColor::controlBackground());
-    p.drawPath(roundedPath(r, kFrameRadius));
-    strokeInside(p, r, kFrameRadius, DSColor::gray200(), 1);
+    p.drawPath(roundedPath(r, kInspectorFrameRadius));
+    strokeInside(p, r, kInspectorFrameRadius, DSColor::gray200(), 1);
 }
 
 void SubagentInspectorView::showEvent(QShowEvent* event)

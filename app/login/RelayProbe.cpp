@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/RelayProbe.h"
+
 #include "core/client/TokenSafeBase.h"
 
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/AgentClient.h"
-#include "core/client/TokenSafeBase.h"
 
 #include "core/chat/AgentClientStream.h"
 #include "core/chat/SSEEventReader.h"
@@ -8,11 +7,12 @@
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/client/OrvaneAPIError.h"
+#include "core/client/TokenSafeBase.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <QHostAddress>
+#include <QCoroTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
@@ -152,15 +152,23 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
     // Aborting finishes the stream; never from inside a handler that still uses this frame afterwards.
     const auto abortLater = [&stream] { QMetaObject::invokeMethod(&stream, &AgentClientStream::abort, Qt::QueuedConnection); };
     const auto isSuccess = [&stream] { return stream.status() >= 200 && stream.status() <= 299; };
+    // A sink that runs the event loop can bring more bytes in here while its event is delivered:
+    // they join the batch and the outer call hands them on in order.
+    bool delivering = false;
     const auto deliver = [&] {
-        for (AgentEvent& event : batch) {
+        if (delivering)
+            return;
+        delivering = true;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
             if (cancelled || stopped)
                 break;
             delivered = true;
+            AgentEvent event = std::move(batch[i]);
             if (!sink(std::move(event)))
                 stopped = true;
         }
         batch.clear();
+        delivering = false;
     };
     const auto readAvailable = [&] {
         if (cancelled || stopped || reader.done())
@@ -200,6 +208,13 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
 
     if (!stream.isFinished())
         co_await qCoro(&stream, &AgentClientStream::finished);
+    // The end can come inside a sink's event loop; this frame must outlive that delivery.
+    while (delivering) {
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(50);
+        co_await qCoro(later).waitForTimeout();
+    }
 
     if (cancelled || cancel.isCancelled())
         co_return Attempt::Cancelled;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/BrellinClient.h"
-#include "core/client/TokenSafeBase.h"
 
 #include "core/chat/SessionJSONLWriter.h"
 #include "core/client/RelayBearerStore.h"
+#include "core/client/TokenSafeBase.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>

@@ -322,23 +322,33 @@ bool SessionsStore::mayRequest() const
     return !m_retired && (!m_accountStillCurrent || m_accountStillCurrent());
 }
 
-void SessionsStore::send(std::function<QCoro::Task<void>(OrvaneAPIClient&)> request)
+void SessionsStore::send(Request request)
 {
     if (!mayRequest())
         return;
+    m_outbox->requests.push_back(std::move(request));
+    if (m_outbox->sending)
+        return;
+    m_outbox->sending = true;
     detach(
-        [](std::function<QCoro::Task<void>(OrvaneAPIClient&)> run, QPointer<OrvaneAPIClient> client,
+        [](QPointer<SessionsStore> self, std::shared_ptr<Outbox> outbox, QPointer<OrvaneAPIClient> client,
            std::shared_ptr<int> work) -> QCoro::Task<void> {
             const Busy busy(std::move(work));
-            if (!client)
-                co_return;
-            try {
-                co_await run(*client);
-            } catch (...) {
-                // Lost: the next refresh gives the session the server's values.
+            while (!outbox->requests.empty()) {
+                const Request run = std::move(outbox->requests.front());
+                outbox->requests.pop_front();
+                // A retired store, or one whose account is no longer signed in, sends nothing more.
+                if (!client || !self || !self->mayRequest())
+                    continue;
+                try {
+                    co_await run(*client);
+                } catch (...) {
+                    // Lost: the next refresh gives the session the server's values.
+                }
             }
-        }(std::move(request), QPointer<OrvaneAPIClient>(m_client), m_work),
-        "chat session change");
+            outbox->sending = false;
+        }(QPointer<SessionsStore>(this), m_outbox, QPointer<OrvaneAPIClient>(m_client), m_work),
+        "chat session changes");
 }
 
 void SessionsStore::sendCreate(const ChatSession& session)

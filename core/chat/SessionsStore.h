@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,11 +113,19 @@ private:
         std::shared_ptr<int> n;
     };
 
+    using Request = std::function<QCoro::Task<void>(OrvaneAPIClient&)>;
+    //! Session changes waiting for the server, sent one after another: a rename must not reach
+    //! the server before the creation of its session.
+    struct Outbox {
+        std::deque<Request> requests;
+        bool sending = false;
+    };
+
     ChatSession* find(const QString& id);
     ChatSession freshSession(QString id, ChatModel model) const;
     void save();
     void purgeLocalSession(const QString& id);
-    void send(std::function<QCoro::Task<void>(OrvaneAPIClient&)> request);
+    void send(Request request);
     void sendCreate(const ChatSession& session);
     void patchServer(const QString& id, const ChatSessionPatch& patch);
     ChatSession applyServer(const ChatSessionDTO& record, ChatSession local) const;
@@ -146,6 +155,7 @@ private:
     bool m_refreshing = false;
     bool m_retired = false;
     std::shared_ptr<int> m_work = std::make_shared<int>(0);
+    std::shared_ptr<Outbox> m_outbox = std::make_shared<Outbox>();
 };
 
 } // namespace kovalt

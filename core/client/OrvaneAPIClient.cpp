@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/client/OrvaneAPIClient.h"
-#include "core/client/TokenSafeBase.h"
 
 #include "core/client/ClientLog.h"
 #include "core/client/Multipart.h"
+#include "core/client/TokenSafeBase.h"
 #include "core/records/Models.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>

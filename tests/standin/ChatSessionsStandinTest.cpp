@@ -107,9 +107,9 @@ TEST_F(ChatSessionsStandinTest, ChangesMigrationAndDeletionsElsewhereReachBothSi
     const Json listed = get("/chat/sessions", owner).json();
     const auto made = std::find_if(listed.begin(), listed.end(), [&](const Json& s) { return s["id"] == id.toStdString(); });
     ASSERT_NE(made, listed.end());
-    EXPECT_EQ((*made)["title"], "旅行");
-    EXPECT_EQ((*made)["model"], "haiku");
-    EXPECT_EQ((*made)["is_pinned"], true);
+    EXPECT_EQ(made->value("title", Json()), "旅行");
+    EXPECT_EQ(made->value("model", Json()), "haiku");
+    EXPECT_EQ(made->value("is_pinned", Json()), true);
 
     // A session of this device only, with history: created with it at the next refresh.
     SessionJSONLWriter log(SessionJSONLWriter::sessionsDir(QStringLiteral("owner")), QStringLiteral("OFFLINE-1"));

@@ -20,11 +20,11 @@ namespace kovalt::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = ToolTrailEntry::Status;
+using TrailStatus = ToolTrailEntry::Status;
 
 const QDateTime kStart(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
-ToolTrailEntry entryOf(Status status, std::optional<qint64> endMs = std::nullopt,
+ToolTrailEntry entryOf(TrailStatus status, std::optional<qint64> endMs = std::nullopt,
                        std::optional<QString> preview = std::nullopt, std::int64_t iter = 1)
 {
     ToolTrailEntry e;
@@ -81,7 +81,7 @@ TEST(ToolTrailModel, HeaderFollowsTheTurn)
         {"tool outside a turn is not shown", 1, false, 2, "x", true, false, {}, std::nullopt, "· 1 call"},
     };
     for (const auto& c : cases) {
-        std::vector<ToolTrailEntry> trail(c.entries, entryOf(Status::ok, 5));
+        std::vector<ToolTrailEntry> trail(c.entries, entryOf(TrailStatus::ok, 5));
         EXPECT_EQ(ToolTrailModel::visible(trail, c.active), c.visible) << c.name;
         const auto h = ToolTrailModel::header(trail, c.active, c.iteration, c.tool);
         EXPECT_EQ(h.showsLoop, c.showsLoop) << c.name;
@@ -106,17 +106,17 @@ struct RowCase {
 TEST(ToolTrailModel, RowsFollowTheirCall)
 {
     const RowCase cases[] = {
-        {"running: no duration, cannot open", entryOf(Status::running), true, std::nullopt, false, false,
+        {"running: no duration, cannot open", entryOf(TrailStatus::running), true, std::nullopt, false, false,
          &DSColor::warning, &DSColor::gray700, 0.7},
-        {"ok with preview, closed", entryOf(Status::ok, 1234, QStringLiteral("3 rows")), false, QStringLiteral("1234ms"),
+        {"ok with preview, closed", entryOf(TrailStatus::ok, 1234, QStringLiteral("3 rows")), false, QStringLiteral("1234ms"),
          true, false, &DSColor::success, &DSColor::gray700, 0.0},
-        {"ok with preview, open", entryOf(Status::ok, 0, QStringLiteral("3 rows")), true, QStringLiteral("0ms"), true,
+        {"ok with preview, open", entryOf(TrailStatus::ok, 0, QStringLiteral("3 rows")), true, QStringLiteral("0ms"), true,
          true, &DSColor::success, &DSColor::gray700, 0.0},
-        {"finished with empty preview cannot open", entryOf(Status::ok, 20), true, QStringLiteral("20ms"), false, false,
+        {"finished with empty preview cannot open", entryOf(TrailStatus::ok, 20), true, QStringLiteral("20ms"), false, false,
          &DSColor::success, &DSColor::gray700, 0.0},
-        {"error preview in the expense colour", entryOf(Status::error, 7, QStringLiteral("boom")), true,
+        {"error preview in the expense colour", entryOf(TrailStatus::error, 7, QStringLiteral("boom")), true,
          QStringLiteral("7ms"), true, true, &DSColor::expense, &DSColor::expense, 0.0},
-        {"sub-millisecond end truncates", entryOf(Status::ok, 0), false, QStringLiteral("0ms"), false, false,
+        {"sub-millisecond end truncates", entryOf(TrailStatus::ok, 0), false, QStringLiteral("0ms"), false, false,
          &DSColor::success, &DSColor::gray700, 0.0},
     };
     for (const auto& c : cases) {
@@ -130,7 +130,7 @@ TEST(ToolTrailModel, RowsFollowTheirCall)
         EXPECT_EQ(&ToolTrailModel::previewColor(c.entry.status), c.previewColor) << c.name;
         EXPECT_DOUBLE_EQ(ToolTrailModel::ring(c.entry.status).opacity, c.ringOpacity) << c.name;
     }
-    EXPECT_EQ(ToolTrailModel::iterLabel(entryOf(Status::ok, 1, std::nullopt, 12)), QStringLiteral("[12]"));
+    EXPECT_EQ(ToolTrailModel::iterLabel(entryOf(TrailStatus::ok, 1, std::nullopt, 12)), QStringLiteral("[12]"));
 }
 
 TEST(ToolTrailModel, ToggleAddsThenRemoves)

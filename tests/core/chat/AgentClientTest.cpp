@@ -71,6 +71,28 @@ TEST_F(AgentClientTest, EventsArriveAsTheyAreSentChunkedOrCloseDelimited)
     }
 }
 
+// A sink that runs the event loop (a dialog, a grab of the window) while the rest of the stream
+// arrives: the later events are handed on after it returns, once each and in order.
+TEST_F(AgentClientTest, ASinkThatRunsTheEventLoopGetsTheLaterEventsAfterItInOrder)
+{
+    StreamPeer peer(StreamPeer::Framing::Chunked, {Step{kFirst}, Step{kRest, 0ms, true}});
+    auto agent = makeClient(QUrl(QString::fromStdString(peer.baseUrl())));
+    std::size_t seenInside = 0;
+    const Run run = stream(*agent, hello(), [&](const AgentEvent&) {
+        if (peer.finished())
+            return true;
+        peer.release();
+        EXPECT_TRUE(waitUntil([&] { return peer.finished(); }));
+        QTest::qWait(100); // the rest is read inside this loop
+        seenInside = 1;
+        return true;
+    });
+    EXPECT_EQ(seenInside, 1u);
+    EXPECT_EQ(run.events, (std::vector<AgentEvent>{agent::TextDelta{QStringLiteral("先到")},
+                                                   agent::TextDelta{QStringLiteral("后到")},
+                                                   agent::Result{std::nullopt, 1, std::nullopt}}));
+}
+
 TEST_F(AgentClientTest, KeepAliveCommentsRestartTheIdleTimer)
 {
     std::vector<Step> pinging;

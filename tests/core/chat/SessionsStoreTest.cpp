@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QFile>
 
-#include <set>
 
 namespace kovalt::test {
 
@@ -77,12 +76,15 @@ protected:
         return QDir(home.dataHome() + QStringLiteral("/Kovalt/users/") + account + QStringLiteral("/trash"))
             .entryList(QDir::Files);
     }
-    //! Bodies in no particular order: background sends may overtake each other.
-    std::multiset<std::string> sentAnyOrder(const QByteArray& method, const QByteArray& path) const
+    //! Method and path of the requests about `id`'s session, in the order the server got them.
+    Strings arrivals(const QString& id) const
     {
-        std::multiset<std::string> out;
-        for (const json& body : sent(method, path))
-            out.insert(body.dump());
+        Strings out;
+        for (const auto& r : server.requests()) {
+            const bool created = r.method == "POST" && r.path == "/chat/sessions" && r.body.contains(id.toUtf8());
+            if (created || r.path == "/chat/sessions/" + id.toUtf8())
+                out.push_back((r.method + ' ' + r.path).toStdString());
+        }
         return out;
     }
     std::vector<json> sent(const QByteArray& method, const QByteArray& path) const
@@ -167,9 +169,10 @@ TEST_F(SessionsStoreTest, LocalChangesAreSavedAndSentAsThePartsTheyChange)
 
     EXPECT_EQ(sent("POST", "/chat/sessions"), (std::vector<json>{{{"id", id.toStdString()}, {"model", "opus"}}}));
     const QByteArray path = "/chat/sessions/" + id.toUtf8();
-    EXPECT_EQ(sentAnyOrder("PATCH", path),
-              (std::multiset<std::string>{json{{"title", "  周末 "}}.dump(), json{{"is_pinned", true}}.dump(),
-                                          json{{"model", "haiku"}}.dump()}));
+    // One after another: a change never reaches the server before its session exists there.
+    EXPECT_EQ(sent("PATCH", path), (std::vector<json>{{{"title", "  周末 "}}, {{"is_pinned", true}}, {{"model", "haiku"}}}));
+    const std::string patch = "PATCH " + path.toStdString();
+    EXPECT_EQ(arrivals(id), (Strings{"POST /chat/sessions", patch, patch, patch}));
     const QString title = QStringLiteral("第一行 第二行，后面还有很多很多很多很多很多很多");
     EXPECT_EQ(sent("PATCH", "/chat/sessions/default"),
               (std::vector<json>{{{"last_active_at", "2026-03-10T09:31:00Z"}, {"title", title.toStdString()}}}));
