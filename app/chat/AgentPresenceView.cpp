@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kIndicator = 20;
 
-//! Symbols the icon font lacks, drawn as the nearest one it has.
-QString drawable(const QString& symbol)
-{
-    if (symbol == u"brain")
-        return QStringLiteral("brain.head.profile");
-    return symbol;
-}
-
 QVariantAnimation* looping(QObject* parent, int ms, QEasingCurve curve, std::function<void(double)> apply)
 {
     auto* a = new QVariantAnimation(parent);
@@ -85,7 +77,7 @@ AgentPresencePopover::AgentPresencePopover(QWidget* parent) : QFrame(parent, Qt:
 
 void AgentPresencePopover::set(const AgentPresenceLook& look, const AgentPresenceDetails& details)
 {
-    m_icon->setText(Symbols::glyph(drawable(look.icon)));
+    m_icon->setText(Symbols::glyph(look.icon));
     m_icon->setColor(*look.iconColor);
     m_title->setText(look.label);
     m_title->setColor(*look.labelColor);
@@ -270,7 +262,7 @@ void AgentPresenceView::paintEvent(QPaintEvent*)
     p.translate(c);
     if (kind == Kind::working)
         p.rotate(m_spinAngle);
-    Symbols::paint(p, QRectF(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator), drawable(look.icon), 12,
+    Symbols::paint(p, QRectF(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator), look.icon, 12,
                    (*look.iconColor)());
     p.restore();
 

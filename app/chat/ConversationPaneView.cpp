@@ -156,9 +156,7 @@ void ConversationPaneView::refreshHeader()
     static_cast<TitleLabel*>(m_title)->setFullText(m_model.title());
     m_badge->setModel(m_model.model());
     const QString symbol = m_inspectorShown ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right");
-    // The kit draws the filled variant with the plain glyph when it has no filled one; the colour
-    // still tells the state.
-    m_inspectorButton->setText(Symbols::glyph(Symbols::knows(symbol) ? symbol : QStringLiteral("sidebar.right")));
+    m_inspectorButton->setText(Symbols::glyph(symbol));
     m_inspectorButton->setProperty("symbol", symbol);
     const QColor tint = m_inspectorShown ? ChatDesignTokens::accent()() : DSColor::gray500();
     m_inspectorButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")

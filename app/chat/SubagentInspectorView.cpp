@@ -25,14 +25,6 @@ constexpr int kIndent = 30;
 
 namespace model = SubagentInspectorModel;
 
-//! Symbols the icon font lacks, drawn as the nearest one it has.
-QString drawable(const QString& symbol)
-{
-    if (symbol == u"safari")
-        return QStringLiteral("globe");
-    return symbol;
-}
-
 //! A text on a capsule: `inkColor` text inset 6 × 2 on `fill` at `opacity`.
 PanelFill* capsuleOf(KitLabel* label, const DynamicColor& fill, double opacity, QWidget* parent)
 {
@@ -75,7 +67,7 @@ protected:
         const QColor tint = model::tint(m_status)();
         const QRectF box(0, 0, 22, 22);
         const QRectF icon(box.right() - 18, box.bottom() - 18, 18, 18);
-        Symbols::paint(p, icon, drawable(m_kind), 13, tint);
+        Symbols::paint(p, icon, m_kind, 13, tint);
         const QRectF badge = QRectF(icon.right() - 11, icon.bottom() - 11, 11, 11).translated(4, 4);
         if (const auto symbol = model::statusSymbol(m_status)) {
             Symbols::paint(p, badge, *symbol, 9, tint);

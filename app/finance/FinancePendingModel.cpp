@@ -36,43 +36,6 @@ QString FinancePendingModel::subtitle(std::size_t total)
     return QString::number(total) + QStringLiteral(" 笔待你确认");
 }
 
-std::optional<std::map<QString, QString>> FinancePendingModel::oldValuesForUpdate(
-    const PendingItem& item, const std::vector<Transaction>& transactions)
-{
-    const AnyDict& payload = item.payload;
-    if (payload.empty())
-        return std::nullopt;
-    const auto kind = payload.find(QStringLiteral("_kind"));
-    if (kind == payload.end() || !kind->second.string() || *kind->second.string() != QStringLiteral("update"))
-        return std::nullopt;
-    const auto idValue = payload.find(QStringLiteral("id"));
-    if (idValue == payload.end())
-        return std::nullopt;
-    std::optional<std::int64_t> id;
-    if (const auto* i = idValue->second.integer())
-        id = *i;
-    else if (const auto* d = idValue->second.number()) {
-        // Truncated toward zero; a value no integer can hold looks up nothing.
-        if (std::isfinite(*d) && std::fabs(*d) < 9.2e18)
-            id = std::int64_t(std::trunc(*d));
-    }
-    if (!id)
-        return std::nullopt;
-    const auto target = std::find_if(transactions.begin(), transactions.end(), [&](const Transaction& t) { return t.id == *id; });
-    if (target == transactions.end())
-        return std::nullopt;
-    std::map<QString, QString> old;
-    old[QStringLiteral("amount")] = CSVExport::twoDecimals(target->amount);
-    old[QStringLiteral("date")] = target->date;
-    const std::pair<const char*, const std::optional<QString>*> optionals[] = {
-        {"category", &target->category}, {"description", &target->desc}, {"description_cn", &target->desc_cn},
-        {"spender", &target->spender},   {"note", &target->note}};
-    for (const auto& [key, field] : optionals)
-        if (*field)
-            old[QString::fromLatin1(key)] = **field;
-    return old;
-}
-
 QString FinancePendingModel::redirectMessage(std::int64_t accountId)
 {
     return QStringLiteral("去左侧「账户」子屏 → 点账户 #") + QString::number(accountId)

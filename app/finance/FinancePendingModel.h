@@ -36,9 +36,6 @@ public:
     static std::vector<PendingItem> financeOnly(const std::vector<PendingItem>& items);
     //! "逐条核对自动入账的账" below one, else "5 笔待你确认".
     static QString subtitle(std::size_t total);
-    //! The current values of the transaction an update proposal would change, or none.
-    static std::optional<std::map<QString, QString>> oldValuesForUpdate(const PendingItem& item,
-                                                                        const std::vector<Transaction>& transactions);
     //! "去左侧「账户」子屏 → 点账户 #12 → CSV 对账 tab，上传账单 CSV 查明细。"
     static QString redirectMessage(std::int64_t accountId);
     //! The description of a gap card: description_cn when present (also empty), else description.

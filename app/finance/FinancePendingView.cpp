@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinancePendingView.h"
 
+#include "app/chat/ChatOldValues.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
@@ -196,7 +197,7 @@ void FinancePendingView::rebuildContent()
             spec.onConfirm = [this, id] { m_model->confirmChat(id); };
             spec.onReject = [this, id] { m_model->rejectChat(id); };
             spec.onEdit = [this](const PendingItem& edited) { m_model->applyEditedChat(edited); };
-            spec.oldValues = FinancePendingModel::oldValuesForUpdate(item, m_model->finance().transactions());
+            spec.oldValues = oldValuesForUpdate(item, {}, {}, m_model->finance().transactions());
             cards->addWidget(m_cards.chatCard(item, spec, box));
         }
     }

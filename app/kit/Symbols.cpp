@@ -53,6 +53,7 @@ constexpr Entry kTable[] = {
     {u"bolt.fill", 0xea0b}, // bolt
     {u"book", 0xea19}, // menu_book
     {u"books.vertical", 0xe02f}, // library_books
+    {u"brain", 0xea4a}, // psychology
     {u"brain.head.profile", 0xea4a}, // psychology
     {u"briefcase", 0xe8f9}, // work
     {u"briefcase.fill", 0xe8f9}, // work
@@ -233,6 +234,7 @@ constexpr Entry kTable[] = {
     {u"photo", 0xe410}, // photo
     {u"photo.badge.plus", 0xe43e}, // add_photo_alternate
     {u"pills", 0xf033}, // medication
+    {u"pin", 0xf10d}, // push_pin
     {u"pin.fill", 0xf10d}, // push_pin
     {u"pin.slash", 0xf10d}, // push_pin
     {u"play.circle.fill", 0xe1c4}, // play_circle
@@ -249,6 +251,7 @@ constexpr Entry kTable[] = {
     {u"rectangle.3.group", 0xe8f1}, // view_quilt
     {u"rectangle.portrait.and.arrow.right", 0xe9ba}, // logout
     {u"rectangle.stack", 0xe53b}, // layers
+    {u"safari", 0xe87a}, // explore
     {u"scalemass", 0xf039}, // monitor_weight
     {u"scope", 0xe8e1}, // track_changes
     {u"server.rack", 0xe875}, // dns
@@ -256,6 +259,7 @@ constexpr Entry kTable[] = {
     {u"sidebar.leading", 0xf114}, // view_sidebar
     {u"sidebar.left", 0xf114}, // view_sidebar
     {u"sidebar.right", 0xf114}, // view_sidebar
+    {u"sidebar.right.fill", 0xf114}, // view_sidebar
     {u"sidebar.trailing", 0xf114}, // view_sidebar
     {u"slash.circle", 0xe14b}, // block
     {u"slash.circle.fill", 0xe14b}, // block

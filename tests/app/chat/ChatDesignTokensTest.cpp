@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ChatDesignTokens.h"
+#include "app/kit/Symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,11 @@ TEST(ChatDesignTokens, SubagentKindSymbols)
         {"codex-2", "cpu"},
         {"", "cpu"},
     };
-    for (const auto& [kind, symbol] : cases)
-        EXPECT_EQ(ChatDesignTokens::subagentKindIcon(QString::fromUtf8(kind)), QString::fromUtf8(symbol)) << kind;
+    for (const auto& [kind, symbol] : cases) {
+        const QString icon = ChatDesignTokens::subagentKindIcon(QString::fromUtf8(kind));
+        EXPECT_EQ(icon, QString::fromUtf8(symbol)) << kind;
+        EXPECT_TRUE(Symbols::knows(icon)) << "drawn by the icon font: " << symbol;
+    }
 }
 
 TEST(ChatDesignTokens, FixedStatusColours)

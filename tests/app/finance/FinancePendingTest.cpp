@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The review inbox: its texts and the old values of an update proposal as tables, then the demo
 // owner's chat proposal, review rows and a reconciliation gap against the stand-in.
+#include "app/chat/ChatOldValues.h"
 #include "app/finance/FinancePendingModel.h"
 #include "app/finance/FinancePendingView.h"
 #include "app/kit/Buttons.h"
@@ -82,7 +83,7 @@ TEST(FinancePendingRules, OldValuesOfAnUpdateProposal)
         {"empty payload", {}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FinancePendingModel::oldValuesForUpdate(item("p", "finance", c.payload), txs), c.old) << c.name;
+        EXPECT_EQ(oldValuesForUpdate(item("p", "finance", c.payload), {}, {}, txs), c.old) << c.name;
 }
 
 class FinancePendingStandin : public FinanceStandinTest {
