@@ -39,6 +39,8 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, OrvaneAPIC
                                          QStringLiteral("汇率卡片待接入"), std::nullopt, m_dashboard));
     m_finance = new FinanceWidget(model.appState(), client, clock, m_dashboard);
     column->addWidget(m_finance);
+    connect(&model, &RootViewModel::financeRefreshSignalChanged, m_finance,
+            [this] { m_finance->setRefreshTrigger(int(m_model.financeRefreshSignal())); });
     column->addWidget(new EmptyStateCard(QStringLiteral("clock"), QStringLiteral("今日时间"),
                                          QStringLiteral("时间卡片待接入"), std::nullopt, m_dashboard));
     m_deadlines = new DDLDashboardCard(model.appState(), m_dashboard);

@@ -3,6 +3,9 @@
 
 #include "core/chat/SessionsStore.h"
 #include "core/state/AppState.h"
+#include "core/state/Detach.h"
+
+#include <QDate>
 
 namespace kovalt {
 
@@ -13,6 +16,8 @@ RootViewModel::RootViewModel(AppState& appState, QObject* parent)
     connect(&appState, &AppState::navIntentChanged, this, &RootViewModel::onNavIntent);
     connect(&appState, &AppState::currentUserChanged, this, &RootViewModel::userChanged);
     connect(&appState.time(), &StoreBase::changed, this, &RootViewModel::onTimeStoreChanged);
+    connect(&appState, &AppState::sessionsChanged, this, &RootViewModel::watchActiveChat);
+    watchActiveChat();
 }
 
 void RootViewModel::setRoute(KovaltRoute route)
@@ -48,8 +53,72 @@ void RootViewModel::onTimeStoreChanged()
     if (version == m_lastDirectTimeChange)
         return;
     m_lastDirectTimeChange = version;
+    bumpTime();
+}
+
+void RootViewModel::bumpFinance()
+{
+    ++m_financeRefreshSignal;
+    emit financeRefreshSignalChanged();
+}
+
+void RootViewModel::bumpTime()
+{
     ++m_timeRefreshSignal;
     emit timeRefreshSignalChanged();
+}
+
+void RootViewModel::watchActiveChat()
+{
+    SessionsStore* sessions = &m_appState->sessions();
+    if (sessions != m_watchedSessions) {
+        if (m_watchedSessions)
+            disconnect(m_watchedSessions, nullptr, this, nullptr);
+        m_watchedSessions = sessions;
+        connect(sessions, &SessionsStore::changed, this, &RootViewModel::watchActiveChat);
+    }
+    KovaltChatStore* chat = &sessions->activeStore();
+    if (chat == m_watchedChat)
+        return;
+    if (m_watchedChat)
+        disconnect(m_watchedChat, nullptr, this, nullptr);
+    // Another session's store: its counters are where this view starts, not changes.
+    m_watchedChat = chat;
+    m_lastPendingCount = chat->aggregatedPending().size();
+    m_lastTimeActivity = chat->timeActivityChanged();
+    m_lastFinanceActivity = chat->financeActivityChanged();
+    connect(chat, &KovaltChatStore::changed, this, &RootViewModel::onChatChanged);
+}
+
+void RootViewModel::onChatChanged()
+{
+    KovaltChatStore* chat = m_watchedChat;
+    if (!chat)
+        return;
+    if (chat->aggregatedPending().size() != m_lastPendingCount) {
+        m_lastPendingCount = chat->aggregatedPending().size();
+        bumpFinance();
+        bumpTime();
+    }
+    if (chat->timeActivityChanged() != m_lastTimeActivity) {
+        m_lastTimeActivity = chat->timeActivityChanged();
+        bumpTime();
+    }
+    if (chat->financeActivityChanged() != m_lastFinanceActivity) {
+        m_lastFinanceActivity = chat->financeActivityChanged();
+        bumpFinance();
+        // A confirmed proposal moved money: this month's accounts, then the ledger.
+        detach(
+            [](QPointer<AppState> state, QString month) -> QCoro::Task<void> {
+                if (!state)
+                    co_return;
+                co_await state->finance().refreshAccountModel(month, true);
+                if (!state)
+                    co_return;
+                co_await state->finance().refreshTransactions();
+            }(m_appState, QDate::currentDate().toString(QStringLiteral("yyyy-MM"))),
+            "finance after a chat confirmation");
+    }
 }
 
 QString RootViewModel::routeTitle() const

@@ -16,6 +16,9 @@
 
 namespace kovalt {
 
+class KovaltChatStore;
+class SessionsStore;
+
 
 class RootViewModel final : public QObject {
     Q_OBJECT
@@ -93,6 +96,11 @@ signals:
 private:
     void onNavIntent();
     void onTimeStoreChanged();
+    //! Follows the active session's chat store, across session and user switches.
+    void watchActiveChat();
+    void onChatChanged();
+    void bumpFinance();
+    void bumpTime();
 
     QPointer<AppState> m_appState;
     KovaltRoute m_route;
@@ -103,6 +111,11 @@ private:
     std::int64_t m_financeRefreshSignal = 0;
     std::int64_t m_timeRefreshSignal = 0;
     std::int64_t m_lastDirectTimeChange = 0;
+    QPointer<SessionsStore> m_watchedSessions;
+    QPointer<KovaltChatStore> m_watchedChat;
+    std::size_t m_lastPendingCount = 0;
+    std::int64_t m_lastTimeActivity = 0;
+    std::int64_t m_lastFinanceActivity = 0;
 };
 
 } // namespace kovalt

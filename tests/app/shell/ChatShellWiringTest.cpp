@@ -92,5 +92,34 @@ TEST_F(ChatShellWiring, TheFinanceInboxWorksOnTheActiveChatStoreAndIsRebuiltForA
     ASSERT_TRUE(waitUntil([&] { return client->requestsInFlight() == 0; }));
 }
 
+// The dashboard's refresh signals follow the active chat: a change of the open proposals raises
+// both, a confirmed finance proposal the finance one and reloads the accounts and the ledger.
+TEST_F(ChatShellWiring, ChatProposalsRaiseTheDashboardsRefreshSignals)
+{
+    const RootViewModel& model = root->model();
+    const std::int64_t finance = model.financeRefreshSignal();
+    const std::int64_t time = model.timeRefreshSignal();
+    const QByteArray item = R"({"id":"p-1","domain":"finance","payload":{"amount":12.5},"status":"pending",)"
+                            R"("created_at":"2026-03-10T09:30:00+11:00"})";
+    server.on("GET", "/pending", FakeReply::json("[" + item + "]"));
+    KovaltChatStore& chat = sessions().activeStore();
+    await(chat.refreshAggregated());
+    EXPECT_EQ(model.financeRefreshSignal(), finance + 1);
+    EXPECT_EQ(model.timeRefreshSignal(), time + 1);
+
+    QByteArray committed = item;
+    committed.replace(R"("status":"pending")", R"("status":"committed","committed_ref":"tx-9")");
+    server.on("POST", "/pending/p-1/commit", FakeReply::json(committed));
+    server.on("GET", "/pending", FakeReply::json("[]"));
+    chat.confirm(QStringLiteral("p-1"));
+    const auto ledgerReloaded = [&] {
+        const std::vector<ReceivedRequest> seen = server.requests();
+        return std::any_of(seen.begin(), seen.end(), [](const ReceivedRequest& r) { return r.path == "/finance/transactions"; });
+    };
+    WAIT_TRUE(ledgerReloaded(), 5000);
+    EXPECT_GE(model.financeRefreshSignal(), finance + 2);
+    EXPECT_EQ(chat.aggregatedPending().size(), 0u);
+}
+
 } // namespace
 } // namespace kovalt::test
