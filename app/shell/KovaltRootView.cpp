@@ -120,6 +120,10 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
         emit accountSwitcherRequested();
     });
     tools->addWidget(m_account);
+    m_clearChat = toolButton(m_toolbar, QStringLiteral("clearChat"));
+    setSymbol(m_clearChat, {QStringLiteral("trash"), QStringLiteral("清空对话 → 空白新会话（删本地 + 服务端消息，跨端不复活）")});
+    connect(m_clearChat, &QToolButton::clicked, &m_model, &RootViewModel::clearChat);
+    tools->addWidget(m_clearChat);
     m_modeToggle = toolButton(m_toolbar, QStringLiteral("toggleRightMode"));
     connect(m_modeToggle, &QToolButton::clicked, &m_model, &RootViewModel::toggleRightPaneMode);
     tools->addWidget(m_modeToggle);
@@ -184,6 +188,7 @@ void KovaltRootView::refreshToolbar()
     m_account->setText(m_model.currentUserInitial());
     setSymbol(m_modeToggle, m_model.rightModeToggle());
     setSymbol(m_rightToggle, m_model.rightCollapseToggle());
+    m_clearChat->setVisible(m_model.showsClearChat());
     m_modeToggle->setVisible(m_model.showsRightPaneButtons());
     m_rightToggle->setVisible(m_model.showsRightPaneButtons());
     if (QWidget* w = window(); w && w != this)

@@ -70,6 +70,7 @@ private:
     QToolButton* m_leftToggle;
     KitLabel* m_windowTitle;
     QToolButton* m_account;
+    QToolButton* m_clearChat;
     QToolButton* m_modeToggle;
     QToolButton* m_rightToggle;
     GlobalActivityBar* m_bar;

@@ -190,6 +190,17 @@ RootViewModel::ToolbarButton RootViewModel::leftToggle() const
                            : ToolbarButton{QStringLiteral("sidebar.leading"), QStringLiteral("折叠侧栏")};
 }
 
+bool RootViewModel::showsClearChat() const
+{
+    return m_route.kind == KovaltRoute::Kind::Conversation ||
+           (m_rightPaneMode == RightPaneMode::Conversation && !m_rightCollapsed);
+}
+
+void RootViewModel::clearChat()
+{
+    m_appState->sessions().resetActiveToNewSession();
+}
+
 RootViewModel::ToolbarButton RootViewModel::rightModeToggle() const
 {
     return m_rightPaneMode == RightPaneMode::Conversation

@@ -76,6 +76,10 @@ public:
     ToolbarButton rightModeToggle() const;
     ToolbarButton rightCollapseToggle() const;
     bool showsRightPaneButtons() const { return m_route.kind != KovaltRoute::Kind::Conversation; }
+    //! The trash button that empties the chat: on the chat page, or while the right pane shows it.
+    bool showsClearChat() const;
+    //! Starts the active chat afresh as a new blank session.
+    void clearChat();
     void toggleLeft();
     void toggleRightCollapsed();
     //! Flips the right pane's mode and expands it when collapsed.

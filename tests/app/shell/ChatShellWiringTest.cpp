@@ -13,6 +13,8 @@
 #include "tests/app/chat/ChatSessionsFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QToolButton>
+
 namespace kovalt::test {
 namespace {
 
@@ -119,6 +121,22 @@ TEST_F(ChatShellWiring, ChatProposalsRaiseTheDashboardsRefreshSignals)
     WAIT_TRUE(ledgerReloaded(), 5000);
     EXPECT_GE(model.financeRefreshSignal(), finance + 2);
     EXPECT_EQ(chat.aggregatedPending().size(), 0u);
+}
+
+TEST_F(ChatShellWiring, TheTrashButtonStartsTheChatAfreshWhereverTheChatShows)
+{
+    auto* trash = root->findChild<QToolButton*>(QStringLiteral("clearChat"));
+    ASSERT_TRUE(trash);
+    EXPECT_FALSE(trash->isVisible()) << "the dashboard shows";
+    root->model().toggleRightPaneMode();
+    EXPECT_TRUE(trash->isVisible());
+    root->model().toggleRightCollapsed();
+    EXPECT_FALSE(trash->isVisible()) << "the chat is folded away";
+    root->model().setRoute(KovaltRoute::conversation());
+    ASSERT_TRUE(trash->isVisible());
+    const QString before = sessions().activeSessionId();
+    trash->click();
+    EXPECT_NE(sessions().activeSessionId(), before);
 }
 
 } // namespace
