@@ -206,6 +206,11 @@ void GlobalActivityBarModel::stop()
     m_healthTimer.stop();
 }
 
+void GlobalActivityBarModel::refreshRunningEntry()
+{
+    detach(refreshCurrentRound(), "[ActivityBar] refresh after a chat time change");
+}
+
 void GlobalActivityBarModel::tickNow()
 {
     m_tick = m_clock->now();

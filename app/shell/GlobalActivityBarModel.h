@@ -71,6 +71,9 @@ public:
     //! A read of the running entry has not come back yet.
     bool refreshInFlight() const { return m_refreshInFlight; }
 
+    //! Reads the running entry now: the chat changed the time log.
+    void refreshRunningEntry();
+
     //! Moves the clock to now; the one-second timer calls it.
     void tickNow();
     const QDateTime& tick() const { return m_tick; }

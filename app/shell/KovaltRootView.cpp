@@ -133,6 +133,7 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     outer->addWidget(m_toolbar);
 
     m_bar = new GlobalActivityBar(m_activity, this);
+    connect(&m_model, &RootViewModel::chatTimeActivity, &m_activity, &GlobalActivityBarModel::refreshRunningEntry);
     outer->addWidget(m_bar);
 
     auto* panes = new QHBoxLayout;

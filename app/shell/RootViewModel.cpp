@@ -103,6 +103,7 @@ void RootViewModel::onChatChanged()
     if (chat->timeActivityChanged() != m_lastTimeActivity) {
         m_lastTimeActivity = chat->timeActivityChanged();
         bumpTime();
+        emit chatTimeActivity();
     }
     if (chat->financeActivityChanged() != m_lastFinanceActivity) {
         m_lastFinanceActivity = chat->financeActivityChanged();

@@ -96,6 +96,8 @@ signals:
     void userChanged();
     void financeRefreshSignalChanged();
     void timeRefreshSignalChanged();
+    //! The active chat changed the time log.
+    void chatTimeActivity();
 
 private:
     void onNavIntent();

@@ -139,5 +139,29 @@ TEST_F(ChatShellWiring, TheTrashButtonStartsTheChatAfreshWhereverTheChatShows)
     EXPECT_NE(sessions().activeSessionId(), before);
 }
 
+TEST_F(ChatShellWiring, AConfirmedTimeProposalRereadsTheRunningEntry)
+{
+    const QByteArray item = R"({"id":"t-1","domain":"time","payload":{"date":"2026-03-10","activity":"读书"},)"
+                            R"("status":"pending","created_at":"2026-03-10T09:30:00+11:00"})";
+    server.on("GET", "/pending", FakeReply::json("[" + item + "]"));
+    KovaltChatStore& chat = sessions().activeStore();
+    await(chat.refreshAggregated());
+    const auto currentReads = [&] {
+        const std::vector<ReceivedRequest> seen = server.requests();
+        return std::count_if(seen.begin(), seen.end(), [](const ReceivedRequest& r) { return r.path == "/time/current"; });
+    };
+    WAIT_TRUE(!root->activityBar().refreshInFlight(), 5000);
+    const auto before = currentReads();
+    QSignalSpy timeActivity(&root->model(), &RootViewModel::chatTimeActivity);
+
+    QByteArray committed = item;
+    committed.replace(R"("status":"pending")", R"("status":"committed","committed_ref":"te-4")");
+    server.on("POST", "/pending/t-1/commit", FakeReply::json(committed));
+    server.on("GET", "/pending", FakeReply::json("[]"));
+    chat.confirm(QStringLiteral("t-1"));
+    WAIT_EQ(timeActivity.count(), 1, 5000);
+    WAIT_TRUE(currentReads() > before, 5000);
+}
+
 } // namespace
 } // namespace kovalt::test
