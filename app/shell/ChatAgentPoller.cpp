@@ -3,6 +3,7 @@
 
 #include "core/chat/SessionsStore.h"
 #include "core/state/AppState.h"
+#include "core/state/Detach.h"
 
 namespace kovalt {
 
@@ -26,7 +27,7 @@ void ChatAgentPoller::start()
     // active store makes (and so configures) it now.
     m_appState->sessions().activeStore();
     m_busy = true;
-    firstLoad();
+    detach(firstLoad(), "[ChatAgentPoller] first load");
 }
 
 void ChatAgentPoller::stop()
@@ -39,7 +40,7 @@ void ChatAgentPoller::stop()
         m_wait.stop();
         if (!m_busy) {
             m_busy = true;
-            round();
+            detach(round(), "[ChatAgentPoller] last round");
         }
     }
 }
@@ -50,7 +51,7 @@ void ChatAgentPoller::endWait()
     if (m_busy || !m_running)
         return;
     m_busy = true;
-    round();
+    detach(round(), "[ChatAgentPoller] round");
 }
 
 QCoro::Task<void> ChatAgentPoller::firstLoad()
