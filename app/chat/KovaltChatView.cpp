@@ -106,6 +106,13 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     stack->addWidget(m_composer);
 
     m_scrollAnimation = new QPropertyAnimation(m_history->verticalScrollBar(), "value", this);
+    // Rows above the target can change height while the list moves: land on where it is now.
+    connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this] {
+        if (!m_lastScroll)
+            return;
+        if (const std::optional<int> value = scrollValueFor(*m_lastScroll))
+            m_history->verticalScrollBar()->setValue(*value);
+    });
 
     connect(&m_store, &KovaltChatStore::changed, this, &KovaltChatView::sync);
     syncRows();
@@ -413,28 +420,36 @@ void KovaltChatView::settleLayout()
     m_content->resize(width, std::max(height, m_history->viewport()->height()));
 }
 
-void KovaltChatView::apply(const ScrollRequest& request)
+std::optional<int> KovaltChatView::scrollValueFor(const ScrollRequest& request)
 {
-    m_lastScroll = request;
     QWidget* target = request.eventId ? rowFor(*request.eventId) : static_cast<QWidget*>(m_streaming);
     if (!target)
-        return;
+        return std::nullopt;
     settleLayout();
     const int top = target->mapTo(m_content, QPoint(0, 0)).y();
     const int viewport = m_history->viewport()->height();
     const int goal = request.anchor == ScrollAnchor::center ? top + target->height() / 2 - viewport / 2
                                                             : top + target->height() - viewport;
+    const QScrollBar* bar = m_history->verticalScrollBar();
+    return std::clamp(goal, bar->minimum(), bar->maximum());
+}
+
+void KovaltChatView::apply(const ScrollRequest& request)
+{
+    m_lastScroll = request;
+    const std::optional<int> value = scrollValueFor(request);
+    if (!value)
+        return;
     QScrollBar* bar = m_history->verticalScrollBar();
-    const int value = std::clamp(goal, bar->minimum(), bar->maximum());
     m_scrollAnimation->stop();
     if (request.curve == ScrollCurve::none || request.durationMs <= 0 || !isVisible()) {
-        bar->setValue(value);
+        bar->setValue(*value);
         return;
     }
     m_scrollAnimation->setDuration(request.durationMs);
     m_scrollAnimation->setEasingCurve(curveOf(request.curve));
     m_scrollAnimation->setStartValue(bar->value());
-    m_scrollAnimation->setEndValue(value);
+    m_scrollAnimation->setEndValue(*value);
     m_scrollAnimation->start();
 }
 

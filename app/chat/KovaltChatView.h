@@ -91,6 +91,8 @@ private:
     ChatHistoryValues values() const;
     void settleLayout();
     void apply(const ScrollRequest& request);
+    //! The scroll bar value that puts the request's row where it asks, after laying rows out.
+    std::optional<int> scrollValueFor(const ScrollRequest& request);
 
     KovaltChatStore& m_store;
     AppState& m_app;

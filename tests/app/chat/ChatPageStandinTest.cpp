@@ -129,8 +129,10 @@ TEST_F(ChatPageStandin, ATypedLunchRunsThroughTheTurnToACardThatThePillLeadsTo)
         const std::size_t open = store.aggregatedPending().size();
         return open < 2 ? QStringLiteral("待确认") : QStringLiteral("待确认 ") + QString::number(open);
     };
-    WAIT_TRUE(store.aggregatedPending().size() >= 1 && presence->currentLook().label == waiting(), 5000);
+    // Both items: the pending list may still be on its way after the turn ends.
+    WAIT_TRUE(store.aggregatedPending().size() == 2 && presence->currentLook().label == waiting(), 10000);
     EXPECT_EQ(waiting(), QStringLiteral("待确认 2"));
+    WAIT_TRUE(!store.hasBackgroundWork(), 10000);
     if (pillLabels.back() != presence->currentLook().label)
         pillLabels << presence->currentLook().label;
     EXPECT_LT(pillLabels.indexOf(QStringLiteral("思考中…")), pillLabels.lastIndexOf(waiting()))
