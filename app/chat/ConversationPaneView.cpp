@@ -191,36 +191,16 @@ void ConversationPaneView::openRenameDialog()
 {
     if (m_renameDialog)
         m_renameDialog->deleteLater();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("renameConversationDialog"));
-    dialog->setWindowTitle(QStringLiteral("重命名会话"));
-    dialog->setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(QStringLiteral("给这个会话起个名字"), dialog));
-    auto* field = new QLineEdit(m_model.renameText(), dialog);
-    field->setObjectName(QStringLiteral("renameField"));
-    field->setPlaceholderText(QStringLiteral("会话名称"));
-    field->setAccessibleName(QStringLiteral("会话名称"));
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("confirmRename"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelRename"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, this, [this, dialog, field](int result) {
-        if (result == QDialog::Accepted) {
-            m_model.setRenameText(field->text());
-            m_model.confirmRename();
-        } else {
-            m_model.cancelRename();
-        }
-        dialog->deleteLater();
-    });
-    m_renameDialog = dialog;
-    dialog->open();
+    m_renameDialog = openSessionRenameDialog(this, QStringLiteral("renameConversationDialog"),
+                                             QStringLiteral("给这个会话起个名字"), m_model.renameText(),
+                                             [this](std::optional<QString> name) {
+                                                 if (name) {
+                                                     m_model.setRenameText(*name);
+                                                     m_model.confirmRename();
+                                                 } else {
+                                                     m_model.cancelRename();
+                                                 }
+                                             });
 }
 
 void ConversationPaneView::showEvent(QShowEvent* event)

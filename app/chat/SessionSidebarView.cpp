@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -271,18 +272,16 @@ QMenu* SessionSidebarView::menuFor(const QString& id, QWidget* parent)
     return menu;
 }
 
-void SessionSidebarView::openRenameDialog()
+QDialog* openSessionRenameDialog(QWidget* parent, const QString& objectName, const QString& message,
+                                 const QString& text, std::function<void(std::optional<QString>)> done)
 {
-    if (m_renameDialog)
-        m_renameDialog->deleteLater();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("renameSessionDialog"));
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
     dialog->setWindowTitle(QStringLiteral("重命名会话"));
     dialog->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog);
-    auto* message = new QLabel(QStringLiteral("输入新的会话名称"), dialog);
-    layout->addWidget(message);
-    auto* field = new QLineEdit(m_model.renameText(), dialog);
+    layout->addWidget(new QLabel(message, dialog));
+    auto* field = new QLineEdit(text, dialog);
     field->setObjectName(QStringLiteral("renameField"));
     field->setPlaceholderText(QStringLiteral("会话名称"));
     field->setAccessibleName(QStringLiteral("会话名称"));
@@ -293,19 +292,29 @@ void SessionSidebarView::openRenameDialog()
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRename"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, this, [this, dialog, field](int result) {
-        if (result == QDialog::Accepted) {
-            m_model.setRenameText(field->text());
-            m_model.confirmRename();
-        } else {
-            m_model.cancelRename();
-        }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, field, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted ? std::optional<QString>(field->text()) : std::nullopt);
         dialog->deleteLater();
     });
-    m_renameDialog = dialog;
     dialog->open();
+    return dialog;
+}
+
+void SessionSidebarView::openRenameDialog()
+{
+    if (m_renameDialog)
+        m_renameDialog->deleteLater();
+    m_renameDialog = openSessionRenameDialog(this, QStringLiteral("renameSessionDialog"), QStringLiteral("输入新的会话名称"),
+                                             m_model.renameText(), [this](std::optional<QString> name) {
+                                                 if (name) {
+                                                     m_model.setRenameText(*name);
+                                                     m_model.confirmRename();
+                                                 } else {
+                                                     m_model.cancelRename();
+                                                 }
+                                             });
 }
 
 void SessionSidebarView::openDeleteDialog()

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 class QLineEdit;
 class QMenu;
@@ -74,5 +76,10 @@ private:
     QPointer<QDialog> m_renameDialog;
     QPointer<QMessageBox> m_deleteDialog;
 };
+
+//! The modal "重命名会话" dialog over `parent`: `message` above a field holding `text`. `done` gets
+//! the field's text when confirmed and nothing when cancelled; the dialog then deletes itself.
+QDialog* openSessionRenameDialog(QWidget* parent, const QString& objectName, const QString& message,
+                                 const QString& text, std::function<void(std::optional<QString>)> done);
 
 } // namespace kovalt
