@@ -3,7 +3,7 @@
 
 #include "app/chat/ConversationPaneView.h"
 #include "app/chat/SessionSidebarView.h"
-#include "app/chat/SubagentInspectorView.h"
+#include "app/chat/SubagentRunsView.h"
 #include "app/kit/Theme.h"
 #include "core/Clock.h"
 #include "core/chat/KovaltChatStore.h"

@@ -4,7 +4,7 @@
 #include "app/chat/AgentPresenceView.h"
 #include "app/chat/ChatPage.h"
 #include "app/chat/KovaltChatView.h"
-#include "app/chat/SubagentInspectorView.h"
+#include "app/chat/SubagentRunsView.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/chat/ChatSessionsFixture.h"

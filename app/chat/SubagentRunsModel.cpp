@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/chat/SubagentInspectorModel.h"
+#include "app/chat/SubagentRunsModel.h"
 
 #include "app/chat/ChatDesignTokens.h"
 

@@ -4,7 +4,7 @@
 // open rows and the ticking clock are the panel's own and are lost with it.
 #pragma once
 
-#include "app/chat/SubagentInspectorModel.h"
+#include "app/chat/SubagentRunsModel.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/chat/SubagentInspectorView.h"
+#include "app/chat/SubagentRunsView.h"
 
 #include "app/chat/ChatDesignTokens.h"
 #include "app/chat/ToolTrailPanel.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The sub-agent inspector: its rules as tables, and the panel following a real chat store whose
 // agent spawns sub-agents, with a hand-driven ticker and the store's fixed clock.
-#include "app/chat/SubagentInspectorModel.h"
-#include "app/chat/SubagentInspectorView.h"
+#include "app/chat/SubagentRunsModel.h"
+#include "app/chat/SubagentRunsView.h"
 #include "app/chat/ToolTrailPanel.h"
 #include "app/chat/ChatDesignTokens.h"
 #include "app/kit/Fonts.h"
