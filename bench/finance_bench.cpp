@@ -3,7 +3,7 @@
 // Goal: each under 20 ms for 20,000 rows in a Release build.
 #include "core/finance/CSVExport.h"
 #include "core/finance/FinanceStore.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

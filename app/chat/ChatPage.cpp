@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/chat/SessionsStore.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>

@@ -8,7 +8,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/chat/SessionsStore.h"
 

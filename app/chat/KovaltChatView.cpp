@@ -3,14 +3,14 @@
 
 #include "app/chat/ChatBubbles.h"
 #include "app/chat/ChatComposer.h"
-#include "app/chat/ChatOldValues.h"
+#include "app/review/ChatOldValues.h"
 #include "app/chat/ImageZoomView.h"
-#include "app/chat/PendingCardView.h"
-#include "app/chat/ProposedDeleteCard.h"
+#include "app/review/PendingCardView.h"
+#include "app/review/ProposedDeleteCard.h"
 #include "app/chat/QueryResultCard.h"
 #include "app/chat/ToolTrailPanel.h"
 #include "app/kit/Theme.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QApplication>
 #include <QEasingCurve>

@@ -5,7 +5,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QDialog>

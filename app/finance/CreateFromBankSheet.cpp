@@ -6,7 +6,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Tags.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QComboBox>
 #include <QFormLayout>

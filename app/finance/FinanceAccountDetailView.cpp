@@ -11,7 +11,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -11,7 +11,7 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QDataStream>
 #include <QDialog>

@@ -5,8 +5,8 @@
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
 #include "core/finance/TrimBlanks.h"
-#include "core/state/Detach.h"
-#include "core/state/LoadState.h"
+#include "core/store/Detach.h"
+#include "core/store/LoadState.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,8 +9,8 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

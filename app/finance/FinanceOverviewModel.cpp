@@ -3,8 +3,8 @@
 
 #include "app/kit/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 namespace kovalt {
 

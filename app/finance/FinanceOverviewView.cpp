@@ -8,7 +8,7 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

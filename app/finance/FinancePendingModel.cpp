@@ -4,7 +4,7 @@
 #include "core/chat/KovaltChatStore.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinancePendingView.h"
 
-#include "app/chat/ChatOldValues.h"
+#include "app/review/ChatOldValues.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
@@ -10,8 +10,8 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -14,8 +14,8 @@
 #include "app/kit/Tags.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/ReconcileStore.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 #include <QFile>
 #include <QFileDialog>

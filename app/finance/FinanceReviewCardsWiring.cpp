@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceReviewCardsWiring.h"
 
-#include "app/chat/DraftCard.h"
-#include "app/chat/PendingCardView.h"
-#include "app/chat/PendingEditModel.h"
+#include "app/review/DraftCard.h"
+#include "app/review/PendingCardView.h"
+#include "app/review/PendingEditModel.h"
 
 namespace kovalt {
 

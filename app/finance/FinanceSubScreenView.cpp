@@ -9,9 +9,9 @@
 #include "app/finance/FinanceReconcileView.h"
 #include "app/finance/FinanceReviewCardsWiring.h"
 #include "app/finance/FinanceView.h"
-#include "app/shell/Organ.h"
-#include "app/shell/ShellWidgets.h"
-#include "core/state/AppState.h"
+#include "app/kit/Organ.h"
+#include "app/kit/BasicWidgets.h"
+#include "core/appstate/AppState.h"
 
 namespace kovalt {
 namespace {

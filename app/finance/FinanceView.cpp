@@ -11,10 +11,9 @@
 #include "app/kit/ViewModifiers.h"
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/RadialCharts.h"
-#include "app/login/BrellinTokenSetupView.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -92,7 +91,8 @@ QWidget* noSpending(QWidget* parent)
 } // namespace
 
 FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* parent)
-    : QScrollArea(parent), m_model(new FinanceViewModel(app, context, this))
+    : QScrollArea(parent), m_model(new FinanceViewModel(app, context, this)),
+      m_openRelayTokenSetup(context.openRelayTokenSetup)
 {
     setObjectName(QStringLiteral("financeView"));
     connect(m_model, &FinanceViewModel::sheetRequested, this,
@@ -390,15 +390,13 @@ void FinanceView::openPlaceholderSheet(const QString& icon, const QString& title
 
 void FinanceView::openRelayTokenSheet()
 {
-    BrellinTokenSetupModel::Options options;
+    if (!m_openRelayTokenSetup)
+        return;
     QPointer<FinanceViewModel> model(m_model);
-    options.onSaved = [model] {
+    m_openRelayTokenSetup(this, [model] {
         if (model)
             model->relayTokenSaved();
-    };
-    auto* sheet = new BrellinTokenSetupView(std::move(options), this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    });
 }
 
 void FinanceView::openCSVSheet()

@@ -59,6 +59,7 @@ private:
     void openCSVSheet();
 
     FinanceViewModel* m_model;
+    std::function<void(QWidget*, std::function<void()>)> m_openRelayTokenSetup;
     QWidget* m_page;
     PageHeader* m_header;
     QWidget* m_statsBox;

@@ -6,8 +6,8 @@
 #include "core/chat/KovaltChatStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/CSVExport.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 #include <QLocale>
 

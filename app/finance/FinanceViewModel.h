@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace kovalt {
 
 class AppState;
@@ -34,6 +36,9 @@ struct FinanceScreenContext {
     const Clock* clock = nullptr;      //!< Clock::system() when null
     //! Watched for its finance activity counter; none watches nothing.
     KovaltChatStore* chat = nullptr;
+    //! Opens the relay token sheet over `parent`; `onSaved` runs after a token was saved. The shell
+    //! provides it; without it the entry opens nothing.
+    std::function<void(QWidget* parent, std::function<void()> onSaved)> openRelayTokenSetup;
 };
 
 enum class TxSortMode { dateDesc, dateAsc, amtDesc, amtAsc };

@@ -2,7 +2,7 @@
 // The ledger's filter bar, transactions card and draft queue.
 #include "app/finance/FinanceView.h"
 
-#include "app/chat/DraftCard.h"
+#include "app/review/DraftCard.h"
 #include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -11,7 +11,7 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

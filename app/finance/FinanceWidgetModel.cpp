@@ -5,9 +5,9 @@
 #include "app/kit/ViewModifiers.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/client/OrvaneAPIError.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
-#include "core/state/WidgetCache.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
+#include "core/store/WidgetCache.h"
 
 #include <QLocale>
 #include <QTimeZone>

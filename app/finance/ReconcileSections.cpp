@@ -8,7 +8,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
 #include "core/finance/ReconcileStore.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "app/finance/FinanceAccountComponentsModel.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/finance/TrimBlanks.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QRegularExpression>
 

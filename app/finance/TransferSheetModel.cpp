@@ -2,7 +2,7 @@
 #include "app/finance/TransferSheetModel.h"
 
 #include "app/finance/FinanceAccountComponentsModel.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // device's calendar and time zone.
 #pragma once
 
-#include "core/state/NavIntent.h"
+#include "core/appstate/NavIntent.h"
 
 #include <QDate>
 #include <QString>

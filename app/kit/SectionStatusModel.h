@@ -2,7 +2,7 @@
 // Which row the section status banner shows for a store's LoadState. QtCore only.
 #pragma once
 
-#include "core/state/LoadState.h"
+#include "core/store/LoadState.h"
 
 #include <QDateTime>
 #include <QString>

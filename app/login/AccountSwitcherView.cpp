@@ -5,10 +5,10 @@
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
 #include "app/login/AccountSwitcherModel.h"
-#include "app/login/AccountWidgets.h"
+#include "app/kit/AccountWidgets.h"
 #include "app/login/RelationManagementView.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
-#include "app/login/AccountWidgets.h"
-#include "core/state/Detach.h"
+#include "app/kit/AccountWidgets.h"
+#include "core/store/Detach.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

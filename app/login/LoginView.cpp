@@ -3,10 +3,10 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
-#include "app/login/AccountWidgets.h"
+#include "app/kit/AccountWidgets.h"
 #include "app/login/LoginViewModel.h"
 #include "core/client/KeychainStore.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

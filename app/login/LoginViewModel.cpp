@@ -4,7 +4,7 @@
 #include "app/login/AccountText.h"
 #include "core/client/CancelToken.h"
 #include "core/client/KeychainStore.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 namespace kovalt {
 

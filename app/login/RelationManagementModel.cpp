@@ -3,7 +3,7 @@
 
 #include "app/login/AccountText.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 namespace kovalt {
 

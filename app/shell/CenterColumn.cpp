@@ -4,8 +4,9 @@
 #include "app/chat/ChatPage.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
+#include "app/login/BrellinTokenSetupView.h"
 #include "app/shell/HomeView.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,15 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
         // reloads the ledger.
         KovaltChatStore* chat = &m_model.appState().sessions().activeStore();
         m_chat = chat;
-        auto* finance = new FinanceSubScreenView(m_model.appState(), sub, FinanceScreenContext{m_client, &m_clock, chat});
+        FinanceScreenContext context{m_client, &m_clock, chat};
+        context.openRelayTokenSetup = [](QWidget* parent, std::function<void()> onSaved) {
+            BrellinTokenSetupModel::Options options;
+            options.onSaved = std::move(onSaved);
+            auto* sheet = new BrellinTokenSetupView(std::move(options), parent);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        };
+        auto* finance = new FinanceSubScreenView(m_model.appState(), sub, std::move(context));
         finance->setProperty("organ", rawValue(organ));
         return finance;
     }

@@ -2,8 +2,8 @@
 #include "app/shell/ChatAgentPoller.h"
 
 #include "core/chat/SessionsStore.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 
 namespace kovalt {
 

@@ -4,8 +4,8 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
 #include "app/shell/DDLDashboardModel.h"
-#include "app/shell/ShellWidgets.h"
-#include "core/state/AppState.h"
+#include "app/kit/BasicWidgets.h"
+#include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/DDLDomainModels.h"
-#include "core/stores/DDLStore.h"
+#include "core/deadlines/DDLStore.h"
 
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "app/shell/GlobalActivityBar.h"
 
 #include "app/kit/Fonts.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,8 +2,8 @@
 #include "app/shell/GlobalActivityBarModel.h"
 
 #include "core/Clock.h"
-#include "core/state/AppState.h"
-#include "core/state/Detach.h"
+#include "core/appstate/AppState.h"
+#include "core/store/Detach.h"
 #include "platform/ServiceManager.h"
 
 #include <QCoroTimer>

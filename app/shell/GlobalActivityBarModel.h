@@ -6,7 +6,7 @@
 #include "app/shell/TimeCaptureHealth.h"
 #include "core/records/Models.h"
 
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QCoroTask>
 #include <QObject>

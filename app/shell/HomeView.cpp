@@ -3,7 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/shell/HomeModel.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/Clock.h"
 
 #include <QGridLayout>

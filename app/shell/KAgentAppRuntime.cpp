@@ -2,7 +2,7 @@
 #include "app/shell/KAgentAppRuntime.h"
 
 #include "app/shell/UpdaterBootstrap.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 #include "platform/ServiceManager.h"
 
 #include <QCoreApplication>

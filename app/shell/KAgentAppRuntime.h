@@ -2,7 +2,7 @@
 // The process-wide runtime: the one application state and its one-time start-up.
 #pragma once
 
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QObject>
 

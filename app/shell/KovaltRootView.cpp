@@ -8,7 +8,7 @@
 #include "app/shell/GlobalActivityBar.h"
 #include "app/shell/MacUpdateBanner.h"
 #include "app/shell/RightDashboard.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/shell/Sidebar.h"
 #include "core/Clock.h"
 

@@ -3,8 +3,8 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
-#include "app/shell/ShellWidgets.h"
-#include "core/state/Detach.h"
+#include "app/kit/BasicWidgets.h"
+#include "core/store/Detach.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

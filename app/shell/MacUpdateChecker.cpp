@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/MacUpdateChecker.h"
 
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 #include "platform/ServiceManager.h"
 
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/shell/KAgentAppRuntime.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QCloseEvent>
 #include <QSettings>

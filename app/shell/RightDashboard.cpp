@@ -6,7 +6,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
 #include "app/shell/DDLDashboardCard.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QPainter>

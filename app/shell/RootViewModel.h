@@ -5,7 +5,7 @@
 
 #include "app/shell/KovaltRoute.h"
 
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 #include "app/shell/Sidebar.h"
 
 #include "app/kit/Fonts.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 #include "core/chat/DomainChatHandler.h"
 
 #include "core/finance/FinanceStore.h"
-#include "core/state/AssetsStore.h"
-#include "core/state/TimeStore.h"
-#include "core/stores/ServersStore.h"
+#include "core/finance/AssetsStore.h"
+#include "core/time/TimeStore.h"
+#include "core/servers/ServersStore.h"
 
 #include <QPointer>
 

@@ -6,8 +6,8 @@
 #include "core/chat/ChatUserDefaults.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/Detach.h"
+#include "core/store/WidgetCache.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

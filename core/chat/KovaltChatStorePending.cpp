@@ -5,8 +5,8 @@
 #include "core/chat/KovaltChatStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/Detach.h"
+#include "core/store/WidgetCache.h"
 
 namespace kovalt {
 

@@ -4,7 +4,7 @@
 #include "core/chat/KovaltChatStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <algorithm>
 

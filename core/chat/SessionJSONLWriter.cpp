@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/SessionJSONLWriter.h"
 
-#include "core/state/UserFolder.h"
+#include "core/store/UserFolder.h"
 #include "platform/Paths.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "core/chat/SessionRowQueue.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 namespace kovalt {
 

@@ -5,9 +5,9 @@
 #include "core/chat/ChatUserDefaults.h"
 #include "core/chat/SessionJSONLWriter.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
-#include "core/state/UserFolder.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/Detach.h"
+#include "core/store/UserFolder.h"
+#include "core/store/WidgetCache.h"
 #include "platform/Paths.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/AnyCodableValue.h"
-#include "core/state/TimeActivityEffect.h"
+#include "core/time/TimeActivityEffect.h"
 
 #include <QDateTime>
 #include <QString>

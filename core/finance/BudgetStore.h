@@ -3,7 +3,7 @@
 // state creates it and empties it when the user changes.
 #pragma once
 
-#include "core/state/StoreBase.h"
+#include "core/store/StoreBase.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "core/finance/FinanceRetry.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
-#include "core/state/InOrder.h"
+#include "core/store/Detach.h"
+#include "core/store/InOrder.h"
 
 #include <QPointer>
 

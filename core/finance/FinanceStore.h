@@ -12,7 +12,7 @@
 #include "core/finance/FinanceRelay.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
-#include "core/state/StoreBase.h"
+#include "core/store/StoreBase.h"
 
 #include <QCoroTask>
 #include <QUuid>

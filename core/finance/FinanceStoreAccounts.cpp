@@ -6,8 +6,8 @@
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/Discard.h"
-#include "core/state/Detach.h"
-#include "core/state/InOrder.h"
+#include "core/store/Detach.h"
+#include "core/store/InOrder.h"
 
 #include <QPointer>
 

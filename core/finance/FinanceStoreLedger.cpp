@@ -3,7 +3,7 @@
 #include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 #include "core/finance/FinanceRetry.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/Detach.h"
+#include "core/store/Detach.h"
 
 #include <QPointer>
 

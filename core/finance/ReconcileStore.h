@@ -6,7 +6,7 @@
 
 #include "core/records/ReconcileModels.h"
 #include "core/finance/RowActionState.h"
-#include "core/state/StoreBase.h"
+#include "core/store/StoreBase.h"
 
 #include <QCoroTask>
 

@@ -3,7 +3,7 @@
 #include "core/chat/BrellinClient.h"
 #include "core/chat/SessionsStore.h"
 #include "core/client/RelayBearerStore.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 #include "tests/standin/StandinClientFixture.h"
 
 #include <QDir>

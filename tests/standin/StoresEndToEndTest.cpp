@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The body, deadline, mail, report and server stores against the stand-in, end to end.
-#include "core/stores/BodyStore.h"
-#include "core/stores/DDLStore.h"
-#include "core/stores/MailStore.h"
-#include "core/stores/ReportsStore.h"
-#include "core/stores/ServersStore.h"
+#include "core/body/BodyStore.h"
+#include "core/deadlines/DDLStore.h"
+#include "core/mail/MailStore.h"
+#include "core/reports/ReportsStore.h"
+#include "core/servers/ServersStore.h"
 #include "tests/standin/StandinClientFixture.h"
 #include "tests/support/TestClock.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The demo's captured segments through the confirmation rules, and the time store's operations
 // against the stand-in.
-#include "core/state/TimeStore.h"
+#include "core/time/TimeStore.h"
 #include "core/time/TimeCache.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimePendingPromptDecision.h"

@@ -3,7 +3,7 @@
 // the texts of the bubbles and the live row, the query rows and the zoom magnification.
 #include "app/chat/ChatBubbleModel.h"
 #include "app/chat/ChatHistoryScroll.h"
-#include "app/chat/ChatOldValues.h"
+#include "app/review/ChatOldValues.h"
 #include "app/chat/ImageZoomModel.h"
 #include "app/chat/QueryResultModel.h"
 

@@ -10,7 +10,7 @@
 #include "core/chat/SessionsStore.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 #include "tests/core/chat/ServerSessions.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"

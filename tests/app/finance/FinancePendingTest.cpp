@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The review inbox: its texts and the old values of an update proposal as tables, then the demo
 // owner's chat proposal, review rows and a reconciliation gap against the stand-in.
-#include "app/chat/ChatOldValues.h"
+#include "app/review/ChatOldValues.h"
 #include "app/finance/FinancePendingModel.h"
 #include "app/finance/FinancePendingView.h"
 #include "app/kit/Buttons.h"

@@ -260,7 +260,15 @@ TEST_F(FinanceScreensTest, DraftQueueWithoutARelayTokenOffersTheSetupAndASavedTo
                                                 {QStringLiteral("description"), QStringLiteral("午饭")}}));
     FinanceStore& store = app->finance();
     store.setRelay(relay);
-    FinanceView view(*app, context());
+    FinanceScreenContext withSetup = context();
+    QWidget* setupParent = nullptr;
+    withSetup.openRelayTokenSetup = [&setupParent](QWidget* parent, std::function<void()> onSaved) {
+        setupParent = parent;
+        BrellinTokenSetupModel::Options options;
+        options.onSaved = std::move(onSaved);
+        (new BrellinTokenSetupView(std::move(options), parent))->open();
+    };
+    FinanceView view(*app, withSetup);
     view.resize(1100, 900);
     view.show();
     for (const char* text : {"午饭 18", "咖啡 5", "午饭 18 餐饮"})
@@ -278,6 +286,7 @@ TEST_F(FinanceScreensTest, DraftQueueWithoutARelayTokenOffersTheSetupAndASavedTo
     EXPECT_EQ(setUp->text(), QStringLiteral("去设置"));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("draftReadyCard")));
     QTest::mouseClick(setUp, Qt::LeftButton);
+    EXPECT_EQ(setupParent, &view);
     auto* sheet = view.findChild<BrellinTokenSetupView*>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(store.drafts().size(), 3u); // "去设置" leaves the item

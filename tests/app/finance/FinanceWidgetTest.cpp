@@ -3,7 +3,7 @@
 // failed and overtaken refreshes.
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Theme.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"

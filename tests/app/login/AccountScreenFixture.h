@@ -7,7 +7,7 @@
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/client/RelayBearerStore.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 #include "standin/StandinServer.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"

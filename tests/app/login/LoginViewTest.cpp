@@ -2,7 +2,7 @@
 #include "app/login/LoginView.h"
 #include "app/login/LoginViewModel.h"
 #include "tests/app/login/AccountScreenFixture.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>

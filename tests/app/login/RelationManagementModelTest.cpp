@@ -2,7 +2,7 @@
 #include "app/login/RelationManagementModel.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/core/client/ApiErrorOf.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 namespace kovalt::test {
 namespace {

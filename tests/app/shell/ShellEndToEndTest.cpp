@@ -11,7 +11,7 @@
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RightDashboard.h"
-#include "app/shell/ShellWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "platform/ServiceManager.h"

@@ -5,7 +5,7 @@
 
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/state/AppState.h"
+#include "core/appstate/AppState.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
 #include "tests/support/FakeServer.h"

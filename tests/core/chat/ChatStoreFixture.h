@@ -5,7 +5,7 @@
 
 #include "core/chat/CommitConfirmation.h"
 #include "core/chat/KovaltChatStore.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/client/ClientFixture.h"
 #include "tests/support/TestClock.h"
 

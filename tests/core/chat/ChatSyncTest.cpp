@@ -4,7 +4,7 @@
 #include "core/chat/ChatSyncEncoding.h"
 #include "tests/core/chat/ChatStoreFixture.h"
 #include "tests/core/chat/ServerChat.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 namespace kovalt::test {
 

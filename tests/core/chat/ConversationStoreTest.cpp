@@ -3,10 +3,10 @@
 #include "core/chat/BrellinClient.h"
 #include "core/chat/ConversationStore.h"
 #include "core/chat/DomainChatHandler.h"
-#include "core/state/AssetsStore.h"
-#include "core/state/TimeStore.h"
-#include "core/stores/ServersStore.h"
-#include "tests/core/state/StoreFixture.h"
+#include "core/finance/AssetsStore.h"
+#include "core/time/TimeStore.h"
+#include "core/servers/ServersStore.h"
+#include "tests/core/store/StoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The budget store's loads and saves, and the reconcile store's runs, rows and rules.
 #include "core/finance/BudgetStore.h"
 #include "core/finance/ReconcileStore.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The account model: order and reorders, optimistic edits, assets with photos, transfers and the
 // live rate.
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/finance/FinanceFixture.h"
 
 #include <atomic>

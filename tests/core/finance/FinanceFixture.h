@@ -4,7 +4,7 @@
 
 #include "core/finance/FinanceStore.h"
 #include "tests/core/finance/FakeRelay.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 
 

@@ -2,7 +2,7 @@
 // The finance store's ledger: snapshots per account, the relay probe, the draft queue, ledger
 // edits with their rollbacks, and the month reports.
 #include "core/client/RelayBearerStore.h"
-#include "core/state/WidgetCache.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/finance/FinanceFixture.h"
 
 #include <QFile>

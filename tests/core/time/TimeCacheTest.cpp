@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/time/TimeCache.h"
-#include "tests/core/state/StoreFixture.h"
+#include "tests/core/store/StoreFixture.h"
 
 namespace kovalt::test {
 namespace {

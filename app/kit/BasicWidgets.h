@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Small pieces several screens share: the shell's card surface, a clickable row, a symbol
+// glyph and the placeholder page of an organ whose screens are not built yet.
+#pragma once
+
+#include "app/kit/Paint.h"
+#include "app/kit/Theme.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace kovalt {
+
+//! The shell cards' look: control background, radius 12, a hairline gray200 border inside.
+void paintShellCard(QPainter& painter, const QRectF& rect, double borderWidth = 1.0);
+
+//! A symbol name drawn as its glyph in one colour.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    SymbolLabel(const QString& symbol, int pixelSize, const DynamicColor& color, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    void setColor(const DynamicColor& color);
+    const QString& symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return {m_side, m_side}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    int m_pixelSize;
+    int m_side;
+    DynamicColor m_color;
+};
+
+//! A plain button whose whole rectangle is the hit area and whose look is its child widgets
+//! over an optional rounded fill.
+class PlainRowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PlainRowButton(QWidget* parent = nullptr);
+    //! The fill behind the row (none when null) and its corner radius (a capsule when negative).
+    void setFill(std::optional<DynamicColor> fill, double radius);
+    void setShellCard(bool card) { m_card = card; update(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<DynamicColor> m_fill;
+    double m_radius = 6;
+    bool m_card = false;
+};
+
+//! The page of an organ that has no screens of its own yet.
+class OrganPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    OrganPlaceholder(const QString& icon, const QString& title, const QString& message, QWidget* parent = nullptr);
+};
+
+} // namespace kovalt

@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+#include "app/review/DecisionCard.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kovalt {
+namespace {
+
+constexpr double kButtonPadH = 14;
+constexpr double kButtonPadV = 6;
+constexpr int kButtonSymbol = 11;
+constexpr int kButtonGap = 4;
+
+QFont buttonFont()
+{
+    return Fonts::ui(ds::fontCallout);
+}
+
+} // namespace
+
+const DynamicColor& toneColor(CardTone tone)
+{
+    switch (tone) {
+    case CardTone::Expense:
+        return DSColor::expense;
+    case CardTone::Indigo:
+        return DSColor::indigo;
+    case CardTone::Intake: // the body screens' intake colour is the warning colour
+    case CardTone::Warning:
+        return DSColor::warning;
+    case CardTone::Success:
+        return DSColor::success;
+    case CardTone::Gray500:
+        break;
+    }
+    return DSColor::gray500;
+}
+
+KitLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const DynamicColor& color,
+                     QWidget* parent)
+{
+    auto* label = new KitLabel(text, Fonts::ui(pixelSize, weight), color, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// ---- badge --------------------------------------------------------------------------------------
+
+CapsuleBadge::CapsuleBadge(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    followTheme(this);
+}
+
+void CapsuleBadge::set(const QString& text, const DynamicColor& tint)
+{
+    m_text = text;
+    m_tint = tint;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize CapsuleBadge::sizeHint() const
+{
+    const QFontMetricsF fm(Fonts::ui(ds::fontFootnote, QFont::Medium));
+    return QSize(int(std::ceil(fm.horizontalAdvance(m_text) + 16)), int(std::ceil(fm.height() + 4)));
+}
+
+void CapsuleBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_tint();
+    p.fillPath(capsulePath(rect()), withAlpha(tint, DecisionCardStyle::badgeOpacity));
+    p.setFont(Fonts::ui(ds::fontFootnote, QFont::Medium));
+    p.setPen(tint);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+// ---- button -------------------------------------------------------------------------------------
+
+CapsuleButton::CapsuleButton(const QString& symbol, const QString& text, const DynamicColor& fill,
+                             const DynamicColor& ink, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_fill(fill)
+    , m_ink(ink)
+    , m_timer(new QTimer(this))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
+    followTheme(this);
+    m_timer->setInterval(80);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 30) % 360;
+        update();
+    });
+    setLook(symbol, text, fill, ink);
+}
+
+void CapsuleButton::setLook(const QString& symbol, const QString& text, const DynamicColor& fill, const DynamicColor& ink)
+{
+    m_symbol = symbol;
+    m_fill = fill;
+    m_ink = ink;
+    setText(text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void CapsuleButton::setFillOpacity(double opacity)
+{
+    m_fillOpacity = opacity;
+    update();
+}
+
+void CapsuleButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_timer->start();
+    else
+        m_timer->stop();
+    updateGeometry();
+    update();
+}
+
+QSize CapsuleButton::sizeHint() const
+{
+    const QFontMetricsF fm(buttonFont());
+    const double lead = m_busy ? 14 : (m_symbol.isEmpty() ? 0 : kButtonSymbol + 2);
+    const double width = lead + (lead > 0 ? kButtonGap : 0) + fm.horizontalAdvance(text()) + 2 * kButtonPadH;
+    return QSize(int(std::ceil(width)), int(std::ceil(fm.height() + 2 * kButtonPadV)));
+}
+
+void CapsuleButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    double opacity = m_fillOpacity * (isDown() ? 0.85 : 1.0);
+    p.fillPath(capsulePath(r), withAlpha(m_fill(), m_fill().alphaF() * opacity));
+    if (showsFocusRing(this)) {
+        p.setPen(QPen(withAlpha(DSColor::indigo(), 0.6), 2));
+        p.drawPath(capsulePath(r.adjusted(1, 1, -1, -1)));
+    }
+    QColor ink = m_ink();
+    if (!isEnabled() && !m_busy)
+        ink = withAlpha(ink, 0.5);
+    const QFont font = buttonFont();
+    const QFontMetricsF fm(font);
+    const double lead = m_busy ? 14 : (m_symbol.isEmpty() ? 0 : kButtonSymbol + 2);
+    const double content = lead + (lead > 0 ? kButtonGap : 0) + fm.horizontalAdvance(text());
+    double x = (r.width() - content) / 2;
+    if (m_busy) {
+        const QRectF arc(x + 1, (r.height() - 12) / 2, 12, 12);
+        p.setPen(QPen(withAlpha(ink, 0.3), 2));
+        p.drawEllipse(arc);
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, -m_angle * 16, 100 * 16);
+    } else if (!m_symbol.isEmpty()) {
+        Symbols::paint(p, QRectF(x, 0, lead, r.height()), m_symbol, kButtonSymbol, ink);
+    }
+    x += lead + (lead > 0 ? kButtonGap : 0);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- chip and box -------------------------------------------------------------------------------
+
+ChipLabel::ChipLabel(const QString& text, Look look, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_look(std::move(look))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
+    followTheme(this);
+}
+
+double ChipLabel::symbolWidth() const
+{
+    return m_look.symbol.isEmpty() ? 0 : m_look.symbolSize + 2 + 4;
+}
+
+QSize ChipLabel::sizeHint() const
+{
+    const QFontMetricsF fm(m_look.font);
+    return QSize(int(std::ceil(symbolWidth() + fm.horizontalAdvance(m_text) + 2 * m_look.padH)),
+                 int(std::ceil(fm.height() + 2 * m_look.padV)));
+}
+
+void ChipLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillPath(capsulePath(r), withAlpha(m_look.fill(), m_look.fill().alphaF() * m_look.fillOpacity));
+    if (m_look.outline) {
+        p.setPen(QPen(withAlpha((*m_look.outline)(), m_look.outlineOpacity), 1));
+        p.drawPath(capsulePath(r));
+    }
+    double x = m_look.padH;
+    if (!m_look.symbol.isEmpty()) {
+        Symbols::paint(p, QRectF(x, 0, m_look.symbolSize + 2, height()), m_look.symbol, m_look.symbolSize,
+                       withAlpha(m_look.symbolInk(), m_look.symbolOpacity));
+        x += symbolWidth();
+    }
+    p.setFont(m_look.font);
+    p.setPen(m_look.ink());
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+RoundedBox::RoundedBox(const DynamicColor& fill, double opacity, int radius, QWidget* parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_opacity(opacity)
+    , m_radius(radius)
+{
+    followTheme(this);
+}
+
+void RoundedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(rect(), m_radius), withAlpha(m_fill(), m_opacity));
+}
+
+// ---- frame --------------------------------------------------------------------------------------
+
+DecisionCardFrame::DecisionCardFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    followTheme(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(DecisionCardStyle::stripe + DecisionCardStyle::inset, DecisionCardStyle::inset,
+                              DecisionCardStyle::inset, DecisionCardStyle::inset);
+    outer->setSpacing(DecisionCardStyle::lineSpacing);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    QFont titleFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    m_title = new KitLabel(QString(), titleFont, m_accent, this);
+    m_title->setObjectName(QStringLiteral("cardTitle"));
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_badge = new CapsuleBadge(this);
+    m_badge->setObjectName(QStringLiteral("statusBadge"));
+    header->addWidget(m_badge);
+    outer->addLayout(header);
+
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(DecisionCardStyle::lineSpacing);
+    outer->addLayout(m_content);
+}
+
+void DecisionCardFrame::setAccent(const DynamicColor& accent)
+{
+    m_accent = accent;
+    m_title->setColor(accent);
+    update();
+}
+
+void DecisionCardFrame::setTitle(const QString& title)
+{
+    m_title->setText(title.toUpper());
+    m_title->setAccessibleName(title);
+}
+
+void DecisionCardFrame::setBadge(const QString& text, const DynamicColor& tint)
+{
+    m_badge->set(text, tint);
+}
+
+void DecisionCardFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = m_accent();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillPath(roundedPath(r, DecisionCardStyle::radius), withAlpha(accent, DecisionCardStyle::fillOpacity));
+    // The stripe keeps square corners inside the rounded background (the card is not clipped).
+    p.fillRect(QRectF(0, 0, DecisionCardStyle::stripe, height()), accent);
+    p.setPen(QPen(withAlpha(accent, DecisionCardStyle::borderOpacity), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(roundedPath(r, DecisionCardStyle::radius));
+}
+
+} // namespace kovalt

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// Body, diet and fitness: the overview of a day, the latest metrics and the daily targets,
+// shown from the last snapshot at once and then refreshed; one loaded diet day and one loaded
+// list of workouts; edits shown at once and written afterwards.
+#pragma once
+
+#include "core/records/BodyDomainModels.h"
+#include "core/records/DietLogModels.h"
+#include "core/records/DietPendingModels.h"
+#include "core/records/FitnessModels.h"
+#include "core/records/MetricType.h"
+#include "core/store/StoreBase.h"
+
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class BodyStore final : public StoreBase {
+    Q_OBJECT
+public:
+    //! What the store keeps in the widget cache under "body-store".
+    struct Snapshot {
+        std::optional<BodyOverview> overview; //!< "overview", optional
+        std::vector<BodyMetric> metricsLatest; //!< "metricsLatest", required
+        BodyTargets targets;                   //!< "targets", required
+
+        static auto jsonFields()
+        {
+            return std::tuple{json::field("overview", &Snapshot::overview),
+                              json::field("metricsLatest", &Snapshot::metricsLatest),
+                              json::field("targets", &Snapshot::targets)};
+        }
+    };
+
+    explicit BodyStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    const std::optional<BodyOverview>& overview() const { return m_overview; }
+    //! The latest sample of each metric type, in the backend's order.
+    const std::vector<BodyMetric>& metricsLatest() const { return m_metricsLatest; }
+    //! The diet day last loaded (the "loaded day" of the diet edits).
+    const std::optional<DietDay>& diet() const { return m_diet; }
+    const std::vector<FitnessEntry>& fitness() const { return m_fitness; }
+    const BodyTargets& targets() const { return m_targets; }
+    const LoadState& state() const { return m_state; }
+    //! Raised after a body change made in this application; body screens reload on it.
+    std::int64_t directBodyChangeVersion() const { return m_directBodyChangeVersion; }
+
+    // ---- loads and queries --------------------------------------------------------------------
+
+    //! Loads the overview of `date` (today in the device's zone when none), the latest metrics
+    //! and the targets together (three attempts each); all or nothing, then the snapshot.
+    QCoro::Task<void> refresh(std::optional<QString> date);
+    //! After a diet card was committed in the chat: the day's diet, the refresh, then the counter.
+    QCoro::Task<void> refreshDietAfterChatCommit(std::optional<QString> date);
+    QCoro::Task<void> loadDiet(QString date);
+    //! At most 500 workouts, in the backend's order.
+    QCoro::Task<void> loadFitness(QString from, QString to);
+    //! Daily points of one metric; failures are thrown, nothing is stored.
+    QCoro::Task<std::vector<SeriesPoint>> series(MetricType type, QString from, QString to);
+    QCoro::Task<DietSummary> dietSummary(QString from, QString to);
+    QCoro::Task<FitnessSummary> fitnessSummary(QString from, QString to);
+    //! Sent once; none on any failure, which is reported nowhere.
+    QCoro::Task<std::optional<DietEstimate>> estimateDiet(QString foodName, std::optional<QString> quantityDesc);
+    //! Sent once with the zone "Australia/Melbourne"; failures are thrown.
+    QCoro::Task<DietPendingCard> parseDietRecord(QString rawText, QString date);
+    //! Sent once (a retried commit could store the meal twice); then the card's day is reloaded.
+    //! A failed commit is thrown; the loads after it report their own failures.
+    QCoro::Task<DietEntry> commitDietPending(DietPendingCard card);
+
+    // ---- edits: shown at once, written in the background ---------------------------------------
+
+    void addDiet(CreateDietRequest request);
+    void updateDiet(std::int64_t id, UpdateDietRequest request, QString date);
+    void deleteDiet(std::int64_t id, QString date);
+    void addFitness(CreateFitnessRequest request);
+    void updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date);
+    void deleteFitness(std::int64_t id, QString date);
+    void addMetric(CreateMetricRequest request);
+    void updateMetric(std::int64_t id, UpdateMetricRequest request);
+    void deleteMetric(std::int64_t id);
+    void saveTargets(BodyTargets targets);
+
+    // ---- pure helpers -------------------------------------------------------------------------
+
+    //! Unrounded sums; an absent nutrient counts as 0.
+    static NutritionTotals totals(const std::vector<DietEntry>& entries);
+    //! Each field the request carries replaces the entry's; absent fields never clear one.
+    static DietEntry applyDietPatch(DietEntry entry, const UpdateDietRequest& patch);
+    static FitnessEntry applyFitnessPatch(FitnessEntry entry, const UpdateFitnessRequest& patch);
+    //! The first latest sample of the type, in list order.
+    std::optional<BodyMetric> latest(const MetricType& type) const { return latest(type.key); }
+    std::optional<BodyMetric> latest(const QString& key) const;
+
+private:
+    void clearForUser() override;
+    void restoreSnapshot();
+    QString today() const;
+    QString nowStamp() const;
+    static std::int64_t nextPlaceholderID();
+    void raiseChangeVersion();
+    void upsertLatest(const BodyMetric& metric);
+    void bumpAndRefreshOverviewIfToday(const QString& day);
+    void setDietEntries(std::vector<DietEntry> entries);
+
+    // The background halves of the edits.
+    QCoro::Task<void> sendDietCreate(CreateDietRequest request, std::optional<std::int64_t> placeholder,
+                                     std::uint64_t generation);
+    QCoro::Task<void> sendDietUpdate(std::int64_t id, UpdateDietRequest request, QString date,
+                                     std::optional<DietEntry> before, std::uint64_t generation);
+    QCoro::Task<void> sendDietDelete(std::int64_t id, QString date, std::optional<std::vector<DietEntry>> before,
+                                     std::uint64_t generation);
+    QCoro::Task<void> sendFitnessCreate(CreateFitnessRequest request, std::int64_t placeholder, std::uint64_t generation);
+    QCoro::Task<void> sendFitnessUpdate(std::int64_t id, UpdateFitnessRequest request, QString date,
+                                        std::optional<FitnessEntry> before, std::uint64_t generation);
+    QCoro::Task<void> sendFitnessDelete(std::int64_t id, QString date, std::vector<FitnessEntry> before,
+                                        std::uint64_t generation);
+    QCoro::Task<void> sendMetricCreate(CreateMetricRequest request, std::int64_t placeholder,
+                                       std::optional<BodyMetric> replaced, std::uint64_t generation);
+    QCoro::Task<void> sendMetricUpdate(std::int64_t id, UpdateMetricRequest request, std::optional<BodyMetric> before,
+                                       std::uint64_t generation);
+    QCoro::Task<void> sendMetricDelete(std::int64_t id, std::vector<BodyMetric> before, std::uint64_t generation);
+    QCoro::Task<void> sendTargets(BodyTargets wanted, BodyTargets before, std::uint64_t generation);
+    //! After a failed edit: the counter and the message (the caller has undone its own change).
+    void reportEditFailure(std::exception_ptr failure);
+
+    std::optional<BodyOverview> m_overview;
+    std::vector<BodyMetric> m_metricsLatest;
+    std::optional<DietDay> m_diet;
+    std::vector<FitnessEntry> m_fitness;
+    BodyTargets m_targets = BodyTargets::defaults();
+    LoadState m_state;
+    std::int64_t m_directBodyChangeVersion = 0;
+};
+
+} // namespace kovalt

@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: MIT
+#include "core/deadlines/DDLStore.h"
+
+#include "core/store/PatchField.h"
+
+#include "core/client/OrvaneAPIClient.h"
+#include "core/store/Detach.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace kovalt {
+
+namespace {
+
+const QString kDDLSnapshotKey = QStringLiteral("ddl-store");
+const QString kDone = QStringLiteral("done");
+const QString kOpen = QStringLiteral("open");
+
+// Due days compare by code point, canonically equal texts as equal.
+bool dueBefore(const DDLItem& a, const DDLItem& b)
+{
+    if (a.due_at == b.due_at)
+        return false;
+    const QList<uint> x = a.due_at.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> y = b.due_at.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
+std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
+{
+    std::vector<DDLItem> out;
+    for (const DDLItem& item : items)
+        if ((item.status == kDone) == done)
+            out.push_back(item);
+    std::stable_sort(out.begin(), out.end(), dueBefore);
+    return out;
+}
+
+} // namespace
+
+DDLStore::DDLStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+{
+    restoreSnapshot();
+}
+
+void DDLStore::restoreSnapshot()
+{
+    if (auto snapshot = loadSnapshot<Snapshot>(kDDLSnapshotKey))
+        m_items = std::move(snapshot->items);
+}
+
+void DDLStore::clearForUser()
+{
+    // The undo token only grows, so an offer of the previous user never matches a new one.
+    for (auto& [id, write] : m_statusWrites)
+        write.cancel();
+    m_statusWrites.clear();
+    m_items.clear();
+    m_state = LoadState{};
+    m_pendingUndo.reset();
+    restoreSnapshot();
+}
+
+void DDLStore::saveItems()
+{
+    saveSnapshot(kDDLSnapshotKey, Snapshot{m_items});
+}
+
+std::optional<std::size_t> DDLStore::indexOf(const QString& id) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].id == id)
+            return i;
+    return std::nullopt;
+}
+
+std::vector<DDLItem> DDLStore::openItems() const
+{
+    return byDueDay(m_items, false);
+}
+
+std::vector<DDLItem> DDLStore::doneItems() const
+{
+    return byDueDay(m_items, true);
+}
+
+QCoro::Task<void> DDLStore::refresh()
+{
+    std::optional<std::vector<DDLItem>> reply =
+        co_await fetch<std::vector<DDLItem>>(m_state, [](OrvaneAPIClient& client) { return client.ddlList(); });
+    if (!reply)
+        co_return;
+    assign(m_items, std::move(*reply));
+    edit(m_state, [this](LoadState& s) {
+        s.errorMessage.reset();
+        s.lastRefreshedAt = clock().now();
+    });
+    saveItems();
+    edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+// ---- status and undo ----------------------------------------------------------------------------
+
+void DDLStore::offerUndo(const QString& id, const QString& title, bool withTimer)
+{
+    ++m_undoToken;
+    const std::int64_t token = m_undoToken;
+    assign(m_pendingUndo, std::optional<DDLUndo>(DDLUndo{id, title, token}));
+    if (!withTimer)
+        return;
+    // Only this offer ends with this timer; a newer one has its own.
+    QTimer::singleShot(m_undoWindow, this, [this, token] {
+        if (m_pendingUndo && m_pendingUndo->token == token)
+            assign(m_pendingUndo, std::optional<DDLUndo>());
+    });
+}
+
+void DDLStore::markDone(const QString& id, bool done)
+{
+    const auto at = indexOf(id);
+    if (!at)
+        return;
+    const QString title = m_items[*at].title;
+    const QString previousStatus = m_items[*at].status;
+    if (done)
+        offerUndo(id, title, true);
+    else
+        assign(m_pendingUndo, std::optional<DDLUndo>());
+
+    const QString status = done ? kDone : kOpen;
+    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = status; });
+
+    // The newest mark of an item decides; an older write still under way applies nothing.
+    if (auto older = m_statusWrites.find(id); older != m_statusWrites.end())
+        older->second.cancel();
+    CancelSource write;
+    const CancelToken superseded = write.token();
+    m_statusWrites[id] = std::move(write);
+    detach(sendStatus(id, status, previousStatus, done, title, superseded, user().generation),
+           "writing a deadline's status");
+}
+
+QCoro::Task<void> DDLStore::sendStatus(QString id, QString status, QString previousStatus, bool done, QString title,
+                                       CancelToken superseded, std::uint64_t generation)
+{
+    QPointer<DDLStore> self(this);
+    DDLUpdateRequest fields;
+    fields.status = status;
+    std::optional<DDLItem> stored;
+    std::exception_ptr failure;
+    try {
+        DDLItem item = co_await api().ddlUpdate(id, std::move(fields));
+        stored = std::move(item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (superseded.isCancelled() || !self || !isCurrent(generation))
+        co_return;
+    m_statusWrites.erase(id);
+    if (!failure) {
+        if (const auto at = indexOf(id))
+            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*stored); });
+        saveItems();
+        co_return;
+    }
+    if (formatLoadError(failure).isCancellation)
+        co_return;
+    // Only this item's status goes back, and only while it still shows this write.
+    if (const auto at = indexOf(id); at && m_items[*at].status == status)
+        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = previousStatus; });
+    if (!done)
+        offerUndo(id, title, false);
+    handle(failure, m_state);
+}
+
+// ---- manual deadlines ---------------------------------------------------------------------------
+
+void DDLStore::addManual(QString title, QString due_at, QString kind, std::optional<QString> course,
+                         std::optional<QString> time_of_day, std::optional<QString> exam_time,
+                         std::optional<QString> venue, std::optional<QString> seat,
+                         std::optional<QString> exam_format, std::optional<QString> note)
+{
+    const QString tempID =
+        QStringLiteral("manual-temp-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    DDLItem temp{tempID,    title,       QStringLiteral("manual"), course, due_at, kind, kOpen,
+                 computeDaysLeft(due_at), time_of_day, exam_time, venue, seat, exam_format, note};
+    assign(m_items, insertSorted(std::move(temp), m_items));
+    DDLCreateRequest request{std::move(title),
+                             std::move(due_at),
+                             std::move(course),
+                             json::fromText<DDLKind>(kind),
+                             std::move(time_of_day),
+                             std::move(exam_time),
+                             std::move(venue),
+                             std::move(seat),
+                             std::move(exam_format),
+                             std::move(note)};
+    detach(sendCreate(std::move(request), tempID, user().generation), "creating a deadline");
+}
+
+QCoro::Task<void> DDLStore::sendCreate(DDLCreateRequest request, QString tempID, std::uint64_t generation)
+{
+    QPointer<DDLStore> self(this);
+    std::optional<DDLItem> created;
+    std::exception_ptr failure;
+    try {
+        DDLItem item = co_await api().ddlCreate(std::move(request));
+        created = std::move(item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (failure) {
+        std::vector<DDLItem> items = m_items;
+        std::erase_if(items, [&](const DDLItem& i) { return i.id == tempID; });
+        assign(m_items, std::move(items));
+        handle(failure, m_state);
+        co_return;
+    }
+    if (const auto at = indexOf(tempID))
+        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*created); });
+    else
+        assign(m_items, insertSorted(std::move(*created), m_items));
+    saveItems();
+}
+
+void DDLStore::updateManual(const QString& id, std::optional<QString> title, std::optional<QString> due_at,
+                            std::optional<QString> course, std::optional<QString> time_of_day,
+                            std::optional<QString> exam_time, std::optional<QString> venue,
+                            std::optional<QString> seat, std::optional<QString> exam_format,
+                            std::optional<QString> note)
+{
+    const auto at = indexOf(id);
+    // Deadlines from the inbox belong to their source; only the user's own are edited here.
+    if (!at || !m_items[*at].isManual())
+        return;
+    DDLItem before = m_items[*at];
+    DDLItem changed = before;
+    patchField(changed.title, title);
+    patchField(changed.due_at, due_at);
+    patchField(changed.course, course);
+    patchField(changed.time_of_day, time_of_day);
+    patchField(changed.exam_time, exam_time);
+    patchField(changed.venue, venue);
+    patchField(changed.seat, seat);
+    patchField(changed.exam_format, exam_format);
+    patchField(changed.note, note);
+    changed.days_left = computeDaysLeft(changed.due_at);
+    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(changed); });
+
+    DDLUpdateRequest request;
+    request.title = std::move(title);
+    request.due_at = std::move(due_at);
+    request.course = std::move(course);
+    request.time_of_day = std::move(time_of_day);
+    request.exam_time = std::move(exam_time);
+    request.venue = std::move(venue);
+    request.seat = std::move(seat);
+    request.exam_format = std::move(exam_format);
+    request.note = std::move(note);
+    detach(sendUpdate(id, std::move(request), std::move(before), user().generation), "changing a deadline");
+}
+
+QCoro::Task<void> DDLStore::sendUpdate(QString id, DDLUpdateRequest request, DDLItem before, std::uint64_t generation)
+{
+    QPointer<DDLStore> self(this);
+    std::optional<DDLItem> stored;
+    std::exception_ptr failure;
+    try {
+        DDLItem item = co_await api().ddlUpdate(id, std::move(request));
+        stored = std::move(item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    const auto at = indexOf(id);
+    if (failure) {
+        if (at)
+            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(before); });
+        handle(failure, m_state);
+        co_return;
+    }
+    if (at)
+        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*stored); });
+    saveItems();
+}
+
+void DDLStore::deleteManual(const QString& id)
+{
+    const auto at = indexOf(id);
+    if (!at || !m_items[*at].isManual())
+        return;
+    DDLItem removed = m_items[*at];
+    std::vector<DDLItem> items = m_items;
+    std::erase_if(items, [&](const DDLItem& i) { return i.id == id; });
+    assign(m_items, std::move(items));
+    detach(sendDelete(id, std::move(removed), *at, user().generation), "deleting a deadline");
+}
+
+QCoro::Task<void> DDLStore::sendDelete(QString id, DDLItem removed, std::size_t at, std::uint64_t generation)
+{
+    QPointer<DDLStore> self(this);
+    std::exception_ptr failure;
+    try {
+        [[maybe_unused]] auto reply = co_await api().ddlDelete(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (!failure) {
+        saveItems();
+        co_return;
+    }
+    // Back at its old place, unless a reload has brought it back already.
+    if (!indexOf(id))
+        edit(m_items, [&](std::vector<DDLItem>& items) {
+            items.insert(items.begin() + std::ptrdiff_t(std::min(at, items.size())), std::move(removed));
+        });
+    handle(failure, m_state);
+}
+
+// ---- ordering and days --------------------------------------------------------------------------
+
+std::vector<DDLItem> DDLStore::insertSorted(DDLItem item, std::vector<DDLItem> list)
+{
+    list.push_back(std::move(item));
+    std::stable_sort(list.begin(), list.end(), [](const DDLItem& a, const DDLItem& b) {
+        const bool aDone = a.status == kDone;
+        const bool bDone = b.status == kDone;
+        if (aDone != bDone)
+            return !aDone;
+        return dueBefore(a, b);
+    });
+    return list;
+}
+
+std::int64_t DDLStore::computeDaysLeft(const QString& day) const
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!shape.match(day).hasMatch())
+        return 0;
+    const QDate due = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid())
+        return 0;
+    return clock().now().toLocalTime().date().daysTo(due);
+}
+
+} // namespace kovalt

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// Mail digests: the first page of ordinary and of advertising mail, shown from the last snapshot
+// at once, and the mails opened in full so far. Status and advertising marks show at once and are
+// written afterwards; a refused write undoes only that change. Its screens load it; the
+// application state creates and resets it.
+#pragma once
+
+#include "core/records/MailDomainModels.h"
+#include "core/store/StoreBase.h"
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace kovalt {
+
+class MailStore final : public StoreBase {
+    Q_OBJECT
+public:
+    //! What the store keeps in the widget cache under "mail-store".
+    struct Snapshot {
+        std::vector<MailItem> items;   //!< "items", required
+        std::vector<MailItem> adItems; //!< "adItems", required
+
+        static auto jsonFields()
+        {
+            return std::tuple{json::field("items", &Snapshot::items), json::field("adItems", &Snapshot::adItems)};
+        }
+    };
+
+    explicit MailStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    const std::vector<MailItem>& items() const { return m_items; }
+    const std::vector<MailItem>& adItems() const { return m_adItems; }
+    const std::map<std::int64_t, MailDetail>& detailCache() const { return m_detailCache; }
+    const std::set<std::int64_t>& loadingDetailIds() const { return m_loadingDetailIds; }
+    const std::map<std::int64_t, QString>& detailErrorById() const { return m_detailErrorById; }
+    const LoadState& state() const { return m_state; }
+    //! Ordinary mail whose status is "new".
+    std::int64_t unreadCount() const;
+
+    //! Page 1 of ordinary mail, then of advertising mail (three attempts each); both or nothing.
+    QCoro::Task<void> refresh();
+    //! One mail in full, sent once; a failure is kept per mail, never in state().
+    QCoro::Task<void> loadDetail(std::int64_t id);
+    void setStatus(std::int64_t id, QString status);
+    //! Moves the mail to the front of the other list at once.
+    void setAd(std::int64_t id, bool isAd);
+
+private:
+    void clearForUser() override;
+    void restoreSnapshot();
+    QCoro::Task<void> sendStatus(std::int64_t id, QString status, std::optional<QString> itemStatus,
+                                 std::optional<QString> adStatus, std::optional<QString> detailStatus,
+                                 std::uint64_t generation);
+    QCoro::Task<void> sendAd(std::int64_t id, bool isAd, std::optional<std::size_t> from, std::uint64_t generation);
+
+    std::vector<MailItem> m_items;
+    std::vector<MailItem> m_adItems;
+    std::map<std::int64_t, MailDetail> m_detailCache;
+    std::set<std::int64_t> m_loadingDetailIds;
+    std::map<std::int64_t, QString> m_detailErrorById;
+    LoadState m_state;
+};
+
+} // namespace kovalt

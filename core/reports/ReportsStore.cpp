@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "core/reports/ReportsStore.h"
+
+#include "core/client/OrvaneAPIClient.h"
+
+#include <QPointer>
+
+namespace kovalt {
+
+namespace {
+
+const QString kHistoryKey = QStringLiteral("reports-history");
+const QString kCustom = QStringLiteral("custom");
+constexpr std::int64_t kHistoryLimit = 100;
+
+// Letters, digits and the characters in `kept` stay; every other character becomes "_" and two
+// hex digits per UTF-8 byte. "_" itself is escaped, so the result reads back one way only.
+QString escaped(const QString& text, QLatin1String kept)
+{
+    QString out;
+    for (const char c : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                           (b < 0x80 && kept.contains(QLatin1Char(char(b))));
+        if (plain)
+            out += QLatin1Char(char(b));
+        else
+            out += QStringLiteral("_%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+} // namespace
+
+ReportsStore::ReportsStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+{
+    restoreSnapshot();
+}
+
+void ReportsStore::restoreSnapshot()
+{
+    if (auto history = loadSnapshot<HistorySnapshot>(kHistoryKey))
+        m_historyItems = std::move(history->items);
+}
+
+void ReportsStore::clearForUser()
+{
+    m_memCache.clear();
+    m_historyItems.clear();
+    m_state = LoadState{};
+    restoreSnapshot();
+}
+
+QString ReportsStore::memoryKey(const QString& period, const QString& key)
+{
+    return period + QLatin1Char('/') + key;
+}
+
+QString ReportsStore::snapshotKey(const QString& period, const QString& key)
+{
+    // The period keeps no "-", so the first "-" after it ends it.
+    return QStringLiteral("report-") + escaped(period, QLatin1String("")) + QLatin1Char('-') +
+           escaped(key, QLatin1String("-")) + QStringLiteral("-v2");
+}
+
+std::optional<QString> ReportsStore::cachedHTML(const QString& period, const QString& key)
+{
+    const QString memory = memoryKey(period, key);
+    if (const auto found = m_memCache.find(memory); found != m_memCache.end())
+        return found->second;
+    auto snapshot = loadSnapshot<HTMLSnapshot>(snapshotKey(period, key));
+    if (!snapshot)
+        return std::nullopt;
+    edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memory] = snapshot->html; });
+    return snapshot->html;
+}
+
+QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString key, bool force)
+{
+    QPointer<ReportsStore> self(this);
+    const std::uint64_t generation = user().generation;
+    OrvaneAPIClient* client = &api();
+    edit(m_state, [](LoadState& s) { s.isLoading = true; });
+    if (force && period != kCustom) {
+        try {
+            [[maybe_unused]] auto reply = co_await client->regenerateReport(period, key);
+        } catch (...) {
+            // The report as it stands is still worth showing.
+        }
+        if (!self || !isCurrent(generation))
+            co_return std::nullopt;
+    }
+    std::optional<QString> html;
+    std::exception_ptr failure;
+    try {
+        QString page = co_await client->reportHTML(period, key);
+        html = std::move(page);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return std::nullopt;
+    if (failure) {
+        handle(failure, m_state);
+        if (isCurrent(generation))
+            edit(m_state, [](LoadState& s) { s.isLoading = false; });
+        co_return std::nullopt;
+    }
+    edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memoryKey(period, key)] = *html; });
+    saveSnapshot(snapshotKey(period, key), HTMLSnapshot{*html});
+    edit(m_state, [this](LoadState& s) {
+        s.errorMessage.reset();
+        s.lastRefreshedAt = clock().now();
+        s.isLoading = false;
+    });
+    co_return html;
+}
+
+QCoro::Task<void> ReportsStore::refreshHistory()
+{
+    QPointer<ReportsStore> self(this);
+    const std::uint64_t generation = user().generation;
+    std::optional<std::vector<ReportListItem>> rows;
+    std::exception_ptr failure;
+    try {
+        std::vector<ReportListItem> reply = co_await api().reportsList(std::nullopt, kHistoryLimit);
+        rows = std::move(reply);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (failure) {
+        handle(failure, m_state);
+        co_return;
+    }
+    edit(m_historyItems, [&](std::vector<ReportListItem>& items) { items = std::move(*rows); });
+    saveSnapshot(kHistoryKey, HistorySnapshot{m_historyItems});
+}
+
+} // namespace kovalt

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "core/servers/ServersStore.h"
+
+#include "core/client/OrvaneAPIClient.h"
+
+namespace kovalt {
+
+namespace {
+
+const QString kServersSnapshotKey = QStringLiteral("servers-overview");
+
+} // namespace
+
+ServersStore::ServersStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+{
+    restoreSnapshot();
+}
+
+void ServersStore::restoreSnapshot()
+{
+    if (auto snapshot = loadSnapshot<Snapshot>(kServersSnapshotKey))
+        m_overview = std::move(snapshot->overview);
+}
+
+void ServersStore::clearForUser()
+{
+    m_overview.reset();
+    m_state = LoadState{};
+    restoreSnapshot();
+}
+
+QCoro::Task<void> ServersStore::refresh()
+{
+    std::optional<ServerOverview> reply =
+        co_await fetch<ServerOverview>(m_state, [](OrvaneAPIClient& client) { return client.serversOverview(); });
+    if (!reply)
+        co_return;
+    const bool available = reply->available;
+    assign(m_overview, std::move(reply));
+    edit(m_state, [this](LoadState& s) {
+        s.errorMessage.reset();
+        s.lastRefreshedAt = clock().now();
+    });
+    // An unavailable overview is shown but not kept: the next launch shows the last good one.
+    if (available)
+        saveSnapshot(kServersSnapshotKey, Snapshot{*m_overview});
+    edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+QCoro::Task<void> ServersStore::probe()
+{
+    co_return;
+}
+
+} // namespace kovalt

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The owner's servers: the last overview the backend reported, shown from the last available
+// overview at once and then refreshed.
+#pragma once
+
+#include "core/records/ServersModels.h"
+#include "core/store/StoreBase.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace kovalt {
+
+class ServersStore final : public StoreBase {
+    Q_OBJECT
+public:
+    //! What the store keeps in the widget cache under "servers-overview".
+    struct Snapshot {
+        ServerOverview overview; //!< "overview", required
+
+        static auto jsonFields() { return std::tuple{json::field("overview", &Snapshot::overview)}; }
+    };
+
+    explicit ServersStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    //! The last overview received, available or not.
+    const std::optional<ServerOverview>& overview() const { return m_overview; }
+    //! Nothing probes yet: always false.
+    bool isProbing() const { return m_isProbing; }
+    const LoadState& state() const { return m_state; }
+
+    //! Loads the overview (three attempts). Never fails: errors go to state(). Only an available
+    //! overview replaces the snapshot.
+    QCoro::Task<void> refresh();
+    //! Changes nothing and sends nothing.
+    QCoro::Task<void> probe();
+
+private:
+    void clearForUser() override;
+    void restoreSnapshot();
+
+    std::optional<ServerOverview> m_overview;
+    bool m_isProbing = false;
+    LoadState m_state;
+};
+
+} // namespace kovalt

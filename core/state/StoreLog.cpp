@@ -1,8 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "core/state/StoreLog.h"
-
-namespace kovalt {
-
-Q_LOGGING_CATEGORY(lcStore, "kovalt.store", QtInfoMsg)
-
-} // namespace kovalt

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "core/store/StoreBase.h"
+
+#include "core/client/OrvaneAPIClient.h"
+
+namespace kovalt {
+
+StoreBase::StoreBase(const StoreContext& context, QObject* parent)
+    : QObject(parent),
+      m_client(context.client),
+      m_clock(context.clock ? context.clock : &Clock::system()),
+      m_user(context.user)
+{
+}
+
+OrvaneAPIClient& StoreBase::api() const
+{
+    return m_client ? *m_client : OrvaneAPIClient::shared();
+}
+
+void StoreBase::resetForUser(UserScope user)
+{
+    m_user = std::move(user);
+    clearForUser();
+    emit changed();
+}
+
+void StoreBase::handle(std::exception_ptr error, LoadState& state)
+{
+    const LoadError e = formatLoadError(error);
+    if (e.isCancellation)
+        return;
+    edit(state, [&](LoadState& s) { s.errorMessage = e.message; });
+    if (e.isAuthFailure && m_onAuthFailure)
+        m_onAuthFailure(authFailureOf(error));
+}
+
+} // namespace kovalt

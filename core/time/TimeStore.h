@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The shared view of the user's time log: the running timer, the confirmed entries and the time
+// categories, shown from the last snapshot at once and then refreshed.
+#pragma once
+
+#include "core/records/Models.h"
+#include "core/store/StoreBase.h"
+#include "core/time/TimeActivityEffect.h"
+#include "core/records/TimeDomainModels.h"
+#include "core/time/TimeRelay.h"
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class OrvaneAPIClient;
+class TimeCache;
+
+class TimeStore final : public StoreBase {
+    Q_OBJECT
+public:
+    //! What the store keeps in the widget cache under "time-store".
+    struct Snapshot {
+        std::vector<TimeEntry> entries;       //!< "entries", required
+        std::vector<TimeCategory> categories; //!< "categories", required
+        std::optional<TimeCurrent> current;   //!< "current", optional
+
+        static auto jsonFields()
+        {
+            return std::tuple{json::field("entries", &Snapshot::entries),
+                              json::field("categories", &Snapshot::categories),
+                              json::field("current", &Snapshot::current)};
+        }
+    };
+
+    explicit TimeStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    //! The running timer as last known: from the server, an optimistic change or a chat effect.
+    const std::optional<TimeCurrent>& current() const { return m_current; }
+    //! The confirmed entries of the last full refresh or stop, one per id.
+    const std::vector<TimeEntry>& entries() const { return m_entries; }
+    void setEntries(std::vector<TimeEntry> entries);
+    const std::vector<TimeCategory>& categories() const { return m_categories; }
+    void setCategories(std::vector<TimeCategory> categories);
+    const LoadState& state() const { return m_state; }
+    //! Raised after a change of entries made outside a refresh; time views reload on it.
+    std::int64_t directTimeChangeVersion() const { return m_directTimeChangeVersion; }
+    void raiseDirectTimeChangeVersion();
+    //! Starts and stops whose server exchange has not ended. Not observed.
+    std::int64_t currentMutationInFlight() const { return m_currentMutationInFlight; }
+    //! The message of the last failed stop.
+    const std::optional<QString>& stopErrorMessage() const { return m_stopErrorMessage; }
+
+    //! Loads the timer, the confirmed entries and the categories together (three attempts each)
+    //! and saves the snapshot. Never fails: errors go to state().
+    QCoro::Task<void> refresh();
+    //! Reloads the timer alone, unless a start or stop is under way. Failures are dropped.
+    QCoro::Task<void> refreshCurrent();
+    //! Shows the timer running at once; the server exchange follows in the background.
+    void start(QString activity, std::optional<std::int64_t> categoryID);
+    //! Shows the timer stopped at once; the server exchange follows in the background.
+    void stop(std::optional<QString> note);
+    //! What the chat agent did to the timer. Sends nothing.
+    void applyChatEffect(const TimeActivityEffect& effect);
+
+    // ---- domain operations: they never throw; failures show in state().errorMessage -------------
+
+    //! Writes a finished entry, then drops the cached days around it and reloads the entries.
+    void addManualEntry(TimeManualRequest request);
+    //! Shows the corrected entry at once, drops the cached `affectedDates` (everything when the list
+    //! is empty) and sends the patch; a failure puts the old entry back.
+    void updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates);
+    //! Removes the entry at once, drops the cached days around `affectedDate` (everything when
+    //! absent) and sends the deletion; a failure puts the entry back where it was.
+    void deleteEntry(std::int64_t id, std::optional<QString> affectedDate);
+    //! Creates a category, then reloads the categories.
+    void addCategory(QString name, QString color);
+    //! Shows the changed category at once; a failure puts the old one back.
+    void updateCategory(std::int64_t id, TimeCategoryUpdateRequest patch);
+    //! Removes the category at once; a failure puts it back where it was.
+    void deleteCategory(std::int64_t id);
+    //! Has the relay parse one line and starts, stops or records an entry. True when the action
+    //! was carried out and the store updated.
+    QCoro::Task<bool> submitTimeIntent(QString text, std::optional<QString> model);
+    //! The first category with that id; none without an id.
+    std::optional<TimeCategory> category(std::optional<std::int64_t> id) const;
+
+    //! The local form of a corrected entry until the next reload: the patch's fields over the
+    //! entry's; duration and source stay, the note and place are not carried.
+    static TimeEntry applyPatch(const TimeEntry& entry, const TimeEntryUpdateRequest& patch);
+
+    //! Entry and category writes whose server exchange has not ended. Not observed.
+    std::int64_t writesInFlight() const { return m_writesInFlight; }
+
+    //! The day cache the operations invalidate (TimeCache::shared() unless set).
+    void setCache(TimeCache* cache);
+    TimeCache& cache() const;
+    //! The relay that parses time sentences; without one, submitTimeIntent refuses.
+    void setRelay(TimeRelayIntent relay);
+
+private:
+    void clearForUser() override;
+    void restoreSnapshot();
+    QCoro::Task<void> sendStart(std::optional<TimeCurrent> previous, TimeStartRequest body, std::uint64_t generation);
+    QCoro::Task<void> sendStop(std::optional<TimeCurrent> previous, TimeStopRequest body, std::uint64_t generation);
+    //! After the server has taken a change but the reload that follows failed.
+    void reloadLater(std::uint64_t generation);
+
+    //! Counts one write from its start until its coroutine ends, whichever way it ends.
+    class WriteInFlight;
+    void applyTimeError(std::exception_ptr error);
+    void clearErrorMessage();
+    QCoro::Task<void> sendManualEntry(TimeManualRequest request, std::uint64_t generation);
+    QCoro::Task<void> sendEntryPatch(std::int64_t id, TimeEntryUpdateRequest patch, std::optional<TimeEntry> before,
+                                     std::optional<TimeEntry> after, std::uint64_t generation);
+    QCoro::Task<void> sendEntryDeletion(std::int64_t id, std::vector<std::pair<std::size_t, TimeEntry>> removed,
+                                        std::uint64_t generation);
+    QCoro::Task<void> sendNewCategory(TimeCategoryCreateRequest request, std::uint64_t generation);
+    QCoro::Task<void> sendCategoryPatch(std::int64_t id, TimeCategoryUpdateRequest patch,
+                                        std::optional<TimeCategory> before, std::optional<TimeCategory> after,
+                                        std::uint64_t generation);
+    QCoro::Task<void> sendCategoryDeletion(std::int64_t id,
+                                           std::vector<std::pair<std::size_t, TimeCategory>> removed,
+                                           std::uint64_t generation);
+    QCoro::Task<bool> carryOut(TimeIntent intent, std::uint64_t generation);
+
+    std::optional<TimeCurrent> m_current;
+    std::vector<TimeEntry> m_entries;
+    std::vector<TimeCategory> m_categories;
+    LoadState m_state;
+    std::int64_t m_directTimeChangeVersion = 0;
+    std::int64_t m_currentMutationInFlight = 0;
+    std::optional<QString> m_stopErrorMessage;
+    TimeCache* m_cache = nullptr;
+    std::int64_t m_writesInFlight = 0;
+    TimeRelayIntent m_relay;
+};
+
+} // namespace kovalt

@@ -1,0 +1,408 @@
+// SPDX-License-Identifier: MIT
+// The body store against a fake server: loads, queries, and edits that show at once and undo
+// only themselves when the backend refuses them.
+#include "core/body/BodyStore.h"
+#include "tests/core/store/StoreFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kovalt::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Today where the device is (UTC in tests) for the fixture's clock.
+const QString kToday = QStringLiteral("2026-03-09");
+const QString kYesterday = QStringLiteral("2026-03-08");
+
+QByteArray dietEntry(int id, const char* day, double kcal, const char* food = "米饭")
+{
+    return R"({"id":)" + QByteArray::number(id) + R"(,"date":")" + day + R"(","meal":"lunch","food_name":")" + food +
+           R"(","calories_kcal":)" + QByteArray::number(kcal) +
+           R"(,"protein_g":10,"source":"manual","created_at":"2026-03-09T01:00:00Z"})";
+}
+
+QByteArray dietDay(const char* day, std::initializer_list<QByteArray> entries)
+{
+    QByteArray list;
+    for (const QByteArray& e : entries)
+        list += (list.isEmpty() ? "" : ",") + e;
+    return R"({"date":")" + QByteArray(day) + R"(","entries":[)" + list +
+           R"(],"totals":{"calories_kcal":0,"protein_g":0,"carb_g":0,"fat_g":0,"fiber_g":0,"sodium_mg":0}})";
+}
+
+QByteArray workout(int id, const char* type, double minutes)
+{
+    return R"({"id":)" + QByteArray::number(id) + R"(,"date":"2026-03-08","workout_type":")" + type +
+           R"(","duration_min":)" + QByteArray::number(minutes) + R"(,"source":"manual","created_at":"x"})";
+}
+
+QByteArray metric(int id, const char* type, const char* day, double value)
+{
+    return R"({"id":)" + QByteArray::number(id) + R"(,"date":")" + day + R"(","metric_type":")" + type +
+           R"(","value":)" + QByteArray::number(value) + R"(,"unit":"u","source":"manual","recorded_at":"r"})";
+}
+
+const QByteArray kOverview =
+    R"({"date":"2026-03-09",)"
+    R"("diet_totals":{"calories_kcal":0,"protein_g":0,"carb_g":0,"fat_g":0,"fiber_g":0,"sodium_mg":0},)"
+    R"("targets":{"calorie_target_kcal":2000,"protein_target_g":130,"carb_target_g":220,"fat_target_g":65,)"
+    R"("step_target":8000,"exercise_target_min":30},)"
+    R"("today_metrics":{},"today_fitness":[],"weight_series":[],)"
+    R"("energy_balance":{"in_kcal":0,"out_kcal":0,"net_kcal":0}})";
+const QByteArray kTargets = R"({"calorie_target_kcal":1800,"protein_target_g":120,"carb_target_g":200,)"
+                            R"("fat_target_g":60,"step_target":9000,"exercise_target_min":40})";
+
+std::vector<std::int64_t> ids(const std::vector<DietEntry>& list)
+{
+    std::vector<std::int64_t> out;
+    for (const auto& e : list)
+        out.push_back(e.id);
+    return out;
+}
+template <class T>
+std::vector<std::int64_t> idsOf(const std::vector<T>& list)
+{
+    std::vector<std::int64_t> out;
+    for (const auto& e : list)
+        out.push_back(e.id);
+    return out;
+}
+
+class BodyStoreTest : public StoreTest {
+protected:
+    BodyStoreTest()
+    {
+        server.on("GET", "/body/overview", FakeReply::json(kOverview));
+        server.on("GET", "/body/metrics/latest",
+                  FakeReply::json(R"({"metrics":[)" + metric(7, "weight_kg", "2026-03-05", 72) + "," +
+                                  metric(8, "steps", "2026-03-05", 5000) + R"(],"as_of":"x"})"));
+        server.on("GET", "/body/targets", FakeReply::json(kTargets));
+        store.setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
+    }
+
+    //! Loads `day` with the given entries into the store.
+    void loadDay(const char* day, std::initializer_list<QByteArray> entries)
+    {
+        server.on("GET", "/body/diet", FakeReply::json(dietDay(day, entries)));
+        await(store.loadDiet(QString::fromLatin1(day)));
+        ASSERT_TRUE(store.diet());
+    }
+    std::size_t count(const QByteArray& method, const QByteArray& path) const { return requestsTo(method, path).size(); }
+
+    BodyStore store{context()};
+    int authFailures = 0;
+};
+
+TEST_F(BodyStoreTest, LoadsKeepTheirFieldsAndClearOnlyTheMessage)
+{
+    server.on("GET", "/body/diet", {status(401), FakeReply::json(dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)}))});
+    await(store.loadDiet(kYesterday));
+    EXPECT_FALSE(store.diet());
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("Bearer token 失效，请重新输入"));
+    EXPECT_EQ(authFailures, 1);
+    EXPECT_EQ(count("GET", "/body/diet"), 1u); // not retried
+
+    await(store.loadDiet(kYesterday));
+    ASSERT_TRUE(store.diet());
+    EXPECT_EQ(store.diet()->date, kYesterday);
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_FALSE(store.state().lastRefreshedAt); // only a full refresh stamps it
+    EXPECT_FALSE(store.state().isLoading);
+
+    server.on("GET", "/body/fitness", FakeReply::json("[" + workout(3, "跑步", 30) + "," + workout(2, "游泳", 20) + "]"));
+    await(store.loadFitness(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-09")));
+    EXPECT_EQ(idsOf(store.fitness()), (std::vector<std::int64_t>{3, 2})); // the backend's order
+    EXPECT_EQ(requestsTo("GET", "/body/fitness")[0].query, "from=2026-03-01&limit=500&to=2026-03-09");
+}
+
+TEST_F(BodyStoreTest, QueriesThrowAndTouchNothing)
+{
+    server.on("GET", "/body/metrics/series",
+              {status(503), FakeReply::json(R"({"metric_type":"weight_kg","unit":"kg","points":[{"date":"2026-03-01","value":72.5}]})")});
+    const std::vector<SeriesPoint> points =
+        await(store.series(MetricType::weight(), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-09")));
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].value, 72.5);
+    EXPECT_EQ(requestsTo("GET", "/body/metrics/series").back().query,
+              "bucket=day&from=2026-03-01&metric_type=weight_kg&to=2026-03-09");
+
+    server.on("GET", "/body/diet/summary", status(401));
+    EXPECT_EQ(apiError(store.dietSummary(kYesterday, kToday)).kind(), Kind::Unauthorized);
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(authFailures, 0);
+
+    // An estimate that fails is simply absent, even a refused one.
+    server.on("POST", "/body/diet/estimate", status(401));
+    EXPECT_FALSE(await(store.estimateDiet(QStringLiteral("米饭"), std::nullopt)));
+    EXPECT_EQ(requestsTo("POST", "/body/diet/estimate")[0].body, R"({"food_name":"米饭"})");
+    EXPECT_EQ(authFailures, 0);
+    EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(BodyStoreTest, AParsedRecordAlwaysNamesMelbourne)
+{
+    server.on("POST", "/body/diet/parse", status(422, "没有识别出食物"));
+    EXPECT_EQ(apiError(store.parseDietRecord(QStringLiteral("一碗饭"), kToday)).kind(), Kind::ClientError);
+    const QJsonObject body = QJsonDocument::fromJson(requestsTo("POST", "/body/diet/parse")[0].body).object();
+    EXPECT_EQ(body.value("timezone").toString(), QStringLiteral("Australia/Melbourne"));
+    EXPECT_EQ(body.value("date").toString(), kToday);
+    EXPECT_EQ(body.value("raw_text").toString(), QStringLiteral("一碗饭"));
+}
+
+TEST_F(BodyStoreTest, ADietCommitIsSentOnceEvenWhenTheServerFails)
+{
+    const QByteArray path = "/body/diet/pending/card%2F1/commit";
+    server.on("POST", path, status(503));
+    DietPendingCard card;
+    card.id = QStringLiteral("card/1");
+    card.date = kYesterday;
+    card.meal = QStringLiteral("lunch");
+
+    EXPECT_EQ(apiError(store.commitDietPending(card)).kind(), Kind::ServerError);
+    EXPECT_EQ(count("POST", path), 1u);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(store.directBodyChangeVersion(), 0);
+    EXPECT_FALSE(received("GET", "/body/diet"));
+
+    // Committed: that day's diet and overview are loaded, then the counter rises once.
+    server.on("POST", path, FakeReply::json(dietEntry(40, "2026-03-08", 500)));
+    server.on("GET", "/body/diet", FakeReply::json(dietDay("2026-03-08", {dietEntry(40, "2026-03-08", 500)})));
+    const DietEntry entry = await(store.commitDietPending(card));
+    EXPECT_EQ(entry.id, 40);
+    EXPECT_EQ(store.diet()->date, kYesterday);
+    EXPECT_EQ(requestsTo("GET", "/body/overview").back().query, "date=2026-03-08");
+    EXPECT_EQ(store.directBodyChangeVersion(), 1);
+}
+
+TEST_F(BodyStoreTest, AChatCommitRaisesTheCounterEvenWhenBothLoadsFail)
+{
+    server.on("GET", "/body/diet", status(404));
+    server.on("GET", "/body/overview", status(404));
+    await(store.refreshDietAfterChatCommit(std::nullopt));
+    EXPECT_EQ(requestsTo("GET", "/body/diet")[0].query, "date=2026-03-09");
+    EXPECT_EQ(store.directBodyChangeVersion(), 1);
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("endpoint 不存在"));
+}
+
+TEST_F(BodyStoreTest, ADietAddOnTheLoadedDayShowsAPlaceholderThenTheStoredEntry)
+{
+    loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+    Gate gate;
+    server.on("POST", "/body/diet", gate.hold(FakeReply::json(dietEntry(55, "2026-03-08", 450, "面"))));
+
+    CreateDietRequest add{kYesterday, QStringLiteral("dinner"), QStringLiteral("面"), std::nullopt, 450, 20};
+    store.addDiet(add);
+
+    ASSERT_EQ(store.diet()->entries.size(), 2u);
+    const DietEntry& placeholder = store.diet()->entries[1];
+    EXPECT_LT(placeholder.id, 0);
+    EXPECT_EQ(placeholder.source, QStringLiteral("manual"));
+    EXPECT_EQ(placeholder.created_at, QStringLiteral("2026-03-09T22:30:00Z"));
+    EXPECT_EQ(store.diet()->totals.calories_kcal, 750);
+    EXPECT_EQ(store.diet()->totals.protein_g, 30);
+    EXPECT_EQ(store.directBodyChangeVersion(), 1);
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.directBodyChangeVersion() == 2; }));
+    EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 55}));
+    EXPECT_FALSE(received("GET", "/body/overview")); // not today: no refresh
+}
+
+TEST_F(BodyStoreTest, ARefusedDietEditUndoesOnlyItself)
+{
+    loadDay("2026-03-09", {dietEntry(1, "2026-03-09", 300), dietEntry(2, "2026-03-09", 200), dietEntry(3, "2026-03-09", 100)});
+    Gate gate;
+    server.on("PATCH", "/body/diet/1", gate.hold(status(500)));
+    server.on("DELETE", "/body/diet/3", FakeReply::json(R"({"ok":true})"));
+
+    UpdateDietRequest patch;
+    patch.notes = QStringLiteral("少油");
+    store.updateDiet(1, patch, kToday);
+    store.deleteDiet(3, kToday);
+    // The delete worked and, being of today, refreshed the overview; only then the patch fails.
+    ASSERT_TRUE(waitUntil([&] { return store.state().lastRefreshedAt.has_value(); }));
+    EXPECT_EQ(store.diet()->entries[0].notes, QStringLiteral("少油"));
+    EXPECT_EQ(store.diet()->entries[0].food_name, QStringLiteral("米饭")); // a patch changes only what it carries
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    // The note is gone again; the delete that worked meanwhile stays.
+    EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_FALSE(store.diet()->entries[0].notes);
+    EXPECT_EQ(store.diet()->totals.calories_kcal, 500);
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_EQ(count("PATCH", "/body/diet/1"), 1u); // edits are never retried
+}
+
+TEST_F(BodyStoreTest, ADietEditOfAnotherDayGoesToTheServerFirst)
+{
+    loadDay("2026-03-09", {dietEntry(1, "2026-03-09", 300)});
+    server.on("POST", "/body/diet", {status(500), FakeReply::json(dietEntry(9, "2026-03-08", 100))});
+    CreateDietRequest add{kYesterday, QStringLiteral("lunch"), QStringLiteral("汤"), std::nullopt, 100};
+
+    store.addDiet(add);
+    EXPECT_EQ(store.diet()->date, kToday); // nothing at once
+    EXPECT_EQ(store.directBodyChangeVersion(), 0);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(store.diet()->date, kToday);
+    EXPECT_EQ(store.directBodyChangeVersion(), 0);
+
+    server.on("GET", "/body/diet", FakeReply::json(dietDay("2026-03-08", {dietEntry(9, "2026-03-08", 100)})));
+    store.addDiet(add);
+    ASSERT_TRUE(waitUntil([&] { return store.directBodyChangeVersion() == 1; }));
+    EXPECT_EQ(store.diet()->date, kYesterday); // the request's day is loaded afterwards
+    EXPECT_EQ(ids(store.diet()->entries), std::vector<std::int64_t>{9});
+}
+
+TEST_F(BodyStoreTest, AnEditOfTodayRefreshesTheOverview)
+{
+    server.on("POST", "/body/fitness", FakeReply::json(workout(70, "跑步", 30)));
+    CreateFitnessRequest run{kToday, QStringLiteral("跑步"), 30};
+    store.addFitness(run);
+    ASSERT_EQ(store.fitness().size(), 1u);
+    EXPECT_LT(store.fitness()[0].id, 0);
+    ASSERT_TRUE(waitUntil([&] { return store.state().lastRefreshedAt.has_value(); }));
+    EXPECT_EQ(idsOf(store.fitness()), std::vector<std::int64_t>{70});
+    EXPECT_EQ(store.directBodyChangeVersion(), 2);
+    EXPECT_EQ(requestsTo("GET", "/body/overview")[0].query, "date=2026-03-09");
+}
+
+TEST_F(BodyStoreTest, ARefusedWorkoutEditUndoesOnlyThatWorkout)
+{
+    server.on("GET", "/body/fitness",
+              FakeReply::json("[" + workout(1, "跑步", 30) + "," + workout(2, "游泳", 20) + "," + workout(3, "骑行", 40) + "]"));
+    await(store.loadFitness(kYesterday, kYesterday));
+    Gate gate;
+    server.on("DELETE", "/body/fitness/2", gate.hold(status(404)));
+    server.on("PATCH", "/body/fitness/3", FakeReply::json(workout(3, "骑行", 45)));
+
+    store.deleteFitness(2, kYesterday);
+    UpdateFitnessRequest longer;
+    longer.duration_min = 45;
+    store.updateFitness(3, longer, kYesterday);
+    EXPECT_EQ(idsOf(store.fitness()), (std::vector<std::int64_t>{1, 3}));
+    ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/body/fitness/3"); }));
+
+    gate.open();
+    // Two edits at once, the success of one, the undoing of the other.
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage && store.directBodyChangeVersion() == 4; }));
+    EXPECT_EQ(idsOf(store.fitness()), (std::vector<std::int64_t>{1, 2, 3})); // back at its place
+    EXPECT_EQ(store.fitness()[2].duration_min, 45);                           // the other edit stays
+}
+
+TEST_F(BodyStoreTest, TheLatestMetricOfATypeIsReplacedOnlyByOneAsNew)
+{
+    await(store.refresh(std::nullopt));
+    struct Case {
+        const char* name;
+        std::int64_t id;
+        const char* type;
+        const char* date;
+        std::vector<std::int64_t> ids; // of the list afterwards
+        double weight;                 // the latest weight afterwards
+    };
+    // None of the days is today, so no refresh of the overview overwrites the list.
+    const std::vector<Case> cases = {
+        {"new type appended", 20, "sleep_min", "2026-03-01", {7, 8, 20}, 72},
+        {"later replaces", 21, "weight_kg", "2026-03-06", {21, 8}, 1},
+        {"equal date replaces", 22, "steps", "2026-03-05", {7, 22}, 72},
+        {"earlier other record kept out", 23, "weight_kg", "2026-03-01", {7, 8}, 72},
+        {"same record earlier replaces", 7, "weight_kg", "2026-03-01", {7, 8}, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodyStore fresh(context()); // seeded from the refresh's snapshot: 7 and 8
+        const QByteArray path = "/body/metrics";
+        server.on("POST", path, FakeReply::json(metric(int(c.id), c.type, c.date, 1)));
+        CreateMetricRequest add{QString::fromLatin1(c.date), QString::fromLatin1(c.type), 1, QStringLiteral("u")};
+        fresh.addMetric(add);
+        ++n;
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", path).size() == std::size_t(n) && fresh.directBodyChangeVersion() == 2; }));
+        EXPECT_EQ(idsOf(fresh.metricsLatest()), c.ids);
+        EXPECT_EQ(fresh.latest(MetricType::weight())->value, c.weight);
+    }
+}
+
+TEST_F(BodyStoreTest, ARefusedMetricPutsBackTheSampleItReplaced)
+{
+    await(store.refresh(std::nullopt));
+    server.on("POST", "/body/metrics", status(400, "bad"));
+    CreateMetricRequest add{kToday, QStringLiteral("weight_kg"), 71, QStringLiteral("kg"), std::nullopt,
+                            QStringLiteral("2026-03-09T06:00:00Z")};
+    store.addMetric(add);
+    ASSERT_TRUE(store.latest(QStringLiteral("weight_kg")));
+    EXPECT_LT(store.latest(MetricType::weight())->id, 0);
+    EXPECT_EQ(store.latest(MetricType::weight())->recorded_at, QStringLiteral("2026-03-09T06:00:00Z"));
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(idsOf(store.metricsLatest()), (std::vector<std::int64_t>{7, 8}));
+    EXPECT_EQ(store.latest(MetricType::weight())->value, 72);
+}
+
+TEST_F(BodyStoreTest, SavedTargetsAreTheServersAndARefusalRestoresThem)
+{
+    BodyTargets wanted = BodyTargets::defaults();
+    wanted.calorie_target_kcal = 2100;
+    server.on("PUT", "/body/targets",
+              {FakeReply::json(R"({"calorie_target_kcal":2100,"protein_target_g":130,"carb_target_g":220,)"
+                               R"("fat_target_g":65,"step_target":8000,"exercise_target_min":30,"updated_at":"u1"})"),
+               status(403)});
+    store.saveTargets(wanted);
+    EXPECT_EQ(store.targets().calorie_target_kcal, 2100);
+    ASSERT_TRUE(waitUntil([&] { return store.targets().updated_at.has_value(); }));
+    EXPECT_EQ(store.directBodyChangeVersion(), 1);
+    EXPECT_FALSE(requestsTo("PUT", "/body/targets")[0].body.contains("updated_at"));
+    EXPECT_FALSE(received("GET", "/body/overview"));
+
+    const BodyTargets saved = store.targets();
+    wanted.calorie_target_kcal = 2500;
+    store.saveTargets(wanted);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(store.targets(), saved);
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("无权限"));
+    EXPECT_EQ(authFailures, 0);
+}
+
+TEST_F(BodyStoreTest, AnEditEndingAfterAChangeOfUserChangesNothing)
+{
+    loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+    Gate gate;
+    server.on("DELETE", "/body/diet/1", gate.hold(status(500)));
+    store.deleteDiet(1, kYesterday);
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/body/diet/1"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    // Bounded wait for a change that must not come.
+    EXPECT_FALSE(waitUntil([&] { return store.diet() || store.state().errorMessage; }, milliseconds(300)));
+}
+
+TEST(BodyStorePure, TotalsAndPatches)
+{
+    DietEntry a{1, "d", "lunch", "a", std::nullopt, 100.5, 10, std::nullopt, 2, std::nullopt, 300};
+    DietEntry b{2, "d", "lunch", "b", std::nullopt, 0.25, std::nullopt, 5, std::nullopt, 1, std::nullopt};
+    const NutritionTotals sum = BodyStore::totals({a, b});
+    EXPECT_EQ(sum, (NutritionTotals{100.75, 10, 5, 2, 1, 300}));
+    EXPECT_EQ(BodyStore::totals({}), NutritionTotals::zero());
+
+    EXPECT_EQ(BodyStore::applyDietPatch(a, UpdateDietRequest{}), a);
+    UpdateDietRequest patch;
+    patch.calories_kcal = 50;
+    patch.sodium_mg = 10;
+    DietEntry patched = BodyStore::applyDietPatch(a, patch);
+    EXPECT_EQ(patched.calories_kcal, 50);
+    EXPECT_EQ(patched.sodium_mg, 10);
+    EXPECT_EQ(patched.protein_g, 10);
+
+    FitnessEntry run{1, "d", "跑步", 30, 200, QStringLiteral("high")};
+    UpdateFitnessRequest change;
+    change.workout_type = QStringLiteral("快走");
+    const FitnessEntry walked = BodyStore::applyFitnessPatch(run, change);
+    EXPECT_EQ(walked.workout_type, QStringLiteral("快走"));
+    EXPECT_EQ(walked.intensity, QStringLiteral("high"));
+    EXPECT_EQ(walked.calories_kcal, 200);
+}
+
+} // namespace
+} // namespace kovalt::test

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+// The deadline store against a fake server: marking done with its undo offer, the newest status
+// write of an item winning, and manual deadlines shown at once and undone alone when refused.
+#include "core/deadlines/DDLStore.h"
+#include "tests/core/store/StoreFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kovalt::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+QByteArray item(const char* id, const char* due, const char* status = "open", int daysLeft = 0,
+                const char* title = nullptr)
+{
+    return R"({"id":")" + QByteArray(id) + R"(","title":")" + QByteArray(title ? title : id) +
+           R"(","source":"manual","due_at":")" + due + R"(","kind":"assignment","status":")" + status +
+           R"(","days_left":)" + QByteArray::number(daysLeft) + "}";
+}
+
+QByteArray list(std::initializer_list<QByteArray> items)
+{
+    QByteArray out;
+    for (const QByteArray& i : items)
+        out += (out.isEmpty() ? "" : ",") + i;
+    return R"({"items":[)" + out + "]}";
+}
+
+std::vector<QString> idsOf(const std::vector<DDLItem>& items)
+{
+    std::vector<QString> out;
+    for (const DDLItem& i : items)
+        out.push_back(i.id);
+    return out;
+}
+
+class DDLStoreTest : public StoreTest {
+protected:
+    //! Loads the list and gives the store's item with `id`.
+    void load(std::initializer_list<QByteArray> items)
+    {
+        server.on("GET", "/ddl", FakeReply::json(list(items)));
+        await(store.refresh());
+        ASSERT_FALSE(store.state().errorMessage);
+    }
+    const DDLItem* find(const QString& id) const
+    {
+        for (const DDLItem& i : store.items())
+            if (i.id == id)
+                return &i;
+        return nullptr;
+    }
+    QString statusOf(const char* id) const
+    {
+        const DDLItem* i = find(QString::fromLatin1(id));
+        return i ? i->status : QString();
+    }
+
+    DDLStore store{context()};
+};
+
+TEST_F(DDLStoreTest, ARefreshKeepsTheRepliesOrderAndSeedsTheNextLaunch)
+{
+    load({item("manual-b", "2026-03-20"), item("manual-a", "2026-03-12", "done"), item("inbox-c", "2026-03-11", "waiting"),
+          item("manual-d", "2026-03-11")});
+    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"manual-b", "manual-a", "inbox-c", "manual-d"}));
+    // Any status but "done" counts as open; equal days keep the reply's order.
+    EXPECT_EQ(idsOf(store.openItems()), (std::vector<QString>{"inbox-c", "manual-d", "manual-b"}));
+    EXPECT_EQ(idsOf(store.doneItems()), std::vector<QString>{"manual-a"});
+
+    DDLStore next(context());
+    EXPECT_EQ(next.items(), store.items());
+    EXPECT_FALSE(next.state().lastRefreshedAt);
+}
+
+TEST_F(DDLStoreTest, OnlyTheNewestUndoOfferEndsWithItsOwnTimer)
+{
+    load({item("manual-a", "2026-03-20", "open", 0, "论文"), item("manual-b", "2026-03-21")});
+    server.on("PATCH", "/ddl/manual-a", FakeReply::json(item("manual-a", "2026-03-20", "done")));
+    server.on("PATCH", "/ddl/manual-b", FakeReply::json(item("manual-b", "2026-03-21", "done")));
+
+    store.setUndoWindow(milliseconds(50));
+    store.markDone(QStringLiteral("manual-a"), true);
+    ASSERT_TRUE(store.pendingUndo());
+    EXPECT_EQ(*store.pendingUndo(), (DDLStore::DDLUndo{"manual-a", "论文", 1}));
+    EXPECT_EQ(statusOf("manual-a"), QStringLiteral("done"));
+    store.setUndoWindow(std::chrono::seconds(60));
+    store.markDone(QStringLiteral("manual-b"), true);
+    EXPECT_EQ(store.pendingUndo()->id, QStringLiteral("manual-b"));
+    EXPECT_EQ(store.pendingUndo()->token, 2);
+    // A's timer runs out and leaves B's offer alone.
+    EXPECT_FALSE(waitUntil([&] { return !store.pendingUndo(); }, milliseconds(300)));
+
+    // Reopening any item ends the offer; an unknown id changes nothing.
+    store.markDone(QStringLiteral("manual-a"), false);
+    EXPECT_FALSE(store.pendingUndo());
+    store.markDone(QStringLiteral("manual-zz"), true);
+    EXPECT_FALSE(store.pendingUndo());
+    EXPECT_FALSE(received("PATCH", "/ddl/manual-zz"));
+
+    server.on("PATCH", "/ddl/manual-b", FakeReply::json(item("manual-b", "2026-03-21", "done", 42)));
+    store.setUndoWindow(milliseconds(50));
+    store.markDone(QStringLiteral("manual-b"), true);
+    EXPECT_TRUE(waitUntil([&] { return !store.pendingUndo() && find(QStringLiteral("manual-b"))->days_left == 42; }));
+}
+
+TEST_F(DDLStoreTest, AnUndoSupersededByANewerWriteAppliesNothing)
+{
+    struct Case {
+        const char* name;
+        FakeReply olderReply;
+    };
+    const std::vector<Case> cases = {
+        {"older write succeeds late", FakeReply::json(item("manual-a", "2026-03-20", "done", 11))},
+        {"older write fails late", status(500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        load({item("manual-a", "2026-03-20")});
+        Gate gate;
+        server.on("PATCH", "/ddl/manual-a", [&, held = gate.hold(c.olderReply)](const ReceivedRequest& r) {
+            if (r.body == R"({"status":"done"})")
+                return held(r);
+            return FakeReply::json(item("manual-a", "2026-03-20", "open", 22));
+        });
+
+        store.markDone(QStringLiteral("manual-a"), true);
+        ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/ddl/manual-a"); }));
+        store.markDone(QStringLiteral("manual-a"), false); // the undo
+        ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("manual-a"))->days_left == 22; }));
+
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("PATCH", "/ddl/manual-a").size() == 2; }));
+        EXPECT_FALSE(waitUntil([&] { return statusOf("manual-a") != QStringLiteral("open") || store.state().errorMessage; },
+                               milliseconds(300)));
+        EXPECT_FALSE(store.pendingUndo());
+        EXPECT_EQ(DDLStore(context()).items()[0].status, QStringLiteral("open"));
+    }
+}
+
+TEST_F(DDLStoreTest, ARefusedStatusWriteUndoesOnlyThatItem)
+{
+    load({item("manual-a", "2026-03-20"), item("manual-b", "2026-03-21", "done"), item("manual-c", "2026-03-22", "done")});
+    Gate gate;
+    server.on("PATCH", "/ddl/manual-a", gate.hold(status(500)));
+    server.on("PATCH", "/ddl/manual-b", FakeReply::json(item("manual-b", "2026-03-21", "open", 5)));
+
+    store.markDone(QStringLiteral("manual-a"), true);
+    store.markDone(QStringLiteral("manual-b"), false);
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("manual-b"))->days_left == 5; }));
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(statusOf("manual-a"), QStringLiteral("open"));
+    EXPECT_EQ(statusOf("manual-b"), QStringLiteral("open")); // the write that worked stays
+    EXPECT_FALSE(store.pendingUndo());
+
+    // A reopening that fails: done again, and the offer is back.
+    server.on("PATCH", "/ddl/manual-c", status(503));
+    const std::int64_t token = store.undoToken();
+    store.markDone(QStringLiteral("manual-c"), false);
+    EXPECT_EQ(statusOf("manual-c"), QStringLiteral("open"));
+    ASSERT_TRUE(waitUntil([&] { return statusOf("manual-c") == QStringLiteral("done"); }));
+    ASSERT_TRUE(store.pendingUndo());
+    EXPECT_EQ(store.pendingUndo()->id, QStringLiteral("manual-c"));
+    EXPECT_EQ(store.pendingUndo()->token, token + 1);
+    EXPECT_EQ(requestsTo("PATCH", "/ddl/manual-c").size(), 1u); // writes are not retried
+}
+
+TEST_F(DDLStoreTest, AManualDeadlineShowsInItsPlaceAtOnce)
+{
+    load({item("manual-a", "2026-03-20"), item("manual-b", "2026-03-01", "done"), item("manual-c", "2026-03-12")});
+    Gate gate;
+    server.on("POST", "/ddl", gate.hold(FakeReply::json(item("manual-new", "2026-03-12", "open", 3, "实验"))));
+
+    store.addManual(QStringLiteral("实验"), QStringLiteral("2026-03-12"), QStringLiteral("exam"), QStringLiteral("物理"));
+    // The whole list is sorted: open by due day (the new one after its equal), then done.
+    ASSERT_EQ(store.items().size(), 4u);
+    const DDLItem temp = store.items()[1];
+    EXPECT_TRUE(temp.id.startsWith(QStringLiteral("manual-temp-")));
+    EXPECT_EQ(temp.id.mid(12), temp.id.mid(12).toUpper());
+    EXPECT_EQ(temp.id.size(), 12 + 36);
+    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"manual-c", temp.id, "manual-a", "manual-b"}));
+    EXPECT_EQ(temp.days_left, 3); // today is 2026-03-09 where the device is
+    EXPECT_EQ(temp.status, QStringLiteral("open"));
+    EXPECT_EQ(temp.source, QStringLiteral("manual"));
+
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/ddl"); }));
+    EXPECT_EQ(QJsonDocument::fromJson(requestsTo("POST", "/ddl")[0].body).object(),
+              QJsonDocument::fromJson(R"({"title":"实验","due_at":"2026-03-12","course":"物理","kind":"exam"})").object());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("manual-new")); }));
+    EXPECT_EQ(store.items()[1].id, QStringLiteral("manual-new"));
+    EXPECT_EQ(DDLStore(context()).items().size(), 4u);
+
+    server.on("POST", "/ddl", status(500));
+    store.addManual(QStringLiteral("x"), QStringLiteral("2026-03-30"), QStringLiteral("personal"));
+    EXPECT_EQ(store.items().size(), 5u);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(store.items().size(), 4u);
+}
+
+TEST_F(DDLStoreTest, OnlyManualDeadlinesAreEditedAndARefusalUndoesOnlyThatEdit)
+{
+    load({item("inbox-1", "2026-03-15"), item("manual-a", "2026-03-20", "open", 11, "旧"), item("manual-b", "2026-03-25")});
+
+    store.updateManual(QStringLiteral("inbox-1"), QStringLiteral("改"));
+    store.deleteManual(QStringLiteral("inbox-1"));
+    store.deleteManual(QStringLiteral("manual-zz"));
+    EXPECT_EQ(find(QStringLiteral("inbox-1"))->title, QStringLiteral("inbox-1"));
+    EXPECT_EQ(store.items().size(), 3u);
+
+    Gate gate;
+    server.on("PATCH", "/ddl/manual-a", gate.hold(status(500)));
+    server.on("DELETE", "/ddl/manual-b", FakeReply::json(R"({"ok":true})"));
+    store.updateManual(QStringLiteral("manual-a"), QStringLiteral("新"));
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->title, QStringLiteral("新"));
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->days_left, 11); // recomputed from the same day
+    store.deleteManual(QStringLiteral("manual-b"));
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/ddl/manual-b") && received("PATCH", "/ddl/manual-a"); }));
+    EXPECT_EQ(requestsTo("PATCH", "/ddl/manual-a")[0].body, R"({"title":"新"})");
+    // The delete has ended: its success saved the list without the item.
+    ASSERT_TRUE(waitUntil([&] { return DDLStore(context()).items().size() == 2; }));
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->title, QStringLiteral("旧"));
+    EXPECT_FALSE(find(QStringLiteral("manual-b"))); // the delete that worked stays
+    for (const ReceivedRequest& r : server.requests())
+        EXPECT_FALSE(r.path.contains("inbox")) << r.target.toStdString();
+
+    // A refused delete puts the item back where it was.
+    server.on("DELETE", "/ddl/manual-a", status(403));
+    store.deleteManual(QStringLiteral("manual-a"));
+    EXPECT_EQ(idsOf(store.items()), std::vector<QString>{"inbox-1"});
+    ASSERT_TRUE(waitUntil([&] { return store.items().size() == 2; }));
+    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"inbox-1", "manual-a"}));
+}
+
+TEST_F(DDLStoreTest, DaysLeftAndOrdering)
+{
+    struct Case {
+        const char* day;
+        std::int64_t days;
+    };
+    for (const Case& c : std::vector<Case>{{"2026-03-09", 0},
+                                           {"2026-03-08", -1},
+                                           {"2026-03-10", 1},
+                                           {"2027-03-09", 365},
+                                           {"2026-3-10", 0},
+                                           {"2026-02-30", 0},
+                                           {"soon", 0},
+                                           {"", 0}})
+        EXPECT_EQ(store.computeDaysLeft(QString::fromLatin1(c.day)), c.days) << c.day;
+
+    auto make = [](const char* id, const char* due, const char* status) {
+        DDLItem i;
+        i.id = QString::fromLatin1(id);
+        i.due_at = QString::fromLatin1(due);
+        i.status = QString::fromLatin1(status);
+        return i;
+    };
+    EXPECT_EQ(idsOf(DDLStore::insertSorted(make("new", "2025-03-01", "open"), {make("d", "2025-01-01", "done")})),
+              (std::vector<QString>{"new", "d"}));
+    EXPECT_EQ(idsOf(DDLStore::insertSorted(make("new", "2025-03-01", "open"),
+                                           {make("x", "2025-03-01", "open"), make("y", "2025-03-01", "open")})),
+              (std::vector<QString>{"x", "y", "new"}));
+    EXPECT_EQ(idsOf(DDLStore::insertSorted(make("new", "2025-01-01", "done"),
+                                           {make("z", "2025-05-01", "later"), make("a", "2025-02-01", "open")})),
+              (std::vector<QString>{"a", "z", "new"}));
+}
+
+} // namespace
+} // namespace kovalt::test

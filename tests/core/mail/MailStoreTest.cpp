@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// The mail store against a fake server: the two lists, details, and status and advertising marks
+// that undo only themselves when the backend refuses them.
+#include "core/mail/MailStore.h"
+#include "tests/core/store/StoreFixture.h"
+
+namespace kovalt::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+QByteArray mail(int id, const char* status = "new", bool ad = false)
+{
+    return R"({"id":)" + QByteArray::number(id) +
+           R"(,"source":"gmail","kind":"notice","sender":"s","sender_addr":"s@x","title":"t","snippet":"p",)"
+           R"("received_at":"2026-03-09T01:00:00Z","importance_score":0.5,"status":")" +
+           status + R"(","is_ad":)" + (ad ? "true" : "false") + R"(,"ai_analyzed":false})";
+}
+
+QByteArray page(std::initializer_list<QByteArray> items)
+{
+    QByteArray out;
+    for (const QByteArray& i : items)
+        out += (out.isEmpty() ? "" : ",") + i;
+    return R"({"items":[)" + out + R"(],"total":9,"page":1,"page_size":20,"has_more":true})";
+}
+
+QByteArray detail(int id, const char* status)
+{
+    return R"({"id":)" + QByteArray::number(id) +
+           R"(,"source":"gmail","kind":"notice","sender":"s","sender_addr":"s@x","title":"t","snippet":"p",)"
+           R"("received_at":"2026-03-09T01:00:00Z","status":")" +
+           status + R"(","is_ad":false})";
+}
+
+std::vector<std::int64_t> idsOf(const std::vector<MailItem>& list)
+{
+    std::vector<std::int64_t> out;
+    for (const MailItem& m : list)
+        out.push_back(m.id);
+    return out;
+}
+
+class MailStoreTest : public StoreTest {
+protected:
+    //! Answers the ordinary and the advertising page.
+    void serve(QByteArray ordinary, QByteArray ads)
+    {
+        server.on("GET", "/mail", [ordinary, ads](const ReceivedRequest& r) {
+            return FakeReply::json(r.query.contains("include_ads=true") ? ads : ordinary);
+        });
+    }
+    const MailItem* find(const std::vector<MailItem>& list, std::int64_t id) const
+    {
+        for (const MailItem& m : list)
+            if (m.id == id)
+                return &m;
+        return nullptr;
+    }
+
+    MailStore store{context()};
+};
+
+TEST_F(MailStoreTest, ARefreshSplitsTheTwoPagesAndSeedsTheNextLaunch)
+{
+    // A row marked the other way lands in neither list.
+    serve(page({mail(1), mail(2, "read"), mail(3, "new", true)}), page({mail(4, "new", true), mail(5)}));
+    await(store.refresh());
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(idsOf(store.adItems()), std::vector<std::int64_t>{4});
+    EXPECT_EQ(store.unreadCount(), 1);
+    EXPECT_EQ(store.state().lastRefreshedAt, clock.now());
+    EXPECT_FALSE(store.state().isLoading);
+    const auto queries = requestsTo("GET", "/mail");
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_EQ(queries[0].query, "include_ads=false&page=1");
+    EXPECT_EQ(queries[1].query, "include_ads=true&page=1");
+
+    MailStore next(context());
+    EXPECT_EQ(next.items(), store.items());
+    EXPECT_EQ(next.adItems(), store.adItems());
+
+    // The advertising page fails: nothing changes.
+    server.on("GET", "/mail", [](const ReceivedRequest& r) {
+        return r.query.contains("include_ads=true") ? status(403) : FakeReply::json(page({mail(9)}));
+    });
+    await(store.refresh());
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("无权限"));
+    EXPECT_FALSE(store.state().isLoading);
+    EXPECT_EQ(idsOf(MailStore(context()).items()), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(MailStoreTest, DetailsKeepTheirOwnErrors)
+{
+    server.on("GET", "/mail/7", {FakeReply::json(detail(7, "new")), status(500)});
+    await(store.loadDetail(7));
+    ASSERT_TRUE(store.detailCache().contains(7));
+    EXPECT_TRUE(store.loadingDetailIds().empty());
+
+    await(store.loadDetail(7)); // a failed reload keeps the detail
+    EXPECT_TRUE(store.detailCache().contains(7));
+    EXPECT_EQ(store.detailErrorById().at(7), QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(requestsTo("GET", "/mail/7").size(), 2u); // sent once each
+
+    server.on("GET", "/mail/7", FakeReply::json(detail(7, "read")));
+    await(store.loadDetail(7));
+    EXPECT_EQ(store.detailCache().at(7).status, QStringLiteral("read"));
+    EXPECT_FALSE(store.detailErrorById().contains(7));
+}
+
+TEST_F(MailStoreTest, ARefusedStatusWriteUndoesOnlyThatMail)
+{
+    serve(page({mail(1), mail(2)}), page({mail(3, "new", true)}));
+    await(store.refresh());
+    server.on("GET", "/mail/1", FakeReply::json(detail(1, "new")));
+    await(store.loadDetail(1));
+    Gate gate;
+    server.on("POST", "/mail/1/status", gate.hold(status(500)));
+    server.on("POST", "/mail/2/status", FakeReply::json(R"({"ok":true})"));
+
+    store.setStatus(1, QStringLiteral("read"));
+    EXPECT_EQ(find(store.items(), 1)->status, QStringLiteral("read"));
+    EXPECT_EQ(store.detailCache().at(1).status, QStringLiteral("read"));
+    store.setStatus(2, QStringLiteral("done"));
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/mail/2/status") && received("POST", "/mail/1/status"); }));
+    EXPECT_EQ(requestsTo("POST", "/mail/1/status")[0].body, R"({"status":"read"})");
+
+    // A refresh lands meanwhile; the refused write must not throw it away.
+    serve(page({mail(1), mail(2, "done"), mail(6)}), page({mail(3, "new", true)}));
+    await(store.refresh());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2, 6}));
+    EXPECT_EQ(find(store.items(), 2)->status, QStringLiteral("done"));
+    EXPECT_EQ(store.detailCache().at(1).status, QStringLiteral("new"));
+}
+
+TEST_F(MailStoreTest, AnAdvertisingMarkMovesTheMailAndARefusalMovesItBack)
+{
+    serve(page({mail(1), mail(2), mail(3)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+
+    // A mail not in the list it would leave: nothing moves, the write still goes.
+    server.on("POST", "/mail/4/ad", status(500));
+    store.setAd(4, true);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(idsOf(store.adItems()), std::vector<std::int64_t>{4});
+    await(store.refresh()); // clears the message
+
+    server.on("POST", "/mail/2/ad", status(500));
+    store.setAd(2, true);
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(idsOf(store.adItems()), (std::vector<std::int64_t>{2, 4}));
+    EXPECT_TRUE(store.adItems()[0].is_ad);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_FALSE(store.items()[1].is_ad);
+    EXPECT_EQ(idsOf(store.adItems()), std::vector<std::int64_t>{4});
+    EXPECT_EQ(requestsTo("POST", "/mail/2/ad")[0].body, R"({"is_ad":true})");
+}
+
+} // namespace
+} // namespace kovalt::test

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Stores against a fake server: a client with a signed-in account, a fixed clock, and a way to
+// hold an answer back until the test lets it go.
+#pragma once
+
+#include "core/store/StoreContext.h"
+#include "tests/core/client/ClientFixture.h"
+#include "tests/support/Async.h"
+#include "tests/support/TestClock.h"
+
+#include <QByteArray>
+
+#include <future>
+#include <vector>
+
+namespace kovalt::test {
+
+//! Holds every answer made through it until open(), so a test can act while a request is out.
+//! Opens itself when dropped, before the server that waits on it.
+class Gate {
+public:
+    Gate() : m_future(m_promise.get_future().share()) {}
+    ~Gate() { open(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    FakeServer::Handler hold(FakeReply reply) const
+    {
+        return [future = m_future, reply](const ReceivedRequest&) {
+            future.wait();
+            return reply;
+        };
+    }
+    void open()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            m_promise.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_promise;
+    std::shared_future<void> m_future;
+    bool m_opened = false;
+};
+
+inline FakeReply status(int code, const char* detail = nullptr)
+{
+    return FakeReply::json(detail ? QByteArray(R"({"detail":")") + detail + "\"}" : QByteArray(), code);
+}
+
+class StoreTest : public ClientTest {
+protected:
+    StoreTest() { signIn(); }
+    // A write still travelling when the test ends would leave its coroutine suspended for good.
+    void TearDown() override { EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; })); }
+
+    StoreContext context() { return StoreContext{&client, &clock, UserScope{QStringLiteral("amy"), 0}}; }
+
+    //! The requests of one method and path, in order.
+    std::vector<ReceivedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
+    {
+        std::vector<ReceivedRequest> found;
+        for (const ReceivedRequest& r : server.requests())
+            if (r.method == method && r.path == path)
+                found.push_back(r);
+        return found;
+    }
+    bool received(const QByteArray& method, const QByteArray& path) const { return !requestsTo(method, path).empty(); }
+    //! The first request of one method and path; fails the test (and gives an empty request) when
+    //! there was none.
+    ReceivedRequest firstRequestTo(const QByteArray& method, const QByteArray& path) const
+    {
+        const std::vector<ReceivedRequest> found = requestsTo(method, path);
+        if (found.empty()) {
+            ADD_FAILURE() << "no " << method.toStdString() << " " << path.toStdString() << " was received";
+            return {};
+        }
+        return found.front();
+    }
+
+    TestClock clock;
+};
+
+} // namespace kovalt::test
