@@ -97,9 +97,11 @@ void addChatRoutes(Router& router, Services& s)
         s.db.run("DELETE FROM chat_messages WHERE user_id = ? AND session_id = ?", {c.me().id, c.arg(0)});
         return Json{{"ok", true}};
     });
+    // A session this server does not know (yet) has no messages: a new chat is polled before its
+    // first message creates it here.
     router.get("/chat/sessions/{s}/messages", [&s](Call& c) -> std::optional<Json> {
         const std::int64_t limit = queryLimit(c, 5000);
-        requireSession(s, c.me().id, c.arg(0));
+        requireId(c.arg(0));
         Json out = Json::array();
         for (const auto& row : s.db.query("SELECT id, seq, role, kind, content, ts FROM chat_messages "
                                           "WHERE user_id = ? AND session_id = ? ORDER BY ts DESC, seq DESC LIMIT ?",

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Deadlines: the user's own ("manual-…", editable) and those synchronised from the inbox ("inbox-…").
+// Deadlines: the user's own ("manual-…", editable) and those synchronised from the inbox ("inbox-…"),
+// which the user can only mark done or open again.
 #include "standin/ApiError.h"
 #include "standin/Dates.h"
 #include "standin/Router.h"
@@ -79,7 +80,10 @@ void addDeadlineRoutes(Router& router, Services& s)
                                      text("exam_time").opt(), text("venue").opt(),     text("seat").opt(),
                                      text("exam_format").opt(), text("note").opt()};
         const Json body = c.body(shape);
-        Json item = manualItem(s, c);
+        // Marking done or open again is the user's own call on any item; only their own items
+        // can be rewritten.
+        const bool statusOnly = body.size() == 1 && body.contains("status");
+        Json item = statusOnly ? s.deadlines.getKey(c.me().id, c.arg(0), "截止事项") : manualItem(s, c);
         if (body.contains("due_at"))
             requireDue(body["due_at"]);
         item.update(body);

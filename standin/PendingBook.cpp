@@ -20,6 +20,16 @@ Json withKind(Json payload)
     return payload;
 }
 
+// Proposals name the account as the user sees it; the ledger books by id. Only the household's
+// open accounts count, so a name never reaches another household's account.
+std::int64_t accountNamed(const Services& s, std::int64_t household, const std::string& name)
+{
+    for (const auto& account : s.accounts.list(household, {"archived = 0", {}, "sort_order, id"}))
+        if (account.value("name", std::string()) == name)
+            return account["id"].get<std::int64_t>();
+    badInput("账户「" + name + "」不存在或已归档");
+}
+
 } // namespace
 
 Json PendingBook::create(std::int64_t user, const std::string& domain, Json payload,
@@ -104,8 +114,13 @@ std::string PendingBook::apply(const User& user, const Json& item)
     if (domain == "finance") {
         static const BodyShape shape{number("amount"),         text("currency").opt(),    text("category").opt(),
                                      text("description").opt(), text("description_cn").opt(), text("date").opt(),
-                                     text("spender").opt(),     text("note").opt(),        integer("account_id").opt()};
+                                     text("spender").opt(),     text("note").opt(),        integer("account_id").opt(),
+                                     text("account").opt()};
         Json fields = shape.check(payload, "payload");
+        if (fields.contains("account")) {
+            fields["account_id"] = accountNamed(s, user.household, fields["account"]);
+            fields.erase("account");
+        }
         fields["date"] = fields.value("date", today);
         fields["spender"] = fields.value("spender", user.ledgerName);
         fields["category"] = fields.value("category", std::string("日用"));

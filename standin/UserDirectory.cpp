@@ -138,8 +138,10 @@ Json UserDirectory::profile(const User& user) const
                                  {"role", role},
                                  {"direction", direction}});
     };
+    // A relation's role is the one the member was bound with, on both sides: the admin reads it
+    // of the account they bound, the member of themselves.
     if (const auto admin = adminOf(user.id))
-        relation(*admin, "admin", "incoming");
+        relation(*admin, "member", "incoming");
     for (const auto member : membersOf(user.id))
         relation(member, "member", "outgoing");
     return {{"id", user.id}, {"username", user.username}, {"display_name", user.displayName}, {"relations", relations}};

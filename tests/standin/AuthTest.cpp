@@ -95,7 +95,7 @@ TEST_F(AuthTest, ProfilesShowTheBindingFromBothSides)
     const Json theirs = get("/auth/me", member).json();
     ASSERT_EQ(theirs["relations"].size(), 1u);
     EXPECT_EQ(theirs["relations"][0]["id"], mine["id"]);
-    EXPECT_EQ(theirs["relations"][0]["role"], "admin");
+    EXPECT_EQ(theirs["relations"][0]["role"], "member") << "the member was bound as a member";
     EXPECT_EQ(theirs["relations"][0]["direction"], "incoming");
     EXPECT_EQ(post("/auth/relations", {{"username", "owner"}, {"role", "member"}}, member).status, 403);
 }

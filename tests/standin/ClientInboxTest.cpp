@@ -37,8 +37,9 @@ TEST_F(ClientInboxTest, OwnDeadlinesAreCreatedChangedAndDeletedButInboxOnesStay)
     const std::vector<DDLItem> all = run(client->ddlList());
     const auto inbox = std::find_if(all.begin(), all.end(), [](const DDLItem& d) { return d.isInbox(); });
     ASSERT_NE(inbox, all.end());
-    const OrvaneAPIError refused = failure(client->ddlUpdate(inbox->id, done));
-    EXPECT_EQ(refused.kind(), Kind::Forbidden);
+    EXPECT_TRUE(run(client->ddlUpdate(inbox->id, done)).isDone()) << "any deadline can be marked done";
+    const OrvaneAPIError refused = failure(client->ddlUpdate(inbox->id, later));
+    EXPECT_EQ(refused.kind(), Kind::Forbidden) << "only the user's own deadlines are rewritten";
     EXPECT_FALSE(refused.detail().value_or(QString()).isEmpty());
     EXPECT_EQ(failure(client->ddlDelete(inbox->id)).kind(), Kind::Forbidden);
     done.status = QStringLiteral("later");

@@ -72,6 +72,43 @@ TEST_F(ClientPendingChatTest, ACardOfAChatTurnIsListedEditedAndCommittedAsEdited
     EXPECT_EQ(failure(client->getPending(id)).kind(), Kind::NotFound) << "pending items are per person";
 }
 
+TEST_F(ClientPendingChatTest, AFinanceItemIsBookedOnTheAccountItNamesOrNotAtAll)
+{
+    const std::vector<Account> accounts = run(client->financeAccounts(false));
+    ASSERT_GE(accounts.size(), 2u);
+    const Account& second = accounts[1];
+    const auto propose = [this](const QString& account) {
+        return run(client->createPending(PendingCreate{
+            QStringLiteral("finance"),
+            AnyDict{{QStringLiteral("amount"), 12.0}, {QStringLiteral("description"), QStringLiteral("午饭")},
+                    {QStringLiteral("account"), account}},
+            std::nullopt, QStringLiteral("午饭 12")}));
+    };
+    const PendingItem named = propose(second.name);
+    const PendingItem booked = run(client->commitPending(named.id));
+    ASSERT_TRUE(booked.committed_ref);
+    const std::int64_t txId = booked.committed_ref->mid(13).toLongLong();
+    const std::vector<Transaction> ledger = run(client->financeTransactions(std::nullopt, std::nullopt));
+    const auto tx = std::find_if(ledger.begin(), ledger.end(), [&](const Transaction& t) { return t.id == txId; });
+    ASSERT_NE(tx, ledger.end());
+    EXPECT_EQ(tx->account_id, second.id);
+
+    const std::string token = credentials.readUserToken(QStringLiteral("owner")).toStdString();
+    const struct {
+        const char* name;
+        const char* account;
+    } refusals[] = {{"unknown name", "Westpac"}, {"part of a name", "CommBank"}};
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const PendingItem item = propose(QString::fromUtf8(c.account));
+        const Reply refused = post("/pending/" + item.id.toStdString() + "/commit", Json::object(), token);
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_NE(refused.detail().find(c.account), std::string::npos) << refused.detail();
+        EXPECT_EQ(run(client->getPending(item.id)).status, QStringLiteral("pending"));
+    }
+    EXPECT_EQ(run(client->financeTransactions(std::nullopt, std::nullopt)).size(), ledger.size()) << "nothing more booked";
+}
+
 TEST_F(ClientPendingChatTest, CreatedItemsAreRejectedOrRefusedWithoutAnyRecord)
 {
     const AnyDict entry{{QStringLiteral("activity"), QStringLiteral("背单词")}, {QStringLiteral("date"), QStringLiteral("2025-03-12")},
@@ -109,6 +146,10 @@ TEST_F(ClientPendingChatTest, ChatSessionsAndMessagesAreMirrored)
 {
     const QString sid = QStringLiteral("9F1C2D3E-4B5A-4C6D-8E7F-0A1B2C3D4E5F");
     const std::size_t seeded = run(client->chatSessions()).size(); // the demo's own conversations
+    // A new chat is polled before its first message reaches the server: no messages, not a 404,
+    // and asking creates nothing.
+    EXPECT_TRUE(run(client->chatMessages(sid, 400)).empty());
+    EXPECT_EQ(run(client->chatSessions()).size(), seeded);
     const ChatSessionDTO session = run(client->chatCreateSession(ChatSessionCreate{sid, QStringLiteral("周末计划"),
                                                                                     QStringLiteral("sonnet")}));
     EXPECT_EQ(session.id, sid);
@@ -157,7 +198,7 @@ TEST_F(ClientPendingChatTest, ChatSessionsAndMessagesAreMirrored)
     EXPECT_TRUE(run(client->chatDeleteSession(sid)).ok);
     sessions = run(client->chatSessions());
     ASSERT_EQ(sessions.size(), seeded + 1);
-    EXPECT_EQ(failure(client->chatMessages(sid, 400)).kind(), Kind::NotFound);
+    EXPECT_TRUE(run(client->chatMessages(sid, 400)).empty()) << "a deleted session's messages are gone";
     EXPECT_EQ(failure(client->chatDeleteSession(sid)).kind(), Kind::NotFound);
     EXPECT_EQ(failure(client->chatUpdateSession(sid, patch)).kind(), Kind::NotFound);
     actAs(QStringLiteral("member"));

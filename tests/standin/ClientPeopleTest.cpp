@@ -21,9 +21,12 @@ protected:
         const std::vector<Transaction> all = run(client->financeTransactions(std::nullopt, std::nullopt));
         return std::any_of(all.begin(), all.end(), [id](const Transaction& tx) { return tx.id == id; });
     }
-    QString role(const UserProfile& profile)
+    //! The single relation's direction and role, "incoming member" for a bound member.
+    QString binding(const UserProfile& profile)
     {
-        return profile.relations && profile.relations->size() == 1 ? profile.relations->front().role : QString();
+        if (!profile.relations || profile.relations->size() != 1)
+            return {};
+        return profile.relations->front().direction + u' ' + profile.relations->front().role;
     }
 };
 
@@ -58,7 +61,7 @@ TEST_F(ClientPeopleTest, SignInAnswersForTheAccountAndRefusesAWrongPassword)
     ASSERT_TRUE(theirs.relations);
     ASSERT_EQ(theirs.relations->size(), 1u);
     EXPECT_EQ(theirs.relations->front().id, ownerId);
-    EXPECT_EQ(theirs.relations->front().role, QStringLiteral("admin"));
+    EXPECT_EQ(theirs.relations->front().role, QStringLiteral("member")) << "the role the member was bound with";
     EXPECT_EQ(theirs.relations->front().direction, QStringLiteral("incoming"));
 }
 
@@ -99,7 +102,7 @@ TEST_F(ClientPeopleTest, BoundPeopleShareTheLedgerButNotTheirTimeLogs)
     EXPECT_FALSE(sees(alone));
     const AnyDict bound = run(client->addRelation(AddRelationRequest{QStringLiteral("member"), QStringLiteral("member")}));
     EXPECT_EQ(bound.at(QStringLiteral("ok")), AnyCodableValue(true));
-    EXPECT_EQ(role(run(client->me())), QStringLiteral("member"));
+    EXPECT_EQ(binding(run(client->me())), QStringLiteral("outgoing member"));
     actAs(QStringLiteral("member"));
     EXPECT_TRUE(sees(ownersLunch));
     EXPECT_EQ(failure(client->addRelation(AddRelationRequest{QStringLiteral("owner"), QStringLiteral("member")})).kind(),
@@ -118,11 +121,11 @@ TEST_F(ClientPeopleTest, TransferringTheAdminRoleMovesTheRightToChangeTheLedgerD
     EXPECT_EQ(failure(client->transferOwner(TransferOwnerRequest{ownerId})).kind(), Kind::NotFound) << "not a member";
     const AnyDict moved = run(client->transferOwner(TransferOwnerRequest{memberId}));
     EXPECT_EQ(moved.at(QStringLiteral("ok")), AnyCodableValue(true));
-    EXPECT_EQ(role(run(client->me())), QStringLiteral("admin"));
+    EXPECT_EQ(binding(run(client->me())), QStringLiteral("incoming member")) << "the former admin is now the member";
     EXPECT_EQ(failure(client->financeSetTursoConfig(connection)).kind(), Kind::Forbidden);
 
     actAs(QStringLiteral("member"));
-    EXPECT_EQ(role(run(client->me())), QStringLiteral("member"));
+    EXPECT_EQ(binding(run(client->me())), QStringLiteral("outgoing member"));
     const TursoConfigResponse saved = run(client->financeSetTursoConfig(connection));
     EXPECT_TRUE(saved.ok);
     EXPECT_TRUE(sees(shared));

@@ -74,7 +74,7 @@ TEST_F(DomainsTest, PathIdsAreDecodedOnce)
     EXPECT_EQ(r.json()["note"], "改过");
 }
 
-TEST_F(DomainsTest, OnlyManualDeadlinesMayBeChanged)
+TEST_F(DomainsTest, OnlyManualDeadlinesMayBeRewrittenButAnyMayBeMarkedDone)
 {
     const Reply created = post("/ddl", {{"title", "交作业"}, {"due_at", "2025-03-20"}, {"kind", "assignment"}}, owner);
     ASSERT_EQ(created.status, 200) << created.text;
@@ -84,7 +84,13 @@ TEST_F(DomainsTest, OnlyManualDeadlinesMayBeChanged)
     EXPECT_EQ(item["status"], "open");
     const Json done = patch("/ddl/" + item["id"].get<std::string>(), {{"status", "done"}}, owner).json();
     EXPECT_EQ(done["status"], "done");
-    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"status", "done"}}, owner).status, 403);
+    const Reply inboxDone = patch("/ddl/inbox-canvas-101", {{"status", "done"}}, owner);
+    ASSERT_EQ(inboxDone.status, 200) << inboxDone.text;
+    EXPECT_EQ(inboxDone.json()["status"], "done");
+    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"status", "open"}}, owner).json()["status"], "open");
+    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"status", "done"}, {"title", "改名"}}, owner).status, 403);
+    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"title", "改名"}}, owner).status, 403);
+    EXPECT_EQ(patch("/ddl/inbox-canvas-101", {{"status", "done"}}, member).status, 404) << "another person's item";
     EXPECT_EQ(del("/ddl/inbox-canvas-101", owner).status, 403);
     EXPECT_EQ(del("/ddl/" + item["id"].get<std::string>(), owner).status, 200);
     const Json list = get("/ddl", owner).json();

@@ -81,7 +81,7 @@ TEST_F(ValidationTest, UnknownIdsAreNotFound)
         {"PATCH", "/ddl/manual-unknown", R"({"title":"x"})"},
         {"GET", "/finance/accounts/999999", ""},
         {"PATCH", "/body/metrics/999999", "{}"},
-        {"GET", "/chat/sessions/NOPE/messages?limit=10", ""},
+        {"PATCH", "/chat/sessions/NOPE", R"({"title":"x"})"},
         {"DELETE", "/finance/categories/999999", ""},
         {"GET", "/assets/no-such-page", ""},
         {"POST", "/finance/pending/999999/confirm", "{}"},
