@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UpdaterBootstrap.h"
+#include "platform/PortalTheme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,7 +23,10 @@ int main(int argc, char* argv[])
         return kovalt::updater::runHeadless(kovalt::update::UpdateConfig::fromBuildSettings());
     }
 
+    // The desktop's own file dialogs where a portal runs; read before the application object.
+    kovalt::portaltheme::apply();
     QApplication app(argc, argv);
+    kovalt::filedialogs::installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));
     QApplication::setApplicationName(QStringLiteral("Kovalt"));
     QApplication::setDesktopFileName(QStringLiteral("org.kovalt.Kovalt"));

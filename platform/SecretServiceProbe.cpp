@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SecretServiceProbe.h"
 
+#include "platform/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,13 +24,13 @@ constexpr int kAskTimeoutMs = 3000;
 // both round trips.
 bool secretServiceRegistered()
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    const std::optional<QDBusConnection> bus = sessionbus::connection();
+    if (!bus || !bus->isConnected())
         return false;
     const QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, kAskTimeoutMs);
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, kAskTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     const QStringList names = reply.arguments().constFirst().toStringList();
@@ -38,16 +39,6 @@ bool secretServiceRegistered()
 }
 
 } // namespace
-
-// Without an address or a per-user bus socket, D-Bus libraries fall back to autolaunching a bus
-// through X11, which starts daemons nobody asked for; this check keeps that from ever happening.
-bool SecretServiceProbe::sessionBusConfigured()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
-}
 
 SecretServiceProbe::SecretServiceProbe()
     : m_ask([this](Answer answer) { askSessionBus(&m_context, std::move(answer)); })
@@ -91,7 +82,7 @@ void SecretServiceProbe::answered(unsigned round, bool running)
 
 void SecretServiceProbe::askSessionBus(QObject* context, Answer answer)
 {
-    if (!sessionBusConfigured())
+    if (!sessionbus::configured())
         return answer(false);
     QPointer<QObject> target(context);
     QThreadPool::globalInstance()->start([target, answer = std::move(answer)] {

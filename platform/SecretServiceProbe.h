@@ -29,8 +29,6 @@ public:
 
     //! The D-Bus question itself; answers false at once when no session bus is configured.
     static void askSessionBus(QObject* context, Answer answer);
-    //! Whether a session bus address or socket exists at all (no D-Bus traffic).
-    static bool sessionBusConfigured();
 
 private:
     enum class State { Unknown, Asking, Known };

@@ -2,6 +2,7 @@
 #include "platform/SecretStore.h"
 
 #include "platform/SecretServiceProbe.h"
+#include "platform/SessionBus.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -80,7 +81,7 @@ private:
     template <class MakeJob>
     void whenRunning(Done done, MakeJob makeJob)
     {
-        if (!SecretServiceProbe::sessionBusConfigured())
+        if (!sessionbus::configured())
             return done(Result{Status::Unavailable});
         m_probe.whenKnown([this, done = std::move(done), makeJob = std::move(makeJob)](bool running) {
             if (!running)

@@ -4,6 +4,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
+#include "platform/SessionBus.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -119,13 +120,13 @@ void CSVShareSheet::revealInFileManager(const QString& path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QString();
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    const std::optional<QDBusConnection> bus = sessionbus::connection();
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-    if (!bus.isConnected()) {
+    if (!bus || !bus->isConnected()) {
         QDesktopServices::openUrl(folder);
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
+    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, 3000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError())

@@ -2,6 +2,7 @@
 #include "app/kit/Theme.h"
 
 #include "app/kit/ColorText.h"
+#include "platform/SessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -143,21 +144,23 @@ void Theme::install()
     m_installed = true;
     m_desktopPalette = QGuiApplication::palette();
     qApp->installEventFilter(this);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                    SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
-        queryPortal();
+    // Never the unguarded session bus: without one configured, asking starts a bus of its own.
+    if (std::optional<QDBusConnection> bus = sessionbus::connection(); bus && bus->isConnected()) {
+        // The whole message: QtDBus cannot match a slot that takes a QDBusVariant by its type's
+        // name, and no change would ever arrive.
+        bus->connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                     SLOT(onPortalSettingChanged(QDBusMessage)));
+        queryPortal(*bus);
     }
     recompute();
 }
 
-void Theme::queryPortal()
+void Theme::queryPortal(QDBusConnection& bus)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
     call << kAppearanceGroup << kColorScheme;
     // Asynchronous: a desktop without the portal must not hold up the first window.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QVariant> reply = *w;
@@ -168,11 +171,12 @@ void Theme::queryPortal()
     });
 }
 
-void Theme::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void Theme::onPortalSettingChanged(const QDBusMessage& message)
 {
-    if (group != kAppearanceGroup || key != kColorScheme)
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != kAppearanceGroup || args[1].toString() != kColorScheme)
         return;
-    m_portalScheme = schemeFromVariant(value.variant());
+    m_portalScheme = schemeFromVariant(args[2]);
     recompute();
 }
 

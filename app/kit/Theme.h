@@ -14,7 +14,8 @@
 
 #include <optional>
 
-class QDBusVariant;
+class QDBusConnection;
+class QDBusMessage;
 class QPainter;
 class QRectF;
 
@@ -132,14 +133,15 @@ signals:
     void changed();
 
 private slots:
-    void onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    //! The portal's SettingChanged signal: group, key and the value in a variant.
+    void onPortalSettingChanged(const QDBusMessage& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Theme();
-    void queryPortal();
+    void queryPortal(QDBusConnection& bus);
     void recompute();
     void apply(Appearance appearance);
 

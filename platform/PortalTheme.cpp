@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "platform/PortalTheme.h"
+
+#include "platform/SessionBus.h"
+
+namespace kovalt::portaltheme {
+
+std::optional<QByteArray> preferred()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") || !sessionbus::configured())
+        return std::nullopt;
+    return QByteArrayLiteral("xdgdesktopportal");
+}
+
+void apply()
+{
+    if (const std::optional<QByteArray> theme = preferred())
+        qputenv("QT_QPA_PLATFORMTHEME", *theme);
+}
+
+} // namespace kovalt::portaltheme

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The appearance and the desktop's session bus. Each case needs a process of its own with the
+// bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
+// they skip.
+#include "app/kit/Theme.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <gtest/gtest.h>
+
+namespace kovalt::test {
+namespace {
+
+bool runsWith(const char* bus)
+{
+    return qEnvironmentVariable("KOVALT_SESSION_BUS_TEST") == QLatin1String(bus);
+}
+
+// Qt names its default session connection so; it exists once anything asked for the bus.
+bool sessionBusWasAskedFor()
+{
+    return !QDBusConnection(QStringLiteral("qt_default_session_bus")).name().isEmpty();
+}
+
+TEST(ThemeSessionBus, WithoutABusTheThemeStartsNone)
+{
+    if (!runsWith("none"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh none";
+    TempHome home;
+    home.unsetEnv("DBUS_SESSION_BUS_ADDRESS");
+    home.setEnv("XDG_RUNTIME_DIR", home.path().toUtf8()); // holds no bus socket
+    Theme::shared().install();
+    EXPECT_FALSE(sessionBusWasAskedFor()) << "asking would autolaunch a bus that outlives the application";
+    EXPECT_EQ(QApplication::palette(), Theme::palette(Theme::shared().appearance()));
+}
+
+//! The desktop portal's settings as a second peer on the bus sends them.
+class FakePortal {
+public:
+    FakePortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
+    {
+        EXPECT_TRUE(m_bus.isConnected());
+        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+    ~FakePortal() { QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal")); }
+
+    void changeColorScheme(std::uint32_t scheme)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                         QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
+        EXPECT_TRUE(m_bus.send(signal));
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
+TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
+{
+    if (!runsWith("private"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh private";
+    Theme::shared().setOverride(std::nullopt);
+    FakePortal portal;
+    Theme::shared().install();
+    const QColor darkWindow = Theme::palette(Appearance::Dark).color(QPalette::Window);
+    const QColor lightWindow = Theme::palette(Appearance::Light).color(QPalette::Window);
+
+    portal.changeColorScheme(1);
+    WAIT_TRUE(Theme::shared().isDark(), 5000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), darkWindow);
+
+    portal.changeColorScheme(2);
+    WAIT_TRUE(!Theme::shared().isDark(), 5000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightWindow);
+}
+
+} // namespace
+} // namespace kovalt::test
