@@ -15,6 +15,7 @@ std::optional<ScrollRequest> ChatHistoryScroll::decide(ScrollTrigger trigger, co
     case ScrollTrigger::historyLoaded:
         return toLast(ScrollCurve::none, 0);
     case ScrollTrigger::newTurn:
+    case ScrollTrigger::turnEnded:
         return toLast(ScrollCurve::easeOut, 180);
     case ScrollTrigger::streamingText:
         if (!v.agentLoopActive || v.streamingText.isEmpty())
@@ -48,6 +49,7 @@ std::vector<std::pair<ScrollTrigger, ScrollRequest>> ChatHistoryScroll::observe(
     const std::pair<ScrollTrigger, bool> changes[] = {
         {ScrollTrigger::newTurn, before.newTurnScrollAnchor != values.newTurnScrollAnchor},
         {ScrollTrigger::streamingText, before.streamingText != values.streamingText},
+        {ScrollTrigger::turnEnded, before.agentLoopActive && !values.agentLoopActive},
         {ScrollTrigger::eventCount, before.eventCount != values.eventCount},
         {ScrollTrigger::historyLoaded, before.historyDidLoad != values.historyDidLoad},
         {ScrollTrigger::jumpToPending, before.jumpToPendingTick != values.jumpToPendingTick},

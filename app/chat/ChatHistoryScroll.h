@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // When the conversation's history scrolls, and where to. The history follows a new submission
-// and the streaming text, keeps to the end while a history replay appends events and after it,
-// and centres the first open pending card on request; nothing else moves it (an appended answer,
+// and the streaming text, ends a turn on its last row (the card the turn proposed, its buttons
+// included), keeps to the end while a history replay appends events and after it, and centres the
+// first open pending card on request; nothing else moves it (an answer appended outside a turn,
 // a card changed in place). QtCore only.
 #pragma once
 
@@ -28,7 +29,7 @@ struct ChatHistoryValues {
     std::optional<QUuid> firstPendingEventID;
 };
 
-enum class ScrollTrigger { appeared, newTurn, streamingText, eventCount, historyLoaded, jumpToPending };
+enum class ScrollTrigger { appeared, newTurn, streamingText, turnEnded, eventCount, historyLoaded, jumpToPending };
 enum class ScrollAnchor { bottom, center };
 enum class ScrollCurve { none, easeOut, linear, easeInOut };
 

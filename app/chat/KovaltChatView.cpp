@@ -411,7 +411,9 @@ void KovaltChatView::showEvent(QShowEvent* event)
 
 void KovaltChatView::settleLayout()
 {
-    // Rows added or changed since the last pass: lay them out now, so positions are final.
+    // Rows added or changed since the last pass, and the tool trail below the history growing or
+    // going: lay them out now, so positions and the viewport's height are final.
+    layout()->activate();
     m_list->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int width = m_history->viewport()->width();

@@ -3,6 +3,7 @@
 
 #include "app/review/PendingEditSheet.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 
@@ -21,7 +22,9 @@ QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
     auto* name = new KitLabel(label, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, row);
     name->setMinimumWidth(32);
     layout->addWidget(name, 0, Qt::AlignTop);
-    auto* text = plainLabel(value, ds::fontCallout, QFont::Normal, DSColor::gray700, row);
+    // At most two lines: a long sentence must not push the card's buttons out of view.
+    auto* text = new LineLimitedLabel(value, Fonts::ui(ds::fontCallout), DSColor::gray700, 2, row);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setObjectName(QStringLiteral("detailValue"));
     layout->addWidget(text, 1, Qt::AlignTop);
     return row;
@@ -82,9 +85,9 @@ void PendingCardView::rebuild()
     column->setSpacing(DecisionCardStyle::lineSpacing);
 
     if (!m_sourceText.isEmpty()) {
-        auto* quote = plainLabel(u'「' + m_sourceText + u'」', ds::fontCallout, QFont::Normal, DSColor::gray500, m_body);
+        auto* quote = new LineLimitedLabel(u'「' + m_sourceText + u'」', Fonts::ui(ds::fontCallout), DSColor::gray500, 4, m_body);
+        quote->setTextInteractionFlags(Qt::TextSelectableByMouse);
         quote->setObjectName(QStringLiteral("sourceQuote"));
-        quote->setMaximumHeight(QFontMetrics(quote->font()).lineSpacing() * 4 + 2);
         column->addWidget(quote);
     }
 

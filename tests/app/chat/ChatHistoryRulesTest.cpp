@@ -54,6 +54,8 @@ TEST(ChatHistoryScrollRules, EachTriggerScrollsOnlyUnderItsCondition)
         {"appearing empty stays", ScrollTrigger::appeared, empty, std::nullopt},
         {"a submission follows the end", ScrollTrigger::newTurn, someEvents(), followTurn},
         {"a submission into nothing stays", ScrollTrigger::newTurn, empty, std::nullopt},
+        {"a finished turn ends on its last row", ScrollTrigger::turnEnded, someEvents(), followTurn},
+        {"a finished turn without rows stays", ScrollTrigger::turnEnded, empty, std::nullopt},
         {"streamed text follows the live row", ScrollTrigger::streamingText, running, followText},
         {"an emptied stream does not scroll", ScrollTrigger::streamingText, runningSilent, std::nullopt},
         {"text without a turn does not scroll", ScrollTrigger::streamingText, textAfterTurn, std::nullopt},
@@ -93,9 +95,15 @@ TEST(ChatHistoryScrollRules, OnlyChangedValuesFireAndNothingBeforeTheHistoryIsSh
     v.eventCount = 10;
     v.isLoadingHistory = true;
     EXPECT_EQ(fired(v), (Fired{ScrollTrigger::newTurn, ScrollTrigger::eventCount}));
-    // An answer appended outside a replay, and a card changed in place: nothing.
+    // The turn runs, then ends with its card appended: the end of the turn follows it.
     v.isLoadingHistory = false;
+    v.agentLoopActive = true;
+    EXPECT_EQ(fired(v), Fired{});
+    v.agentLoopActive = false;
     v.eventCount = 11;
+    EXPECT_EQ(fired(v), Fired{ScrollTrigger::turnEnded});
+    // An answer appended outside a turn and a replay, and a card changed in place: nothing.
+    v.eventCount = 12;
     EXPECT_EQ(fired(v), Fired{});
     v.firstPendingEventID.reset();
     EXPECT_EQ(fired(v), Fired{});

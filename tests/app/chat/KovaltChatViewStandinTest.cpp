@@ -8,7 +8,9 @@
 #include "app/chat/ChatInputBar.h"
 #include "app/chat/PasteAwareTextEditor.h"
 #include "app/chat/KovaltChatView.h"
+#include "app/finance/FinanceAccountsModel.h"
 #include "app/review/PendingCardView.h"
+#include "app/review/PendingEditSheet.h"
 #include "app/review/ProposedDeleteCard.h"
 #include "app/chat/QueryResultCard.h"
 #include "app/kit/Fonts.h"
@@ -21,6 +23,7 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -145,6 +148,42 @@ TEST_F(ChatViewStandin, ALunchEntryBecomesACardWhoseConfirmAndRejectReachTheStor
     EXPECT_EQ(run(client->getPending(lunchId)).status, QStringLiteral("committed")) << "each card reaches its own item";
 }
 
+TEST_F(ChatViewStandin, TheAccountChosenInTheEditSheetIsTheAccountTheConfirmedRowIsBookedOn)
+{
+    run(app->finance().refreshAccountModel(QStringLiteral("2025-03"), false));
+    const auto accounts = app->finance().accounts();
+    const auto daily = std::find_if(accounts.begin(), accounts.end(),
+                                    [](const Account& a) { return a.name == u"CommBank 日常账户"; });
+    ASSERT_NE(daily, accounts.end());
+    open(QStringLiteral("VIEW-ACCOUNT"), false);
+    say(QStringLiteral("午饭 25"));
+    ASSERT_EQ(rowsOf<PendingCardView>().size(), 1u);
+    PendingCardView* card = rowsOf<PendingCardView>()[0];
+    const QString pendingId = card->model().item().id;
+
+    QTest::mouseClick(card->editButton(), Qt::LeftButton);
+    PendingEditSheet* sheet = card->editSheet();
+    ASSERT_TRUE(sheet);
+    QComboBox* picker = sheet->accountPicker();
+    const int at = picker->findData(daily->name);
+    ASSERT_GE(at, 0);
+    picker->setCurrentIndex(at);
+    emit picker->activated(at);
+    QTest::mouseClick(sheet->saveAndConfirmButton(), Qt::LeftButton);
+    WAIT_EQ(run(client->getPending(pendingId)).status, QStringLiteral("committed"), 10000);
+    WAIT_TRUE(idle() && !store->hasBackgroundWork(), 10000);
+
+    const PendingItem committed = run(client->getPending(pendingId));
+    ASSERT_TRUE(committed.committed_ref && committed.committed_ref->startsWith(QStringLiteral("transactions/")));
+    const std::int64_t txId = committed.committed_ref->mid(13).toLongLong();
+    run(app->finance().refreshTransactions());
+    const std::vector<Transaction> booked = accountTransactions(app->finance().transactions(), daily->id);
+    const auto row = std::find_if(booked.begin(), booked.end(), [&](const Transaction& t) { return t.id == txId; });
+    ASSERT_NE(row, booked.end()) << "the row is in the chosen account's list";
+    EXPECT_EQ(row->account_id, daily->id);
+    EXPECT_DOUBLE_EQ(row->amount, 25);
+}
+
 TEST_F(ChatViewStandin, AQuestionGivesAQueryCardThatOpensOnItsRows)
 {
     KovaltChatView& v = open(QStringLiteral("VIEW-2"), false);
@@ -243,6 +282,30 @@ TEST_F(ChatViewStandin, AJumpRequestCentresTheFirstOpenPendingCard)
     const QWidget* viewport = v.history()->viewport();
     const int centre = card->mapTo(viewport, QPoint(0, card->height() / 2)).y();
     EXPECT_NEAR(centre, viewport->height() / 2, 2);
+}
+
+TEST_F(ChatViewStandin, AfterATurnTheNewCardsButtonsAreInViewAboveTheToolTrail)
+{
+    KovaltChatView& v = open(QStringLiteral("VIEW-TURN"), false, {760, 520});
+    say(QStringLiteral("你好"));
+    say(QStringLiteral("你好"));
+    say(QStringLiteral("午饭 25"));
+    ASSERT_EQ(rowsOf<PendingCardView>().size(), 1u);
+    PendingCardView* card = rowsOf<PendingCardView>()[0];
+    WAIT_TRUE(!v.isScrolling(), 3000);
+    QApplication::processEvents();
+    ASSERT_GT(v.history()->verticalScrollBar()->maximum(), 0) << "the history must overflow for this to show anything";
+    const QWidget* viewport = v.history()->viewport();
+    for (QWidget* button : {static_cast<QWidget*>(card->confirmButton()), static_cast<QWidget*>(card->rejectButton())}) {
+        ASSERT_TRUE(button);
+        const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "the button lies outside the history's view";
+    }
+    for (const bool dark : {false, true})
+        kovalt::test::screenshot(&v, QStringLiteral("chat"),
+                                 dark ? QStringLiteral("KovaltChatView-after-turn-dark") : QStringLiteral("KovaltChatView-after-turn-light"),
+                                 {dark, 1.0, QSize(760, 520)});
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(ChatViewStandin, TheDemoConversationReplaysToItsEndAndIsRenderedInBothAppearances)

@@ -15,6 +15,7 @@
 #include "tests/core/chat/ChatStoreFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -215,6 +216,31 @@ TEST_F(PendingCardsFlow, SplitRowsSeedFromTheTotalAndTheWheelsGiveTheDuration)
     EXPECT_FALSE(end->isVisible());
     EXPECT_EQ(timeSheet->textField(QStringLiteral("duration_min"))->text(), QStringLiteral("45"));
     timeSheet->reject();
+}
+
+TEST_F(PendingCardsFlow, ALongDescriptionTakesTwoLinesAndKeepsTheButtonsClose)
+{
+    const QString sentence = QStringLiteral("和同事在公司楼下那家新开的云南米线店吃了午饭，点了过桥米线、凉拌折耳根和一杯柠檬茶，"
+                                            "结账的时候发现会员卡还有余额，于是先用余额抵扣了一部分，剩下的用信用卡付清");
+    auto item = pendingOf("p1", "finance", R"({"amount":25,"currency":"AUD","category":"餐饮","spender":"Arvel"})");
+    item.payload[QStringLiteral("description")] = sentence;
+    PendingCardView card(item, sentence, QString(), false, context());
+    card.resize(420, 600);
+    card.show();
+    QApplication::processEvents();
+    QLabel* value = nullptr;
+    for (auto* label : card.findChildren<QLabel*>(QStringLiteral("detailValue")))
+        if (label->accessibleName() == sentence)
+            value = label;
+    ASSERT_TRUE(value) << "the description row";
+    const int line = value->fontMetrics().lineSpacing();
+    EXPECT_LE(value->height(), 2 * line + 1);
+    EXPECT_EQ(value->text().count(u'\n'), 1);
+    EXPECT_TRUE(value->text().endsWith(u'…'));
+    auto* quote = card.findChild<QLabel*>(QStringLiteral("sourceQuote"));
+    EXPECT_LE(quote->height(), 4 * line + 1);
+    EXPECT_LE(quote->text().count(u'\n'), 3);
+    shoot(&card, QStringLiteral("PendingCardView-long-description"), 420);
 }
 
 TEST_F(PendingCardsFlow, ACardShowsItsStateAndHandsDecisionsToTheHost)
