@@ -274,7 +274,9 @@ QString PendingEditModel::accountSelection() const
     const QString current = field(kAccount);
     if (options.contains(current))
         return current;
-    return options.isEmpty() ? QString() : options.front();
+    // Showing the first account would look chosen while the save still refuses: nothing shows
+    // until the user picks, except the lone placeholder when there is no account to pick.
+    return options == QStringList{kNoAccount} ? kNoAccount : QString();
 }
 
 void PendingEditModel::setAccount(const QString& name)

@@ -96,6 +96,8 @@ public:
     // ---- adapters ------------------------------------------------------------------------------
     QString string(const QString& key) const;
     void setString(const QString& key, const QString& text);
+    //! The stored account when it is one of the options, else nothing ("（暂无账户）" when that is
+    //! the only option).
     QString accountSelection() const;
     void setAccount(const QString& name);
     QString spenderSelection() const;

@@ -63,8 +63,10 @@ TEST_F(PendingCardStandin, TheSeededCoffeeIsEditedKeepingEveryUntouchedKeyThenCo
     QTest::mouseClick(card.editButton(), Qt::LeftButton);
     PendingEditSheet* sheet = card.editSheet();
     ASSERT_TRUE(sheet);
-    // The picker shows the first account, but nothing is chosen yet: the save is refused.
-    EXPECT_GE(sheet->accountPicker()->currentIndex(), 0);
+    // Nothing is chosen yet: the picker shows no account, and the save is refused.
+    EXPECT_GT(sheet->accountPicker()->count(), 0);
+    EXPECT_EQ(sheet->accountPicker()->currentIndex(), -1);
+    EXPECT_EQ(sheet->accountPicker()->currentText(), QString());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("请先选择账户 · 或去「财务 → 账户」加一个"));
     EXPECT_EQ(client->requestsInFlight(), 0u);

@@ -107,7 +107,7 @@ TEST_F(PendingEditModelTest, ASaveReplacesOnlyTheChangedKeysKeepingTheirTypes)
     auto m = make("finance",
                   R"({"amount":5.5,"currency":"AUD","category":"餐饮","description":"Flat white","date":"2025-03-12","note":"","id":42,"rate":3.14159,"flag":true,"tags":["a"],"meta":{"k":1},"gone":null})");
     EXPECT_EQ(refusal(*m), PendingEditModel::kAccountMessage); // no account in the payload
-    EXPECT_EQ(m->accountSelection(), QStringLiteral("CommBank")); // shown, not stored
+    EXPECT_EQ(m->accountSelection(), QString()); // nothing chosen, nothing shown
     m->setAccount(QStringLiteral("ING"));
     m->setString(QStringLiteral("amount"), QStringLiteral(" 6 "));
     AnyDict expected = m->item().payload;
@@ -174,6 +174,37 @@ TEST_F(PendingEditModelTest, ANumberThatDoesNotReadRefusesTheSaveAndKeepsTheEdit
         EXPECT_TRUE(refusal(*m).contains(QStringLiteral("不是数字")));
         EXPECT_EQ(m->string(QString::fromUtf8(key)), QString::fromUtf8(typed));
     }
+}
+
+TEST_F(PendingEditModelTest, ThePickerShowsOnlyAnAccountTheItemHolds)
+{
+    struct Case {
+        const char* name;
+        const char* payload;
+        bool anyAccount;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"none stored", R"({"amount":1})", true, ""},
+        {"empty text", R"({"amount":1,"account":""})", true, ""},
+        {"an open account", R"({"amount":1,"account":"ING"})", true, "ING"},
+        {"an archived account", R"({"amount":1,"account":"旧卡"})", true, ""},
+        {"an unknown name", R"({"amount":1,"account":"Westpac"})", true, ""},
+        {"no account at all", R"({"amount":1})", false, "（暂无账户）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts = c.anyAccount ? std::vector<Account>{account("CommBank"), account("旧卡", true), account("ING")}
+                                : std::vector<Account>{};
+        auto m = make("finance", c.payload);
+        EXPECT_EQ(m->accountSelection(), QString::fromUtf8(c.shown));
+    }
+    // Picking one shows it, and the save takes it.
+    accounts = {account("CommBank"), account("ING")};
+    auto m = make("finance", R"({"amount":1})");
+    m->setAccount(QStringLiteral("CommBank"));
+    EXPECT_EQ(m->accountSelection(), QStringLiteral("CommBank"));
+    EXPECT_EQ(sent(*m).at(QStringLiteral("account")), AnyCodableValue("CommBank"));
 }
 
 TEST_F(PendingEditModelTest, AccountCheckAndTimeItems)
