@@ -9,9 +9,15 @@
 namespace kovalt {
 
 LoginViewModel::LoginViewModel(AppState& app, KeychainStore& credentials, QObject* parent)
-    : QObject(parent), m_app(&app), m_credentials(credentials)
+    : QObject(parent), m_app(&app), m_credentials(credentials), m_sessionExpired(app.authFailedAt().has_value())
 {
-    connect(&app, &AppState::authFailedAtChanged, this, &LoginViewModel::changed);
+    connect(&app, &AppState::authFailedAtChanged, this, [this] {
+        // The application records a failure before it signs out; a failure that arrives once the
+        // user has signed out themselves (a request still under way, a poll without a token) is
+        // no expired session.
+        m_sessionExpired = m_app->authFailedAt() && (m_sessionExpired || m_app->hasToken());
+        emit changed();
+    });
 }
 
 void LoginViewModel::setUsername(const QString& value)
@@ -37,7 +43,7 @@ bool LoginViewModel::canSubmit() const
 
 bool LoginViewModel::showsAuthWarning() const
 {
-    return m_app && m_app->authFailedAt().has_value();
+    return m_app && m_sessionExpired;
 }
 
 void LoginViewModel::loadKnownUsernames()

@@ -31,7 +31,8 @@ public:
 
     //! A name that is not blank and a password that is not empty (blanks count as a password).
     bool canSubmit() const;
-    //! The backend rejected the stored token: "session 失效，请重新登录" shows.
+    //! The backend rejected the token of the signed-in user: "session 失效，请重新登录" shows.
+    //! A sign-out the user chose never shows it, whatever fails after it.
     bool showsAuthWarning() const;
 
     //! Reads the stored names again; called each time the screen is shown.
@@ -55,6 +56,7 @@ private:
     QString m_username;
     QString m_password;
     std::optional<QString> m_loginError;
+    bool m_sessionExpired = false;
     bool m_isLoggingIn = false;
     QStringList m_knownUsernames;
 };

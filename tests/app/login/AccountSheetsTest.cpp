@@ -173,5 +173,18 @@ TEST_F(AccountSheetsTest, RelationsAsOwnerBindRemoveAndReload)
     EXPECT_FALSE(error->isVisible());
 }
 
+TEST_F(AccountSheetsTest, RelationsAsTheMemberSayTheMemberIsAMember)
+{
+    ASSERT_NO_THROW(await(app->switchUser(QStringLiteral("member"))));
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "relationsRow"), Qt::LeftButton);
+    RelationManagementView* relations = switcher->relationsSheet();
+    ASSERT_TRUE(relations && relations->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !relations->findChildren<QWidget*>(QStringLiteral("relationRow")).isEmpty(); }));
+    auto* row = relations->findChild<QWidget*>(QStringLiteral("relationRow"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("relationLine"))->text(), QStringLiteral("TA 绑定你 · 你是 成员"));
+    EXPECT_EQ(row->findChild<QMenu*>(QStringLiteral("relationMenu")), nullptr) << "the member hands nothing over";
+}
+
 } // namespace
 } // namespace kovalt::test

@@ -146,14 +146,23 @@ TEST_F(LoginViewModelTest, KnownNamesComeFromTheDeviceAndFillOnlyTheName)
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(LoginViewModelTest, TheWarningFollowsTheAuthenticationFailure)
+TEST_F(LoginViewModelTest, TheWarningFollowsTheAuthenticationFailureOfTheSignedInUser)
 {
     QSignalSpy changed(&model, &LoginViewModel::changed);
     EXPECT_FALSE(model.showsAuthWarning());
+    // Expired: the failure is recorded while the user is signed in, then the token goes.
+    app->setHasToken(true);
     app->setAuthFailedAt(clock.now());
+    app->setHasToken(false);
     EXPECT_TRUE(model.showsAuthWarning());
     EXPECT_GE(changed.count(), 1);
-    app->setAuthFailedAt(std::nullopt);
+    app->setAuthFailedAt(clock.now().addSecs(5)); // a later failure keeps it
+    EXPECT_TRUE(model.showsAuthWarning());
+    app->setAuthFailedAt(std::nullopt); // a successful sign-in
+    EXPECT_FALSE(model.showsAuthWarning());
+
+    // Signed out by choice: a request that fails afterwards is no expired session.
+    app->setAuthFailedAt(clock.now().addSecs(10));
     EXPECT_FALSE(model.showsAuthWarning());
 }
 
