@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceAccountComponents.h"
 #include "app/finance/FinanceAccountSheets.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -180,15 +181,9 @@ QWidget* accountTxRow(const Transaction& t)
     return row;
 }
 
-QFrame* divider()
+QWidget* divider(const DynamicColor& color = DSColor::gray100)
 {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DSColor::gray100());
-    line->setPalette(p);
-    return line;
+    return new Hairline(nullptr, color);
 }
 
 } // namespace
@@ -430,11 +425,7 @@ QWidget* FinanceAccountDetailView::buildTabRow()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(row);
-    auto* line = divider();
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DSColor::gray200());
-    line->setPalette(p);
-    v->addWidget(line);
+    v->addWidget(divider(DSColor::gray200));
     return wrap;
 }
 
@@ -518,8 +509,12 @@ QWidget* FinanceAccountDetailView::buildCsv(const Account& a)
         if (!m_reconcile && m_reconcileFactory)
             m_reconcile = m_reconcileFactory();
         if (m_reconcile) {
-            m_reconcile->setMinimumHeight(320);
-            v->addWidget(m_reconcile);
+            // At least 320 high, else as tall as its content: it never scrolls inside this sheet's
+            // scroll area. A strut, not a minimum height, which would fix the height at 320.
+            auto* holder = new QHBoxLayout;
+            holder->addStrut(kReconcileMinimumHeight);
+            holder->addWidget(m_reconcile);
+            v->addLayout(holder);
             m_reconcile->show();
         }
         return page;
@@ -621,7 +616,8 @@ void FinanceAccountDetailView::askDelete()
                                 QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"), QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    // Return must not delete: it presses the default button.
+    box->setDefaultButton(box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
     connect(remove, &QPushButton::clicked, this, [this] {
         if (m_model->deleteAccount())
             emit closeRequested();

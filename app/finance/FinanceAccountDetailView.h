@@ -50,6 +50,8 @@ public:
     QWidget* tabPage() const;
     //! The reconcile screen while the CSV tab shows it.
     QWidget* reconcileScreen() const { return m_reconcile; }
+    //! The height the CSV tab gives the reconcile screen at least.
+    static constexpr int kReconcileMinimumHeight = 320;
     QAbstractButton* parkButton() const { return m_park; }
     QAbstractButton* ignoreButton() const { return m_ignore; }
     QAbstractButton* reportButton() const { return m_report; }

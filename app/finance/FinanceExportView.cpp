@@ -2,8 +2,10 @@
 #include "app/finance/FinanceExportView.h"
 
 #include "app/finance/BannerView.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -13,6 +15,7 @@
 #include "core/store/Detach.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,12 +31,9 @@ KitLabel* label(const QString& text, int size, const DynamicColor& color, QWidge
     return new KitLabel(text, Fonts::ui(size, weight), color, parent);
 }
 
-QFrame* rule(QWidget* parent)
+QWidget* rule(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new Hairline(parent);
 }
 
 } // namespace
@@ -152,12 +152,12 @@ void FinanceExportView::triggerExport()
     const bool csv = m_model->selectedFormat() == FinanceExportModel::ExportFormat::csv;
     if (m_dialog)
         m_dialog->deleteLater();
-    m_dialog = new QFileDialog(this, QStringLiteral("导出"), m_model->defaultFilename(),
+    const QString suggested = QDir(filedialogs::saveFolder()).filePath(m_model->defaultFilename());
+    m_dialog = new QFileDialog(this, QStringLiteral("导出"), suggested,
                                csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Markdown (*.md *.txt)"));
     m_dialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_dialog->setOption(QFileDialog::DontUseNativeDialog);
     m_dialog->setWindowModality(Qt::WindowModal);
-    m_dialog->selectFile(m_model->defaultFilename());
+    m_dialog->selectFile(suggested);
     QFileDialog* dialog = m_dialog;
     connect(dialog, &QFileDialog::fileSelected, this,
             [this, content](const QString& path) { detach(m_model->save(path, content), "export save"); });

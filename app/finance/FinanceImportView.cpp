@@ -4,6 +4,7 @@
 #include "app/finance/BannerView.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -319,7 +320,7 @@ void FinanceImportView::showEvent(QShowEvent* event)
 
 void FinanceImportView::openFileDialog()
 {
-    auto* dialog = new QFileDialog(this, QStringLiteral("选择账单"), QString(),
+    auto* dialog = new QFileDialog(this, QStringLiteral("选择账单"), filedialogs::openFolder(),
                                    QStringLiteral("账单 (*.csv *.xlsx);;CSV (*.csv);;XLSX (*.xlsx)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

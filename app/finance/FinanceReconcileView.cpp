@@ -5,8 +5,10 @@
 #include "app/finance/CreateFromBankSheet.h"
 #include "app/finance/FixAmountSheet.h"
 #include "app/finance/ReconcileSections.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -24,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -274,6 +277,32 @@ void FinanceReconcileView::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     const int m = marginFor(viewport()->width());
     m_centre->setContentsMargins(m, m, m, m);
+    // Another width wraps the content to another height.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+QSize FinanceReconcileView::sizeHint() const
+{
+    return {widget()->sizeHint().width(), minimumSizeHint().height()};
+}
+
+QSize FinanceReconcileView::minimumSizeHint() const
+{
+    // A minimum, not a preferred height: a host's scroll area follows its content's minimum, so
+    // embedded there the screen is as tall as its content and its own scroll bar stays away.
+    const QWidget* content = widget();
+    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    return {QScrollArea::minimumSizeHint().width(), height};
+}
+
+bool FinanceReconcileView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content grew or shrank (a result came in, a section opened): the host lays out again.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void FinanceReconcileView::setTab(Tab tab)
@@ -309,7 +338,7 @@ void FinanceReconcileView::retryForCurrentTab()
 
 void FinanceReconcileView::openFileDialog()
 {
-    auto* dialog = new QFileDialog(this, QStringLiteral("选择账单文件"), QString(),
+    auto* dialog = new QFileDialog(this, QStringLiteral("选择账单文件"), filedialogs::openFolder(),
                                    QStringLiteral("账单 (*.csv *.xlsx *.txt);;CSV (*.csv);;XLSX (*.xlsx);;文本 (*.txt)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -490,10 +519,7 @@ void FinanceReconcileView::rebuildRules()
         line->addWidget(remove);
         m_rulesLayout->addWidget(row);
         if (rule.id != lastId) {
-            auto* divider = new QFrame(m_rulesContent);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            m_rulesLayout->addWidget(divider);
+            m_rulesLayout->addWidget(new Hairline(m_rulesContent));
         }
     }
 }

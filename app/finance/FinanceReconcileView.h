@@ -54,9 +54,15 @@ public:
     //! Margins of 16 instead of 24 once the screen is too narrow for the regular layout.
     static int marginFor(int width) { return width < 600 ? 16 : 24; }
 
+    // The account detail, which scrolls, embeds the screen: there it is as tall as its content and
+    // never scrolls inside that scroll area.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildUploadCard(QWidget* parent);

@@ -293,6 +293,7 @@ void FinanceView::refreshCharts()
         h->addLayout(legend, 1);
     }
     m_pieCard->contentLayout()->addWidget(m_pieBody);
+    m_pieBody->show(); // takes its room at once, as the rows do
 }
 
 void FinanceView::showDeleteAlert()
@@ -316,6 +317,8 @@ void FinanceView::showDeleteAlert()
     QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDelete"));
     box->setEscapeButton(cancel);
+    // Return must not delete: it presses the default button.
+    box->setDefaultButton(cancel);
     QPointer<FinanceViewModel> model(m_model);
     connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
         if (!model)

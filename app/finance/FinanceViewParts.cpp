@@ -352,6 +352,9 @@ void FinanceView::rebuildTransactions()
         }
     }
     m_txCard->contentLayout()->addWidget(m_txBody);
+    // Shown now, not on the layout's next turn: hidden, it would take no room for a moment, the
+    // page would shrink and the scroll position would jump to the top.
+    m_txBody->show();
 }
 
 void FinanceView::rebuildDrafts()

@@ -171,6 +171,10 @@ void FinanceWidget::rebuild()
         box->addWidget(new WeekBars(f.weekBars, m_content));
     }
     m_layout->addWidget(m_content);
+    // Shown and placed now, not on the layout's next turn: until then the card would paint as an
+    // empty box.
+    m_content->show();
+    m_layout->activate();
     updateGeometry();
 }
 

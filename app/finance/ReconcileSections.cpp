@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/ReconcileSections.h"
 
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -26,14 +27,15 @@ public:
     ElidedLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent, QFont::Weight weight = QFont::Normal)
         : KitLabel(QString(), Fonts::ui(size, weight), color, parent), m_full(text)
     {
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its whole width when there is room, down to a few characters when there is not.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setToolTip(text.toHtmlEscaped());
         setAccessibleName(text);
         elide();
     }
     QString fullText() const { return m_full; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full), KitLabel::sizeHint().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full) + 1, KitLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, KitLabel::minimumSizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -43,16 +45,14 @@ protected:
     }
 
 private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width(), 40))); }
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width(), kMinimumWidth))); }
+    static constexpr int kMinimumWidth = 40;
     QString m_full;
 };
 
-QFrame* rowDivider(QWidget* parent)
+QWidget* rowDivider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new Hairline(parent);
 }
 
 //! Rows one above the other with a divider between two.

@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceAccountSheets.h"
 #include "app/finance/FlowLayout.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -415,10 +416,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     column->addWidget(m_items);
 
     if (m_options.hasDelete) {
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setContentsMargins(0, 4, 0, 4);
-        column->addWidget(divider);
+        column->addWidget(new Hairline(nullptr, DSColor::gray200, 4));
         m_delete = new DeleteButton;
         m_delete->setObjectName(QStringLiteral("deleteButton"));
         connect(m_delete, &QAbstractButton::clicked, this, &TransactionEditSheet::deleteRequested);
@@ -437,6 +435,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     connect(m_description, &QPlainTextEdit::textChanged, this,
             [this] { m_model->setDescription(m_description->toPlainText()); });
     connect(m_model, &TransactionEditSheetModel::changed, this, &TransactionEditSheet::refresh);
+    // The save fill and the hero's pills carry colours of the appearance they were made in.
+    connect(&Theme::shared(), &Theme::changed, this, &TransactionEditSheet::refresh);
     refresh();
 }
 
@@ -571,9 +571,7 @@ void TransactionEditSheet::rebuildItems()
             m_items->addContent(row);
         }
         if (const std::optional<ItemsTotal> total = TransactionEditSheetModel::itemsTotal(d.amount, items)) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            m_items->addContent(divider);
+            m_items->addContent(new Hairline);
             auto* row = new QWidget;
             row->setObjectName(QStringLiteral("itemsTotal"));
             auto* h = new QHBoxLayout(row);

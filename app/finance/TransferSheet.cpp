@@ -169,11 +169,13 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     grab->setFixedSize(36, 5);
     grab->setObjectName(QStringLiteral("grabBar"));
     grab->setAutoFillBackground(true);
-    {
+    const auto colourGrab = [grab] {
         QPalette p = grab->palette();
         p.setColor(QPalette::Window, DSColor::gray300());
         grab->setPalette(p);
-    }
+    };
+    colourGrab();
+    connect(&Theme::shared(), &Theme::changed, grab, colourGrab);
     column->addWidget(grab, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     auto* title = new KitLabel(QStringLiteral("转账"), Fonts::ui(17, QFont::Bold), DSColor::gray900);

@@ -17,6 +17,21 @@ void paintShellCard(QPainter& painter, const QRectF& rect, double borderWidth)
     strokeInside(painter, rect, 12, DSColor::gray200(), borderWidth);
 }
 
+Hairline::Hairline(QWidget* parent, const DynamicColor& color, int margin)
+    : QWidget(parent), m_color(color), m_margin(margin)
+{
+    setObjectName(QStringLiteral("hairline"));
+    setFixedHeight(1 + 2 * margin);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    followTheme(this);
+}
+
+void Hairline::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, m_margin, width(), 1), m_color());
+}
+
 SymbolLabel::SymbolLabel(const QString& symbol, int pixelSize, const DynamicColor& color, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize), m_side(pixelSize + 4), m_color(color)
 {

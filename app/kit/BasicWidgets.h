@@ -57,6 +57,23 @@ private:
     bool m_card = false;
 };
 
+//! A horizontal one-pixel divider in a token colour that follows the appearance, with `margin`
+//! pixels of space above and below. (A QFrame line is drawn in the text colour: bright white in
+//! the dark appearance.)
+class Hairline : public QWidget {
+    Q_OBJECT
+public:
+    explicit Hairline(QWidget* parent = nullptr, const DynamicColor& color = DSColor::gray200, int margin = 0);
+    const DynamicColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DynamicColor m_color;
+    int m_margin;
+};
+
 //! The page of an organ that has no screens of its own yet.
 class OrganPlaceholder : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/CategoryEditorSheet.h"
 
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/ColorText.h"
 #include "app/kit/Components/ColorPresetRow.h"
 #include "app/kit/Fonts.h"
@@ -198,10 +199,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     layout->addLayout(colorSection);
 
     if (m_model.showsDelete()) {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Plain);
-        layout->addWidget(line);
+        layout->addWidget(new Hairline);
         m_delete = new QPushButton(Symbols::glyph(u"trash") + QStringLiteral("  删除此分类"));
         m_delete->setObjectName(QStringLiteral("deleteButton"));
         m_delete->setAccessibleName(QStringLiteral("删除此分类"));

@@ -338,6 +338,8 @@ TEST_F(AccountDetail, DeletingClosesAtOnceWhileTheServerIsStillAsked)
     QMessageBox* confirm = list.detailView()->deleteConfirmation();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), QStringLiteral("删除这个账户？"));
+    ASSERT_TRUE(confirm->defaultButton());
+    EXPECT_EQ(confirm->defaultButton()->text(), QStringLiteral("取消")) << "Return keeps the account";
     QAbstractButton* remove = nullptr;
     for (QAbstractButton* b : confirm->buttons())
         if (b->text() == QStringLiteral("删除"))
@@ -378,7 +380,10 @@ TEST_F(AccountDetail, TheCsvTabEmbedsTheHostsReconcileScreenOnlyForParsableAccou
     ASSERT_NE(commbank.reconcileScreen(), nullptr);
     EXPECT_EQ(commbank.reconcileScreen()->objectName(), QStringLiteral("reconcileScreen"));
     EXPECT_TRUE(commbank.reconcileScreen()->isVisibleTo(&commbank));
-    EXPECT_GE(commbank.reconcileScreen()->minimumHeight(), 320);
+    // At least 320 high as laid out (a minimum height of its own would keep it from growing).
+    commbank.resize(540, 620);
+    QApplication::processEvents();
+    EXPECT_GE(commbank.reconcileScreen()->height(), 320);
     // A store change redraws the tab but keeps the same screen (its own state survives).
     QWidget* first = commbank.reconcileScreen();
     emit store->changed();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QTimeZone>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QTest>
 
@@ -81,6 +82,8 @@ class FinanceExportStandin : public FinanceStandinTest {
 protected:
     void open()
     {
+        // Exports start in the Documents folder, never in the folder the application started from.
+        EXPECT_TRUE(QDir().mkpath(documents()));
         view = std::make_unique<FinanceExportView>(*app, nullptr, clock);
         view->resize(1100, 720);
         view->show();
@@ -91,10 +94,11 @@ protected:
         QTest::mouseClick(view->findChild<QAbstractButton*>("exportButton"), Qt::LeftButton);
         QFileDialog* dialog = view->saveDialog();
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->selectedFiles().value(0).section(u'/', -1), view->model().defaultFilename());
+        EXPECT_EQ(dialog->selectedFiles().value(0), QDir(documents()).filePath(view->model().defaultFilename()));
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     }
+    QString documents() const { return home.path() + QStringLiteral("/Documents"); }
     std::unique_ptr<FinanceExportView> view;
 };
 

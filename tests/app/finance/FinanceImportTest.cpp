@@ -8,7 +8,10 @@
 
 #include "app/kit/ViewModifiers.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +89,18 @@ protected:
     std::vector<TestDraftCard*> draftCards() const { return cardsIn<TestDraftCard>(view.get()); }
     std::unique_ptr<FinanceImportView> view;
 };
+
+TEST_F(FinanceImportStandin, TheFileDialogStartsInDownloadsNotTheWorkingFolder)
+{
+    const QString downloads = home.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    open();
+    QTest::mouseClick(view->findChild<QAbstractButton*>("dropZone"), Qt::LeftButton);
+    auto* dialog = view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), downloads);
+    dialog->reject();
+}
 
 TEST_F(FinanceImportStandin, AThreeRowBillBooksOneSkipsTheDuplicateAndQueuesTheNewRow)
 {

@@ -2,6 +2,8 @@
 // The bank reconcile screen: its pure rules as tables of named cases, then a statement matched by
 // the stand-in and settled row by row through the screen and its sheets.
 #include "app/finance/AddRuleSheet.h"
+#include "app/finance/FinanceAccountsModel.h"
+#include "app/finance/FinanceAccountsView.h"
 #include "app/finance/CreateFromBankSheet.h"
 #include "app/finance/FinanceReconcileModel.h"
 #include "app/finance/FinanceReconcileView.h"
@@ -16,7 +18,11 @@
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTest>
 
@@ -418,6 +424,56 @@ TEST_F(FinanceReconcileStandin, AStatementShowsPillsAndFourSectionsAndItsRowsAre
     view->findChild<SectionStatusBanner*>("reconcileBanner")->retry();
     EXPECT_FALSE(store().state().errorMessage);
     EXPECT_TRUE(store().matchResult());
+}
+
+TEST_F(FinanceReconcileStandin, InTheAccountDetailTheScreenGrowsWithItsResultAndANearMatchReadsInFull)
+{
+    const auto& accounts = app->finance().accounts();
+    const auto bank = std::find_if(accounts.begin(), accounts.end(), [](const Account& a) { return supportsCsvReconcile(a); });
+    ASSERT_NE(bank, accounts.end());
+    FinanceAccountsView list(app->finance(), [this] { return new FinanceReconcileView(*app, nullptr, clock); });
+    list.resize(1100, 720);
+    list.show();
+    list.openDetail(bank->id);
+    FinanceAccountDetailView* detail = list.detailView();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->tabButton(AccountDetailTab::Csv), Qt::LeftButton);
+    auto* screen = qobject_cast<FinanceReconcileView*>(detail->reconcileScreen());
+    ASSERT_TRUE(screen);
+
+    const auto [exact, near] = twoExpenses();
+    QByteArray csv = "date,amount,description\n";
+    csv += line(near, -(near.amount + 0.5), "NEAR ONE");
+    csv += line(exact, -exact.amount, "WOOLWORTHS EXACT");
+    screen->pickFile(writeFile(files, QStringLiteral("commbank.csv"), csv));
+    WAIT_TRUE(store().matchResult() && !store().isMatching(), 10000);
+    ASSERT_EQ(store().matchResult()->fuzzy_suggestions.size(), std::size_t(1));
+    const QString voiceLine = FinanceReconcileModel::fuzzyVoiceLine(store().matchResult()->fuzzy_suggestions[0]);
+    WAIT_TRUE(!screen->findChildren<QWidget*>(QStringLiteral("fuzzyRow")).isEmpty(), 5000);
+
+    // One scroll area, the detail's: the screen grows to what it shows (the layouts above it
+    // follow over a few turns of the event loop).
+    WAIT_TRUE(screen->verticalScrollBar()->maximum() == 0 && screen->height() >= screen->widget()->height(), 3000)
+        << "screen " << screen->height() << ", its content " << screen->widget()->height();
+    QWidget* row = screen->findChild<QWidget*>(QStringLiteral("fuzzyRow"));
+    QLabel* voice = nullptr;
+    for (auto* label : row->findChildren<QLabel*>())
+        if (label->accessibleName() == voiceLine)
+            voice = label;
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->text(), voiceLine) << "room enough: not cut";
+    EXPECT_GE(voice->width(), voice->fontMetrics().horizontalAdvance(voiceLine));
+    for (auto* label : row->findChildren<QLabel*>())
+        if (label != voice && label->parentWidget() == voice->parentWidget() && label->x() > voice->x()) {
+            EXPECT_GE(label->x(), voice->geometry().right()) << label->text().toStdString() << " overlaps the voice line";
+        }
+    // The detail's own scroll area brings the near match into view for the picture.
+    for (QWidget* up = screen->parentWidget(); up; up = up->parentWidget())
+        if (auto* host = qobject_cast<QScrollArea*>(up)) {
+            host->ensureWidgetVisible(row, 0, 120);
+            break;
+        }
+    financeShots(*list.detailSheet(), QStringLiteral("FinanceAccountDetailView-csv-result"), list.detailSheet()->size());
 }
 
 TEST_F(FinanceReconcileStandin, RulesAreListedAddedAndDeletedOnTheRulesTab)

@@ -20,8 +20,12 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -216,6 +220,67 @@ TEST_F(FinanceScreensTest, DeleteAsksFirstAndCancelKeepsTheRow)
     EXPECT_TRUE(std::none_of(app->finance().transactions().begin(), app->finance().transactions().end(),
                              [&](const Transaction& t) { return t.id == target.id; }));
     EXPECT_FALSE(app->finance().state().errorMessage);
+}
+
+TEST_F(FinanceScreensTest, AnEditKeepsTheLedgerWhereTheUserWasReading)
+{
+    FinanceView view(*app, context());
+    view.resize(1100, 720);
+    view.show();
+    WAIT_TRUE(rowCount(view) > 8, 10000);
+    QScrollBar* bar = view.verticalScrollBar();
+    WAIT_TRUE(bar->maximum() > 400, 5000) << "page " << view.widget()->height() << ", viewport " << view.viewport()->height();
+    bar->setValue(bar->maximum() * 2 / 3);
+    const int reading = bar->value();
+    const auto shown = [&view](QWidget* w) {
+        return view.viewport()->rect().contains(QRect(w->mapTo(view.viewport(), QPoint(0, 0)), w->size()));
+    };
+    TransactionRow* picked = nullptr;
+    for (auto* row : view.findChildren<TransactionRow*>(QStringLiteral("txRow")))
+        if (!picked && shown(row))
+            picked = row;
+    const int pickedAt = picked ? picked->mapTo(view.viewport(), QPoint(0, 0)).y() : 0;
+    ASSERT_TRUE(picked);
+    const std::int64_t id = picked->transaction().id;
+    QTest::mouseClick(picked, Qt::LeftButton);
+    const QPointer<TransactionEditSheet> sheet = view.findChild<TransactionEditSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->descriptionField()->setPlainText(QStringLiteral("改过的描述"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    WAIT_TRUE((!sheet || !sheet->isVisible()) && client->requestsInFlight() == 0, 10000);
+    const auto& all = app->finance().transactions();
+    WAIT_TRUE(std::any_of(all.begin(), all.end(),
+                          [&](const Transaction& t) { return t.id == id && t.desc == QStringLiteral("改过的描述"); }),
+              10000);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), reading) << "the page stays where the user was reading";
+    TransactionRow* edited = nullptr;
+    for (auto* row : view.findChildren<TransactionRow*>(QStringLiteral("txRow")))
+        if (row->transaction().id == id)
+            edited = row;
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(shown(edited));
+    EXPECT_EQ(edited->mapTo(view.viewport(), QPoint(0, 0)).y(), pickedAt) << "the edited row stays where it was";
+}
+
+TEST_F(FinanceScreensTest, ReturnInTheDeleteAlertKeepsTheRow)
+{
+    FinanceView view(*app, context());
+    view.resize(1100, 720);
+    view.show();
+    WAIT_TRUE(!view.model().displayMonthTx().empty(), 10000);
+    const Transaction target = view.model().filteredTx().front();
+    view.findChild<TransactionRow*>(QStringLiteral("txRow"))->onDelete();
+    QMessageBox* alert = view.deleteAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->defaultButton(), alert->findChild<QPushButton*>(QStringLiteral("cancelDelete")));
+    const QPointer<QMessageBox> shown(alert);
+    QTest::keyClick(alert, Qt::Key_Return);
+    WAIT_TRUE(!shown || !shown->isVisible(), 2000);
+    EXPECT_FALSE(view.model().deletingTransaction());
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    EXPECT_TRUE(std::any_of(app->finance().transactions().begin(), app->finance().transactions().end(),
+                            [&](const Transaction& t) { return t.id == target.id; }));
 }
 
 TEST_F(FinanceScreensTest, AFinanceCardConfirmedInTheChatReloadsLedgerAndOverview)

@@ -6,6 +6,7 @@
 #include "app/finance/TransactionEditSheet.h"
 
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,6 +96,21 @@ TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
 
     sheet.descriptionField()->clear();
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
+}
+
+TEST_F(TransactionSheet, AnOpenSheetFollowsALiveChangeOfAppearance)
+{
+    Theme::shared().setOverride(Appearance::Light);
+    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, std::nullopt},
+                               &client);
+    sheet.show();
+    ASSERT_TRUE(sheet.saveButton()->isEnabled());
+    EXPECT_EQ(sheet.saveButton()->palette().color(QPalette::Button), DSColor::indigo.light());
+    Theme::shared().setOverride(Appearance::Dark);
+    EXPECT_EQ(sheet.saveButton()->palette().color(QPalette::Button), DSColor::indigo.dark());
+    for (const QFrame* frame : sheet.findChildren<QFrame*>())
+        EXPECT_NE(frame->frameShape(), QFrame::HLine) << "a QFrame line is drawn in the text colour, white when dark";
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(TransactionSheet, ANewEntryStartsEmptyAndCannotBeSaved)

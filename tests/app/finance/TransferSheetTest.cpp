@@ -55,6 +55,19 @@ protected:
     std::map<QByteArray, double> rates;
 };
 
+TEST_F(Transfer, TheGrabBarFollowsALiveChangeOfAppearance)
+{
+    Theme::shared().setOverride(Appearance::Light);
+    TransferSheet sheet(*store);
+    sheet.show();
+    QWidget* grab = sheet.findChild<QWidget*>(QStringLiteral("grabBar"));
+    ASSERT_TRUE(grab);
+    EXPECT_EQ(grab->palette().color(QPalette::Window), DSColor::gray300.light());
+    Theme::shared().setOverride(Appearance::Dark);
+    EXPECT_EQ(grab->palette().color(QPalette::Window), DSColor::gray300.dark());
+    Theme::shared().setOverride(Appearance::Light);
+}
+
 TEST_F(Transfer, OneRateRequestPerPairAndTheArrivingAmountFollows)
 {
     serveRate("AUD", 4.7);
