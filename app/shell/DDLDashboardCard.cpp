@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -149,6 +150,12 @@ void DDLDashboardCard::rebuild()
         }
         delete item;
     }
+    // New rows are shown and placed at once, not on the layout's next turn: until then the card
+    // would paint as an empty box.
+    const auto add = [this](QWidget* w) {
+        m_body->addWidget(w);
+        w->show();
+    };
     const DDLStore& store = m_appState.ddl();
     m_spinner->setVisible(ddlcard::showsSpinner(store.items(), store.state().isLoading));
     const std::vector<DDLItem> open = store.openItems();
@@ -160,18 +167,20 @@ void DDLDashboardCard::rebuild()
         empty->setObjectName(QStringLiteral("ddlEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(0, 8, 0, 8);
-        m_body->addWidget(empty);
+        add(empty);
+        layout()->activate();
         return;
     }
     for (const DDLItem& item : preview)
-        m_body->addWidget(ddlRow(m_appState, item, this));
+        add(ddlRow(m_appState, item, this));
     const QString more = ddlcard::moreLine(open);
     if (!more.isEmpty()) {
         auto* label = new KitLabel(more, Fonts::ui(12, QFont::Medium), DSColor::gray400, this);
         label->setObjectName(QStringLiteral("ddlMore"));
         label->setContentsMargins(0, 1, 0, 0);
-        m_body->addWidget(label);
+        add(label);
     }
+    layout()->activate();
 }
 
 void DDLDashboardCard::paintEvent(QPaintEvent*)
@@ -182,31 +191,50 @@ void DDLDashboardCard::paintEvent(QPaintEvent*)
         painter.fillRect(line->geometry(), DSColor::gray200());
 }
 
-DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent) : QWidget(parent), m_appState(appState)
+DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_lastError(appState.ddl().state().errorMessage)
 {
     setObjectName(QStringLiteral("ddlUndoToast"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    layout->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 15, DSColor::success, this));
+    m_symbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 15, DSColor::success, this);
+    layout->addWidget(m_symbol);
     m_text = new KitLabel(QString(), Fonts::ui(13), DSColor::gray900, this);
     m_text->setObjectName(QStringLiteral("ddlUndoText"));
     layout->addWidget(m_text, 1);
     layout->addSpacing(8);
-    auto* undo = new QPushButton(QStringLiteral("撤销"), this);
-    undo->setObjectName(QStringLiteral("ddlUndoButton"));
-    undo->setFlat(true);
-    undo->setFont(Fonts::ui(15, QFont::Medium));
-    undo->setCursor(Qt::PointingHandCursor);
-    undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));
-    connect(undo, &QPushButton::clicked, this, [this] {
+    m_undo = new QPushButton(QStringLiteral("撤销"), this);
+    m_undo->setObjectName(QStringLiteral("ddlUndoButton"));
+    m_undo->setFlat(true);
+    m_undo->setFont(Fonts::ui(15, QFont::Medium));
+    m_undo->setCursor(Qt::PointingHandCursor);
+    const auto colourUndo = [this] {
+        m_undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));
+    };
+    colourUndo();
+    connect(&Theme::shared(), &Theme::changed, m_undo, colourUndo);
+    connect(m_undo, &QPushButton::clicked, this, [this] {
         if (const auto& offer = m_appState.ddl().pendingUndo())
             m_appState.ddl().markDone(offer->id, false);
     });
-    layout->addWidget(undo);
+    layout->addWidget(m_undo);
+    // Every offer leaves after its time, also one the store keeps standing after a refused undo.
+    m_expiry = new QTimer(this);
+    m_expiry->setSingleShot(true);
+    m_expiry->setInterval(int(DDLStore::kUndoWindow.count()));
+    connect(m_expiry, &QTimer::timeout, this, [this] {
+        m_expired = true;
+        refresh();
+    });
     followTheme(this);
     connect(&appState.ddl(), &StoreBase::changed, this, &DDLUndoToast::refresh);
     refresh();
+}
+
+void DDLUndoToast::setShowFor(std::chrono::milliseconds window)
+{
+    m_expiry->setInterval(int(window.count()));
 }
 
 QRect DDLUndoToast::placement(const QRect& area) const
@@ -218,11 +246,37 @@ QRect DDLUndoToast::placement(const QRect& area) const
 
 void DDLUndoToast::refresh()
 {
-    const auto& offer = m_appState.ddl().pendingUndo();
+    const DDLStore& store = m_appState.ddl();
+    const auto& offer = store.pendingUndo();
+    if (offer && offer->token != m_token) {
+        // A new offer: its own time, and only failures from now on are its.
+        m_token = offer->token;
+        m_expired = false;
+        m_failure.reset();
+        m_expiry->start();
+    }
+    const std::optional<QString>& error = store.state().errorMessage;
+    if (error != m_lastError) {
+        if (error && offer) {
+            // A refusal may come late: its message gets the whole time again.
+            m_failure = error;
+            m_expired = false;
+            m_expiry->start();
+        }
+        m_lastError = error;
+    }
+    std::optional<QString> status;
     if (offer)
-        m_text->setText(ddlcard::toastText(*offer));
-    setVisible(offer.has_value());
-    if (offer && parentWidget())
+        for (const DDLItem& item : store.items())
+            if (item.id == offer->id)
+                status = item.status;
+    const ddlcard::ToastFace face = ddlcard::toastFace(offer, status, m_expired, m_failure);
+    m_text->setText(face.text);
+    m_symbol->setSymbol(face.refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
+    m_symbol->setColor(face.refused ? DSColor::warning : DSColor::success);
+    m_undo->setVisible(face.canUndo);
+    setVisible(face.visible);
+    if (face.visible && parentWidget())
         setGeometry(placement(parentWidget()->rect()));
     raise();
 }

@@ -5,6 +5,12 @@
 
 #include <QWidget>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -12,6 +18,7 @@ namespace kovalt {
 class AppState;
 class Spinner;
 class KitLabel;
+class SymbolLabel;
 
 class DDLDashboardCard : public QWidget {
     Q_OBJECT
@@ -35,6 +42,8 @@ public:
     explicit DDLUndoToast(AppState& appState, QWidget* parent = nullptr);
     //! The toast's place at the bottom centre of `area`.
     QRect placement(const QRect& area) const;
+    //! Tests shorten how long an offer shows; the application keeps DDLStore::kUndoWindow.
+    void setShowFor(std::chrono::milliseconds window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +52,14 @@ private:
     void refresh();
 
     AppState& m_appState;
+    SymbolLabel* m_symbol;
     KitLabel* m_text;
+    QPushButton* m_undo;
+    QTimer* m_expiry;
+    std::int64_t m_token = -1;
+    bool m_expired = false;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_failure;
 };
 
 } // namespace kovalt

@@ -74,4 +74,17 @@ QString toastText(const DDLStore::DDLUndo& undo)
     return QStringLiteral("已完成「") + undo.title + QStringLiteral("」");
 }
 
+ToastFace toastFace(const std::optional<DDLStore::DDLUndo>& offer, const std::optional<QString>& offeredStatus,
+                    bool expired, const std::optional<QString>& failure)
+{
+    if (!offer || expired)
+        return {};
+    const bool done = offeredStatus == QStringLiteral("done");
+    if (failure)
+        return {true, *failure, true, done};
+    if (!done)
+        return {};
+    return {true, toastText(*offer), false, true};
+}
+
 } // namespace kovalt::ddlcard

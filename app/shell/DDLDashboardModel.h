@@ -39,4 +39,21 @@ ChipStyle chipStyle(std::int64_t daysLeft);
 //! "已完成「title」".
 QString toastText(const DDLStore::DDLUndo& undo);
 
+//! What the undo toast shows.
+struct ToastFace {
+    bool visible = false;
+    QString text;
+    bool refused = false; //!< a warning in place of the check mark
+    bool canUndo = false;
+    bool operator==(const ToastFace&) const = default;
+};
+
+//! The toast for the store's undo offer. `offeredStatus` is the status of the offered item in the
+//! store now (none when the store no longer holds it); `expired` says the toast's time for this
+//! offer is over; `failure` is the store's message of a status write refused while the offer
+//! stands. A refused write shows its message, with "撤销" only while the item is done; an offer
+//! whose item is open again without a message, or whose time is over, shows nothing.
+ToastFace toastFace(const std::optional<DDLStore::DDLUndo>& offer, const std::optional<QString>& offeredStatus,
+                    bool expired, const std::optional<QString>& failure);
+
 } // namespace kovalt::ddlcard

@@ -134,13 +134,7 @@ void HomeView::rebuild()
     header->addWidget(new KitLabel(QStringLiteral("复盘提醒"), Fonts::ui(15, QFont::Medium), DSColor::gray900, card));
     header->addStretch(1);
     cardLayout->addLayout(header);
-    auto* line = new QWidget(card);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DSColor::gray200());
-    line->setPalette(p);
-    cardLayout->addWidget(line);
+    cardLayout->addWidget(new Hairline(card));
     auto* list = new QVBoxLayout;
     list->setSpacing(7);
     for (const home::HomeReminder& reminder : home::activeReminders(now.date())) {

@@ -207,6 +207,7 @@ void KovaltRootView::placeOverlays()
 void KovaltRootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_model.setAvailableWidth(width());
     placeOverlays();
 }
 

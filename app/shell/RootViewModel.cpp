@@ -155,7 +155,22 @@ QString RootViewModel::currentUserInitial() const
 
 bool RootViewModel::showsRightPane() const
 {
-    return !m_rightCollapsed && m_route.kind != KovaltRoute::Kind::Conversation;
+    return !m_rightCollapsed && m_route.kind != KovaltRoute::Kind::Conversation && rightPaneFits();
+}
+
+void RootViewModel::setAvailableWidth(int width)
+{
+    const bool fitted = rightPaneFits();
+    m_availableWidth = width;
+    if (rightPaneFits() != fitted)
+        emit panesChanged();
+}
+
+bool RootViewModel::rightPaneFits() const
+{
+    // A one-pixel divider stands beside each side pane.
+    const int left = m_leftCollapsed ? 0 : kSidebarWidth + 1;
+    return m_availableWidth >= left + kCentreRegularWidth + 1 + kRightPaneWidth;
 }
 
 std::vector<RootViewModel::SidebarRow> RootViewModel::rootSidebarRows() const
@@ -194,7 +209,7 @@ RootViewModel::ToolbarButton RootViewModel::leftToggle() const
 bool RootViewModel::showsClearChat() const
 {
     return m_route.kind == KovaltRoute::Kind::Conversation ||
-           (m_rightPaneMode == RightPaneMode::Conversation && !m_rightCollapsed);
+           (m_rightPaneMode == RightPaneMode::Conversation && !m_rightCollapsed && rightPaneFits());
 }
 
 void RootViewModel::clearChat()

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kovalt {
@@ -61,8 +62,19 @@ public:
     QString windowTitleText() const;
     //! The first character of the display name, upper-cased; "K" without one.
     QString currentUserInitial() const;
-    //! Whether the right pane is present: not collapsed and not the conversation route.
+    //! Whether the right pane is present: not collapsed, not the conversation route, and there is
+    //! room for it.
     bool showsRightPane() const;
+
+    //! Widths of the panes. The centre needs kCentreRegularWidth for its pages' regular layout.
+    static constexpr int kSidebarWidth = 200;
+    static constexpr int kRightPaneWidth = 360;
+    static constexpr int kCentreRegularWidth = 520;
+    //! The width the panes share (the root view's width).
+    void setAvailableWidth(int width);
+    //! The right pane fits beside the sidebar (when shown) and the centre's regular width; below
+    //! that the right pane steps aside, with its toolbar buttons, so the centre never clips.
+    bool rightPaneFits() const;
 
     // ---- sidebar ----
     //! The root list (home, conversation, the six organs), or the organ's sub-screens.
@@ -75,7 +87,7 @@ public:
     //! Absent (empty image) on the conversation route.
     ToolbarButton rightModeToggle() const;
     ToolbarButton rightCollapseToggle() const;
-    bool showsRightPaneButtons() const { return m_route.kind != KovaltRoute::Kind::Conversation; }
+    bool showsRightPaneButtons() const { return m_route.kind != KovaltRoute::Kind::Conversation && rightPaneFits(); }
     //! The trash button that empties the chat: on the chat page, or while the right pane shows it.
     bool showsClearChat() const;
     //! Starts the active chat afresh as a new blank session.
@@ -112,6 +124,7 @@ private:
     KovaltRoute m_route;
     bool m_leftCollapsed = false;
     bool m_rightCollapsed = false;
+    int m_availableWidth = std::numeric_limits<int>::max();
     RightPaneMode m_rightPaneMode = RightPaneMode::Dashboard;
     bool m_showAccountSwitcher = false;
     std::int64_t m_financeRefreshSignal = 0;

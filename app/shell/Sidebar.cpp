@@ -64,13 +64,7 @@ void Sidebar::rebuild()
         }
         delete item;
     }
-    auto divider = [this] {
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
-        line->setFixedHeight(13); // 6 above and below the hairline
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(DSColor::gray200().name()));
-        return line;
-    };
+    auto divider = [this] { return new Hairline(this, DSColor::gray200, 6); };
     if (!m_model.showsOrganSidebar()) {
         const auto rows = m_model.rootSidebarRows();
         m_layout->addWidget(row(rows[0]));

@@ -107,5 +107,35 @@ TEST(DDLDashboardModel, BarAndChipThresholdsDiffer)
     EXPECT_EQ(ddlcard::toastText({"x", "交房租", 3}), QString::fromUtf8("已完成「交房租」"));
 }
 
+TEST(DDLUndoToastFace, AnOfferShowsUntilItsTimeAndARefusedWriteShowsItsMessage)
+{
+    using ddlcard::ToastFace;
+    const DDLStore::DDLUndo offer{"inbox-1", "交作业", 4};
+    const std::optional<QString> none;
+    const QString refused = QStringLiteral("截止事项不存在");
+    struct Case {
+        const char* name;
+        std::optional<DDLStore::DDLUndo> offer;
+        std::optional<QString> status;
+        bool expired;
+        std::optional<QString> failure;
+        ToastFace face;
+    };
+    const Case cases[] = {
+        {"no offer", std::nullopt, none, false, none, {}},
+        {"marked done", offer, QStringLiteral("done"), false, none, {true, "已完成「交作业」", false, true}},
+        {"its time is over", offer, QStringLiteral("done"), true, none, {}},
+        {"the mark was refused", offer, QStringLiteral("open"), false, refused, {true, refused, true, false}},
+        {"the undo was refused", offer, QStringLiteral("done"), false, refused, {true, refused, true, true}},
+        {"a refused message also leaves", offer, QStringLiteral("open"), true, refused, {}},
+        {"open again without a message", offer, QStringLiteral("open"), false, none, {}},
+        {"the item is gone", offer, none, false, none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ddlcard::toastFace(c.offer, c.status, c.expired, c.failure), c.face);
+    }
+}
+
 } // namespace
 } // namespace kovalt

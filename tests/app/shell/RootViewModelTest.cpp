@@ -131,6 +131,36 @@ TEST_F(RootViewModelTest, ToolbarTogglesAndTheRightPane)
     EXPECT_EQ(model.rightPaneMode(), RootViewModel::RightPaneMode::Conversation);
 }
 
+TEST_F(RootViewModelTest, TheRightPaneStepsAsideWhenTheCentreWouldBeNarrowerThanItsRegularWidth)
+{
+    const struct {
+        const char* name;
+        int width;
+        bool leftCollapsed;
+        bool rightPane;
+    } cases[] = {
+        {"the window's minimum", 962, false, false},
+        {"one pixel short", 1081, false, false},
+        {"exactly enough", 1082, false, true},
+        {"the default size", 1100, false, true},
+        {"a wide window", 1440, false, true},
+        {"the minimum without the sidebar", 962, true, true},
+        {"narrower still without the sidebar", 880, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootViewModel m{*app};
+        if (c.leftCollapsed)
+            m.toggleLeft();
+        QSignalSpy panes(&m, &RootViewModel::panesChanged);
+        m.setAvailableWidth(c.width);
+        EXPECT_EQ(m.showsRightPane(), c.rightPane);
+        EXPECT_EQ(m.showsRightPaneButtons(), c.rightPane) << "no toggle for a pane that cannot show";
+        EXPECT_EQ(panes.count(), c.rightPane ? 0 : 1);
+        EXPECT_FALSE(m.rightCollapsed()) << "the user's choice stays as it was";
+    }
+}
+
 TEST_F(RootViewModelTest, AccountInitialFallsBackToK)
 {
     EXPECT_EQ(model.currentUserInitial(), "K");

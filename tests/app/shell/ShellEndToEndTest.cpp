@@ -2,6 +2,7 @@
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
 #include "app/finance/FinanceSubScreenView.h"
+#include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "app/shell/CenterColumn.h"
@@ -11,6 +12,7 @@
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RightDashboard.h"
+#include "app/shell/RootViewModel.h"
 #include "app/kit/BasicWidgets.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFrame>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
@@ -50,6 +53,25 @@ void shoot(QWidget* widget, const QString& name)
         return;
     QApplication::processEvents();
     EXPECT_TRUE(widget->grab().save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
+//! The visible widgets of `page` that a layout squeezed below the width they need (a label or
+//! button the layout is told may shrink, such as one that cuts its text with "…", excepted).
+QStringList clippedIn(QWidget* page)
+{
+    QStringList clipped;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if ((!label && !button) || !w->isVisibleTo(page) || (label && label->wordWrap()))
+            continue;
+        if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+            continue;
+        const int needed = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+        if (w->width() < needed)
+            clipped << (label ? label->text() : QStringLiteral("button ") + button->text() + u' ' + button->objectName());
+    }
+    return clipped;
 }
 
 class ShellEndToEnd : public StandinFixture {
@@ -113,10 +135,13 @@ protected:
         return titles;
     }
 
+    //! The text of the visible label of that name (a replaced one may wait for deletion).
     QString labelText(const char* name) const
     {
-        auto* label = window->findChild<QLabel*>(name);
-        return label && label->isVisible() ? label->text() : QString();
+        for (QLabel* label : window->findChildren<QLabel*>(name))
+            if (label->isVisible())
+                return label->text();
+        return QString();
     }
 
     void showDashboard()
@@ -180,7 +205,122 @@ TEST_F(ShellEndToEnd, ARejectedTokenOnRefreshReturnsToSignIn)
     EXPECT_FALSE(runtime->appState().hasToken());
     EXPECT_EQ(content().currentWidget(), content().loginView());
     EXPECT_EQ(root(), nullptr);
+    EXPECT_TRUE(content().loginView()->findChild<QWidget*>("authWarning")->isVisible()) << "an expired session says so";
     shoot(window.get(), "SignIn-after-401");
+}
+
+TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
+{
+    showDashboard();
+    runtime->appState().requestNav("finance", "transactions");
+    QApplication::processEvents();
+    WAIT_TRUE(!runtime->appState().finance().transactions().empty(), 10000);
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(962, 600));
+    EXPECT_FALSE(root()->rightPane()->isVisible()) << "no room for it beside the ledger";
+    QWidget* page = root()->centerColumn()->currentPage();
+    ASSERT_TRUE(page);
+    EXPECT_GE(page->width(), RootViewModel::kCentreRegularWidth);
+    EXPECT_EQ(clippedIn(page), QStringList{});
+    shoot(window.get(), "Ledger-minimum-962x600");
+
+    // Wide enough again: the pane comes back, and still nothing is cut.
+    window->resize(1100, 720);
+    QApplication::processEvents();
+    EXPECT_TRUE(root()->rightPane()->isVisible());
+    EXPECT_EQ(clippedIn(root()->centerColumn()->currentPage()), QStringList{});
+    shoot(window.get(), "Ledger-1100x720");
+}
+
+TEST_F(ShellEndToEnd, AChangeOfAppearanceReachesTheDividersAtOnce)
+{
+    showDashboard();
+    runtime->appState().requestNav("finance", "overview");
+    QApplication::processEvents();
+    Theme::shared().setOverride(Appearance::Dark);
+    QApplication::processEvents();
+    for (QFrame* frame : window->findChildren<QFrame*>())
+        if (frame->isVisible()) {
+            EXPECT_TRUE(frame->frameShape() != QFrame::HLine && frame->frameShape() != QFrame::VLine)
+                << frame->parentWidget()->metaObject()->className() << ": a QFrame line is drawn in the text colour, white when dark";
+        }
+    int lines = 0;
+    for (Hairline* line : window->findChildren<Hairline*>()) {
+        if (!line->isVisible())
+            continue;
+        ++lines;
+        EXPECT_TRUE(line->grab().toImage().pixelColor(line->width() / 2, line->height() / 2) == line->color().dark());
+    }
+    EXPECT_GT(lines, 0);
+    auto* undo = window->findChild<QAbstractButton*>("ddlUndoButton");
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->styleSheet().contains(DSColor::indigo.dark().name(), Qt::CaseInsensitive));
+    shoot(window.get(), "Finance-overview-dark-after-live-change");
+    Theme::shared().setOverride(Appearance::Light);
+}
+
+TEST_F(ShellEndToEnd, ARestartShowsTheDashboardCardsFromTheirSnapshotsBeforeAnyAnswer)
+{
+    showDashboard();
+    FinanceWidget* finance = root()->rightPane()->financeCard();
+    ASSERT_TRUE(finance);
+    WAIT_TRUE(!finance->model().isEmpty() && !finance->model().loading(), 10000);
+    const QStringList titles = deadlineTitles();
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+
+    // Quit and start again: the cards show what they showed, before the first answer arrives.
+    window.reset();
+    runtime.reset();
+    runtime = std::make_unique<KAgentAppRuntime>(AppStateOptions{client.get(), &credentials, &clock});
+    RootViewOptions options;
+    options.clock = &clock;
+    options.credentials = &credentials;
+    options.client = client.get();
+    options.activityBar.services = &services;
+    options.activityBar.healthFile = home.path() + "/no-agent/health.json";
+    options.updates.services = &services;
+    window = std::make_unique<MainWindow>(*runtime, options);
+    window->resize(1100, 720);
+    window->show();
+    ASSERT_TRUE(content().showsRootView());
+    EXPECT_EQ(deadlineTitles(), titles);
+    FinanceWidget* again = root()->rightPane()->financeCard();
+    ASSERT_FALSE(again->model().isEmpty());
+    const QString expense = FinanceWidgetModel::formattedAUD(again->model().figures().todayExpense);
+    QLabel* date = nullptr;
+    for (QLabel* label : again->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == again->model().todayDateString())
+            date = label;
+    ASSERT_TRUE(date);
+    bool figuresShown = false;
+    for (QLabel* label : again->findChildren<QLabel*>())
+        figuresShown |= label->isVisible() && label->text() == expense &&
+                        label->mapTo(again, QPoint(0, 0)).y() > date->mapTo(again, QPoint(0, date->height())).y();
+    EXPECT_TRUE(figuresShown) << "the card paints its figures below its header, not an empty box";
+    const QImage first = window->grab().toImage(); // the first frame, before any answer is read
+    if (const QString folder = shotsFolder(); !folder.isEmpty()) {
+        EXPECT_TRUE(first.save(folder + "/Home-first-frame-after-restart.png"));
+    }
+}
+
+TEST_F(ShellEndToEnd, SigningOutByChoiceNeverSaysTheSessionExpired)
+{
+    showDashboard();
+    QTest::mouseClick(window->findChild<QToolButton*>("accountButton"), Qt::LeftButton);
+    auto* sheet = window->findChild<QDialog*>("accountSwitcher");
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>("forgetRow"), Qt::LeftButton);
+    WAIT_TRUE(!content().showsRootView(), 10000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    QWidget* warning = content().loginView()->findChild<QWidget*>("authWarning");
+    ASSERT_TRUE(warning);
+    EXPECT_FALSE(warning->isVisible());
+    // A load still under way when the user left finds no token: still no expired session.
+    await(runtime->appState().finance().refreshAll());
+    QApplication::processEvents();
+    EXPECT_FALSE(warning->isVisible());
+    shoot(window.get(), "SignIn-after-sign-out");
 }
 
 TEST_F(ShellEndToEnd, SwitchingAccountShowsOnlyThatAccountsData)
@@ -277,6 +417,59 @@ TEST_F(ShellEndToEnd, MarkingADeadlineDoneOffersAnUndo)
     QTest::mouseClick(toast->findChild<QAbstractButton*>("ddlUndoButton"), Qt::LeftButton);
     WAIT_TRUE(deadlineTitles().contains("交下个月房租"), 5000);
     EXPECT_FALSE(toast->isVisible());
+}
+
+TEST_F(ShellEndToEnd, ASeededDeadlineStaysDoneARefusedOneShowsWhyAndTheToastAlwaysLeaves)
+{
+    showDashboard();
+    auto* toast = window->findChild<DDLUndoToast*>("ddlUndoToast");
+    ASSERT_TRUE(toast);
+    toast->setShowFor(std::chrono::milliseconds(400));
+    const auto row = [&](const QString& title) -> QWidget* {
+        for (QWidget* r : root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow"))
+            if (r->isVisible() && r->findChild<QLabel*>("ddlTitle")->text() == title)
+                return r;
+        return nullptr;
+    };
+    DDLStore& ddl = runtime->appState().ddl();
+    const auto statusOf = [&](const QString& id) {
+        for (const DDLItem& item : ddl.items())
+            if (item.id == id)
+                return item.status;
+        return QString();
+    };
+
+    // An item synchronised from the inbox: marked done, and the server keeps it done.
+    const QString assignment = "COMP90054 Assignment 2：规划器实现";
+    ASSERT_TRUE(row(assignment));
+    const QString assignmentId = row(assignment)->property("itemId").toString();
+    QTest::mouseClick(row(assignment)->findChild<QAbstractButton*>("ddlMarkDone"), Qt::LeftButton);
+    ASSERT_TRUE(toast->isVisible());
+    EXPECT_EQ(labelText("ddlUndoText"), "已完成「" + assignment + "」");
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    EXPECT_EQ(statusOf(assignmentId), "done");
+    EXPECT_FALSE(ddl.state().errorMessage);
+    EXPECT_FALSE(deadlineTitles().contains(assignment));
+    WAIT_TRUE(!toast->isVisible(), 5000);
+    bool doneOnServer = false;
+    const auto listed = get("/ddl", owner).json();
+    for (const auto& item : listed["items"])
+        doneOnServer |= item["id"] == assignmentId.toStdString() && item["status"] == "done";
+    EXPECT_TRUE(doneOnServer);
+
+    // An item the server no longer has: the row comes back and the toast says why, then leaves.
+    const QString selection = "准备续签签证材料";
+    ASSERT_TRUE(row(selection));
+    const std::string selectionId = row(selection)->property("itemId").toString().toStdString();
+    ASSERT_EQ(del("/ddl/" + selectionId, owner).status, 200);
+    QTest::mouseClick(row(selection)->findChild<QAbstractButton*>("ddlMarkDone"), Qt::LeftButton);
+    WAIT_TRUE(deadlineTitles().contains(selection), 10000);
+    ASSERT_TRUE(ddl.state().errorMessage);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(labelText("ddlUndoText"), *ddl.state().errorMessage);
+    EXPECT_FALSE(toast->findChild<QAbstractButton*>("ddlUndoButton")->isVisible()) << "nothing to take back";
+    shoot(window.get(), "Deadline-mark-refused");
+    WAIT_TRUE(!toast->isVisible(), 5000);
 }
 
 } // namespace
