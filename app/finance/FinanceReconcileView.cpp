@@ -269,6 +269,14 @@ QWidget* FinanceReconcileView::buildRulesTab(QWidget* parent)
 void FinanceReconcileView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    // Inside another scroll area the screen is as tall as its content: a bar of its own would
+    // only flash while the layouts above it catch up. On its own it scrolls as usual.
+    bool embedded = false;
+    for (QWidget* up = parentWidget(); up && !embedded; up = up->parentWidget())
+        embedded = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+    const Qt::ScrollBarPolicy policy = embedded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setVerticalScrollBarPolicy(policy);
+    setHorizontalScrollBarPolicy(policy);
     loadRulesIfNeeded();
 }
 
