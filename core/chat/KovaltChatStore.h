@@ -14,6 +14,7 @@
 #include "core/chat/SessionRowQueue.h"
 #include "core/client/CancelToken.h"
 #include "core/client/PendingItem.h"
+#include "core/store/Settled.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -200,6 +201,12 @@ private:
     QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QString confirmationRow,
                              ItemCopies copies);
     QCoro::Task<void> sendReject(QString id, ItemCopies copies);
+    //! A write the conversation shows already: a failure runs `undo`, then `report`.
+    template <class T>
+    QCoro::Task<Settled<T>> sendShown(QCoro::Task<T> request, Undo undo, ReportFailure report);
+    //! Shows and logs a failed confirm or reject in the conversation.
+    void appendFailure(const QString& message);
+    void refreshAggregatedLater();
     void applyCommitDomainRule(const QString& domain, const AnyDict& payload);
     QCoro::Task<void> sendDelete(QUuid eventId, QString endpoint, QString domain);
     void setDeleteStatus(QUuid eventId, ProposedDeleteStatus status);

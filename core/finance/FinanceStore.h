@@ -205,17 +205,22 @@ private:
     void startRelayProbe();
     //! Changes the draft of `id`, if it is still queued.
     void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
-    QCoro::Task<void> reloadCategories(std::uint64_t generation);
+    QCoro::Task<void> reloadCategories();
+    //! A category write, then the server's list.
+    QCoro::Task<void> changeCategories(QCoro::Task<GenericOK> request);
 
     QCoro::Task<void> reloadAccountsOnly();
     QCoro::Task<void> reloadAccountModelQuietly();
     void handleAccountError(std::exception_ptr error) { handle(std::move(error), m_accountState); }
     //! One account write after an optimistic change: the backend's version comes back either way.
-    QCoro::Task<void> sendAccountChange(QCoro::Task<void> send, std::uint64_t generation);
+    QCoro::Task<void> sendAccountChange(QCoro::Task<CreatedResponse> request);
     QCoro::Task<void> saveReorders();
     //! An asset write followed by the quiet reload.
-    QCoro::Task<bool> assetChange(QCoro::Task<void> send);
-    QCoro::Task<void> recordTransfer(AccountTransferRequest request, QByteArray key);
+    template <class T>
+    QCoro::Task<bool> assetChange(QCoro::Task<T> request);
+    //! After a gap went to review or was resolved: the quiet reload, then the pending imports.
+    QCoro::Task<void> reloadThenPending();
+    QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key);
     void patchBalance(std::int64_t id, double delta);
 
     std::vector<FinanceCategory> m_categories;
