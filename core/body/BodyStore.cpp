@@ -298,7 +298,8 @@ void BodyStore::addDiet(CreateDietRequest request)
         });
         bumpAndRefreshOverviewIfToday(day);
     };
-    detach(sendEdit(api().bodyCreateDiet(std::move(request)), std::move(undo), std::move(stored)), "adding a diet entry");
+    detach(sendEdit(api().bodyCreateDiet(std::move(request)), std::move(undo), std::move(stored)),
+           "adding a diet entry");
 }
 
 void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString date)

@@ -229,19 +229,15 @@ QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
 QCoro::Task<void> KovaltChatStore::refreshAggregated()
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
-    OrvaneAPIClient* client = m_client;
     const QString status = QStringLiteral("pending");
     const std::optional<QString> anyDomain;
-    std::vector<PendingItem> items;
-    try {
-        std::vector<PendingItem> listed = co_await client->listPending(status, anyDomain);
-        items = std::move(listed);
-    } catch (...) {
+    auto request = m_client->listPending(status, anyDomain);
+    const QPointer<QObject> self(this);
+    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self);
+    // A failed listing keeps the list as it is.
+    if (!listed)
         co_return;
-    }
-    if (!self)
-        co_return;
+    std::vector<PendingItem> items = std::move(*listed);
     std::erase_if(items, [&](const PendingItem& p) { return m_inFlightTerminal.contains(p.id); });
     WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), items);
     setAggregatedPending(std::move(items));
@@ -278,7 +274,8 @@ QCoro::Task<void> KovaltChatStore::sendDelete(QUuid id, QString endpoint, QStrin
     const Busy busy(m_work);
     Undo undo = [this, id] { setDeleteStatus(id, ProposedDeleteStatus::pending); };
     ReportFailure report = [this](std::exception_ptr failure) {
-        append(chatevent::ErrorMessage{QUuid::createUuid(), now(), QStringLiteral("删除失败：") + errorMessage(failure)});
+        const QString message = QStringLiteral("删除失败：") + errorMessage(failure);
+        append(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
     };
     auto request = m_agent->confirmDelete(endpoint);
     Settled<void> deleted = co_await sendShown(std::move(request), undo, report);

@@ -194,7 +194,9 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
                              std::move(seat),
                              std::move(exam_format),
                              std::move(note)};
-    Undo undo = [this, tempID] { editIfChanged(m_items, [&](auto& items) { return !takeOutRows(items, tempID).empty(); }); };
+    Undo undo = [this, tempID] {
+        editIfChanged(m_items, [&](auto& items) { return !takeOutRows(items, tempID).empty(); });
+    };
     auto created = [this, tempID](DDLItem& item) {
         if (const auto at = indexOf(tempID))
             edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(item); });

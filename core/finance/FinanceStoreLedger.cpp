@@ -53,8 +53,7 @@ QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
         editIfChanged(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
     };
     auto request = api().financeSkipPending(row.id);
-    Settled<GenericOK> skipped = co_await send(std::move(request), m_state, undo);
-    Q_UNUSED(skipped);
+    co_await send(std::move(request), m_state, undo);
 }
 
 QCoro::Task<void> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)
@@ -91,8 +90,7 @@ QCoro::Task<void> FinanceStore::deleteTransaction(std::int64_t id)
         editIfChanged(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
     };
     auto request = api().financeDeleteTransaction(id);
-    Settled<GenericOK> deleted = co_await send(std::move(request), m_state, undo);
-    Q_UNUSED(deleted);
+    co_await send(std::move(request), m_state, undo);
 }
 
 QCoro::Task<void> FinanceStore::reloadCategories()

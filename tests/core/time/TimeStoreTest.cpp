@@ -434,5 +434,23 @@ TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUs
     EXPECT_EQ(idsOf(snapshot()->entries), (std::vector<std::int64_t>{1, 2})); // amy's own stays as it was
 }
 
+TEST_F(TimeStoreTest, AStartTakenAfterAChangeOfUserAsksNothingMoreForTheNextUser)
+{
+    Gate gate;
+    server.on("POST", "/time/start", gate.hold(FakeReply::json(R"({"ok":true})")));
+    server.on("GET", "/time/current", FakeReply::json(kRunning));
+    TimeStore store(context());
+    store.start(QStringLiteral("写代码"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/time/start"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+
+    gate.open();
+    settle(store);
+    // The previous user's timer is not read back under the next user's token.
+    EXPECT_FALSE(received("GET", "/time/current"));
+    EXPECT_FALSE(store.current());
+    EXPECT_FALSE(store.state().errorMessage);
+}
+
 } // namespace
 } // namespace kovalt::test
