@@ -42,7 +42,7 @@ public:
     void setTab(Tab tab);
     const QString& spender() const { return m_spender; }
     void setSpender(const QString& spender);
-    //! The screen came on screen.
+    //! The screen is shown: on the rules tab, the rules load when there are none yet.
     void appear();
 
     //! A statement read from disk: its bytes and file name.
