@@ -17,7 +17,6 @@
 
 namespace kovalt {
 
-class OrvaneAPIClient;
 
 struct UploadPhase {
     struct Success {
@@ -53,7 +52,7 @@ public:
     static const QString kManualRateMessage;
     static const QString kTooLargeMessage;
 
-    FinanceImportModel(FinanceStore& store, OrvaneAPIClient& client, QObject* parent = nullptr);
+    explicit FinanceImportModel(FinanceStore& store, QObject* parent = nullptr);
 
     // ---- pure rules --------------------------------------------------------------------------
     //! "512 B", "1 KB" (whole KiB, truncated), "1.5 MB".
@@ -94,7 +93,6 @@ public:
     bool confirmingBatch() const { return m_confirmingBatch; }
     //! The message of the last failed batch or single confirm.
     std::optional<QString> reviewError() const;
-    const std::optional<PendingImport>& editingPending() const { return m_editing; }
 
     // ---- file choice and upload --------------------------------------------------------------
     //! The file dialog failed.
@@ -116,12 +114,6 @@ public:
     void skipRow(const PendingImport& row);
     //! "全部确认" (true) or "全部跳过" over every listed row, in list order.
     QCoro::Task<void> batchAction(bool confirm);
-    void beginEdit(const PendingImport& row);
-    void endEdit();
-    //! The sheet's save: confirms with the draft's category and spender; true when confirmed.
-    QCoro::Task<bool> saveEdit(PendingImport row, FinanceDraft draft);
-    //! The sheet's delete: skips the row and closes the sheet.
-    void deleteEdit(const PendingImport& row);
 
 signals:
     void changed();
@@ -130,7 +122,6 @@ private:
     void setPhase(UploadPhase phase);
 
     FinanceStore& m_store;
-    OrvaneAPIClient& m_client;
     PendingRowActions* m_rows;
     std::optional<QString> m_fileName;
     std::optional<QByteArray> m_fileData;
@@ -139,7 +130,6 @@ private:
     bool m_useFxRate = false;
     QString m_fxRateText;
     UploadPhase m_phase;
-    std::optional<PendingImport> m_editing;
     bool m_confirmingBatch = false;
     std::optional<QString> m_batchError;
     std::optional<double> m_latestFxRate;

@@ -2,11 +2,11 @@
 #include "app/finance/FinanceOverviewView.h"
 
 #include "app/finance/FinanceAccountComponents.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/appstate/AppState.h"
 
@@ -74,28 +74,6 @@ protected:
     }
 
 private:
-    DynamicColor m_color;
-};
-
-class SymbolLabel : public QWidget {
-public:
-    SymbolLabel(QString name, int px, const DynamicColor& color, QWidget* parent = nullptr)
-        : QWidget(parent), m_name(std::move(name)), m_px(px), m_color(color)
-    {
-        setFixedSize(px + 4, px + 4);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        Symbols::paint(p, QRectF(rect()), m_name, m_px, m_color());
-    }
-
-private:
-    QString m_name;
-    int m_px;
     DynamicColor m_color;
 };
 

@@ -85,8 +85,8 @@ private:
 
 } // namespace
 
-FinanceWidget::FinanceWidget(AppState& app, OrvaneAPIClient* client, const Clock* clock, QWidget* parent)
-    : QWidget(parent), m_model(new FinanceWidgetModel(app, client, clock, this))
+FinanceWidget::FinanceWidget(AppState& app, const Clock* clock, QWidget* parent)
+    : QWidget(parent), m_model(new FinanceWidgetModel(app, clock, this))
 {
     setObjectName(QStringLiteral("financeWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

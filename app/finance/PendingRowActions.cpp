@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/PendingRowActions.h"
 
+#include "core/store/Detach.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
     QPointer<FinanceStore> store(&m_store);
     m_confirming.insert(row.id);
     m_confirmError.reset();
+    emit confirmStarted();
     emit changed();
     co_await m_store.confirmPending(row, edits);
     if (!self)
@@ -44,6 +47,39 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
 QCoro::Task<void> PendingRowActions::skip(PendingImport row)
 {
     co_await m_store.skipPending(row);
+}
+
+void PendingRowActions::beginEdit(const PendingImport& row)
+{
+    m_editing = row;
+    emit changed();
+}
+
+void PendingRowActions::endEdit()
+{
+    if (!m_editing)
+        return;
+    m_editing.reset();
+    emit changed();
+}
+
+QCoro::Task<bool> PendingRowActions::saveEdit(PendingImport row, FinanceDraft draft)
+{
+    QPointer<PendingRowActions> self(this);
+    ConfirmPendingRequest edits;
+    edits.category = draft.category;
+    edits.spender = draft.spender;
+    auto confirming = confirm(std::move(row), std::move(edits));
+    const bool confirmed = co_await std::move(confirming);
+    if (self && confirmed)
+        endEdit();
+    co_return confirmed;
+}
+
+void PendingRowActions::deleteEdit(const PendingImport& row)
+{
+    detach(skip(row), "review skip");
+    endEdit();
 }
 
 } // namespace kovalt

@@ -213,9 +213,9 @@ void ChipWrap::add(QWidget* chip)
 // ---- TransactionEditSheet -----------------------------------------------------------------------
 
 TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<FinanceCategory> categories, Options options,
-                                           OrvaneAPIClient* client, QWidget* parent)
+                                           FinanceStore* finance, QWidget* parent)
     : QDialog(parent)
-    , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, client,
+    , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, finance,
                                             QDate::currentDate(), this))
     , m_options(std::move(options))
 {
@@ -258,6 +258,13 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     auto* rule = new Surface(DSColor::gray100, 0);
     rule->setFixedHeight(1);
     outer->addWidget(rule);
+    m_error = new KitLabel(QString(), Fonts::ui(13), DSColor::expense);
+    m_error->setObjectName(QStringLiteral("sheetError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(20, 8, 20, 0);
+    m_error->hide();
+    outer->addWidget(m_error);
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -451,6 +458,12 @@ QAbstractButton* TransactionEditSheet::spenderPill(const QString& value) const
         if (v == value)
             return pill;
     return nullptr;
+}
+
+void TransactionEditSheet::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
 }
 
 void TransactionEditSheet::showEvent(QShowEvent* event)

@@ -69,9 +69,9 @@ public:
         std::optional<std::int64_t> transactionId; //!< a stored transaction: its line items are loaded
     };
 
-    //! `client` loads the line items of a stored transaction (may be null without one).
+    //! `finance` loads the line items of a stored transaction (may be null without one).
     TransactionEditSheet(FinanceDraft draft, std::vector<FinanceCategory> categories, Options options,
-                         OrvaneAPIClient* client, QWidget* parent = nullptr);
+                         FinanceStore* finance, QWidget* parent = nullptr);
 
     TransactionEditSheetModel& model() const { return *m_model; }
     const FinanceDraft& draft() const { return m_model->draft(); }
@@ -88,6 +88,9 @@ public:
     QPlainTextEdit* descriptionField() const { return m_description; }
     QLabel* heroAmount() const;
     QLabel* splitNote() const { return m_splitNote; }
+    //! The host's message under the header (a review row whose confirm failed); none hides it.
+    void showError(const QString& message);
+    QLabel* errorLabel() const { return m_error; }
     Section_DS* itemsSection() const { return m_items; }
 
 signals:
@@ -111,6 +114,7 @@ private:
     bool m_compact = false;
     QPushButton* m_cancel;
     QPushButton* m_save;
+    QLabel* m_error;
     QWidget* m_hero;
     KitLabel* m_heroAmount;
     KitLabel* m_heroDescription;

@@ -21,8 +21,8 @@ namespace kovalt {
 using login::symbolLabel;
 using login::textLabel;
 
-RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& client, QWidget* parent)
-    : QDialog(parent), m_model(new RelationManagementModel(app, client, this))
+RelationManagementView::RelationManagementView(AppState& app, QWidget* parent)
+    : QDialog(parent), m_model(new RelationManagementModel(app, this))
 {
     setObjectName(QStringLiteral("relationManagementView"));
     setWindowTitle(QStringLiteral("关系管理"));

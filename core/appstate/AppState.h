@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/client/AuthModels.h"
+#include "core/client/CancelToken.h"
 #include "core/finance/AssetsStore.h"
 #include "core/store/AuthFailure.h"
 #include "core/body/BodyStore.h"
@@ -132,6 +133,16 @@ public:
     QCoro::Task<void> forgetUser(QString username);
     //! Stores a single token that names no account, then bootstraps.
     QCoro::Task<void> saveToken(QString token);
+
+    // ---- the signed-in user's relations (the member relations sheet) -----------------------------
+    // Each throws the client's or the credential store's error; a rejected token signs out first,
+    // as a store's failure does. They leave currentUser alone: the sheet sets it after its load.
+
+    //! GET /auth/me.
+    QCoro::Task<UserProfile> loadProfile(CancelToken cancel = {});
+    QCoro::Task<AnyDict> addRelation(AddRelationRequest request);
+    QCoro::Task<AnyDict> transferOwner(TransferOwnerRequest request);
+    QCoro::Task<GenericOK> removeRelation(std::int64_t memberID);
 
     //! Writes range, return target, then the request, so both are in place when the root view
     //! acts on the request.

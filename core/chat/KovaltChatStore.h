@@ -15,6 +15,7 @@
 #include "core/client/CancelToken.h"
 #include "core/client/PendingItem.h"
 #include "core/store/Settled.h"
+#include "core/store/StoreReply.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -65,8 +66,6 @@ public:
     std::int64_t financeActivityChanged() const { return m_financeActivityChanged; }
     std::int64_t bodyActivityChanged() const { return m_bodyActivityChanged; }
     const QString& sessionId() const { return m_sessionId; }
-    //! The REST client the store talks to; screens that save on its behalf use the same one.
-    OrvaneAPIClient* client() const { return m_client; }
     //! The account whose folder and snapshots the store uses.
     const std::optional<QString>& account() const { return m_account; }
     SessionJSONLWriter& writer() const { return m_rows->writer(); }
@@ -116,6 +115,10 @@ public:
     //! second confirm or reject while one is running is refused.
     void confirm(QString pendingId);
     void reject(QString pendingId);
+    //! Sends the edit sheet's payload of an item: the item as the backend now holds it, or the
+    //! message of the failure (formatLoadError's; a rejected login also goes to onAuthFailure).
+    //! What the store shows changes only through applyEditedPending.
+    QCoro::Task<StoreReply<PendingItem>> updatePending(QString id, AnyDict payload);
     //! Takes over an item the edit sheet changed on the backend.
     void applyEditedPending(const PendingItem& item);
     //! Replaces the list with the backend's open items (those being confirmed or rejected left

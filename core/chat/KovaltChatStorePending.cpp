@@ -7,6 +7,7 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/Settled.h"
+#include "core/store/LoadState.h"
 #include "core/store/WidgetCache.h"
 
 namespace kovalt {
@@ -170,6 +171,31 @@ void KovaltChatStore::applyCommitDomainRule(const QString& domain, const AnyDict
         runLater(onBodyRefresh);
         ++m_bodyActivityChanged;
     }
+}
+
+QCoro::Task<StoreReply<PendingItem>> KovaltChatStore::updatePending(QString id, AnyDict payload)
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    OrvaneAPIClient* client = m_client;
+    StoreReply<PendingItem> reply;
+    std::exception_ptr failure;
+    try {
+        auto sending = client->updatePending(id, std::move(payload));
+        PendingItem stored = co_await std::move(sending);
+        reply.value = std::move(stored);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return reply;
+    const LoadError error = formatLoadError(failure);
+    if (error.isCancellation)
+        co_return StoreReply<PendingItem>{};
+    if (error.isAuthFailure && self && onAuthFailure)
+        onAuthFailure();
+    reply.error = error.message;
+    co_return reply;
 }
 
 void KovaltChatStore::applyEditedPending(const PendingItem& item)

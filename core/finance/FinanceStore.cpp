@@ -93,11 +93,6 @@ bool FinanceStore::hasParsingDraft() const
     });
 }
 
-void FinanceStore::reportLedgerError(std::exception_ptr error)
-{
-    handle(std::move(error), m_state);
-}
-
 void FinanceStore::removeFailedDrafts()
 {
     std::vector<DraftQueueItem> kept;

@@ -12,6 +12,7 @@
 #include "core/finance/FinanceRelay.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
+#include "core/records/ReconcileModels.h"
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
@@ -93,9 +94,6 @@ public:
     //! At least one draft is at the relay.
     bool hasParsingDraft() const;
 
-    //! The ledger screen reports a failed transaction creation here (and signs out on a rejected
-    //! token).
-    void reportLedgerError(std::exception_ptr error);
     //! The ledger drops failed drafts once a relay token has been saved.
     void removeFailedDrafts();
 
@@ -125,6 +123,9 @@ public:
 
     // ---- ledger edits ---------------------------------------------------------------------------
 
+    //! Books a new transaction; false when it failed, which shows in state() (a rejected token signs
+    //! out) or when the store's user changed meanwhile.
+    QCoro::Task<bool> createTransaction(CreateTransactionRequest request);
     QCoro::Task<void> confirmPending(PendingImport row, ConfirmPendingRequest edits);
     QCoro::Task<void> skipPending(PendingImport row);
     //! Shows the change at once; a failure puts the old row back while the row still shows it.
@@ -134,6 +135,21 @@ public:
     QCoro::Task<void> createCategory(QString name, QString color);
     QCoro::Task<void> updateCategory(std::int64_t id, UpdateCategoryRequest request);
     QCoro::Task<void> deleteCategory(std::int64_t id);
+
+    // ---- requests whose screen shows the outcome (one attempt; see StoreReply) -------------------
+
+    //! The line items of a stored transaction, in the order received.
+    QCoro::Task<StoreReply<std::vector<TransactionItem>>> transactionItems(std::int64_t id);
+    //! The transactions dated from `startDate` to `endDate` ("yyyy-MM-dd"); the store does not keep them.
+    QCoro::Task<StoreReply<std::vector<Transaction>>> transactionsBetween(QString startDate, QString endDate);
+    //! Uploads a bill; its rows for review come with the next refreshPending.
+    QCoro::Task<StoreReply<ImportResponse>> importStatement(QByteArray data, QString fileName, QString spender,
+                                                            QString currency, std::optional<double> fxRate);
+    //! The backend's latest CNY→AUD rate.
+    QCoro::Task<StoreReply<FxRateLatest>> latestFxRate();
+    //! Confirms, or skips, the review rows `ids` in one request.
+    QCoro::Task<StoreReply<GenericOK>> confirmPendingBatch(std::vector<std::int64_t> ids);
+    QCoro::Task<StoreReply<GenericOK>> skipPendingBatch(std::vector<std::int64_t> ids);
 
     // ---- reports --------------------------------------------------------------------------------
 

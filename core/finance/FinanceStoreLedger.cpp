@@ -34,6 +34,22 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 } // namespace
 
+QCoro::Task<bool> FinanceStore::createTransaction(CreateTransactionRequest request)
+{
+    QPointer<FinanceStore> self(this);
+    const std::uint64_t generation = user().generation;
+    OrvaneAPIClient* client = &api();
+    try {
+        CreateTransactionResponse created = co_await client->financeCreateTransaction(request);
+        Q_UNUSED(created);
+    } catch (...) {
+        if (self && isCurrent(generation))
+            handle(std::current_exception(), m_state);
+        co_return false;
+    }
+    co_return self && isCurrent(generation);
+}
+
 QCoro::Task<void> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
 {
     auto request = api().financeConfirmPending(row.id, edits);

@@ -8,6 +8,7 @@
 #include "core/store/LoadState.h"
 #include "core/store/Settled.h"
 #include "core/store/StoreContext.h"
+#include "core/store/StoreReply.h"
 #include "core/store/WidgetCache.h"
 
 #include <QObject>
@@ -131,6 +132,37 @@ protected:
             co_return std::nullopt;
         }
         co_return std::move(*reply);
+    }
+
+    //! One request (one attempt) whose outcome the calling screen shows itself: the reply, or the
+    //! message of the failure, an authentication failure also going to onAuthFailure. Neither
+    //! when the store or its user is gone by the answer, or the request was called off.
+    template <class T, class F>
+    QCoro::Task<StoreReply<T>> ask(F operation)
+    {
+        QPointer<StoreBase> self(this);
+        const std::uint64_t generation = m_user.generation;
+        OrvaneAPIClient* client = &api();
+        StoreReply<T> answer;
+        std::exception_ptr failure;
+        try {
+            auto sending = operation(*client);
+            T value = co_await std::move(sending);
+            answer.value = std::move(value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || !isCurrent(generation))
+            co_return StoreReply<T>{};
+        if (failure) {
+            const LoadError e = formatLoadError(failure);
+            if (e.isCancellation)
+                co_return StoreReply<T>{};
+            answer.error = e.message;
+            if (e.isAuthFailure && m_onAuthFailure)
+                m_onAuthFailure(authFailureOf(failure));
+        }
+        co_return answer;
     }
 
     //! A load that ended well: no error, refreshed now, no longer loading.

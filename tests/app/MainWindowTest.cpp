@@ -31,7 +31,6 @@ protected:
     {
         RootViewOptions o;
         o.credentials = &credentials;
-        o.client = client.get();
         return o;
     }
 

@@ -121,7 +121,7 @@ TEST(AgentPresenceModel, StateAndLookFromTheStoresValues)
         const auto look = model::look(state, c.in, false);
         EXPECT_EQ(look.label, QString::fromUtf8(c.label)) << c.name;
         EXPECT_EQ(look.icon, QString::fromUtf8(c.icon)) << c.name;
-        EXPECT_EQ(look.labelColor, c.color) << c.name;
+        EXPECT_EQ(&presenceColor(look.labelColor), c.color) << c.name;
     }
     EXPECT_NE((AgentPresenceState{PKind::working, 1}), (AgentPresenceState{PKind::working, 2})) << "the count is part of the state";
 }
@@ -134,11 +134,11 @@ TEST(AgentPresenceModel, DoneFlashReplacesTextAndSymbolButNotTheFrame)
     const auto flash = model::look(state, in, true);
     EXPECT_EQ(flash.label, QStringLiteral("完成"));
     EXPECT_EQ(flash.icon, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(flash.labelColor, &ChatDesignTokens::running());
-    EXPECT_EQ(flash.iconColor, &ChatDesignTokens::running());
+    EXPECT_EQ(&presenceColor(flash.labelColor), &ChatDesignTokens::running());
+    EXPECT_EQ(&presenceColor(flash.iconColor), &ChatDesignTokens::running());
     EXPECT_EQ(flash.background, plain.background);
     EXPECT_DOUBLE_EQ(flash.backgroundOpacity, 0.1);
-    EXPECT_EQ(flash.border, &ChatDesignTokens::waiting());
+    EXPECT_EQ(&presenceColor(flash.border), &ChatDesignTokens::waiting());
     EXPECT_DOUBLE_EQ(flash.borderOpacity, 0.4);
 }
 
@@ -445,7 +445,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
     EXPECT_TRUE(pill->showDoneFlash());
     EXPECT_EQ(pill->presenceState().kind, PKind::waiting);
     EXPECT_EQ(pill->currentLook().icon, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(pill->currentLook().border, &ChatDesignTokens::waiting()) << "the frame already shows waiting";
+    EXPECT_EQ(&presenceColor(pill->currentLook().border), &ChatDesignTokens::waiting()) << "the frame already shows waiting";
     timer->advance(1499);
     EXPECT_EQ(label(), QStringLiteral("完成"));
     timer->advance(1);

@@ -126,8 +126,8 @@ TEST(ToolTrailModel, RowsFollowTheirCall)
         EXPECT_EQ(ToolTrailModel::durationText(c.entry), c.duration) << c.name;
         EXPECT_EQ(ToolTrailModel::toggleEnabled(c.entry), c.toggleEnabled) << c.name;
         EXPECT_EQ(ToolTrailModel::previewShown(expanded, c.entry), c.previewShown) << c.name;
-        EXPECT_EQ(&ToolTrailModel::statusTint(c.entry.status), c.tint) << c.name;
-        EXPECT_EQ(&ToolTrailModel::previewColor(c.entry.status), c.previewColor) << c.name;
+        EXPECT_EQ(&ToolTrailColors::statusTint(c.entry.status), c.tint) << c.name;
+        EXPECT_EQ(&ToolTrailColors::previewColor(c.entry.status), c.previewColor) << c.name;
         EXPECT_DOUBLE_EQ(ToolTrailModel::ring(c.entry.status).opacity, c.ringOpacity) << c.name;
     }
     EXPECT_EQ(ToolTrailModel::iterLabel(entryOf(TrailStatus::ok, 1, std::nullopt, 12)), QStringLiteral("[12]"));

@@ -3,6 +3,8 @@
 // failures, and the review card's single and batch actions.
 #include "app/finance/FinanceImportModel.h"
 #include "app/finance/FinanceImportView.h"
+#include "app/finance/FinanceReviewCardsWiring.h"
+#include "app/finance/TransactionEditSheet.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/support/Wait.h"
 
@@ -79,7 +81,7 @@ class FinanceImportStandin : public FinanceStandinTest {
 protected:
     void open()
     {
-        view = std::make_unique<FinanceImportView>(*app, *client, cards.cards());
+        view = std::make_unique<FinanceImportView>(*app, cards.cards());
         view->resize(1100, 720);
         view->show();
     }
@@ -211,7 +213,7 @@ protected:
             {"id":31,"amount":12.5,"currency":"AUD","description":"A"},
             {"id":7,"amount":3,"currency":"AUD","description":"B","origin":"reconcile_gap"},
             {"id":19,"amount":8,"currency":"CNY","description":"C"}],"count":3})"));
-        view = std::make_unique<FinanceImportView>(*app, *client, cards.cards());
+        view = std::make_unique<FinanceImportView>(*app, cards.cards());
         view->resize(1100, 720);
         view->show();
     }
@@ -308,6 +310,56 @@ TEST_F(FinanceImportFake, AFailedConfirmFromTheSheetKeepsItOpenWithItsEditsAndTh
     EXPECT_EQ(sheet->draft.category, QStringLiteral("交通"));
     EXPECT_EQ(view->editSheet(), sheet.data());
     EXPECT_EQ(app->finance().pendingImports().size(), std::size_t(3));
+}
+
+// The application's own cards: "改字段" of a row opens the transaction form over the screen.
+class FinanceImportRealCards : public FinanceFakeTest {
+protected:
+    void SetUp() override
+    {
+        server.on("GET", "/finance/fx-rate/latest", FakeReply::json(R"({"rate":0.48,"source":"rba"})"));
+        server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[
+            {"id":31,"amount":12.5,"currency":"AUD","category":"餐饮","spender":"Arvel","date":"3/5/2025",
+             "description":"WOOLWORTHS"}],"count":1})"));
+        server.on("GET", "/finance/transactions", FakeReply::json("[]"));
+        view = std::make_unique<FinanceImportView>(*app, financeReviewCards(*app, nullptr));
+        view->resize(1100, 720);
+        view->show();
+        WAIT_EQ(app->finance().pendingImports().size(), std::size_t(1), 10000);
+    }
+    std::unique_ptr<FinanceImportView> view;
+};
+
+TEST_F(FinanceImportRealCards, TheFormOfARowKeepsItsEditsThroughAFailedConfirmAndClosesOnceConfirmed)
+{
+    server.on("POST", "/finance/pending/31/confirm",
+              std::vector<FakeReply>{FakeReply::json(R"({"detail":"分类不存在"})", 422), FakeReply::json(R"({"ok":true})")});
+    view->model().rows().beginEdit(app->finance().pendingImports().front());
+    QPointer<TransactionEditSheet> form = qobject_cast<TransactionEditSheet*>(view->editSheet());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("改 LLM 归类草稿"));
+    EXPECT_EQ(form->saveButton()->text(), QStringLiteral("确认"));
+    EXPECT_TRUE(form->deleteButton());
+    EXPECT_EQ(form->draft().date, QStringLiteral("2025-05-03"));
+    EXPECT_FALSE(form->errorLabel()->isVisibleTo(form));
+
+    form->model().setCategory(QStringLiteral("交通"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    WAIT_TRUE(form && form->errorLabel()->isVisibleTo(form), 10000);
+    EXPECT_EQ(form->errorLabel()->text(), QStringLiteral("分类不存在"));
+    EXPECT_EQ(form->draft().category, QStringLiteral("交通"));
+    EXPECT_EQ(view->editSheet(), form.data());
+    financeShots(*form, QStringLiteral("TransactionEditSheet-review-error"), form->size());
+
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    WAIT_TRUE(!view->editSheet(), 10000);
+    const auto confirms = server.requests();
+    std::vector<QJsonObject> bodies;
+    for (const auto& r : confirms)
+        if (r.path == "/finance/pending/31/confirm")
+            bodies.push_back(QJsonDocument::fromJson(r.body).object());
+    ASSERT_EQ(bodies.size(), std::size_t(2));
+    EXPECT_EQ(bodies[1], (QJsonObject{{"category", "交通"}, {"spender", "Arvel"}}));
 }
 
 } // namespace

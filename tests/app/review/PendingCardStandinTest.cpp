@@ -5,6 +5,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
+#include "core/chat/KovaltChatStore.h"
 #include "core/finance/FinanceStore.h"
 #include "tests/standin/StandinClientFixture.h"
 #include "tests/support/Wait.h"
@@ -51,7 +52,16 @@ TEST_F(PendingCardStandin, TheSeededCoffeeIsEditedKeepingEveryUntouchedKeyThenCo
     run(finance.refreshAccountModel(QStringLiteral("2025-03"), false));
     ASSERT_FALSE(finance.accounts().empty());
 
-    PendingCardView card(item, *item.source_text, QString(), false, PendingEditContext::of(&finance, nullptr, client.get()));
+    AgentClientOptions agentOptions;
+    agentOptions.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
+    agentOptions.credentials = &credentials;
+    AgentClient agent(std::move(agentOptions));
+    ChatStoreOptions chatOptions;
+    chatOptions.client = client.get();
+    chatOptions.agent = &agent;
+    KovaltChatStore chat(QStringLiteral("default"), false, chatOptions);
+
+    PendingCardView card(item, *item.source_text, QString(), false, PendingEditContext::of(&finance, nullptr, &chat));
     card.show();
     // The host takes over the saved item, as the chat view does.
     QObject::connect(&card, &PendingCardView::edited, &card, [&card](const PendingItem& saved) { card.setItem(saved); });

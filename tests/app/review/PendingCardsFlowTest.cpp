@@ -82,10 +82,15 @@ protected:
         ChatStoreTest::TearDown();
     }
 
+    //! The sheet saves through a chat store of the session, as in the chat view.
     PendingEditContext context()
     {
+        if (!sessionStore) {
+            sessionAgent = agentFor(server.baseUrl());
+            sessionStore = makeStore(*sessionAgent);
+        }
         PendingEditContext c;
-        c.client = &client;
+        c.chat = sessionStore;
         c.clock = &clock;
         c.accounts = [this] { return accounts; };
         c.financeCategories = [] {
@@ -109,6 +114,8 @@ protected:
     }
 
     std::unique_ptr<AgentClient> agent;
+    std::unique_ptr<AgentClient> sessionAgent;
+    KovaltChatStore* sessionStore = nullptr;
     std::vector<Account> accounts = [] {
         Account a;
         a.name = QStringLiteral("CommBank");

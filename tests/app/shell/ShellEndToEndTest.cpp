@@ -75,7 +75,6 @@ protected:
         RootViewOptions options;
         options.clock = &clock;
         options.credentials = &credentials;
-        options.client = client.get();
         options.activityBar.services = &services;
         options.activityBar.healthFile = home.path() + "/no-agent/health.json";
         options.updates.services = &services;
