@@ -271,12 +271,6 @@ class AgentPresenceFlow : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);

@@ -121,12 +121,6 @@ class ChatComposerTest : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         server.on("POST", "/agent/chat", [this](const ReceivedRequest& r) {
             const std::string message = Json::parse(r.body.toStdString())["message"];
