@@ -100,23 +100,34 @@ inline constexpr int spacingLarge = 16;   //!< sections of a sheet; a card's tit
 inline constexpr int spacingColumn = 20;  //!< the cards of a page or sheet column
 inline constexpr int spacingSection = 24; //!< sections of a sheet's form; groups of a login column
 
+//! The same margin on every side.
+constexpr QMargins margins(int all)
+{
+    return {all, all, all, all};
+}
+//! `horizontal` left and right, `vertical` top and bottom.
+constexpr QMargins margins(int horizontal, int vertical)
+{
+    return {horizontal, vertical, horizontal, vertical};
+}
+
 // Margins around the content of a layout, by what the layout is.
 //! A page's scrolling column (overview, ledger, review inbox, import).
-inline constexpr QMargins marginPage{spacingSection, spacingSection, spacingSection, spacingSection};
+inline constexpr QMargins marginPage = margins(spacingSection);
 //! The body of a sheet or of a detail pane.
-inline constexpr QMargins marginSheet{spacingColumn, spacingColumn, spacingColumn, spacingColumn};
+inline constexpr QMargins marginSheet = margins(spacingColumn);
 //! A narrow pane's column; the inside of a dashboard or analysis card.
-inline constexpr QMargins marginPanel{spacingLarge, spacingLarge, spacingLarge, spacingLarge};
+inline constexpr QMargins marginPanel = margins(spacingLarge);
 //! A sheet's title bar; the field boxes of a sheet's form.
-inline constexpr QMargins marginBar{spacingLarge, spacing, spacingLarge, spacing};
+inline constexpr QMargins marginBar = margins(spacingLarge, spacing);
 //! The inside of a small card, field or tinted block.
-inline constexpr QMargins marginCard{spacing, spacing, spacing, spacing};
+inline constexpr QMargins marginCard = margins(spacing);
 //! A list row, a banner, a sheet's footer.
-inline constexpr QMargins marginRow{spacing, spacingMedium, spacing, spacingMedium};
+inline constexpr QMargins marginRow = margins(spacing, spacingMedium);
 //! A toolbar, the composer's box, a compact notice.
-inline constexpr QMargins marginCompact{spacing, spacingSmall, spacing, spacingSmall};
+inline constexpr QMargins marginCompact = margins(spacing, spacingSmall);
 //! A centred loading or empty state.
-inline constexpr QMargins marginEmpty{40, 40, 40, 40};
+inline constexpr QMargins marginEmpty = margins(40);
 
 // Font sizes (QFont::setPixelSize), smallest first.
 inline constexpr int fontCaption2 = 10;    //!< a conversion under an amount; tiny badges and counters
