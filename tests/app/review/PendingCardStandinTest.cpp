@@ -2,12 +2,9 @@
 // The owner's seeded pending item (咖啡 5.5) edited and confirmed through the card against the
 // stand-in started in this process.
 #include "app/review/PendingCardView.h"
-#include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
-#include "core/chat/KovaltChatStore.h"
 #include "core/finance/FinanceStore.h"
-#include "tests/standin/StandinClientFixture.h"
+#include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -17,20 +14,8 @@
 namespace kovalt::standin::test {
 namespace {
 
-class PendingCardStandin : public StandinClientFixture {
+class PendingCardStandin : public StandinChatFixture {
 protected:
-    void SetUp() override
-    {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
-        StandinClientFixture::SetUp();
-        actAs(QStringLiteral("owner"));
-    }
-
     PendingItem seeded()
     {
         const auto items = run(client->listPending(QStringLiteral("pending"), QStringLiteral("finance")));
@@ -52,14 +37,7 @@ TEST_F(PendingCardStandin, TheSeededCoffeeIsEditedKeepingEveryUntouchedKeyThenCo
     run(finance.refreshAccountModel(QStringLiteral("2025-03"), false));
     ASSERT_FALSE(finance.accounts().empty());
 
-    AgentClientOptions agentOptions;
-    agentOptions.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
-    agentOptions.credentials = &credentials;
-    AgentClient agent(std::move(agentOptions));
-    ChatStoreOptions chatOptions;
-    chatOptions.client = client.get();
-    chatOptions.agent = &agent;
-    KovaltChatStore chat(QStringLiteral("default"), false, chatOptions);
+    KovaltChatStore& chat = openStore(QStringLiteral("default"), false);
 
     PendingCardView card(item, *item.source_text, QString(), false, PendingEditContext::of(&finance, nullptr, &chat));
     card.show();

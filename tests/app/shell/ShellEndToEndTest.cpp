@@ -56,12 +56,6 @@ class ShellEndToEnd : public StandinFixture {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         StandinFixture::SetUp();
         OrvaneAPIClientOptions o;
         o.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
