@@ -228,6 +228,8 @@ QCoro::Task<void> KovaltChatStore::refreshAggregated()
 {
     const Busy busy(m_work);
     QPointer<KovaltChatStore> self(this);
+    if (!mayRequest())
+        co_return;
     OrvaneAPIClient* client = m_client;
     const QString status = QStringLiteral("pending");
     const std::optional<QString> anyDomain;
@@ -238,7 +240,8 @@ QCoro::Task<void> KovaltChatStore::refreshAggregated()
     } catch (...) {
         co_return;
     }
-    if (!self)
+    // Another account's list never lands in this account's snapshot.
+    if (!self || !mayRequest())
         co_return;
     std::erase_if(items, [&](const PendingItem& p) { return m_inFlightTerminal.contains(p.id); });
     WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), items);

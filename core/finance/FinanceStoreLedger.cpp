@@ -34,7 +34,7 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 } // namespace
 
-QCoro::Task<void> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
+QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
 {
     QPointer<FinanceStore> self(this);
     const std::uint64_t generation = user().generation;
@@ -45,16 +45,17 @@ QCoro::Task<void> FinanceStore::confirmPending(PendingImport row, ConfirmPending
     } catch (...) {
         if (self && isCurrent(generation))
             handle(std::current_exception(), m_state);
-        co_return;
+        co_return false;
     }
     if (!self || !isCurrent(generation))
-        co_return;
+        co_return true;
     std::vector<PendingImport> kept;
     for (const PendingImport& p : m_pendingImports)
         if (p.id != row.id)
             kept.push_back(p);
     assign(m_pendingImports, std::move(kept));
     co_await refreshTransactions();
+    co_return true;
 }
 
 QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
