@@ -12,12 +12,12 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
+#include "core/CappedFile.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/ReconcileStore.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -325,21 +325,27 @@ void FinanceReconcileView::filePickFailed(const QString& description)
 
 void FinanceReconcileView::pickFile(const QString& path)
 {
-    const QFileInfo info(path);
-    // A statement larger than the store takes is refused before it is read.
-    if (info.isFile() && info.size() > ReconcileStore::kMaxStatementBytes) {
-        m_store.setErrorMessage(QStringLiteral("文件超过 20 MB，请重新选择"));
-        return;
+    detach(readAndUpload(path), "statement upload");
+}
+
+QCoro::Task<void> FinanceReconcileView::readAndUpload(QString path)
+{
+    QPointer<FinanceReconcileView> self(this);
+    const CappedFile read = co_await readFileCapped(path, ReconcileStore::kMaxStatementBytes);
+    if (!self)
+        co_return;
+    if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+        switch (refusal->reason) {
+        case FileRefusal::Reason::TooLarge: m_store.setErrorMessage(QStringLiteral("文件超过 20 MB，请重新选择")); break;
+        case FileRefusal::Reason::NotRegularFile: m_store.setErrorMessage(QStringLiteral("读取文件失败：不是普通文件")); break;
+        case FileRefusal::Reason::Unreadable: m_store.setErrorMessage(QStringLiteral("读取文件失败：") + refusal->detail); break;
+        }
+        co_return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_store.setErrorMessage(QStringLiteral("读取文件失败：") + file.errorString());
-        return;
-    }
-    QByteArray data = file.readAll();
-    QString name = info.fileName();
+    QByteArray data = std::get<QByteArray>(read);
+    QString name = QFileInfo(path).fileName();
     QString spender = m_spender;
-    detach(m_store.uploadAndMatch(data, name, spender), "statement upload");
+    co_await m_store.uploadAndMatch(data, name, spender);
 }
 
 void FinanceReconcileView::refresh()

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/records/ReconcileModels.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -59,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    //! Reads the statement on a worker (a regular file of at most 20 MB) and uploads it.
+    QCoro::Task<void> readAndUpload(QString path);
     QWidget* buildUploadCard(QWidget* parent);
     QWidget* buildRulesTab(QWidget* parent);
     void openFileDialog();

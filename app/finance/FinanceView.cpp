@@ -409,7 +409,7 @@ void FinanceView::openCSVSheet()
 void FinanceView::openSheet(const TransactionEditSheetWrapper& request, OrvaneAPIClient* client)
 {
     const TransactionEditSheet::Options options{request.title, request.saveLabel, static_cast<bool>(request.onDelete),
-                                                request.transactionId};
+                                                request.transactionId, &m_model->clock()};
     auto* sheet = new TransactionEditSheet(request.draft, request.categories, options,
                                            client ? client : &OrvaneAPIClient::shared(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,9 +4,9 @@
 #include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/client/OrvaneAPIError.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
+#include "core/store/LoadState.h"
 #include "core/store/WidgetCache.h"
 
 #include <QLocale>
@@ -217,10 +217,8 @@ QCoro::Task<void> FinanceWidgetModel::runRefresh()
     try {
         std::vector<Transaction> fetched = co_await client->financeTransactions(start, end);
         rows = std::move(fetched);
-    } catch (const OrvaneAPIError& e) {
-        failure = e.userMessage();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = formatLoadError(std::current_exception()).message;
     }
     // A refresh overtaken by a newer one, or begun for another account, changes nothing.
     if (!self || tag != m_request)

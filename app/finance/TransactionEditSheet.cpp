@@ -216,7 +216,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
                                            OrvaneAPIClient* client, QWidget* parent)
     : QDialog(parent)
     , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, client,
-                                            QDate::currentDate(), this))
+                                            DSDate::localDay((options.clock ? *options.clock : Clock::system()).now()),
+                                            this))
     , m_options(std::move(options))
 {
     setWindowTitle(m_options.title);

@@ -5,6 +5,7 @@
 #include "app/kit/ViewModifiers.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/store/Detach.h"
+#include "core/store/LoadState.h"
 
 #include <QRegularExpression>
 
@@ -19,6 +20,7 @@ TransactionEditSheetModel::TransactionEditSheetModel(FinanceDraft draft, std::ve
     , m_categories(std::move(categories))
     , m_transactionId(transactionId)
     , m_client(client)
+    , m_today(today)
     , m_dateValue(today)
 {
 }
@@ -176,7 +178,7 @@ void TransactionEditSheetModel::syncInitial()
         m_hasInitedDate = true;
         // The picker then writes the day it was set to, as if the user had picked it: the draft
         // always leaves here with a "yyyy-MM-dd" date and without its line items.
-        const QDate day = parseDate(m_draft.date).value_or(QDate::currentDate());
+        const QDate day = parseDate(m_draft.date).value_or(m_today);
         m_dateValue = day;
         rewrite([&](FinanceDraft& d) { d.date = day.toString(QStringLiteral("yyyy-MM-dd")); });
     }
@@ -208,10 +210,8 @@ QCoro::Task<void> TransactionEditSheetModel::loadItems(std::int64_t id)
     try {
         std::vector<TransactionItem> loaded = co_await client->financeTransactionItems(id);
         items = std::move(loaded);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("未知错误");
+        failure = formatLoadError(std::current_exception()).message;
     }
     if (!self)
         co_return;

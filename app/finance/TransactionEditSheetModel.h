@@ -32,7 +32,8 @@ struct ItemsTotal {
 class TransactionEditSheetModel : public QObject {
     Q_OBJECT
 public:
-    //! `client` loads the line items of a stored transaction; `today` is the picker's first value.
+    //! `client` loads the line items of a stored transaction; `today` is the picker's first value
+    //! and the day of a draft without a readable one.
     TransactionEditSheetModel(FinanceDraft draft, std::vector<FinanceCategory> categories,
                               std::optional<std::int64_t> transactionId, OrvaneAPIClient* client, QDate today,
                               QObject* parent = nullptr);
@@ -101,6 +102,7 @@ private:
     std::vector<FinanceCategory> m_categories;
     std::optional<std::int64_t> m_transactionId;
     QPointer<OrvaneAPIClient> m_client;
+    QDate m_today;
     QDate m_dateValue;
     bool m_hasInitedDate = false;
     QString m_amountText;

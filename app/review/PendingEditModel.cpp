@@ -4,11 +4,11 @@
 #include "app/review/PendingCardModel.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/client/OrvaneAPIClient.h"
-#include "core/client/OrvaneAPIError.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/records/TimeDomainModels.h"
 #include "core/appstate/AppState.h"
+#include "core/store/LoadState.h"
 #include "core/time/TimeStore.h"
 
 #include <charconv>
@@ -583,10 +583,11 @@ QCoro::Task<void> PendingEditModel::save(bool thenConfirm)
         auto sending = client->updatePending(id, std::move(payload));
         PendingItem reply = co_await std::move(sending);
         stored = std::move(reply);
-    } catch (const OrvaneAPIError& e) {
-        failure = e.userMessage();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        // One text for every failure, in Chinese: a missing token reads as a sign-in to renew.
+        const LoadError error = formatLoadError(std::current_exception());
+        if (!error.isCancellation)
+            failure = error.message;
     }
     if (!self)
         co_return;

@@ -410,7 +410,7 @@ TEST_F(FinanceReconcileStandin, AStatementShowsPillsAndFourSectionsAndItsRowsAre
 
     // An empty file is refused by the store; the earlier result stays on screen.
     view->pickFile(writeFile(files, QStringLiteral("empty.csv"), QByteArray()));
-    EXPECT_EQ(store().state().errorMessage, QStringLiteral("文件为空，请重新选择"));
+    WAIT_EQ(store().state().errorMessage, QStringLiteral("文件为空，请重新选择"), 5000);
     EXPECT_TRUE(shownLabel(view.get(), "summaryTitle"));
     WAIT_TRUE(showsText(view.get(), QStringLiteral("文件为空，请重新选择")), 5000);
     financeShots(*view, QStringLiteral("FinanceReconcileView-empty-file"), {1100, 720});

@@ -99,14 +99,15 @@ TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
 
 TEST_F(TransactionSheet, ANewEntryStartsEmptyAndCannotBeSaved)
 {
-    TransactionEditSheet sheet(FinanceDraft{}, categories(), {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt},
-                               nullptr);
+    const TestClock sheetClock(QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+    TransactionEditSheet sheet(FinanceDraft{}, categories(),
+                               {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt, &sheetClock}, nullptr);
     sheet.show();
     EXPECT_EQ(sheet.deleteButton(), nullptr);
     EXPECT_EQ(sheet.heroAmount()->text(), QStringLiteral("A$0.00"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     EXPECT_FALSE(sheet.itemsSection()->isVisibleTo(&sheet));
-    EXPECT_EQ(sheet.draft().date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(sheet.draft().date, QStringLiteral("2025-03-12")) << "today of the sheet's clock";
     screenshots(sheet, QStringLiteral("TransactionEditSheet-new"));
 }
 
@@ -134,6 +135,16 @@ TEST_F(TransactionSheet, AFailedItemLoadShowsItsMessage)
     WAIT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError")) != nullptr, 5000);
     EXPECT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError"))->text().startsWith(QStringLiteral("无法加载细分项：")));
     EXPECT_EQ(sheet.itemsSection()->title(), QStringLiteral("细分项"));
+}
+
+TEST_F(TransactionSheet, AnItemLoadWithoutAStoredTokenSaysSoInChinese)
+{
+    await(credentials.clear());
+    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), false, 42}, &client);
+    sheet.show();
+    WAIT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError")) != nullptr, 5000);
+    EXPECT_EQ(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError"))->text(),
+              QStringLiteral("无法加载细分项：") + OrvaneAPIError::unauthorized().userMessage());
 }
 
 } // namespace
