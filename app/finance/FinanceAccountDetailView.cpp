@@ -197,7 +197,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
                                                    ReconcileFactory reconcileFactory, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_model(new AccountDetailModel(store, accountID, DSDate::ym(QDate::currentDate()), this))
+    , m_model(new AccountDetailModel(store, accountID, DSDate::ym(DSDate::localDay(store.clock().now())), this))
     , m_embedded(embedded)
     , m_reconcileFactory(std::move(reconcileFactory))
 {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceImportModel.h"
 
+#include "core/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/store/Detach.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -148,27 +148,26 @@ void FinanceImportModel::fileChoiceFailed(const QString& description)
     setPhase({UploadPhase::Failed{message}});
 }
 
-void FinanceImportModel::chooseFile(const QString& path)
+QCoro::Task<void> FinanceImportModel::chooseFile(QString path)
 {
-    const QFileInfo info(path);
-    QString failure;
-    QByteArray data;
-    if (info.exists() && info.isFile() && info.size() > kMaxFileBytes) {
-        failure = kTooLargeMessage;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            failure = QStringLiteral("无法读取文件：") + file.errorString();
-        else
-            data = file.readAll();
-    }
-    if (!failure.isEmpty()) {
+    QPointer<FinanceImportModel> self(this);
+    const std::uint64_t choice = ++m_fileChoice;
+    const CappedFile read = co_await readFileCapped(path, kMaxFileBytes);
+    if (!self || choice != m_fileChoice)
+        co_return;
+    if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+        QString failure;
+        switch (refusal->reason) {
+        case FileRefusal::Reason::TooLarge: failure = kTooLargeMessage; break;
+        case FileRefusal::Reason::NotRegularFile: failure = QStringLiteral("无法读取文件：不是普通文件"); break;
+        case FileRefusal::Reason::Unreadable: failure = QStringLiteral("无法读取文件：") + refusal->detail; break;
+        }
         m_fileChoiceError = failure;
         setPhase({UploadPhase::Failed{failure}});
-        return;
+        co_return;
     }
-    m_fileData = std::move(data);
-    m_fileName = info.fileName();
+    m_fileData = std::get<QByteArray>(read);
+    m_fileName = QFileInfo(path).fileName();
     m_fileChoiceError.reset();
     setPhase({UploadPhase::Idle{}});
 }

@@ -47,7 +47,7 @@ struct UploadPhase {
 class FinanceImportModel final : public QObject {
     Q_OBJECT
 public:
-    //! The largest bill read; a bigger file is refused before it is read.
+    //! The largest bill read; a bigger file is refused, and no more than one byte past it is read.
     static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
     static const QString kManualRateMessage;
     static const QString kTooLargeMessage;
@@ -97,9 +97,10 @@ public:
     // ---- file choice and upload --------------------------------------------------------------
     //! The file dialog failed.
     void fileChoiceFailed(const QString& description);
-    //! Reads the chosen file (after checking its size); an unreadable or too large file is refused
-    //! with a message and the file held before stays.
-    void chooseFile(const QString& path);
+    //! Reads the chosen file on a worker; a file that is not a regular file, is unreadable or too
+    //! large is refused with a message and the file held before stays. A later choice wins over
+    //! one still being read.
+    QCoro::Task<void> chooseFile(QString path);
     //! "重新选择" and "再上传一个": no file, phase idle.
     void reset();
     //! "取消" after a failure: idle, the file kept.
@@ -134,6 +135,7 @@ private:
     std::optional<QString> m_batchError;
     std::optional<double> m_latestFxRate;
     std::optional<QString> m_fileChoiceError;
+    std::uint64_t m_fileChoice = 0; //!< raised by each choice
 };
 
 } // namespace kovalt

@@ -332,7 +332,7 @@ void FinanceImportView::openFileDialog()
 
 void FinanceImportView::pickFile(const QString& path)
 {
-    m_model->chooseFile(path);
+    detach(m_model->chooseFile(path), "bill file read");
 }
 
 void FinanceImportView::startUpload()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceReconcileModel.h"
 
+#include "core/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/ReconcileStore.h"
@@ -8,7 +9,6 @@
 #include "core/store/Detach.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,14 +65,15 @@ void FinanceReconcileModel::loadRulesIfNeeded()
 
 std::variant<FinanceReconcileModel::Statement, QString> FinanceReconcileModel::readStatement(const QString& path)
 {
-    const QFileInfo info(path);
-    // A statement larger than the store takes is refused before it is read.
-    if (info.isFile() && info.size() > ReconcileStore::kMaxStatementBytes)
-        return QStringLiteral("文件超过 20 MB，请重新选择");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("读取文件失败：") + file.errorString();
-    return Statement{file.readAll(), info.fileName()};
+    CappedFile read = readFileCappedNow(path, ReconcileStore::kMaxStatementBytes);
+    if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+        switch (refusal->reason) {
+        case FileRefusal::Reason::TooLarge: return QStringLiteral("文件超过 20 MB，请重新选择");
+        case FileRefusal::Reason::NotRegularFile: return QStringLiteral("读取文件失败：不是普通文件");
+        case FileRefusal::Reason::Unreadable: return QStringLiteral("读取文件失败：") + refusal->detail;
+        }
+    }
+    return Statement{std::get<QByteArray>(std::move(read)), QFileInfo(path).fileName()};
 }
 
 QCoro::Task<void> FinanceReconcileModel::pickFile(QString path)

@@ -50,8 +50,8 @@ public:
         QByteArray data;
         QString fileName;
     };
-    //! Reads the statement at `path` whole; a file larger than the store takes is refused before
-    //! it is read. The message to show instead when it cannot be read. Runs on a worker thread.
+    //! Reads the statement at `path` when it is a regular file no larger than the store takes; the
+    //! message to show instead when it cannot be read. Runs on a worker thread.
     static std::variant<Statement, QString> readStatement(const QString& path);
     //! Reads the statement off the GUI thread, then matches it with the spender chosen now.
     QCoro::Task<void> pickFile(QString path);

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/records/ReconcileModels.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QScrollArea>
 

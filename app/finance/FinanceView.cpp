@@ -385,7 +385,7 @@ void FinanceView::openCSVSheet()
 void FinanceView::openSheet(const TransactionEditSheetWrapper& request)
 {
     const TransactionEditSheet::Options options{request.title, request.saveLabel, static_cast<bool>(request.onDelete),
-                                                request.transactionId};
+                                                request.transactionId, &m_model->clock()};
     auto* sheet = new TransactionEditSheet(request.draft, request.categories, options,
                                            &m_model->store(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

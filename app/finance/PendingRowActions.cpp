@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace kovalt {
 
 PendingRowActions::PendingRowActions(FinanceStore& store, QObject* parent) : QObject(parent), m_store(store) {}
@@ -29,17 +27,14 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
     m_confirmError.reset();
     emit confirmStarted();
     emit changed();
-    co_await m_store.confirmPending(row, edits);
+    // Whether the backend took it, not whether the row is gone: a refresh meanwhile may have
+    // dropped the row while the confirm failed.
+    const bool confirmed = co_await m_store.confirmPending(row, edits);
     if (!self)
         co_return false;
     m_confirming.erase(row.id);
-    bool confirmed = false;
-    if (store) {
-        const auto& rows = store->pendingImports();
-        confirmed = std::none_of(rows.begin(), rows.end(), [&](const PendingImport& p) { return p.id == row.id; });
-        if (!confirmed)
-            m_confirmError = store->state().errorMessage.value_or(QStringLiteral("确认失败，请重试"));
-    }
+    if (!confirmed)
+        m_confirmError = (store ? store->state().errorMessage : std::nullopt).value_or(QStringLiteral("确认失败，请重试"));
     emit changed();
     co_return confirmed;
 }

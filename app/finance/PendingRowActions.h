@@ -28,7 +28,7 @@ public:
     void clearConfirmError();
 
     //! Confirms `row` with `edits`; refused (false at once) while a confirm of the row runs. True
-    //! when the row left the queue.
+    //! when the backend took the confirm; otherwise confirmError() says why.
     QCoro::Task<bool> confirm(PendingImport row, ConfirmPendingRequest edits);
     QCoro::Task<void> skip(PendingImport row);
 

@@ -217,7 +217,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
                                            FinanceStore* finance, QWidget* parent)
     : QDialog(parent)
     , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, finance,
-                                            QDate::currentDate(), this))
+                                            DSDate::localDay((options.clock ? *options.clock : Clock::system()).now()),
+                                            this))
     , m_options(std::move(options))
 {
     setWindowTitle(m_options.title);

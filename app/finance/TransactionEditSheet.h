@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/finance/TransactionEditSheetModel.h"
+#include "core/Clock.h"
 
 #include <QDialog>
 
@@ -67,6 +68,7 @@ public:
         QString saveLabel;
         bool hasDelete = false;
         std::optional<std::int64_t> transactionId; //!< a stored transaction: its line items are loaded
+        const Clock* clock = nullptr;               //!< today's source; Clock::system() when null
     };
 
     //! `finance` loads the line items of a stored transaction (may be null without one).

@@ -20,6 +20,7 @@ TransactionEditSheetModel::TransactionEditSheetModel(FinanceDraft draft, std::ve
     , m_categories(std::move(categories))
     , m_transactionId(transactionId)
     , m_finance(finance)
+    , m_today(today)
     , m_dateValue(today)
 {
 }
@@ -177,7 +178,7 @@ void TransactionEditSheetModel::syncInitial()
         m_hasInitedDate = true;
         // The picker then writes the day it was set to, as if the user had picked it: the draft
         // always leaves here with a "yyyy-MM-dd" date and without its line items.
-        const QDate day = parseDate(m_draft.date).value_or(QDate::currentDate());
+        const QDate day = parseDate(m_draft.date).value_or(m_today);
         m_dateValue = day;
         rewrite([&](FinanceDraft& d) { d.date = day.toString(QStringLiteral("yyyy-MM-dd")); });
     }

@@ -33,7 +33,8 @@ struct ItemsTotal {
 class TransactionEditSheetModel : public QObject {
     Q_OBJECT
 public:
-    //! `finance` loads the line items of a stored transaction; `today` is the picker's first value.
+    //! `finance` loads the line items of a stored transaction; `today` is the picker's first value
+    //! and the day of a draft without a readable one.
     TransactionEditSheetModel(FinanceDraft draft, std::vector<FinanceCategory> categories,
                               std::optional<std::int64_t> transactionId, FinanceStore* finance, QDate today,
                               QObject* parent = nullptr);
@@ -102,6 +103,7 @@ private:
     std::vector<FinanceCategory> m_categories;
     std::optional<std::int64_t> m_transactionId;
     QPointer<FinanceStore> m_finance;
+    QDate m_today;
     QDate m_dateValue;
     bool m_hasInitedDate = false;
     QString m_amountText;

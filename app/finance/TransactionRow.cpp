@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/Tags.h"
 
 #include <QContextMenuEvent>
@@ -46,7 +47,7 @@ KitLabel* oneLine(const QString& s, const QFont& font, const DynamicColor& color
 {
     const QFontMetrics metrics(font);
     auto* label = text(width > 0 ? metrics.elidedText(s, mode, width) : s, font, color, parent);
-    label->setToolTip(s.toHtmlEscaped());
+    label->setToolTip(plainToolTip(s));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(0);
     return label;

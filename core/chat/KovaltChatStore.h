@@ -40,6 +40,9 @@ struct ChatStoreOptions {
     //! The signed-in account: its folder holds the log, its snapshot the pending list, its
     //! settings group the agent session id. None keeps nothing on disk.
     std::optional<QString> account;
+    //! Whether requests still carry `account`'s token; asked before the store sends a sync, an
+    //! upload or a pending-list request and before it applies the answer. None: always.
+    std::function<bool()> accountStillCurrent;
 };
 
 class KovaltChatStore final : public QObject {
@@ -218,7 +221,10 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> replayHistory();
     QCoro::Task<void> replayFromServer();
-    std::vector<ChatMessageDTO> localMessageDTOs() const;
+    //! The log's syncable messages, read and parsed on the log's worker.
+    QCoro::Task<std::vector<ChatMessageDTO>> localMessageDTOs() const;
+    //! Not retired, and requests still go out as this store's account.
+    bool mayRequest() const;
     //! No turn runs, none waits and no drainer exists.
     bool idle() const { return !m_agentLoopActive && m_submissionQueue.empty() && !m_drainer; }
     //! The rebuilt list with the live events kept: a rebuilt event keeps what its live twin (same
@@ -233,6 +239,7 @@ private:
     AgentClient* m_agent;
     const Clock* m_clock;
     std::optional<QString> m_account;
+    std::function<bool()> m_accountStillCurrent;
 
     std::vector<Event> m_events;
     std::vector<PendingItem> m_aggregatedPending;

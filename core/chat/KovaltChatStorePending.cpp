@@ -255,11 +255,14 @@ QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
 QCoro::Task<void> KovaltChatStore::refreshAggregated()
 {
     const Busy busy(m_work);
+    if (!mayRequest())
+        co_return;
     const QString status = QStringLiteral("pending");
     const std::optional<QString> anyDomain;
     auto request = m_client->listPending(status, anyDomain);
     const QPointer<QObject> self(this);
-    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self);
+    // Another account's list never lands in this account's snapshot.
+    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self, [this] { return mayRequest(); });
     // A failed listing keeps the list as it is.
     if (!listed)
         co_return;

@@ -126,7 +126,9 @@ public:
     //! Books a new transaction; false when it failed, which shows in state() (a rejected token signs
     //! out) or when the store's user changed meanwhile.
     QCoro::Task<bool> createTransaction(CreateTransactionRequest request);
-    QCoro::Task<void> confirmPending(PendingImport row, ConfirmPendingRequest edits);
+    //! Confirms a review row; true when the backend took the confirm. A failure's message is in
+    //! the state (the row stays listed unless a refresh took it away meanwhile).
+    QCoro::Task<bool> confirmPending(PendingImport row, ConfirmPendingRequest edits);
     QCoro::Task<void> skipPending(PendingImport row);
     //! Shows the change at once; a failure puts the old row back while the row still shows it.
     QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);

@@ -50,14 +50,15 @@ QCoro::Task<bool> FinanceStore::createTransaction(CreateTransactionRequest reque
     co_return self && isCurrent(generation);
 }
 
-QCoro::Task<void> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
+QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
 {
     auto request = api().financeConfirmPending(row.id, edits);
     Settled<GenericOK> confirmed = co_await send(std::move(request), m_state);
     if (!confirmed)
-        co_return;
+        co_return confirmed.accepted();
     editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
     co_await refreshTransactions();
+    co_return true;
 }
 
 QCoro::Task<void> FinanceStore::skipPending(PendingImport row)

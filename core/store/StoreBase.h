@@ -30,6 +30,8 @@ public:
     void setOnAuthFailure(AuthFailureHandler handler) { m_onAuthFailure = std::move(handler); }
 
     const UserScope& user() const { return m_user; }
+    //! The store's clock; screens over the store take "today" from it.
+    const Clock& clock() const { return *m_clock; }
 
     //! Drops everything the store holds of the previous user, then shows `user`'s snapshots.
     //! Work begun before is dropped when it ends.
@@ -43,7 +45,6 @@ protected:
     StoreBase(const StoreContext& context, QObject* parent);
 
     OrvaneAPIClient& api() const;
-    const Clock& clock() const { return *m_clock; }
 
     //! True while work begun in `generation` still belongs to the store's user.
     bool isCurrent(std::uint64_t generation) const { return m_user.generation == generation; }

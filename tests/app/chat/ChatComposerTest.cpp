@@ -547,6 +547,7 @@ TEST_F(ChatComposerTest, Screenshots)
         paste(composer.inputBar()->editor(), mime);
     }
     type(composer.inputBar()->editor(), QStringLiteral("这三张小票帮我记一下"));
+    ASSERT_EQ(composer.inputBar()->pastedImages().size(), 3u);
     shoot(&composer, QStringLiteral("ChatComposer-thumbnails"), 560);
     composer.inputBar()->editor()->setText(QString());
     composer.inputBar()->removePastedImage(composer.inputBar()->pastedImages()[0].id);

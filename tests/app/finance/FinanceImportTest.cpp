@@ -6,6 +6,7 @@
 #include "app/finance/FinanceReviewCardsWiring.h"
 #include "app/finance/TransactionEditSheet.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
+#include "tests/support/FifoFeeder.h"
 #include "tests/support/Wait.h"
 
 #include "app/kit/ViewModifiers.h"
@@ -109,7 +110,7 @@ TEST_F(FinanceImportStandin, AThreeRowBillBooksOneSkipsTheDuplicateAndQueuesTheN
     csv += day->toString(Qt::ISODate).toUtf8() + "," + QByteArray::number(-known->amount, 'f', 2) + "," + description.toUtf8() + "\n"; // duplicate
     csv += "2025-03-11,-31.40,BUNNINGS WAREHOUSE 4410\n";                                                    // new
     view->pickFile(writeFile(files, QStringLiteral("bill.csv"), csv));
-    ASSERT_TRUE(shownLabel(view.get(), "fileName"));
+    WAIT_TRUE(shownLabel(view.get(), "fileName"), 5000); // read on a worker
     EXPECT_EQ(shownLabel(view.get(), "fileName")->text(), QStringLiteral("bill.csv"));
     EXPECT_EQ(shownLabel(view.get(), "fileSize")->text(), QString::number(csv.size()) + QStringLiteral(" B"));
     financeShots(*view, QStringLiteral("FinanceImportView-file"), {1100, 720});
@@ -181,8 +182,8 @@ TEST_F(FinanceImportStandin, AFileOver20MBIsRefusedBeforeReadingAndAChoiceErrorS
         ASSERT_TRUE(file.resize(FinanceImportModel::kMaxFileBytes + 1)); // sparse: nothing to read
     }
     view->pickFile(big);
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 5000);
     EXPECT_FALSE(view->model().selectedFileData());
-    ASSERT_TRUE(shownLabel(view.get(), "fileChoiceError"));
     EXPECT_EQ(shownLabel(view.get(), "fileChoiceError")->text(), FinanceImportModel::kTooLargeMessage);
     EXPECT_TRUE(view->findChild<QWidget*>("dropZone")->isVisibleTo(view.get()));
 
@@ -193,15 +194,26 @@ TEST_F(FinanceImportStandin, AFileOver20MBIsRefusedBeforeReadingAndAChoiceErrorS
         ASSERT_TRUE(file.resize(FinanceImportModel::kMaxFileBytes));
     }
     view->pickFile(big);
-    ASSERT_TRUE(view->model().selectedFileData());
+    WAIT_TRUE(view->model().selectedFileData(), 10000);
     EXPECT_EQ(view->model().selectedFileData()->size(), FinanceImportModel::kMaxFileBytes);
     EXPECT_FALSE(shownLabel(view.get(), "fileChoiceError"));
 
     view->model().reset();
     view->pickFile(files.filePath(QStringLiteral("missing.csv")));
-    ASSERT_TRUE(shownLabel(view.get(), "fileChoiceError"));
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 5000);
     EXPECT_TRUE(shownLabel(view.get(), "fileChoiceError")->text().startsWith(QStringLiteral("无法读取文件：")));
     financeShots(*view, QStringLiteral("FinanceImportView-choice-error"), {1100, 720});
+}
+
+TEST_F(FinanceImportStandin, APipeIsRefusedWithoutBeingReadWhateverItWouldGive)
+{
+    open();
+    const FifoFeeder pipe(files.filePath(QStringLiteral("statement.csv")), FinanceImportModel::kMaxFileBytes + 1);
+    ASSERT_TRUE(pipe.made());
+    view->pickFile(pipe.path());
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 10000);
+    EXPECT_EQ(shownLabel(view.get(), "fileChoiceError")->text(), QStringLiteral("无法读取文件：不是普通文件"));
+    EXPECT_FALSE(view->model().selectedFileData());
 }
 
 class FinanceImportFake : public FinanceFakeTest {
@@ -231,6 +243,7 @@ TEST_F(FinanceImportFake, AnInvalidManualRateSendsNothingAndABlankedRateIsSentAs
 {
     server.on("POST", "/finance/import", FakeReply::json(R"({"inserted":0,"skipped":0,"pending_review":0})"));
     view->pickFile(writeFile(files, QStringLiteral("bill.csv"), "date,amount,description\n2025-03-01,-4,x\n"));
+    WAIT_TRUE(view->model().selectedFileData(), 5000);
     auto* rateSwitch = view->findChild<QCheckBox*>("rateSwitch");
     auto* rateField = view->findChild<QLineEdit*>("rateField");
     view->model().setCurrency(QStringLiteral("CNY"));
@@ -266,6 +279,7 @@ TEST_F(FinanceImportFake, AnUploadErrorShowsItsMessageAndCancelKeepsTheFile)
 {
     server.on("POST", "/finance/import", FakeReply::json(R"({"detail":"bad file"})", 500));
     view->pickFile(writeFile(files, QStringLiteral("STATEMENT.XLSX"), "xx"));
+    WAIT_TRUE(view->model().selectedFileData(), 5000);
     QTest::mouseClick(view->findChild<QAbstractButton*>("upload"), Qt::LeftButton);
     WAIT_TRUE(shownLabel(view.get(), "failureMessage"), 10000);
     EXPECT_FALSE(shownLabel(view.get(), "failureMessage")->text().isEmpty());

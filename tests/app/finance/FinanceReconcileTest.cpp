@@ -240,6 +240,7 @@ TEST(FinanceReconcileRules, AStatementIsReadWholeOrRefusedWithItsMessage)
         {"exactly the limit", atLimit, ReconcileStore::kMaxStatementBytes, {}},
         {"one byte over the limit", overLimit, std::nullopt, QStringLiteral("文件超过 20 MB，请重新选择")},
         {"a file that is gone", dir.filePath(QStringLiteral("gone.csv")), std::nullopt, QStringLiteral("读取文件失败：")},
+        {"a folder", dir.path(), std::nullopt, QStringLiteral("读取文件失败：不是普通文件")},
     };
     for (const Case& c : cases) {
         const auto read = M::readStatement(c.path);

@@ -5,6 +5,7 @@
 #include "app/kit/Theme.h"
 #include "core/store/WidgetCache.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/ShownToolTip.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"
 
@@ -138,7 +139,7 @@ TEST_F(FinanceWidgetServerTest, AFailedRefreshKeepsTheFiguresAndShowsTheMessage)
     EXPECT_FALSE(card.model().loading());
     EXPECT_EQ(card.model().figures(), saved);
     EXPECT_FALSE(card.errorMark()->isHidden());
-    EXPECT_TRUE(card.errorMark()->toolTip().startsWith(QStringLiteral("最近一次刷新失败：")));
+    EXPECT_EQ(shownToolTip(card.errorMark()->toolTip()), QStringLiteral("最近一次刷新失败：数据库暂时不可用"));
     EXPECT_EQ(WidgetCache::loadSync<FinanceWidgetModel::Cache>(QStringLiteral("owner"), FinanceWidgetModel::kCacheKey), saved);
 
     for (const bool dark : {false, true})

@@ -99,14 +99,15 @@ TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
 
 TEST_F(TransactionSheet, ANewEntryStartsEmptyAndCannotBeSaved)
 {
-    TransactionEditSheet sheet(FinanceDraft{}, categories(), {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt},
-                               nullptr);
+    const TestClock sheetClock(QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+    TransactionEditSheet sheet(FinanceDraft{}, categories(),
+                               {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt, &sheetClock}, nullptr);
     sheet.show();
     EXPECT_EQ(sheet.deleteButton(), nullptr);
     EXPECT_EQ(sheet.heroAmount()->text(), QStringLiteral("A$0.00"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     EXPECT_FALSE(sheet.itemsSection()->isVisibleTo(&sheet));
-    EXPECT_EQ(sheet.draft().date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(sheet.draft().date, QStringLiteral("2025-03-12")) << "today of the sheet's clock";
     screenshots(sheet, QStringLiteral("TransactionEditSheet-new"));
 }
 

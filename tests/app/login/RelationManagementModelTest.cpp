@@ -167,7 +167,7 @@ TEST_F(RelationsOnFakeServer, ABindThatIsNoBackendErrorNamesItsKind)
     // No account stored: the client finds no token and sends nothing.
     model.setBindUsername(QStringLiteral("selka"));
     await(model.bindMember());
-    EXPECT_EQ(model.addError(), QStringLiteral("绑定失败：KeychainError.notFound"));
+    EXPECT_EQ(model.addError(), QStringLiteral("绑定失败：未找到登录凭据，请重新登录"));
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

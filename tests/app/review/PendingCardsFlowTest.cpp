@@ -168,6 +168,17 @@ TEST_F(PendingCardsFlow, BadInputAndServerErrorsKeepTheSheetOpenWithEveryEdit)
     sheet->reject();
 }
 
+TEST_F(PendingCardsFlow, ASaveWithoutAStoredTokenSaysSoInChinese)
+{
+    await(credentials.clear());
+    PendingEditModel model(pendingOf("p1", "finance", R"({"amount":20,"currency":"AUD","category":"餐饮","account":"CommBank"})"), true,
+                           context());
+    model.populate();
+    await(model.save(false));
+    EXPECT_EQ(model.errorMessage(), OrvaneAPIError::unauthorized().userMessage());
+    EXPECT_EQ(patches(), 0u);
+}
+
 TEST_F(PendingCardsFlow, SplitRowsSeedFromTheTotalAndTheWheelsGiveTheDuration)
 {
     const auto item = pendingOf("p1", "finance", R"({"amount":1,"currency":"AUD","category":"餐饮"})", "pending",
@@ -393,6 +404,10 @@ TEST_F(PendingCardsFlow, ScreenshotsOfACardPerDomainAndKind)
         PendingCardView card(pendingOf("p1", s.domain, s.payload, s.status), QStringLiteral("记一下：") + QString::fromUtf8(s.name),
                              QStringLiteral("我按这个理解的，请核对。"), false, context(),
                              PendingCardModel::OldValues{{QStringLiteral("amount"), QStringLiteral("30")}});
+        // Only an open proposal offers its decisions.
+        const bool open = QByteArray(s.status) == "pending";
+        EXPECT_EQ(card.confirmButton() != nullptr, open) << s.name;
+        EXPECT_EQ(card.rejectButton() != nullptr, open) << s.name;
         shoot(&card, QStringLiteral("PendingCardView-") + QString::fromUtf8(s.name), 460);
     }
     PendingDetailSheet sheet(pendingOf("p1", "finance", R"({"amount":5.5,"currency":"AUD","category":"餐饮","description":"Flat white","spender":"Arvel"})",

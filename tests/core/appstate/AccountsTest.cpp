@@ -33,17 +33,6 @@ protected:
         return app;
     }
 
-    std::optional<QStringList> snapshotActivities(const QString& account) const
-    {
-        const auto snapshot = WidgetCache::loadSync<TimeStore::Snapshot>(account, QStringLiteral("time-store"));
-        if (!snapshot)
-            return std::nullopt;
-        QStringList list;
-        for (const TimeEntry& e : snapshot->entries)
-            list << e.activity;
-        return list;
-    }
-
     template <class T>
     void expectFailure(QCoro::Task<T>&& task, KeychainError::Kind kind)
     {
