@@ -36,18 +36,9 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 QCoro::Task<bool> FinanceStore::createTransaction(CreateTransactionRequest request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        CreateTransactionResponse created = co_await client->financeCreateTransaction(request);
-        Q_UNUSED(created);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-        co_return false;
-    }
-    co_return self && isCurrent(generation);
+    auto sending = api().financeCreateTransaction(request);
+    Settled<CreateTransactionResponse> created = co_await send(std::move(sending), m_state);
+    co_return bool(created);
 }
 
 QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
