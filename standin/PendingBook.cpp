@@ -121,6 +121,9 @@ std::string PendingBook::apply(const User& user, const Json& item)
             fields["account_id"] = accountNamed(s, user.household, fields["account"]);
             fields.erase("account");
         }
+        // The agent may name any number; the row must land on an account of this household.
+        if (fields.contains("account_id"))
+            Ledger(s).activeAccount(user.household, fields["account_id"].get<std::int64_t>());
         fields["date"] = fields.value("date", today);
         fields["spender"] = fields.value("spender", user.ledgerName);
         fields["category"] = fields.value("category", std::string("日用"));

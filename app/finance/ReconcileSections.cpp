@@ -5,6 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
@@ -29,7 +30,7 @@ public:
     {
         // Its whole width when there is room, down to a few characters when there is not.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setToolTip(text.toHtmlEscaped());
+        setToolTip(plainToolTip(text));
         setAccessibleName(text);
         elide();
     }
