@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Classification, grouping and batch recommendations over 10,000 captured segments (goal: < 20 ms
-// for the whole pass in a Release build).
+// for the whole pass in a Release build), and at 1,000 and 50,000 to show how the cost grows.
 #include "core/time/TimePendingConfirmationRules.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +97,7 @@ void BM_ClassifyGroupAndRecommend(benchmark::State& state)
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_ClassifyGroupAndRecommend)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyGroupAndRecommend)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ReviewGroups(benchmark::State& state)
 {
@@ -111,7 +111,7 @@ void BM_ReviewGroups(benchmark::State& state)
         benchmark::DoNotOptimize(rules::shortReviewGroups(entries, map, {}, 5.0, 1.0, 2, true));
     }
 }
-BENCHMARK(BM_ReviewGroups)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewGroups)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kovalt

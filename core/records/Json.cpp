@@ -233,9 +233,11 @@ Json writeAny(const AnyCodableValue& v, int depth)
     return nullptr;
 }
 
-//! Refuses what the parser would misread or could not hold: a NUL byte (the parser takes it for
-//! the end of the input) and nesting deeper than kMaxDepth. One pass, no recursion.
-void checkRawText(const QByteArray& bytes)
+} // namespace
+
+// A NUL byte is refused because the parser takes it for the end of the input. One pass, no
+// recursion.
+void detail::checkRawText(const QByteArray& bytes)
 {
     int depth = 0;
     bool inString = false;
@@ -271,8 +273,6 @@ void checkRawText(const QByteArray& bytes)
     }
 }
 
-} // namespace
-
 AnyCodableValue Codec<AnyCodableValue>::read(const Json& j)
 {
     return readAny(j, 0);
@@ -285,7 +285,7 @@ Json Codec<AnyCodableValue>::write(const AnyCodableValue& v)
 
 Json parse(const QByteArray& bytes)
 {
-    checkRawText(bytes);
+    detail::checkRawText(bytes);
     try {
         return Json::parse(bytes.cbegin(), bytes.cend());
     } catch (const Json::exception& e) {

@@ -49,6 +49,8 @@ public:
 
 namespace json {
 
+class Tape;
+
 template <class T, class Enable = void>
 struct Codec;
 
@@ -95,6 +97,7 @@ struct Codec<double> {
 template <>
 struct Codec<QString> {
     static QString read(const Json& j);
+    static QString readTape(const Tape& tape, std::size_t at);
     static Json write(const QString& v);
 };
 
@@ -108,6 +111,7 @@ struct Codec<AnyCodableValue> {
 
 template <class T>
 struct Codec<std::vector<T>> {
+    static std::vector<T> readTape(const Tape& tape, std::size_t at);
     static std::vector<T> read(const Json& j)
     {
         if (!j.is_array())
@@ -137,6 +141,7 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<std::map<QString, T>> {
+    static std::map<QString, T> readTape(const Tape& tape, std::size_t at);
     static std::map<QString, T> read(const Json& j)
     {
         if (!j.is_object())
@@ -334,6 +339,7 @@ void writeField(Json& object, const R& in, const Field<R, M>& f)
 
 template <Record R>
 struct Codec<R> {
+    static R readTape(const Tape& tape, std::size_t at);
     static R read(const Json& j)
     {
         if (!j.is_object())
@@ -352,17 +358,14 @@ struct Codec<R> {
 
 //! Parses JSON text; malformed text, or a number beyond the double range, is a DecodeError.
 Json parse(const QByteArray& bytes);
+namespace detail {
+//! Refuses what the parser would misread or could not hold: a NUL byte and too deep nesting.
+void checkRawText(const QByteArray& bytes);
+} // namespace detail
 //! Compact JSON text of a value.
 QByteArray dump(const Json& j);
 
 } // namespace json
-
-//! Decodes a whole body into `T`; throws DecodeError.
-template <class T>
-T decode(const QByteArray& bytes)
-{
-    return json::Codec<T>::read(json::parse(bytes));
-}
 
 //! Encodes `T` as compact JSON text; throws EncodeError.
 template <class T>
@@ -372,3 +375,5 @@ QByteArray encode(const T& value)
 }
 
 } // namespace kovalt
+
+#include "core/records/JsonTape.h"

@@ -3,8 +3,7 @@
 // leisure segments were recorded while the user was away.
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeRuleSupport.h"
-
-#include <QHash>
+#include "core/time/TimeSegmentTable.h"
 
 #include <algorithm>
 
@@ -27,39 +26,35 @@ using namespace detail;
 
 namespace {
 
-template <class Groups>
-void collectIDs(const Groups& groups, TimeEntryIDSet& ids)
+//! The one group of `groups` when it holds every segment.
+std::optional<TimeFocusedManualReviewSummary> summaryOfSole(const std::vector<RowGroup>& groups, std::size_t segmentCount,
+                                                           const QString& hint)
 {
-    for (const auto& g : groups)
-        for (const TimeEntry& e : g.entries)
-            ids.insert(e.id);
+    if (groups.size() != 1 || groups.front().members.size() != segmentCount)
+        return std::nullopt;
+    const RowGroup& group = groups.front();
+    return TimeFocusedManualReviewSummary{group.displayName, std::int64_t(group.members.size()),
+                                          minutesOf(group.members), hint};
 }
 
-void collectRunIDs(const std::vector<std::vector<TimeEntry>>& runs, TimeEntryIDSet& ids)
+bool isShortStandalone(const Segment& s, double maximumStandaloneMinutes)
 {
-    for (const auto& run : runs)
-        for (const TimeEntry& e : run)
-            ids.insert(e.id);
+    const std::optional<double>& minutes = s.entry->duration_min;
+    return s.tarnix && !s.offscreen && minutes && *minutes > 0 && *minutes < maximumStandaloneMinutes;
 }
 
-template <class Group>
-TimeFocusedManualReviewSummary summaryOf(const Group& group, const QString& hint)
-{
-    return {group.displayName, std::int64_t(group.entries.size()), minutesOf(group.entries), hint};
-}
-
-//! The replay key of an unconfirmed capture; empty when it has none.
-QString replayKey(const TimeEntry& e)
+//! The replay key of an unconfirmed capture (day, start, end and label); none when it has none.
+std::optional<JoinedText> replayKey(const TimeEntry& e)
 {
     if (!isTarnix(e) || e.confirmed != 0)
-        return {};
-    const QString end = e.end_time.value_or(QString());
+        return std::nullopt;
+    const QStringView end = e.end_time ? QStringView(*e.end_time) : QStringView();
     if (e.date.isEmpty() || e.start_time.isEmpty() || end.isEmpty())
-        return {};
-    QString label = e.activity.trimmed();
+        return std::nullopt;
+    QStringView label = QStringView(e.activity).trimmed();
     if (label.isEmpty())
         label = kAway;
-    return joinKey({e.date, e.start_time, end, label});
+    return JoinedText({e.date, e.start_time, end, label});
 }
 
 std::vector<TimeEntry> onDates(const std::vector<TimeEntry>& entries, const TimeDaySet& allowedDates)
@@ -79,6 +74,25 @@ std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test
         if (test(e))
             out.push_back(e);
     return out;
+}
+
+template <class Test>
+std::vector<TimeEntry> filteredInTextOrder(const std::vector<TimeEntry>& entries, Test test)
+{
+    std::vector<const TimeEntry*> out;
+    for (const TimeEntry& e : entries)
+        if (test(e))
+            out.push_back(&e);
+    return inTextOrder(std::move(out));
+}
+
+//! The ids of the away runs (two or more samples at most a minute apart).
+IDSet awayRunIDs(const std::vector<TimeEntry>& entries)
+{
+    const SegmentTable away(entries, isOffscreen);
+    IDSet ids;
+    collectIDs(offscreenRuns(away.all(), 1), ids);
+    return ids;
 }
 
 // The skip sets act on pending entries only: a confirmed entry in a mixed list is never offered
@@ -110,44 +124,48 @@ std::vector<TimeEntry> uniqueEntries(const std::vector<TimeEntry>& list)
 
 TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries, const TimeCategoryMap& categoryMap)
 {
-    const auto offscreen = contiguousOffscreenGroups(entries, 1);
-    const auto messaging = ambiguousMessagingGroups(entries, 2);
-    TimeEntryIDSet excluded;
-    collectRunIDs(offscreen, excluded);
+    const SegmentTable table(entries);
+    const CategoryLookup lookup(categoryMap);
+    const Segments& all = table.all();
+    const auto offscreen = offscreenRuns(all, 1);
+    const auto messaging = messagingGroups(all, 2);
+    IDSet excluded;
+    collectIDs(offscreen, excluded);
     collectIDs(messaging, excluded);
-    const auto activity = contiguousActivityReviewGroups(entries, categoryMap, excluded, 2, 5.0, 2);
-    TimeEntryIDSet inActivity;
+    const auto activity = activityRuns(all, lookup, excluded, 2, 5.0, 2);
+    IDSet inActivity;
     collectIDs(activity, inActivity);
-    const auto rest = filtered(entries, [&](const TimeEntry& e) { return !inActivity.count(e.id); });
-    const auto leisure = leisureReviewGroups(rest, categoryMap, 2);
-    TimeEntryIDSet covered = excluded;
-    covered.insert(inActivity.begin(), inActivity.end());
+    Segments rest;
+    for (const Segment* s : all)
+        if (!inActivity.contains(s->entry->id))
+            rest.push_back(s);
+    const auto leisure = leisureGroups(rest, lookup, 2);
+    IDSet covered = excluded;
+    collectIDs(activity, covered);
     collectIDs(leisure, covered);
-    const auto shortGroups = shortReviewGroups(entries, categoryMap, covered, 5.0, 5.0, 2, true);
-    collectIDs(shortGroups, covered);
+    const auto shortOnes = shortGroups(all, lookup, covered, 5.0, 5.0, 2, true);
+    collectIDs(shortOnes, covered);
 
     std::int64_t single = 0;
-    for (const TimeEntry& e : entries)
-        if (!covered.count(e.id) && !isShortStandaloneReviewCandidate(e, 5.0))
+    for (const Segment* s : all)
+        if (!covered.contains(s->entry->id) && !isShortStandalone(*s, 5.0))
             ++single;
     const auto groups = std::int64_t(offscreen.size() + messaging.size() + activity.size() + leisure.size() +
-                                     shortGroups.size());
+                                     shortOnes.size());
     return {groups + single, std::int64_t(entries.size())};
 }
 
 std::optional<TimeFocusedManualReviewSummary> focusedManualReviewSummary(const std::vector<TimeEntry>& entries,
                                                                          const TimeCategoryMap& categoryMap)
 {
-    const auto messaging = ambiguousMessagingGroups(entries, 2);
-    if (messaging.size() == 1 && messaging.front().entries.size() == entries.size())
-        return summaryOf(messaging.front(), QStringLiteral("选工作/学习/社交"));
-    const auto leisure = leisureReviewGroups(entries, categoryMap, 2);
-    if (leisure.size() == 1 && leisure.front().entries.size() == entries.size())
-        return summaryOf(leisure.front(), QStringLiteral("判断主动休息/失控"));
-    const auto activity = contiguousActivityReviewGroups(entries, categoryMap, {}, 2, 5.0, 2);
-    if (activity.size() == 1 && activity.front().entries.size() == entries.size())
-        return summaryOf(activity.front(), QStringLiteral("补一句后确认分类"));
-    return std::nullopt;
+    const SegmentTable table(entries);
+    const CategoryLookup lookup(categoryMap);
+    if (auto s = summaryOfSole(messagingGroups(table.all(), 2), entries.size(), QStringLiteral("选工作/学习/社交")))
+        return s;
+    if (auto s = summaryOfSole(leisureGroups(table.all(), lookup, 2), entries.size(), QStringLiteral("判断主动休息/失控")))
+        return s;
+    return summaryOfSole(activityRuns(table.all(), lookup, {}, 2, 5.0, 2), entries.size(),
+                         QStringLiteral("补一句后确认分类"));
 }
 
 // ---- batch confirmation -------------------------------------------------------------------------
@@ -158,22 +176,25 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 {
     if (allowedDates.isEmpty() || entries.empty())
         return {};
-    TimeEntryIDSet inShort;
-    collectIDs(shortReviewGroups(entries, categoryMap, {}, 5.0, 5.0, 2, true), inShort);
-    TimeEntryIDSet inRun;
-    collectIDs(contiguousActivityReviewGroups(entries, categoryMap, {}, 2, 5.0, 2), inRun);
-    const OfficeRuns runs(entries);
+    const SegmentTable table(entries);
+    const CategoryLookup lookup(categoryMap);
+    IDSet inShort;
+    collectIDs(shortGroups(table.all(), lookup, {}, 5.0, 5.0, 2, true), inShort);
+    IDSet inRun;
+    collectIDs(activityRuns(table.all(), lookup, {}, 2, 5.0, 2), inRun);
+    const OfficeRuns runs(table.all(), 2);
+    const std::vector<bool> allowed = table.daysIn(allowedDates);
 
     std::vector<TimeBatchConfirmSuggestion> out;
-    for (const TimeEntry& e : entries) {
-        if (!allowedDates.contains(e.date) || inShort.count(e.id) || inRun.count(e.id) ||
-            isShortStandaloneReviewCandidate(e, 5.0) || isOffscreen(e))
+    for (const Segment* s : table.all()) {
+        if (!allowed[std::size_t(s->day)] || inShort.contains(s->entry->id) || inRun.contains(s->entry->id) ||
+            isShortStandalone(*s, 5.0) || s->offscreen)
             continue;
-        const std::optional<TimeCategory> category = reviewCategoryWith(e, runs, categoryMap);
+        const TimeCategory* category = reviewCategory(*s, runs, lookup);
         if (!category || !category->value_dim || category->value_dim->isEmpty() ||
             *category->value_dim == QStringLiteral("消遣"))
             continue;
-        out.push_back({e, *category});
+        out.push_back({*s->entry, *category});
     }
     return out;
 }
@@ -194,41 +215,40 @@ TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
     for (const TimeEntry& e : entries)
         byID.push_back(&e);
     std::stable_sort(byID.begin(), byID.end(), [](const TimeEntry* a, const TimeEntry* b) { return a->id < b->id; });
-    QHash<QString, std::int64_t> keepers;
+    std::vector<std::optional<JoinedText>> keys;
+    keys.reserve(byID.size());
+    for (const TimeEntry* e : byID)
+        keys.push_back(replayKey(*e));
+    const auto first = firstEqualKeys(keys);
     TimeEntryIDSet out;
-    for (const TimeEntry* e : byID) {
-        const QString key = replayKey(*e);
-        if (key.isEmpty())
-            continue;
-        if (keepers.contains(key))
-            out.insert(e->id);
-        else
-            keepers.insert(key, e->id);
-    }
+    for (std::size_t i = 0; i < byID.size(); ++i)
+        if (first[i] && *first[i] != i) // an earlier id has the same key
+            out.insert(byID[i]->id);
     return out;
 }
 
 TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entries)
 {
-    QHash<QString, std::vector<std::int64_t>> byKey;
-    for (const TimeEntry& e : entries) {
-        const QString key = replayKey(e);
-        if (!key.isEmpty())
-            byKey[key].push_back(e.id);
-    }
+    std::vector<std::optional<JoinedText>> keys;
+    keys.reserve(entries.size());
+    for (const TimeEntry& e : entries)
+        keys.push_back(replayKey(e));
+    const auto first = firstEqualKeys(keys);
+    std::vector<int> sent(entries.size()); // by the position of each key's first
+    for (const auto& f : first)
+        if (f)
+            ++sent[*f];
     TimeEntryIDSet out;
-    for (const auto& ids : byKey)
-        if (ids.size() > 1)
-            out.insert(ids.begin(), ids.end());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (first[i] && sent[*first[i]] > 1)
+            out.insert(entries[i].id);
     return out;
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries)
 {
     const TimeEntryIDSet ids = duplicateSensorReplayIDs(entries);
-    auto out = filtered(entries, [&](const TimeEntry& e) { return ids.count(e.id) > 0; });
-    sortInTextOrder(out);
-    return out;
+    return filteredInTextOrder(entries, [&](const TimeEntry& e) { return ids.count(e.id) > 0; });
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries,
@@ -271,10 +291,9 @@ std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries)
 {
     const TimeEntryIDSet replays = duplicateSensorReplayGroupIDs(entries);
-    TimeEntryIDSet inRuns;
-    collectRunIDs(contiguousOffscreenGroups(entries, 1), inRuns);
+    const IDSet inRuns = awayRunIDs(entries);
     return filtered(entries, [&](const TimeEntry& e) {
-        return !replays.count(e.id) && !inRuns.count(e.id) && isPending(e) && isShortOffscreenArtifact(e, 15.0);
+        return isPending(e) && isShortOffscreenArtifact(e, 15.0) && !replays.count(e.id) && !inRuns.contains(e.id);
     });
 }
 
@@ -288,14 +307,11 @@ std::vector<TimeEntry> batchSkippableOffscreenNoise(const std::vector<TimeEntry>
                                                     const TimeDaySet& allowedDates, const TimeDaySet& protectedDates)
 {
     const TimeEntryIDSet replays = duplicateSensorReplayGroupIDs(entries);
-    TimeEntryIDSet inRuns;
-    collectRunIDs(contiguousOffscreenGroups(entries, 1), inRuns);
-    auto out = filtered(entries, [&](const TimeEntry& e) {
-        return allowedDates.contains(e.date) && !protectedDates.contains(e.date) && !replays.count(e.id) &&
-               !inRuns.count(e.id) && isPending(e) && isOffscreen(e);
+    const IDSet inRuns = awayRunIDs(entries);
+    return filteredInTextOrder(entries, [&](const TimeEntry& e) {
+        return isPending(e) && isOffscreen(e) && !replays.count(e.id) && !inRuns.contains(e.id) &&
+               allowedDates.contains(e.date) && !protectedDates.contains(e.date);
     });
-    sortInTextOrder(out);
-    return out;
 }
 
 // ---- leisure recorded while away ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/time/TimePendingConfirmationRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kovalt::TimePendingConfirmationRules::detail {
@@ -13,12 +14,25 @@ namespace {
 
 bool isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    if (c.unicode() < 0x80) // the only blanks below U+0080: no table look-up for the usual text
+        return c == u'\t' || c == u' ';
+    return c.category() == QChar::Separator_Space;
+}
+
+//! The code point starting at `i`; an unpaired surrogate reads as U+FFFD, as QStringView::toUcs4 has it.
+char32_t codePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (!c.isSurrogate())
+        return c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    return QChar::ReplacementCharacter;
 }
 
 } // namespace
 
-QString blankTrimmed(const QString& text)
+QStringView blankTrimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -26,7 +40,14 @@ QString blankTrimmed(const QString& text)
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+QString blankTrimmed(const QString& text)
+{
+    const QStringView whole(text);
+    const QStringView trimmed = blankTrimmedView(whole);
+    return text.mid(trimmed.data() - whole.data(), trimmed.size());
 }
 
 bool equalsIgnoringCase(const QString& a, const QString& b)
@@ -46,25 +67,9 @@ int compareCodePoints(const QString& a, const QString& b)
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     if (i > 0 && a[i - 1].isHighSurrogate())
         --i;
-    const char32_t ca = QStringView(a).mid(i).toUcs4().value(0);
-    const char32_t cb = QStringView(b).mid(i).toUcs4().value(0);
+    const char32_t ca = codePointAt(a, i);
+    const char32_t cb = codePointAt(b, i);
     return ca < cb ? -1 : 1;
-}
-
-std::int64_t startSortKey(const TimeEntry& e)
-{
-    return parseHM(e.start_time).value_or(std::numeric_limits<std::int64_t>::max());
-}
-
-bool entryReviewLess(const TimeEntry& a, const TimeEntry& b)
-{
-    if (const int c = compareCodePoints(a.date, b.date))
-        return c < 0;
-    const std::int64_t sa = startSortKey(a);
-    const std::int64_t sb = startSortKey(b);
-    if (sa != sb)
-        return sa < sb;
-    return a.id < b.id;
 }
 
 bool textOrderLess(const TimeEntry& a, const TimeEntry& b)
@@ -81,17 +86,23 @@ void sortInTextOrder(std::vector<TimeEntry>& entries)
     std::stable_sort(entries.begin(), entries.end(), textOrderLess);
 }
 
-double minutesOf(const std::vector<TimeEntry>& entries)
+std::vector<TimeEntry> inTextOrder(std::vector<const TimeEntry*> entries)
 {
-    double sum = 0;
-    for (const TimeEntry& e : entries)
-        sum += e.duration_min.value_or(0);
-    return sum;
+    std::stable_sort(entries.begin(), entries.end(), [](const TimeEntry* a, const TimeEntry* b) { return textOrderLess(*a, *b); });
+    std::vector<TimeEntry> out;
+    out.reserve(entries.size());
+    for (const TimeEntry* e : entries)
+        out.push_back(*e);
+    return out;
 }
 
 QString joinKey(std::initializer_list<QString> parts)
 {
+    qsizetype size = qsizetype(parts.size()) - 1;
+    for (const QString& p : parts)
+        size += p.size();
     QString key;
+    key.reserve(size); // keys are built for every segment of a call: one allocation each
     bool first = true;
     for (const QString& p : parts) {
         if (!first)
@@ -102,111 +113,80 @@ QString joinKey(std::initializer_list<QString> parts)
     return key;
 }
 
-bool followsDirectly(const TimeEntry& a, const TimeEntry& b, int toleranceMinutes)
+JoinedText::JoinedText(std::initializer_list<QStringView> parts)
 {
-    if (a.date != b.date || !a.end_time)
-        return false;
-    const auto end = parseHM(*a.end_time);
-    const auto start = parseHM(b.start_time);
-    if (!end || !start)
-        return false;
-    const std::int64_t gap = *start - *end;
-    return gap >= 0 && gap <= std::max(toleranceMinutes, 0);
-}
-
-// ---- office runs --------------------------------------------------------------------------------
-
-namespace {
-
-bool isOfficeSegment(const TimeEntry& e)
-{
-    if (!isTarnix(e))
-        return false;
-    const QString trimmed = e.activity.trimmed();
-    if (isGenericOfficeActivity(trimmed))
-        return true;
-    static const QString prefixes[] = {QStringLiteral("microsoft word ·"), QStringLiteral("microsoft excel ·"),
-                                       QStringLiteral("microsoft powerpoint ·")};
-    const QString lower = trimmed.toLower();
-    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QString& p) { return lower.startsWith(p); });
-}
-
-} // namespace
-
-OfficeRuns::OfficeRuns(const std::vector<TimeEntry>& entries)
-{
-    for (const TimeEntry& e : entries)
-        if (isOfficeSegment(e))
-            m_byDate[e.date].push_back(&e);
-    for (auto& list : m_byDate)
-        std::stable_sort(list.begin(), list.end(), [](const TimeEntry* a, const TimeEntry* b) {
-            const std::int64_t sa = startSortKey(*a);
-            const std::int64_t sb = startSortKey(*b);
-            if (sa != sb)
-                return sa < sb;
-            return a->id < b->id; // equal starts: the same walk whatever the input order
-        });
-}
-
-template <class Value, class Update>
-std::optional<Value> OfficeRuns::walk(const TimeEntry& entry, int gapToleranceMinutes, Update update) const
-{
-    const auto found = m_byDate.constFind(entry.date);
-    if (found == m_byDate.cend())
-        return std::nullopt;
-    const std::optional<std::int64_t> entryStart = parseHM(entry.start_time);
-    std::int64_t previousEnd = 0;
-    bool first = true;
-    std::optional<Value> value;
-    for (const TimeEntry* e : *found) {
-        const std::optional<std::int64_t> start = parseHM(e->start_time);
-        if (!start)
-            continue;
-        if (first || *start - previousEnd > gapToleranceMinutes)
-            value.reset();
-        update(*e, value);
-        if (e->id == entry.id)
-            return start == entryStart ? value : std::nullopt;
-        const std::optional<std::int64_t> end = e->end_time ? parseHM(*e->end_time) : std::nullopt;
-        previousEnd = end.value_or(*start);
-        first = false;
+    static const char16_t separator = kKeySeparator.unicode();
+    Q_ASSERT(parts.size() >= 1 && parts.size() <= kMaxParts);
+    for (const QStringView part : parts) {
+        if (m_count > 0)
+            m_pieces[m_count++] = QStringView(&separator, 1);
+        m_pieces[m_count++] = part;
     }
-    return std::nullopt;
+    // The hash reads the joined text's first units (the day and times of a replay key), so that
+    // equal texts hash alike however they were cut into parts.
+    char16_t head[48];
+    qsizetype used = 0;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const QStringView piece = m_pieces[i];
+        m_size += piece.size();
+        const qsizetype n = std::min(piece.size(), qsizetype(std::size(head)) - used);
+        std::copy_n(piece.utf16(), n, head + used);
+        used += n;
+    }
+    m_hash = qHash(QStringView(head, used), std::size_t(m_size));
 }
 
-std::optional<TimeCategory> OfficeRuns::category(const TimeEntry& entry, const TimeCategoryMap& categoryMap,
-                                                 int gapToleranceMinutes) const
+bool operator==(const JoinedText& a, const JoinedText& b)
 {
-    if (isTarnix(entry) && containsCourseTitleSignal(entry.activity))
-        if (auto study = TimePendingConfirmationRules::category(kStudyCategory, categoryMap))
-            return study;
-    if (!isTarnix(entry) || !isGenericOfficeActivity(entry.activity) || !parseHM(entry.start_time))
-        return std::nullopt;
-    const std::optional<TimeCategory> study = TimePendingConfirmationRules::category(kStudyCategory, categoryMap);
-    return walk<TimeCategory>(entry, gapToleranceMinutes, [&](const TimeEntry& e, std::optional<TimeCategory>& value) {
-        if (isTarnix(e) && containsCourseTitleSignal(e.activity) && study)
-            value = study;
-    });
+    if (a.m_size != b.m_size || a.m_hash != b.m_hash)
+        return false;
+    std::size_t ia = 0, ib = 0;
+    qsizetype oa = 0, ob = 0;
+    while (ia < a.m_count && ib < b.m_count) {
+        const QStringView pa = a.m_pieces[ia];
+        const QStringView pb = b.m_pieces[ib];
+        const qsizetype n = std::min(pa.size() - oa, pb.size() - ob);
+        if (n > 0 && std::memcmp(pa.data() + oa, pb.data() + ob, std::size_t(n) * sizeof(QChar)) != 0)
+            return false;
+        oa += n;
+        ob += n;
+        if (oa == pa.size()) {
+            ++ia;
+            oa = 0;
+        }
+        if (ob == pb.size()) {
+            ++ib;
+            ob = 0;
+        }
+    }
+    return true; // equal sizes: both ran out together
 }
 
-std::optional<QString> OfficeRuns::activity(const TimeEntry& entry, int gapToleranceMinutes) const
+std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<JoinedText>>& keys)
 {
-    if (!isTarnix(entry) || !isGenericOfficeActivity(entry.activity) || !parseHM(entry.start_time))
-        return std::nullopt;
-    return walk<QString>(entry, gapToleranceMinutes, [](const TimeEntry& e, std::optional<QString>& value) {
-        if (containsCourseTitleSignal(e.activity) && !isGenericOfficeActivity(e.activity))
-            value = e.activity;
-    });
-}
-
-std::optional<TimeCategory> reviewCategoryWith(const TimeEntry& entry, const OfficeRuns& runs,
-                                               const TimeCategoryMap& categoryMap)
-{
-    if (isSelfCapture(entry) || isSystemForegroundArtifact(entry) || isGenericBrowserWithoutTitle(entry))
-        return std::nullopt;
-    if (auto contextual = runs.category(entry, categoryMap, 2))
-        return contextual;
-    return reviewSuggestedCategory(entry, categoryMap);
+    // Open addressing over one array: thousands of keys per call, none of them allocated.
+    constexpr std::size_t kEmpty = std::numeric_limits<std::size_t>::max();
+    std::size_t capacity = 16;
+    while (capacity < 2 * keys.size())
+        capacity *= 2;
+    std::vector<std::size_t> firstAt(capacity, kEmpty); // the position of the first key of each kind
+    std::vector<std::optional<std::size_t>> first(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i])
+            continue;
+        for (std::size_t slot = keys[i]->hash() & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (firstAt[slot] == kEmpty) {
+                firstAt[slot] = i;
+                first[i] = i;
+                break;
+            }
+            if (*keys[firstAt[slot]] == *keys[i]) {
+                first[i] = firstAt[slot];
+                break;
+            }
+        }
+    }
+    return first;
 }
 
 } // namespace kovalt::TimePendingConfirmationRules::detail

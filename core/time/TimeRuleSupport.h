@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Text, order and office-run helpers shared by the confirmation rules' source files. Not used
-// outside core/time.
+// Text and order helpers and the activity tests shared by the confirmation rules' source files.
+// Not used outside core/time.
 #pragma once
 
 #include "core/time/TimeReviewGroups.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,42 +24,46 @@ inline bool isTarnix(const TimeEntry& e) { return e.source == kTarnix; }
 
 //! Leading and trailing blanks and tabs removed; line breaks stay.
 QString blankTrimmed(const QString& text);
+QStringView blankTrimmedView(QStringView text);
 bool equalsIgnoringCase(const QString& a, const QString& b);
 //! Compares by Unicode code points (not UTF-16 units).
 int compareCodePoints(const QString& a, const QString& b);
 inline bool lessByCodePoints(const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; }
 
-//! Start minutes, with an unparseable start after every parseable one.
-std::int64_t startSortKey(const TimeEntry& e);
-//! Date text, start minutes (unparseable last), id.
-bool entryReviewLess(const TimeEntry& a, const TimeEntry& b);
 //! Date text, start text, id.
 bool textOrderLess(const TimeEntry& a, const TimeEntry& b);
 void sortInTextOrder(std::vector<TimeEntry>& entries);
+//! Copies of the entries in text order.
+std::vector<TimeEntry> inTextOrder(std::vector<const TimeEntry*> entries);
 
-double minutesOf(const std::vector<TimeEntry>& entries);
 QString joinKey(std::initializer_list<QString> parts);
 
-//! b starts at most `tolerance` minutes after a ends, on the same day, without overlap.
-bool followsDirectly(const TimeEntry& a, const TimeEntry& b, int toleranceMinutes);
-
-//! The office segments of each day, in walk order, built once for many lookups.
-class OfficeRuns {
+//! Texts joined by U+001F, hashed and compared as the joined text `joinKey` would build, without
+//! building it. The texts must outlive it.
+class JoinedText {
 public:
-    explicit OfficeRuns(const std::vector<TimeEntry>& entries);
-    std::optional<TimeCategory> category(const TimeEntry& entry, const TimeCategoryMap& categoryMap,
-                                         int gapToleranceMinutes) const;
-    std::optional<QString> activity(const TimeEntry& entry, int gapToleranceMinutes) const;
+    JoinedText(std::initializer_list<QStringView> parts);
+    friend bool operator==(const JoinedText& a, const JoinedText& b);
+    std::size_t hash() const { return m_hash; }
 
 private:
-    template <class Value, class Update>
-    std::optional<Value> walk(const TimeEntry& entry, int gapToleranceMinutes, Update update) const;
-
-    QHash<QString, std::vector<const TimeEntry*>> m_byDate;
+    static constexpr std::size_t kMaxParts = 4;
+    std::array<QStringView, 2 * kMaxParts - 1> m_pieces; //!< the parts with a separator between each two
+    std::size_t m_count = 0;
+    qsizetype m_size = 0;
+    std::size_t m_hash = 0;
 };
 
-//! The three-argument review category with a prebuilt office index.
-std::optional<TimeCategory> reviewCategoryWith(const TimeEntry& entry, const OfficeRuns& runs,
-                                               const TimeCategoryMap& categoryMap);
+//! For each key, the position of the first equal key (itself when it is the first); none for none.
+std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<JoinedText>>& keys);
+
+// What an activity text says, the source aside (the entry-level kinds add "captured by tarnix").
+bool isAwayLabel(const QString& activity);
+bool isSelfCaptureName(const QString& activity);
+bool isLoginWindowName(const QString& activity);
+bool isBrowserWithoutTitle(const QString& activity);
+bool isAmbiguousMessagingText(const QString& activity);
+//! A Word, Excel or PowerPoint window, with or without a document title.
+bool isOfficeDocument(const QString& activity);
 
 } // namespace kovalt::TimePendingConfirmationRules::detail

@@ -2,6 +2,7 @@
 // What kind of segment one captured entry is, and what to suggest for it.
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeRuleSupport.h"
+#include "core/time/TimeSegmentTable.h"
 
 #include <algorithm>
 
@@ -13,11 +14,18 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 
+// Texts equal ignoring case have the same length: case folding maps each code unit to one unit.
+// Checking the length first skips the folding for nearly every name of a table.
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 template <std::size_t N>
-const QString* findIgnoringCase(const QString (&table)[N], const QString& text)
+const QString* findIgnoringCase(const QString (&table)[N], QStringView text)
 {
     for (const QString& name : table)
-        if (equalsIgnoringCase(name, text))
+        if (sameIgnoringCase(name, text))
             return &name;
     return nullptr;
 }
@@ -42,6 +50,23 @@ const QString kLeisureKeywords[] = {QStringLiteral("抖音"),    QStringLiteral(
                                     QStringLiteral("youtube"), QStringLiteral("bilibili"), QStringLiteral("哔哩"),
                                     QStringLiteral("netflix")};
 
+const QString kOfficeDocumentPrefixes[] = {QStringLiteral("microsoft word ·"), QStringLiteral("microsoft excel ·"),
+                                         QStringLiteral("microsoft powerpoint ·")};
+
+//! The messaging application a trimmed activity names alone, or twice around one " · ".
+const QString* messagingAppOf(QStringView trimmed)
+{
+    if (const QString* name = findIgnoringCase(kMessagingNames, trimmed))
+        return name;
+    const qsizetype at = trimmed.indexOf(kSeparator);
+    if (at < 0 || trimmed.indexOf(kSeparator, at + kSeparator.size()) >= 0)
+        return nullptr; // not exactly two pieces
+    const QString* name = findIgnoringCase(kMessagingNames, trimmed.first(at).trimmed());
+    if (!name || !sameIgnoringCase(*name, trimmed.sliced(at + kSeparator.size()).trimmed()))
+        return nullptr;
+    return name;
+}
+
 template <std::size_t N>
 bool containsAny(const QString& text, const QString (&table)[N])
 {
@@ -51,54 +76,83 @@ bool containsAny(const QString& text, const QString (&table)[N])
 } // namespace
 
 // ---- kinds --------------------------------------------------------------------------------------
+//
+// The kinds are asked of every segment many times over, so they read the activity through views
+// and allocate nothing; the activity-level tests leave the source to the caller.
+
+namespace detail {
+
+bool isAwayLabel(const QString& activity)
+{
+    const QStringView label = blankTrimmedView(activity);
+    return label.isEmpty() || label == kAway;
+}
+
+bool isSelfCaptureName(const QString& activity)
+{
+    return findIgnoringCase(kSelfCaptureNames, QStringView(activity).trimmed());
+}
+
+bool isLoginWindowName(const QString& activity)
+{
+    return sameIgnoringCase(QStringView(activity).trimmed(), u"loginwindow");
+}
+
+bool isBrowserWithoutTitle(const QString& activity)
+{
+    const QStringView trimmed = QStringView(activity).trimmed();
+    return !trimmed.contains(kSeparator) && findIgnoringCase(kBrowserNames, trimmed);
+}
+
+bool isAmbiguousMessagingText(const QString& activity)
+{
+    const QStringView trimmed = QStringView(activity).trimmed();
+    // The name test is the cheap one and usually fails: the course test lower-cases the text.
+    return !trimmed.isEmpty() && messagingAppOf(trimmed) && !containsCourseTitleSignal(trimmed.toString());
+}
+
+bool isOfficeDocument(const QString& activity)
+{
+    const QString trimmed = activity.trimmed();
+    if (isGenericOfficeActivity(trimmed))
+        return true;
+    const QString lower = trimmed.toLower();
+    return std::any_of(std::begin(kOfficeDocumentPrefixes), std::end(kOfficeDocumentPrefixes),
+                       [&](const QString& p) { return lower.startsWith(p); });
+}
+
+} // namespace detail
 
 bool isOffscreen(const TimeEntry& entry)
 {
-    if (!isTarnix(entry))
-        return false;
-    const QString label = blankTrimmed(entry.activity);
-    return label.isEmpty() || label == kAway;
+    return isTarnix(entry) && isAwayLabel(entry.activity);
 }
 
 bool isSelfCapture(const TimeEntry& entry)
 {
-    return isTarnix(entry) && findIgnoringCase(kSelfCaptureNames, entry.activity.trimmed());
+    return isTarnix(entry) && isSelfCaptureName(entry.activity);
 }
 
 bool isSystemForegroundArtifact(const TimeEntry& entry)
 {
-    return isTarnix(entry) && !isOffscreen(entry) &&
-           equalsIgnoringCase(entry.activity.trimmed(), QStringLiteral("loginwindow"));
+    return isTarnix(entry) && !isAwayLabel(entry.activity) && isLoginWindowName(entry.activity);
 }
 
 bool isGenericBrowserWithoutTitle(const TimeEntry& entry)
 {
-    if (!isTarnix(entry))
-        return false;
-    const QString trimmed = entry.activity.trimmed();
-    return !trimmed.contains(kSeparator) && findIgnoringCase(kBrowserNames, trimmed);
+    return isTarnix(entry) && isBrowserWithoutTitle(entry.activity);
 }
 
 std::optional<QString> genericMessagingAppName(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (const QString* name = findIgnoringCase(kMessagingNames, trimmed))
+    if (const QString* name = messagingAppOf(QStringView(text).trimmed()))
         return *name;
-    const QStringList parts = trimmed.split(kSeparator);
-    if (parts.size() != 2)
-        return std::nullopt;
-    const QString* name = findIgnoringCase(kMessagingNames, parts[0].trimmed());
-    if (!name || !equalsIgnoringCase(*name, parts[1].trimmed()))
-        return std::nullopt;
-    return *name;
+    return std::nullopt;
 }
 
 bool isAmbiguousMessagingActivity(const TimeEntry& entry)
 {
-    if (!isTarnix(entry))
-        return false;
-    const QString trimmed = entry.activity.trimmed();
-    return !trimmed.isEmpty() && !containsCourseTitleSignal(trimmed) && genericMessagingAppName(trimmed).has_value();
+    return isTarnix(entry) && isAmbiguousMessagingText(entry.activity);
 }
 
 bool containsCourseTitleSignal(const QString& text)
@@ -108,7 +162,7 @@ bool containsCourseTitleSignal(const QString& text)
 
 bool isGenericOfficeActivity(const QString& text)
 {
-    return findIgnoringCase(kOfficeNames, text.trimmed()) != nullptr;
+    return findIgnoringCase(kOfficeNames, QStringView(text).trimmed()) != nullptr;
 }
 
 // ---- durations ----------------------------------------------------------------------------------
@@ -173,19 +227,25 @@ std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, cons
 std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                                     const TimeCategoryMap& categoryMap)
 {
-    return reviewCategoryWith(entry, OfficeRuns(entries), categoryMap);
+    const SegmentTable table(entries);
+    const SegmentTable probe(entry);
+    return optionalCategory(reviewCategory(probe.front(), OfficeRuns(table.all(), 2), CategoryLookup(categoryMap)));
 }
 
 std::optional<TimeCategory> contextualOfficeCategory(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                                      const TimeCategoryMap& categoryMap, int gapToleranceMinutes)
 {
-    return OfficeRuns(entries).category(entry, categoryMap, gapToleranceMinutes);
+    const SegmentTable table(entries);
+    const SegmentTable probe(entry);
+    return optionalCategory(OfficeRuns(table.all(), gapToleranceMinutes).category(probe.front(), CategoryLookup(categoryMap)));
 }
 
 std::optional<QString> contextualOfficeActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                                 int gapToleranceMinutes)
 {
-    return OfficeRuns(entries).activity(entry, gapToleranceMinutes);
+    const SegmentTable table(entries);
+    const SegmentTable probe(entry);
+    return OfficeRuns(table.all(), gapToleranceMinutes).activity(probe.front());
 }
 
 std::optional<QString> reviewSuggestedActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries)

@@ -154,6 +154,21 @@ TEST(TimeBatchSkip, DuplicateReplaysKeepTheLowestID)
     expectOrderFree(entries, [](const std::vector<TimeEntry>& es) { return rules::batchSkippableDuplicateSensorReplays(es); });
 }
 
+TEST(TimeBatchSkip, ReplaysMatchOnTheWholeLabelHoweverLong)
+{
+    // Long window titles share their first fifty characters and differ only at the end.
+    const char* title = "Google Chrome · 课程讨论区 - MGMT90141 Week 7 lecture recording and slides ";
+    const std::string first = std::string(title) + "甲";
+    const std::string second = std::string(title) + "乙";
+    const std::vector<TimeEntry> entries{
+        seg(1, "2026-03-10", "09:00", "09:30", first.c_str(), 30), seg(2, "2026-03-10", "09:00", "09:30", second.c_str(), 30),
+        seg(3, "2026-03-10", "09:00", "09:30", first.c_str(), 30), seg(4, "2026-03-10", "09:00", "09:31", first.c_str(), 31),
+        seg(5, "2026-03-11", "09:00", "09:30", first.c_str(), 30),
+    };
+    EXPECT_EQ(sortedIDs(rules::duplicateSensorReplayIDs(entries)), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(sortedIDs(rules::duplicateSensorReplayGroupIDs(entries)), (std::vector<std::int64_t>{1, 3}));
+}
+
 TEST(TimeBatchSkip, AwayAndSystemNoiseSets)
 {
     const std::vector<TimeEntry> entries{

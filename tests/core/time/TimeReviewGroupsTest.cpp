@@ -216,6 +216,40 @@ TEST(TimeOffscreenRuns, AwaySamplesChainWithAGapOfAtMostOneMinute)
     expectOrderFree(entries, [](const std::vector<TimeEntry>& es) { return rules::contiguousOffscreenGroups(es, 1); });
 }
 
+TEST(TimeOffscreenRuns, ClockTimesAreReadInEveryFormTheClockParserAccepts)
+{
+    // "9:05" and "09:11:30" are read as 09:05 and 09:11; "24:00" cannot be read: it sorts last and joins nothing.
+    const std::vector<TimeEntry> entries{
+        seg(1, "2026-03-10", "09:00", "9:04", "离屏", 4),     seg(2, "2026-03-10", "9:05", "09:10", "离屏", 5),
+        seg(3, "2026-03-10", "09:11:30", "09:20", "离屏", 9), seg(4, "2026-03-10", "24:00", "24:05", "离屏", 5),
+        seg(5, "2026-03-10", "09:21", "09:30", "离屏", 9),    seg(6, "2026-03-10", "09:60", "10:05", "离屏", 5),
+    };
+    const auto runs = rules::contiguousOffscreenGroups(entries, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(idsOf(runs[0]), (std::vector<std::int64_t>{1, 2, 3, 5}));
+    expectOrderFree(entries, [](const std::vector<TimeEntry>& es) { return rules::contiguousOffscreenGroups(es, 1); });
+}
+
+TEST(TimeReviewGroups, DaysFollowCodePointOrderNotUtf16Order)
+{
+    // U+1F600 is stored as surrogates (0xD83D…), below U+E000 in UTF-16 but above it as a code point.
+    const char* emojiDay = "2026-03-1\xF0\x9F\x98\x80";
+    const char* privateUseDay = "2026-03-1\xEE\x80\x80";
+    const std::vector<TimeEntry> entries{
+        seg(1, emojiDay, "09:00", "09:05", "微信", 5),       seg(2, privateUseDay, "09:00", "09:05", "微信", 5),
+        seg(3, emojiDay, "09:06", "09:10", "离屏", 4),       seg(4, emojiDay, "09:10", "09:20", "离屏", 10),
+        seg(5, privateUseDay, "09:06", "09:10", "离屏", 4),  seg(6, privateUseDay, "09:10", "09:20", "离屏", 10),
+    };
+    const auto messaging = rules::ambiguousMessagingGroups(entries, 1);
+    ASSERT_EQ(messaging.size(), 2u);
+    EXPECT_EQ(idsOf(messaging[0].entries), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(idsOf(messaging[1].entries), (std::vector<std::int64_t>{1}));
+    const auto away = rules::contiguousOffscreenGroups(entries, 1);
+    ASSERT_EQ(away.size(), 2u);
+    EXPECT_EQ(idsOf(away[0]), (std::vector<std::int64_t>{5, 6}));
+    EXPECT_EQ(idsOf(away[1]), (std::vector<std::int64_t>{3, 4}));
+}
+
 TEST(TimeReviewGroups, EmptyInputGivesNoGroups)
 {
     const TimeCategoryMap categories = demoCategories();

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+#include "core/time/TimeSegmentTable.h"
+
+#include "core/records/TimeDomainModels.h"
+#include "core/time/TimePendingConfirmationRules.h"
+#include "core/time/TimeRuleSupport.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kovalt::TimePendingConfirmationRules::detail {
+
+namespace {
+
+const QString kIdleApp = QStringLiteral("空闲");
+
+std::optional<QString> firstDotPieceOf(const QString& activity)
+{
+    const QStringList pieces = activity.trimmed().split(QChar(0x00B7), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QString first = pieces.front().trimmed();
+    if (first.isEmpty())
+        return std::nullopt;
+    return first;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+// ---- activity texts and segments ----------------------------------------------------------------
+
+ActivityTraits activityTraits(const QString& activity)
+{
+    ActivityTraits t;
+    t.awayLabel = isAwayLabel(activity);
+    t.selfCaptureName = isSelfCaptureName(activity);
+    t.loginWindow = isLoginWindowName(activity);
+    t.browserWithoutTitle = isBrowserWithoutTitle(activity);
+    t.ambiguousMessaging = isAmbiguousMessagingText(activity);
+    t.courseSignal = containsCourseTitleSignal(activity);
+    t.genericOffice = isGenericOfficeActivity(activity);
+    t.officeDocument = isOfficeDocument(activity);
+    t.messagingApp = genericMessagingAppName(activity);
+    t.leisureName = leisureDisplayName(activity);
+    const std::optional<QString> first = firstDotPieceOf(activity);
+    const QString trimmed = activity.trimmed();
+    t.activityName = first ? *first : trimmed;
+    t.shortName = first ? *first : (trimmed.isEmpty() ? QStringLiteral("零碎记录") : trimmed);
+    t.leisureKey = normalizedLeisureName(t.leisureName);
+    t.shortKey = normalizedLeisureName(t.shortName);
+    t.activityKey = normalizedLeisureName(t.activityName);
+    return t;
+}
+
+const std::optional<QString>& Segment::dominantApp() const
+{
+    if (!m_dominantApp) {
+        std::optional<QString> app;
+        const std::vector<AppShare> shares = appBreakdown(entry->raw_note);
+        if (!shares.empty() && shares.front().pct >= 80) {
+            const QString name = shares.front().app.trimmed();
+            if (!name.isEmpty() && name != kIdleApp)
+                app = name;
+        }
+        m_dominantApp = std::move(app);
+    }
+    return *m_dominantApp;
+}
+
+QString Segment::leisureName() const
+{
+    const auto& app = dominantApp();
+    return app ? *app : traits->leisureName;
+}
+
+QString Segment::shortName() const
+{
+    const auto& app = dominantApp();
+    return app ? *app : traits->shortName;
+}
+
+QString Segment::activityName() const
+{
+    const auto& app = dominantApp();
+    return app ? *app : traits->activityName;
+}
+
+QString Segment::leisureKey() const
+{
+    const auto& app = dominantApp();
+    return app ? normalizedLeisureName(*app) : traits->leisureKey;
+}
+
+QString Segment::shortKey() const
+{
+    const auto& app = dominantApp();
+    return app ? normalizedLeisureName(*app) : traits->shortKey;
+}
+
+QString Segment::activityKey() const
+{
+    const auto& app = dominantApp();
+    return app ? normalizedLeisureName(*app) : traits->activityKey;
+}
+
+SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries)
+{
+    m_rows.reserve(entries.size());
+    for (const TimeEntry& e : entries)
+        add(e);
+    rankDays();
+}
+
+SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(const TimeEntry&))
+{
+    for (const TimeEntry& e : entries)
+        if (keep(e))
+            add(e);
+    rankDays();
+}
+
+SegmentTable::SegmentTable(const TimeEntry& entry)
+{
+    add(entry);
+    rankDays();
+}
+
+void SegmentTable::add(const TimeEntry& e)
+{
+    const ActivityTraits*& traits = m_traitsByText[e.activity];
+    if (!traits)
+        traits = &m_traits.emplace_back(activityTraits(e.activity));
+    Segment s;
+    s.entry = &e;
+    s.traits = traits;
+    s.start = clockMinutes(e.start_time);
+    if (e.end_time)
+        s.end = clockMinutes(*e.end_time);
+    s.tarnix = isTarnix(e);
+    s.offscreen = s.tarnix && traits->awayLabel;
+    s.selfCapture = s.tarnix && traits->selfCaptureName;
+    s.systemForeground = s.tarnix && !s.offscreen && traits->loginWindow;
+    s.genericBrowser = s.tarnix && traits->browserWithoutTitle;
+    s.ambiguousMessaging = s.tarnix && traits->ambiguousMessaging;
+    m_rows.push_back(std::move(s));
+}
+
+void SegmentTable::rankDays()
+{
+    QHash<QString, int> firstSeen;
+    const Segment* previous = nullptr;
+    for (Segment& s : m_rows) {
+        const QString& date = s.entry->date;
+        if (previous && date == previous->entry->date) { // entries usually come day by day
+            s.day = previous->day;
+        } else if (const auto found = firstSeen.constFind(date); found != firstSeen.cend()) {
+            s.day = *found;
+        } else {
+            s.day = int(m_dates.size());
+            firstSeen.insert(date, s.day);
+            m_dates.push_back(date);
+        }
+        previous = &s;
+    }
+    std::vector<int> order(m_dates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return lessByCodePoints(m_dates[a], m_dates[b]); });
+    std::vector<int> rankOf(order.size());
+    std::vector<QString> ranked(order.size());
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        rankOf[order[rank]] = int(rank);
+        ranked[rank] = m_dates[order[rank]];
+    }
+    m_dates = std::move(ranked);
+    m_all.reserve(m_rows.size());
+    for (Segment& s : m_rows) {
+        s.day = rankOf[s.day];
+        m_all.push_back(&s);
+    }
+}
+
+std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const
+{
+    std::vector<bool> in(m_dates.size());
+    for (std::size_t i = 0; i < m_dates.size(); ++i)
+        in[i] = days.contains(m_dates[i]);
+    return in;
+}
+
+// ---- order and runs -----------------------------------------------------------------------------
+
+bool segmentReviewLess(const Segment* a, const Segment* b)
+{
+    if (a->day != b->day)
+        return a->day < b->day;
+    const std::int64_t sa = a->startKey();
+    const std::int64_t sb = b->startKey();
+    if (sa != sb)
+        return sa < sb;
+    return a->entry->id < b->entry->id;
+}
+
+void sortForReview(Segments& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), segmentReviewLess);
+}
+
+bool segmentFollows(const Segment& a, const Segment& b, int toleranceMinutes)
+{
+    if (a.day != b.day || !a.end || !b.start)
+        return false;
+    const std::int64_t gap = *b.start - *a.end;
+    return gap >= 0 && gap <= std::max(toleranceMinutes, 0);
+}
+
+std::vector<TimeEntry> entriesOf(const Segments& rows)
+{
+    std::vector<TimeEntry> out;
+    out.reserve(rows.size());
+    for (const Segment* s : rows)
+        out.push_back(*s->entry);
+    return out;
+}
+
+double minutesOf(const Segments& rows)
+{
+    double sum = 0;
+    for (const Segment* s : rows)
+        sum += s->entry->duration_min.value_or(0);
+    return sum;
+}
+
+std::optional<std::int64_t> clockMinutes(const QString& text)
+{
+    if (text.size() == 5 && text[2] == u':' && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) &&
+        isDigit(text[4])) {
+        const int hour = (text[0].unicode() - u'0') * 10 + (text[1].unicode() - u'0');
+        const int minute = (text[3].unicode() - u'0') * 10 + (text[4].unicode() - u'0');
+        if (hour > 23 || minute > 59)
+            return std::nullopt;
+        return hour * 60 + minute;
+    }
+    return parseHM(text);
+}
+
+// ---- ids ----------------------------------------------------------------------------------------
+
+IDSet::IDSet(const TimeEntryIDSet& ids)
+{
+    for (const std::int64_t id : ids)
+        insert(id);
+}
+
+std::size_t IDSet::slotOf(std::int64_t id) const
+{
+    const std::size_t mask = m_ids.size() - 1;
+    std::size_t slot = std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    while (m_used[slot] && m_ids[slot] != id)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void IDSet::insert(std::int64_t id)
+{
+    if (2 * (m_count + 1) > m_ids.size()) { // at most half full
+        std::vector<std::int64_t> ids = std::move(m_ids);
+        std::vector<bool> used = std::move(m_used);
+        m_ids.assign(std::max<std::size_t>(16, 2 * ids.size()), 0);
+        m_used.assign(m_ids.size(), false);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (used[i]) {
+                const std::size_t slot = slotOf(ids[i]);
+                m_ids[slot] = ids[i];
+                m_used[slot] = true;
+            }
+    }
+    const std::size_t slot = slotOf(id);
+    if (!m_used[slot]) {
+        m_ids[slot] = id;
+        m_used[slot] = true;
+        ++m_count;
+    }
+}
+
+bool IDSet::contains(std::int64_t id) const
+{
+    return m_count > 0 && m_used[slotOf(id)];
+}
+
+// ---- categories and office runs -----------------------------------------------------------------
+
+CategoryLookup::CategoryLookup(const TimeCategoryMap& categories)
+    : map(categories), study(nullptr)
+{
+    for (const auto& [id, c] : map)
+        if (c.name == kStudyCategory && (!study || c.id < study->id))
+            study = &c;
+}
+
+const TimeCategory* CategoryLookup::own(const Segment& s) const
+{
+    if (!s.entry->category_id || map.empty())
+        return nullptr;
+    const auto found = map.find(*s.entry->category_id);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
+{
+    QHash<QString, Segments> byDate;
+    for (const Segment* s : rows)
+        if (s->tarnix && s->traits->officeDocument && s->start) // a segment without a start is never walked
+            byDate[s->entry->date].push_back(s);
+    for (auto it = byDate.begin(); it != byDate.end(); ++it) {
+        Segments& list = it.value();
+        std::stable_sort(list.begin(), list.end(), [](const Segment* a, const Segment* b) {
+            if (*a->start != *b->start)
+                return *a->start < *b->start;
+            return a->entry->id < b->entry->id; // equal starts: the same walk whatever the input order
+        });
+        Day& day = m_days[it.key()];
+        day.steps.reserve(list.size());
+        std::int64_t previousEnd = 0;
+        bool courseSeen = false;
+        const QString* document = nullptr;
+        for (const Segment* s : list) {
+            if (day.steps.empty() || *s->start - previousEnd > gapToleranceMinutes) {
+                courseSeen = false;
+                document = nullptr;
+            }
+            if (s->traits->courseSignal) {
+                courseSeen = true;
+                if (!s->traits->genericOffice)
+                    document = &s->entry->activity;
+            }
+            day.firstByID.try_emplace(s->entry->id, day.steps.size());
+            day.steps.push_back({s, courseSeen, document});
+            previousEnd = s->end.value_or(*s->start);
+        }
+    }
+}
+
+const OfficeRuns::Step* OfficeRuns::stepOf(const Segment& s) const
+{
+    if (!s.tarnix || !s.traits->genericOffice || !s.start)
+        return nullptr;
+    const auto day = m_days.constFind(s.entry->date);
+    if (day == m_days.cend())
+        return nullptr;
+    const auto found = day->firstByID.find(s.entry->id);
+    if (found == day->firstByID.end())
+        return nullptr;
+    const Step& step = day->steps[found->second];
+    return *step.row->start == *s.start ? &step : nullptr;
+}
+
+const TimeCategory* OfficeRuns::category(const Segment& s, const CategoryLookup& lookup) const
+{
+    if (s.tarnix && s.traits->courseSignal && lookup.study)
+        return lookup.study;
+    const Step* step = stepOf(s);
+    return step && step->courseSeen ? lookup.study : nullptr;
+}
+
+std::optional<QString> OfficeRuns::activity(const Segment& s) const
+{
+    const Step* step = stepOf(s);
+    if (!step || !step->courseDocument)
+        return std::nullopt;
+    return *step->courseDocument;
+}
+
+const TimeCategory* reviewCategory(const Segment& s, const OfficeRuns& runs, const CategoryLookup& lookup)
+{
+    if (s.selfCapture || s.systemForeground || s.genericBrowser)
+        return nullptr;
+    if (const TimeCategory* contextual = runs.category(s, lookup))
+        return contextual;
+    if (s.tarnix && s.traits->courseSignal && lookup.study)
+        return lookup.study;
+    if (s.ambiguousMessaging)
+        return nullptr;
+    return lookup.own(s);
+}
+
+} // namespace kovalt::TimePendingConfirmationRules::detail

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The entries a confirmation rule is given, each read once: what its activity text says, its clock
+// minutes and the place of its day, so that the rules' many passes compare flags and numbers
+// instead of re-reading the same texts. Not used outside core/time.
+#pragma once
+
+#include "core/time/TimeReviewGroups.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kovalt::TimePendingConfirmationRules::detail {
+
+//! What the rules ask of one activity text, the source aside; worked out once per distinct text.
+struct ActivityTraits {
+    bool awayLabel = false;          //!< blank-trimmed, it is empty or "离屏"
+    bool selfCaptureName = false;    //!< this application or the capture agent
+    bool loginWindow = false;
+    bool browserWithoutTitle = false;
+    bool ambiguousMessaging = false; //!< a messaging application without a conversation title
+    bool courseSignal = false;       //!< a course title appears in it
+    bool genericOffice = false;      //!< an office application without a document
+    bool officeDocument = false;     //!< an office application, with or without a document
+    std::optional<QString> messagingApp;
+    QString leisureName, shortName, activityName;          //!< the display names without a breakdown
+    QString leisureKey, shortKey, activityKey;             //!< the same, normalised for grouping
+};
+
+ActivityTraits activityTraits(const QString& activity);
+
+//! One entry as the rules read it.
+struct Segment {
+    const TimeEntry* entry = nullptr;
+    const ActivityTraits* traits = nullptr;
+    std::optional<std::int64_t> start; //!< the start time's minutes
+    std::optional<std::int64_t> end;   //!< the end time's minutes, when there is one
+    int day = 0;                       //!< the date's rank in code-point order: equal ranks, equal dates
+    bool tarnix = false;
+    bool offscreen = false;
+    bool selfCapture = false;
+    bool systemForeground = false;
+    bool genericBrowser = false;
+    bool ambiguousMessaging = false;
+
+    std::int64_t startKey() const { return start.value_or(std::numeric_limits<std::int64_t>::max()); }
+    //! The application that held at least 80 % of the segment, from its note; read on first use.
+    const std::optional<QString>& dominantApp() const;
+    QString leisureName() const;
+    QString shortName() const;
+    QString activityName() const;
+    QString leisureKey() const;
+    QString shortKey() const;
+    QString activityKey() const;
+
+private:
+    mutable std::optional<std::optional<QString>> m_dominantApp;
+};
+
+using Segments = std::vector<const Segment*>;
+
+//! The entries of one rule call, in the order given. The entries must outlive the table.
+class SegmentTable {
+public:
+    explicit SegmentTable(const std::vector<TimeEntry>& entries);
+    //! Only the entries `keep` accepts.
+    SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(const TimeEntry&));
+    explicit SegmentTable(const TimeEntry& entry);
+    SegmentTable(const SegmentTable&) = delete;
+    SegmentTable& operator=(const SegmentTable&) = delete;
+
+    const Segments& all() const { return m_all; }
+    const Segment& front() const { return m_rows.front(); }
+    //! For each day rank: whether that day is in `days`.
+    std::vector<bool> daysIn(const TimeDaySet& days) const;
+
+private:
+    void add(const TimeEntry& entry);
+    void rankDays();
+
+    std::deque<ActivityTraits> m_traits;
+    QHash<QString, const ActivityTraits*> m_traitsByText;
+    std::vector<Segment> m_rows;
+    Segments m_all;
+    std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
+};
+
+//! Date (code points), start minutes (unparseable last), id.
+bool segmentReviewLess(const Segment* a, const Segment* b);
+void sortForReview(Segments& rows);
+//! b starts at most `tolerance` minutes after a ends, on the same day, without overlap.
+bool segmentFollows(const Segment& a, const Segment& b, int toleranceMinutes);
+std::vector<TimeEntry> entriesOf(const Segments& rows);
+double minutesOf(const Segments& rows);
+//! The minutes of an "HH:mm" text; other forms as parseHM reads them.
+std::optional<std::int64_t> clockMinutes(const QString& text);
+
+//! Entry ids, kept in one array: a rule call fills and probes thousands of them.
+class IDSet {
+public:
+    IDSet() = default;
+    explicit IDSet(const TimeEntryIDSet& ids);
+    void insert(std::int64_t id);
+    bool contains(std::int64_t id) const;
+
+private:
+    std::size_t slotOf(std::int64_t id) const;
+
+    std::vector<std::int64_t> m_ids;
+    std::vector<bool> m_used;
+    std::size_t m_count = 0;
+};
+
+//! The categories a rule call chooses from, with the study category looked up once.
+struct CategoryLookup {
+    explicit CategoryLookup(const TimeCategoryMap& map);
+    const TimeCategoryMap& map;
+    const TimeCategory* study; //!< the lowest-id category named "学习", if any
+    //! The entry's own category, if the map has it.
+    const TimeCategory* own(const Segment& s) const;
+};
+
+//! The office segments of each day, in walk order, with what each run says up to each segment.
+class OfficeRuns {
+public:
+    OfficeRuns(const Segments& rows, int gapToleranceMinutes);
+    //! Study when the segment's run carries a course title up to it (or the segment itself does).
+    const TimeCategory* category(const Segment& s, const CategoryLookup& lookup) const;
+    //! The last course-titled document of the segment's run up to it, for a bare office segment.
+    std::optional<QString> activity(const Segment& s) const;
+
+private:
+    struct Step {
+        const Segment* row;
+        bool courseSeen;
+        const QString* courseDocument;
+    };
+    struct Day {
+        std::vector<Step> steps;
+        std::unordered_map<std::int64_t, std::size_t> firstByID;
+    };
+    const Step* stepOf(const Segment& s) const;
+
+    QHash<QString, Day> m_days;
+};
+
+//! The review category of a segment: none for noise, then the office context, then its own.
+const TimeCategory* reviewCategory(const Segment& s, const OfficeRuns& runs, const CategoryLookup& lookup);
+
+inline std::optional<TimeCategory> optionalCategory(const TimeCategory* c)
+{
+    return c ? std::optional<TimeCategory>(*c) : std::nullopt;
+}
+
+// ---- review groups over a table (the public rules copy them out as entries) ---------------------
+
+struct RowGroup {
+    QString id;
+    QString displayName;
+    const TimeCategory* category = nullptr; //!< none for messaging groups and mixed short groups
+    Segments members;                       //!< in review order, never empty
+};
+
+std::vector<Segments> offscreenRuns(const Segments& rows, int gapToleranceMinutes);
+std::vector<RowGroup> messagingGroups(const Segments& rows, int minimumCount);
+std::vector<RowGroup> leisureGroups(const Segments& rows, const CategoryLookup& lookup, int minimumCount);
+std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+                                  double maximumStandaloneMinutes, double minimumGroupMinutes, int minimumCount,
+                                  bool includeMixedFallback);
+std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+                                   int gapToleranceMinutes, double minimumGroupMinutes, int minimumCount);
+void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids);
+void collectIDs(const std::vector<Segments>& runs, IDSet& ids);
+
+} // namespace kovalt::TimePendingConfirmationRules::detail

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+// `decode` reads records from the parser's token list; reading the same body through a tree
+// (`json::read` of `json::parse`) must give the same value or fail with the same message. Checked
+// over named hostile bodies and over random variations of valid ones.
+#include "core/records/DateCoding.h"
+#include "core/records/Json.h"
+#include "core/records/Models.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kovalt {
+namespace {
+
+enum class Tone { Low, High };
+constexpr auto enumTexts(Tone)
+{
+    return std::array{std::pair{Tone::Low, std::string_view("low")}, std::pair{Tone::High, std::string_view("high")}};
+}
+
+struct Inner {
+    std::int64_t n = 0;
+    std::optional<QString> s;
+
+    static auto jsonFields() { return std::tuple{json::field("n", &Inner::n), json::field("s", &Inner::s)}; }
+    bool operator==(const Inner&) const = default;
+};
+
+// Every kind of field the tables know, nested records, containers and tree-only codecs.
+struct Everything {
+    std::int64_t count = 0;
+    double amount = 0;
+    bool flag = false;
+    QString name;
+    std::optional<QString> note;
+    std::vector<std::int64_t> ids;
+    std::map<QString, double> weights;
+    std::optional<Tone> tone;
+    std::int64_t level = 0;
+    QString label;
+    std::optional<Inner> inner;
+    std::vector<Inner> inners;
+    std::optional<AnyCodableValue> extra;
+    std::optional<QDateTime> at;
+
+    static auto jsonFields()
+    {
+        using T = Everything;
+        return std::tuple{json::field("count", &T::count),   json::field("amount", &T::amount),
+                          json::field("flag", &T::flag),     json::field("name", &T::name),
+                          json::field("note", &T::note),     json::field("ids", &T::ids),
+                          json::field("weights", &T::weights), json::field("tone", &T::tone),
+                          json::defaulted("level", &T::level, 3), json::lenient("label", &T::label, "?"),
+                          json::field("inner", &T::inner),   json::field("inners", &T::inners),
+                          json::field("extra", &T::extra),   json::field("at", &T::at)};
+    }
+    bool operator==(const Everything&) const = default;
+};
+
+//! The failure's message, or none when `read` succeeded and gave `value`.
+template <class T, class Read>
+std::optional<std::string> attempt(Read read, std::optional<T>& value)
+{
+    try {
+        value = read();
+        return std::nullopt;
+    } catch (const DecodeError& e) {
+        return std::string(e.what());
+    }
+}
+
+template <class T>
+void expectSameAsTree(const QByteArray& body)
+{
+    std::optional<T> fromTape, fromTree;
+    const auto tapeError = attempt<T>([&] { return decode<T>(body); }, fromTape);
+    const auto treeError = attempt<T>([&] { return json::read<T>(json::parse(body)); }, fromTree);
+    EXPECT_EQ(tapeError, treeError) << body.toStdString();
+    EXPECT_TRUE(fromTape == fromTree) << body.toStdString();
+}
+
+//! The tokens hold what a tree holds, integers, unsigned integers and floats told apart.
+void expectSameTree(const QByteArray& body)
+{
+    std::optional<std::string> fromTape, fromTree;
+    const auto tapeError = attempt<std::string>([&] { return json::Tape::parse(body).tree(0).dump(); }, fromTape);
+    const auto treeError = attempt<std::string>([&] { return json::parse(body).dump(); }, fromTree);
+    EXPECT_EQ(tapeError, treeError) << body.toStdString();
+    EXPECT_EQ(fromTape, fromTree) << body.toStdString();
+}
+
+void expectSameForEveryType(const QByteArray& body)
+{
+    expectSameTree(body);
+    expectSameAsTree<Everything>(body);
+    expectSameAsTree<std::vector<Everything>>(body);
+    expectSameAsTree<std::map<QString, Inner>>(body);
+    expectSameAsTree<AnyCodableValue>(body);
+    expectSameAsTree<std::vector<Transaction>>(body);
+}
+
+constexpr const char* kValid =
+    R"({"count":3,"amount":1.5,"flag":true,"name":"午饭","ids":[1,2],"weights":{"b":2,"a":1.5},"tone":"high",)"
+    R"("inner":{"n":1,"s":"x"},"inners":[{"n":2},{"n":3,"s":null}],"extra":{"k":[1,2.5,"t",null,true]},"at":7.25})";
+
+struct HostileBody {
+    const char* name;
+    QByteArray body;
+};
+
+TEST(JsonTape, HostileBodiesDecodeAsFromATree)
+{
+    const HostileBody cases[] = {
+        {"valid", kValid},
+        {"repeated key, the last one right", R"({"count":"x","count":4,"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"repeated key, the last one wrong", R"({"count":4,"count":"x","amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"repeated key, the last one null", R"({"count":4,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"count":null})"},
+        {"two failures: the table's order names one", R"({"weights":[],"count":"x","amount":1,"flag":false,"name":"","ids":[]})"},
+        {"required missing", R"({"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"nested record failure", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"inner":{"n":1.5}})"},
+        {"third element fails", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[1,2,"3"],"weights":{}})"},
+        {"map: repeated key and the first bad key in byte order",
+         R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{"z":"bad","b":"bad","b":2,"a":"bad2","é":1}})"},
+        {"map: keys out of order", R"({"zz":{"n":1},"a":{"n":2},"m":{"n":3},"a":{"n":4}})"},
+        {"unknown keys nest deeply", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"x":[[[{"y":[{}]}]]]})"},
+        {"enum text unknown", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"tone":"HIGH"})"},
+        {"lenient field of another type", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"label":{"a":1}})"},
+        {"defaulted field null", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"level":null})"},
+        {"defaulted field of another type", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"level":[]})"},
+        {"whole floats and exponents as integers", R"({"count":30.0,"amount":1e2,"flag":false,"name":"","ids":[1e3,-0,2.0],"weights":{}})"},
+        {"fraction as integer", R"({"count":30.5,"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"integers at the range's edges", R"([9223372036854775807,-9223372036854775808,9223372036854775808,18446744073709551616,-9223372036854775809])"},
+        {"number beyond double", R"({"count":1,"amount":1e400})"},
+        {"date out of range", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"at":1e300})"},
+        {"escapes and pairs", R"({"count":1,"amount":1,"flag":false,"name":"a\u0000b\ud83d\ude00\n","ids":[],"weights":{"\u00e9":1}})"},
+        {"key with a NUL escape is another key", R"({"count\u0000":"x","count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"lone surrogate escape", R"({"name":"\ud800"})"},
+        {"invalid UTF-8", "{\"name\":\"\xff\"}"},
+        {"byte order mark", "\xEF\xBB\xBF{\"n\":1}"},
+        {"NUL byte", QByteArray("{\"n\":1}\0", 8)},
+        {"nesting of 513", QByteArray(513, '[') + QByteArray(513, ']')},
+        {"nesting of 512", QByteArray(512, '[') + QByteArray(512, ']')},
+        {"truncated", R"({"count":1,"amount":)"},
+        {"trailing text", R"({"n":1} x)"},
+        {"empty", ""},
+        {"blank", " \n\t "},
+        {"top-level scalars", "7"},
+        {"top-level string", R"("text")"},
+        {"top-level null", "null"},
+        {"array of records, one of them null", R"([{"n":1},null])"},
+        {"comment", R"({"n":1 /* no */})"},
+    };
+    for (const HostileBody& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameForEveryType(c.body);
+    }
+}
+
+// The quick reader takes only what it reads exactly as the parser does and leaves the rest to the
+// parser: every number and text form at the edge of what JSON allows reads as from a tree.
+TEST(JsonTape, NumbersTextsAndBlanksAtTheEdgesReadAsFromATree)
+{
+    const HostileBody cases[] = {
+        {"negative zero integer", "[-0]"},
+        {"negative zero float", "[-0.0]"},
+        {"exponent forms", "[1E5,1e+5,1e-5,2.5E-3]"},
+        {"largest double", "[1.7976931348623157e308]"},
+        {"just past the largest double", "[1.8e308]"},
+        {"smallest subnormal", "[5e-324]"},
+        {"underflow to zero", "[1e-400]"},
+        {"zero with a huge exponent", "[0e999]"},
+        {"thirty digits", "[123456789012345678901234567890]"},
+        {"largest unsigned", "[18446744073709551615]"},
+        {"leading zero", "[01]"},
+        {"bare fraction", "[.5]"},
+        {"dot without digits", "[1.]"},
+        {"exponent without digits", "[1e]"},
+        {"exponent sign without digits", "[1e+]"},
+        {"plus sign", "[+1]"},
+        {"minus alone", "[-]"},
+        {"tab inside a text", "[\"a\tb\"]"},
+        {"delete character inside a text", "[\"a\x7f\"]"},
+        {"overlong encoding", "[\"\xC0\x80\"]"},
+        {"encoded surrogate", "[\"\xED\xA0\x80\"]"},
+        {"highest code point", "[\"\xF4\x8F\xBF\xBF\"]"},
+        {"past the highest code point", "[\"\xF4\x90\x80\x80\"]"},
+        {"sequence cut by the quote", "[\"\xE5\x8D\"]"},
+        {"sequence cut by the end", "[\"\xE5\x8D"},
+        {"escaped slash and upper-case hex", R"(["\/\u00E9\u00e9"])"},
+        {"unknown escape", R"(["\x41"])"},
+        {"first half followed by a letter escape", R"(["\ud800\u0041"])"},
+        {"second half alone", R"(["\udc00"])"},
+        {"escape cut by the end", R"(["\u00)"},
+        {"form feed between values", "[1,\f2]"},
+        {"no-break space between values", "[1,\xC2\xA0 2]"},
+        {"carriage returns and tabs between values", "[1,\r\n\t2]"},
+        {"literal cut short", "[tru]"},
+        {"literal run on", "[nulls]"},
+        {"literal in capitals", "[True]"},
+        {"missing comma", R"({"a":1 "b":2})"},
+        {"trailing comma", "[1,2,]"},
+        {"key without a value", R"({"a"})"},
+        {"number as a key", R"({1:2})"},
+    };
+    for (const HostileBody& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameTree(c.body);
+        expectSameAsTree<AnyCodableValue>(c.body);
+        expectSameAsTree<std::vector<double>>(c.body);
+        expectSameAsTree<std::vector<QString>>(c.body);
+    }
+}
+
+// ---- random variations -----------------------------------------------------------------------
+
+//! JSON text of an object whose members are given in order, repeated keys included.
+std::string objectText(const std::vector<std::pair<std::string, Json>>& members)
+{
+    std::string out = "{";
+    for (const auto& [key, value] : members) {
+        if (out.size() > 1)
+            out += ',';
+        out += Json(key).dump() + ':' + value.dump();
+    }
+    return out + '}';
+}
+
+class Variations {
+public:
+    explicit Variations(unsigned seed) : m_random(seed) {}
+
+    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
+
+    Json value(int depth = 0)
+    {
+        static const Json scalars[] = {nullptr, true, false, 0, -1, 30, 30.0, 30.5, 1e3, -0.0, 9223372036854775807LL,
+                                       std::uint64_t(18446744073709551615ULL), 1e300, "", "x", "high", "午饭", "\u00e9"};
+        const std::size_t pick = below(depth < 3 ? 22 : 18);
+        if (pick < 18)
+            return scalars[pick];
+        if (pick < 20) {
+            Json array = Json::array();
+            for (std::size_t i = below(4); i > 0; --i)
+                array.push_back(value(depth + 1));
+            return array;
+        }
+        Json object = Json::object();
+        static const char* const keys[] = {"n", "s", "a", "b", "count"};
+        for (std::size_t i = below(4); i > 0; --i)
+            object[keys[below(5)]] = value(depth + 1);
+        return object;
+    }
+
+    //! A valid body's members, then some dropped, replaced, repeated or shuffled.
+    std::string vary(const Json& valid)
+    {
+        std::vector<std::pair<std::string, Json>> members;
+        for (const auto& [key, member] : valid.items())
+            members.emplace_back(key, member);
+        for (std::size_t edits = below(4); edits > 0 && !members.empty(); --edits) {
+            const std::size_t at = below(members.size());
+            switch (below(4)) {
+            case 0: members.erase(members.begin() + std::ptrdiff_t(at)); break;
+            case 1: members[at].second = value(); break;
+            case 2: members.push_back({members[at].first, value()}); break;
+            default: std::shuffle(members.begin(), members.end(), m_random); break;
+            }
+        }
+        return objectText(members);
+    }
+
+    //! Bytes cut off, replaced or inserted.
+    std::string mangle(std::string text)
+    {
+        static const char bytes[] = {'"', '{', '}', '[', ']', ',', ':', '0', 'e', '-', '\\', ' ', 'n', '\xff'};
+        switch (below(3)) {
+        case 0: text.resize(below(text.size() + 1)); break;
+        case 1:
+            if (!text.empty())
+                text[below(text.size())] = bytes[below(sizeof bytes)];
+            break;
+        default: text.insert(below(text.size() + 1), 1, bytes[below(sizeof bytes)]); break;
+        }
+        return text;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+TEST(JsonTape, RandomVariationsOfValidBodiesDecodeAsFromATree)
+{
+    const Json everything = Json::parse(kValid);
+    const Json transaction = Json::parse(
+        R"({"id":100001,"date":"2024-02-02","amount":79.2,"currency":"CNY","fx_rate":0.2134,"amount_aud":16.9,"category":"交通",)"
+        R"("spender":"Arvel","description":"Myki","description_cn":"公交卡充值","source":"voice","items_count":1,"account_id":2})");
+    Variations random(20260310);
+    for (int round = 0; round < 600; ++round) {
+        const Json& valid = round % 2 ? everything : transaction;
+        std::string text = random.vary(valid);
+        if (round % 3 == 0)
+            text = "[" + text + "," + random.vary(valid) + "]";
+        if (round % 4 == 0)
+            text = random.mangle(text);
+        SCOPED_TRACE(round);
+        expectSameForEveryType(QByteArray::fromStdString(text));
+    }
+}
+
+} // namespace
+} // namespace kovalt
