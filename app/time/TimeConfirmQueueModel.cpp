@@ -82,6 +82,12 @@ void TimeConfirmQueueModel::removeEntries(const TimeEntryIDSet& ids, const QStri
     emit changed();
 }
 
+void TimeConfirmQueueModel::setNote(const QString& key, const QString& text)
+{
+    m_notes.setText(key, text);
+    emit changed();
+}
+
 void TimeConfirmQueueModel::stateChanged()
 {
     m_derived.reset();

@@ -47,8 +47,12 @@ public:
     const TimeEntryIDSet& duplicateSensorReplayIDsCache() const { return m_replayIDs; }
     const QDateTime& promptCutoff() const { return m_promptCutoff; }
     const std::optional<QString>& batchNotice() const { return m_batchNotice; }
-    TimeReviewNotes& confirmationNotes() { return m_notes; }
-    const TimeReviewNotes& confirmationNotes() const { return m_notes; }
+    //! The note typed into the card of that key (a group's note key or an entry's); empty when none.
+    QString note(const QString& key) const { return m_notes.text(key); }
+    //! Keeps the text as typed, also when empty; removals leave notes alone.
+    void setNote(const QString& key, const QString& text);
+    //! The note as an action uses it: trimmed, none when nothing is left.
+    std::optional<QString> noteText(const QString& key) const { return m_notes.trimmedText(key); }
 
     // ---- today and history ---------------------------------------------------------------------
     QString today() const;

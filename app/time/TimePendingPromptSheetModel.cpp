@@ -99,6 +99,12 @@ void TimePendingPromptSheetModel::removeEntries(const TimeEntryIDSet& ids, const
     emit changed();
 }
 
+void TimePendingPromptSheetModel::setNote(const QString& key, const QString& text)
+{
+    m_notes.setText(key, text);
+    emit changed();
+}
+
 void TimePendingPromptSheetModel::stateChanged()
 {
     m_derived.reset();

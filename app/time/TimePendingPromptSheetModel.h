@@ -36,8 +36,12 @@ public:
     const std::optional<TimeCaptureHealth>& agentHealth() const { return m_agentHealth; }
     void setAgentHealth(std::optional<TimeCaptureHealth> health);
     const std::optional<QString>& batchNotice() const { return m_batchNotice; }
-    TimeReviewNotes& confirmationNotes() { return m_notes; }
-    const TimeReviewNotes& confirmationNotes() const { return m_notes; }
+    //! The note typed into the card of that key (a group's note key or an entry's); empty when none.
+    QString note(const QString& key) const { return m_notes.text(key); }
+    //! Keeps the text as typed, also when empty; removals leave notes alone.
+    void setNote(const QString& key, const QString& text);
+    //! The note as an action uses it: trimmed, none when nothing is left.
+    std::optional<QString> noteText(const QString& key) const { return m_notes.trimmedText(key); }
 
     // ---- scopes and groups ---------------------------------------------------------------------
     QString today() const;

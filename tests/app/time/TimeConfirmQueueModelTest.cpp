@@ -274,18 +274,21 @@ TEST_F(TimeConfirmQueueModelTest, RemovalNoticesCountTheGivenIdsAgainstWhatStill
 
 TEST_F(TimeConfirmQueueModelTest, NotesAreStoredAsTypedAndTrimmedWhenUsed)
 {
-    TimeReviewNotes& notes = model.confirmationNotes();
-    EXPECT_EQ(notes.text(QStringLiteral("offscreen-note-4-5")), QString());
-    notes.setText(QStringLiteral("offscreen-note-4-5"), QStringLiteral("  做饭\n"));
-    EXPECT_EQ(notes.text(QStringLiteral("offscreen-note-4-5")), QStringLiteral("  做饭\n"));
-    EXPECT_EQ(notes.trimmedText(QStringLiteral("offscreen-note-4-5")), QStringLiteral("做饭"));
-    notes.setText(QStringLiteral("offscreen-note-4-5"), QStringLiteral(" \n"));
-    EXPECT_EQ(notes.text(QStringLiteral("offscreen-note-4-5")), QStringLiteral(" \n"));
-    EXPECT_FALSE(notes.trimmedText(QStringLiteral("offscreen-note-4-5")));
+    const QString key = batchSkipKey(QStringLiteral("offscreen-note"), {seg(5, "d", "", "", ""), seg(4, "d", "", "", "")});
+    EXPECT_EQ(key, QStringLiteral("offscreen-note-4-5"));
+    EXPECT_EQ(model.note(key), QString());
+    QSignalSpy changed(&model, &TimeConfirmQueueModel::changed);
+    model.setNote(key, QStringLiteral("  做饭\n"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.note(key), QStringLiteral("  做饭\n"));
+    EXPECT_EQ(model.noteText(key), QStringLiteral("做饭"));
+    model.setNote(key, QStringLiteral(" \n"));
+    EXPECT_EQ(model.note(key), QStringLiteral(" \n"));
+    EXPECT_FALSE(model.noteText(key));
     // Notes outlive the removal of their group.
     model.setPending(queueEntries());
     model.removeEntries({4, 5}, QStringLiteral("已确认"));
-    EXPECT_EQ(notes.text(QStringLiteral("offscreen-note-4-5")), QStringLiteral(" \n"));
+    EXPECT_EQ(model.note(key), QStringLiteral(" \n"));
 }
 
 } // namespace
