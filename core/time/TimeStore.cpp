@@ -144,6 +144,22 @@ QCoro::Task<void> TimeStore::refreshCurrent()
     assign(m_current, std::move(fetched));
 }
 
+QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
+{
+    QPointer<TimeStore> self(this);
+    const std::uint64_t generation = user().generation;
+    std::optional<std::vector<TimeEntry>> fetched;
+    try {
+        std::vector<TimeEntry> entries = co_await api().timeListUnconfirmed();
+        fetched = std::move(entries);
+    } catch (...) {
+        // Polled every 30 s by the time screens; the next round tries again.
+    }
+    if (!self || !isCurrent(generation))
+        co_return std::nullopt;
+    co_return fetched;
+}
+
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)
 {
     std::optional<TimeCurrent> previous = m_current;

@@ -378,6 +378,43 @@ TEST_F(TimeStoreTest, SnapshotsAreReadWhenWholeOnly)
     }
 }
 
+TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
+{
+    auto store = std::make_unique<TimeStore>(context());
+    store->setOnAuthFailure(recordAuthFailures);
+    server.on("GET", "/time/list", FakeReply::json(kEntries));
+    const std::optional<std::vector<TimeEntry>> listed = await(store->listUnconfirmed());
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->empty());
+    EXPECT_EQ(server.requests().back().query, "confirmed=0&limit=200");
+    EXPECT_TRUE(store->entries().empty()); // the store's own list is not this one
+
+    struct Case {
+        const char* name;
+        FakeReply reply;
+    };
+    const Case cases[] = {{"server error", FakeReply::json(R"({"detail":"boom"})", 500)},
+                          {"rejected token", FakeReply::json(R"({"detail":"expired"})", 401)},
+                          {"not a list", FakeReply::json(R"({"items":[]})")}};
+    for (const Case& c : cases) {
+        server.clearRequests();
+        server.on("GET", "/time/list", c.reply);
+        EXPECT_FALSE(await(store->listUnconfirmed())) << c.name;
+        EXPECT_EQ(server.requests().size(), 1u) << c.name; // no retry
+        EXPECT_FALSE(store->state().errorMessage) << c.name;
+        EXPECT_FALSE(store->state().isLoading) << c.name;
+    }
+    EXPECT_TRUE(authFailures.empty());
+
+    // An answer that arrives after the user changed belongs to nobody.
+    FakeReply slow = FakeReply::json(kEntries);
+    slow.delay = std::chrono::milliseconds(200);
+    server.on("GET", "/time/list", slow);
+    auto pending = store->listUnconfirmed();
+    store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_FALSE(await(std::move(pending)));
+}
+
 TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUser)
 {
     serveGood();
