@@ -171,6 +171,7 @@ void AppState::beginUser(std::optional<QString> account)
     for (StoreBase* store : stores())
         store->resetForUser(user);
     m_promptMemory.setAccount(user.account);
+    m_conversation->resetForUser();
     rebuildSessions(user.account);
 }
 
