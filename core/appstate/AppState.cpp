@@ -170,6 +170,7 @@ void AppState::beginUser(std::optional<QString> account)
     const UserScope user{std::move(account), m_generation};
     for (StoreBase* store : stores())
         store->resetForUser(user);
+    m_conversation->resetForUser();
     m_promptMemory.setAccount(user.account);
     rebuildSessions(user.account);
 }
