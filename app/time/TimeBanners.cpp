@@ -109,8 +109,8 @@ TimeStatusBanner::TimeStatusBanner(QWidget* parent)
       m_retry(DSButton::secondary(QStringLiteral("重试"), ControlSize::Small, this))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(ds::spacing, ds::spacing, ds::spacing, ds::spacing);
-    row->setSpacing(10);
+    row->setContentsMargins(ds::marginCard);
+    row->setSpacing(ds::spacingMedium);
     m_text->setWordWrap(true);
     m_retry->setObjectName(QStringLiteral("timeStatusRetryButton"));
     m_retry->setAccessibleName(QStringLiteral("重试"));
@@ -154,7 +154,7 @@ TimeInProgressBanner::TimeInProgressBanner(QWidget* parent)
     row->setSpacing(ds::spacing);
     row->addWidget(new TimeBannerDot(10, DSColor::success, this));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(ds::spacingHairline);
     texts->addWidget(m_title);
     texts->addWidget(m_elapsed);
     row->addLayout(texts, 1);
@@ -200,7 +200,7 @@ TimeAutoCaptureBanner::TimeAutoCaptureBanner(QWidget* parent)
     row->setSpacing(ds::spacing);
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(ds::spacingHairline);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
@@ -234,7 +234,7 @@ TimePendingPromptBanner::TimePendingPromptBanner(QWidget* parent)
 {
     setObjectName(QStringLiteral("timePendingPromptBanner"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(ds::spacing, ds::spacingSmall, ds::spacing, ds::spacingSmall);
+    row->setContentsMargins(ds::marginCompact);
     row->setSpacing(ds::spacingSmall);
     row->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle"), ds::fontBody, DSColor::warning, this));
     row->addWidget(m_title, 1);

@@ -22,11 +22,11 @@ TimeCaptureHealthBanner::TimeCaptureHealthBanner(TimeCaptureHealthBannerModel* m
 {
     setSurface(DSColor::warning, 0.10, 0.25);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(ds::spacing, ds::spacing, ds::spacing, ds::spacing);
+    row->setContentsMargins(ds::marginCard);
     row->setSpacing(ds::spacingSmall);
     row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ds::fontFootnote, DSColor::warning, this));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(ds::spacingHairline);
     texts->addWidget(m_title);
     texts->addWidget(m_hint);
     m_hint->setWordWrap(true);

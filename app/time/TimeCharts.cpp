@@ -16,7 +16,7 @@ namespace {
 constexpr int kCategoryNameWidth = 76;
 constexpr int kCategoryMinutesWidth = 58;
 constexpr int kCategoryPercentWidth = 34;
-constexpr int kCategoryGap = 10;
+constexpr int kCategoryGap = ds::spacingMedium;
 
 } // namespace
 

@@ -14,8 +14,8 @@ namespace kovalt {
 
 namespace {
 
-constexpr int kRowGap = 12;
-constexpr int kRowPadding = 8;
+constexpr int kRowGap = ds::spacing;
+constexpr int kRowPadding = ds::spacingSmall;
 
 //! A text on a capsule, left edge at `x`, centred on `centerY`; gives its width.
 double paintTimeBadge(QPainter& painter, double x, double centerY, const QString& text, const QFont& font,

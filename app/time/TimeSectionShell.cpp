@@ -15,7 +15,7 @@ QWidget* timeBandRow(QWidget* banner, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(20, ds::spacingSmall, 20, ds::spacingTight);
+    layout->setContentsMargins(ds::spacingColumn, ds::spacingSmall, ds::spacingColumn, ds::spacingTight);
     layout->addWidget(banner);
     return row;
 }

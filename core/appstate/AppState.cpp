@@ -170,8 +170,8 @@ void AppState::beginUser(std::optional<QString> account)
     const UserScope user{std::move(account), m_generation};
     for (StoreBase* store : stores())
         store->resetForUser(user);
-    m_promptMemory.setAccount(user.account);
     m_conversation->resetForUser();
+    m_promptMemory.setAccount(user.account);
     rebuildSessions(user.account);
 }
 

@@ -159,22 +159,6 @@ QCoro::Task<void> TimeStore::refreshCurrent()
     setTimer(std::move(*fetched));
 }
 
-QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
-{
-    QPointer<TimeStore> self(this);
-    const std::uint64_t generation = user().generation;
-    std::optional<std::vector<TimeEntry>> fetched;
-    try {
-        std::vector<TimeEntry> entries = co_await api().timeListUnconfirmed();
-        fetched = std::move(entries);
-    } catch (...) {
-        // Polled every 30 s by the time screens; the next round tries again.
-    }
-    if (!self || !isCurrent(generation))
-        co_return std::nullopt;
-    co_return fetched;
-}
-
 class TimeStore::MutationInFlight {
 public:
     explicit MutationInFlight(TimeStore* store) : m_store(store) { ++store->m_currentMutationInFlight; }
@@ -192,6 +176,16 @@ public:
 private:
     QPointer<TimeStore> m_store;
 };
+
+QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
+{
+    auto request = api().timeListUnconfirmed();
+    Settled<std::vector<TimeEntry>> fetched = co_await settle(std::move(request));
+    // Polled every 30 s by the time screens; the next round tries again.
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
 
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)
 {

@@ -2,6 +2,7 @@
 #include "app/time/TimeBanners.h"
 #include "core/time/TimePendingPromptMemoryStore.h"
 #include "tests/app/time/TimeShellFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -129,13 +130,12 @@ TEST_F(TimeShellFakeTest, SheetEditsReplaceTheListAndAnEmptyListWritesNothing)
 
 TEST_F(TimeShellFakeTest, OnlyTheLastStartedLoadApplies)
 {
+    Gate gate;
+    const FakeServer::Handler held = gate.hold(FakeReply::json(pendingList()));
     std::atomic<int> lists{0};
-    server.on("GET", "/time/list", [&](const ReceivedRequest&) {
-        if (++lists == 1) {
-            FakeReply slow = FakeReply::json(pendingList());
-            slow.delay = std::chrono::milliseconds(400);
-            return slow;
-        }
+    server.on("GET", "/time/list", [&](const ReceivedRequest& request) {
+        if (++lists == 1)
+            return held(request);
         return FakeReply::json("[" + captured(40, "2025-03-12", "08:00", "08:30", "Mail", 30) + "]");
     });
     makeTimeShell(parts, *app, clock, healthFile());
@@ -145,6 +145,7 @@ TEST_F(TimeShellFakeTest, OnlyTheLastStartedLoadApplies)
     // The second load starts once the first one's request is at the server, and answers first.
     WAIT_TRUE(server.requests().size() == 1, 5000);
     await(model.loadPendingEntries());
+    gate.open();
     WAIT_TRUE(firstDone, 5000);
     ASSERT_EQ(model.pendingPromptEntries().size(), 1u);
     EXPECT_EQ(model.pendingPromptEntries().front().id, 40);

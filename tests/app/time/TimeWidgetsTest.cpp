@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "app/time/TimeCaptureHealthBanner.h"
 #include "app/time/TimeCharts.h"
@@ -23,15 +22,7 @@ namespace {
 
 class TimeWidgetsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static const bool installed = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)installed;
-        Theme::shared().setOverride(Appearance::Light);
-    }
+    void SetUp() override { Theme::shared().setOverride(Appearance::Light); }
     const QDateTime now = melbourneTime(QDate(2025, 3, 12), QTime(12, 0));
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/time/TimeStore.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -441,11 +442,13 @@ TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
     EXPECT_TRUE(authFailures.empty());
 
     // An answer that arrives after the user changed belongs to nobody.
-    FakeReply slow = FakeReply::json(kEntries);
-    slow.delay = std::chrono::milliseconds(200);
-    server.on("GET", "/time/list", slow);
+    Gate gate;
+    server.clearRequests();
+    server.on("GET", "/time/list", gate.hold(FakeReply::json(kEntries)));
     auto pending = store->listUnconfirmed();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
     EXPECT_FALSE(await(std::move(pending)));
 }
 
