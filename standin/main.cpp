@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo] [--demo-password P | --demo-password-file F]
-//                [--relay-token T | --relay-token-file F]
+//                [--relay-token T | --relay-token-file F] [--capture-health FILE fresh|away|stale|untrusted]
+#include "standin/CaptureHealthWriter.h"
 #include "standin/StandinServer.h"
 
 #include <csignal>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -18,7 +21,8 @@ namespace {
                  "orvane-standin: %s\n"
                  "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo]\n"
                  "                      [--demo-password P | --demo-password-file F]\n"
-                 "                      [--relay-token T | --relay-token-file F]\n",
+                 "                      [--relay-token T | --relay-token-file F]\n"
+                 "                      [--capture-health FILE fresh|away|stale|untrusted]\n",
                  why);
     std::exit(2);
 }
@@ -52,8 +56,19 @@ int main(int argc, char** argv)
     kovalt::standin::StandinOptions options;
     options.port = 8787;
     options.relayPort = 8788;
+    std::string healthFile;
+    std::optional<kovalt::standin::CaptureHealthMode> healthMode;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--capture-health") {
+            if (i + 2 >= argc)
+                usage("--capture-health needs a file and a state");
+            healthFile = argv[++i];
+            healthMode = kovalt::standin::captureHealthMode(argv[++i]);
+            if (healthFile.empty() || !healthMode)
+                usage("--capture-health FILE takes fresh, away, stale or untrusted");
+            continue;
+        }
         if (i + 1 >= argc)
             usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
@@ -93,6 +108,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvane-standin: %s\n", e.what());
         return 1;
     }
+    std::unique_ptr<kovalt::standin::CaptureHealthWriter> healthWriter;
+    if (healthMode) {
+        try {
+            healthWriter = std::make_unique<kovalt::standin::CaptureHealthWriter>(healthFile, *healthMode);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orvane-standin: %s\n", e.what());
+            server.stop();
+            return 1;
+        }
+    }
     const auto& report = server.report();
     if (report.generatedDemoPassword)
         std::printf("demo accounts owner and member, password (shown once): %s\n", report.generatedDemoPassword->c_str());
@@ -103,6 +128,7 @@ int main(int argc, char** argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    healthWriter.reset();
     server.stop();
     std::printf("orvane-standin: stopped\n");
     return 0;

@@ -157,13 +157,7 @@ CaptureStatus passiveCaptureStatus(bool loaded, const std::optional<TimeCaptureH
 std::optional<TimeCaptureHealthIssue> agentHealthIssue(const std::optional<TimeCaptureHealth>& health,
                                                        const QDateTime& now)
 {
-    if (!health)
-        return TimeCaptureHealthIssue::Missing;
-    if (!health->isFresh(now))
-        return TimeCaptureHealthIssue::Stale;
-    if (!health->accessibilityTrusted)
-        return TimeCaptureHealthIssue::Accessibility;
-    return std::nullopt;
+    return TimeCaptureHealth::issue(health, now);
 }
 
 } // namespace activitybar

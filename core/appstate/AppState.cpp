@@ -55,6 +55,7 @@ AppState::AppState(Options options, QObject* parent)
     // A rejected relay token says nothing about the backend sign-in, which stays as it is; the
     // relay client already forgot the token, so one saved since is used next time.
     m_conversation->onAuthFailure = [] { qCInfo(lcStore) << "the relay rejected its token"; };
+    m_promptMemory.setAccount(context.user.account);
     rebuildSessions(context.user.account);
 }
 
@@ -170,6 +171,7 @@ void AppState::beginUser(std::optional<QString> account)
     for (StoreBase* store : stores())
         store->resetForUser(user);
     m_conversation->resetForUser();
+    m_promptMemory.setAccount(user.account);
     rebuildSessions(user.account);
 }
 

@@ -18,6 +18,7 @@
 #include "core/finance/FinanceStore.h"
 #include "core/mail/MailStore.h"
 #include "core/appstate/NavIntent.h"
+#include "core/appstate/TimePendingPromptMemory.h"
 #include "core/finance/ReconcileStore.h"
 #include "core/reports/ReportsStore.h"
 #include "core/servers/ServersStore.h"
@@ -93,6 +94,9 @@ public:
     //! The signed-in account's chat sessions; replaced by a new store whenever the user changes
     //! (sessionsChanged()), so hold it only until then.
     SessionsStore& sessions() const { return *m_sessions; }
+    //! The signed-in account's pending-prompt memory; a new store whenever the user changes
+    //! (sessionsChanged()), so hold it only until then.
+    TimePendingPromptMemoryStore& promptMemory() { return m_promptMemory.store(); }
 
     //! When the backend last rejected the user; the login screen shows it.
     const std::optional<QDateTime>& authFailedAt() const { return m_authFailedAt; }
@@ -205,6 +209,7 @@ private:
     AgentClient* m_agent = nullptr;
     ConversationStore* m_conversation = nullptr;
     SessionsStore* m_sessions = nullptr;
+    TimePendingPromptMemory m_promptMemory;
     std::optional<QDateTime> m_authFailedAt;
     std::optional<NavIntent> m_navIntent;
     std::optional<AnalysisRange> m_pendingAnalysisRange;

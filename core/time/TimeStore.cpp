@@ -177,6 +177,16 @@ private:
     QPointer<TimeStore> m_store;
 };
 
+QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
+{
+    auto request = api().timeListUnconfirmed();
+    Settled<std::vector<TimeEntry>> fetched = co_await settle(std::move(request));
+    // Polled every 30 s by the time screens; the next round tries again.
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)
 {
     const std::optional<TimeCurrent> previous = m_current;

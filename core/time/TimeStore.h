@@ -60,6 +60,9 @@ public:
     QCoro::Task<void> refresh();
     //! Reloads the timer alone, unless a start or stop is under way. Failures are dropped.
     QCoro::Task<void> refreshCurrent();
+    //! The unconfirmed entries (at most 200), asked once. Nothing when the request fails or the
+    //! user changed meanwhile; a failure is neither shown nor reported as an authentication failure.
+    QCoro::Task<std::optional<std::vector<TimeEntry>>> listUnconfirmed();
     //! Shows the timer running at once; the server exchange follows in the background.
     void start(QString activity, std::optional<std::int64_t> categoryID);
     //! Shows the timer stopped at once; the server exchange follows in the background.

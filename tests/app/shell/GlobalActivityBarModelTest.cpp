@@ -117,7 +117,11 @@ TEST(CaptureStatus, DetailTexts)
 {
     const QDateTime now = QDateTime::fromString("2026-03-10T10:00:00Z", Qt::ISODate);
     TimeCaptureHealth h = fresh(now);
-    TimeCaptureLiveSegment live{90, "Firefox", "  Kovalt issue 20 \n", "编程", false};
+    TimeCaptureLiveSegment live;
+    live.durationSec = 90;
+    live.appName = "Firefox";
+    live.windowTitle = "  Kovalt issue 20 \n";
+    live.bucket = "编程";
     h.liveSegment = live;
     EXPECT_EQ(passiveCaptureDetail(h, "fb"), "待写入 2m · Kovalt issue 20");
     h.liveSegment->windowTitle = "Firefox";
@@ -140,8 +144,11 @@ TEST(CaptureStatus, DetailTexts)
     EXPECT_EQ(compactMinutes(120), "2h");
     EXPECT_EQ(compactMinutes(-3), "0m");
 
-    TimeCaptureLiveSegment chat{10, "WeChat", "", " 未归类 ", false};
-    EXPECT_EQ(chat.displayBucket("com.tencent.wechat"), "通讯待确认");
+    TimeCaptureLiveSegment chat;
+    chat.durationSec = 10;
+    chat.appName = "WeChat";
+    chat.bucket = " 未归类 ";
+    EXPECT_EQ(chat.displayBucket("com.tencent.xinWeChat"), "通讯待确认");
     chat.appName = "gedit";
     EXPECT_EQ(chat.displayBucket("org.gnome.gedit"), "待确认分类");
 }
@@ -151,7 +158,8 @@ TEST(CaptureHealthFile, ReadsAtMost64KB)
     TempHome home;
     const QString path = home.path() + "/health.json";
     const QByteArray good = R"({"updated_at":"2026-03-10T10:00:00Z","bundle_id":"b","app_name":"a",)"
-                            R"("accessibility_trusted":true,"live_segment":{"duration_sec":5,"app_name":"a",)"
+                            R"("window_title_available":true,"accessibility_trusted":true,"live_segment":{"start_at":"2026-03-10T09:50:00Z",)"
+                            R"("updated_at":"2026-03-10T10:00:00Z","duration_sec":5,"app_name":"a",)"
                             R"("window_title":"w","bucket":"x","is_offscreen":false}})";
     auto write = [&](const QByteArray& bytes) {
         QFile f(path);
@@ -258,7 +266,7 @@ TEST_F(ActivityBarModelTest, RestartGoesThroughTheServiceManagerAndRereads)
     QFile f(home.path() + "/cache/chronel/health.json");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(R"({"updated_at":")") + clock.now().toUTC().toString(Qt::ISODate).toUtf8() +
-            R"(","bundle_id":"org.gnome.Terminal","app_name":"Terminal","accessibility_trusted":true,"idle_sec":3})");
+            R"(","bundle_id":"org.gnome.Terminal","app_name":"Terminal","window_title_available":true,"accessibility_trusted":true,"idle_sec":3})");
     f.close();
     bar.stop(); // only the restart re-reads now
     WAIT_TRUE(!bar.refreshInFlight(), 5000);

@@ -187,6 +187,21 @@ TEST_F(AccountsTest, ASwitchToARejectedAccountSignsOutAndKeepsTheOther)
     EXPECT_THROW(credentials.readUserToken(QStringLiteral("bob")), KeychainError);
 }
 
+TEST_F(AccountsTest, PromptMemoryIsTheCurrentAccounts)
+{
+    auto app = signedIn(QStringLiteral("bob"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    app->promptMemory().markPrompted({5, 6}, now);
+    QSettings settings;
+    EXPECT_TRUE(settings.contains(QStringLiteral("users/bob/time.pending.prompted.ids.v7")));
+
+    await(app->switchUser(QStringLiteral("amy")));
+    EXPECT_TRUE(app->promptMemory().promptedIDs(now).empty()); // nothing of bob's, not even in memory
+    app->promptMemory().markPrompted({9}, now);
+    await(app->switchUser(QStringLiteral("bob")));
+    EXPECT_EQ(app->promptMemory().promptedIDs(now), (TimeEntryIDSet{5, 6}));
+}
+
 TEST_F(AccountsTest, ForgettingTheCurrentAccountSignsOutAndDeletesItsFiles)
 {
     auto app = signedIn(QStringLiteral("bob"));

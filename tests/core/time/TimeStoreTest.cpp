@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/time/TimeStore.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -410,6 +411,45 @@ TEST_F(TimeStoreTest, SnapshotsAreReadWhenWholeOnly)
         EXPECT_EQ(store.current().has_value(), c.hasCurrent);
         EXPECT_FALSE(store.state().lastRefreshedAt);
     }
+}
+
+TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
+{
+    auto store = std::make_unique<TimeStore>(context());
+    store->setOnAuthFailure(recordAuthFailures);
+    server.on("GET", "/time/list", FakeReply::json(kEntries));
+    const std::optional<std::vector<TimeEntry>> listed = await(store->listUnconfirmed());
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->empty());
+    EXPECT_EQ(server.requests().back().query, "confirmed=0&limit=200");
+    EXPECT_TRUE(store->entries().empty()); // the store's own list is not this one
+
+    struct Case {
+        const char* name;
+        FakeReply reply;
+    };
+    const Case cases[] = {{"server error", FakeReply::json(R"({"detail":"boom"})", 500)},
+                          {"rejected token", FakeReply::json(R"({"detail":"expired"})", 401)},
+                          {"not a list", FakeReply::json(R"({"items":[]})")}};
+    for (const Case& c : cases) {
+        server.clearRequests();
+        server.on("GET", "/time/list", c.reply);
+        EXPECT_FALSE(await(store->listUnconfirmed())) << c.name;
+        EXPECT_EQ(server.requests().size(), 1u) << c.name; // no retry
+        EXPECT_FALSE(store->state().errorMessage) << c.name;
+        EXPECT_FALSE(store->state().isLoading) << c.name;
+    }
+    EXPECT_TRUE(authFailures.empty());
+
+    // An answer that arrives after the user changed belongs to nobody.
+    Gate gate;
+    server.clearRequests();
+    server.on("GET", "/time/list", gate.hold(FakeReply::json(kEntries)));
+    auto pending = store->listUnconfirmed();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    EXPECT_FALSE(await(std::move(pending)));
 }
 
 TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUser)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/shell/TimeCaptureHealth.h"
+#include "app/time/TimeCaptureHealth.h"
 
 #include "platform/ServiceManager.h"
 
@@ -52,18 +52,26 @@ QString TimeCaptureLiveSegment::displayBucket(const QString& bundleID) const
     const QString b = trimmedText(bucket);
     if (!b.isEmpty() && b != QStringLiteral("未归类"))
         return b;
-    // Messaging apps carry both work and private talk; the agent cannot tell which.
-    static const QStringList messaging{QStringLiteral("wechat"),   QStringLiteral("qq"),      QStringLiteral("telegram"),
-                                       QStringLiteral("whatsapp"), QStringLiteral("signal"),  QStringLiteral("discord"),
-                                       QStringLiteral("slack"),    QStringLiteral("messages"), QStringLiteral("微信")};
+    return isAmbiguousMessaging(bundleID, appName) ? QStringLiteral("通讯待确认") : QStringLiteral("待确认分类");
+}
+
+bool TimeCaptureLiveSegment::isAmbiguousMessaging(const QString& bundleID, const QString& appName)
+{
+    // Messaging carries both work and private talk; the agent cannot tell which.
+    static const QStringList prefixes{QStringLiteral("com.tencent.xinwechat"), QStringLiteral("com.tencent.weworkmac"),
+                                      QStringLiteral("ru.keepcoder.telegram"), QStringLiteral("org.telegram.desktop"),
+                                      QStringLiteral("com.apple.mobilesms"),   QStringLiteral("com.hnc.discord")};
+    static const QStringList words{QStringLiteral("微信"), QStringLiteral("企业微信"), QStringLiteral("telegram"),
+                                   QStringLiteral("discord"), QStringLiteral("messages")};
     const QString id = bundleID.toLower();
-    const QString app = appName.toLower();
-    for (const QString& name : messaging) {
-        const bool idMatch = id.split(QRegularExpression(QStringLiteral("[.\\-_]"))).contains(name);
-        if (idMatch || app == name || app.startsWith(name + QLatin1Char(' ')))
-            return QStringLiteral("通讯待确认");
-    }
-    return QStringLiteral("待确认分类");
+    for (const QString& prefix : prefixes)
+        if (id.startsWith(prefix))
+            return true;
+    const QString name = appName.toLower();
+    for (const QString& word : words)
+        if (name.contains(word.toLower()))
+            return true;
+    return false;
 }
 
 bool TimeCaptureHealth::isFresh(const QDateTime& now) const
@@ -96,7 +104,7 @@ QString TimeCaptureHealth::offscreenSuppressedDetail() const
         seconds = static_cast<double>(*idleSec);
     else if (liveSegment)
         seconds = static_cast<double>(liveSegment->durationSec);
-    const QString d = compactMinutes(static_cast<double>(roundedMinutes(seconds)));
+    const QString d = formatDuration(seconds);
     const QString app = trimmedText(appName);
     if (app.isEmpty() || app == QStringLiteral("离屏"))
         return QStringLiteral("已离屏 ") + d + QStringLiteral(" · 未继续记账");
@@ -108,6 +116,23 @@ bool TimeCaptureHealth::isSelfForeground() const
     return bundleID == QLatin1String(kAppBundleID) || bundleID == QLatin1String(kCaptureAgentBundleID) ||
         appName == QStringLiteral("Kovalt") || appName == QStringLiteral("Kovalt Dev") ||
         appName == QStringLiteral("chronel");
+}
+
+std::optional<TimeCaptureHealthIssue> TimeCaptureHealth::issue(const std::optional<TimeCaptureHealth>& health,
+                                                               const QDateTime& now)
+{
+    if (!health)
+        return TimeCaptureHealthIssue::Missing;
+    if (!health->isFresh(now))
+        return TimeCaptureHealthIssue::Stale;
+    if (!health->accessibilityTrusted)
+        return TimeCaptureHealthIssue::Accessibility;
+    return std::nullopt;
+}
+
+QString TimeCaptureHealth::formatDuration(double seconds)
+{
+    return compactMinutes(static_cast<double>(roundedMinutes(seconds)));
 }
 
 QString TimeCaptureHealth::filePath()

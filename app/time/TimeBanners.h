@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The time section's banners: load status, running timer, passive capture line and the
+// pending-time banner. Each only shows what it is given; the texts come from TimeBannersModel.
+#pragma once
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Theme.h"
+#include "app/time/TimeBannersModel.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+
+namespace kovalt {
+
+class DSButton;
+class KitLabel;
+class Spinner;
+
+//! A rounded tinted surface: `fill` at `fillOpacity`, and an optional hairline of `fill` at
+//! `borderOpacity` (none when 0).
+class TimeBannerFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeBannerFrame(QWidget* parent = nullptr);
+    void setSurface(const DynamicColor& fill, double fillOpacity, double borderOpacity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DynamicColor m_fill = DSColor::gray100;
+    double m_fillOpacity = 1;
+    double m_borderOpacity = 0;
+};
+
+//! The load-status row: the error with "重试", else "加载中…", else nothing (hidden).
+class TimeStatusBanner : public TimeBannerFrame {
+    Q_OBJECT
+public:
+    explicit TimeStatusBanner(QWidget* parent = nullptr);
+    void setState(bool isLoading, const std::optional<QString>& error);
+    TimeStatusForm form() const { return m_form; }
+
+signals:
+    void retry();
+
+private:
+    TimeStatusForm m_form = TimeStatusForm::None;
+    SymbolLabel* m_icon;
+    Spinner* m_spinner;
+    KitLabel* m_text;
+    DSButton* m_retry;
+};
+
+//! The running timer: "正在：<activity>", "已进行 <elapsed>", "结束" and the stop error.
+class TimeInProgressBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeInProgressBanner(QWidget* parent = nullptr);
+    void setTimer(const QString& activity, const std::optional<QString>& elapsed,
+                  const std::optional<QString>& stopError);
+
+signals:
+    void stopRequested();
+
+private:
+    KitLabel* m_title;
+    KitLabel* m_elapsed;
+    KitLabel* m_error;
+};
+
+//! The passive capture line: what the agent records now, or why it does not.
+class TimeAutoCaptureBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeAutoCaptureBanner(QWidget* parent = nullptr);
+    void setHealth(const TimeCaptureHealth& health);
+    const TimeAutoCaptureState& state() const { return m_state; }
+
+private:
+    TimeAutoCaptureState m_state;
+    SymbolLabel* m_icon;
+    KitLabel* m_title;
+    KitLabel* m_detail;
+    KitLabel* m_badge;
+    TimeBannerFrame* m_badgeFrame;
+};
+
+//! How many captured segments wait, as one button that opens the prompt sheet.
+class TimePendingPromptBanner : public PlainRowButton {
+    Q_OBJECT
+public:
+    explicit TimePendingPromptBanner(QWidget* parent = nullptr);
+    void setCounts(int todayCount, int historyCount, int duplicateCount, std::optional<double> todayMinutes);
+    QString title() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KitLabel* m_title;
+};
+
+} // namespace kovalt

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The frame of every time screen: a band of banners (pending time, then the running timer or the
+// passive capture line) directly above the screen's own content. Polls only while shown.
+#pragma once
+
+#include "app/time/TimeSectionShellModel.h"
+
+#include <QWidget>
+
+namespace kovalt {
+
+class TimeAutoCaptureBanner;
+class TimeInProgressBanner;
+class TimePendingPromptBanner;
+
+class TimeSectionShell : public QWidget {
+    Q_OBJECT
+public:
+    //! Takes `content` as its child. The prompt sheet is presented by whoever listens to the
+    //! model's pendingPromptRequested().
+    TimeSectionShell(AppState& state, QWidget* content, TimeSectionShellOptions options = {}, QWidget* parent = nullptr);
+
+    TimeSectionShellModel& model() const { return *m_model; }
+    QWidget* content() const { return m_content; }
+    QWidget* band() const { return m_band; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    TimeSectionShellModel* m_model;
+    QWidget* m_content;
+    QWidget* m_band;
+    QWidget* m_pendingRow;
+    QWidget* m_progressRow;
+    QWidget* m_captureRow;
+    TimePendingPromptBanner* m_pending;
+    TimeInProgressBanner* m_progress;
+    TimeAutoCaptureBanner* m_capture;
+};
+
+} // namespace kovalt
