@@ -3,6 +3,7 @@
 #include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
+#include "core/finance/Discard.h"
 #include "core/store/Detach.h"
 
 #include <QPointer>
@@ -163,56 +164,42 @@ QCoro::Task<void> FinanceStore::reloadCategories(std::uint64_t generation)
     }
 }
 
-QCoro::Task<void> FinanceStore::createCategory(QString name, QString color)
+QCoro::Task<bool> FinanceStore::categoryChange(QCoro::Task<void> send)
 {
     QPointer<FinanceStore> self(this);
     const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    const CreateCategoryRequest request{name, color};
     try {
-        GenericOK ok = co_await client->financeCreateCategory(request);
-        Q_UNUSED(ok);
+        co_await std::move(send);
     } catch (...) {
         if (self && isCurrent(generation))
             handle(std::current_exception(), m_state);
-        co_return;
+        co_return false;
     }
+    // The write stands even when the reload after it fails: that failure shows in state() only.
     if (self && isCurrent(generation))
         co_await reloadCategories(generation);
+    co_return true;
 }
 
-QCoro::Task<void> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
+QCoro::Task<bool> FinanceStore::createCategory(QString name, QString color)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        GenericOK ok = co_await client->financeUpdateCategory(id, request);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-        co_return;
-    }
-    if (self && isCurrent(generation))
-        co_await reloadCategories(generation);
+    QCoro::Task<void> send = discardValue(api().financeCreateCategory(CreateCategoryRequest{std::move(name), std::move(color)}));
+    const bool ok = co_await categoryChange(std::move(send));
+    co_return ok;
 }
 
-QCoro::Task<void> FinanceStore::deleteCategory(std::int64_t id)
+QCoro::Task<bool> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        GenericOK ok = co_await client->financeDeleteCategory(id);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-        co_return;
-    }
-    if (self && isCurrent(generation))
-        co_await reloadCategories(generation);
+    QCoro::Task<void> send = discardValue(api().financeUpdateCategory(id, std::move(request)));
+    const bool ok = co_await categoryChange(std::move(send));
+    co_return ok;
+}
+
+QCoro::Task<bool> FinanceStore::deleteCategory(std::int64_t id)
+{
+    QCoro::Task<void> send = discardValue(api().financeDeleteCategory(id));
+    const bool ok = co_await categoryChange(std::move(send));
+    co_return ok;
 }
 
 } // namespace kovalt
