@@ -65,16 +65,6 @@ protected:
     }
 };
 
-QFrame* categoryDivider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(DSColor::gray200().name()));
-    return line;
-}
-
 //! A form row: the field's label at the leading edge, the field filling the rest.
 QWidget* categoryFieldRow(const QString& label, QWidget* field)
 {
@@ -112,6 +102,18 @@ void CategoryDot::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(colorFromHex(m_hex));
     p.drawEllipse(QRectF(0, 0, m_side, m_side));
+}
+
+CategoryDivider::CategoryDivider(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    followTheme(this);
+}
+
+void CategoryDivider::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), DSColor::gray200());
 }
 
 // ---- create and edit sheets ---------------------------------------------------------------------
@@ -269,7 +271,7 @@ void CategoryManagementView::rebuild()
         rows->setSpacing(0);
         for (std::size_t i = 0; i < group.items.size(); ++i) {
             if (i > 0)
-                rows->addWidget(categoryDivider());
+                rows->addWidget(new CategoryDivider);
             rows->addWidget(categoryRow(group.items[i]));
         }
         m_list->addWidget(panel);
@@ -358,7 +360,8 @@ void CategoryManagementView::openCreate()
     }
     auto* sheet = new CategoryFormSheet(QStringLiteral("新增类别"), QStringLiteral("创建"), &m_model->createForm(), this);
     sheet->setObjectName(QStringLiteral("categoryCreateSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Gone however it ends, so the next "新增" builds a fresh sheet over the kept texts.
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     connect(sheet, &CategoryFormSheet::submitted, m_model, &CategoryManagementModel::submitCreate);
     m_createSheet = sheet;
     sheet->open();
@@ -370,7 +373,7 @@ void CategoryManagementView::openEdit(const FinanceCategory& category)
         m_editSheet->close();
     auto* sheet = new CategoryEditSheet(category, this);
     sheet->setObjectName(QStringLiteral("categoryEditSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     connect(sheet, &CategoryFormSheet::submitted, this, [this, sheet] { m_model->submitUpdate(sheet->category(), sheet->form()); });
     m_editSheet = sheet;
     sheet->open();

@@ -33,6 +33,16 @@ private:
     int m_side;
 };
 
+//! A hairline between rows in the gray200 of the current appearance.
+class CategoryDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit CategoryDivider(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 //! The name and colour form of the create and edit sheets (420 × 320). It edits `form` in place and
 //! signals "submitted" only while the form can be saved; the host closes it or shows an error.
 class CategoryFormSheet : public FormSheet {

@@ -38,17 +38,6 @@ protected:
     }
 };
 
-QFrame* categoriesDivider()
-{
-    auto* line = new QFrame;
-    line->setObjectName(QStringLiteral("rowDivider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(DSColor::gray200().name()));
-    return line;
-}
-
 } // namespace
 
 FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* parent)
@@ -193,8 +182,11 @@ QWidget* FinanceCategoriesView::categoryRow(const FinanceCategory& category, boo
     button->addAction(remove);
     button->setContextMenuPolicy(Qt::ActionsContextMenu);
     stack->addWidget(button);
-    if (!isLast)
-        stack->addWidget(categoriesDivider());
+    if (!isLast) {
+        auto* divider = new CategoryDivider;
+        divider->setObjectName(QStringLiteral("rowDivider"));
+        stack->addWidget(divider);
+    }
     return wrapper;
 }
 
@@ -252,7 +244,7 @@ void FinanceCategoriesView::openCreate()
         if (model)
             model->create(name, color);
     }, nullptr, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     m_sheet = sheet;
     sheet->open();
 }
@@ -274,7 +266,7 @@ void FinanceCategoriesView::openEdit(const FinanceCategory& category)
                 model->remove(id);
         },
         this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     m_sheet = sheet;
     sheet->open();
 }

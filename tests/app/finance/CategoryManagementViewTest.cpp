@@ -37,7 +37,7 @@ void retype(QLineEdit* field, const QString& text)
 {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
+    typeText(field, text);
 }
 
 QString errorShown(CategoryFormSheet* sheet)
@@ -93,7 +93,7 @@ TEST_F(DemoCategorySheet, CreateSendsTheTrimmedNameAndKeepsTheDraftAcrossCancel)
     QPointer<CategoryFormSheet> sheet = view->createSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->colorField()->text(), QStringLiteral("#9CA3AF"));
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("  咖啡  "));
+    typeText(sheet->nameField(), QStringLiteral("  咖啡  "));
     retype(sheet->colorField(), QStringLiteral("#GGGGGG"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     retype(sheet->colorField(), QStringLiteral("#FF9500"));
@@ -124,7 +124,7 @@ TEST_F(DemoCategorySheet, ARefusedCreateKeepsTheSheetWithTheMessageAndBothTexts)
 {
     view->openCreate();
     QPointer<CategoryFormSheet> sheet = view->createSheet();
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("餐饮"));
+    typeText(sheet->nameField(), QStringLiteral("餐饮"));
     retype(sheet->colorField(), QStringLiteral("#123456"));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     WAIT_EQ(errorShown(sheet), QStringLiteral("分类已存在"), 10000);
@@ -143,7 +143,7 @@ TEST_F(DemoCategorySheet, EditKeepsItsTitleRefusesAnEmptyNameAndKeepsTheSortOrde
     EXPECT_EQ(sheet->size(), QSize(420, 320));
     EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("餐饮"));
     EXPECT_EQ(sheet->colorField()->text(), QStringLiteral("#F97316"));
-    retype(sheet->nameField(), QStringLiteral("  "));
+    retype(sheet->nameField(), QStringLiteral(" \t"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     retype(sheet->nameField(), QStringLiteral("外出就餐"));
     EXPECT_EQ(sheet->findChild<QLabel*>("sheetTitle")->text(), QStringLiteral("编辑 餐饮"));
@@ -176,9 +176,11 @@ TEST_F(DemoCategorySheet, DeletingTheLastMemberOfAGroupRemovesItsSection)
     // No question, and the row stays until the store has reloaded.
     EXPECT_FALSE(view->findChild<QDialog*>());
     EXPECT_TRUE(rowNamed(view.get(), QStringLiteral("医疗")));
-    WAIT_TRUE(!rowNamed(view.get(), QStringLiteral("医疗")), 10000);
-    const std::vector<QString> sections = sectionNames(view.get());
-    EXPECT_EQ(std::count(sections.begin(), sections.end(), QStringLiteral("健康")), 0);
+    WAIT_EQ(rowNames(view.get()).size(), std::size_t(15), 10000);
+    EXPECT_FALSE(rowNamed(view.get(), QStringLiteral("医疗")));
+    EXPECT_EQ(sectionNames(view.get()),
+              (std::vector<QString>{QStringLiteral("生活"), QStringLiteral("出行"), QStringLiteral("居住"), QStringLiteral("休闲"),
+                                    QStringLiteral("成长"), QStringLiteral("收入"), QStringLiteral("系统")}));
 
     // The Delete key on a focused row does the same.
     QApplication::setActiveWindow(view.get());
@@ -186,7 +188,8 @@ TEST_F(DemoCategorySheet, DeletingTheLastMemberOfAGroupRemovesItsSection)
     education->setFocus();
     WAIT_TRUE(education->hasFocus(), 5000);
     QTest::keyClick(education, Qt::Key_Delete);
-    WAIT_TRUE(!rowNamed(view.get(), QStringLiteral("教育")), 10000);
+    WAIT_EQ(rowNames(view.get()).size(), std::size_t(14), 10000);
+    EXPECT_FALSE(rowNamed(view.get(), QStringLiteral("教育")));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("类别管理（14）"));
 }
 
@@ -248,7 +251,7 @@ TEST_F(ScriptedCategorySheet, AFailedDeleteKeepsTheRowAndAnOlderMessageDoesNotHo
     server.on("POST", "/finance/categories", FakeReply::json(R"({"ok":true})"));
     view->openCreate();
     QPointer<CategoryFormSheet> sheet = view->createSheet();
-    QTest::keyClicks(sheet->nameField(), QStringLiteral(" 咖啡 "));
+    typeText(sheet->nameField(), QStringLiteral("\t咖啡 "));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     WAIT_TRUE(!sheet, 10000);
     EXPECT_EQ(firstBody(server, "POST", "/finance/categories"), nlohmann::json::parse(R"({"name":"咖啡","color":"#9CA3AF"})"));

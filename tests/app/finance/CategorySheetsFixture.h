@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/app/finance/FinanceScreenFixture.h"
+#include "tests/app/kit/KitFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>

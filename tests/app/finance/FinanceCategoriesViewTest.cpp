@@ -75,20 +75,27 @@ TEST_F(DemoCategoriesScreen, RowDeleteGoesAtOnceWhileTheEditorsDeleteAsksFirst)
     EXPECT_EQ(remove->text(), QStringLiteral("删除"));
     remove->trigger();
     EXPECT_FALSE(view.editorSheet());
-    WAIT_TRUE(!rowNamed(&view, QStringLiteral("订阅")), 10000);
+    WAIT_EQ(rowNames(&view).size(), std::size_t(15), 10000);
+    EXPECT_FALSE(rowNamed(&view, QStringLiteral("订阅")));
     EXPECT_EQ(view.findChild<QLabel*>("countLabel")->text(), QStringLiteral("15 个分类"));
 
     // A click on the row opens the editor; its delete asks "确认删除" before it sends.
-    QTest::mouseClick(rowNamed(&view, QStringLiteral("旅行")), Qt::LeftButton, {}, QPoint(200, 10));
+    QWidget* travel = rowNamed(&view, QStringLiteral("旅行"));
+    ASSERT_TRUE(travel);
+    QTest::mouseClick(travel, Qt::LeftButton, {}, QPoint(200, 10));
     QPointer<CategoryEditorSheet> sheet = view.editorSheet();
     ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->deleteButton());
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("编辑分类"));
     EXPECT_EQ(sheet->colorRow()->hex(), QStringLiteral("#F59E0B"));
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(sheet->deleteConfirmation());
     EXPECT_TRUE(rowNamed(&view, QStringLiteral("旅行")));
-    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>("confirmDelete"), Qt::LeftButton);
-    WAIT_TRUE(!rowNamed(&view, QStringLiteral("旅行")), 10000);
+    auto* confirm = sheet->deleteConfirmation()->findChild<QPushButton*>("confirmDelete");
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    WAIT_EQ(rowNames(&view).size(), std::size_t(14), 10000);
+    EXPECT_FALSE(rowNamed(&view, QStringLiteral("旅行")));
 }
 
 TEST_F(DemoCategoriesScreen, TheEditorRenamesThroughTheStore)
@@ -96,11 +103,13 @@ TEST_F(DemoCategoriesScreen, TheEditorRenamesThroughTheStore)
     FinanceCategoriesView view(app->finance());
     view.resize(1100, 720);
     view.show();
-    QTest::mouseClick(rowNamed(&view, QStringLiteral("水电网"))->findChild<QAbstractButton*>("editButton"), Qt::LeftButton);
+    QWidget* utilities = rowNamed(&view, QStringLiteral("水电网"));
+    ASSERT_TRUE(utilities);
+    QTest::mouseClick(utilities->findChild<QAbstractButton*>("editButton"), Qt::LeftButton);
     QPointer<CategoryEditorSheet> sheet = view.editorSheet();
     ASSERT_TRUE(sheet);
     sheet->nameField()->selectAll();
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("水电燃气"));
+    typeText(sheet->nameField(), QStringLiteral("水电燃气"));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     WAIT_TRUE(rowNamed(&view, QStringLiteral("水电燃气")), 10000);
     // The sort order was not sent, so the stand-in kept it.
@@ -137,7 +146,7 @@ TEST_F(ScriptedCategoriesScreen, AnEmptyListShowsTheEmptyCardWhoseActionCreates)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("新增分类"));
     EXPECT_FALSE(sheet->deleteButton());
-    QTest::keyClicks(sheet->nameField(), QStringLiteral(" 咖啡 "));
+    typeText(sheet->nameField(), QStringLiteral(" 咖啡 "));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     WAIT_EQ(requestCount(server, "POST", "/finance/categories"), 1, 10000);
     EXPECT_EQ(firstBody(server, "POST", "/finance/categories"), nlohmann::json::parse(R"({"name":"咖啡","color":"#4F46E5"})"));
