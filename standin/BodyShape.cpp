@@ -2,7 +2,7 @@
 #include "standin/BodyShape.h"
 
 #include "standin/ApiError.h"
-#include "standin/Limits.h"
+#include "standin/Bounds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -53,8 +53,7 @@ std::string named(const std::string& where, const std::string& key)
 
 void checkTextSize(const std::string& field, const Json& v)
 {
-    if (v.get_ref<const std::string&>().size() > limits::kMaxText)
-        fail(400, "字段 " + field + " 过长（最多 " + std::to_string(limits::kMaxText / 1024) + " KB）");
+    bounds::text("字段 " + field, v.get_ref<const std::string&>());
 }
 
 Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, const std::string& path)
@@ -95,8 +94,7 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
     case K::Number:
         if (!v.is_number())
             wrong(field, "数字");
-        if (!(std::fabs(v.get<double>()) <= limits::kMaxNumber))
-            outOfRange(field);
+        bounds::number("字段 " + field, v.get<double>());
         return v;
     case K::Flag:
         if (!v.is_boolean())

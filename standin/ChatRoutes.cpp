@@ -45,10 +45,14 @@ Json created(Services& s, const std::string& id)
     return Json{{"id", id}, {"is_pinned", false}, {"is_archived", false}, {"created_at", now}, {"last_active_at", now}};
 }
 
+// The client keeps sessions in files named after their ids: only ids it can take are made here.
 void requireId(const std::string& id)
 {
-    if (id.empty() || id.size() > 200)
-        badInput("会话 id 应为 1 到 200 个字符");
+    const bool safe = std::all_of(id.begin(), id.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
+    });
+    if (id.empty() || id.size() > 128 || !safe)
+        badInput("会话 id 应为 1 到 128 个字母、数字、_ 或 -");
 }
 
 } // namespace

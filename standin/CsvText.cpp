@@ -2,6 +2,7 @@
 #include "standin/CsvText.h"
 
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/Dates.h"
 #include "standin/Secrets.h"
 
@@ -77,21 +78,17 @@ std::string trim(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-std::optional<double> amountOf(const std::string& cell)
+// A plain number as it stands ("-12.50", "1e3"), else the digits, points and minus signs of what
+// banks write around amounts ("$1,234.50", "-12.00 AUD"). Either way held to the JSON routes' bound.
+std::optional<double> amountOf(const std::string& cell, const std::string& what)
 {
+    if (const auto plain = bounds::parse(what, cell))
+        return plain;
     std::string digits;
     for (const char c : cell)
         if ((c >= '0' && c <= '9') || c == '.' || c == '-')
             digits += c;
-    if (digits.empty() || digits == "-" || digits == ".")
-        return std::nullopt;
-    try {
-        std::size_t used = 0;
-        const double v = std::stod(digits, &used);
-        return used == digits.size() ? std::optional(v) : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return bounds::parse(what, digits);
 }
 
 std::optional<std::string> dateOf(const std::string& cell)
@@ -144,8 +141,11 @@ std::vector<StatementRow> statement(const std::string& text)
         const auto& cells = rows[r];
         const auto cell = [&](int c) { return c >= 0 && std::size_t(c) < cells.size() ? trim(cells[std::size_t(c)]) : std::string(); };
         const auto day = dateOf(cell(date));
-        const auto value = amountOf(cell(amount));
-        if (!day || !value)
+        if (!day)
+            continue;
+        const std::string line = "第 " + std::to_string(r + 1) + " 行的";
+        const auto value = amountOf(cell(amount), line + "金额");
+        if (!value)
             continue;
         StatementRow row;
         row.index = int(out.size());
@@ -154,6 +154,9 @@ std::vector<StatementRow> statement(const std::string& text)
         row.currency = cell(currency);
         row.description = cell(description);
         row.reference = cell(reference);
+        bounds::text(line + "币种", row.currency);
+        bounds::text(line + "描述", row.description);
+        bounds::text(line + "参考号", row.reference);
         if (row.reference.empty()) {
             // Made from the content, so the same statement gives the same references again; equal
             // rows of one file are told apart by their occurrence.

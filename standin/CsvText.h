@@ -21,7 +21,8 @@ struct StatementRow {
     std::string reference;    //!< the bank's own, or one made from the row's content
 };
 
-//! The rows of a statement; 422 when none can be read.
+//! The rows of a statement; 422 when none can be read, 400 when a row's amount or texts pass the
+//! limits that the JSON routes hold to.
 std::vector<StatementRow> statement(const std::string& text);
 
 } // namespace kovalt::standin::csv

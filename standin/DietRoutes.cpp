@@ -116,8 +116,7 @@ void addLogRoutes(Router& router, Services& s)
                                      number("carb_g").opt(), number("fat_g").opt(), number("fiber_g").opt(),
                                      number("sodium_mg").opt(), text("source").opt(), text("notes").opt()};
         const Json body = c.body(shape);
-        if (body["calories_kcal"].get<double>() < 0)
-            badInput("热量不能为负数");
+        DietBook::checkCalories(body["calories_kcal"].get<double>());
         return DietBook(s).addEntry(c.me().id, body);
     });
     router.patch("/body/diet/{n}", [&s](Call& c) -> std::optional<Json> {
@@ -126,6 +125,8 @@ void addLogRoutes(Router& router, Services& s)
                                      number("fat_g").opt(), number("fiber_g").opt(), number("sodium_mg").opt(),
                                      text("notes").opt()};
         const Json body = c.body(shape);
+        if (body.contains("calories_kcal"))
+            DietBook::checkCalories(body["calories_kcal"].get<double>());
         Json entry = s.diet.get(c.me().id, c.id(0), "饮食记录");
         entry.update(body);
         s.diet.replace(c.me().id, c.id(0), entry);

@@ -2,6 +2,7 @@
 #include "standin/Ledger.h"
 
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/Dates.h"
 #include "standin/Money.h"
 #include "standin/Secrets.h"
@@ -193,6 +194,8 @@ Json Ledger::transfer(std::int64_t household, const Json& request, const std::st
         toAmount = cents(fromAmount * audPerUnit(household, from["currency"]) / audPerUnit(household, to["currency"]));
     if (toAmount <= 0)
         badInput("转入金额应大于 0");
+    // Computed from two numbers within the bound, the other leg can still pass it.
+    bounds::number("转入金额", toAmount);
     const std::string date = request.value("date", dates::dayText(s.clock.today()));
     const std::string note = request.value("note", std::string());
     const std::string group = "tr-" + secrets::randomHex(8);

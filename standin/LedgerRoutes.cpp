@@ -2,6 +2,7 @@
 // The finance ledger: rates, categories, transactions and their split lines, budgets, the rate
 // setting, the database connection setting, voice entry and the month figures.
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/Dates.h"
 #include "standin/Ledger.h"
 #include "standin/Money.h"
@@ -208,9 +209,12 @@ void addSettingRoutes(Router& router, Services& s)
         const Json body = c.body(shape);
         if (!dates::parseMonth(body["month"]))
             badInput("month 应为 yyyy-MM");
-        for (const auto& [name, value] : body["budgets"].items())
+        for (const auto& [name, value] : body["budgets"].items()) {
+            bounds::text("预算名称", name);
             if (!value.is_number() || value.get<double>() < 0)
                 badInput("预算 " + name + " 应为不小于 0 的数字");
+            bounds::number("预算 " + name, value.get<double>());
+        }
         s.docs.put(c.me().household, "budgets/" + body["month"].get<std::string>(), body["budgets"]);
         return Json{{"ok", true}};
     });
@@ -227,6 +231,8 @@ void addSettingRoutes(Router& router, Services& s)
         const Json body = c.body(shape);
         if (body.contains("rate") && body["rate"].get<double>() <= 0)
             badInput("汇率应大于 0");
+        if (body.contains("rate"))
+            bounds::rate("汇率", body["rate"].get<double>());
         Ledger(s).setManualCnyRate(c.me().household,
                                    body.contains("rate") ? std::optional(body["rate"].get<double>()) : std::nullopt);
         return setting(c.me().household);

@@ -15,5 +15,9 @@ inline constexpr std::size_t kMaxJsonBody = 2u * 1024u * 1024u;
 inline constexpr std::size_t kMaxText = 100u * 1024u;
 //! The magnitude of any number field: far above any real amount, yet sums of many stay finite.
 inline constexpr double kMaxNumber = 1e12;
+//! A rate in AUD for one unit of a currency: wide enough for any currency there is, narrow enough
+//! that an amount converted by it, or back, stays a finite number.
+inline constexpr double kMinRate = 1e-6;
+inline constexpr double kMaxRate = 1e6;
 
 } // namespace kovalt::standin::limits

@@ -6,6 +6,7 @@
 #include "standin/Services.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace kovalt::standin {
 
@@ -39,6 +40,9 @@ void addMailRoutes(Router& router, Services& s)
         const auto [ptr, ec] = std::from_chars(pageText.data(), pageText.data() + pageText.size(), page);
         if (ec != std::errc() || ptr != pageText.data() + pageText.size() || page < 1)
             badInput("page 应为从 1 开始的整数");
+        // The page's first row must stay countable.
+        if (page > INT64_MAX / kPageSize)
+            fail(400, "page 超出允许的范围");
         const std::string ads = c.requireParam("include_ads");
         if (ads != "true" && ads != "false")
             badInput("include_ads 只能是 true 或 false");

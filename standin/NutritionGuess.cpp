@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "standin/NutritionGuess.h"
 
+#include "standin/Bounds.h"
 #include "standin/DietBook.h"
 #include "standin/Money.h"
 #include "standin/SentenceParser.h"
@@ -66,7 +67,7 @@ Amount amountOf(const std::string& piece)
         std::size_t end = at;
         while (end < piece.size() && ((piece[end] >= '0' && piece[end] <= '9') || piece[end] == '.'))
             ++end;
-        a.count = std::stod(piece.substr(at, end - at));
+        a.count = bounds::leading("数量", std::string_view(piece).substr(at, end - at));
         at = end;
     } else {
         for (const auto& [word, value] : numerals) {
@@ -105,7 +106,7 @@ Json scaled(const std::array<double, 6>& perServing, double factor)
 {
     Json out = Json::object();
     for (std::size_t i = 0; i < 6; ++i)
-        out[DietBook::kNutrients[i]] = cents(perServing[i] * factor);
+        out[DietBook::kNutrients[i]] = bounds::number(DietBook::kNutrients[i], cents(perServing[i] * factor));
     return out;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reads a meal sentence ("两个鸡蛋，一杯牛奶") into foods with amounts and estimated nutrition:
-// the user's food library first, then a small table of common foods.
+// the user's food library first, then a small table of common foods. An amount or a figure past the
+// number bound of the JSON routes is refused with 400.
 #pragma once
 
 #include "standin/Services.h"

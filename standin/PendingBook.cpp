@@ -106,6 +106,9 @@ std::string PendingBook::apply(const User& user, const Json& item)
                                      text("description").opt(), text("description_cn").opt(), text("date").opt(),
                                      text("spender").opt(),     text("note").opt(),        integer("account_id").opt()};
         Json fields = shape.check(payload, "payload");
+        // The agent may name any number; the row must land on an account of this household.
+        if (fields.contains("account_id"))
+            Ledger(s).activeAccount(user.household, fields["account_id"].get<std::int64_t>());
         fields["date"] = fields.value("date", today);
         fields["spender"] = fields.value("spender", user.ledgerName);
         fields["category"] = fields.value("category", std::string("日用"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The review inbox of prepared ledger rows, statement import, and bank reconciliation.
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/CsvText.h"
 #include "standin/Dates.h"
 #include "standin/Ledger.h"
@@ -141,18 +142,17 @@ void addImportRoutes(Router& router, Services& s)
     router.post("/finance/import", [&s](Call& c) -> std::optional<Json> {
         const std::string content = statementText(c);
         const std::string spender = formField(c, "spender");
+        bounds::text("spender", spender);
         const std::string currency = formField(c, "currency");
         Ledger ledger(s);
         if (!ledger.knownCurrency(currency))
             badInput("不支持的币种 " + currency);
         std::optional<double> rate;
         if (c.request.has_file("fx_rate")) {
-            try {
-                rate = std::stod(c.request.get_file_value("fx_rate").content);
-            } catch (const std::exception&) {
-            }
+            rate = bounds::parse("fx_rate", c.request.get_file_value("fx_rate").content);
             if (!rate || *rate <= 0)
                 badInput("fx_rate 应为大于 0 的数字");
+            bounds::rate("fx_rate", *rate);
         }
         const std::int64_t household = c.me().household;
         std::int64_t inserted = 0, skipped = 0, review = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "standin/SentenceParser.h"
 
+#include "standin/Bounds.h"
 #include "standin/Dates.h"
 
 #include <algorithm>
@@ -190,7 +191,7 @@ std::optional<Amount> amount(const std::string& text)
             ++end;
     }
     Amount a;
-    a.amount = std::stod(text.substr(begin, end - begin));
+    a.amount = bounds::leading("金额", std::string_view(text).substr(begin, end - begin));
     if (a.amount <= 0)
         return std::nullopt;
     std::string rest = text.substr(0, begin) + " " + text.substr(end);

@@ -25,6 +25,7 @@ struct TimeRange {
     int dayOffset = 0;       //!< 0 today, -1 yesterday, -2 the day before
 };
 
+//! The first amount of the sentence; none when it has none, 400 when it passes the number bound.
 std::optional<Amount> amount(const std::string& text);
 std::optional<TimeRange> timeRange(const std::string& text);
 //! The time category id that the activity's keywords suggest.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/AgentPresenceModel.h"
 
-#include "app/chat/ChatDesignTokens.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QStringList>
@@ -78,25 +77,18 @@ AgentPresenceState presenceState(const AgentPresenceInputs& in)
     return {Kind::working, in.runningTools + int(in.runningSubagents.size())};
 }
 
-const DynamicColor& quaternaryFill()
-{
-    static const DynamicColor fill(QColor(0, 0, 0, 13), QColor(255, 255, 255, 20));
-    return fill;
-}
-
 AgentPresenceLook look(const AgentPresenceState& state, const AgentPresenceInputs& in, bool doneFlash)
 {
     using Kind = AgentPresenceState::Kind;
-    namespace tokens = ChatDesignTokens;
+    using C = PresenceColor;
     AgentPresenceLook l{};
     switch (state.kind) {
     case Kind::idle:
-        l = {QStringLiteral("就绪"), &SystemColor::secondaryLabel, QStringLiteral("sparkle"), &tokens::idle(),
-             &quaternaryFill(), 1.0, &DSColor::gray300, 0.6};
+        l = {QStringLiteral("就绪"), C::secondaryLabel, QStringLiteral("sparkle"), C::idle, C::faintFill, 1.0,
+             C::neutralBorder, 0.6};
         break;
     case Kind::thinking:
-        l = {QStringLiteral("思考中…"), &tokens::accent(), QStringLiteral("brain"), &tokens::accent(), &tokens::accent(),
-             0.08, &tokens::accent(), 0.25};
+        l = {QStringLiteral("思考中…"), C::accent, QStringLiteral("brain"), C::accent, C::accent, 0.08, C::accent, 0.25};
         break;
     case Kind::working:
         if (state.count >= 1)
@@ -106,24 +98,22 @@ AgentPresenceLook look(const AgentPresenceState& state, const AgentPresenceInput
         else
             l.label = QStringLiteral("执行中…");
         l.icon = state.count >= 1 ? QStringLiteral("gearshape.2.fill") : QStringLiteral("ellipsis.circle");
-        l.labelColor = l.iconColor = l.background = l.border = &tokens::accent();
+        l.labelColor = l.iconColor = l.background = l.border = C::accent;
         l.backgroundOpacity = 0.1;
         l.borderOpacity = 0.3;
         break;
     case Kind::waiting:
         l = {in.pendingCount < 2 ? QStringLiteral("待确认") : QStringLiteral("待确认 ") + QString::number(in.pendingCount),
-             &tokens::waiting(), QStringLiteral("exclamationmark.circle.fill"), &tokens::waiting(), &tokens::waiting(),
-             0.1, &tokens::waiting(), 0.4};
+             C::waiting, QStringLiteral("exclamationmark.circle.fill"), C::waiting, C::waiting, 0.1, C::waiting, 0.4};
         break;
     case Kind::error:
-        l = {QStringLiteral("出错了"), &tokens::errorTint(), QStringLiteral("xmark.circle.fill"), &tokens::errorTint(),
-             &tokens::errorTint(), 0.08, &tokens::errorTint(), 0.35};
+        l = {QStringLiteral("出错了"), C::error, QStringLiteral("xmark.circle.fill"), C::error, C::error, 0.08, C::error, 0.35};
         break;
     }
     if (doneFlash) {
         // The flash replaces text and symbol; fill and border keep following the state.
         l.label = QStringLiteral("完成");
-        l.labelColor = l.iconColor = &tokens::running();
+        l.labelColor = l.iconColor = C::done;
         l.icon = QStringLiteral("checkmark.circle.fill");
     }
     return l;

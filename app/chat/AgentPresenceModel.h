@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The presence pill's reading of the chat store: one of five states, its texts, symbols and
-// colours, the details popover, and the "完成" flash shown when the session's work ends.
+// colour roles (the view maps each role to a colour), the details popover, and the "完成" flash shown when the session's work ends.
 #pragma once
-
-#include "app/kit/Theme.h"
 
 #include <QString>
 
@@ -39,15 +37,27 @@ struct AgentPresenceState {
     bool operator==(const AgentPresenceState&) const = default;
 };
 
+//! The colours the pill uses, by role.
+enum class PresenceColor {
+    secondaryLabel, //!< the desktop's secondary text
+    idle,           //!< grey status
+    faintFill,      //!< the desktop's faint quaternary fill
+    neutralBorder,  //!< the idle capsule's border
+    accent,         //!< thinking and working
+    waiting,        //!< amber: items wait for the user
+    error,          //!< red: the turn failed
+    done,           //!< green: the done flash
+};
+
 //! What the pill draws: label, symbol and the capsule's fill and border.
 struct AgentPresenceLook {
     QString label;
-    const DynamicColor* labelColor;
+    PresenceColor labelColor;
     QString icon;
-    const DynamicColor* iconColor;
-    const DynamicColor* background;
+    PresenceColor iconColor;
+    PresenceColor background;
     double backgroundOpacity;
-    const DynamicColor* border;
+    PresenceColor border;
     double borderOpacity;
 };
 
@@ -81,8 +91,6 @@ AgentPresenceDetails details(const AgentPresenceInputs& in);
 AgentPresenceAnimation animation(const AgentPresenceState& state);
 //! A click while items wait jumps to them; otherwise it opens or closes the popover.
 bool clickJumpsToPending(const AgentPresenceState& state);
-//! The idle pill's fill: the desktop's faint quaternary fill.
-const DynamicColor& quaternaryFill();
 
 } // namespace AgentPresenceModel
 

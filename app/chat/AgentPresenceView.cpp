@@ -42,6 +42,22 @@ void makeReversing(QVariantAnimation* a)
 
 } // namespace
 
+const DynamicColor& presenceColor(PresenceColor role)
+{
+    static const DynamicColor faintFill(QColor(0, 0, 0, 13), QColor(255, 255, 255, 20));
+    switch (role) {
+    case PresenceColor::secondaryLabel: return SystemColor::secondaryLabel;
+    case PresenceColor::idle: return ChatDesignTokens::idle();
+    case PresenceColor::faintFill: return faintFill;
+    case PresenceColor::neutralBorder: return DSColor::gray300;
+    case PresenceColor::accent: return ChatDesignTokens::accent();
+    case PresenceColor::waiting: return ChatDesignTokens::waiting();
+    case PresenceColor::error: return ChatDesignTokens::errorTint();
+    case PresenceColor::done: return ChatDesignTokens::running();
+    }
+    return SystemColor::secondaryLabel;
+}
+
 // ---- the popover ---------------------------------------------------------------------------------
 
 AgentPresencePopover::AgentPresencePopover(QWidget* parent) : QFrame(parent, Qt::Popup)
@@ -78,9 +94,9 @@ AgentPresencePopover::AgentPresencePopover(QWidget* parent) : QFrame(parent, Qt:
 void AgentPresencePopover::set(const AgentPresenceLook& look, const AgentPresenceDetails& details)
 {
     m_icon->setText(Symbols::glyph(look.icon));
-    m_icon->setColor(*look.iconColor);
+    m_icon->setColor(presenceColor(look.iconColor));
     m_title->setText(look.label);
-    m_title->setColor(*look.labelColor);
+    m_title->setColor(presenceColor(look.labelColor));
     const auto row = [](KitLabel* label, const std::optional<QString>& text) {
         label->setText(text.value_or(QString()));
         label->setVisible(text.has_value());
@@ -241,9 +257,10 @@ void AgentPresenceView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill(rect());
     p.setClipPath(capsulePath(pill));
-    p.fillRect(pill, withAlpha((*look.background)(), look.backgroundOpacity * (*look.background)().alphaF()));
+    const QColor background = presenceColor(look.background)();
+    p.fillRect(pill, withAlpha(background, look.backgroundOpacity * background.alphaF()));
     p.setClipping(false);
-    strokeInside(p, pill, pill.height() / 2, withAlpha((*look.border)(), look.borderOpacity), 1);
+    strokeInside(p, pill, pill.height() / 2, withAlpha(presenceColor(look.border)(), look.borderOpacity), 1);
 
     const double shift = kind == Kind::waiting ? m_nudgeOffset : 0.0;
     const QRectF indicator(10 + shift, (height() - kIndicator) / 2.0, kIndicator, kIndicator);
@@ -263,12 +280,12 @@ void AgentPresenceView::paintEvent(QPaintEvent*)
     if (kind == Kind::working)
         p.rotate(m_spinAngle);
     Symbols::paint(p, QRectF(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator), look.icon, 12,
-                   (*look.iconColor)());
+                   presenceColor(look.iconColor)());
     p.restore();
 
     const QFont font = Fonts::ui(ds::fontCaption, QFont::Medium);
     p.setFont(font);
-    p.setPen((*look.labelColor)());
+    p.setPen(presenceColor(look.labelColor)());
     const double left = 10 + kIndicator + 6;
     const QRectF text(left, 6, width() - 10 - left, height() - 12);
     p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,

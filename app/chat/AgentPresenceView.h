@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/chat/AgentPresenceModel.h"
+#include "app/kit/Theme.h"
 
 #include <QFrame>
 #include <QMetaObject>
@@ -18,6 +19,9 @@ namespace kovalt {
 
 class KitLabel;
 class KovaltChatStore;
+
+//! The colour of a role of the pill.
+const DynamicColor& presenceColor(PresenceColor role);
 
 //! The details below the pill: its symbol and label, then the tool, the iteration and the
 //! running sub-agents where there are any.

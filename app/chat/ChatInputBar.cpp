@@ -325,14 +325,14 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     setObjectName(QStringLiteral("chatInputBar"));
     followTheme(this);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 4, 8, 8);
+    outer->setContentsMargins(ds::spacingSmall, ds::spacingTight, ds::spacingSmall, ds::spacingSmall);
     outer->setSpacing(0);
 
     m_box = new InputBox(this);
     outer->addWidget(m_box);
     auto* stack = new QVBoxLayout(m_box);
-    stack->setContentsMargins(12, 8, 12, 8);
-    stack->setSpacing(6);
+    stack->setContentsMargins(ds::marginCompact);
+    stack->setSpacing(ds::spacingCompact);
 
     m_stripScroll = new QScrollArea(m_box);
     m_stripScroll->setFrameShape(QFrame::NoFrame);
@@ -343,8 +343,8 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("thumbnailStrip"));
     m_stripLayout = new QHBoxLayout(m_strip);
-    m_stripLayout->setContentsMargins(0, 2, 0, 2);
-    m_stripLayout->setSpacing(8);
+    m_stripLayout->setContentsMargins(ds::margins(0, ds::spacingHairline));
+    m_stripLayout->setSpacing(ds::spacingSmall);
     m_stripLayout->addStretch(1);
     m_stripScroll->setWidget(m_strip);
     // The box shows through (setWidget turned the fill on).
@@ -363,7 +363,7 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     grid->addWidget(m_editor, 0, 0);
     m_placeholder = new KitLabel(QString(), Fonts::ui(ds::fontCallout), DSColor::gray400, editorArea);
     m_placeholder->setObjectName(QStringLiteral("placeholder"));
-    m_placeholder->setContentsMargins(5, 8, 5, 8);
+    m_placeholder->setContentsMargins(ds::margins(5, ds::spacingSmall));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(m_placeholder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -371,7 +371,7 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     stack->addWidget(editorArea);
 
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(8);
+    footer->setSpacing(ds::spacingSmall);
     auto* picker = new ModelPickerButton(m_box);
     picker->setObjectName(QStringLiteral("modelPicker"));
     picker->setToolTip(chatinput::kPickerTooltip.toHtmlEscaped());
@@ -382,7 +382,7 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     connect(m_picker, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(m_picker->mapToGlobal(QPoint(0, m_picker->height()))); });
     footer->addWidget(m_picker);
-    footer->addSpacing(8);
+    footer->addSpacing(ds::spacingSmall);
     footer->addStretch(1);
     // The arrows from a text face before the emoji face, so they draw as plain glyphs in the
     // label's colour rather than as coloured emoji.

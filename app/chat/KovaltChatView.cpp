@@ -273,7 +273,7 @@ QWidget* KovaltChatView::build(const ChatEvent& event)
             } else if constexpr (std::is_same_v<E, chatevent::PendingEmitted>) {
                 const bool working = m_workingPendingId && *m_workingPendingId == e.item.id;
                 auto* card = new PendingCardView(e.item, e.sourceText, e.assistantText, working,
-                                                 PendingEditContext::of(m_app, m_store.client()),
+                                                 PendingEditContext::of(m_app, &m_store),
                                                  oldValuesForUpdate(e.item, m_app), m_content);
                 const QString id = e.item.id;
                 QPointer<KovaltChatStore> store(&m_store);

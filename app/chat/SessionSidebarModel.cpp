@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/SessionSidebarModel.h"
 
-#include "app/chat/ChatDesignTokens.h"
+#include "app/chat/ChatDesignText.h"
 #include "core/chat/SessionsStore.h"
 
 namespace kovalt {
@@ -9,18 +9,6 @@ namespace kovalt {
 QString modelBadgeText(ChatModel model)
 {
     return chatmodel::displayName(model);
-}
-
-const DynamicColor& modelBadgeColor(ChatModel model)
-{
-    static const DynamicColor haiku(colorFromHex(u"#0D9488"));
-    static const DynamicColor opus(colorFromHex(u"#C2410C"));
-    switch (model) {
-    case ChatModel::haiku: return haiku;
-    case ChatModel::sonnet: return DSColor::indigo;
-    case ChatModel::opus: return opus;
-    }
-    return DSColor::indigo;
 }
 
 SessionSidebarModel::SessionSidebarModel(SessionsStore& sessions, const Clock& clock, OnSelect onSelect,

@@ -4,7 +4,6 @@
 // change goes straight to the sessions store.
 #pragma once
 
-#include "app/kit/Theme.h"
 #include "core/Clock.h"
 #include "core/chat/ChatSessionModels.h"
 
@@ -21,8 +20,6 @@ class SessionsStore;
 
 //! The model's display name, "Haiku", "Sonnet" or "Opus".
 QString modelBadgeText(ChatModel model);
-//! The model's colour: teal for haiku, the design indigo for sonnet, orange for opus.
-const DynamicColor& modelBadgeColor(ChatModel model);
 
 class SessionSidebarModel final : public QObject {
     Q_OBJECT

@@ -54,6 +54,18 @@ QIcon symbolIcon(const QString& name, const QColor& color)
 
 } // namespace
 
+const DynamicColor& modelBadgeColor(ChatModel model)
+{
+    static const DynamicColor haiku(colorFromHex(u"#0D9488"));
+    static const DynamicColor opus(colorFromHex(u"#C2410C"));
+    switch (model) {
+    case ChatModel::haiku: return haiku;
+    case ChatModel::sonnet: return DSColor::indigo;
+    case ChatModel::opus: return opus;
+    }
+    return DSColor::indigo;
+}
+
 // ---- ModelBadgeView ------------------------------------------------------------------------------
 
 ModelBadgeView::ModelBadgeView(ChatModel model, int pixelSize, QMargins padding, QWidget* parent)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/chat/SessionSidebarModel.h"
+#include "app/kit/Theme.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -21,6 +22,9 @@ class QMenu;
 class QVBoxLayout;
 
 namespace kovalt {
+
+//! The model's colour: teal for haiku, the design indigo for sonnet, orange for opus.
+const DynamicColor& modelBadgeColor(ChatModel model);
 
 //! The model's name on a capsule of its colour at 12 %.
 class ModelBadgeView : public QWidget {

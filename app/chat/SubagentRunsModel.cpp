@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/SubagentRunsModel.h"
 
-#include "app/chat/ChatDesignTokens.h"
+#include "app/chat/ChatDesignText.h"
 
 #include <QTimer>
 
@@ -96,29 +96,6 @@ std::optional<QString> outputText(const SubagentRun& run)
     if (!run.outputSummary || run.outputSummary->isEmpty())
         return std::nullopt;
     return run.outputSummary;
-}
-
-const DynamicColor& tint(SubagentRun::Status status)
-{
-    switch (status) {
-    case SubagentRun::Status::running:
-        return ChatDesignTokens::accent();
-    case SubagentRun::Status::done:
-        return ChatDesignTokens::running();
-    case SubagentRun::Status::failed:
-        break;
-    }
-    return ChatDesignTokens::errorTint();
-}
-
-const DynamicColor& durationColor(SubagentRun::Status status)
-{
-    return status == SubagentRun::Status::running ? ChatDesignTokens::accent() : DSColor::gray500;
-}
-
-const DynamicColor& outputColor(SubagentRun::Status status)
-{
-    return status == SubagentRun::Status::failed ? DSColor::expense : DSColor::gray700;
 }
 
 std::optional<QString> statusSymbol(SubagentRun::Status status)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the sub-agent inspector shows of the chat store's runs: their order, durations, costs,
-// tints and symbols, and the one-second ticker that moves the clock of running runs.
+// symbols, and the one-second ticker that moves the clock of running runs. The status colours are
+// the panel's (SubagentRunColors).
 #pragma once
 
-#include "app/kit/Theme.h"
 #include "core/Clock.h"
 #include "core/chat/ChatSessionModels.h"
 
@@ -47,9 +47,6 @@ inline const QString kNoOutput = QStringLiteral("无输出");
 inline const QString kRunning = QStringLiteral("运行中");
 inline const QString kEmpty = QStringLiteral("暂无子代理活动");
 
-const DynamicColor& tint(SubagentRun::Status status);
-const DynamicColor& durationColor(SubagentRun::Status status);
-const DynamicColor& outputColor(SubagentRun::Status status);
 //! The badge over the kind icon: none (a ring and a dot) while running.
 std::optional<QString> statusSymbol(SubagentRun::Status status);
 //! The kind icon of the run.

@@ -40,6 +40,33 @@ PanelFill* capsuleOf(KitLabel* label, const DynamicColor& fill, double opacity, 
 
 } // namespace
 
+namespace SubagentRunColors {
+
+const DynamicColor& tint(SubagentRun::Status status)
+{
+    switch (status) {
+    case SubagentRun::Status::running:
+        return ChatDesignTokens::accent();
+    case SubagentRun::Status::done:
+        return ChatDesignTokens::running();
+    case SubagentRun::Status::failed:
+        break;
+    }
+    return ChatDesignTokens::errorTint();
+}
+
+const DynamicColor& durationColor(SubagentRun::Status status)
+{
+    return status == SubagentRun::Status::running ? ChatDesignTokens::accent() : DSColor::gray500;
+}
+
+const DynamicColor& outputColor(SubagentRun::Status status)
+{
+    return status == SubagentRun::Status::failed ? DSColor::expense : DSColor::gray700;
+}
+
+} // namespace SubagentRunColors
+
 // ---- the kind badge -----------------------------------------------------------------------------
 
 //! 22 × 22: the kind icon in its bottom-trailing 18 × 18, and the status badge over it, 4 px
@@ -64,7 +91,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor tint = model::tint(m_status)();
+        const QColor tint = SubagentRunColors::tint(m_status)();
         const QRectF box(0, 0, 22, 22);
         const QRectF icon(box.right() - 18, box.bottom() - 18, 18, 18);
         Symbols::paint(p, icon, m_kind, 13, tint);
@@ -175,11 +202,11 @@ QString SubagentRunRow::statusSymbol() const { return model::statusSymbol(m_run.
 void SubagentRunRow::set(const SubagentRun& run, const QDateTime& now, bool expanded)
 {
     m_run = run;
-    const DynamicColor& tint = model::tint(run.status);
+    const DynamicColor& tint = SubagentRunColors::tint(run.status);
     m_badge->set(model::kindSymbol(run), run.status);
     m_label->setText(run.label);
     m_duration->setText(model::durationLabel(run, now));
-    m_duration->setColor(model::durationColor(run.status));
+    m_duration->setColor(SubagentRunColors::durationColor(run.status));
     const auto cost = model::costText(run);
     m_cost->setText(cost.value_or(QString()));
     m_cost->setVisible(cost.has_value());
@@ -196,7 +223,7 @@ void SubagentRunRow::set(const SubagentRun& run, const QDateTime& now, bool expa
     m_noOutput->setVisible(!output.has_value());
     if (output) {
         m_outputText->setText(*output);
-        m_outputText->setColor(model::outputColor(run.status));
+        m_outputText->setColor(SubagentRunColors::outputColor(run.status));
         // Capped and scrolled, so a long summary does not grow the row.
         const int wanted = m_outputScroll->widget()->sizeHint().height();
         m_outputScroll->setFixedHeight(std::min(wanted, kOutputMaxHeight));

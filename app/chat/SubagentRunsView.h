@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/chat/SubagentRunsModel.h"
+#include "app/kit/Theme.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -26,6 +27,13 @@ class KitLabel;
 class KovaltChatStore;
 class SubagentRunRow;
 class SymbolToggle;
+
+//! The colours of a run's status: the badge, the duration and the open summary.
+namespace SubagentRunColors {
+const DynamicColor& tint(SubagentRun::Status status);
+const DynamicColor& durationColor(SubagentRun::Status status);
+const DynamicColor& outputColor(SubagentRun::Status status);
+} // namespace SubagentRunColors
 
 class SubagentInspectorView : public QWidget {
     Q_OBJECT

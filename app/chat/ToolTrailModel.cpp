@@ -56,24 +56,6 @@ void toggle(QSet<QUuid>& expanded, const QUuid& id)
         expanded.insert(id);
 }
 
-const DynamicColor& statusTint(ToolTrailEntry::Status status)
-{
-    switch (status) {
-    case ToolTrailEntry::Status::running:
-        return DSColor::warning;
-    case ToolTrailEntry::Status::ok:
-        return DSColor::success;
-    case ToolTrailEntry::Status::error:
-        break;
-    }
-    return DSColor::expense;
-}
-
-const DynamicColor& previewColor(ToolTrailEntry::Status status)
-{
-    return status == ToolTrailEntry::Status::error ? DSColor::expense : DSColor::gray700;
-}
-
 Ring ring(ToolTrailEntry::Status status)
 {
     if (status == ToolTrailEntry::Status::running)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the tool trail strip shows of the chat store's current turn: whether it shows at all, the
-// header texts, and per call its iteration, duration, tint and whether its preview can open.
+// header texts, and per call its iteration, duration and whether its preview can open. The
+// status colours are the panel's (ToolTrailColors).
 #pragma once
 
-#include "app/kit/Theme.h"
 #include "core/chat/ChatEvent.h"
 
 #include <QSet>
@@ -39,9 +39,6 @@ bool toggleEnabled(const ToolTrailEntry& entry);
 bool previewShown(const QSet<QUuid>& expanded, const ToolTrailEntry& entry);
 //! Adds or removes the entry's id.
 void toggle(QSet<QUuid>& expanded, const QUuid& id);
-
-const DynamicColor& statusTint(ToolTrailEntry::Status status);
-const DynamicColor& previewColor(ToolTrailEntry::Status status);
 
 //! The ring over the status dot: pulsing wide while the call runs, gone once it has ended.
 struct Ring {

@@ -24,6 +24,28 @@ QString glyphOf(const char16_t* name) { return Symbols::glyph(QStringView(name))
 
 } // namespace
 
+namespace ToolTrailColors {
+
+const DynamicColor& statusTint(ToolTrailEntry::Status status)
+{
+    switch (status) {
+    case ToolTrailEntry::Status::running:
+        return DSColor::warning;
+    case ToolTrailEntry::Status::ok:
+        return DSColor::success;
+    case ToolTrailEntry::Status::error:
+        break;
+    }
+    return DSColor::expense;
+}
+
+const DynamicColor& previewColor(ToolTrailEntry::Status status)
+{
+    return status == ToolTrailEntry::Status::error ? DSColor::expense : DSColor::gray700;
+}
+
+} // namespace ToolTrailColors
+
 // ---- shared widgets -----------------------------------------------------------------------------
 
 PanelFill::PanelFill(const DynamicColor& fill, double opacity, int radius, std::optional<DynamicColor> border,
@@ -119,7 +141,7 @@ public:
     {
         const bool changed = !m_status || *m_status != status;
         m_status = status;
-        m_tint = &ToolTrailModel::statusTint(status);
+        m_tint = &ToolTrailColors::statusTint(status);
         const auto target = ToolTrailModel::ring(status);
         if (changed && animate) {
             // The solid dot takes its tint at once; only the ring eases to its new size.
@@ -224,7 +246,7 @@ void ToolTrailRow::set(const ToolTrailEntry& entry, bool open)
     const bool shown = open && entry.resultPreview.has_value();
     if (shown) {
         m_preview->setText(*entry.resultPreview);
-        m_preview->setColor(ToolTrailModel::previewColor(entry.status));
+        m_preview->setColor(ToolTrailColors::previewColor(entry.status));
     }
     if (m_previewBox->isVisibleTo(this) != shown) {
         m_previewBox->setVisible(shown);

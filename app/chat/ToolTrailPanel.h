@@ -75,6 +75,12 @@ private:
     DynamicColor m_color;
 };
 
+//! The colours of a call's status: the dot and the open preview's text.
+namespace ToolTrailColors {
+const DynamicColor& statusTint(ToolTrailEntry::Status status);
+const DynamicColor& previewColor(ToolTrailEntry::Status status);
+} // namespace ToolTrailColors
+
 class ToolTrailRow;
 
 class ToolTrailPanel : public QWidget {

@@ -197,7 +197,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
                                                    ReconcileFactory reconcileFactory, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_model(new AccountDetailModel(store, accountID, DSDate::ym(QDate::currentDate()), this))
+    , m_model(new AccountDetailModel(store, accountID, DSDate::ym(DSDate::localDay(store.clock().now())), this))
     , m_embedded(embedded)
     , m_reconcileFactory(std::move(reconcileFactory))
 {
@@ -216,7 +216,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     outer->setSpacing(0);
 
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
+    bar->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacingMedium));
     if (!m_embedded) {
         auto* close = new QPushButton(QStringLiteral("关闭"));
         close->setObjectName(QStringLiteral("closeButton"));
@@ -234,7 +234,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     m_menu->setObjectName(QStringLiteral("menuButton"));
     m_menu->setAccessibleName(QStringLiteral("更多"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
-    m_menu->setFont(Fonts::icon(18));
+    m_menu->setFont(Fonts::icon(ds::fontSymbol));
     m_menu->setText(Symbols::glyph(u"ellipsis.circle"));
     auto* menu = new QMenu(m_menu);
     m_edit = menu->addAction(QStringLiteral("编辑账户"), this, &FinanceAccountDetailView::openEdit);
@@ -251,8 +251,8 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     scroll->viewport()->setAutoFillBackground(false);
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(20, 20, 20, 20);
-    m_bodyLayout->setSpacing(16);
+    m_bodyLayout->setContentsMargins(ds::marginSheet);
+    m_bodyLayout->setSpacing(ds::spacingLarge);
     scroll->setWidget(m_body);
     m_stack->addWidget(scroll);
 
@@ -263,8 +263,8 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     auto* folder = new KitLabel(Symbols::glyph(u"questionmark.folder"), Fonts::icon(36), DSColor::gray300);
     folder->setAlignment(Qt::AlignCenter);
     missingLayout->addWidget(folder);
-    missingLayout->addSpacing(12);
-    auto* gone = new KitLabel(QStringLiteral("账户已不存在"), Fonts::ui(15), DSColor::gray500);
+    missingLayout->addSpacing(ds::spacing);
+    auto* gone = new KitLabel(QStringLiteral("账户已不存在"), Fonts::ui(ds::fontCallout), DSColor::gray500);
     gone->setAlignment(Qt::AlignCenter);
     missingLayout->addWidget(gone);
     missingLayout->addStretch(1);

@@ -277,7 +277,7 @@ void AccountEditSheet::refresh()
 
 ReportBalanceSheet::ReportBalanceSheet(FinanceStore& store, const Account& account, QWidget* parent)
     : FormSheet(QStringLiteral("报新余额"), QStringLiteral("保存"), QSize(440, 440), parent)
-    , m_model(new ReportBalanceModel(store, account, QDate::currentDate(), this))
+    , m_model(new ReportBalanceModel(store, account, DSDate::localDay(store.clock().now()), this))
 {
     QVBoxLayout* report = addSection(QStringLiteral("报余额"));
     auto* name = new KitLabel(account.name, Fonts::ui(14), DSColor::gray500);

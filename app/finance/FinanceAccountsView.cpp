@@ -210,7 +210,7 @@ FinanceAccountsView::FinanceAccountsView(FinanceStore& store, FinanceAccountDeta
     : QWidget(parent)
     , m_store(store)
     , m_reconcileFactory(std::move(reconcileFactory))
-    , m_viewedMonth(DSDate::ym(QDate::currentDate()))
+    , m_viewedMonth(DSDate::ym(DSDate::localDay(store.clock().now())))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

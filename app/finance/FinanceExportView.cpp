@@ -45,8 +45,8 @@ FinanceExportView::FinanceExportView(AppState& app, QWidget* parent, const Clock
     setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(20);
+    column->setContentsMargins(ds::marginPanel);
+    column->setSpacing(ds::spacingColumn);
     column->addWidget(new PageHeader(QStringLiteral("导出"), {}, content));
 
     auto* monthCard = new TitledCard(QStringLiteral("选择月份"), nullptr, content);
@@ -78,7 +78,7 @@ FinanceExportView::FinanceExportView(AppState& app, QWidget* parent, const Clock
 
     auto* previewCard = new TitledCard(QStringLiteral("内容预览"), nullptr, content);
     auto* preview = previewCard->contentLayout();
-    preview->setSpacing(12);
+    preview->setSpacing(ds::spacing);
     preview->addWidget(previewRow(QStringLiteral("calendar"), QStringLiteral("月份"), m_previewMonth, previewCard));
     preview->addWidget(rule(previewCard));
     preview->addWidget(previewRow(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("交易笔数"), m_previewCount, previewCard));
@@ -86,14 +86,14 @@ FinanceExportView::FinanceExportView(AppState& app, QWidget* parent, const Clock
     m_budgetBlock = new QWidget(previewCard);
     auto* budgetColumn = new QVBoxLayout(m_budgetBlock);
     budgetColumn->setContentsMargins(0, 0, 0, 0);
-    budgetColumn->setSpacing(12);
+    budgetColumn->setSpacing(ds::spacing);
     budgetColumn->addWidget(rule(m_budgetBlock));
     budgetColumn->addWidget(previewRow(QStringLiteral("chart.bar"), QStringLiteral("含预算汇总"), m_previewBudgets, m_budgetBlock));
     preview->addWidget(m_budgetBlock);
     m_loadingRow = new QWidget(previewCard);
     auto* loading = new QHBoxLayout(m_loadingRow);
     loading->setContentsMargins(0, 0, 0, 0);
-    loading->setSpacing(8);
+    loading->setSpacing(ds::spacingSmall);
     loading->addWidget(new Spinner(14, m_loadingRow));
     loading->addWidget(label(QStringLiteral("加载预算中…"), ds::fontSmall, DSColor::gray400, m_loadingRow));
     loading->addStretch(1);

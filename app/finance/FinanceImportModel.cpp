@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceImportModel.h"
 
-#include "core/client/OrvaneAPIClient.h"
+#include "core/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/store/Detach.h"
-#include "core/store/LoadState.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -21,10 +19,12 @@ const QString FinanceImportModel::kManualRateMessage = QStringLiteral(
     "已开启「手动汇率」，但汇率值无效——请输入一个大于 0 的数字，或关闭手动汇率改用自动汇率。");
 const QString FinanceImportModel::kTooLargeMessage = QStringLiteral("文件超过 20 MB，请重新选择");
 
-FinanceImportModel::FinanceImportModel(FinanceStore& store, OrvaneAPIClient& client, QObject* parent)
-    : QObject(parent), m_store(store), m_client(client), m_rows(new PendingRowActions(store, this))
+FinanceImportModel::FinanceImportModel(FinanceStore& store, QObject* parent)
+    : QObject(parent), m_store(store), m_rows(new PendingRowActions(store, this))
 {
     connect(m_rows, &PendingRowActions::changed, this, &FinanceImportModel::changed);
+    // A single confirm starting takes the place of a failed batch's message.
+    connect(m_rows, &PendingRowActions::confirmStarted, this, [this] { m_batchError.reset(); });
 }
 
 QString FinanceImportModel::fileSizeLabel(qint64 bytes)
@@ -148,27 +148,26 @@ void FinanceImportModel::fileChoiceFailed(const QString& description)
     setPhase({UploadPhase::Failed{message}});
 }
 
-void FinanceImportModel::chooseFile(const QString& path)
+QCoro::Task<void> FinanceImportModel::chooseFile(QString path)
 {
-    const QFileInfo info(path);
-    QString failure;
-    QByteArray data;
-    if (info.exists() && info.isFile() && info.size() > kMaxFileBytes) {
-        failure = kTooLargeMessage;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            failure = QStringLiteral("无法读取文件：") + file.errorString();
-        else
-            data = file.readAll();
-    }
-    if (!failure.isEmpty()) {
+    QPointer<FinanceImportModel> self(this);
+    const std::uint64_t choice = ++m_fileChoice;
+    const CappedFile read = co_await readFileCapped(path, kMaxFileBytes);
+    if (!self || choice != m_fileChoice)
+        co_return;
+    if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+        QString failure;
+        switch (refusal->reason) {
+        case FileRefusal::Reason::TooLarge: failure = kTooLargeMessage; break;
+        case FileRefusal::Reason::NotRegularFile: failure = QStringLiteral("无法读取文件：不是普通文件"); break;
+        case FileRefusal::Reason::Unreadable: failure = QStringLiteral("无法读取文件：") + refusal->detail; break;
+        }
         m_fileChoiceError = failure;
         setPhase({UploadPhase::Failed{failure}});
-        return;
+        co_return;
     }
-    m_fileData = std::move(data);
-    m_fileName = info.fileName();
+    m_fileData = std::get<QByteArray>(read);
+    m_fileName = QFileInfo(path).fileName();
     m_fileChoiceError.reset();
     setPhase({UploadPhase::Idle{}});
 }
@@ -205,24 +204,17 @@ QCoro::Task<void> FinanceImportModel::performUpload()
     const QString spender = m_spender;
     const QString currency = m_currency;
     setPhase({UploadPhase::Uploading{}});
-    std::optional<ImportResponse> reply;
-    QString failure;
-    bool cancelled = false;
-    try {
-        ImportResponse answer = co_await m_client.financeImport(data, name, spender, currency, rate);
-        reply = answer;
-    } catch (...) {
-        const LoadError error = formatLoadError(std::current_exception());
-        failure = error.message;
-        cancelled = error.isCancellation;
-    }
+    auto uploading = m_store.importStatement(data, name, spender, currency, rate);
+    const StoreReply<ImportResponse> reply = co_await std::move(uploading);
     if (!self)
         co_return;
-    if (!reply) {
-        setPhase(cancelled ? UploadPhase{UploadPhase::Idle{}} : UploadPhase{UploadPhase::Failed{failure}});
+    if (!reply.value) {
+        // No answer and no error: the request was called off or the user changed meanwhile.
+        setPhase(reply.error ? UploadPhase{UploadPhase::Failed{*reply.error}} : UploadPhase{UploadPhase::Idle{}});
         co_return;
     }
-    setPhase({UploadPhase::Success{reply->inserted, reply->skipped, reply->pending_review}});
+    const ImportResponse& answer = *reply.value;
+    setPhase({UploadPhase::Success{answer.inserted, answer.skipped, answer.pending_review}});
     if (store)
         co_await store->refreshPending(false);
 }
@@ -232,14 +224,12 @@ QCoro::Task<void> FinanceImportModel::appear()
     QPointer<FinanceImportModel> self(this);
     QPointer<FinanceStore> store(&m_store);
     if (!m_latestFxRate) {
-        try {
-            FxRateLatest latest = co_await m_client.financeLatestFxRate();
-            if (self && latest.rate) {
-                m_latestFxRate = latest.rate;
-                emit changed();
-            }
-        } catch (...) {
-            // Without a rate the row reads "自动"; the next appearance asks again.
+        // Without a rate the row reads "自动"; the next appearance asks again.
+        auto asking = m_store.latestFxRate();
+        const StoreReply<FxRateLatest> latest = co_await std::move(asking);
+        if (self && latest.value && latest.value->rate) {
+            m_latestFxRate = latest.value->rate;
+            emit changed();
         }
     }
     if (self && store)
@@ -248,7 +238,6 @@ QCoro::Task<void> FinanceImportModel::appear()
 
 void FinanceImportModel::confirmRow(const PendingImport& row)
 {
-    m_batchError.reset();
     detach(discardValue(m_rows->confirm(row, ConfirmPendingRequest{})), "review confirm");
 }
 
@@ -261,10 +250,10 @@ QCoro::Task<void> FinanceImportModel::batchAction(bool confirm)
 {
     if (m_confirmingBatch)
         co_return;
-    BatchIdsRequest request;
+    std::vector<std::int64_t> ids;
     for (const PendingImport& row : m_store.pendingImports())
-        request.ids.push_back(row.id);
-    if (request.ids.empty())
+        ids.push_back(row.id);
+    if (ids.empty())
         co_return;
     QPointer<FinanceImportModel> self(this);
     QPointer<FinanceStore> store(&m_store);
@@ -272,22 +261,10 @@ QCoro::Task<void> FinanceImportModel::batchAction(bool confirm)
     m_batchError.reset();
     m_rows->clearConfirmError();
     emit changed();
-    bool ok = true;
-    std::optional<QString> failure;
-    try {
-        if (confirm) {
-            GenericOK sent = co_await m_client.financeConfirmPendingBatch(request);
-            Q_UNUSED(sent);
-        } else {
-            GenericOK sent = co_await m_client.financeSkipPendingBatch(request);
-            Q_UNUSED(sent);
-        }
-    } catch (...) {
-        ok = false;
-        const LoadError error = formatLoadError(std::current_exception());
-        if (!error.isCancellation)
-            failure = error.message;
-    }
+    auto sending = confirm ? m_store.confirmPendingBatch(std::move(ids)) : m_store.skipPendingBatch(std::move(ids));
+    const StoreReply<GenericOK> sent = co_await std::move(sending);
+    const bool ok = sent.value.has_value();
+    const std::optional<QString> failure = sent.error;
     if (store) {
         if (confirm && ok) {
             QCoro::Task<void> pending = store->refreshPending(false);
@@ -303,39 +280,6 @@ QCoro::Task<void> FinanceImportModel::batchAction(bool confirm)
     m_confirmingBatch = false;
     m_batchError = failure;
     emit changed();
-}
-
-void FinanceImportModel::beginEdit(const PendingImport& row)
-{
-    m_editing = row;
-    emit changed();
-}
-
-void FinanceImportModel::endEdit()
-{
-    if (!m_editing)
-        return;
-    m_editing.reset();
-    emit changed();
-}
-
-QCoro::Task<bool> FinanceImportModel::saveEdit(PendingImport row, FinanceDraft draft)
-{
-    QPointer<FinanceImportModel> self(this);
-    m_batchError.reset();
-    ConfirmPendingRequest edits;
-    edits.category = draft.category;
-    edits.spender = draft.spender;
-    const bool confirmed = co_await m_rows->confirm(row, edits);
-    if (self && confirmed)
-        endEdit();
-    co_return confirmed;
-}
-
-void FinanceImportModel::deleteEdit(const PendingImport& row)
-{
-    detach(m_rows->skip(row), "review skip");
-    endEdit();
 }
 
 } // namespace kovalt

@@ -17,7 +17,6 @@
 
 namespace kovalt {
 
-class OrvaneAPIClient;
 
 struct UploadPhase {
     struct Success {
@@ -48,12 +47,12 @@ struct UploadPhase {
 class FinanceImportModel final : public QObject {
     Q_OBJECT
 public:
-    //! The largest bill read; a bigger file is refused before it is read.
+    //! The largest bill read; a bigger file is refused, and no more than one byte past it is read.
     static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
     static const QString kManualRateMessage;
     static const QString kTooLargeMessage;
 
-    FinanceImportModel(FinanceStore& store, OrvaneAPIClient& client, QObject* parent = nullptr);
+    explicit FinanceImportModel(FinanceStore& store, QObject* parent = nullptr);
 
     // ---- pure rules --------------------------------------------------------------------------
     //! "512 B", "1 KB" (whole KiB, truncated), "1.5 MB".
@@ -94,14 +93,14 @@ public:
     bool confirmingBatch() const { return m_confirmingBatch; }
     //! The message of the last failed batch or single confirm.
     std::optional<QString> reviewError() const;
-    const std::optional<PendingImport>& editingPending() const { return m_editing; }
 
     // ---- file choice and upload --------------------------------------------------------------
     //! The file dialog failed.
     void fileChoiceFailed(const QString& description);
-    //! Reads the chosen file (after checking its size); an unreadable or too large file is refused
-    //! with a message and the file held before stays.
-    void chooseFile(const QString& path);
+    //! Reads the chosen file on a worker; a file that is not a regular file, is unreadable or too
+    //! large is refused with a message and the file held before stays. A later choice wins over
+    //! one still being read.
+    QCoro::Task<void> chooseFile(QString path);
     //! "重新选择" and "再上传一个": no file, phase idle.
     void reset();
     //! "取消" after a failure: idle, the file kept.
@@ -116,12 +115,6 @@ public:
     void skipRow(const PendingImport& row);
     //! "全部确认" (true) or "全部跳过" over every listed row, in list order.
     QCoro::Task<void> batchAction(bool confirm);
-    void beginEdit(const PendingImport& row);
-    void endEdit();
-    //! The sheet's save: confirms with the draft's category and spender; true when confirmed.
-    QCoro::Task<bool> saveEdit(PendingImport row, FinanceDraft draft);
-    //! The sheet's delete: skips the row and closes the sheet.
-    void deleteEdit(const PendingImport& row);
 
 signals:
     void changed();
@@ -130,7 +123,6 @@ private:
     void setPhase(UploadPhase phase);
 
     FinanceStore& m_store;
-    OrvaneAPIClient& m_client;
     PendingRowActions* m_rows;
     std::optional<QString> m_fileName;
     std::optional<QByteArray> m_fileData;
@@ -139,11 +131,11 @@ private:
     bool m_useFxRate = false;
     QString m_fxRateText;
     UploadPhase m_phase;
-    std::optional<PendingImport> m_editing;
     bool m_confirmingBatch = false;
     std::optional<QString> m_batchError;
     std::optional<double> m_latestFxRate;
     std::optional<QString> m_fileChoiceError;
+    std::uint64_t m_fileChoice = 0; //!< raised by each choice
 };
 
 } // namespace kovalt

@@ -101,8 +101,8 @@ QString rowsKey(const FinanceImportModel& model)
 
 } // namespace
 
-FinanceImportView::FinanceImportView(AppState& app, OrvaneAPIClient& client, FinanceReviewCards cards, QWidget* parent)
-    : QScrollArea(parent), m_model(new FinanceImportModel(app.finance(), client, this)), m_cards(std::move(cards))
+FinanceImportView::FinanceImportView(AppState& app, FinanceReviewCards cards, QWidget* parent)
+    : QScrollArea(parent), m_model(new FinanceImportModel(app.finance(), this)), m_cards(std::move(cards))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -116,6 +116,8 @@ FinanceImportView::FinanceImportView(AppState& app, OrvaneAPIClient& client, Fin
     m_column->addStretch(1);
     setWidget(content);
 
+    m_editSheet = new ReviewEditSheet(m_model->rows(), m_cards.editSheet, QStringLiteral("改 LLM 归类草稿"),
+                                      QStringLiteral("确认"), this);
     connect(m_model, &FinanceImportModel::changed, this, &FinanceImportView::refresh);
     connect(&app.finance(), &FinanceStore::changed, this, &FinanceImportView::refresh);
     refresh();
@@ -330,7 +332,7 @@ void FinanceImportView::openFileDialog()
 
 void FinanceImportView::pickFile(const QString& path)
 {
-    m_model->chooseFile(path);
+    detach(m_model->chooseFile(path), "bill file read");
 }
 
 void FinanceImportView::startUpload()
@@ -391,7 +393,6 @@ void FinanceImportView::refresh()
         m_failureText->setText(phase.failed()->message);
 
     refreshReview();
-    syncSheet();
 }
 
 void FinanceImportView::refreshReview()
@@ -444,7 +445,7 @@ void FinanceImportView::refreshReview()
         spec.description = (row.description_cn && !row.description_cn->isEmpty()) ? row.description_cn : row.description;
         spec.confirmLabel = QStringLiteral("确认");
         spec.isCommitting = m_model->rows().isConfirming(row.id);
-        spec.onEdit = [this, row] { m_model->beginEdit(row); };
+        spec.onEdit = [this, row] { m_model->rows().beginEdit(row); };
         spec.onConfirm = [this, row] { m_model->confirmRow(row); };
         spec.onSkip = [this, row] { m_model->skipRow(row); };
         QWidget* card = m_cards.draftCard(spec, m_reviewCard);
@@ -453,57 +454,9 @@ void FinanceImportView::refreshReview()
     }
 }
 
-void FinanceImportView::syncSheet()
+QDialog* FinanceImportView::editSheet() const
 {
-    const auto& editing = m_model->editingPending();
-    const std::optional<std::int64_t> wanted = editing ? std::optional(editing->id) : std::nullopt;
-    if (wanted == m_sheetRow)
-        return;
-    if (m_sheet.dialog) {
-        QDialog* old = m_sheet.dialog;
-        m_sheet = {};
-        old->disconnect(this);
-        old->close();
-        old->deleteLater();
-    }
-    m_sheetRow = wanted;
-    if (!editing || !m_cards.editSheet)
-        return;
-    const PendingImport row = *editing;
-    DraftEditSpec spec;
-    spec.row = row;
-    spec.categories = m_model->store().categories();
-    spec.title = QStringLiteral("改 LLM 归类草稿");
-    spec.saveLabel = QStringLiteral("确认");
-    QPointer<FinanceImportView> self(this);
-    spec.onSave = [self, row](const FinanceDraft& draft) {
-        if (!self)
-            return;
-        auto run = [](QPointer<FinanceImportView> view, PendingImport r, FinanceDraft d) -> QCoro::Task<void> {
-            if (!view)
-                co_return;
-            QPointer<FinanceImportModel> model(view->m_model);
-            const bool confirmed = co_await model->saveEdit(r, d);
-            // A failed confirm leaves the sheet open with its edits and says why.
-            if (!confirmed && view && model && view->m_sheet.showError && model->rows().confirmError())
-                view->m_sheet.showError(*model->rows().confirmError());
-        };
-        detach(run(self, row, draft), "review edit save");
-    };
-    spec.onDelete = [self, row] {
-        if (self)
-            self->m_model->deleteEdit(row);
-    };
-    spec.onCancel = [self] {
-        if (self)
-            self->m_model->endEdit();
-    };
-    m_sheet = m_cards.editSheet(spec, this);
-    if (!m_sheet.dialog)
-        return;
-    m_sheet.dialog->setWindowModality(Qt::WindowModal);
-    connect(m_sheet.dialog, &QDialog::finished, this, [this] { m_model->endEdit(); });
-    m_sheet.dialog->open();
+    return m_editSheet->dialog();
 }
 
 } // namespace kovalt

@@ -5,6 +5,7 @@
 
 #include "app/finance/FinanceImportModel.h"
 #include "app/finance/FinanceReviewCards.h"
+#include "app/finance/ReviewEditSheet.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -26,13 +27,13 @@ class TitledCard;
 class FinanceImportView : public QScrollArea {
     Q_OBJECT
 public:
-    FinanceImportView(AppState& app, OrvaneAPIClient& client, FinanceReviewCards cards, QWidget* parent = nullptr);
+    FinanceImportView(AppState& app, FinanceReviewCards cards, QWidget* parent = nullptr);
 
     FinanceImportModel& model() const { return *m_model; }
     //! Reads the file as the file dialog would hand it over.
     void pickFile(const QString& path);
     //! The edit sheet open for a review row, if any.
-    QDialog* editSheet() const { return m_sheet.dialog; }
+    QDialog* editSheet() const;
 
 signals:
     //! After every upload that ended, with its phase.
@@ -47,7 +48,6 @@ private:
     void openFileDialog();
     void refresh();
     void refreshReview();
-    void syncSheet();
     void startUpload();
 
     FinanceImportModel* m_model;
@@ -83,8 +83,7 @@ private:
     QVBoxLayout* m_rowsLayout = nullptr;
     KitLabel* m_reviewError = nullptr;
     QString m_rowsKey;
-    DraftEditSheet m_sheet;
-    std::optional<std::int64_t> m_sheetRow;
+    ReviewEditSheet* m_editSheet = nullptr;
     UploadPhase m_lastPhase;
 };
 

@@ -2,11 +2,11 @@
 #include "app/finance/FinanceOverviewView.h"
 
 #include "app/finance/FinanceAccountComponents.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/appstate/AppState.h"
 
@@ -77,28 +77,6 @@ private:
     DynamicColor m_color;
 };
 
-class SymbolLabel : public QWidget {
-public:
-    SymbolLabel(QString name, int px, const DynamicColor& color, QWidget* parent = nullptr)
-        : QWidget(parent), m_name(std::move(name)), m_px(px), m_color(color)
-    {
-        setFixedSize(px + 4, px + 4);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        Symbols::paint(p, QRectF(rect()), m_name, m_px, m_color());
-    }
-
-private:
-    QString m_name;
-    int m_px;
-    DynamicColor m_color;
-};
-
 //! Replaces the second item of a block's layout.
 void replaceBody(QWidget* block, QWidget*& body, QWidget* next)
 {
@@ -123,8 +101,8 @@ FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext con
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    column->setContentsMargins(ds::marginPage);
+    column->setSpacing(ds::spacingColumn);
 
     PageHeader::Options header;
     header.subtitle = QString();
@@ -143,7 +121,7 @@ FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext con
         holder = new QWidget(page);
         auto* v = new QVBoxLayout(holder);
         v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(8);
+        v->setSpacing(ds::spacingSmall);
         return v;
     };
     m_netWorthBody = nullptr;
@@ -159,10 +137,11 @@ FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext con
     auto* card = new TintedBox([] { return withAlpha(DSColor::indigo(), 0.09); }, [] { return withAlpha(DSColor::indigo(), 0.22); },
                                m_attention);
     auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(12, 12, 12, 12);
-    cardRow->setSpacing(8);
-    cardRow->addWidget(new SymbolLabel(QStringLiteral("tray.full.fill"), 13, DSColor::indigo, card), 0, Qt::AlignTop);
-    m_attentionText = new KitLabel(QString(), Fonts::ui(13), DSColor::gray700, card);
+    cardRow->setContentsMargins(ds::marginCard);
+    cardRow->setSpacing(ds::spacingSmall);
+    cardRow->addWidget(new SymbolLabel(QStringLiteral("tray.full.fill"), ds::fontSmall, DSColor::indigo, card), 0,
+                       Qt::AlignTop);
+    m_attentionText = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray700, card);
     m_attentionText->setWordWrap(true);
     cardRow->addWidget(m_attentionText, 1);
     attention->addWidget(card);
@@ -177,9 +156,9 @@ FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext con
     m_tiles = new QWidget(accounts);
     auto* tilesBox = new QVBoxLayout(m_tiles);
     tilesBox->setContentsMargins(0, 0, 0, 0);
-    tilesBox->setSpacing(2);
+    tilesBox->setSpacing(ds::spacingHairline);
     auto* tileRow = new QHBoxLayout;
-    tileRow->setSpacing(12);
+    tileRow->setSpacing(ds::spacing);
     for (std::size_t i = 0; i < kOwnerBuckets.size(); ++i) {
         const OwnerBucket bucket = kOwnerBuckets[i];
         const DynamicColor& color = bucketColor(bucket);
@@ -187,26 +166,26 @@ FinanceOverviewView::FinanceOverviewView(AppState& app, FinanceScreenContext con
                                    m_tiles);
         tile->setObjectName(QStringLiteral("ownerTile"));
         auto* v = new QVBoxLayout(tile);
-        v->setContentsMargins(13, 10, 13, 10);
-        v->setSpacing(4);
+        v->setContentsMargins(ds::margins(13, ds::spacingMedium));
+        v->setSpacing(ds::spacingTight);
         auto* head = new QHBoxLayout;
         head->setSpacing(5);
         head->addWidget(new Dot(color, 7, tile));
         const OwnerTile proto = OwnerTile::make(bucket, {}, 0);
-        QFont labelFont = Fonts::ui(11);
-        labelFont.setPixelSize(12); // 11.5 pt rounds up in whole pixels
-        head->addWidget(new KitLabel(proto.label, labelFont, DSColor::gray500, tile));
+        // 11.5 pt rounds up in whole pixels.
+        head->addWidget(new KitLabel(proto.label, Fonts::ui(ds::fontFootnote), DSColor::gray500, tile));
         head->addStretch(1);
         v->addLayout(head);
-        m_tileAmounts[i] = new KitLabel(QString(), Fonts::figures(17, QFont::DemiBold), DSColor::gray900, tile);
+        m_tileAmounts[i] =
+            new KitLabel(QString(), Fonts::figures(ds::fontHeadline, QFont::DemiBold), DSColor::gray900, tile);
         v->addWidget(m_tileAmounts[i]);
-        m_tileCounts[i] = new KitLabel(QString(), Fonts::ui(11), DSColor::gray400, tile);
+        m_tileCounts[i] = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::gray400, tile);
         v->addWidget(m_tileCounts[i]);
         tileRow->addWidget(tile, 1);
     }
     tilesBox->addLayout(tileRow);
-    m_footer = new KitLabel(QString(), Fonts::ui(12, QFont::Medium), DSColor::gray400, m_tiles);
-    m_footer->setContentsMargins(0, 2, 0, 0);
+    m_footer = new KitLabel(QString(), Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, m_tiles);
+    m_footer->setContentsMargins(0, ds::spacingHairline, 0, 0);
     m_footer->setWordWrap(true);
     tilesBox->addWidget(m_footer);
     accountsBox->addWidget(m_tiles);

@@ -120,38 +120,6 @@ void FinancePendingModel::skipRow(const PendingImport& row)
     detach(m_rows->skip(row), "inbox skip");
 }
 
-void FinancePendingModel::beginEdit(const PendingImport& row)
-{
-    m_editing = row;
-    emit changed();
-}
-
-void FinancePendingModel::endEdit()
-{
-    if (!m_editing)
-        return;
-    m_editing.reset();
-    emit changed();
-}
-
-QCoro::Task<bool> FinancePendingModel::saveEdit(PendingImport row, FinanceDraft draft)
-{
-    QPointer<FinancePendingModel> self(this);
-    ConfirmPendingRequest edits;
-    edits.category = draft.category;
-    edits.spender = draft.spender;
-    const bool confirmed = co_await m_rows->confirm(row, edits);
-    if (self && confirmed)
-        endEdit();
-    co_return confirmed;
-}
-
-void FinancePendingModel::deleteEdit(const PendingImport& row)
-{
-    detach(m_rows->skip(row), "inbox skip");
-    endEdit();
-}
-
 QCoro::Task<void> FinancePendingModel::act(PendingImport row, QString action)
 {
     if (m_gaps[row.id].working)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The review inbox's state and logic: the chat store's finance proposals and the finance store's
-// review rows, the heading texts, the old values of an update proposal, the row actions, the edit
-// sheet's outcomes and the settlement of reconciliation gaps.
+// review rows, the heading texts, the old values of an update proposal, the row actions (the edit
+// sheet's among them, in PendingRowActions) and the settlement of reconciliation gaps.
 #pragma once
 
 #include "app/finance/PendingRowActions.h"
@@ -49,7 +49,6 @@ public:
     std::size_t total() const;
     //! Both lists empty, nothing loading and no error.
     bool showsEmptyState() const;
-    const std::optional<PendingImport>& editingPending() const { return m_editing; }
     GapState gapState(std::int64_t id) const;
 
     // ---- actions -----------------------------------------------------------------------------
@@ -61,10 +60,6 @@ public:
     void applyEditedChat(const PendingItem& item);
     void confirmRow(const PendingImport& row);
     void skipRow(const PendingImport& row);
-    void beginEdit(const PendingImport& row);
-    void endEdit();
-    QCoro::Task<bool> saveEdit(PendingImport row, FinanceDraft draft);
-    void deleteEdit(const PendingImport& row);
     //! One of "settle", "import_csv" or "ignore" on a gap row; ignored while one runs on it.
     QCoro::Task<void> act(PendingImport row, QString action);
     void dismissRedirect(std::int64_t id);
@@ -78,7 +73,6 @@ private:
     FinanceStore& m_finance;
     KovaltChatStore& m_chat;
     PendingRowActions* m_rows;
-    std::optional<PendingImport> m_editing;
     std::map<std::int64_t, GapState> m_gaps;
 };
 

@@ -108,6 +108,8 @@ FinancePendingView::FinancePendingView(AppState& app, KovaltChatStore& chat, Fin
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, [this] { detach(m_model->refresh(), "inbox refresh"); });
 
+    m_editSheet = new ReviewEditSheet(m_model->rows(), m_cards.editSheet, QStringLiteral("改归类草稿"),
+                                      QStringLiteral("确认入账"), this);
     connect(m_model, &FinancePendingModel::changed, this, &FinancePendingView::refresh);
     refresh();
 }
@@ -123,7 +125,6 @@ void FinancePendingView::refresh()
     m_header->subtitleLabel()->setText(FinancePendingModel::subtitle(m_model->total()));
     m_banner->setState(m_model->finance().state());
     rebuildContent();
-    syncSheet();
     syncAlert();
 }
 
@@ -221,7 +222,7 @@ void FinancePendingView::rebuildContent()
             spec.description = (row.description_cn && !row.description_cn->isEmpty()) ? row.description_cn : row.description;
             spec.confirmLabel = QStringLiteral("确认");
             spec.isCommitting = m_model->rows().isConfirming(row.id);
-            spec.onEdit = [this, row] { m_model->beginEdit(row); };
+            spec.onEdit = [this, row] { m_model->rows().beginEdit(row); };
             spec.onConfirm = [this, row] { m_model->confirmRow(row); };
             spec.onSkip = [this, row] { m_model->skipRow(row); };
             cards->addWidget(m_cards.draftCard(spec, box));
@@ -317,55 +318,9 @@ void FinancePendingView::syncAlert()
     m_alert->open();
 }
 
-void FinancePendingView::syncSheet()
+QDialog* FinancePendingView::editSheet() const
 {
-    const auto& editing = m_model->editingPending();
-    const std::optional<std::int64_t> wanted = editing ? std::optional(editing->id) : std::nullopt;
-    if (wanted == m_sheetRow)
-        return;
-    if (m_sheet.dialog) {
-        QDialog* old = m_sheet.dialog;
-        m_sheet = {};
-        old->disconnect(this);
-        old->close();
-        old->deleteLater();
-    }
-    m_sheetRow = wanted;
-    if (!editing || !m_cards.editSheet)
-        return;
-    const PendingImport row = *editing;
-    DraftEditSpec spec;
-    spec.row = row;
-    spec.categories = m_model->finance().categories();
-    spec.title = QStringLiteral("改归类草稿");
-    spec.saveLabel = QStringLiteral("确认入账");
-    QPointer<FinancePendingView> self(this);
-    spec.onSave = [self, row](const FinanceDraft& draft) {
-        auto run = [](QPointer<FinancePendingView> view, PendingImport r, FinanceDraft d) -> QCoro::Task<void> {
-            if (!view)
-                co_return;
-            QPointer<FinancePendingModel> model(view->m_model);
-            const bool confirmed = co_await model->saveEdit(r, d);
-            // A failed confirm keeps the sheet and its edits and says why.
-            if (!confirmed && view && model && view->m_sheet.showError && model->rows().confirmError())
-                view->m_sheet.showError(*model->rows().confirmError());
-        };
-        detach(run(self, row, draft), "inbox edit save");
-    };
-    spec.onDelete = [self, row] {
-        if (self)
-            self->m_model->deleteEdit(row);
-    };
-    spec.onCancel = [self] {
-        if (self)
-            self->m_model->endEdit();
-    };
-    m_sheet = m_cards.editSheet(spec, this);
-    if (!m_sheet.dialog)
-        return;
-    m_sheet.dialog->setWindowModality(Qt::WindowModal);
-    connect(m_sheet.dialog, &QDialog::finished, this, [this] { m_model->endEdit(); });
-    m_sheet.dialog->open();
+    return m_editSheet->dialog();
 }
 
 } // namespace kovalt

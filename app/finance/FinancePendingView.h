@@ -5,6 +5,7 @@
 
 #include "app/finance/FinancePendingModel.h"
 #include "app/finance/FinanceReviewCards.h"
+#include "app/finance/ReviewEditSheet.h"
 
 #include "core/Clock.h"
 
@@ -28,7 +29,7 @@ public:
                        const Clock& clock = Clock::system());
 
     FinancePendingModel& model() const { return *m_model; }
-    QDialog* editSheet() const { return m_sheet.dialog; }
+    QDialog* editSheet() const;
     //! The open "已挂回该账户" alert, if any.
     QMessageBox* redirectAlert() const { return m_alert; }
 
@@ -40,7 +41,6 @@ private:
     void rebuildContent();
     QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent);
     QWidget* gapCard(const PendingImport& row, QWidget* parent);
-    void syncSheet();
     void syncAlert();
 
     FinancePendingModel* m_model;
@@ -49,8 +49,7 @@ private:
     SectionStatusBanner* m_banner = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QString m_contentKey;
-    DraftEditSheet m_sheet;
-    std::optional<std::int64_t> m_sheetRow;
+    ReviewEditSheet* m_editSheet = nullptr;
     QPointer<QMessageBox> m_alert;
     std::optional<std::int64_t> m_alertRow;
 };

@@ -1,15 +1,156 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceReconcileModel.h"
 
+#include "core/CappedFile.h"
 #include "core/finance/CSVExport.h"
+#include "core/finance/FinanceStore.h"
+#include "core/finance/ReconcileStore.h"
 #include "core/finance/TrimBlanks.h"
+#include "core/store/Detach.h"
 
+#include <QCoroFuture>
+#include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <charconv>
 #include <cmath>
 
 namespace kovalt {
+
+namespace {
+
+const QString kReconcileActionGone = QStringLiteral("操作失败，请重试");
+
+} // namespace
+
+FinanceReconcileModel::FinanceReconcileModel(ReconcileStore& store, FinanceStore& finance, QObject* parent)
+    : QObject(parent), m_store(&store), m_finance(&finance)
+{
+    connect(&store, &ReconcileStore::changed, this, &FinanceReconcileModel::changed);
+}
+
+std::vector<FinanceCategory> FinanceReconcileModel::categories() const
+{
+    return m_finance ? m_finance->categories() : std::vector<FinanceCategory>{};
+}
+
+void FinanceReconcileModel::setTab(Tab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    emit changed();
+    loadRulesIfNeeded();
+}
+
+void FinanceReconcileModel::setSpender(const QString& spender)
+{
+    if (m_spender == spender)
+        return;
+    m_spender = spender;
+    emit changed();
+}
+
+void FinanceReconcileModel::appear()
+{
+    loadRulesIfNeeded();
+}
+
+void FinanceReconcileModel::loadRulesIfNeeded()
+{
+    if (m_store && m_tab == Tab::rules && m_store->rules().empty() && !m_store->isLoadingRules())
+        detach(m_store->refreshRules(), "reconcile rules");
+}
+
+std::variant<FinanceReconcileModel::Statement, QString> FinanceReconcileModel::readStatement(const QString& path)
+{
+    CappedFile read = readFileCappedNow(path, ReconcileStore::kMaxStatementBytes);
+    if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+        switch (refusal->reason) {
+        case FileRefusal::Reason::TooLarge: return QStringLiteral("文件超过 20 MB，请重新选择");
+        case FileRefusal::Reason::NotRegularFile: return QStringLiteral("读取文件失败：不是普通文件");
+        case FileRefusal::Reason::Unreadable: return QStringLiteral("读取文件失败：") + refusal->detail;
+        }
+    }
+    return Statement{std::get<QByteArray>(std::move(read)), QFileInfo(path).fileName()};
+}
+
+QCoro::Task<void> FinanceReconcileModel::pickFile(QString path)
+{
+    QPointer<FinanceReconcileModel> self(this);
+    const QString spender = m_spender;
+    QFuture<std::variant<Statement, QString>> reading = QtConcurrent::run([path] { return readStatement(path); });
+    std::variant<Statement, QString> read = co_await reading;
+    if (!self || !m_store)
+        co_return;
+    if (const auto* message = std::get_if<QString>(&read)) {
+        m_store->setErrorMessage(*message);
+        co_return;
+    }
+    Statement statement = std::get<Statement>(std::move(read));
+    auto matching = m_store->uploadAndMatch(std::move(statement.data), std::move(statement.fileName), spender);
+    co_await std::move(matching);
+}
+
+void FinanceReconcileModel::filePickFailed(const QString& description)
+{
+    if (m_store)
+        m_store->setErrorMessage(QStringLiteral("选择文件失败：") + description);
+}
+
+void FinanceReconcileModel::retry()
+{
+    if (!m_store)
+        return;
+    if (m_tab == Tab::rules)
+        detach(m_store->refreshRules(), "reconcile rules");
+    else
+        m_store->setErrorMessage(std::nullopt);
+}
+
+QCoro::Task<RowActionState> FinanceReconcileModel::fixAmount(FuzzySuggestion suggestion, double amount)
+{
+    QPointer<ReconcileStore> store = m_store;
+    if (!store)
+        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
+    auto fixing = store->fixAmount(suggestion.voice_id, suggestion.bank_ref, amount);
+    co_await std::move(fixing);
+    if (!store)
+        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
+    co_return store->actionState(suggestion.bank_ref);
+}
+
+QCoro::Task<RowActionState> FinanceReconcileModel::createFromBank(ReconcileCreateFromBankRequest request)
+{
+    QPointer<ReconcileStore> store = m_store;
+    if (!store)
+        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
+    const QString ref = request.bank_ref;
+    auto creating = store->createFromBank(std::move(request));
+    co_await std::move(creating);
+    if (!store)
+        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
+    co_return store->actionState(ref);
+}
+
+void FinanceReconcileModel::addRule(const QString& pattern, const QString& matchType, const QString& reason)
+{
+    if (m_store)
+        detach(m_store->addRule(pattern, matchType, reason), "add rule");
+}
+
+void FinanceReconcileModel::deleteRule(std::int64_t id)
+{
+    if (m_store)
+        detach(m_store->deleteRule(id), "delete rule");
+}
+
+void FinanceReconcileModel::clearResult()
+{
+    if (m_store)
+        m_store->clearResult();
+}
 
 QString FinanceReconcileModel::tabLabel(Tab tab)
 {

@@ -1,22 +1,76 @@
 // SPDX-License-Identifier: MIT
-// The pure rules of the bank reconcile screen and its sheets: which unmatched rows are shown,
-// the texts of matched rows, what a row's footer shows for its action state, the fix-amount and
-// create-from-bank inputs, and the add-rule sheet's texts. QtCore only.
+// The bank reconcile screen's state and logic: the tab and spender, reading a statement off the
+// GUI thread and matching it, the rules tab's loads, the sheets' store actions; and the pure rules
+// of the screen and its sheets: which unmatched rows are shown, the texts of matched rows, what a
+// row's footer shows for its action state, the fix-amount and create-from-bank inputs, and the
+// add-rule sheet's texts. QtCore only.
 #pragma once
 
 #include "core/finance/RowActionState.h"
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
 
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace kovalt {
 
-struct FinanceReconcileModel {
+class FinanceStore;
+class ReconcileStore;
+
+class FinanceReconcileModel final : public QObject {
+    Q_OBJECT
+public:
     enum class Tab { reconcile, rules };
+
+    FinanceReconcileModel(ReconcileStore& store, FinanceStore& finance, QObject* parent = nullptr);
+
+    //! The store the screen shows; its changes reach changed().
+    ReconcileStore& store() const { return *m_store; }
+    //! The ledger's categories, for the create-from-bank sheet.
+    std::vector<FinanceCategory> categories() const;
+
+    Tab tab() const { return m_tab; }
+    //! Showing the rules tab loads the rules when there are none yet.
+    void setTab(Tab tab);
+    const QString& spender() const { return m_spender; }
+    void setSpender(const QString& spender);
+    //! The screen is shown: on the rules tab, the rules load when there are none yet.
+    void appear();
+
+    //! A statement read from disk: its bytes and file name.
+    struct Statement {
+        QByteArray data;
+        QString fileName;
+    };
+    //! Reads the statement at `path` when it is a regular file no larger than the store takes; the
+    //! message to show instead when it cannot be read. Runs on a worker thread.
+    static std::variant<Statement, QString> readStatement(const QString& path);
+    //! Reads the statement off the GUI thread, then matches it with the spender chosen now.
+    QCoro::Task<void> pickFile(QString path);
+    //! The file dialog failed.
+    void filePickFailed(const QString& description);
+    //! The banner's button: the rules load again, or the reconcile tab's message goes.
+    void retry();
+    //! The sheets' actions, answering with the row's state once the store has it.
+    QCoro::Task<RowActionState> fixAmount(FuzzySuggestion suggestion, double amount);
+    QCoro::Task<RowActionState> createFromBank(ReconcileCreateFromBankRequest request);
+    void addRule(const QString& pattern, const QString& matchType, const QString& reason);
+    void deleteRule(std::int64_t id);
+    //! "重新上传": the result goes, the next statement can be picked.
+    void clearResult();
+
+signals:
+    void changed();
+
+public:
     static QString tabLabel(Tab tab);
     //! The banner's button: "知道了" on the reconcile tab, "重试" on the rules tab.
     static QString retryLabel(Tab tab);
@@ -79,6 +133,14 @@ struct FinanceReconcileModel {
     //! "前缀", "包含", else the value itself.
     static QString matchTypeBadge(const QString& matchType);
     static QString addRuleHint(const QString& matchType);
+
+private:
+    void loadRulesIfNeeded();
+
+    QPointer<ReconcileStore> m_store;
+    QPointer<FinanceStore> m_finance;
+    Tab m_tab = Tab::reconcile;
+    QString m_spender = QStringLiteral("Arvel");
 };
 
 } // namespace kovalt

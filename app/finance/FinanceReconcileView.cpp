@@ -12,14 +12,11 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
-#include "core/finance/FinanceStore.h"
-#include "core/finance/ReconcileStore.h"
 #include "core/appstate/AppState.h"
+#include "core/finance/ReconcileStore.h"
 #include "core/store/Detach.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,31 +115,10 @@ bool sameResult(const std::optional<ReconcileMatchResponse>& a, const std::optio
         && a->fuzzy_suggestions == b->fuzzy_suggestions;
 }
 
-QCoro::Task<RowActionState> fixAndReport(QPointer<ReconcileStore> store, FuzzySuggestion s, double amount)
-{
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{QStringLiteral("操作失败，请重试")}};
-    co_await store->fixAmount(s.voice_id, s.bank_ref, amount);
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{QStringLiteral("操作失败，请重试")}};
-    co_return store->actionState(s.bank_ref);
-}
-
-QCoro::Task<RowActionState> createAndReport(QPointer<ReconcileStore> store, ReconcileCreateFromBankRequest request)
-{
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{QStringLiteral("操作失败，请重试")}};
-    const QString ref = request.bank_ref;
-    co_await store->createFromBank(request);
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{QStringLiteral("操作失败，请重试")}};
-    co_return store->actionState(ref);
-}
-
 } // namespace
 
 FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent, const Clock& clock)
-    : QScrollArea(parent), m_store(app.reconcile()), m_finance(app.finance())
+    : QScrollArea(parent), m_model(new FinanceReconcileModel(app.reconcile(), app.finance(), this))
 {
     setObjectName(QStringLiteral("FinanceReconcileView"));
     setWidgetResizable(true);
@@ -170,7 +146,7 @@ FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent, const
 
     m_banner = new SectionStatusBanner(columnBox, clock);
     m_banner->setObjectName(QStringLiteral("reconcileBanner"));
-    connect(m_banner, &SectionStatusBanner::retry, this, &FinanceReconcileView::retryForCurrentTab);
+    connect(m_banner, &SectionStatusBanner::retry, m_model, &FinanceReconcileModel::retry);
     m_tabColumn->addWidget(m_banner);
 
     m_reconcileTab = new QWidget(columnBox);
@@ -195,7 +171,7 @@ FinanceReconcileView::FinanceReconcileView(AppState& app, QWidget* parent, const
     m_tabColumn->addStretch(1);
     setWidget(content);
 
-    connect(&m_store, &ReconcileStore::changed, this, &FinanceReconcileView::refresh);
+    connect(m_model, &FinanceReconcileModel::changed, this, &FinanceReconcileView::refresh);
     refresh();
 }
 
@@ -203,7 +179,7 @@ QWidget* FinanceReconcileView::buildUploadCard(QWidget* parent)
 {
     m_reupload = DSButton::ghost(QStringLiteral("重新上传"), DSColor::gray500);
     m_reupload->setObjectName(QStringLiteral("reupload"));
-    connect(m_reupload, &QAbstractButton::clicked, &m_store, &ReconcileStore::clearResult);
+    connect(m_reupload, &QAbstractButton::clicked, m_model, &FinanceReconcileModel::clearResult);
     auto* card = new TitledCard(QStringLiteral("上传银行账单"), m_reupload, parent);
     auto* body = card->contentLayout();
     body->setSpacing(16);
@@ -217,7 +193,7 @@ QWidget* FinanceReconcileView::buildUploadCard(QWidget* parent)
     std::vector<SegmentedPill::Option> options;
     for (const QString& value : {QStringLiteral("Arvel"), QStringLiteral("Selka"), QStringLiteral("split")})
         options.push_back({FinanceReconcileModel::spenderLabel(value), value});
-    m_spenderPicker = new SegmentedPill(options, m_spender, card);
+    m_spenderPicker = new SegmentedPill(options, m_model->spender(), card);
     m_spenderPicker->setObjectName(QStringLiteral("spenderPicker"));
     m_spenderPicker->setAccessibleName(QStringLiteral("付款人"));
     connect(m_spenderPicker, &SegmentedPill::selectionChanged, this, [this](const QVariant& v) { setSpender(v.toString()); });
@@ -266,7 +242,7 @@ QWidget* FinanceReconcileView::buildRulesTab(QWidget* parent)
 void FinanceReconcileView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    loadRulesIfNeeded();
+    m_model->appear();
 }
 
 void FinanceReconcileView::resizeEvent(QResizeEvent* event)
@@ -274,37 +250,6 @@ void FinanceReconcileView::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     const int m = marginFor(viewport()->width());
     m_centre->setContentsMargins(m, m, m, m);
-}
-
-void FinanceReconcileView::setTab(Tab tab)
-{
-    if (m_tab == tab)
-        return;
-    m_tab = tab;
-    m_tabs->setSelection(int(tab));
-    refresh();
-    loadRulesIfNeeded();
-}
-
-void FinanceReconcileView::setSpender(const QString& spender)
-{
-    m_spender = spender;
-    if (m_spenderPicker->selection().toString() != spender)
-        m_spenderPicker->setSelection(spender);
-}
-
-void FinanceReconcileView::loadRulesIfNeeded()
-{
-    if (m_tab == Tab::rules && m_store.rules().empty() && !m_store.isLoadingRules())
-        detach(m_store.refreshRules(), "reconcile rules");
-}
-
-void FinanceReconcileView::retryForCurrentTab()
-{
-    if (m_tab == Tab::rules)
-        detach(m_store.refreshRules(), "reconcile rules");
-    else
-        m_store.setErrorMessage(std::nullopt);
 }
 
 void FinanceReconcileView::openFileDialog()
@@ -320,56 +265,46 @@ void FinanceReconcileView::openFileDialog()
 
 void FinanceReconcileView::filePickFailed(const QString& description)
 {
-    m_store.setErrorMessage(QStringLiteral("选择文件失败：") + description);
+    m_model->filePickFailed(description);
 }
 
 void FinanceReconcileView::pickFile(const QString& path)
 {
-    const QFileInfo info(path);
-    // A statement larger than the store takes is refused before it is read.
-    if (info.isFile() && info.size() > ReconcileStore::kMaxStatementBytes) {
-        m_store.setErrorMessage(QStringLiteral("文件超过 20 MB，请重新选择"));
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_store.setErrorMessage(QStringLiteral("读取文件失败：") + file.errorString());
-        return;
-    }
-    QByteArray data = file.readAll();
-    QString name = info.fileName();
-    QString spender = m_spender;
-    detach(m_store.uploadAndMatch(data, name, spender), "statement upload");
+    detach(m_model->pickFile(path), "statement upload");
 }
 
 void FinanceReconcileView::refresh()
 {
-    m_tabs->setSelection(int(m_tab));
-    m_banner->setState(m_store.state());
-    m_banner->setRetryLabel(FinanceReconcileModel::retryLabel(m_tab));
-    m_reconcileTab->setVisible(m_tab == Tab::reconcile);
-    m_rulesTab->setVisible(m_tab == Tab::rules);
+    const ReconcileStore& store = m_model->store();
+    const Tab tab = m_model->tab();
+    m_tabs->setSelection(int(tab));
+    if (m_spenderPicker->selection().toString() != m_model->spender())
+        m_spenderPicker->setSelection(m_model->spender());
+    m_banner->setState(store.state());
+    m_banner->setRetryLabel(FinanceReconcileModel::retryLabel(tab));
+    m_reconcileTab->setVisible(tab == Tab::reconcile);
+    m_rulesTab->setVisible(tab == Tab::rules);
 
-    const auto& result = m_store.matchResult();
+    const auto& result = store.matchResult();
     m_reupload->setVisible(result.has_value());
-    m_pick->setEnabled(!m_store.isMatching());
-    const auto& fileName = m_store.lastUploadedFileName();
+    m_pick->setEnabled(!store.isMatching());
+    const auto& fileName = store.lastUploadedFileName();
     m_fileRow->setVisible(fileName.has_value());
     if (fileName)
         m_fileLine->setText(*fileName);
-    m_progress->setVisible(m_store.isMatching());
+    m_progress->setVisible(store.isMatching());
     if (!m_resultBuilt || !sameResult(m_shownResult, result))
         rebuildResult();
     if (m_result)
-        m_result->setVisible(!m_store.isMatching());
-    m_addRule->setEnabled(!m_store.isMutatingRule());
+        m_result->setVisible(!store.isMatching());
+    m_addRule->setEnabled(!store.isMutatingRule());
     rebuildRules();
 }
 
 void FinanceReconcileView::rebuildResult()
 {
     m_resultBuilt = true;
-    m_shownResult = m_store.matchResult();
+    m_shownResult = m_model->store().matchResult();
     if (m_result) {
         m_result->hide();
         m_result->deleteLater();
@@ -405,24 +340,26 @@ void FinanceReconcileView::rebuildResult()
 
     QPointer<FinanceReconcileView> self(this);
     column->addWidget(makeMatchedSection(r.matched, m_result));
-    column->addWidget(makeFuzzySection(r.fuzzy_suggestions, m_store, [self](const FuzzySuggestion& s) {
+    ReconcileStore& store = m_model->store();
+    column->addWidget(makeFuzzySection(r.fuzzy_suggestions, store, [self](const FuzzySuggestion& s) {
         if (self)
             self->openFixSheet(s);
     }, m_result));
-    column->addWidget(makeUnmatchedSection(FinanceReconcileModel::unmatchedExcludingFuzzy(r), m_store,
+    column->addWidget(makeUnmatchedSection(FinanceReconcileModel::unmatchedExcludingFuzzy(r), store,
                                            [self](const UnmatchedRow& row) {
                                                if (self)
                                                    self->openSupplementSheet(row);
                                            },
                                            m_result));
-    column->addWidget(makeAutoIgnoredSection(r.auto_ignored, m_store, m_result));
+    column->addWidget(makeAutoIgnoredSection(r.auto_ignored, store, m_result));
     static_cast<QVBoxLayout*>(m_reconcileTab->layout())->addWidget(m_result);
 }
 
 void FinanceReconcileView::rebuildRules()
 {
-    QString key = m_store.isLoadingRules() ? QStringLiteral("loading") : QString();
-    for (const ReconcileRule& rule : m_store.rules())
+    const ReconcileStore& store = m_model->store();
+    QString key = store.isLoadingRules() ? QStringLiteral("loading") : QString();
+    for (const ReconcileRule& rule : store.rules())
         key += QString::number(rule.id) + u'|' + rule.pattern + u'|' + rule.match_type + u'|' + rule.reason.value_or(QString()) + u';';
     if (key == m_rulesKey && m_rulesLayout->count() > 0)
         return;
@@ -434,7 +371,7 @@ void FinanceReconcileView::rebuildRules()
         }
         delete item;
     }
-    if (m_store.isLoadingRules()) {
+    if (store.isLoadingRules()) {
         auto* loading = new QWidget(m_rulesContent);
         loading->setObjectName(QStringLiteral("rulesLoading"));
         auto* row = new QHBoxLayout(loading);
@@ -446,7 +383,7 @@ void FinanceReconcileView::rebuildRules()
         m_rulesLayout->addWidget(loading);
         return;
     }
-    const auto& rules = m_store.rules();
+    const auto& rules = store.rules();
     if (rules.empty()) {
         QPointer<FinanceReconcileView> self(this);
         auto* empty = new EmptyStateCard(QStringLiteral("slash.circle"), QStringLiteral("还没有自动忽略规则"),
@@ -486,7 +423,7 @@ void FinanceReconcileView::rebuildRules()
         remove->setObjectName(QStringLiteral("deleteRule"));
         remove->setAccessibleName(QStringLiteral("删除规则 ") + rule.pattern);
         const std::int64_t id = rule.id;
-        connect(remove, &QAbstractButton::clicked, this, [this, id] { detach(m_store.deleteRule(id), "delete rule"); });
+        connect(remove, &QAbstractButton::clicked, m_model, [model = m_model, id] { model->deleteRule(id); });
         line->addWidget(remove);
         m_rulesLayout->addWidget(row);
         if (rule.id != lastId) {
@@ -502,10 +439,11 @@ void FinanceReconcileView::openFixSheet(const FuzzySuggestion& suggestion)
 {
     if (m_fixSheet)
         m_fixSheet->deleteLater();
-    QPointer<ReconcileStore> store(&m_store);
+    // The sheets are children of the view, as the model is: neither outlives the other.
+    FinanceReconcileModel* model = m_model;
     QPointer<FinanceReconcileView> self(this);
     m_fixSheet = new FixAmountSheet(
-        suggestion, [store, suggestion](double amount) { return fixAndReport(store, suggestion, amount); },
+        suggestion, [model, suggestion](double amount) { return model->fixAmount(suggestion, amount); },
         [self] {
             if (!self || !self->m_fixSheet)
                 return;
@@ -522,11 +460,11 @@ void FinanceReconcileView::openSupplementSheet(const UnmatchedRow& row)
 {
     if (m_supplementSheet)
         m_supplementSheet->deleteLater();
-    QPointer<ReconcileStore> store(&m_store);
+    FinanceReconcileModel* model = m_model;
     QPointer<FinanceReconcileView> self(this);
     m_supplementSheet = new CreateFromBankSheet(
-        row, m_spender, m_finance.categories(),
-        [store](ReconcileCreateFromBankRequest request) { return createAndReport(store, std::move(request)); },
+        row, m_model->spender(), m_model->categories(),
+        [model](ReconcileCreateFromBankRequest request) { return model->createFromBank(std::move(request)); },
         [self] {
             if (!self || !self->m_supplementSheet)
                 return;
@@ -543,7 +481,7 @@ void FinanceReconcileView::openAddRuleSheet()
 {
     if (m_addRuleSheet)
         m_addRuleSheet->deleteLater();
-    QPointer<ReconcileStore> store(&m_store);
+    FinanceReconcileModel* model = m_model;
     QPointer<FinanceReconcileView> self(this);
     auto close = [self] {
         if (!self || !self->m_addRuleSheet)
@@ -554,9 +492,8 @@ void FinanceReconcileView::openAddRuleSheet()
         sheet->deleteLater();
     };
     m_addRuleSheet = new AddRuleSheet(
-        [store, close](const QString& pattern, const QString& matchType, const QString& reason) {
-            if (store)
-                detach(store->addRule(pattern, matchType, reason), "add rule");
+        [model, close](const QString& pattern, const QString& matchType, const QString& reason) {
+            model->addRule(pattern, matchType, reason);
             close();
         },
         close, this);

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/records/ReconcileModels.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -22,9 +23,7 @@ namespace kovalt {
 
 class AppState;
 class DSButton;
-class FinanceStore;
 class KitLabel;
-class ReconcileStore;
 class SectionStatusBanner;
 class SegmentedPill;
 
@@ -35,11 +34,12 @@ public:
 
     explicit FinanceReconcileView(AppState& app, QWidget* parent = nullptr, const Clock& clock = Clock::system());
 
-    Tab tab() const { return m_tab; }
-    void setTab(Tab tab);
-    const QString& spender() const { return m_spender; }
-    void setSpender(const QString& spender);
-    //! Reads the statement (after checking its size) and matches it with the spender chosen now.
+    FinanceReconcileModel& model() const { return *m_model; }
+    Tab tab() const { return m_model->tab(); }
+    void setTab(Tab tab) { m_model->setTab(tab); }
+    const QString& spender() const { return m_model->spender(); }
+    void setSpender(const QString& spender) { m_model->setSpender(spender); }
+    //! Reads the statement off the GUI thread and matches it with the spender chosen now.
     void pickFile(const QString& path);
     //! The file dialog failed.
     void filePickFailed(const QString& description);
@@ -65,13 +65,8 @@ private:
     void refresh();
     void rebuildResult();
     void rebuildRules();
-    void loadRulesIfNeeded();
-    void retryForCurrentTab();
 
-    ReconcileStore& m_store;
-    FinanceStore& m_finance;
-    Tab m_tab = Tab::reconcile;
-    QString m_spender = QStringLiteral("Arvel");
+    FinanceReconcileModel* m_model;
     SegmentedPill* m_tabs = nullptr;
     SectionStatusBanner* m_banner = nullptr;
     QWidget* m_reconcileTab = nullptr;

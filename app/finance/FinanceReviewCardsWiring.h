@@ -7,9 +7,9 @@
 namespace kovalt {
 
 class AppState;
-class OrvaneAPIClient;
+class KovaltChatStore;
 
 //! The draft card and the pending card of the chat screens, and the transaction edit sheet.
-FinanceReviewCards financeReviewCards(AppState& app, OrvaneAPIClient* client);
+FinanceReviewCards financeReviewCards(AppState& app, KovaltChatStore* chat);
 
 } // namespace kovalt

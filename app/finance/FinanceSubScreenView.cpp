@@ -34,11 +34,6 @@ QWidget* notBuiltYet(FinanceSubScreen screen)
     return page;
 }
 
-OrvaneAPIClient& client(const FinanceScreenContext& context)
-{
-    return context.client ? *context.client : OrvaneAPIClient::shared();
-}
-
 const Clock& clock(const FinanceScreenContext& context)
 {
     return context.clock ? *context.clock : Clock::system();
@@ -55,12 +50,12 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
         return new FinanceAccountsView(app.finance(), [&app, &time = clock(context)] {
             return new FinanceReconcileView(app, nullptr, time);
         });
-    case FinanceSubScreen::import: return new FinanceImportView(app, client(context), financeReviewCards(app, context.client));
+    case FinanceSubScreen::import: return new FinanceImportView(app, financeReviewCards(app, context.chat));
     case FinanceSubScreen::export_: return new FinanceExportView(app, nullptr, clock(context));
     case FinanceSubScreen::pending:
         // The inbox lists the chat's proposals beside the review rows, so it needs a chat.
         if (context.chat)
-            return new FinancePendingView(app, *context.chat, financeReviewCards(app, context.client), nullptr,
+            return new FinancePendingView(app, *context.chat, financeReviewCards(app, context.chat), nullptr,
                                           clock(context));
         return notBuiltYet(screen);
     case FinanceSubScreen::categories: return new FinanceCategoriesView(app.finance());

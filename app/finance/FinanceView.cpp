@@ -13,7 +13,6 @@
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/RadialCharts.h"
 #include "app/kit/BasicWidgets.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/appstate/AppState.h"
 
 #include <QDialog>
@@ -30,28 +29,6 @@
 
 namespace kovalt {
 namespace {
-
-class SymbolIcon : public QWidget {
-public:
-    SymbolIcon(QString name, int px, const DynamicColor& color, QWidget* parent = nullptr)
-        : QWidget(parent), m_name(std::move(name)), m_px(px), m_color(color)
-    {
-        setFixedSize(px + 6, px + 6);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        Symbols::paint(p, QRectF(rect()), m_name, m_px, m_color());
-    }
-
-private:
-    QString m_name;
-    int m_px;
-    DynamicColor m_color;
-};
 
 class LegendDot : public QWidget {
 public:
@@ -83,7 +60,7 @@ QWidget* noSpending(QWidget* parent)
     auto* v = new QVBoxLayout(box);
     v->setSpacing(6);
     v->addStretch(1);
-    v->addWidget(new SymbolIcon(QStringLiteral("chart.pie"), 22, DSColor::gray300, box), 0, Qt::AlignHCenter);
+    v->addWidget(new SymbolLabel(QStringLiteral("chart.pie"), 22, DSColor::gray300, box), 0, Qt::AlignHCenter);
     v->addWidget(new KitLabel(QStringLiteral("本月还没有支出"), Fonts::ui(13), DSColor::gray400, box), 0, Qt::AlignHCenter);
     v->addStretch(1);
     return box;
@@ -96,8 +73,7 @@ FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* p
       m_openRelayTokenSetup(context.openRelayTokenSetup)
 {
     setObjectName(QStringLiteral("financeView"));
-    connect(m_model, &FinanceViewModel::sheetRequested, this,
-            [this, client = context.client](const TransactionEditSheetWrapper& w) { openSheet(w, client); });
+    connect(m_model, &FinanceViewModel::sheetRequested, this, &FinanceView::openSheet);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -410,12 +386,12 @@ void FinanceView::openCSVSheet()
     sheet->open();
 }
 
-void FinanceView::openSheet(const TransactionEditSheetWrapper& request, OrvaneAPIClient* client)
+void FinanceView::openSheet(const TransactionEditSheetWrapper& request)
 {
     const TransactionEditSheet::Options options{request.title, request.saveLabel, static_cast<bool>(request.onDelete),
-                                                request.transactionId};
+                                                request.transactionId, &m_model->clock()};
     auto* sheet = new TransactionEditSheet(request.draft, request.categories, options,
-                                           client ? client : &OrvaneAPIClient::shared(), this);
+                                           &m_model->store(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &TransactionEditSheet::saved, sheet, [sheet, save = request.onSaveResult](const FinanceDraft& draft) {
         if (!save || save(draft))

@@ -54,7 +54,7 @@ private:
     QWidget* buildToolbar();
     void openPlaceholderSheet(const QString& icon, const QString& title);
     //! The transaction form for a new entry, a row or a draft.
-    void openSheet(const TransactionEditSheetWrapper& request, OrvaneAPIClient* client);
+    void openSheet(const TransactionEditSheetWrapper& request);
     void openRelayTokenSheet();
     void openCSVSheet();
 

@@ -4,7 +4,6 @@
 #include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/finance/CSVExport.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
@@ -338,7 +337,6 @@ bool offersRelayTokenSetup(const QString& message)
 FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, QObject* parent)
     : QObject(parent),
       m_app(app),
-      m_client(context.client ? context.client : &OrvaneAPIClient::shared()),
       m_clock(context.clock ? context.clock : &Clock::system()),
       m_chat(context.chat),
       m_viewedMonth(ledger::currentMonth(*m_clock))
@@ -520,20 +518,10 @@ QCoro::Task<void> FinanceViewModel::createTransaction(CreateTransactionRequest r
     QPointer<FinanceViewModel> self(this);
     QPointer<FinanceStore> finance(&store());
     const QString month = m_viewedMonth;
-    OrvaneAPIClient* client = m_client;
-    std::exception_ptr failure;
-    try {
-        CreateTransactionResponse created = co_await client->financeCreateTransaction(request);
-        Q_UNUSED(created);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!finance)
+    auto creating = finance->createTransaction(std::move(request));
+    const bool created = co_await std::move(creating);
+    if (!finance || !created)
         co_return;
-    if (failure) {
-        finance->reportLedgerError(failure);
-        co_return;
-    }
     co_await finance->refreshTransactions();
     if (!finance)
         co_return;

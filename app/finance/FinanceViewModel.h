@@ -28,12 +28,10 @@ namespace kovalt {
 
 class AppState;
 class KovaltChatStore;
-class OrvaneAPIClient;
 
 //! What the finance screens are made with besides the application state.
 struct FinanceScreenContext {
-    OrvaneAPIClient* client = nullptr; //!< OrvaneAPIClient::shared() when null
-    const Clock* clock = nullptr;      //!< Clock::system() when null
+    const Clock* clock = nullptr; //!< Clock::system() when null
     //! Watched for its finance activity counter; none watches nothing.
     KovaltChatStore* chat = nullptr;
     //! Opens the relay token sheet over `parent`; `onSaved` runs after a token was saved. The shell
@@ -236,7 +234,6 @@ private:
     QCoro::Task<void> appearTask();
 
     AppState& m_app;
-    OrvaneAPIClient* m_client;
     const Clock* m_clock;
     QPointer<KovaltChatStore> m_chat;
     std::int64_t m_seenFinanceActivity = 0;

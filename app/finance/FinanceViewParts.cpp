@@ -4,6 +4,7 @@
 
 #include "app/review/DraftCard.h"
 #include "app/finance/TransactionRow.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
@@ -80,30 +81,6 @@ QAction* menuItem(QMenu* menu, const QString& title, bool current, std::function
     action->setChecked(current);
     QObject::connect(action, &QAction::triggered, menu, [act = std::move(act)] { act(); });
     return action;
-}
-
-QWidget* symbolLabel(const QString& name, int px, const DynamicColor& color, QWidget* parent)
-{
-    class Sym : public QWidget {
-    public:
-        Sym(QString n, int s, DynamicColor c, QWidget* p) : QWidget(p), m_n(std::move(n)), m_s(s), m_c(std::move(c))
-        {
-            setFixedSize(s + 8, s + 8);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter p(this);
-            Symbols::paint(p, QRectF(rect()), m_n, m_s, m_c());
-        }
-
-    private:
-        QString m_n;
-        int m_s;
-        DynamicColor m_c;
-    };
-    return new Sym(name, px, color, parent);
 }
 
 //! The column header of the regular layout.
@@ -291,7 +268,7 @@ void FinanceView::rebuildTransactions()
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 48, 0, 48);
         v->setSpacing(12);
-        v->addWidget(symbolLabel(e.icon, 32, DSColor::gray300, box), 0, Qt::AlignHCenter);
+        v->addWidget(new SymbolLabel(e.icon, 32, DSColor::gray300, box), 0, Qt::AlignHCenter);
         v->addWidget(new KitLabel(e.title, Fonts::ui(15, QFont::Medium), DSColor::gray700, box), 0, Qt::AlignHCenter);
         auto* message = new KitLabel(e.message, Fonts::ui(13), DSColor::gray400, box);
         message->setAlignment(Qt::AlignHCenter);
@@ -304,7 +281,7 @@ void FinanceView::rebuildTransactions()
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 20, 0, 20);
         v->setSpacing(8);
-        v->addWidget(symbolLabel(QStringLiteral("line.3.horizontal.decrease.circle"), 28, DSColor::gray300, box), 0,
+        v->addWidget(new SymbolLabel(QStringLiteral("line.3.horizontal.decrease.circle"), 28, DSColor::gray300, box), 0,
                      Qt::AlignHCenter);
         v->addWidget(new KitLabel(QStringLiteral("当前过滤条件无匹配交易"), Fonts::ui(13), DSColor::gray500, box), 0,
                      Qt::AlignHCenter);
@@ -411,7 +388,7 @@ void FinanceView::rebuildDrafts()
             auto* h = new QHBoxLayout(banner);
             h->setContentsMargins(12, 12, 12, 12);
             h->setSpacing(12);
-            h->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 15, DSColor::warning, banner), 0, Qt::AlignTop);
+            h->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 15, DSColor::warning, banner), 0, Qt::AlignTop);
             auto* message = new KitLabel(failed->message, Fonts::ui(15), DSColor::gray900, banner);
             message->setWordWrap(true);
             h->addWidget(message, 1);

@@ -4,6 +4,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/Symbols.h"
 
 #include <QHBoxLayout>
@@ -85,8 +86,8 @@ private:
 
 } // namespace
 
-FinanceWidget::FinanceWidget(AppState& app, OrvaneAPIClient* client, const Clock* clock, QWidget* parent)
-    : QWidget(parent), m_model(new FinanceWidgetModel(app, client, clock, this))
+FinanceWidget::FinanceWidget(AppState& app, const Clock* clock, QWidget* parent)
+    : QWidget(parent), m_model(new FinanceWidgetModel(app, clock, this))
 {
     setObjectName(QStringLiteral("financeWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -121,7 +122,7 @@ void FinanceWidget::rebuild()
 {
     m_date->setText(m_model->todayDateString());
     m_errorMark->setVisible(m_model->error().has_value());
-    m_errorMark->setToolTip(m_model->error() ? (QStringLiteral("最近一次刷新失败：") + *m_model->error()).toHtmlEscaped() : QString());
+    m_errorMark->setToolTip(m_model->error() ? plainToolTip(QStringLiteral("最近一次刷新失败：") + *m_model->error()) : QString());
     m_refresh->setTint(m_model->loading() ? DSColor::indigo : DSColor::gray500);
 
     if (m_content) {

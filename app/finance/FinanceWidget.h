@@ -16,7 +16,7 @@ class KitLabel;
 class FinanceWidget : public QWidget {
     Q_OBJECT
 public:
-    FinanceWidget(AppState& app, OrvaneAPIClient* client = nullptr, const Clock* clock = nullptr, QWidget* parent = nullptr);
+    explicit FinanceWidget(AppState& app, const Clock* clock = nullptr, QWidget* parent = nullptr);
 
     FinanceWidgetModel& model() const { return *m_model; }
     void setRefreshTrigger(int trigger) { m_model->setRefreshTrigger(trigger); }

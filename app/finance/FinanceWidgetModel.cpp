@@ -3,8 +3,6 @@
 
 #include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/client/OrvaneAPIClient.h"
-#include "core/client/OrvaneAPIError.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"
@@ -41,11 +39,8 @@ std::optional<QString> dayKey(const Transaction& tx)
 
 } // namespace
 
-FinanceWidgetModel::FinanceWidgetModel(AppState& app, OrvaneAPIClient* client, const Clock* clock, QObject* parent)
-    : QObject(parent),
-      m_app(app),
-      m_client(client ? client : &OrvaneAPIClient::shared()),
-      m_clock(clock ? clock : &Clock::system())
+FinanceWidgetModel::FinanceWidgetModel(AppState& app, const Clock* clock, QObject* parent)
+    : QObject(parent), m_app(app), m_clock(clock ? clock : &Clock::system())
 {
     m_next.setSingleShot(true);
     m_next.setInterval(kIntervalMs);
@@ -209,26 +204,16 @@ QCoro::Task<void> FinanceWidgetModel::runRefresh()
     const QString owner = myOwner();
     const QString todayKey = todayDateISO();
     const QDate deviceToday = DSDate::localDay(m_clock->now());
-    const std::optional<QString> start = DSDate::iso(deviceToday.addDays(-6));
-    const std::optional<QString> end = todayKey;
-    OrvaneAPIClient* client = m_client;
-    std::vector<Transaction> rows;
-    std::optional<QString> failure;
-    try {
-        std::vector<Transaction> fetched = co_await client->financeTransactions(start, end);
-        rows = std::move(fetched);
-    } catch (const OrvaneAPIError& e) {
-        failure = e.userMessage();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const QString start = DSDate::iso(deviceToday.addDays(-6));
+    auto loading = m_app.finance().transactionsBetween(start, todayKey);
+    const StoreReply<std::vector<Transaction>> reply = co_await std::move(loading);
     // A refresh overtaken by a newer one, or begun for another account, changes nothing.
     if (!self || tag != m_request)
         co_return;
-    if (failure) {
-        m_error = failure;
-    } else {
-        m_figures = compute(rows, owner, todayKey, deviceToday);
+    if (reply.error) {
+        m_error = reply.error;
+    } else if (reply.value) {
+        m_figures = compute(*reply.value, owner, todayKey, deviceToday);
         m_error.reset();
         WidgetCache::saveSync(m_account, kCacheKey, m_figures);
     }

@@ -20,7 +20,6 @@
 namespace kovalt {
 
 class AppState;
-class OrvaneAPIClient;
 
 class FinanceWidgetModel final : public QObject {
     Q_OBJECT
@@ -63,8 +62,7 @@ public:
     static inline const QString kCacheKey = QStringLiteral("finance-daily-brief");
 
     //! Shows the signed-in account's snapshot at once; sends nothing.
-    FinanceWidgetModel(AppState& app, OrvaneAPIClient* client = nullptr, const Clock* clock = nullptr,
-                       QObject* parent = nullptr);
+    explicit FinanceWidgetModel(AppState& app, const Clock* clock = nullptr, QObject* parent = nullptr);
 
     const Cache& figures() const { return m_figures; }
     bool loading() const { return m_loading; }
@@ -105,7 +103,6 @@ private:
     void scheduleNext();
 
     AppState& m_app;
-    OrvaneAPIClient* m_client;
     const Clock* m_clock;
     Cache m_figures;
     bool m_loading = false;

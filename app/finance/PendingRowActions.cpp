@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/PendingRowActions.h"
 
-#include <QPointer>
+#include "core/store/Detach.h"
 
-#include <algorithm>
+#include <QPointer>
 
 namespace kovalt {
 
@@ -25,18 +25,16 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
     QPointer<FinanceStore> store(&m_store);
     m_confirming.insert(row.id);
     m_confirmError.reset();
+    emit confirmStarted();
     emit changed();
-    co_await m_store.confirmPending(row, edits);
+    // Whether the backend took it, not whether the row is gone: a refresh meanwhile may have
+    // dropped the row while the confirm failed.
+    const bool confirmed = co_await m_store.confirmPending(row, edits);
     if (!self)
         co_return false;
     m_confirming.erase(row.id);
-    bool confirmed = false;
-    if (store) {
-        const auto& rows = store->pendingImports();
-        confirmed = std::none_of(rows.begin(), rows.end(), [&](const PendingImport& p) { return p.id == row.id; });
-        if (!confirmed)
-            m_confirmError = store->state().errorMessage.value_or(QStringLiteral("确认失败，请重试"));
-    }
+    if (!confirmed)
+        m_confirmError = (store ? store->state().errorMessage : std::nullopt).value_or(QStringLiteral("确认失败，请重试"));
     emit changed();
     co_return confirmed;
 }
@@ -44,6 +42,39 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
 QCoro::Task<void> PendingRowActions::skip(PendingImport row)
 {
     co_await m_store.skipPending(row);
+}
+
+void PendingRowActions::beginEdit(const PendingImport& row)
+{
+    m_editing = row;
+    emit changed();
+}
+
+void PendingRowActions::endEdit()
+{
+    if (!m_editing)
+        return;
+    m_editing.reset();
+    emit changed();
+}
+
+QCoro::Task<bool> PendingRowActions::saveEdit(PendingImport row, FinanceDraft draft)
+{
+    QPointer<PendingRowActions> self(this);
+    ConfirmPendingRequest edits;
+    edits.category = draft.category;
+    edits.spender = draft.spender;
+    auto confirming = confirm(std::move(row), std::move(edits));
+    const bool confirmed = co_await std::move(confirming);
+    if (self && confirmed)
+        endEdit();
+    co_return confirmed;
+}
+
+void PendingRowActions::deleteEdit(const PendingImport& row)
+{
+    detach(skip(row), "review skip");
+    endEdit();
 }
 
 } // namespace kovalt

@@ -4,6 +4,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
@@ -28,7 +29,7 @@ public:
     {
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text.toHtmlEscaped());
+        setToolTip(plainToolTip(text));
         setAccessibleName(text);
         elide();
     }

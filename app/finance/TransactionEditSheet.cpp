@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceAccountSheets.h"
 #include "app/finance/FlowLayout.h"
+#include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -213,10 +214,11 @@ void ChipWrap::add(QWidget* chip)
 // ---- TransactionEditSheet -----------------------------------------------------------------------
 
 TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<FinanceCategory> categories, Options options,
-                                           OrvaneAPIClient* client, QWidget* parent)
+                                           FinanceStore* finance, QWidget* parent)
     : QDialog(parent)
-    , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, client,
-                                            QDate::currentDate(), this))
+    , m_model(new TransactionEditSheetModel(std::move(draft), std::move(categories), options.transactionId, finance,
+                                            DSDate::localDay((options.clock ? *options.clock : Clock::system()).now()),
+                                            this))
     , m_options(std::move(options))
 {
     setWindowTitle(m_options.title);
@@ -238,26 +240,33 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     // Header: cancel, title, save.
     auto* header = new Surface(SystemColor::controlBackground, 0);
     auto* bar = new QHBoxLayout(header);
-    bar->setContentsMargins(20, 12, 20, 12);
-    bar->setSpacing(16);
+    bar->setContentsMargins(ds::margins(ds::spacingColumn, ds::spacing));
+    bar->setSpacing(ds::spacingLarge);
     m_cancel = new QPushButton(QStringLiteral("取消"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setFlat(true);
-    m_cancel->setFont(Fonts::ui(15));
+    m_cancel->setFont(Fonts::ui(ds::fontCallout));
     m_cancel->setAutoDefault(false);
     bar->addWidget(m_cancel);
     bar->addStretch(1);
-    bar->addWidget(new KitLabel(m_options.title, Fonts::ui(17, QFont::DemiBold), DSColor::gray900));
+    bar->addWidget(new KitLabel(m_options.title, Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900));
     bar->addStretch(1);
     m_save = new QPushButton(m_options.saveLabel);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFont(Fonts::ui(15, QFont::Medium));
+    m_save->setFont(Fonts::ui(ds::fontCallout, QFont::Medium));
     m_save->setAutoDefault(false);
     bar->addWidget(m_save);
     outer->addWidget(header);
     auto* rule = new Surface(DSColor::gray100, 0);
     rule->setFixedHeight(1);
     outer->addWidget(rule);
+    m_error = new KitLabel(QString(), Fonts::ui(13), DSColor::expense);
+    m_error->setObjectName(QStringLiteral("sheetError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(20, 8, 20, 0);
+    m_error->hide();
+    outer->addWidget(m_error);
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -268,29 +277,29 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     auto* content = new QWidget;
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    const int side = m_compact ? 16 : 24;
-    column->setContentsMargins(side, 20, side, 24);
-    column->setSpacing(20);
+    const int side = m_compact ? ds::spacingLarge : ds::spacingSection;
+    column->setContentsMargins(side, ds::spacingColumn, side, ds::spacingSection);
+    column->setSpacing(ds::spacingColumn);
 
     // Hero.
-    m_hero = new Surface(SystemColor::controlBackground, 16, true);
+    m_hero = new Surface(SystemColor::controlBackground, ds::radiusCard, true);
     m_hero->setObjectName(QStringLiteral("hero"));
     auto* hero = new QVBoxLayout(m_hero);
-    hero->setContentsMargins(24 + 3, 24 + 2, 24 + 3, 24 + 4);
-    hero->setSpacing(8);
+    hero->setContentsMargins(ds::margins(ds::spacingSection) + Card::kShadowMargins);
+    hero->setSpacing(ds::spacingSmall);
     QFont amountFont = Fonts::figures(42, QFont::Bold);
     amountFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     m_heroAmount = new KitLabel(QString(), amountFont, DSColor::gray900);
     m_heroAmount->setObjectName(QStringLiteral("heroAmount"));
     hero->addWidget(m_heroAmount);
-    m_heroDescription = new KitLabel(QString(), Fonts::ui(15), DSColor::gray700);
+    m_heroDescription = new KitLabel(QString(), Fonts::ui(ds::fontCallout), DSColor::gray700);
     m_heroDescription->setWordWrap(true);
     m_heroDescription->setObjectName(QStringLiteral("heroDescription"));
     hero->addWidget(m_heroDescription);
     m_heroTags = new QWidget;
     auto* tags = new QHBoxLayout(m_heroTags);
     tags->setContentsMargins(0, 0, 0, 0);
-    tags->setSpacing(12);
+    tags->setSpacing(ds::spacing);
     hero->addWidget(m_heroTags);
     column->addWidget(m_hero);
 
@@ -299,19 +308,19 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     auto* amountRow = new QWidget;
     auto* amountLayout = new QHBoxLayout(amountRow);
     amountLayout->setContentsMargins(0, 0, 0, 0);
-    amountLayout->setSpacing(12);
-    auto* amountBox = new Surface(DSColor::gray50, 10);
+    amountLayout->setSpacing(ds::spacing);
+    auto* amountBox = new Surface(DSColor::gray50, ds::radiusField);
     auto* box = new QHBoxLayout(amountBox);
-    box->setContentsMargins(16, 12, 16, 12);
-    box->setSpacing(4);
-    m_amountSymbol = new KitLabel(QString(), Fonts::ui(18, QFont::DemiBold), DSColor::gray500);
+    box->setContentsMargins(ds::marginBar);
+    box->setSpacing(ds::spacingTight);
+    m_amountSymbol = new KitLabel(QString(), Fonts::ui(ds::fontSymbol, QFont::DemiBold), DSColor::gray500);
     box->addWidget(m_amountSymbol);
     m_amount = new QLineEdit;
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setFrame(false);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setAccessibleName(QStringLiteral("金额"));
-    m_amount->setFont(Fonts::figures(22, QFont::DemiBold));
+    m_amount->setFont(Fonts::figures(ds::fontTitle, QFont::DemiBold));
     {
         QPalette p = m_amount->palette();
         p.setColor(QPalette::Base, Qt::transparent);
@@ -323,7 +332,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_currency->setObjectName(QStringLiteral("currencyMenu"));
     m_currency->setPopupMode(QToolButton::InstantPopup);
     m_currency->setFixedWidth(120);
-    m_currency->setFont(Fonts::ui(15, QFont::Medium));
+    m_currency->setFont(Fonts::ui(ds::fontCallout, QFont::Medium));
     m_currency->setAccessibleName(QStringLiteral("币种"));
     auto* menu = new QMenu(m_currency);
     for (const auto& [text, code] : {std::pair{QStringLiteral("¥ CNY"), QStringLiteral("CNY")},
@@ -342,7 +351,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     auto* pills = new QWidget;
     auto* pillRow = new QHBoxLayout(pills);
     pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->setSpacing(8);
+    pillRow->setSpacing(ds::spacingSmall);
     for (const auto& [value, label] : {std::pair{QStringLiteral("Arvel"), QStringLiteral("Arvel")},
                                        std::pair{QStringLiteral("Selka"), QStringLiteral("Selka")},
                                        std::pair{QStringLiteral("split"), QStringLiteral("拆分")}}) {
@@ -353,7 +362,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
         m_pills.emplace_back(value, pill);
     }
     spenderSection->addContent(pills);
-    m_splitNote = new KitLabel(QStringLiteral("Selka 50% · Arvel 50%（默认等分）"), Fonts::ui(11), DSColor::gray400);
+    m_splitNote =
+        new KitLabel(QStringLiteral("Selka 50% · Arvel 50%（默认等分）"), Fonts::ui(ds::fontCaption), DSColor::gray400);
     m_splitNote->setObjectName(QStringLiteral("splitNote"));
     spenderSection->addContent(m_splitNote);
     column->addWidget(spenderSection);
@@ -372,9 +382,9 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
 
     // Day.
     auto* dateSection = new Section_DS(QStringLiteral("日期"));
-    auto* dateBox = new Surface(DSColor::gray50, 10);
+    auto* dateBox = new Surface(DSColor::gray50, ds::radiusField);
     auto* dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(16, 12, 16, 12);
+    dateRow->setContentsMargins(ds::marginBar);
     m_date = new QDateEdit(m_model->dateValue());
     m_date->setObjectName(QStringLiteral("dateField"));
     m_date->setCalendarPopup(true);
@@ -388,22 +398,22 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
 
     // Description: two to five lines.
     auto* descriptionSection = new Section_DS(QStringLiteral("描述"));
-    auto* descriptionBox = new Surface(DSColor::gray50, 10);
+    auto* descriptionBox = new Surface(DSColor::gray50, ds::radiusField);
     auto* descriptionRow = new QVBoxLayout(descriptionBox);
-    descriptionRow->setContentsMargins(16, 12, 16, 12);
+    descriptionRow->setContentsMargins(ds::marginBar);
     m_description = new QPlainTextEdit(m_model->draft().description.value_or(QString()));
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(QStringLiteral("例：午饭、网购衣服…"));
     m_description->setAccessibleName(QStringLiteral("描述"));
     m_description->setFrameShape(QFrame::NoFrame);
-    m_description->setFont(Fonts::ui(15));
+    m_description->setFont(Fonts::ui(ds::fontCallout));
     m_description->setTabChangesFocus(true);
     {
         QPalette p = m_description->palette();
         p.setColor(QPalette::Base, Qt::transparent);
         m_description->setPalette(p);
     }
-    const int line = QFontMetrics(Fonts::ui(15)).lineSpacing();
+    const int line = QFontMetrics(Fonts::ui(ds::fontCallout)).lineSpacing();
     m_description->setMinimumHeight(2 * line + 8);
     m_description->setMaximumHeight(5 * line + 8);
     descriptionRow->addWidget(m_description);
@@ -417,7 +427,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     if (m_options.hasDelete) {
         auto* divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
-        divider->setContentsMargins(0, 4, 0, 4);
+        divider->setContentsMargins(ds::margins(0, ds::spacingTight));
         column->addWidget(divider);
         m_delete = new DeleteButton;
         m_delete->setObjectName(QStringLiteral("deleteButton"));
@@ -451,6 +461,12 @@ QAbstractButton* TransactionEditSheet::spenderPill(const QString& value) const
         if (v == value)
             return pill;
     return nullptr;
+}
+
+void TransactionEditSheet::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
 }
 
 void TransactionEditSheet::showEvent(QShowEvent* event)

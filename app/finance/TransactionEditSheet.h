@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/finance/TransactionEditSheetModel.h"
+#include "core/Clock.h"
 
 #include <QDialog>
 
@@ -67,11 +68,12 @@ public:
         QString saveLabel;
         bool hasDelete = false;
         std::optional<std::int64_t> transactionId; //!< a stored transaction: its line items are loaded
+        const Clock* clock = nullptr;               //!< today's source; Clock::system() when null
     };
 
-    //! `client` loads the line items of a stored transaction (may be null without one).
+    //! `finance` loads the line items of a stored transaction (may be null without one).
     TransactionEditSheet(FinanceDraft draft, std::vector<FinanceCategory> categories, Options options,
-                         OrvaneAPIClient* client, QWidget* parent = nullptr);
+                         FinanceStore* finance, QWidget* parent = nullptr);
 
     TransactionEditSheetModel& model() const { return *m_model; }
     const FinanceDraft& draft() const { return m_model->draft(); }
@@ -88,6 +90,9 @@ public:
     QPlainTextEdit* descriptionField() const { return m_description; }
     QLabel* heroAmount() const;
     QLabel* splitNote() const { return m_splitNote; }
+    //! The host's message under the header (a review row whose confirm failed); none hides it.
+    void showError(const QString& message);
+    QLabel* errorLabel() const { return m_error; }
     Section_DS* itemsSection() const { return m_items; }
 
 signals:
@@ -111,6 +116,7 @@ private:
     bool m_compact = false;
     QPushButton* m_cancel;
     QPushButton* m_save;
+    QLabel* m_error;
     QWidget* m_hero;
     KitLabel* m_heroAmount;
     KitLabel* m_heroDescription;

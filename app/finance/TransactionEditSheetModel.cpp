@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceAccountComponentsModel.h"
 #include "app/kit/ViewModifiers.h"
+#include "core/finance/FinanceStore.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/store/Detach.h"
 
@@ -12,13 +13,14 @@
 
 namespace kovalt {
 TransactionEditSheetModel::TransactionEditSheetModel(FinanceDraft draft, std::vector<FinanceCategory> categories,
-                                                     std::optional<std::int64_t> transactionId, OrvaneAPIClient* client,
+                                                     std::optional<std::int64_t> transactionId, FinanceStore* finance,
                                                      QDate today, QObject* parent)
     : QObject(parent)
     , m_draft(std::move(draft))
     , m_categories(std::move(categories))
     , m_transactionId(transactionId)
-    , m_client(client)
+    , m_finance(finance)
+    , m_today(today)
     , m_dateValue(today)
 {
 }
@@ -176,7 +178,7 @@ void TransactionEditSheetModel::syncInitial()
         m_hasInitedDate = true;
         // The picker then writes the day it was set to, as if the user had picked it: the draft
         // always leaves here with a "yyyy-MM-dd" date and without its line items.
-        const QDate day = parseDate(m_draft.date).value_or(QDate::currentDate());
+        const QDate day = parseDate(m_draft.date).value_or(m_today);
         m_dateValue = day;
         rewrite([&](FinanceDraft& d) { d.date = day.toString(QStringLiteral("yyyy-MM-dd")); });
     }
@@ -197,28 +199,19 @@ void TransactionEditSheetModel::loadItemsIfNeeded()
 QCoro::Task<void> TransactionEditSheetModel::loadItems(std::int64_t id)
 {
     QPointer<TransactionEditSheetModel> self(this);
-    QPointer<OrvaneAPIClient> client = m_client;
-    if (!client) {
+    if (!m_finance) {
         m_itemsLoading = false;
         emit changed();
         co_return;
     }
-    std::vector<TransactionItem> items;
-    std::optional<QString> failure;
-    try {
-        std::vector<TransactionItem> loaded = co_await client->financeTransactionItems(id);
-        items = std::move(loaded);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("未知错误");
-    }
+    auto loading = m_finance->transactionItems(id);
+    StoreReply<std::vector<TransactionItem>> reply = co_await std::move(loading);
     if (!self)
         co_return;
-    if (failure)
-        m_itemsError = QStringLiteral("无法加载细分项：") + *failure;
-    else
-        m_fetchedItems = std::move(items);
+    if (reply.error)
+        m_itemsError = QStringLiteral("无法加载细分项：") + *reply.error;
+    else if (reply.value)
+        m_fetchedItems = std::move(*reply.value);
     m_itemsLoading = false;
     emit changed();
 }

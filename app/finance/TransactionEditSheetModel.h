@@ -4,7 +4,6 @@
 // check, and the save rule. QtCore only.
 #pragma once
 
-#include "core/client/OrvaneAPIClient.h"
 #include "core/records/Models.h"
 
 #include <QDate>
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace kovalt {
+
+class FinanceStore;
 
 //! One line item as the sheet shows it.
 struct DisplayItem {
@@ -32,9 +33,10 @@ struct ItemsTotal {
 class TransactionEditSheetModel : public QObject {
     Q_OBJECT
 public:
-    //! `client` loads the line items of a stored transaction; `today` is the picker's first value.
+    //! `finance` loads the line items of a stored transaction; `today` is the picker's first value
+    //! and the day of a draft without a readable one.
     TransactionEditSheetModel(FinanceDraft draft, std::vector<FinanceCategory> categories,
-                              std::optional<std::int64_t> transactionId, OrvaneAPIClient* client, QDate today,
+                              std::optional<std::int64_t> transactionId, FinanceStore* finance, QDate today,
                               QObject* parent = nullptr);
 
     const FinanceDraft& draft() const { return m_draft; }
@@ -100,7 +102,8 @@ private:
     FinanceDraft m_draft;
     std::vector<FinanceCategory> m_categories;
     std::optional<std::int64_t> m_transactionId;
-    QPointer<OrvaneAPIClient> m_client;
+    QPointer<FinanceStore> m_finance;
+    QDate m_today;
     QDate m_dateValue;
     bool m_hasInitedDate = false;
     QString m_amountText;

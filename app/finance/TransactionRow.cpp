@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/Tags.h"
 
 #include <QContextMenuEvent>
@@ -46,7 +47,7 @@ KitLabel* oneLine(const QString& s, const QFont& font, const DynamicColor& color
 {
     const QFontMetrics metrics(font);
     auto* label = text(width > 0 ? metrics.elidedText(s, mode, width) : s, font, color, parent);
-    label->setToolTip(s.toHtmlEscaped());
+    label->setToolTip(plainToolTip(s));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(0);
     return label;
@@ -99,23 +100,25 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
 
     if (compact) {
         auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(12, 12, 12, 12);
-        v->setSpacing(6);
+        v->setContentsMargins(ds::marginCard);
+        v->setSpacing(ds::spacingCompact);
         auto* line1 = new QHBoxLayout;
-        line1->setSpacing(12);
+        line1->setSpacing(ds::spacing);
         auto* left = new QVBoxLayout;
         left->setSpacing(1);
-        auto* primary = text(m.primaryDesc, Fonts::ui(15), DSColor::gray900, this);
+        auto* primary = text(m.primaryDesc, Fonts::ui(ds::fontCallout), DSColor::gray900, this);
         primary->setWordWrap(true);
         left->addWidget(primary);
         if (m.secondaryDesc)
-            left->addWidget(oneLine(*m.secondaryDesc, Fonts::ui(11), DSColor::gray400, this));
+            left->addWidget(oneLine(*m.secondaryDesc, Fonts::ui(ds::fontCaption), DSColor::gray400, this));
         line1->addLayout(left, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(1);
-        right->addWidget(text(m.mainAmount, Fonts::figures(15, QFont::DemiBold), amountColor, this), 0, Qt::AlignRight);
+        right->addWidget(text(m.mainAmount, Fonts::figures(ds::fontCallout, QFont::DemiBold), amountColor, this), 0,
+                         Qt::AlignRight);
         if (m.secondAmount)
-            right->addWidget(text(*m.secondAmount, Fonts::figures(10), DSColor::gray400, this), 0, Qt::AlignRight);
+            right->addWidget(text(*m.secondAmount, Fonts::figures(ds::fontCaption2), DSColor::gray400, this), 0,
+                             Qt::AlignRight);
         line1->addLayout(right);
         v->addLayout(line1);
 
@@ -125,16 +128,16 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
         if (m.nature)
             line2->addWidget(new NatureTag(m.nature, this));
         line2->addWidget(new FixedDot(categoryColor, 7, this));
-        line2->addWidget(oneLine(m.categoryBreadcrumb, Fonts::ui(11), DSColor::gray700, this), 1);
+        line2->addWidget(oneLine(m.categoryBreadcrumb, Fonts::ui(ds::fontCaption), DSColor::gray700, this), 1);
         if (m.itemsBadge)
             line2->addWidget(itemsBadge(*m.itemsBadge, this));
-        line2->addSpacing(4);
+        line2->addSpacing(ds::spacingTight);
         line2->addWidget(owner);
         v->addLayout(line2);
 
         auto* line3 = new QHBoxLayout;
-        line3->setSpacing(8);
-        line3->addWidget(text(m.displayDate, Fonts::figures(11), DSColor::gray500, this));
+        line3->setSpacing(ds::spacingSmall);
+        line3->addWidget(text(m.displayDate, Fonts::figures(ds::fontCaption), DSColor::gray500, this));
         if (account) {
             line3->addWidget(new FixedDot(DSColor::gray300(), 3, this));
             line3->addWidget(accountChip(*account, 110, this));
@@ -145,37 +148,39 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
     }
 
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(12, 10, 12, 10);
-    h->setSpacing(16);
-    auto* date = text(m.displayDate, Fonts::figures(12, QFont::Medium), DSColor::gray500, this);
+    h->setContentsMargins(ds::marginRow);
+    h->setSpacing(ds::spacingLarge);
+    auto* date = text(m.displayDate, Fonts::figures(ds::fontFootnote, QFont::Medium), DSColor::gray500, this);
     date->setFixedWidth(88);
     h->addWidget(date);
 
     auto* desc = new QVBoxLayout;
     desc->setSpacing(1);
     auto* descRow = new QHBoxLayout;
-    descRow->setSpacing(6);
-    descRow->addWidget(oneLine(m.primaryDesc, Fonts::ui(15), DSColor::gray900, this), 1);
+    descRow->setSpacing(ds::spacingCompact);
+    descRow->addWidget(oneLine(m.primaryDesc, Fonts::ui(ds::fontCallout), DSColor::gray900, this), 1);
     if (m.itemsBadge)
         descRow->addWidget(itemsBadge(*m.itemsBadge, this));
     desc->addLayout(descRow);
     if (m.secondaryDesc)
-        desc->addWidget(oneLine(*m.secondaryDesc, Fonts::ui(11), DSColor::gray400, this));
+        desc->addWidget(oneLine(*m.secondaryDesc, Fonts::ui(ds::fontCaption), DSColor::gray400, this));
     h->addLayout(desc, 1);
 
     auto* categoryBox = new QWidget(this);
     categoryBox->setFixedWidth(130);
     auto* cat = new QHBoxLayout(categoryBox);
     cat->setContentsMargins(0, 0, 0, 0);
-    cat->setSpacing(6);
+    cat->setSpacing(ds::spacingCompact);
     cat->addWidget(new FixedDot(categoryColor, 8, categoryBox));
-    cat->addWidget(oneLine(m.categoryBreadcrumb, Fonts::ui(12, QFont::Medium), DSColor::gray700, categoryBox), 1);
+    cat->addWidget(
+        oneLine(m.categoryBreadcrumb, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray700, categoryBox), 1);
     if (m.nature)
         cat->addWidget(new NatureTag(m.nature, categoryBox));
     h->addWidget(categoryBox);
 
+    const QFont noAccountFont = Fonts::ui(ds::fontFootnote);
     QWidget* accountBox = account ? accountChip(*account, 100, this)
-                                  : static_cast<QWidget*>(text(QStringLiteral("—"), Fonts::ui(12), DSColor::gray300, this));
+                                  : static_cast<QWidget*>(text(QStringLiteral("—"), noAccountFont, DSColor::gray300, this));
     accountBox->setFixedWidth(100);
     h->addWidget(accountBox);
 
@@ -196,9 +201,11 @@ TransactionRow::TransactionRow(const Transaction& tx, const std::optional<Financ
     auto* amounts = new QVBoxLayout(amountBox);
     amounts->setContentsMargins(0, 0, 0, 0);
     amounts->setSpacing(1);
-    amounts->addWidget(text(m.mainAmount, Fonts::figures(14, QFont::DemiBold), amountColor, amountBox), 0, Qt::AlignRight);
+    amounts->addWidget(text(m.mainAmount, Fonts::figures(ds::fontBody, QFont::DemiBold), amountColor, amountBox), 0,
+                       Qt::AlignRight);
     if (m.secondAmount)
-        amounts->addWidget(text(*m.secondAmount, Fonts::figures(10), DSColor::gray400, amountBox), 0, Qt::AlignRight);
+        amounts->addWidget(text(*m.secondAmount, Fonts::figures(ds::fontCaption2), DSColor::gray400, amountBox), 0,
+                           Qt::AlignRight);
     h->addWidget(amountBox);
 }
 

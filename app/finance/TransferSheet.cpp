@@ -106,8 +106,8 @@ private:
 
 KitLabel* fieldLabel(const QString& text)
 {
-    auto* label = new KitLabel(text, Fonts::ui(12, QFont::DemiBold), DSColor::gray500);
-    label->setContentsMargins(0, 12, 0, 5);
+    auto* label = new KitLabel(text, Fonts::ui(ds::fontFootnote, QFont::DemiBold), DSColor::gray500);
+    label->setContentsMargins(0, ds::spacing, 0, 5);
     return label;
 }
 
@@ -162,7 +162,7 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     auto* content = new QWidget;
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 24);
+    column->setContentsMargins(ds::spacingColumn, ds::spacing, ds::spacingColumn, ds::spacingSection);
     column->setSpacing(0);
 
     auto* grab = new QWidget;
@@ -175,11 +175,11 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
         grab->setPalette(p);
     }
     column->addWidget(grab, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
-    auto* title = new KitLabel(QStringLiteral("转账"), Fonts::ui(17, QFont::Bold), DSColor::gray900);
+    column->addSpacing(ds::spacing);
+    auto* title = new KitLabel(QStringLiteral("转账"), Fonts::ui(ds::fontHeadline, QFont::Bold), DSColor::gray900);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    column->addSpacing(16 - 12);
+    column->addSpacing(ds::spacingLarge - ds::spacing);
 
     column->addWidget(fieldLabel(QStringLiteral("从账户")));
     auto* fromFace = new PickerFace(QStringLiteral("选择转出账户"));
@@ -187,9 +187,9 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     m_fromPicker->setObjectName(QStringLiteral("fromPicker"));
     m_fromPicker->setMenu(new QMenu(m_fromPicker));
     column->addWidget(m_fromPicker);
-    auto* arrow = new KitLabel(Symbols::glyph(u"arrow.down"), Fonts::icon(18), DSColor::gray400);
+    auto* arrow = new KitLabel(Symbols::glyph(u"arrow.down"), Fonts::icon(ds::fontSymbol), DSColor::gray400);
     arrow->setAlignment(Qt::AlignCenter);
-    arrow->setContentsMargins(0, 4, 0, 4);
+    arrow->setContentsMargins(ds::margins(0, ds::spacingTight));
     column->addWidget(arrow);
     column->addWidget(fieldLabel(QStringLiteral("到账户")));
     auto* toFace = new PickerFace(QStringLiteral("选择转入账户"));
@@ -202,8 +202,8 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     column->addWidget(m_amountLabel);
     auto* amountBox = new FieldBox(false);
     auto* amountRow = new QHBoxLayout(amountBox);
-    amountRow->setContentsMargins(12, 12, 12, 12);
-    amountRow->setSpacing(8);
+    amountRow->setContentsMargins(ds::marginCard);
+    amountRow->setSpacing(ds::spacingSmall);
     m_fromSymbol = new KitLabel(QString(), Fonts::ui(19, QFont::Bold), DSColor::gray400);
     amountRow->addWidget(m_fromSymbol);
     m_amount = plainField(QStringLiteral("0.00"), Fonts::figures(19, QFont::Bold));
@@ -216,43 +216,45 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     cross->setContentsMargins(0, 0, 0, 0);
     cross->setSpacing(0);
     auto* rateHeader = new QHBoxLayout;
-    rateHeader->setSpacing(4);
+    rateHeader->setSpacing(ds::spacingTight);
     rateHeader->addWidget(fieldLabel(QStringLiteral("汇率")));
     m_rateSpinner = new Spinner(12);
     rateHeader->addWidget(m_rateSpinner);
-    m_rateHint = new KitLabel(QStringLiteral("（自动取价 · 可改）"), Fonts::ui(12, QFont::DemiBold), DSColor::gray400);
-    m_rateHint->setContentsMargins(0, 12, 0, 5);
+    m_rateHint = new KitLabel(QStringLiteral("（自动取价 · 可改）"), Fonts::ui(ds::fontFootnote, QFont::DemiBold),
+                              DSColor::gray400);
+    m_rateHint->setContentsMargins(0, ds::spacing, 0, 5);
     rateHeader->addWidget(m_rateHint);
     rateHeader->addStretch(1);
     cross->addLayout(rateHeader);
     auto* rateBox = new FieldBox(true);
     auto* rateRow = new QHBoxLayout(rateBox);
-    rateRow->setContentsMargins(12, 12, 12, 12);
-    rateRow->setSpacing(8);
-    m_rateFromCode = new KitLabel(QString(), Fonts::ui(15), DSColor::gray500);
+    rateRow->setContentsMargins(ds::marginCard);
+    rateRow->setSpacing(ds::spacingSmall);
+    m_rateFromCode = new KitLabel(QString(), Fonts::ui(ds::fontCallout), DSColor::gray500);
     rateRow->addWidget(m_rateFromCode);
-    m_rate = plainField(QStringLiteral("0.0000"), Fonts::figures(15));
+    m_rate = plainField(QStringLiteral("0.0000"), Fonts::figures(ds::fontCallout));
     m_rate->setObjectName(QStringLiteral("rateField"));
     rateRow->addWidget(m_rate, 1);
-    m_rateToCode = new KitLabel(QString(), Fonts::ui(15), DSColor::gray400);
+    m_rateToCode = new KitLabel(QString(), Fonts::ui(ds::fontCallout), DSColor::gray400);
     rateRow->addWidget(m_rateToCode);
     cross->addWidget(rateBox);
-    m_rateError = new KitLabel(QString(), Fonts::ui(11), DSColor::warning);
+    m_rateError = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::warning);
     m_rateError->setObjectName(QStringLiteral("rateError"));
-    m_rateError->setContentsMargins(0, 2, 0, 0);
+    m_rateError->setContentsMargins(0, ds::spacingHairline, 0, 0);
     cross->addWidget(m_rateError);
     auto* toHeader = new QHBoxLayout;
-    toHeader->setSpacing(4);
+    toHeader->setSpacing(ds::spacingTight);
     toHeader->addWidget(fieldLabel(QStringLiteral("到账金额")));
-    auto* toHint = new KitLabel(QStringLiteral("（自动算 · 可改）"), Fonts::ui(12, QFont::DemiBold), DSColor::gray400);
-    toHint->setContentsMargins(0, 12, 0, 5);
+    auto* toHint = new KitLabel(QStringLiteral("（自动算 · 可改）"), Fonts::ui(ds::fontFootnote, QFont::DemiBold),
+                                DSColor::gray400);
+    toHint->setContentsMargins(0, ds::spacing, 0, 5);
     toHeader->addWidget(toHint);
     toHeader->addStretch(1);
     cross->addLayout(toHeader);
     auto* toBox = new FieldBox(true);
     auto* toRow = new QHBoxLayout(toBox);
-    toRow->setContentsMargins(12, 12, 12, 12);
-    toRow->setSpacing(8);
+    toRow->setContentsMargins(ds::marginCard);
+    toRow->setSpacing(ds::spacingSmall);
     m_toSymbol = new KitLabel(QString(), Fonts::ui(19, QFont::Bold), DSColor::gray400);
     toRow->addWidget(m_toSymbol);
     m_toAmount = plainField(QStringLiteral("0.00"), Fonts::figures(19, QFont::Bold));
@@ -264,20 +266,20 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     column->addWidget(fieldLabel(QStringLiteral("备注（可选）")));
     auto* noteBox = new FieldBox(false);
     auto* noteRow = new QHBoxLayout(noteBox);
-    noteRow->setContentsMargins(12, 12, 12, 12);
-    m_note = plainField(QStringLiteral("例：买礼品卡"), Fonts::ui(15));
+    noteRow->setContentsMargins(ds::marginCard);
+    m_note = plainField(QStringLiteral("例：买礼品卡"), Fonts::ui(ds::fontCallout));
     m_note->setObjectName(QStringLiteral("noteField"));
     noteRow->addWidget(m_note);
     column->addWidget(noteBox);
 
-    m_submitError = new KitLabel(QString(), Fonts::ui(11), DSColor::expense);
+    m_submitError = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::expense);
     m_submitError->setObjectName(QStringLiteral("submitError"));
-    m_submitError->setContentsMargins(0, 8, 0, 0);
+    m_submitError->setContentsMargins(0, ds::spacingSmall, 0, 0);
     m_submitError->setWordWrap(true);
     column->addWidget(m_submitError);
-    column->addSpacing(20);
+    column->addSpacing(ds::spacingColumn);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(ds::spacing);
     m_cancel = DSButton::secondary(QStringLiteral("取消"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_confirm = DSButton::primary(QStringLiteral("确认转账"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/CategoryEditorSheet.h"
 
+#include "app/kit/Cards.h"
 #include "app/kit/ColorText.h"
 #include "app/kit/Components/ColorPresetRow.h"
 #include "app/kit/Fonts.h"
@@ -121,7 +122,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
 
     // Title bar: cancel at the leading edge, the title, the confirm button at the trailing edge.
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 12, 16, 12);
+    bar->setContentsMargins(ds::marginBar);
     m_cancel = new QPushButton(QStringLiteral("取消"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAutoDefault(false);
@@ -134,7 +135,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     bar->addStretch(1);
     m_confirm = new QPushButton(m_model.confirmLabel());
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setFont(Fonts::ui(13, QFont::DemiBold));
+    m_confirm->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &CategoryEditorSheet::save);
     bar->addWidget(m_confirm);
@@ -148,22 +149,22 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(24);
+    layout->setContentsMargins(ds::marginSheet);
+    layout->setSpacing(ds::spacingSection);
 
     m_chip = new PreviewChip(m_model);
     layout->addWidget(m_chip);
 
     auto* nameSection = new QVBoxLayout;
-    nameSection->setSpacing(8);
+    nameSection->setSpacing(ds::spacingSmall);
     nameSection->addWidget(sectionLabel(QStringLiteral("名称")));
     auto* namePanel = new Panel(ds::radiusField, false, SystemColor::controlBackground, DSColor::gray200);
     auto* nameLayout = new QHBoxLayout(namePanel);
-    nameLayout->setContentsMargins(12, 12, 12, 12);
+    nameLayout->setContentsMargins(ds::marginCard);
     m_name = new QLineEdit(m_model.name());
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("例：餐饮 / 交通 / 娱乐"));
-    m_name->setFont(Fonts::ui(15));
+    m_name->setFont(Fonts::ui(ds::fontCallout));
     m_name->setFrame(false);
     m_name->setAccessibleName(QStringLiteral("名称"));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -175,12 +176,12 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     layout->addLayout(nameSection);
 
     auto* colorSection = new QVBoxLayout;
-    colorSection->setSpacing(8);
+    colorSection->setSpacing(ds::spacingSmall);
     colorSection->addWidget(sectionLabel(QStringLiteral("颜色")));
     auto* colorPanel = new Panel(ds::radiusButton, true, SystemColor::controlBackground);
     auto* colorLayout = new QVBoxLayout(colorPanel);
-    colorLayout->setContentsMargins(16 + 3, 16 + 2, 16 + 3, 16 + 4);
-    colorLayout->setSpacing(12);
+    colorLayout->setContentsMargins(ds::margins(ds::spacingLarge) + Card::kShadowMargins);
+    colorLayout->setSpacing(ds::spacing);
     m_colors = new ColorPresetRow(m_model.color());
     connect(m_colors, &ColorPresetRow::hexChanged, this, [this](const QString& hex) {
         m_model.setColor(hex);
@@ -188,8 +189,8 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     });
     colorLayout->addWidget(m_colors);
     m_warning = new KitLabel(Symbols::glyph(u"exclamationmark.circle") + QStringLiteral(" ") + CategoryEditorModel::warningText(),
-                             Fonts::ui(13), DSColor::expense);
-    QFont warningFont = Fonts::ui(13);
+                             Fonts::ui(ds::fontSmall), DSColor::expense);
+    QFont warningFont = Fonts::ui(ds::fontSmall);
     warningFont.setFamilies({QString::fromLatin1(Fonts::kTextFamily), QString::fromLatin1(Fonts::kIconFamily)});
     m_warning->setFont(warningFont);
     m_warning->setObjectName(QStringLiteral("colorWarning"));
@@ -205,7 +206,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
         m_delete = new QPushButton(Symbols::glyph(u"trash") + QStringLiteral("  删除此分类"));
         m_delete->setObjectName(QStringLiteral("deleteButton"));
         m_delete->setAccessibleName(QStringLiteral("删除此分类"));
-        QFont deleteFont = Fonts::ui(15, QFont::Medium);
+        QFont deleteFont = Fonts::ui(ds::fontCallout, QFont::Medium);
         deleteFont.setFamilies({QString::fromLatin1(Fonts::kTextFamily), QString::fromLatin1(Fonts::kIconFamily)});
         m_delete->setFont(deleteFont);
         m_delete->setFlat(true);

@@ -7,6 +7,7 @@
 #include "core/records/RgbColor.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPalette>
 #include <QString>
@@ -79,29 +80,69 @@ QColor toQColor(RgbColor color);
 //! `color` at the given opacity (0..1).
 QColor withAlpha(QColor color, double opacity);
 
-//! Lengths in logical pixels.
+//! Lengths in logical pixels. Views take every radius, spacing, margin and font size that one of
+//! these names from here; a value a single screen needs once stays beside it.
 namespace ds {
 inline constexpr int radiusSmall = 8;   //!< ghost and icon buttons, segments, custom colour row
 inline constexpr int radiusField = 10;  //!< fields, banners, segmented picker
 inline constexpr int radiusButton = 12; //!< primary/secondary buttons, shell cards, colour panel
 inline constexpr int radiusEmpty = 14;  //!< empty-state card
 inline constexpr int radiusCard = 16;   //!< cards and stat cards
-inline constexpr int spacingTight = 4;
-inline constexpr int spacingSmall = 8;
-inline constexpr int spacing = 12;
-inline constexpr int spacingLarge = 16;
-inline constexpr int spacingSection = 24;
-inline constexpr int fontCaption2 = 10;
-inline constexpr int fontCaption = 11;
-inline constexpr int fontFootnote = 12;
-inline constexpr int fontSmall = 13;
-inline constexpr int fontBody = 14;
-inline constexpr int fontCallout = 15;
-inline constexpr int fontHeadline = 17;
-inline constexpr int fontLarge = 20;
-inline constexpr int fontTitle = 22;
-inline constexpr int fontDisplay = 28;
-inline constexpr int fontLargeTitle = 26;
+
+// Spacing between the items of a layout, smallest first.
+inline constexpr int spacingHairline = 2; //!< stacked lines of a row: a name over its detail, an amount over its conversion
+inline constexpr int spacingTight = 4;    //!< a symbol inside a pill or chip beside its text; a hint above its field
+inline constexpr int spacingCompact = 6;  //!< a symbol beside its label; a title over its subtitle; a short list's rows
+inline constexpr int spacingSmall = 8;    //!< buttons of one row; items inside a card or field box; pills of a picker
+inline constexpr int spacingMedium = 10;  //!< fields of a form; a status symbol beside its block of text; bar items
+inline constexpr int spacing = 12;        //!< cards side by side; sections inside a card; a header's title and actions
+inline constexpr int spacingLarge = 16;   //!< sections of a sheet; a card's title over its content; row columns
+inline constexpr int spacingColumn = 20;  //!< the cards of a page or sheet column
+inline constexpr int spacingSection = 24; //!< sections of a sheet's form; groups of a login column
+
+//! The same margin on every side.
+constexpr QMargins margins(int all)
+{
+    return {all, all, all, all};
+}
+//! `horizontal` left and right, `vertical` top and bottom.
+constexpr QMargins margins(int horizontal, int vertical)
+{
+    return {horizontal, vertical, horizontal, vertical};
+}
+
+// Margins around the content of a layout, by what the layout is.
+//! A page's scrolling column (overview, ledger, review inbox, import).
+inline constexpr QMargins marginPage = margins(spacingSection);
+//! The body of a sheet or of a detail pane.
+inline constexpr QMargins marginSheet = margins(spacingColumn);
+//! A narrow pane's column; the inside of a dashboard or analysis card.
+inline constexpr QMargins marginPanel = margins(spacingLarge);
+//! A sheet's title bar; the field boxes of a sheet's form.
+inline constexpr QMargins marginBar = margins(spacingLarge, spacing);
+//! The inside of a small card, field or tinted block.
+inline constexpr QMargins marginCard = margins(spacing);
+//! A list row, a banner, a sheet's footer.
+inline constexpr QMargins marginRow = margins(spacing, spacingMedium);
+//! A toolbar, the composer's box, a compact notice.
+inline constexpr QMargins marginCompact = margins(spacing, spacingSmall);
+//! A centred loading or empty state.
+inline constexpr QMargins marginEmpty = margins(40);
+
+// Font sizes (QFont::setPixelSize), smallest first.
+inline constexpr int fontCaption2 = 10;    //!< a conversion under an amount; tiny badges and counters
+inline constexpr int fontCaption = 11;     //!< secondary lines of a row; tags; notes and errors under a field
+inline constexpr int fontFootnote = 12;    //!< field labels; meta lines; dates of a row; banner buttons
+inline constexpr int fontSmall = 13;       //!< text of cards and hints; a sheet's bar buttons; chat side texts
+inline constexpr int fontBody = 14;        //!< text fields; list and form text
+inline constexpr int fontCallout = 15;     //!< the main line of a row; field text in sheets; primary buttons
+inline constexpr int fontSubheadline = 16; //!< figures leading a row (account balances, the running timer); banner symbols
+inline constexpr int fontHeadline = 17;    //!< titles of sheets and cards; an owner tile's amount
+inline constexpr int fontSymbol = 18;      //!< symbols of toolbar, close and result buttons; an amount field's currency sign
+inline constexpr int fontLarge = 20;       //!< large figures of tags and previews; file and icon previews
+inline constexpr int fontTitle = 22;       //!< page and sheet headings; the amount being typed in a form
+inline constexpr int fontLargeTitle = 26;  //!< the amount of a review row and of the dashboard finance card
+inline constexpr int fontDisplay = 28;     //!< stat card values; a draft's amount; empty-state symbols
 } // namespace ds
 
 //! Paints the card shadow under a rounded rectangle: black 6 % blurred 3 px and black 4 % blurred

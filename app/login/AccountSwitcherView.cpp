@@ -7,7 +7,6 @@
 #include "app/login/AccountSwitcherModel.h"
 #include "app/kit/AccountWidgets.h"
 #include "app/login/RelationManagementView.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 
 #include <QHBoxLayout>
@@ -46,12 +45,7 @@ QWidget* userRowContent(login::RowButton* row, const AccountSwitcherModel::Row& 
 } // namespace
 
 AccountSwitcherView::AccountSwitcherView(AppState& app, QWidget* parent)
-    : AccountSwitcherView(app, OrvaneAPIClient::shared(), parent)
-{
-}
-
-AccountSwitcherView::AccountSwitcherView(AppState& app, OrvaneAPIClient& client, QWidget* parent)
-    : QDialog(parent), m_app(app), m_client(client), m_model(new AccountSwitcherModel(app, this))
+    : QDialog(parent), m_app(app), m_model(new AccountSwitcherModel(app, this))
 {
     setObjectName(QStringLiteral("accountSwitcherView"));
     setWindowTitle(QStringLiteral("账号"));
@@ -288,7 +282,7 @@ void AccountSwitcherView::syncSheets()
     }
 
     if (m_model->showRelations() && !m_relations) {
-        m_relations = new RelationManagementView(m_app, m_client, this);
+        m_relations = new RelationManagementView(m_app, this);
         connect(m_relations, &QDialog::finished, m_model, [this] {
             m_relations->deleteLater();
             m_relations = nullptr;

@@ -18,7 +18,6 @@ namespace kovalt {
 
 class AppState;
 class KitLabel;
-class OrvaneAPIClient;
 class RelationManagementView;
 
 namespace login {
@@ -29,8 +28,7 @@ class RowButton;
 class AccountSwitcherView : public QDialog {
     Q_OBJECT
 public:
-    //! Window-modal over `parent`; `client` serves the member relations sheet.
-    AccountSwitcherView(AppState& app, OrvaneAPIClient& client, QWidget* parent = nullptr);
+    //! Window-modal over `parent`.
     explicit AccountSwitcherView(AppState& app, QWidget* parent = nullptr);
 
     AccountSwitcherModel& model() const { return *m_model; }
@@ -46,7 +44,6 @@ private:
     login::RowButton* actionRow(const QString& symbol, const QString& title, const QString& subtitle, bool destructive);
 
     AppState& m_app;
-    OrvaneAPIClient& m_client;
     AccountSwitcherModel* m_model;
     KitLabel* m_headerLine;
     QVBoxLayout* m_list;

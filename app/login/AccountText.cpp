@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/AccountText.h"
 
+#include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIError.h"
+#include "core/client/RelayBearerStore.h"
 
 #include <QTextBoundaryFinder>
 
@@ -14,6 +16,11 @@ QString cleanUsername(const QString& typed)
 
 QString errorDescription(const std::exception& error)
 {
+    // A credential failure has its own Chinese message; its what() is for logs.
+    if (const auto* keychain = dynamic_cast<const KeychainStore::KeychainError*>(&error))
+        return keychain->userMessage();
+    if (const auto* relay = dynamic_cast<const RelayBearerStore::StoreError*>(&error))
+        return relay->userMessage();
     QString text = QString::fromUtf8(error.what());
     if (const auto* api = dynamic_cast<const OrvaneAPIError*>(&error)) {
         // what() names the case and status only; the server's explanation or the transfer's

@@ -14,8 +14,8 @@ using kovalt::trimBlanks;
 //! A typed user name as it is sent: blanks trimmed at both ends, then lower case.
 QString cleanUsername(const QString& typed);
 
-//! Our own description of a failure: the error's kind with its status, server detail or reason.
-//! Never carries a token (the errors hold none).
+//! Our own description of a failure: a credential store's Chinese message, else the error's kind
+//! with its status, server detail or reason. Never carries a token (the errors hold none).
 QString errorDescription(const std::exception& error);
 
 //! The error line of a failed sign-in: a fixed text for a rejected password, the client's text

@@ -52,13 +52,14 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
 
     // Toolbar: close, title, save.
     auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 8, 12, 8);
+    toolbar->setContentsMargins(ds::marginCompact);
     auto* close = DSButton::ghost(QStringLiteral("关闭"), DSColor::indigo, this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     toolbar->addWidget(close);
     toolbar->addStretch(1);
-    toolbar->addWidget(textLabel(QStringLiteral("配置 Brellin Token"), 13, QFont::DemiBold, DSColor::gray900, this));
+    toolbar->addWidget(
+        textLabel(QStringLiteral("配置 Brellin Token"), ds::fontSmall, QFont::DemiBold, DSColor::gray900, this));
     toolbar->addStretch(1);
     auto* save = DSButton::ghost(QStringLiteral("保存"), DSColor::indigo, this);
     save->setObjectName(QStringLiteral("toolbarSaveButton"));
@@ -73,16 +74,17 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(ds::spacingSection, ds::spacingLarge, ds::spacingSection, ds::spacingSection);
+    column->setSpacing(ds::spacingLarge);
 
     // Header
     auto* header = new QVBoxLayout;
-    header->setSpacing(6);
-    header->addWidget(textLabel(QStringLiteral("Brellin Token"), 22, QFont::Bold, DSColor::gray900, content));
+    header->setSpacing(ds::spacingCompact);
+    header->addWidget(
+        textLabel(QStringLiteral("Brellin Token"), ds::fontTitle, QFont::Bold, DSColor::gray900, content));
     auto* explain = textLabel(QStringLiteral("用于把底部输入框的中文句子（例：今天午餐 50）发到 Mac 端 brellin 服务做 AI "
                                              "解析。没设也能用 App，只是少了「记一笔」自动解析这条路。"),
-                              13, QFont::Normal, DSColor::gray500, content);
+                              ds::fontSmall, QFont::Normal, DSColor::gray500, content);
     explain->setWordWrap(true);
     header->addWidget(explain);
     column->addLayout(header);
@@ -90,19 +92,20 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     // Where the token comes from
     auto* source = new login::TintedBlock(DSColor::gray50, 1.0, DSColor::gray200, content);
     auto* sourceLayout = new QVBoxLayout(source);
-    sourceLayout->setContentsMargins(12, 12, 12, 12);
-    sourceLayout->setSpacing(6);
+    sourceLayout->setContentsMargins(ds::marginCard);
+    sourceLayout->setSpacing(ds::spacingCompact);
     auto* sourceTitle = new QHBoxLayout;
-    sourceTitle->setSpacing(6);
-    sourceTitle->addWidget(symbolLabel(QStringLiteral("key.fill"), 15, DSColor::gray700, source));
-    sourceTitle->addWidget(textLabel(QStringLiteral("来源：Bitwarden"), 15, QFont::Medium, DSColor::gray700, source));
+    sourceTitle->setSpacing(ds::spacingCompact);
+    sourceTitle->addWidget(symbolLabel(QStringLiteral("key.fill"), ds::fontCallout, DSColor::gray700, source));
+    sourceTitle->addWidget(
+        textLabel(QStringLiteral("来源：Bitwarden"), ds::fontCallout, QFont::Medium, DSColor::gray700, source));
     sourceTitle->addStretch(1);
     sourceLayout->addLayout(sourceTitle);
-    auto* item = textLabel(QStringLiteral("item 名：brellin Bearer (") + m_model->relayHost() + QStringLiteral(")"), 13,
-                           QFont::Normal, DSColor::gray500, source);
+    auto* item = textLabel(QStringLiteral("item 名：brellin Bearer (") + m_model->relayHost() + QStringLiteral(")"),
+                           ds::fontSmall, QFont::Normal, DSColor::gray500, source);
     item->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     sourceLayout->addWidget(item);
-    auto* steps = textLabel(QStringLiteral("打开 Bitwarden app → 搜该 item → 复制 password 字段 → 回来粘贴。"), 13,
+    auto* steps = textLabel(QStringLiteral("打开 Bitwarden app → 搜该 item → 复制 password 字段 → 回来粘贴。"), ds::fontSmall,
                             QFont::Normal, DSColor::gray400, source);
     steps->setWordWrap(true);
     sourceLayout->addWidget(steps);
@@ -112,17 +115,18 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     m_existingBlock = new login::TintedBlock(DSColor::income, 0.08, std::nullopt, content);
     m_existingBlock->setObjectName(QStringLiteral("existingTokenBlock"));
     auto* existing = new QHBoxLayout(m_existingBlock);
-    existing->setContentsMargins(12, 8, 12, 8);
-    existing->setSpacing(10);
-    existing->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, DSColor::income, m_existingBlock));
+    existing->setContentsMargins(ds::marginCompact);
+    existing->setSpacing(ds::spacingMedium);
+    existing->addWidget(
+        symbolLabel(QStringLiteral("checkmark.circle.fill"), ds::fontSubheadline, DSColor::income, m_existingBlock));
     auto* existingTexts = new QVBoxLayout;
-    existingTexts->setSpacing(2);
-    m_existingText = new KitLabel(QString(), Fonts::mono(13), DSColor::gray700, m_existingBlock);
+    existingTexts->setSpacing(ds::spacingHairline);
+    m_existingText = new KitLabel(QString(), Fonts::mono(ds::fontSmall), DSColor::gray700, m_existingBlock);
     m_existingText->setObjectName(QStringLiteral("existingTokenLabel"));
     m_existingText->setTextFormat(Qt::PlainText);
     existingTexts->addWidget(m_existingText);
-    existingTexts->addWidget(
-        textLabel(QStringLiteral("粘贴新 token 会覆盖；留空保留现有。"), 12, QFont::Medium, DSColor::gray400, m_existingBlock));
+    existingTexts->addWidget(textLabel(QStringLiteral("粘贴新 token 会覆盖；留空保留现有。"), ds::fontFootnote,
+                                       QFont::Medium, DSColor::gray400, m_existingBlock));
     existing->addLayout(existingTexts, 1);
     auto* clear = DSButton::ghost(QStringLiteral("清除"), DSColor::warning, m_existingBlock);
     clear->setObjectName(QStringLiteral("clearButton"));
@@ -132,18 +136,18 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
 
     // Paste block
     auto* paste = new QVBoxLayout;
-    paste->setSpacing(6);
-    paste->addWidget(textLabel(QStringLiteral("Token"), 13, QFont::Normal, DSColor::gray500, content));
+    paste->setSpacing(ds::spacingCompact);
+    paste->addWidget(textLabel(QStringLiteral("Token"), ds::fontSmall, QFont::Normal, DSColor::gray500, content));
     m_paste = new QPlainTextEdit(content);
     m_paste->setObjectName(QStringLiteral("pasteTextEdit"));
     m_paste->setPlaceholderText(QStringLiteral("粘贴 Bearer token …"));
     m_paste->setAccessibleName(QStringLiteral("Token"));
-    m_paste->setFont(Fonts::mono(13));
+    m_paste->setFont(Fonts::mono(ds::fontSmall));
     m_paste->setTabChangesFocus(true);
     m_paste->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     paste->addWidget(m_paste);
     auto* saveRow = new QHBoxLayout;
-    saveRow->setSpacing(8);
+    saveRow->setSpacing(ds::spacingSmall);
     m_spinner = new Spinner(14, content);
     saveRow->addWidget(m_spinner);
     saveRow->addStretch(1);
@@ -168,7 +172,7 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     m_successRow->setObjectName(QStringLiteral("successRow"));
     successText->setText(QStringLiteral("已保存。可以回去试一笔了。"));
     column->addWidget(m_successRow);
-    column->addSpacing(16);
+    column->addSpacing(ds::spacingLarge);
     column->addStretch(1);
 
     scroll->setWidget(content);

@@ -51,20 +51,23 @@ LoginView::LoginView(AppState& app, KeychainStore& credentials, QWidget* parent)
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    layout->setSpacing(24);
+    layout->setSpacing(ds::spacingSection);
 
     // Header
     auto* header = new QVBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(ds::spacingCompact);
     header->addWidget(textLabel(QStringLiteral("Kovalt"), 32, QFont::Bold, DSColor::gray900, column));
-    header->addWidget(textLabel(QStringLiteral("个人 AI 整合 · v1.3"), 12, QFont::Medium, DSColor::gray500, column));
+    header->addWidget(
+        textLabel(QStringLiteral("个人 AI 整合 · v1.3"), ds::fontFootnote, QFont::Medium, DSColor::gray500, column));
     m_authWarning = new QWidget(column);
     m_authWarning->setObjectName(QStringLiteral("authWarning"));
     auto* warning = new QHBoxLayout(m_authWarning);
-    warning->setContentsMargins(0, 6, 0, 0);
-    warning->setSpacing(6);
-    warning->addWidget(login::symbolLabel(QStringLiteral("exclamationmark.shield.fill"), 13, DSColor::expense));
-    warning->addWidget(textLabel(QStringLiteral("session 失效，请重新登录"), 12, QFont::Medium, DSColor::expense));
+    warning->setContentsMargins(0, ds::spacingCompact, 0, 0);
+    warning->setSpacing(ds::spacingCompact);
+    warning->addWidget(
+        login::symbolLabel(QStringLiteral("exclamationmark.shield.fill"), ds::fontSmall, DSColor::expense));
+    warning->addWidget(
+        textLabel(QStringLiteral("session 失效，请重新登录"), ds::fontFootnote, QFont::Medium, DSColor::expense));
     warning->addStretch(1);
     header->addWidget(m_authWarning);
     layout->addLayout(header);
@@ -74,22 +77,22 @@ LoginView::LoginView(AppState& app, KeychainStore& credentials, QWidget* parent)
     m_knownBlock->setObjectName(QStringLiteral("knownNames"));
     auto* known = new QVBoxLayout(m_knownBlock);
     known->setContentsMargins(0, 0, 0, 0);
-    known->setSpacing(8);
-    known->addWidget(textLabel(QStringLiteral("已登过的账号"), 12, QFont::Medium, DSColor::gray500));
+    known->setSpacing(ds::spacingSmall);
+    known->addWidget(textLabel(QStringLiteral("已登过的账号"), ds::fontFootnote, QFont::Medium, DSColor::gray500));
     m_knownRow = new QHBoxLayout;
-    m_knownRow->setSpacing(8);
+    m_knownRow->setSpacing(ds::spacingSmall);
     known->addLayout(m_knownRow);
     layout->addWidget(m_knownBlock);
 
     // Fields
     auto* fields = new QVBoxLayout;
-    fields->setSpacing(10);
-    fields->addWidget(textLabel(QStringLiteral("用户名"), 12, QFont::Medium, DSColor::gray500, column));
+    fields->setSpacing(ds::spacingMedium);
+    fields->addWidget(textLabel(QStringLiteral("用户名"), ds::fontFootnote, QFont::Medium, DSColor::gray500, column));
     m_username = field(QStringLiteral("arvel / selka / ..."), QStringLiteral("用户名"), column);
     m_username->setObjectName(QStringLiteral("usernameLineEdit"));
     fields->addWidget(m_username);
-    fields->addSpacing(4);
-    fields->addWidget(textLabel(QStringLiteral("密码"), 12, QFont::Medium, DSColor::gray500, column));
+    fields->addSpacing(ds::spacingTight);
+    fields->addWidget(textLabel(QStringLiteral("密码"), ds::fontFootnote, QFont::Medium, DSColor::gray500, column));
     m_password = field(QStringLiteral("密码"), QStringLiteral("密码"), column);
     m_password->setObjectName(QStringLiteral("passwordLineEdit"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -106,7 +109,7 @@ LoginView::LoginView(AppState& app, KeychainStore& credentials, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    m_error = textLabel(QString(), 15, QFont::Normal, DSColor::expense, column);
+    m_error = textLabel(QString(), ds::fontCallout, QFont::Normal, DSColor::expense, column);
     m_error->setObjectName(QStringLiteral("loginErrorLabel"));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -2,8 +2,8 @@
 #include "app/login/RelationManagementModel.h"
 
 #include "app/login/AccountText.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/appstate/AppState.h"
+#include "core/client/OrvaneAPIError.h"
 
 namespace kovalt {
 
@@ -11,13 +11,13 @@ namespace {
 
 // A change made from the sheet still reaches the application's current user when the sheet has
 // closed before the change was answered.
-QCoro::Task<void> reloadWithoutSheet(QPointer<AppState> app, QPointer<OrvaneAPIClient> client)
+QCoro::Task<void> reloadWithoutSheet(QPointer<AppState> app)
 {
-    if (!app || !client)
+    if (!app)
         co_return;
     std::optional<UserProfile> loaded;
     try {
-        UserProfile value = co_await client->me();
+        UserProfile value = co_await app->loadProfile();
         loaded = std::move(value);
     } catch (const Cancelled&) {
         co_return;
@@ -29,8 +29,7 @@ QCoro::Task<void> reloadWithoutSheet(QPointer<AppState> app, QPointer<OrvaneAPIC
 
 } // namespace
 
-RelationManagementModel::RelationManagementModel(AppState& app, OrvaneAPIClient& client, QObject* parent)
-    : QObject(parent), m_app(&app), m_client(&client)
+RelationManagementModel::RelationManagementModel(AppState& app, QObject* parent) : QObject(parent), m_app(&app)
 {
 }
 
@@ -78,14 +77,14 @@ bool RelationManagementModel::canBind() const
 
 QCoro::Task<void> RelationManagementModel::loadProfile()
 {
-    if (!m_client)
+    if (!m_app)
         co_return;
     QPointer<RelationManagementModel> self(this);
     const std::uint64_t generation = ++m_loadGeneration;
     const CancelToken cancel = m_loads.token();
     std::optional<UserProfile> loaded;
     try {
-        UserProfile value = co_await m_client->me(cancel);
+        UserProfile value = co_await m_app->loadProfile(cancel);
         loaded = std::move(value);
     } catch (const Cancelled&) {
         // The sheet closed: the load is dropped and changes nothing.
@@ -103,11 +102,10 @@ QCoro::Task<void> RelationManagementModel::loadProfile()
 
 QCoro::Task<void> RelationManagementModel::bindMember()
 {
-    if (!canBind() || !m_client)
+    if (!canBind() || !m_app)
         co_return;
     QPointer<RelationManagementModel> self(this);
     QPointer<AppState> app = m_app;
-    QPointer<OrvaneAPIClient> client = m_client;
     m_isBinding = true;
     m_addError.reset();
     emit changed();
@@ -115,7 +113,7 @@ QCoro::Task<void> RelationManagementModel::bindMember()
     AddRelationRequest request{login::cleanUsername(m_bindUsername), QStringLiteral("member")};
     std::optional<QString> failure;
     try {
-        co_await client->addRelation(request);
+        co_await app->addRelation(request);
     } catch (const OrvaneAPIError& e) {
         failure = e.userMessage();
     } catch (const Cancelled&) {
@@ -125,7 +123,7 @@ QCoro::Task<void> RelationManagementModel::bindMember()
     }
     if (!self) {
         if (!failure)
-            co_await reloadWithoutSheet(app, client);
+            co_await reloadWithoutSheet(app);
         co_return;
     }
     if (failure) {
@@ -145,15 +143,14 @@ QCoro::Task<void> RelationManagementModel::bindMember()
 
 QCoro::Task<void> RelationManagementModel::transferOwnerTo(std::int64_t memberID)
 {
-    if (!m_client)
+    if (!m_app)
         co_return;
     QPointer<RelationManagementModel> self(this);
     QPointer<AppState> app = m_app;
-    QPointer<OrvaneAPIClient> client = m_client;
     TransferOwnerRequest request{memberID};
     std::optional<QString> failure;
     try {
-        co_await client->transferOwner(request);
+        co_await app->transferOwner(request);
     } catch (const Cancelled&) {
         co_return;
     } catch (const std::exception& e) {
@@ -161,7 +158,7 @@ QCoro::Task<void> RelationManagementModel::transferOwnerTo(std::int64_t memberID
     }
     if (!self) {
         if (!failure)
-            co_await reloadWithoutSheet(app, client);
+            co_await reloadWithoutSheet(app);
         co_return;
     }
     if (failure) {
@@ -174,14 +171,13 @@ QCoro::Task<void> RelationManagementModel::transferOwnerTo(std::int64_t memberID
 
 QCoro::Task<void> RelationManagementModel::removeMember(std::int64_t id)
 {
-    if (!m_client)
+    if (!m_app)
         co_return;
     QPointer<RelationManagementModel> self(this);
     QPointer<AppState> app = m_app;
-    QPointer<OrvaneAPIClient> client = m_client;
     std::optional<QString> failure;
     try {
-        co_await client->removeRelation(id);
+        co_await app->removeRelation(id);
     } catch (const Cancelled&) {
         co_return;
     } catch (const std::exception& e) {
@@ -189,7 +185,7 @@ QCoro::Task<void> RelationManagementModel::removeMember(std::int64_t id)
     }
     if (!self) {
         if (!failure)
-            co_await reloadWithoutSheet(app, client);
+            co_await reloadWithoutSheet(app);
         co_return;
     }
     if (failure) {

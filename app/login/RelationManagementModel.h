@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the member relations sheet shows and does: the signed-in user's bound accounts, binding
-// a member, handing the admin role over and removing a member, straight through the client.
+// a member, handing the admin role over and removing a member, through the application state.
 #pragma once
 
 #include "core/client/AuthModels.h"
@@ -17,14 +17,13 @@
 namespace kovalt {
 
 class AppState;
-class OrvaneAPIClient;
 
 class RelationManagementModel final : public QObject {
     Q_OBJECT
 public:
     using Relation = UserProfile::Relation;
 
-    RelationManagementModel(AppState& app, OrvaneAPIClient& client, QObject* parent = nullptr);
+    explicit RelationManagementModel(AppState& app, QObject* parent = nullptr);
     //! Calls off a load still running; its answer then changes nothing.
     ~RelationManagementModel() override;
 
@@ -60,7 +59,6 @@ signals:
 
 private:
     QPointer<AppState> m_app;
-    QPointer<OrvaneAPIClient> m_client;
     CancelSource m_loads; //!< cancelled when the sheet goes away
     std::uint64_t m_loadGeneration = 0;
     std::optional<UserProfile> m_profile;

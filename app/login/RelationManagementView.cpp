@@ -21,8 +21,8 @@ namespace kovalt {
 using login::symbolLabel;
 using login::textLabel;
 
-RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& client, QWidget* parent)
-    : QDialog(parent), m_model(new RelationManagementModel(app, client, this))
+RelationManagementView::RelationManagementView(AppState& app, QWidget* parent)
+    : QDialog(parent), m_model(new RelationManagementModel(app, this))
 {
     setObjectName(QStringLiteral("relationManagementView"));
     setWindowTitle(QStringLiteral("关系管理"));
@@ -35,15 +35,15 @@ RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& c
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(24, 20, 24, 14);
+    header->setContentsMargins(ds::spacingSection, ds::spacingColumn, ds::spacingSection, 14);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(textLabel(QStringLiteral("关系管理"), 17, QFont::DemiBold, DSColor::gray900, this));
-    titles->addWidget(textLabel(QStringLiteral("绑定成员 → 财务全共享 · 时间/墨大等 per-user 独立"), 12, QFont::Medium,
+    titles->setSpacing(ds::spacingTight);
+    titles->addWidget(textLabel(QStringLiteral("关系管理"), ds::fontHeadline, QFont::DemiBold, DSColor::gray900, this));
+    titles->addWidget(textLabel(QStringLiteral("绑定成员 → 财务全共享 · 时间/墨大等 per-user 独立"), ds::fontFootnote, QFont::Medium,
                                 DSColor::gray500, this));
     header->addLayout(titles);
     header->addStretch(1);
-    auto* close = new login::SymbolButton(QStringLiteral("xmark.circle.fill"), 18, DSColor::gray400, this);
+    auto* close = new login::SymbolButton(QStringLiteral("xmark.circle.fill"), ds::fontSymbol, DSColor::gray400, this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -56,21 +56,22 @@ RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& c
     m_area = new QStackedLayout(areaHost);
     m_loading = new QWidget(areaHost);
     auto* loading = new QHBoxLayout(m_loading);
-    loading->setContentsMargins(40, 40, 40, 40);
+    loading->setContentsMargins(ds::marginEmpty);
     loading->addWidget(new Spinner(20, m_loading), 0, Qt::AlignCenter);
     m_area->addWidget(m_loading);
 
     m_empty = new QWidget(areaHost);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     auto* empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(40, 40, 40, 40);
-    empty->setSpacing(8);
+    empty->setContentsMargins(ds::marginEmpty);
+    empty->setSpacing(ds::spacingSmall);
     empty->addStretch(1);
     empty->addWidget(symbolLabel(QStringLiteral("person.2.slash"), 24, DSColor::gray400, m_empty), 0, Qt::AlignHCenter);
-    empty->addWidget(textLabel(QStringLiteral("还没有绑定成员"), 15, QFont::Normal, DSColor::gray500, m_empty), 0,
+    empty->addWidget(textLabel(QStringLiteral("还没有绑定成员"), ds::fontCallout, QFont::Normal, DSColor::gray500, m_empty), 0,
                      Qt::AlignHCenter);
-    empty->addWidget(textLabel(QStringLiteral("用下方表单绑定"), 12, QFont::Medium, DSColor::gray400, m_empty), 0,
-                     Qt::AlignHCenter);
+    empty->addWidget(
+        textLabel(QStringLiteral("用下方表单绑定"), ds::fontFootnote, QFont::Medium, DSColor::gray400, m_empty), 0,
+        Qt::AlignHCenter);
     empty->addStretch(1);
     m_area->addWidget(m_empty);
 
@@ -88,20 +89,20 @@ RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& c
 
     // Bind form
     auto* form = new QVBoxLayout;
-    form->setContentsMargins(24, 16, 24, 16);
-    form->setSpacing(10);
-    form->addWidget(textLabel(QStringLiteral("绑定新成员"), 15, QFont::Medium, DSColor::gray900, this));
-    auto* hint = textLabel(QStringLiteral("成员需先在 orvane-api 注册账号；绑定后双方共享财务。"), 12, QFont::Medium,
+    form->setContentsMargins(ds::margins(ds::spacingSection, ds::spacingLarge));
+    form->setSpacing(ds::spacingMedium);
+    form->addWidget(textLabel(QStringLiteral("绑定新成员"), ds::fontCallout, QFont::Medium, DSColor::gray900, this));
+    auto* hint = textLabel(QStringLiteral("成员需先在 orvane-api 注册账号；绑定后双方共享财务。"), ds::fontFootnote, QFont::Medium,
                            DSColor::gray500, this);
     hint->setWordWrap(true);
     form->addWidget(hint);
     auto* bindRow = new QHBoxLayout;
-    bindRow->setSpacing(8);
+    bindRow->setSpacing(ds::spacingSmall);
     m_bindField = new QLineEdit(this);
     m_bindField->setObjectName(QStringLiteral("bindUsernameLineEdit"));
     m_bindField->setPlaceholderText(QStringLiteral("用户名（如 selka）"));
     m_bindField->setAccessibleName(QStringLiteral("成员用户名"));
-    m_bindField->setFont(Fonts::ui(14));
+    m_bindField->setFont(Fonts::ui(ds::fontBody));
     m_bindField->setMinimumHeight(30);
     bindRow->addWidget(m_bindField, 1);
     m_bindButton = new login::FilledButton(QStringLiteral("绑定"), 6, this);
@@ -112,7 +113,7 @@ RelationManagementView::RelationManagementView(AppState& app, OrvaneAPIClient& c
     m_bindSpinner = new Spinner(14, this);
     bindRow->addWidget(m_bindSpinner);
     form->addLayout(bindRow);
-    m_error = textLabel(QString(), 15, QFont::Normal, DSColor::expense, this);
+    m_error = textLabel(QString(), ds::fontCallout, QFont::Normal, DSColor::expense, this);
     m_error->setObjectName(QStringLiteral("relationErrorLabel"));
     m_error->setWordWrap(true);
     form->addWidget(m_error);

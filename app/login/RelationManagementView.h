@@ -19,7 +19,6 @@ namespace kovalt {
 
 class AppState;
 class KitLabel;
-class OrvaneAPIClient;
 class Spinner;
 
 namespace login {
@@ -30,7 +29,7 @@ class RelationManagementView : public QDialog {
     Q_OBJECT
 public:
     //! Window-modal over `parent`; loads the profile each time it is shown.
-    RelationManagementView(AppState& app, OrvaneAPIClient& client, QWidget* parent = nullptr);
+    explicit RelationManagementView(AppState& app, QWidget* parent = nullptr);
 
     RelationManagementModel& model() const { return *m_model; }
 

@@ -64,7 +64,7 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
     const DraftCardModel& m = m_model;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kStripe + kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(12);
+    column->setSpacing(ds::spacing);
 
     auto* header = new QHBoxLayout;
     QFont titleFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
@@ -90,8 +90,8 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
     amountRow->addStretch(1);
     if (m.showsCategory()) {
         ChipLabel::Look look{Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray700, DSColor::indigoSoft};
-        look.padH = 10;
-        look.padV = 4;
+        look.padH = ds::spacingMedium;
+        look.padV = ds::spacingTight;
         auto* chip = new ChipLabel(*m.category, look, this);
         chip->setObjectName(QStringLiteral("category"));
         amountRow->addWidget(chip, 0, Qt::AlignVCenter);
@@ -109,11 +109,11 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
         auto* box = new RoundedBox(DSColor::gray50, 1.0, 8, this);
         box->setObjectName(QStringLiteral("splitBox"));
         auto* lines = new QVBoxLayout(box);
-        lines->setContentsMargins(10, 8, 10, 8);
-        lines->setSpacing(4);
+        lines->setContentsMargins(ds::margins(ds::spacingMedium, ds::spacingSmall));
+        lines->setSpacing(ds::spacingTight);
         auto* head = new QHBoxLayout;
         auto* count = symbolText(QStringLiteral("list.bullet"), ds::fontCaption, m.itemCountText(),
-                                 Fonts::ui(ds::fontCaption), DSColor::gray500, 4, box);
+                                 Fonts::ui(ds::fontCaption), DSColor::gray500, ds::spacingTight, box);
         count->setObjectName(QStringLiteral("itemCount"));
         head->addWidget(count);
         head->addStretch(1);
@@ -124,16 +124,16 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
         }
         lines->addLayout(head);
         auto* rows = new QVBoxLayout;
-        rows->setSpacing(2);
+        rows->setSpacing(ds::spacingHairline);
         for (const auto& item : m.shownItems()) {
             auto* row = new QHBoxLayout;
-            row->setSpacing(8);
+            row->setSpacing(ds::spacingSmall);
             row->addWidget(new Dot(box), 0, Qt::AlignVCenter);
             auto* name = new KitLabel(item.name, Fonts::ui(ds::fontCaption), DSColor::gray700, box);
             name->setObjectName(QStringLiteral("itemName"));
             row->addWidget(name);
             row->addStretch(1);
-            row->addSpacing(6);
+            row->addSpacing(ds::spacingCompact);
             row->addWidget(new KitLabel(m.itemAmountText(item), Fonts::figures(ds::fontCaption, QFont::Medium),
                                         DSColor::gray700, box));
             rows->addLayout(row);
@@ -148,10 +148,10 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
     }
 
     auto* meta = new QHBoxLayout;
-    meta->setSpacing(12);
+    meta->setSpacing(ds::spacing);
     if (m.date) {
         auto* date = symbolText(QStringLiteral("calendar"), ds::fontCaption, *m.date, Fonts::ui(ds::fontCaption),
-                                DSColor::gray500, 4, this);
+                                DSColor::gray500, ds::spacingTight, this);
         date->setObjectName(QStringLiteral("date"));
         meta->addWidget(date);
     }
@@ -164,8 +164,8 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
     column->addLayout(meta);
 
     auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 2, 0, 0);
-    actions->setSpacing(8);
+    actions->setContentsMargins(0, ds::spacingHairline, 0, 0);
+    actions->setSpacing(ds::spacingSmall);
     m_skip = DSButton::ghost(QStringLiteral("跳过"), DSColor::gray500, this);
     m_skip->setObjectName(QStringLiteral("skipButton"));
     connect(m_skip, &QAbstractButton::clicked, this, &DraftCard::skipRequested);

@@ -3,8 +3,7 @@
 
 #include "app/review/PendingCardModel.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/client/OrvaneAPIClient.h"
-#include "core/client/OrvaneAPIError.h"
+#include "core/chat/KovaltChatStore.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/records/TimeDomainModels.h"
@@ -91,10 +90,10 @@ const QString PendingEditModel::kAccountMessage = QStringLiteral("请先选择�
 const QString PendingEditModel::kSplitMessage =
     QStringLiteral("拆分模式需至少一行有效明细 · 想取消拆分请把付款人改回 我 / Selka");
 
-PendingEditContext PendingEditContext::of(FinanceStore* finance, TimeStore* time, OrvaneAPIClient* client)
+PendingEditContext PendingEditContext::of(FinanceStore* finance, TimeStore* time, KovaltChatStore* chat)
 {
     PendingEditContext c;
-    c.client = client;
+    c.chat = chat;
     QPointer<FinanceStore> f(finance);
     QPointer<TimeStore> t(time);
     c.accounts = [f] { return f ? f->accounts() : std::vector<Account>{}; };
@@ -104,9 +103,9 @@ PendingEditContext PendingEditContext::of(FinanceStore* finance, TimeStore* time
     return c;
 }
 
-PendingEditContext PendingEditContext::of(AppState& app, OrvaneAPIClient* client)
+PendingEditContext PendingEditContext::of(AppState& app, KovaltChatStore* chat)
 {
-    return of(&app.finance(), &app.time(), client);
+    return of(&app.finance(), &app.time(), chat);
 }
 
 PendingEditModel::PendingEditModel(PendingItem item, bool offersSaveAndConfirm, PendingEditContext context,
@@ -115,7 +114,6 @@ PendingEditModel::PendingEditModel(PendingItem item, bool offersSaveAndConfirm, 
     , m_item(std::move(item))
     , m_offersSaveAndConfirm(offersSaveAndConfirm)
     , m_context(std::move(context))
-    , m_client(m_context.client ? m_context.client : &OrvaneAPIClient::shared())
     , m_clock(m_context.clock ? m_context.clock : &Clock::system())
 {
     for (const auto& notifier : m_context.notifiers)
@@ -574,27 +572,21 @@ QCoro::Task<void> PendingEditModel::save(bool thenConfirm)
         co_return;
     }
 
-    OrvaneAPIClient* client = m_client;
-    const QString id = m_item.id;
-    AnyDict payload = std::get<AnyDict>(std::move(built));
-    std::optional<PendingItem> stored;
-    std::optional<QString> failure;
-    try {
-        auto sending = client->updatePending(id, std::move(payload));
-        PendingItem reply = co_await std::move(sending);
-        stored = std::move(reply);
-    } catch (const OrvaneAPIError& e) {
-        failure = e.userMessage();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    StoreReply<PendingItem> reply;
+    if (m_context.chat) {
+        auto sending = m_context.chat->updatePending(m_item.id, std::get<AnyDict>(std::move(built)));
+        reply = co_await std::move(sending);
+    } else {
+        // The session the item came from has closed meanwhile.
+        reply.error = QStringLiteral("会话已关闭，未能保存");
     }
     if (!self)
         co_return;
     m_saving = false;
-    m_errorMessage = failure;
+    m_errorMessage = reply.error;
     emit changed();
-    if (stored)
-        emit saved(*stored, thenConfirm && m_offersSaveAndConfirm);
+    if (reply.value)
+        emit saved(*reply.value, thenConfirm && m_offersSaveAndConfirm);
     emit saveEnded();
 }
 

@@ -2,7 +2,8 @@
 // The pending edit sheet's state and rules: every payload key as an editable text, the split rows,
 // the editors' adapters (fallbacks shown, never written), the split sum check, the duration
 // recompute, and the save: validation, the payload rebuilt from the received one with only the
-// keys the user changed replaced (each keeping its JSON type), and PATCH /pending/<id>. QtCore only.
+// keys the user changed replaced (each keeping its JSON type), sent through the item's chat store.
+// QtCore only.
 #pragma once
 
 #include "core/Clock.h"
@@ -28,7 +29,7 @@ namespace kovalt {
 
 class AppState;
 class FinanceStore;
-class OrvaneAPIClient;
+class KovaltChatStore;
 class TimeStore;
 
 //! One split row of the sheet.
@@ -43,15 +44,15 @@ struct SplitItemDraft {
 //! Where the sheet reads its choices and sends its save. The lists are read each time they are
 //! asked for, so they follow the stores; `notifiers` are the stores whose changed() re-reads them.
 struct PendingEditContext {
-    OrvaneAPIClient* client = nullptr; //!< OrvaneAPIClient::shared() when null
-    const Clock* clock = nullptr;      //!< Clock::system() when null
+    QPointer<KovaltChatStore> chat; //!< the store the item belongs to: the save goes through it
+    const Clock* clock = nullptr;   //!< Clock::system() when null
     std::function<std::vector<Account>()> accounts;
     std::function<std::vector<FinanceCategory>()> financeCategories;
     std::function<std::vector<TimeCategory>()> timeCategories;
     std::vector<QPointer<QObject>> notifiers;
 
-    static PendingEditContext of(FinanceStore* finance, TimeStore* time, OrvaneAPIClient* client = nullptr);
-    static PendingEditContext of(AppState& app, OrvaneAPIClient* client = nullptr);
+    static PendingEditContext of(FinanceStore* finance, TimeStore* time, KovaltChatStore* chat);
+    static PendingEditContext of(AppState& app, KovaltChatStore* chat);
 };
 
 class PendingEditModel final : public QObject {
@@ -148,7 +149,6 @@ private:
     PendingItem m_item;
     bool m_offersSaveAndConfirm;
     PendingEditContext m_context;
-    OrvaneAPIClient* m_client;
     const Clock* m_clock;
     std::map<QString, QString> m_fields;
     std::vector<SplitItemDraft> m_items;

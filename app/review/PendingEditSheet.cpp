@@ -6,6 +6,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/AccountWidgets.h"
 #include "core/store/Detach.h"
@@ -91,7 +92,7 @@ PendingEditSheet::PendingEditSheet(PendingEditModel* model, QWidget* parent)
         quote->setObjectName(QStringLiteral("sourceQuote"));
         quote->setMaximumWidth(260);
         quote->setText(quote->fontMetrics().elidedText(*source, Qt::ElideRight, 260));
-        quote->setToolTip(source->toHtmlEscaped());
+        quote->setToolTip(plainToolTip(*source));
         header->addWidget(quote);
     }
     layout->addLayout(header);

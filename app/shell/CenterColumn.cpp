@@ -49,8 +49,8 @@ QString placeholderMessage(OrganID organ)
 
 } // namespace
 
-CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent, OrvaneAPIClient* client)
-    : QWidget(parent), m_model(model), m_clock(clock), m_client(client)
+CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_model(model), m_clock(clock)
 {
     setObjectName(QStringLiteral("centerColumn"));
     setMinimumWidth(400);
@@ -122,7 +122,7 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
         // reloads the ledger.
         KovaltChatStore* chat = &m_model.appState().sessions().activeStore();
         m_chat = chat;
-        FinanceScreenContext context{m_client, &m_clock, chat};
+        FinanceScreenContext context{&m_clock, chat};
         context.openRelayTokenSetup = [](QWidget* parent, std::function<void()> onSaved) {
             BrellinTokenSetupModel::Options options;
             options.onSaved = std::move(onSaved);

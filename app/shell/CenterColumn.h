@@ -15,13 +15,12 @@ namespace kovalt {
 class Clock;
 class HomeView;
 class KovaltChatStore;
-class OrvaneAPIClient;
 class KitLabel;
 
 class CenterColumn : public QWidget {
     Q_OBJECT
 public:
-    CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent = nullptr, OrvaneAPIClient* client = nullptr);
+    CenterColumn(RootViewModel& model, const Clock& clock, QWidget* parent = nullptr);
     //! The page now shown.
     QWidget* currentPage() const;
     HomeView* homeView() const { return m_home; }
@@ -36,7 +35,6 @@ private:
 
     RootViewModel& m_model;
     const Clock& m_clock;
-    OrvaneAPIClient* m_client;
     KitLabel* m_title;
     QStackedWidget* m_pages;
     QScrollArea* m_homeScroll;

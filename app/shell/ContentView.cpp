@@ -47,8 +47,7 @@ namespace kovalt {
 
 void ContentView::openAccountSwitcher()
 {
-    auto* sheet = m_options.client ? new AccountSwitcherView(m_appState, *m_options.client, window())
-                                   : new AccountSwitcherView(m_appState, window());
+    auto* sheet = new AccountSwitcherView(m_appState, window());
     sheet->setObjectName(QStringLiteral("accountSwitcher"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<KovaltRootView> root = m_root;

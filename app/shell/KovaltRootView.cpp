@@ -142,11 +142,11 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     panes->addWidget(m_sidebar);
     m_leftDivider = new Divider(this);
     panes->addWidget(m_leftDivider);
-    m_center = new CenterColumn(m_model, clock, this, options.client);
+    m_center = new CenterColumn(m_model, clock, this);
     panes->addWidget(m_center, 1);
     m_rightDivider = new Divider(this);
     panes->addWidget(m_rightDivider);
-    m_right = new RightDashboard(m_model, this, options.client, &clock);
+    m_right = new RightDashboard(m_model, this, &clock);
     panes->addWidget(m_right);
     outer->addLayout(panes, 1);
 

@@ -23,12 +23,10 @@ class RightDashboard;
 class Sidebar;
 
 class KeychainStore;
-class OrvaneAPIClient;
 
 struct RootViewOptions {
     const Clock* clock = nullptr;                 //!< Clock::system() when null
     KeychainStore* credentials = nullptr;         //!< the shared store when null (sign-in names)
-    OrvaneAPIClient* client = nullptr;            //!< the shared client when null (relations sheet)
     GlobalActivityBarModel::Options activityBar;  //!< its clock defaults to `clock`
     MacUpdateChecker::Options updates;
     ChatAgentPoller::Options chatPolling;

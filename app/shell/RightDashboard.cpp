@@ -16,7 +16,7 @@
 
 namespace kovalt {
 
-RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, OrvaneAPIClient* client, const Clock* clock)
+RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, const Clock* clock)
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("rightDashboard"));
@@ -37,7 +37,7 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, OrvaneAPIC
     // The exchange-rate and time cards belong to their sections and are not built yet.
     column->addWidget(new EmptyStateCard(QStringLiteral("dollarsign.circle"), QStringLiteral("AUD → CNY"),
                                          QStringLiteral("汇率卡片待接入"), std::nullopt, m_dashboard));
-    m_finance = new FinanceWidget(model.appState(), client, clock, m_dashboard);
+    m_finance = new FinanceWidget(model.appState(), clock, m_dashboard);
     column->addWidget(m_finance);
     connect(&model, &RootViewModel::financeRefreshSignalChanged, m_finance,
             [this] { m_finance->setRefreshTrigger(int(m_model.financeRefreshSignal())); });

@@ -14,13 +14,11 @@ namespace kovalt {
 class DDLDashboardCard;
 class FinanceWidget;
 class KovaltChatStore;
-class OrvaneAPIClient;
 
 class RightDashboard : public QWidget {
     Q_OBJECT
 public:
-    explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr, OrvaneAPIClient* client = nullptr,
-                            const Clock* clock = nullptr);
+    explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
     DDLDashboardCard* deadlineCard() const { return m_deadlines; }
     FinanceWidget* financeCard() const { return m_finance; }
     //! The conversation of the active session (rebuilt when another session or user is active).

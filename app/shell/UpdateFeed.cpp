@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/UpdateFeed.h"
 
+#include "core/records/Json.h"
+
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -92,7 +93,13 @@ bool verifySignature(const QByteArray& message, const QByteArray& signature, con
 
 std::optional<Manifest> parseManifest(const QByteArray& bytes)
 {
-    const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    // The strict core: the JSON library alone stops at a NUL and takes the object before it.
+    Json j;
+    try {
+        j = json::parse(bytes);
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
     if (!j.is_object())
         return std::nullopt;
     Manifest m;

@@ -169,6 +169,7 @@ void AppState::beginUser(std::optional<QString> account)
     const UserScope user{std::move(account), m_generation};
     for (StoreBase* store : stores())
         store->resetForUser(user);
+    m_conversation->resetForUser();
     rebuildSessions(user.account);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/client/AuthModels.h"
+#include "core/client/CancelToken.h"
 #include "core/finance/AssetsStore.h"
 #include "core/store/AuthFailure.h"
 #include "core/body/BodyStore.h"
@@ -119,19 +120,30 @@ public:
     //! longer current changes nothing.
     void handleAuthFailure(const AuthFailure& failure);
 
-    //! Signs in, stores the account under the name the server returned and makes it current,
-    //! then bootstraps. Throws the client's or the credential store's error; when the profile
-    //! cannot be fetched the account stays stored but the previously current one is current
-    //! again, and nothing else changes.
+    //! Signs in and stores the account under the name the server returned, fetches its profile
+    //! with its own token while the previous account stays current, then switches to it as
+    //! switchUser does and bootstraps. Throws the client's or the credential store's error; when
+    //! the profile cannot be fetched the account stays stored, not current, and nothing else
+    //! changes.
     QCoro::Task<void> login(QString username, QString password);
     //! Makes another stored account current and bootstraps as that user. A name that is not
     //! stored is refused (the credential store's error) and nothing changes.
     QCoro::Task<void> switchUser(QString username);
-    //! Removes a stored account and its files on this device; forgetting the current one signs
-    //! out. Throws the credential store's error.
+    //! Removes a stored account, its files and its settings group on this device; forgetting the
+    //! current one signs out. Throws the credential store's error.
     QCoro::Task<void> forgetUser(QString username);
     //! Stores a single token that names no account, then bootstraps.
     QCoro::Task<void> saveToken(QString token);
+
+    // ---- the signed-in user's relations (the member relations sheet) -----------------------------
+    // Each throws the client's or the credential store's error; a rejected token signs out first,
+    // as a store's failure does. They leave currentUser alone: the sheet sets it after its load.
+
+    //! GET /auth/me.
+    QCoro::Task<UserProfile> loadProfile(CancelToken cancel = {});
+    QCoro::Task<AnyDict> addRelation(AddRelationRequest request);
+    QCoro::Task<AnyDict> transferOwner(TransferOwnerRequest request);
+    QCoro::Task<GenericOK> removeRelation(std::int64_t memberID);
 
     //! Writes range, return target, then the request, so both are in place when the root view
     //! acts on the request.
@@ -162,6 +174,9 @@ private:
     void rebuildSessions(const std::optional<QString>& account);
     //! A new user: every store drops what it holds and shows `account`'s snapshots.
     void beginUser(std::optional<QString> account);
+    //! Makes a stored account the one requests run as. Throws the credential store's error when
+    //! nothing changed; a failure after the mirror file changed is logged and goes through.
+    QCoro::Task<void> makeCurrent(QString username);
     StoreContext storeContext() const;
     QCoro::Task<void> removeRejectedAccount(QString account);
     //! GET /auth/me, or nothing when it fails; the stores' own loads report a rejected token.

@@ -6,8 +6,7 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
-
-#include <QPointer>
+#include "core/store/RowEdits.h"
 
 #include <algorithm>
 
@@ -22,38 +21,6 @@ const QString kDietZone = QStringLiteral("Australia/Melbourne");
 
 // One counter for every placeholder of the process: diet entries, workouts and metrics alike.
 std::int64_t g_tempIDCounter = -1;
-
-template <class T>
-std::optional<std::size_t> indexOfID(const std::vector<T>& list, std::int64_t id)
-{
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].id == id)
-            return i;
-    return std::nullopt;
-}
-
-template <class T>
-bool containsID(const std::vector<T>& list, std::int64_t id)
-{
-    return indexOfID(list, id).has_value();
-}
-
-// Puts back the records with `id` that a delete removed, at their old places, unless the list
-// holds that id again (a reload brought it back, or it was never there).
-template <class T>
-bool restoreRemoved(std::vector<T>& list, const std::vector<T>& before, std::int64_t id)
-{
-    if (containsID(list, id))
-        return false;
-    bool restored = false;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i].id != id)
-            continue;
-        list.insert(list.begin() + std::ptrdiff_t(std::min(i, list.size())), before[i]);
-        restored = true;
-    }
-    return restored;
-}
 
 } // namespace
 
@@ -108,8 +75,7 @@ void BodyStore::raiseChangeVersion()
 
 QCoro::Task<void> BodyStore::refresh(std::optional<QString> date)
 {
-    QPointer<BodyStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     const QString day = date.value_or(today());
     OrvaneAPIClient* client = &api();
 
@@ -123,7 +89,7 @@ QCoro::Task<void> BodyStore::refresh(std::optional<QString> date)
     std::optional<BodyMetricsLatest> gotLatest = co_await join.take(std::move(latest));
     std::optional<BodyTargets> gotTargets = co_await join.take(std::move(targets));
 
-    if (!self || !isCurrent(generation))
+    if (!current)
         co_return;
     if (join.failure()) {
         handle(join.failure(), m_state);
@@ -141,63 +107,36 @@ QCoro::Task<void> BodyStore::refresh(std::optional<QString> date)
 
 QCoro::Task<void> BodyStore::refreshDietAfterChatCommit(std::optional<QString> date)
 {
-    QPointer<BodyStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     const QString day = date.value_or(today());
     co_await loadDiet(day);
-    if (!self)
+    if (!current)
         co_return;
     co_await refresh(day);
-    if (self && isCurrent(generation))
+    if (current)
         raiseChangeVersion();
 }
 
 QCoro::Task<void> BodyStore::loadDiet(QString date)
 {
-    QPointer<BodyStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
-    std::optional<DietDay> reply;
-    std::exception_ptr failure;
-    try {
-        auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDiet(date); });
-        DietDay day = co_await std::move(request);
-        reply = std::move(day);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDiet(date); });
+    Settled<DietDay> day = co_await send(std::move(request), m_state);
+    if (!day)
         co_return;
-    if (failure) {
-        handle(failure, m_state);
-        co_return;
-    }
-    edit(m_diet, [&](std::optional<DietDay>& d) { d = std::move(reply); });
+    edit(m_diet, [&](std::optional<DietDay>& d) { d = std::move(*day); });
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
 }
 
 QCoro::Task<void> BodyStore::loadFitness(QString from, QString to)
 {
-    QPointer<BodyStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
-    std::optional<std::vector<FitnessEntry>> reply;
-    std::exception_ptr failure;
-    try {
-        auto request = client->withRetry(
-            kAttempts, [client, from, to] { return client->bodyFitness(from, to, kFitnessLimit); });
-        std::vector<FitnessEntry> list = co_await std::move(request);
-        reply = std::move(list);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    auto request =
+        client->withRetry(kAttempts, [client, from, to] { return client->bodyFitness(from, to, kFitnessLimit); });
+    Settled<std::vector<FitnessEntry>> list = co_await send(std::move(request), m_state);
+    if (!list)
         co_return;
-    if (failure) {
-        handle(failure, m_state);
-        co_return;
-    }
-    assign(m_fitness, std::move(*reply));
+    assign(m_fitness, std::move(*list));
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
 }
 
@@ -251,19 +190,19 @@ QCoro::Task<DietPendingCard> BodyStore::parseDietRecord(QString rawText, QString
 
 QCoro::Task<DietEntry> BodyStore::commitDietPending(DietPendingCard card)
 {
-    QPointer<BodyStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     const QString id = card.id;
     const QString day = card.date;
     DietPendingCommitRequest body{std::move(card)};
-    DietEntry entry = co_await api().bodyCommitDietPending(id, std::move(body));
-    if (!self)
+    auto commit = api().bodyCommitDietPending(id, std::move(body));
+    DietEntry entry = co_await std::move(commit);
+    if (!current)
         co_return entry;
     co_await loadDiet(day);
-    if (!self)
+    if (!current)
         co_return entry;
     co_await refresh(day);
-    if (self && isCurrent(generation))
+    if (current)
         raiseChangeVersion();
     co_return entry;
 }
@@ -278,16 +217,52 @@ void BodyStore::setDietEntries(std::vector<DietEntry> entries)
     });
 }
 
-void BodyStore::reportEditFailure(std::exception_ptr failure)
+template <class Change>
+void BodyStore::editDay(const QString& day, Change change)
 {
+    if (!m_diet || m_diet->date != day)
+        return;
+    std::vector<DietEntry> entries = m_diet->entries;
+    if (change(entries))
+        setDietEntries(std::move(entries));
+}
+
+void BodyStore::showEditStarted()
+{
+    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     raiseChangeVersion();
-    handle(failure, m_state);
+}
+
+template <class T, class Apply>
+QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, Undo undo, Apply apply)
+{
+    // A refused edit raises the counter again, so that body screens reload what they show.
+    Undo undoAndCount = [this, undo] {
+        if (undo)
+            undo();
+        raiseChangeVersion();
+    };
+    return sendThen(std::move(request), m_state, std::move(undoAndCount), std::move(apply));
+}
+
+template <class T>
+QCoro::Task<void> BodyStore::sendDayEdit(QCoro::Task<T> request, QString day)
+{
+    // Nothing of that day is shown: it loads once the server has taken the edit.
+    Settled<T> done = co_await send(std::move(request), m_state);
+    if (!done)
+        co_return;
+    const Guard current = guard();
+    co_await loadDiet(day);
+    if (current)
+        bumpAndRefreshOverviewIfToday(day);
 }
 
 void BodyStore::addDiet(CreateDietRequest request)
 {
-    if (!m_diet || m_diet->date != request.date) {
-        detach(sendDietCreate(std::move(request), std::nullopt, user().generation), "adding a diet entry");
+    const QString day = request.date;
+    if (!m_diet || m_diet->date != day) {
+        detach(sendDayEdit(api().bodyCreateDiet(std::move(request)), day), "adding a diet entry");
         return;
     }
     const std::int64_t id = nextPlaceholderID();
@@ -305,168 +280,69 @@ void BodyStore::addDiet(CreateDietRequest request)
                           request.source.value_or(QStringLiteral("manual")),
                           request.notes,
                           nowStamp()};
-    std::vector<DietEntry> entries = m_diet->entries;
-    entries.push_back(std::move(placeholder));
-    setDietEntries(std::move(entries));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendDietCreate(std::move(request), id, user().generation), "adding a diet entry");
-}
-
-QCoro::Task<void> BodyStore::sendDietCreate(CreateDietRequest request, std::optional<std::int64_t> placeholder,
-                                            std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    const QString day = request.date;
-    std::optional<DietEntry> stored;
-    std::exception_ptr failure;
-    try {
-        DietEntry entry = co_await api().bodyCreateDiet(std::move(request));
-        stored = std::move(entry);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    const bool dayLoaded = m_diet && m_diet->date == day;
-    if (!placeholder) {
-        if (failure) {
-            handle(failure, m_state);
-            co_return;
-        }
-        co_await loadDiet(day);
-        if (self && isCurrent(generation))
-            bumpAndRefreshOverviewIfToday(day);
-        co_return;
-    }
-    if (failure) {
-        // Only the placeholder goes; other edits of the day stay.
-        if (dayLoaded && containsID(m_diet->entries, *placeholder)) {
-            std::vector<DietEntry> entries = m_diet->entries;
-            std::erase_if(entries, [&](const DietEntry& e) { return e.id == *placeholder; });
-            setDietEntries(std::move(entries));
-        }
-        reportEditFailure(failure);
-        co_return;
-    }
-    if (!dayLoaded)
-        co_return;
-    if (const auto at = indexOfID(m_diet->entries, *placeholder)) {
-        std::vector<DietEntry> entries = m_diet->entries;
-        entries[*at] = std::move(*stored);
-        setDietEntries(std::move(entries));
-    }
-    bumpAndRefreshOverviewIfToday(day);
+    editDay(day, [&](std::vector<DietEntry>& entries) {
+        entries.push_back(std::move(placeholder));
+        return true;
+    });
+    showEditStarted();
+    // Only the placeholder goes; other edits of the day stay.
+    Undo undo = [this, id, day] { editDay(day, [id](auto& entries) { return !takeOutRows(entries, id).empty(); }); };
+    auto stored = [this, id, day](DietEntry& entry) {
+        if (!m_diet || m_diet->date != day)
+            return;
+        editDay(day, [&](std::vector<DietEntry>& entries) {
+            const auto at = rowIndex(entries, id);
+            if (at)
+                entries[*at] = std::move(entry);
+            return at.has_value();
+        });
+        bumpAndRefreshOverviewIfToday(day);
+    };
+    detach(sendEdit(api().bodyCreateDiet(std::move(request)), std::move(undo), std::move(stored)),
+           "adding a diet entry");
 }
 
 void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString date)
 {
-    const bool local = m_diet && m_diet->date == date && containsID(m_diet->entries, id);
+    const bool local = m_diet && m_diet->date == date && rowIndex(m_diet->entries, id);
     if (!local) {
-        detach(sendDietUpdate(id, std::move(request), std::move(date), std::nullopt, user().generation),
-               "changing a diet entry");
+        detach(sendDayEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(date)), "changing a diet entry");
         return;
     }
-    std::vector<DietEntry> entries = m_diet->entries;
-    const std::size_t at = *indexOfID(entries, id);
-    DietEntry before = entries[at];
-    entries[at] = applyDietPatch(entries[at], request);
-    setDietEntries(std::move(entries));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendDietUpdate(id, std::move(request), std::move(date), std::move(before), user().generation),
+    const DietEntry before = m_diet->entries[*rowIndex(m_diet->entries, id)];
+    const DietEntry after = applyDietPatch(before, request);
+    editDay(date, [&](std::vector<DietEntry>& entries) { return replaceRow(entries, after).has_value(); });
+    showEditStarted();
+    // The entry as it was before this patch, while it shows the patch; the rest of the day stays.
+    Undo undo = [this, before, after, date] {
+        editDay(date, [&](std::vector<DietEntry>& entries) { return revertRow(entries, before, after); });
+    };
+    auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
+    detach(sendEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(undo), std::move(stored)),
            "changing a diet entry");
-}
-
-QCoro::Task<void> BodyStore::sendDietUpdate(std::int64_t id, UpdateDietRequest request, QString date,
-                                            std::optional<DietEntry> before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyUpdateDiet(id, std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!before) {
-        if (failure) {
-            handle(failure, m_state);
-            co_return;
-        }
-        co_await loadDiet(date);
-        if (self && isCurrent(generation))
-            bumpAndRefreshOverviewIfToday(date);
-        co_return;
-    }
-    if (failure) {
-        // The entry as it was before this patch; the rest of the day stays as it is now.
-        if (m_diet && m_diet->date == date) {
-            if (const auto at = indexOfID(m_diet->entries, id)) {
-                std::vector<DietEntry> entries = m_diet->entries;
-                entries[*at] = std::move(*before);
-                setDietEntries(std::move(entries));
-            }
-        }
-        reportEditFailure(failure);
-        co_return;
-    }
-    bumpAndRefreshOverviewIfToday(date);
 }
 
 void BodyStore::deleteDiet(std::int64_t id, QString date)
 {
     if (!m_diet || m_diet->date != date) {
-        detach(sendDietDelete(id, std::move(date), std::nullopt, user().generation), "deleting a diet entry");
+        detach(sendDayEdit(api().bodyDeleteDiet(id), std::move(date)), "deleting a diet entry");
         return;
     }
-    std::vector<DietEntry> before = m_diet->entries;
-    std::vector<DietEntry> entries = before;
-    std::erase_if(entries, [id](const DietEntry& e) { return e.id == id; });
+    std::vector<DietEntry> entries = m_diet->entries;
+    const RemovedRows<DietEntry> removed = takeOutRows(entries, id);
     setDietEntries(std::move(entries));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendDietDelete(id, std::move(date), std::move(before), user().generation), "deleting a diet entry");
-}
-
-QCoro::Task<void> BodyStore::sendDietDelete(std::int64_t id, QString date,
-                                            std::optional<std::vector<DietEntry>> before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyDeleteDiet(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!before) {
-        if (failure) {
-            handle(failure, m_state);
-            co_return;
-        }
-        co_await loadDiet(date);
-        if (self && isCurrent(generation))
-            bumpAndRefreshOverviewIfToday(date);
-        co_return;
-    }
-    if (failure) {
-        if (m_diet && m_diet->date == date) {
-            std::vector<DietEntry> entries = m_diet->entries;
-            if (restoreRemoved(entries, *before, id))
-                setDietEntries(std::move(entries));
-        }
-        reportEditFailure(failure);
-        co_return;
-    }
-    bumpAndRefreshOverviewIfToday(date);
+    showEditStarted();
+    Undo undo = [this, removed, date] {
+        editDay(date, [&](std::vector<DietEntry>& rows) { return putBackRows(rows, removed); });
+    };
+    auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
+    detach(sendEdit(api().bodyDeleteDiet(id), std::move(undo), std::move(stored)), "deleting a diet entry");
 }
 
 void BodyStore::addFitness(CreateFitnessRequest request)
 {
     const std::int64_t id = nextPlaceholderID();
+    const QString day = request.date;
     FitnessEntry placeholder{id,
                              request.date,
                              request.workout_type,
@@ -478,111 +354,55 @@ void BodyStore::addFitness(CreateFitnessRequest request)
                              request.source.value_or(QStringLiteral("manual")),
                              nowStamp()};
     edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list.insert(list.begin(), std::move(placeholder)); });
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendFitnessCreate(std::move(request), id, user().generation), "adding a workout");
-}
-
-QCoro::Task<void> BodyStore::sendFitnessCreate(CreateFitnessRequest request, std::int64_t placeholder,
-                                               std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    const QString day = request.date;
-    std::optional<FitnessEntry> stored;
-    std::exception_ptr failure;
-    try {
-        FitnessEntry entry = co_await api().bodyCreateFitness(std::move(request));
-        stored = std::move(entry);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        if (containsID(m_fitness, placeholder))
-            edit(m_fitness, [&](std::vector<FitnessEntry>& list) {
-                std::erase_if(list, [&](const FitnessEntry& e) { return e.id == placeholder; });
-            });
-        reportEditFailure(failure);
-        co_return;
-    }
-    if (const auto at = indexOfID(m_fitness, placeholder))
-        edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list[*at] = std::move(*stored); });
-    bumpAndRefreshOverviewIfToday(day);
+    showEditStarted();
+    Undo undo = [this, id] { editIfChanged(m_fitness, [id](auto& list) { return !takeOutRows(list, id).empty(); }); };
+    auto stored = [this, id, day](FitnessEntry& entry) {
+        editIfChanged(m_fitness, [&](std::vector<FitnessEntry>& list) {
+            const auto at = rowIndex(list, id);
+            if (at)
+                list[*at] = std::move(entry);
+            return at.has_value();
+        });
+        bumpAndRefreshOverviewIfToday(day);
+    };
+    detach(sendEdit(api().bodyCreateFitness(std::move(request)), std::move(undo), std::move(stored)),
+           "adding a workout");
 }
 
 void BodyStore::updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date)
 {
-    std::optional<FitnessEntry> before;
-    if (const auto at = indexOfID(m_fitness, id)) {
-        before = m_fitness[*at];
-        edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list[*at] = applyFitnessPatch(list[*at], request); });
+    Undo undo;
+    if (const auto at = rowIndex(m_fitness, id)) {
+        const FitnessEntry before = m_fitness[*at];
+        const FitnessEntry after = applyFitnessPatch(before, request);
+        edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list[*at] = after; });
+        undo = [this, before, after] {
+            editIfChanged(m_fitness, [&](auto& list) { return revertRow(list, before, after); });
+        };
     }
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendFitnessUpdate(id, std::move(request), std::move(date), std::move(before), user().generation),
+    showEditStarted();
+    auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
+    detach(sendEdit(api().bodyUpdateFitness(id, std::move(request)), std::move(undo), std::move(stored)),
            "changing a workout");
-}
-
-QCoro::Task<void> BodyStore::sendFitnessUpdate(std::int64_t id, UpdateFitnessRequest request, QString date,
-                                               std::optional<FitnessEntry> before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyUpdateFitness(id, std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        if (before) {
-            if (const auto at = indexOfID(m_fitness, id))
-                edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list[*at] = std::move(*before); });
-        }
-        reportEditFailure(failure);
-        co_return;
-    }
-    bumpAndRefreshOverviewIfToday(date);
 }
 
 void BodyStore::deleteFitness(std::int64_t id, QString date)
 {
-    std::vector<FitnessEntry> before = m_fitness;
-    std::vector<FitnessEntry> list = m_fitness;
-    std::erase_if(list, [id](const FitnessEntry& e) { return e.id == id; });
-    assign(m_fitness, std::move(list));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendFitnessDelete(id, std::move(date), std::move(before), user().generation), "deleting a workout");
-}
-
-QCoro::Task<void> BodyStore::sendFitnessDelete(std::int64_t id, QString date, std::vector<FitnessEntry> before,
-                                               std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyDeleteFitness(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        std::vector<FitnessEntry> list = m_fitness;
-        if (restoreRemoved(list, before, id))
-            assign(m_fitness, std::move(list));
-        reportEditFailure(failure);
-        co_return;
-    }
-    bumpAndRefreshOverviewIfToday(date);
+    RemovedRows<FitnessEntry> removed;
+    editIfChanged(m_fitness, [&](auto& list) {
+        removed = takeOutRows(list, id);
+        return !removed.empty();
+    });
+    showEditStarted();
+    Undo undo = [this, removed] { editIfChanged(m_fitness, [&](auto& list) { return putBackRows(list, removed); }); };
+    auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
+    detach(sendEdit(api().bodyDeleteFitness(id), std::move(undo), std::move(stored)), "deleting a workout");
 }
 
 void BodyStore::addMetric(CreateMetricRequest request)
 {
     const std::int64_t id = nextPlaceholderID();
+    const QString day = request.date;
     BodyMetric placeholder{id,
                            request.date,
                            request.metric_type,
@@ -594,135 +414,72 @@ void BodyStore::addMetric(CreateMetricRequest request)
     // What the placeholder takes the place of, to put back if the backend refuses it.
     std::optional<BodyMetric> replaced = latest(request.metric_type);
     upsertLatest(placeholder);
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendMetricCreate(std::move(request), id, std::move(replaced), user().generation), "adding a metric");
-}
-
-QCoro::Task<void> BodyStore::sendMetricCreate(CreateMetricRequest request, std::int64_t placeholder,
-                                              std::optional<BodyMetric> replaced, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    const QString day = request.date;
-    std::optional<BodyMetric> stored;
-    std::exception_ptr failure;
-    try {
-        BodyMetric metric = co_await api().bodyCreateMetric(std::move(request));
-        stored = std::move(metric);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        if (const auto at = indexOfID(m_metricsLatest, placeholder)) {
-            edit(m_metricsLatest, [&](std::vector<BodyMetric>& list) {
-                if (replaced && replaced->metric_type == list[*at].metric_type)
-                    list[*at] = std::move(*replaced);
-                else
-                    list.erase(list.begin() + std::ptrdiff_t(*at));
-            });
-        }
-        reportEditFailure(failure);
-        co_return;
-    }
-    upsertLatest(*stored);
-    bumpAndRefreshOverviewIfToday(day);
+    showEditStarted();
+    Undo undo = [this, id, replaced] {
+        editIfChanged(m_metricsLatest, [&](std::vector<BodyMetric>& list) {
+            const auto at = rowIndex(list, id);
+            if (!at)
+                return false;
+            if (replaced && replaced->metric_type == list[*at].metric_type)
+                list[*at] = *replaced;
+            else
+                list.erase(list.begin() + std::ptrdiff_t(*at));
+            return true;
+        });
+    };
+    auto stored = [this, day](BodyMetric& metric) {
+        upsertLatest(metric);
+        bumpAndRefreshOverviewIfToday(day);
+    };
+    detach(sendEdit(api().bodyCreateMetric(std::move(request)), std::move(undo), std::move(stored)), "adding a metric");
 }
 
 void BodyStore::updateMetric(std::int64_t id, UpdateMetricRequest request)
 {
-    std::optional<BodyMetric> before;
-    if (const auto at = indexOfID(m_metricsLatest, id)) {
-        before = m_metricsLatest[*at];
-        edit(m_metricsLatest, [&](std::vector<BodyMetric>& list) {
-            patchField(list[*at].value, request.value);
-            patchField(list[*at].notes, request.notes);
-        });
+    Undo undo;
+    if (const auto at = rowIndex(m_metricsLatest, id)) {
+        const BodyMetric before = m_metricsLatest[*at];
+        BodyMetric after = before;
+        patchField(after.value, request.value);
+        patchField(after.notes, request.notes);
+        edit(m_metricsLatest, [&](std::vector<BodyMetric>& list) { list[*at] = after; });
+        undo = [this, before, after] {
+            editIfChanged(m_metricsLatest, [&](auto& list) { return revertRow(list, before, after); });
+        };
     }
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendMetricUpdate(id, std::move(request), std::move(before), user().generation), "changing a metric");
-}
-
-QCoro::Task<void> BodyStore::sendMetricUpdate(std::int64_t id, UpdateMetricRequest request,
-                                              std::optional<BodyMetric> before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyUpdateMetric(id, std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation) || !failure)
-        co_return;
-    if (before) {
-        if (const auto at = indexOfID(m_metricsLatest, id))
-            edit(m_metricsLatest, [&](std::vector<BodyMetric>& list) { list[*at] = std::move(*before); });
-    }
-    reportEditFailure(failure);
+    showEditStarted();
+    auto stored = [](auto&) {};
+    detach(sendEdit(api().bodyUpdateMetric(id, std::move(request)), std::move(undo), stored), "changing a metric");
 }
 
 void BodyStore::deleteMetric(std::int64_t id)
 {
-    std::vector<BodyMetric> before = m_metricsLatest;
-    std::vector<BodyMetric> list = m_metricsLatest;
-    std::erase_if(list, [id](const BodyMetric& m) { return m.id == id; });
-    assign(m_metricsLatest, std::move(list));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendMetricDelete(id, std::move(before), user().generation), "deleting a metric");
-}
-
-QCoro::Task<void> BodyStore::sendMetricDelete(std::int64_t id, std::vector<BodyMetric> before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().bodyDeleteMetric(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation) || !failure)
-        co_return;
-    std::vector<BodyMetric> list = m_metricsLatest;
-    if (restoreRemoved(list, before, id))
-        assign(m_metricsLatest, std::move(list));
-    reportEditFailure(failure);
+    RemovedRows<BodyMetric> removed;
+    editIfChanged(m_metricsLatest, [&](auto& list) {
+        removed = takeOutRows(list, id);
+        return !removed.empty();
+    });
+    showEditStarted();
+    Undo undo = [this, removed] {
+        editIfChanged(m_metricsLatest, [&](auto& list) { return putBackRows(list, removed); });
+    };
+    auto stored = [](auto&) {};
+    detach(sendEdit(api().bodyDeleteMetric(id), std::move(undo), stored), "deleting a metric");
 }
 
 void BodyStore::saveTargets(BodyTargets targets)
 {
-    BodyTargets before = m_targets;
+    const BodyTargets before = m_targets;
     assign(m_targets, targets);
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    raiseChangeVersion();
-    detach(sendTargets(std::move(targets), std::move(before), user().generation), "saving the targets");
-}
-
-QCoro::Task<void> BodyStore::sendTargets(BodyTargets wanted, BodyTargets before, std::uint64_t generation)
-{
-    QPointer<BodyStore> self(this);
-    const SaveTargetsRequest body = SaveTargetsRequest::from(wanted);
-    std::optional<BodyTargets> stored;
-    std::exception_ptr failure;
-    try {
-        BodyTargets saved = co_await api().bodySaveTargets(body);
-        stored = std::move(saved);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        // Unless a refresh or another save has replaced them meanwhile.
-        if (m_targets == wanted)
-            assign(m_targets, std::move(before));
-        reportEditFailure(failure);
-        co_return;
-    }
-    assign(m_targets, std::move(*stored));
+    showEditStarted();
+    // Unless a refresh or another save has replaced them meanwhile.
+    Undo undo = [this, before, targets] {
+        if (m_targets == targets)
+            assign(m_targets, before);
+    };
+    auto stored = [this](BodyTargets& saved) { assign(m_targets, std::move(saved)); };
+    detach(sendEdit(api().bodySaveTargets(SaveTargetsRequest::from(targets)), std::move(undo), std::move(stored)),
+           "saving the targets");
 }
 
 // ---- shared steps -------------------------------------------------------------------------------

@@ -105,26 +105,18 @@ private:
     void bumpAndRefreshOverviewIfToday(const QString& day);
     void setDietEntries(std::vector<DietEntry> entries);
 
-    // The background halves of the edits.
-    QCoro::Task<void> sendDietCreate(CreateDietRequest request, std::optional<std::int64_t> placeholder,
-                                     std::uint64_t generation);
-    QCoro::Task<void> sendDietUpdate(std::int64_t id, UpdateDietRequest request, QString date,
-                                     std::optional<DietEntry> before, std::uint64_t generation);
-    QCoro::Task<void> sendDietDelete(std::int64_t id, QString date, std::optional<std::vector<DietEntry>> before,
-                                     std::uint64_t generation);
-    QCoro::Task<void> sendFitnessCreate(CreateFitnessRequest request, std::int64_t placeholder, std::uint64_t generation);
-    QCoro::Task<void> sendFitnessUpdate(std::int64_t id, UpdateFitnessRequest request, QString date,
-                                        std::optional<FitnessEntry> before, std::uint64_t generation);
-    QCoro::Task<void> sendFitnessDelete(std::int64_t id, QString date, std::vector<FitnessEntry> before,
-                                        std::uint64_t generation);
-    QCoro::Task<void> sendMetricCreate(CreateMetricRequest request, std::int64_t placeholder,
-                                       std::optional<BodyMetric> replaced, std::uint64_t generation);
-    QCoro::Task<void> sendMetricUpdate(std::int64_t id, UpdateMetricRequest request, std::optional<BodyMetric> before,
-                                       std::uint64_t generation);
-    QCoro::Task<void> sendMetricDelete(std::int64_t id, std::vector<BodyMetric> before, std::uint64_t generation);
-    QCoro::Task<void> sendTargets(BodyTargets wanted, BodyTargets before, std::uint64_t generation);
-    //! After a failed edit: the counter and the message (the caller has undone its own change).
-    void reportEditFailure(std::exception_ptr failure);
+    //! Changes the entries of `day` when that day is the one loaded; `change` says whether it
+    //! changed them.
+    template <class Change>
+    void editDay(const QString& day, Change change);
+    //! What every edit shows at once besides its change: no message, the counter raised.
+    void showEditStarted();
+    //! One edit the store shows already; `apply` takes the server's answer.
+    template <class T, class Apply>
+    QCoro::Task<void> sendEdit(QCoro::Task<T> request, Undo undo, Apply apply);
+    //! An edit of a day that is not loaded: that day loads once the server has taken it.
+    template <class T>
+    QCoro::Task<void> sendDayEdit(QCoro::Task<T> request, QString day);
 
     std::optional<BodyOverview> m_overview;
     std::vector<BodyMetric> m_metricsLatest;

@@ -30,14 +30,36 @@ constexpr qsizetype kErrorExcerpt = 200;
 
 const QString kConnectionLost = QStringLiteral("网络中断，请重试");
 
+QByteArray joinedLines(const QByteArray& body)
+{
+    QByteArray joined = body;
+    return joined.replace('\r', QByteArray()).replace('\n', QByteArray());
+}
+
 // The lines of an error body joined without separators, cut to 200 characters plus "…".
 QString errorExcerpt(const QByteArray& body)
 {
-    QByteArray joined = body;
-    joined.replace('\r', QByteArray()).replace('\n', QByteArray());
-    const QString text = QString::fromUtf8(joined);
+    const QString text = QString::fromUtf8(joinedLines(body));
     const QString head = leadingGraphemes(text, kErrorExcerpt);
     return head.size() < text.size() ? head + QStringLiteral("…") : head;
+}
+
+// Whether the body read so far already makes the whole excerpt: its joined lines pass 200
+// characters. A character still cut at the end is left out; it may yet join the last one.
+bool excerptIsComplete(const QByteArray& body)
+{
+    QByteArray joined = joinedLines(body);
+    for (qsizetype back = 1; back <= 3 && back <= joined.size(); ++back) {
+        const auto c = static_cast<unsigned char>(joined[joined.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length > back)
+            joined.chop(back);
+        break;
+    }
+    const QString text = QString::fromUtf8(joined);
+    return leadingGraphemes(text, kErrorExcerpt).size() < text.size();
 }
 
 } // namespace
@@ -177,8 +199,8 @@ QCoro::Task<AgentClient::Attempt> AgentClient::attempt(const AgentChatRequest& r
         if (!isSuccess()) {
             if (errorBody.size() < kErrorBodyBytes)
                 errorBody += bytes.left(kErrorBodyBytes - errorBody.size());
-            // The excerpt needs no more than this.
-            if (errorBody.size() >= kErrorBodyBytes)
+            // The excerpt needs no more than this; a body that stalls after it is not waited for.
+            if (errorBody.size() >= kErrorBodyBytes || excerptIsComplete(errorBody))
                 abortLater();
             return;
         }

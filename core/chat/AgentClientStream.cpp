@@ -8,7 +8,8 @@ namespace kovalt {
 
 namespace {
 
-// A head or a chunk-size line longer than this is not a reply we can take.
+// A head, or a chunk-size or trailer line, longer than this is not a reply we can take: whole or
+// still arriving (without its terminator, of which a CR or up to three head bytes may be here).
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kMaxLineBytes = 8 * 1024;
 
@@ -222,17 +223,23 @@ bool AgentClientStream::consume(const QByteArray& bytes)
         progress = false;
         switch (m_state) {
         case State::Head: {
-            qsizetype end = m_in.indexOf("\r\n\r\n", m_pos);
+            // Only bytes not searched yet, and the three before them that may start the terminator.
+            const qsizetype from = m_pos + std::max<qsizetype>(0, m_headSearched - 3);
+            qsizetype end = m_in.indexOf("\r\n\r\n", from);
             qsizetype skip = 4;
-            if (const qsizetype bare = m_in.indexOf("\n\n", m_pos); bare >= 0 && (end < 0 || bare < end)) {
+            if (const qsizetype bare = m_in.indexOf("\n\n", from); bare >= 0 && (end < 0 || bare < end)) {
                 end = bare;
                 skip = 2;
             }
             if (end < 0) {
-                if (m_in.size() - m_pos > kMaxHeadBytes)
+                m_headSearched = m_in.size() - m_pos;
+                if (m_headSearched - 3 > kMaxHeadBytes)
                     return broken();
                 break;
             }
+            m_headSearched = 0;
+            if (end - m_pos > kMaxHeadBytes)
+                return broken();
             QByteArray head = m_in.mid(m_pos, end - m_pos);
             head.replace("\r\n", "\n");
             m_pos = end + skip;
@@ -244,10 +251,12 @@ bool AgentClientStream::consume(const QByteArray& bytes)
         case State::ChunkSize: {
             QByteArray line;
             if (!takeLine(line)) {
-                if (m_in.size() - m_pos > kMaxLineBytes)
+                if (m_in.size() - m_pos - 1 > kMaxLineBytes)
                     return broken();
                 break;
             }
+            if (line.size() > kMaxLineBytes)
+                return broken();
             const qsizetype semicolon = line.indexOf(';');
             const QByteArray digits = (semicolon >= 0 ? line.left(semicolon) : line).trimmed();
             bool ok = false;
@@ -288,10 +297,12 @@ bool AgentClientStream::consume(const QByteArray& bytes)
         case State::Trailers: {
             QByteArray line;
             if (!takeLine(line)) {
-                if (m_in.size() - m_pos > kMaxLineBytes)
+                if (m_in.size() - m_pos - 1 > kMaxLineBytes)
                     return broken();
                 break;
             }
+            if (line.size() > kMaxLineBytes)
+                return broken();
             if (line.isEmpty())
                 m_state = State::Done;
             progress = true;

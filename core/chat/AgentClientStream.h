@@ -71,6 +71,7 @@ private:
     bool m_connected = false;
     QByteArray m_in;
     qsizetype m_pos = 0;
+    qsizetype m_headSearched = 0; //!< bytes from m_pos already searched for the end of the head
     QByteArray m_body;
     State m_state = State::Head;
     qint64 m_remaining = 0;

@@ -113,14 +113,17 @@ QCoro::Task<void> BrellinClient::storeBearer(QString token)
 {
     QPointer<BrellinClient> self(this);
     RelayBearerStore* store = m_bearerStore;
+    const std::uint64_t clears = store->clears();
     co_await store->store(token);
-    if (self)
+    if (self && store->clears() == clears) {
         m_bearerCache = token;
+        m_cacheClears = clears;
+    }
 }
 
 QCoro::Task<bool> BrellinClient::hasBearer()
 {
-    if (m_bearerCache)
+    if (cachedBearer())
         co_return true;
     RelayBearerStore* store = m_bearerStore;
     const bool stored = co_await store->hasToken();
@@ -136,18 +139,30 @@ QCoro::Task<void> BrellinClient::clearBearer()
         m_bearerCache.reset();
 }
 
+const std::optional<QString>& BrellinClient::cachedBearer()
+{
+    // "清除" on the token sheet clears the store, not this client: the cleared token stays unused.
+    if (m_bearerCache && m_bearerStore->clears() != m_cacheClears)
+        m_bearerCache.reset();
+    return m_bearerCache;
+}
+
 QCoro::Task<QString> BrellinClient::bearer()
 {
-    if (m_bearerCache) {
+    if (const std::optional<QString>& cached = cachedBearer()) {
         // co_return moves from what it is given: a copy, so the cache keeps its token.
-        QString cached = *m_bearerCache;
-        co_return cached;
+        QString copy = *cached;
+        co_return copy;
     }
     QPointer<BrellinClient> self(this);
     RelayBearerStore* store = m_bearerStore;
+    const std::uint64_t clears = store->clears();
     QString token = co_await store->bearer();
-    if (self)
+    // A token read while a clear began is not kept.
+    if (self && store->clears() == clears) {
         m_bearerCache = token;
+        m_cacheClears = clears;
+    }
     co_return token;
 }
 

@@ -101,6 +101,8 @@ private:
                              std::chrono::milliseconds timeout);
     std::optional<QUrl> endpoint(const QString& name) const;
     QCoro::Task<QString> bearer();
+    //! The cached token, unless the bearer store was cleared since it was read.
+    const std::optional<QString>& cachedBearer();
 
     QUrl m_baseURL;
     RelayBearerStore* m_bearerStore;
@@ -110,6 +112,7 @@ private:
     std::chrono::milliseconds m_idleTimeout;
     QNetworkAccessManager m_network;
     std::optional<QString> m_bearerCache;
+    std::uint64_t m_cacheClears = 0; //!< the store's clears() when the cache was filled
     std::size_t m_requestsInFlight = 0;
 };
 

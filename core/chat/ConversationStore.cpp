@@ -32,6 +32,15 @@ void ConversationStore::newConversation()
     emit changed();
 }
 
+void ConversationStore::resetForUser()
+{
+    ++m_generation;
+    m_messages.clear();
+    m_relaySessionID.reset();
+    m_isSending = false;
+    emit changed();
+}
+
 QString ConversationStore::replyText(const RelayIntentResponse& answer)
 {
     if (answer.parsed) {
@@ -51,6 +60,7 @@ QCoro::Task<void> ConversationStore::send(QString text)
     if (trimmed.isEmpty() || m_isSending)
         co_return;
     QPointer<ConversationStore> self(this);
+    const std::uint64_t generation = m_generation;
     const ChatModel model = m_selectedModel;
     m_messages.push_back(ChatMessage::user(trimmed, model, m_clock->now()));
     m_isSending = true;
@@ -82,7 +92,8 @@ QCoro::Task<void> ConversationStore::send(QString text)
     } catch (...) {
         failure = QStringLiteral("出错了：unknown error");
     }
-    if (!self)
+    // An answer for the previous user is not shown to the next one.
+    if (!self || generation != m_generation)
         co_return;
     if (answer) {
         if (answer->session_id)

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     QCoro::Task<void> send(QString text);
     //! Starts over; the model and a send under way are left as they are.
     void newConversation();
+    //! The user changed: the conversation and its relay session start over, and the answer to a
+    //! send still under way is dropped when it arrives.
+    void resetForUser();
 
     //! The text of the assistant bubble for an answer.
     static QString replyText(const RelayIntentResponse& answer);
@@ -58,6 +62,7 @@ private:
     ChatModel m_selectedModel = ChatModel::sonnet;
     bool m_isSending = false;
     std::optional<QString> m_relaySessionID;
+    std::uint64_t m_generation = 0; //!< raised on each change of user
 };
 
 } // namespace kovalt

@@ -29,9 +29,11 @@ KovaltChatStore::KovaltChatStore(std::optional<QString> sessionId, bool replayFr
       m_agent(options.agent ? options.agent : &AgentClient::shared()),
       m_clock(options.clock ? options.clock : &Clock::system()),
       m_account(std::move(options.account)),
+      m_accountStillCurrent(std::move(options.accountStillCurrent)),
       m_sessionId(sessionId.value_or(QStringLiteral("default")))
 {
-    m_rows = std::make_shared<SessionRowQueue>(SessionJSONLWriter::sessionsDir(m_account), m_sessionId, m_client);
+    m_rows = std::make_shared<SessionRowQueue>(SessionJSONLWriter::sessionsDir(m_account), m_sessionId, m_client,
+                                               m_accountStillCurrent);
     if (!replayFromJSONL)
         return;
     if (auto cached = WidgetCache::loadSync<std::vector<PendingItem>>(m_account, QStringLiteral("pending-aggregated")))
@@ -100,6 +102,11 @@ void KovaltChatStore::retire()
 {
     cancelCurrentTurn();
     m_rows->stop();
+}
+
+bool KovaltChatStore::mayRequest() const
+{
+    return !m_rows->stopped() && (!m_accountStillCurrent || m_accountStillCurrent());
 }
 
 void KovaltChatStore::seedResumeCliSessionId(std::optional<QString> id)
@@ -171,7 +178,9 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
     QPointer<KovaltChatStore> self(this);
     m_isLoadingHistory = true;
     emit changed();
-    QStringList lines = m_rows->writer().readLines();
+    QStringList lines = co_await m_rows->writer().readLines();
+    if (!self)
+        co_return;
     if (lines.size() > kReplayLines)
         lines = lines.mid(lines.size() - kReplayLines);
     std::vector<Event> replayed;
@@ -217,6 +226,8 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
     emit changed();
     OrvaneAPIClient* client = m_client;
     for (const QString& id : pendingIds) {
+        if (!mayRequest())
+            break;
         std::optional<PendingItem> item;
         try {
             const QString pendingId = id;
@@ -226,7 +237,7 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
         }
         if (!self)
             co_return;
-        if (item)
+        if (item && mayRequest())
             append(chatevent::PendingEmitted{chatsync::eventIdForPending(item->id), now(), *item, QString(),
                                              item->source_text.value_or(QString())});
     }

@@ -14,6 +14,8 @@
 #include "core/chat/SessionRowQueue.h"
 #include "core/client/CancelToken.h"
 #include "core/client/PendingItem.h"
+#include "core/store/Settled.h"
+#include "core/store/StoreReply.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -38,6 +40,9 @@ struct ChatStoreOptions {
     //! The signed-in account: its folder holds the log, its snapshot the pending list, its
     //! settings group the agent session id. None keeps nothing on disk.
     std::optional<QString> account;
+    //! Whether requests still carry `account`'s token; asked before the store sends a sync, an
+    //! upload or a pending-list request and before it applies the answer. None: always.
+    std::function<bool()> accountStillCurrent;
 };
 
 class KovaltChatStore final : public QObject {
@@ -64,8 +69,6 @@ public:
     std::int64_t financeActivityChanged() const { return m_financeActivityChanged; }
     std::int64_t bodyActivityChanged() const { return m_bodyActivityChanged; }
     const QString& sessionId() const { return m_sessionId; }
-    //! The REST client the store talks to; screens that save on its behalf use the same one.
-    OrvaneAPIClient* client() const { return m_client; }
     //! The account whose folder and snapshots the store uses.
     const std::optional<QString>& account() const { return m_account; }
     SessionJSONLWriter& writer() const { return m_rows->writer(); }
@@ -115,6 +118,10 @@ public:
     //! second confirm or reject while one is running is refused.
     void confirm(QString pendingId);
     void reject(QString pendingId);
+    //! Sends the edit sheet's payload of an item: the item as the backend now holds it, or the
+    //! message of the failure (formatLoadError's; a rejected login also goes to onAuthFailure).
+    //! What the store shows changes only through applyEditedPending.
+    QCoro::Task<StoreReply<PendingItem>> updatePending(QString id, AnyDict payload);
     //! Takes over an item the edit sheet changed on the backend.
     void applyEditedPending(const PendingItem& item);
     //! Replaces the list with the backend's open items (those being confirmed or rejected left
@@ -200,6 +207,12 @@ private:
     QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QString confirmationRow,
                              ItemCopies copies);
     QCoro::Task<void> sendReject(QString id, ItemCopies copies);
+    //! A write the conversation shows already: a failure runs `undo`, then `report`.
+    template <class T>
+    QCoro::Task<Settled<T>> sendShown(QCoro::Task<T> request, Undo undo, ReportFailure report);
+    //! Shows and logs a failed confirm or reject in the conversation.
+    void appendFailure(const QString& message);
+    void refreshAggregatedLater();
     void applyCommitDomainRule(const QString& domain, const AnyDict& payload);
     QCoro::Task<void> sendDelete(QUuid eventId, QString endpoint, QString domain);
     void setDeleteStatus(QUuid eventId, ProposedDeleteStatus status);
@@ -208,7 +221,10 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> replayHistory();
     QCoro::Task<void> replayFromServer();
-    std::vector<ChatMessageDTO> localMessageDTOs() const;
+    //! The log's syncable messages, read and parsed on the log's worker.
+    QCoro::Task<std::vector<ChatMessageDTO>> localMessageDTOs() const;
+    //! Not retired, and requests still go out as this store's account.
+    bool mayRequest() const;
     //! No turn runs, none waits and no drainer exists.
     bool idle() const { return !m_agentLoopActive && m_submissionQueue.empty() && !m_drainer; }
     //! The rebuilt list with the live events kept: a rebuilt event keeps what its live twin (same
@@ -223,6 +239,7 @@ private:
     AgentClient* m_agent;
     const Clock* m_clock;
     std::optional<QString> m_account;
+    std::function<bool()> m_accountStillCurrent;
 
     std::vector<Event> m_events;
     std::vector<PendingItem> m_aggregatedPending;

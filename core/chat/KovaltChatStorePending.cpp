@@ -6,6 +6,8 @@
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
+#include "core/store/Settled.h"
+#include "core/store/LoadState.h"
 #include "core/store/WidgetCache.h"
 
 namespace kovalt {
@@ -91,53 +93,64 @@ void KovaltChatStore::confirm(QString pendingId)
            "pending commit");
 }
 
+template <class T>
+QCoro::Task<Settled<T>> KovaltChatStore::sendShown(QCoro::Task<T> request, Undo undo, ReportFailure report)
+{
+    // A store serves one account and goes when it changes: while it is there, it is current.
+    return sendWrite(std::move(request), QPointer<QObject>(this), StillCurrent(), std::move(undo), std::move(report));
+}
+
 QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict payload, QString confirmation,
                                           QString confirmationRow, ItemCopies copies)
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
     const std::shared_ptr<SessionRowQueue> rows = m_rows;
     const Clock* clock = m_clock;
-    OrvaneAPIClient* client = m_client;
-    std::optional<PendingItem> committed;
-    std::exception_ptr failure;
-    try {
-        PendingItem returned = co_await client->commitPending(id);
-        committed = std::move(returned);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (committed) {
-        if (self) {
-            updatePendingInPlace(*committed);
-            m_inFlightTerminal.remove(id);
-            applyCommitDomainRule(domain, payload);
-            emit changed();
-            runLater([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->refreshAggregated();
-            });
-        }
-        rows->append({{QStringLiteral("type"), QStringLiteral("pending_committed")},
-                      {QStringLiteral("pending_id"), id},
-                      {QStringLiteral("committed_ref"), committed->committed_ref.value_or(QString())}},
-                     clock->now());
-        if (self)
-            persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), confirmation}}, true, confirmationRow);
+    // The item and the confirmation go back; whatever arrived meanwhile stays.
+    Undo undo = [this, id, copies, confirmationRow] {
+        restore(copies);
+        const QUuid confirmationEvent = chatsync::eventIdForMessage(confirmationRow);
+        std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
+        m_inFlightTerminal.remove(id);
+        emit changed();
+    };
+    ReportFailure report = [this](std::exception_ptr failure) {
+        appendFailure(QStringLiteral("确认失败：") + errorMessage(failure));
+    };
+    auto request = m_client->commitPending(id);
+    Settled<PendingItem> committed = co_await sendShown(std::move(request), undo, report);
+    if (!committed.accepted()) {
+        if (committed.current())
+            refreshAggregatedLater();
         co_return;
     }
-    if (!self)
-        co_return;
-    const QString message = QStringLiteral("确认失败：") + errorMessage(failure);
-    restore(copies);
-    const QUuid confirmationEvent = chatsync::eventIdForMessage(confirmationRow);
-    std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
+    if (committed.current()) {
+        updatePendingInPlace(*committed);
+        m_inFlightTerminal.remove(id);
+        applyCommitDomainRule(domain, payload);
+        emit changed();
+        refreshAggregatedLater();
+    }
+    // The log keeps the commit even when the store went meanwhile.
+    rows->append({{QStringLiteral("type"), QStringLiteral("pending_committed")},
+                  {QStringLiteral("pending_id"), id},
+                  {QStringLiteral("committed_ref"), committed->committed_ref.value_or(QString())}},
+                 clock->now());
+    if (committed.current())
+        persistEvent(QStringLiteral("assistant_text"), {{QStringLiteral("text"), confirmation}}, true, confirmationRow);
+}
+
+void KovaltChatStore::appendFailure(const QString& message)
+{
     const QString errorRow = newRowId();
     m_events.push_back(chatevent::ErrorMessage{chatsync::eventIdForMessage(errorRow), now(), message});
-    m_inFlightTerminal.remove(id);
     emit changed();
     persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true, errorRow);
-    runLater([self]() -> QCoro::Task<void> {
+}
+
+void KovaltChatStore::refreshAggregatedLater()
+{
+    runLater([self = QPointer<KovaltChatStore>(this)]() -> QCoro::Task<void> {
         if (self)
             co_await self->refreshAggregated();
     });
@@ -158,6 +171,31 @@ void KovaltChatStore::applyCommitDomainRule(const QString& domain, const AnyDict
         runLater(onBodyRefresh);
         ++m_bodyActivityChanged;
     }
+}
+
+QCoro::Task<StoreReply<PendingItem>> KovaltChatStore::updatePending(QString id, AnyDict payload)
+{
+    const Busy busy(m_work);
+    QPointer<KovaltChatStore> self(this);
+    OrvaneAPIClient* client = m_client;
+    StoreReply<PendingItem> reply;
+    std::exception_ptr failure;
+    try {
+        auto sending = client->updatePending(id, std::move(payload));
+        PendingItem stored = co_await std::move(sending);
+        reply.value = std::move(stored);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return reply;
+    const LoadError error = formatLoadError(failure);
+    if (error.isCancellation)
+        co_return StoreReply<PendingItem>{};
+    if (error.isAuthFailure && self && onAuthFailure)
+        onAuthFailure();
+    reply.error = error.message;
+    co_return reply;
 }
 
 void KovaltChatStore::applyEditedPending(const PendingItem& item)
@@ -191,55 +229,44 @@ void KovaltChatStore::reject(QString pendingId)
 QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
     const std::shared_ptr<SessionRowQueue> rows = m_rows;
     const Clock* clock = m_clock;
-    OrvaneAPIClient* client = m_client;
-    std::optional<PendingItem> rejected;
-    std::exception_ptr failure;
-    try {
-        PendingItem returned = co_await client->rejectPending(id);
-        rejected = std::move(returned);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (rejected) {
-        if (self) {
-            updatePendingInPlace(*rejected);
-            m_inFlightTerminal.remove(id);
-            emit changed();
-        }
-        rows->append({{QStringLiteral("type"), QStringLiteral("pending_rejected")}, {QStringLiteral("pending_id"), id}},
-                     clock->now());
+    Undo undo = [this, id, copies] {
+        restore(copies);
+        m_inFlightTerminal.remove(id);
+        emit changed();
+    };
+    ReportFailure report = [this](std::exception_ptr failure) {
+        appendFailure(QStringLiteral("撤销失败：") + errorMessage(failure));
+    };
+    auto request = m_client->rejectPending(id);
+    Settled<PendingItem> rejected = co_await sendShown(std::move(request), undo, report);
+    if (!rejected.accepted())
         co_return;
+    if (rejected.current()) {
+        updatePendingInPlace(*rejected);
+        m_inFlightTerminal.remove(id);
+        emit changed();
     }
-    if (!self)
-        co_return;
-    const QString message = QStringLiteral("撤销失败：") + errorMessage(failure);
-    restore(copies);
-    const QString errorRow = newRowId();
-    m_events.push_back(chatevent::ErrorMessage{chatsync::eventIdForMessage(errorRow), now(), message});
-    m_inFlightTerminal.remove(id);
-    emit changed();
-    persistEvent(QStringLiteral("error"), {{QStringLiteral("message"), message}}, true, errorRow);
+    rows->append({{QStringLiteral("type"), QStringLiteral("pending_rejected")}, {QStringLiteral("pending_id"), id}},
+                 clock->now());
 }
 
 QCoro::Task<void> KovaltChatStore::refreshAggregated()
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
-    OrvaneAPIClient* client = m_client;
+    if (!mayRequest())
+        co_return;
     const QString status = QStringLiteral("pending");
     const std::optional<QString> anyDomain;
-    std::vector<PendingItem> items;
-    try {
-        std::vector<PendingItem> listed = co_await client->listPending(status, anyDomain);
-        items = std::move(listed);
-    } catch (...) {
+    auto request = m_client->listPending(status, anyDomain);
+    const QPointer<QObject> self(this);
+    // Another account's list never lands in this account's snapshot.
+    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self, [this] { return mayRequest(); });
+    // A failed listing keeps the list as it is.
+    if (!listed)
         co_return;
-    }
-    if (!self)
-        co_return;
+    std::vector<PendingItem> items = std::move(*listed);
     std::erase_if(items, [&](const PendingItem& p) { return m_inFlightTerminal.contains(p.id); });
     WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), items);
     setAggregatedPending(std::move(items));
@@ -274,27 +301,21 @@ void KovaltChatStore::confirmProposedDelete(QUuid id)
 QCoro::Task<void> KovaltChatStore::sendDelete(QUuid id, QString endpoint, QString domain)
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
-    AgentClient* agentClient = m_agent;
-    std::exception_ptr failure;
-    try {
-        co_await agentClient->confirmDelete(endpoint);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    Undo undo = [this, id] { setDeleteStatus(id, ProposedDeleteStatus::pending); };
+    ReportFailure report = [this](std::exception_ptr failure) {
+        const QString message = QStringLiteral("删除失败：") + errorMessage(failure);
+        append(chatevent::ErrorMessage{QUuid::createUuid(), now(), message});
+    };
+    auto request = m_agent->confirmDelete(endpoint);
+    Settled<void> deleted = co_await sendShown(std::move(request), undo, report);
+    if (!deleted)
         co_return;
-    if (!failure) {
-        setDeleteStatus(id, ProposedDeleteStatus::confirmed);
-        if (domain == QLatin1String("finance"))
-            ++m_financeActivityChanged;
-        else if (domain == QLatin1String("time"))
-            ++m_timeActivityChanged;
-        emit changed();
-        co_return;
-    }
-    setDeleteStatus(id, ProposedDeleteStatus::pending);
-    append(chatevent::ErrorMessage{QUuid::createUuid(), now(), QStringLiteral("删除失败：") + errorMessage(failure)});
+    setDeleteStatus(id, ProposedDeleteStatus::confirmed);
+    if (domain == QLatin1String("finance"))
+        ++m_financeActivityChanged;
+    else if (domain == QLatin1String("time"))
+        ++m_timeActivityChanged;
+    emit changed();
 }
 
 void KovaltChatStore::cancelProposedDelete(QUuid id)

@@ -33,17 +33,18 @@ QCoro::Task<void> upload(OrvaneAPIClient* client, QString sessionId, ChatMessage
 
 } // namespace
 
-std::vector<ChatMessageDTO> KovaltChatStore::localMessageDTOs() const
+QCoro::Task<std::vector<ChatMessageDTO>> KovaltChatStore::localMessageDTOs() const
 {
-    std::vector<ChatMessageDTO> out;
+    // Held by the frame: the store may be gone when the read ends.
+    const std::shared_ptr<SessionRowQueue> rows = m_rows;
     const QDateTime at = now();
-    for (const QString& line : m_rows->writer().readLines()) {
-        const std::optional<ChatMessageCreate> m = chatsync::messageFromJSONLLine(line, m_sessionId, at);
-        if (!m)
-            continue;
-        out.push_back(ChatMessageDTO{m->id, std::int64_t(out.size() + 1), m->role, m->kind, m->content, m->ts});
-    }
-    return out;
+    std::vector<ChatMessageCreate> messages = co_await rows->writer().readMessages(at);
+    std::vector<ChatMessageDTO> out;
+    out.reserve(messages.size());
+    for (ChatMessageCreate& m : messages)
+        out.push_back(ChatMessageDTO{std::move(m.id), std::int64_t(out.size() + 1), std::move(m.role), std::move(m.kind),
+                                     std::move(m.content), std::move(m.ts)});
+    co_return out;
 }
 
 QCoro::Task<void> KovaltChatStore::syncMessagesIfChanged()
@@ -55,7 +56,7 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
 {
     const Busy busy(m_work);
     QPointer<KovaltChatStore> self(this);
-    if (!idle() || m_rows->stopped())
+    if (!idle() || !mayRequest())
         co_return;
     const std::size_t eventsAtStart = m_events.size();
     OrvaneAPIClient* client = m_client;
@@ -68,11 +69,14 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
     } catch (...) {
         co_return; // silent: the next poll tries again
     }
-    // A store of an account no longer signed in uploads nothing.
-    if (!self || m_rows->stopped())
+    // A store of an account no longer signed in, or no longer the one requests run as, uploads
+    // and applies nothing.
+    if (!self || !mayRequest())
         co_return;
 
-    const std::vector<ChatMessageDTO> local = localMessageDTOs();
+    const std::vector<ChatMessageDTO> local = co_await localMessageDTOs();
+    if (!self || !mayRequest())
+        co_return;
     std::map<QString, ChatMessageDTO> merged;
     for (const auto& m : local)
         merged.insert_or_assign(m.id, m);
@@ -104,7 +108,7 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
                 uploads.push_back(upload(client, sessionId, ChatMessageCreate{m.id, m.role, m.kind, m.content, m.ts}));
         for (auto& task : uploads)
             co_await std::move(task);
-        if (!self)
+        if (!self || !mayRequest())
             co_return;
     }
 
@@ -121,6 +125,8 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
         const std::optional<QString> pending = chatsync::pendingId(m);
         if (!pending || pendingEvents.contains(*pending))
             continue;
+        if (!mayRequest())
+            co_return;
         std::optional<PendingItem> item;
         try {
             const QString id = *pending;
@@ -166,7 +172,7 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
             rebuilt.push_back(std::move(*event));
         }
     }
-    if (!unchanged())
+    if (!unchanged() || !mayRequest())
         co_return;
     if (!sorted.empty() && rebuilt.empty())
         co_return;

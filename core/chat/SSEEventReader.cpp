@@ -2,8 +2,7 @@
 #include "core/chat/SSEEventReader.h"
 
 #include "core/records/AnyCodableValue.h"
-
-#include <nlohmann/json.hpp>
+#include "core/records/Json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +12,6 @@
 namespace kovalt {
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr std::string_view kEventPrefix = "event: ";
 constexpr std::string_view kDataPrefix = "data: ";
@@ -457,7 +454,13 @@ void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
             }
         }
     }
-    const Json obj = Json::parse(data.begin(), data.end(), nullptr, false);
+    // The strict parse: the library alone would stop at a NUL and take what precedes it.
+    Json obj;
+    try {
+        obj = json::parse(QByteArray::fromRawData(data.data(), qsizetype(data.size())));
+    } catch (const DecodeError&) {
+        // Not JSON, or JSON the core refuses: the line yields nothing.
+    }
     if (obj.is_object()) {
         std::string_view name;
         if (m_hasPendingName) {

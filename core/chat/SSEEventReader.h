@@ -4,6 +4,7 @@
 // A line ends at LF, CR or CR LF (also when the pair is split across chunks). "event: <name>" sets
 // the pending name verbatim; every "data: <json>" line is dispatched on its own: an object becomes
 // an event named by the pending name, else by its "type" text; the pending name is then cleared.
+// Data is read by the strict JSON core: a NUL after the object makes the line no JSON at all.
 // "data: [DONE]" ends the stream. Every other line (blank, ": comment", "id:", "retry:",
 // "event:" or "data:" without the blank) is ignored. Bytes are only decoded per complete line,
 // so a character split across chunks stays whole.

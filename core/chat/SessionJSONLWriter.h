@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The log of one chat session: JSON lines in the signed-in account's folder,
-// Kovalt/users/<account>/sessions/<session id>.jsonl (folder 0700, file 0600). Rows are appended
-// through one handle kept open; nothing here reports an error: a row that cannot be written is
-// dropped and the next one opens the file again.
+// Kovalt/users/<account>/sessions/<session id>.jsonl (folder 0700, file 0600).
+//
+// Every write and read of a log runs on a worker of its own (one per file, shared by every writer
+// of that file), in the order they were asked for, so the GUI thread never waits on the disk and a
+// read sees every row appended before it. Nothing here reports an error: a row that cannot be
+// written is dropped and the next one opens the file again.
 #pragma once
 
 #include "core/chat/ChatSyncEncoding.h"
 
+#include <QCoroTask>
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kovalt {
+
+class SessionLogWorker;
 
 class SessionJSONLWriter {
 public:
@@ -29,6 +35,9 @@ public:
     static std::optional<QString> sessionsDir(const std::optional<QString>& account);
     //! Whether the id may name a file.
     static bool isValidSessionId(const QString& id);
+    //! The syncable messages of a log's lines (chatsync::messageFromJSONLLine of each, in order).
+    static std::vector<ChatMessageCreate> messagesOf(const QStringList& lines, const QString& sessionId,
+                                                     const QDateTime& now);
 
     const QString& sessionId() const { return m_sessionId; }
     //! Empty when the writer keeps nothing.
@@ -41,16 +50,21 @@ public:
     void close();
     //! Closes the handle, deletes the file and leaves an empty one.
     void clearAndReset();
+    //! Moves the file, once the rows before are written, into `trashFolder` (made 0700) as
+    //! "<id>-<stamp>.jsonl" ("-2", "-3", … when taken), or deletes it when it cannot be moved.
+    void moveToTrash(QString trashFolder, QString stamp);
+
     //! Every non-empty line in file order; none when the file is missing or not UTF-8.
-    QStringList readLines() const;
+    QCoro::Task<QStringList> readLines() const;
+    //! messagesOf the log's lines, read and parsed on the worker.
+    QCoro::Task<std::vector<ChatMessageCreate>> readMessages(QDateTime now) const;
 
 private:
-    void appendRow(const QByteArray& line);
-    void ensureFileExists();
+    void appendRow(QByteArray line);
 
     QString m_sessionId;
     QString m_path;
-    std::unique_ptr<QFile> m_handle;
+    std::shared_ptr<SessionLogWorker> m_worker; //!< none when the writer keeps nothing
 };
 
 //! The ISO 8601 form of chat times: "2026-03-01T04:05:06Z".

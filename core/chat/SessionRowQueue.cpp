@@ -6,9 +6,11 @@
 
 namespace kovalt {
 
-SessionRowQueue::SessionRowQueue(std::optional<QString> sessionsDir, QString sessionId, OrvaneAPIClient* client)
+SessionRowQueue::SessionRowQueue(std::optional<QString> sessionsDir, QString sessionId, OrvaneAPIClient* client,
+                                 std::function<bool()> mayRequest)
     : m_writer(std::move(sessionsDir), std::move(sessionId)),
-      m_client(client)
+      m_client(client),
+      m_mayRequest(std::move(mayRequest))
 {
 }
 
@@ -36,7 +38,8 @@ QCoro::Task<void> SessionRowQueue::drain()
     while (!m_jobs.empty()) {
         ServerJob job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        if (!m_client)
+        // Nothing goes out under the token of an account that is no longer this session's.
+        if (!m_client || (m_mayRequest && !m_mayRequest()))
             continue;
         try {
             co_await job(*m_client);

@@ -21,7 +21,9 @@ class SessionRowQueue : public std::enable_shared_from_this<SessionRowQueue> {
 public:
     using ServerJob = std::function<QCoro::Task<void>(OrvaneAPIClient&)>;
 
-    SessionRowQueue(std::optional<QString> sessionsDir, QString sessionId, OrvaneAPIClient* client);
+    //! `mayRequest` (when given) is asked before each job: a job it refuses is dropped.
+    SessionRowQueue(std::optional<QString> sessionsDir, QString sessionId, OrvaneAPIClient* client,
+                    std::function<bool()> mayRequest = {});
 
     SessionJSONLWriter& writer() { return m_writer; }
     //! Appends a row at once.
@@ -39,6 +41,7 @@ private:
 
     SessionJSONLWriter m_writer;
     QPointer<OrvaneAPIClient> m_client;
+    std::function<bool()> m_mayRequest;
     std::deque<ServerJob> m_jobs;
     bool m_draining = false;
     bool m_stopped = false;

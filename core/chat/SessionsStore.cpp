@@ -129,6 +129,7 @@ KovaltChatStore& SessionsStore::store(const QString& sessionId)
         options.agent = m_agent;
         options.clock = m_clock;
         options.account = m_account;
+        options.accountStillCurrent = m_accountStillCurrent;
         cached = new KovaltChatStore(sessionId, true, options, this);
         if (m_storeConfigurator)
             m_storeConfigurator(*cached);
@@ -288,31 +289,18 @@ std::optional<QString> SessionsStore::serverCliSessionId(const QString& id) cons
 void SessionsStore::purgeLocalSession(const QString& id)
 {
     if (const auto it = m_storeCache.find(id); it != m_storeCache.end()) {
-        if (it->second) {
-            it->second->writer().close();
+        if (it->second)
             it->second->deleteLater();
-        }
         m_storeCache.erase(it);
     }
     m_serverCliSessionIds.erase(id);
     if (!SessionJSONLWriter::isValidSessionId(id) || !m_account)
         return;
-    const std::optional<QString> sessions = SessionJSONLWriter::sessionsDir(m_account);
-    const std::optional<QString> folder = userFolder(*m_account);
-    if (sessions && folder) {
-        // Moved aside rather than deleted: a purge follows what another device did.
-        const QString log = *sessions + QLatin1Char('/') + id + QStringLiteral(".jsonl");
-        if (QFile::exists(log)) {
-            const QString trash = *folder + QStringLiteral("/trash");
-            paths::ensurePrivateDir(trash);
-            const QString stamp = now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-            QString target = trash + QLatin1Char('/') + id + QLatin1Char('-') + stamp + QStringLiteral(".jsonl");
-            for (int n = 2; QFile::exists(target); ++n)
-                target = trash + QLatin1Char('/') + id + QLatin1Char('-') + stamp + QLatin1Char('-') +
-                         QString::number(n) + QStringLiteral(".jsonl");
-            if (!QFile::rename(log, target))
-                QFile::remove(log);
-        }
+    if (const std::optional<QString> folder = userFolder(*m_account)) {
+        // Moved aside rather than deleted: a purge follows what another device did. On the log's
+        // own worker, after the rows its store still had queued.
+        SessionJSONLWriter log(SessionJSONLWriter::sessionsDir(m_account), id);
+        log.moveToTrash(*folder + QStringLiteral("/trash"), now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
     }
     chatUserDefaults(m_account)->remove(QStringLiteral("_agentCliSessionId_") + id);
 }

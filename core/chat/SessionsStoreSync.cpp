@@ -199,7 +199,9 @@ QCoro::Task<bool> SessionsStore::pushLocalHistory(QString id)
     QPointer<SessionsStore> self(this);
     OrvaneAPIClient* client = m_client;
     const SessionJSONLWriter log(SessionJSONLWriter::sessionsDir(m_account), id);
-    const QStringList lines = log.readLines();
+    const QStringList lines = co_await log.readLines();
+    if (!self || m_retired)
+        co_return false;
     for (const QString& line : lines) {
         const std::optional<ChatMessageCreate> message = chatsync::messageFromJSONLLine(line, id, now());
         if (!message)

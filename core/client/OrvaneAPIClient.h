@@ -214,6 +214,10 @@ public:
 
     // Auth (OrvaneAPIClientAuth.cpp)
     QCoro::Task<UserProfile> me(CancelToken cancel = {});
+    //! GET /auth/me with the token stored for `account`, whichever account is current (the
+    //! K_AGENT_BEARER override still wins): a sign-in checks a new account before making it
+    //! current. Throws the credential store's notFound when the account has no token.
+    QCoro::Task<UserProfile> meAs(QString account, CancelToken cancel = {});
     //! Never sends a token, also while one is stored.
     QCoro::Task<LoginResponse> login(LoginRequest body, CancelToken cancel = {});
     QCoro::Task<AnyDict> addRelation(AddRelationRequest body, CancelToken cancel = {});

@@ -2,6 +2,9 @@
 // Sign-in, the profile and the people bound to the account.
 #include "core/client/OrvaneAPIClient.h"
 
+#include "core/client/CredentialFiles.h"
+#include "core/client/KeychainStore.h"
+
 namespace kovalt {
 
 QCoro::Task<UserProfile> OrvaneAPIClient::me(CancelToken cancel)
@@ -9,6 +12,22 @@ QCoro::Task<UserProfile> OrvaneAPIClient::me(CancelToken cancel)
     auto sending = request<UserProfile>("GET", QStringLiteral("/auth/me"), NoBody{}, {}, Auth::Bearer,
                                         PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
+}
+
+QCoro::Task<UserProfile> OrvaneAPIClient::meAs(QString account, CancelToken cancel)
+{
+    QNetworkRequest request(urlFor(QStringLiteral("/auth/me"), {}, PathEncoding::Plain));
+    request.setRawHeader("Content-Type", "application/json");
+    TokenOrigin origin;
+    std::optional<QString> token = credentials::environmentToken("K_AGENT_BEARER");
+    if (!token) {
+        token = m_credentials->readUserToken(account);
+        origin.account = account;
+    }
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    auto sending = exchange(m_network, std::move(request), "GET", QByteArray(), std::move(origin), std::move(cancel));
+    const QByteArray reply = co_await std::move(sending);
+    co_return decodeReply<UserProfile>(reply);
 }
 
 QCoro::Task<LoginResponse> OrvaneAPIClient::login(LoginRequest body, CancelToken cancel)

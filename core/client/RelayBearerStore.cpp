@@ -161,6 +161,7 @@ QCoro::Task<void> RelayBearerStore::store(QString token)
 
 QCoro::Task<void> RelayBearerStore::clear()
 {
+    ++m_clears;
     const auto turn = co_await m_gate.enter();
     const SecretStore::Result r = co_await removeSecret(m_secrets, m_service, kAccount);
     if (r.status == SecretStore::Status::Failed)

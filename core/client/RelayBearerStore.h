@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -64,6 +65,8 @@ public:
     //! Removes the secret-store item and the mirror file; the fallback file belongs to the relay and
     //! stays. Never fails.
     QCoro::Task<void> clear();
+    //! How many clears have begun: a token read before the latest one is no longer in effect.
+    std::uint64_t clears() const { return m_clears; }
     //! The environment is set, the mirror file exists, or the secret store holds the item.
     QCoro::Task<bool> hasToken();
     //! Whether the environment or the fallback file would still give a token, so a screen can say
@@ -76,6 +79,7 @@ private:
     SecretStore& m_secrets;
     QString m_service;
     SerialGate m_gate;
+    std::uint64_t m_clears = 0;
 };
 
 } // namespace kovalt

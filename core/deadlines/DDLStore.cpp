@@ -5,8 +5,8 @@
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
+#include "core/store/RowEdits.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
@@ -141,41 +141,35 @@ void DDLStore::markDone(const QString& id, bool done)
     CancelSource write;
     const CancelToken superseded = write.token();
     m_statusWrites[id] = std::move(write);
-    detach(sendStatus(id, status, previousStatus, done, title, superseded, user().generation),
+    const StillCurrent newest = [superseded] { return !superseded.isCancelled(); };
+    // Only this item's status goes back, and only while it still shows this write.
+    Undo undo = [this, id, status, previousStatus, done, title] {
+        m_statusWrites.erase(id);
+        if (const auto at = indexOf(id); at && m_items[*at].status == status)
+            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = previousStatus; });
+        if (!done)
+            offerUndo(id, title, false);
+    };
+    DDLUpdateRequest fields;
+    fields.status = status;
+    detach(sendStatus(api().ddlUpdate(id, std::move(fields)), id, std::move(undo), newest),
            "writing a deadline's status");
 }
 
-QCoro::Task<void> DDLStore::sendStatus(QString id, QString status, QString previousStatus, bool done, QString title,
-                                       CancelToken superseded, std::uint64_t generation)
+QCoro::Task<void> DDLStore::sendStatus(QCoro::Task<DDLItem> request, QString id, Undo undo, StillCurrent newest)
 {
-    QPointer<DDLStore> self(this);
-    DDLUpdateRequest fields;
-    fields.status = status;
-    std::optional<DDLItem> stored;
-    std::exception_ptr failure;
-    try {
-        DDLItem item = co_await api().ddlUpdate(id, std::move(fields));
-        stored = std::move(item);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (superseded.isCancelled() || !self || !isCurrent(generation))
+    Settled<DDLItem> stored = co_await send(std::move(request), m_state, std::move(undo), std::move(newest));
+    if (!stored)
         co_return;
     m_statusWrites.erase(id);
-    if (!failure) {
-        if (const auto at = indexOf(id))
-            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*stored); });
-        saveItems();
-        co_return;
-    }
-    if (formatLoadError(failure).isCancellation)
-        co_return;
-    // Only this item's status goes back, and only while it still shows this write.
-    if (const auto at = indexOf(id); at && m_items[*at].status == status)
-        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = previousStatus; });
-    if (!done)
-        offerUndo(id, title, false);
-    handle(failure, m_state);
+    replaceItem(std::move(*stored));
+    saveItems();
+}
+
+void DDLStore::replaceItem(DDLItem item)
+{
+    if (const auto at = indexOf(item.id))
+        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(item); });
 }
 
 // ---- manual deadlines ---------------------------------------------------------------------------
@@ -200,34 +194,18 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
                              std::move(seat),
                              std::move(exam_format),
                              std::move(note)};
-    detach(sendCreate(std::move(request), tempID, user().generation), "creating a deadline");
-}
-
-QCoro::Task<void> DDLStore::sendCreate(DDLCreateRequest request, QString tempID, std::uint64_t generation)
-{
-    QPointer<DDLStore> self(this);
-    std::optional<DDLItem> created;
-    std::exception_ptr failure;
-    try {
-        DDLItem item = co_await api().ddlCreate(std::move(request));
-        created = std::move(item);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure) {
-        std::vector<DDLItem> items = m_items;
-        std::erase_if(items, [&](const DDLItem& i) { return i.id == tempID; });
-        assign(m_items, std::move(items));
-        handle(failure, m_state);
-        co_return;
-    }
-    if (const auto at = indexOf(tempID))
-        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*created); });
-    else
-        assign(m_items, insertSorted(std::move(*created), m_items));
-    saveItems();
+    Undo undo = [this, tempID] {
+        editIfChanged(m_items, [&](auto& items) { return !takeOutRows(items, tempID).empty(); });
+    };
+    auto created = [this, tempID](DDLItem& item) {
+        if (const auto at = indexOf(tempID))
+            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(item); });
+        else
+            assign(m_items, insertSorted(std::move(item), m_items));
+        saveItems();
+    };
+    detach(sendThen(api().ddlCreate(std::move(request)), m_state, std::move(undo), std::move(created)),
+           "creating a deadline");
 }
 
 void DDLStore::updateManual(const QString& id, std::optional<QString> title, std::optional<QString> due_at,
@@ -240,7 +218,7 @@ void DDLStore::updateManual(const QString& id, std::optional<QString> title, std
     // Deadlines from the inbox belong to their source; only the user's own are edited here.
     if (!at || !m_items[*at].isManual())
         return;
-    DDLItem before = m_items[*at];
+    const DDLItem before = m_items[*at];
     DDLItem changed = before;
     patchField(changed.title, title);
     patchField(changed.due_at, due_at);
@@ -252,7 +230,7 @@ void DDLStore::updateManual(const QString& id, std::optional<QString> title, std
     patchField(changed.exam_format, exam_format);
     patchField(changed.note, note);
     changed.days_left = computeDaysLeft(changed.due_at);
-    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(changed); });
+    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = changed; });
 
     DDLUpdateRequest request;
     request.title = std::move(title);
@@ -264,32 +242,16 @@ void DDLStore::updateManual(const QString& id, std::optional<QString> title, std
     request.seat = std::move(seat);
     request.exam_format = std::move(exam_format);
     request.note = std::move(note);
-    detach(sendUpdate(id, std::move(request), std::move(before), user().generation), "changing a deadline");
-}
-
-QCoro::Task<void> DDLStore::sendUpdate(QString id, DDLUpdateRequest request, DDLItem before, std::uint64_t generation)
-{
-    QPointer<DDLStore> self(this);
-    std::optional<DDLItem> stored;
-    std::exception_ptr failure;
-    try {
-        DDLItem item = co_await api().ddlUpdate(id, std::move(request));
-        stored = std::move(item);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    const auto at = indexOf(id);
-    if (failure) {
-        if (at)
-            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(before); });
-        handle(failure, m_state);
-        co_return;
-    }
-    if (at)
-        edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(*stored); });
-    saveItems();
+    // The item as it was, while it still shows this edit: a newer edit or reload stays.
+    Undo undo = [this, before, changed] {
+        editIfChanged(m_items, [&](auto& items) { return revertRow(items, before, changed); });
+    };
+    auto stored = [this](DDLItem& item) {
+        replaceItem(std::move(item));
+        saveItems();
+    };
+    detach(sendThen(api().ddlUpdate(id, std::move(request)), m_state, std::move(undo), std::move(stored)),
+           "changing a deadline");
 }
 
 void DDLStore::deleteManual(const QString& id)
@@ -297,34 +259,13 @@ void DDLStore::deleteManual(const QString& id)
     const auto at = indexOf(id);
     if (!at || !m_items[*at].isManual())
         return;
-    DDLItem removed = m_items[*at];
     std::vector<DDLItem> items = m_items;
-    std::erase_if(items, [&](const DDLItem& i) { return i.id == id; });
+    const RemovedRows<DDLItem> removed = takeOutRows(items, id);
     assign(m_items, std::move(items));
-    detach(sendDelete(id, std::move(removed), *at, user().generation), "deleting a deadline");
-}
-
-QCoro::Task<void> DDLStore::sendDelete(QString id, DDLItem removed, std::size_t at, std::uint64_t generation)
-{
-    QPointer<DDLStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().ddlDelete(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!failure) {
-        saveItems();
-        co_return;
-    }
     // Back at its old place, unless a reload has brought it back already.
-    if (!indexOf(id))
-        edit(m_items, [&](std::vector<DDLItem>& items) {
-            items.insert(items.begin() + std::ptrdiff_t(std::min(at, items.size())), std::move(removed));
-        });
-    handle(failure, m_state);
+    Undo undo = [this, removed] { editIfChanged(m_items, [&](auto& list) { return putBackRows(list, removed); }); };
+    auto deleted = [this](GenericOK&) { saveItems(); };
+    detach(sendThen(api().ddlDelete(id), m_state, std::move(undo), deleted), "deleting a deadline");
 }
 
 // ---- ordering and days --------------------------------------------------------------------------

@@ -85,11 +85,9 @@ private:
     std::optional<std::size_t> indexOf(const QString& id) const;
     void offerUndo(const QString& id, const QString& title, bool withTimer);
 
-    QCoro::Task<void> sendStatus(QString id, QString status, QString previousStatus, bool done, QString title,
-                                 CancelToken superseded, std::uint64_t generation);
-    QCoro::Task<void> sendCreate(DDLCreateRequest request, QString tempID, std::uint64_t generation);
-    QCoro::Task<void> sendUpdate(QString id, DDLUpdateRequest request, DDLItem before, std::uint64_t generation);
-    QCoro::Task<void> sendDelete(QString id, DDLItem removed, std::size_t at, std::uint64_t generation);
+    //! Puts the server's copy of an item in place of the one shown.
+    void replaceItem(DDLItem item);
+    QCoro::Task<void> sendStatus(QCoro::Task<DDLItem> request, QString id, Undo undo, StillCurrent newest);
 
     std::vector<DDLItem> m_items;
     LoadState m_state;

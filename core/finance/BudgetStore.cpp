@@ -3,8 +3,6 @@
 
 #include "core/client/OrvaneAPIClient.h"
 
-#include <QPointer>
-
 namespace kovalt {
 
 BudgetStore::BudgetStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent) {}
@@ -26,13 +24,11 @@ QCoro::Task<void> BudgetStore::load(QString month, bool force)
 {
     if (!force && month == m_loadedMonth && !m_budgets.empty())
         co_return;
-    QPointer<BudgetStore> self(this);
-    const std::uint64_t generation = user().generation;
     const std::uint64_t savesBefore = m_savesEnded;
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     const auto request = [month](OrvaneAPIClient& client) { return client.financeBudgets(month); };
     std::optional<BudgetResponse> reply = co_await fetch<BudgetResponse>(m_state, request);
-    if (!reply || !self || !isCurrent(generation))
+    if (!reply)
         co_return;
     if (m_savesEnded != savesBefore) {
         // The backend may have answered with the map from before that save.
@@ -49,30 +45,19 @@ QCoro::Task<void> BudgetStore::load(QString month, bool force)
 
 QCoro::Task<void> BudgetStore::save(QString month, std::map<QString, double> budgets)
 {
-    QPointer<BudgetStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     assign(m_isSaving, true);
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     const BudgetUpdateRequest body{month, budgets};
-    std::exception_ptr failure;
-    try {
-        GenericOK ok = co_await client->financeUpdateBudgets(body);
-        Q_UNUSED(ok);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto request = api().financeUpdateBudgets(body);
+    Settled<GenericOK> saved = co_await send(std::move(request), m_state);
+    if (!saved.alive())
         co_return;
-    if (!failure)
+    // A load that began before this save may answer with the map from before it.
+    if (saved.accepted())
         ++m_savesEnded;
-    if (isCurrent(generation)) {
-        if (failure) {
-            handle(failure, m_state);
-        } else {
-            assign(m_budgets, std::move(budgets));
-            assign(m_loadedMonth, month);
-        }
+    if (saved) {
+        assign(m_budgets, std::move(budgets));
+        assign(m_loadedMonth, month);
     }
     assign(m_isSaving, false);
 }

@@ -93,11 +93,6 @@ bool FinanceStore::hasParsingDraft() const
     });
 }
 
-void FinanceStore::reportLedgerError(std::exception_ptr error)
-{
-    handle(std::move(error), m_state);
-}
-
 void FinanceStore::removeFailedDrafts()
 {
     std::vector<DraftQueueItem> kept;
@@ -120,8 +115,7 @@ QCoro::Task<void> FinanceStore::refreshAll()
 
 QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     OrvaneAPIClient* client = &api();
 
     InOrder join(cancel);
@@ -139,11 +133,11 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
     std::optional<std::vector<Account>> gotAccounts = co_await join.takeOptional(std::move(accounts));
 
     // A refresh called off by a newer one, or by a change of user, shows nothing and probes nothing.
-    if (!self || !isCurrent(generation) || cancel.isCancelled())
+    if (!current || cancel.isCancelled())
         co_return;
     if (join.failure()) {
         handle(join.failure(), m_state);
-        if (self && isCurrent(generation) && !cancel.isCancelled())
+        if (current && !cancel.isCancelled())
             startRelayProbe();
         co_return;
     }
@@ -166,12 +160,10 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 
 QCoro::Task<void> FinanceStore::refreshTransactions()
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     const auto load = [](OrvaneAPIClient& client) { return client.financeTransactions(std::nullopt, std::nullopt); };
     std::optional<std::vector<Transaction>> rows = co_await fetch<std::vector<Transaction>>(m_state, load);
-    if (!rows || !self || !isCurrent(generation))
+    if (!rows)
         co_return;
     sortNewestFirst(*rows);
     assign(m_transactions, std::move(*rows));
@@ -183,27 +175,17 @@ QCoro::Task<void> FinanceStore::refreshTransactions()
 
 QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
     if (!quiet)
         edit(m_state, [](LoadState& s) { s.isLoading = true; });
-    std::optional<PendingListResponse> reply;
-    std::exception_ptr failure;
-    try {
-        const auto load = [client] { return client->financePending(); };
-        PendingListResponse value = co_await client->withRetry(kFinanceReadAttempts, load);
-        reply = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    const auto load = [client] { return client->financePending(); };
+    auto request = client->withRetry(kFinanceReadAttempts, load);
+    Settled<PendingListResponse> reply = co_await send(std::move(request), m_state);
+    if (!reply.current())
         co_return;
-    if (failure)
-        handle(failure, m_state);
-    else
+    if (reply)
         assign(m_pendingImports, std::move(reply->items));
-    if (!quiet && isCurrent(generation))
+    if (!quiet)
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 
@@ -232,8 +214,7 @@ QCoro::Task<void> FinanceStore::checkRelayHealth()
 
 QCoro::Task<void> FinanceStore::refreshReports(std::optional<QString> month)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     OrvaneAPIClient* client = &api();
     const QString target = month.value_or(m_currentMonth);
     assign(m_currentMonth, target);
@@ -245,7 +226,7 @@ QCoro::Task<void> FinanceStore::refreshReports(std::optional<QString> month)
     std::optional<AnyDict> gotSummary = co_await join.take(std::move(summary));
     std::optional<AnyDict> gotTrend = co_await join.take(std::move(trend));
     std::optional<std::vector<QString>> gotMonths = co_await join.take(std::move(months));
-    if (!self || !isCurrent(generation))
+    if (!current)
         co_return;
     if (join.failure()) {
         handle(join.failure(), m_state);

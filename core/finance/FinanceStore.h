@@ -12,6 +12,7 @@
 #include "core/finance/FinanceRelay.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
+#include "core/records/ReconcileModels.h"
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
@@ -93,9 +94,6 @@ public:
     //! At least one draft is at the relay.
     bool hasParsingDraft() const;
 
-    //! The ledger screen reports a failed transaction creation here (and signs out on a rejected
-    //! token).
-    void reportLedgerError(std::exception_ptr error);
     //! The ledger drops failed drafts once a relay token has been saved.
     void removeFailedDrafts();
 
@@ -125,7 +123,12 @@ public:
 
     // ---- ledger edits ---------------------------------------------------------------------------
 
-    QCoro::Task<void> confirmPending(PendingImport row, ConfirmPendingRequest edits);
+    //! Books a new transaction; false when it failed, which shows in state() (a rejected token signs
+    //! out) or when the store's user changed meanwhile.
+    QCoro::Task<bool> createTransaction(CreateTransactionRequest request);
+    //! Confirms a review row; true when the backend took the confirm. A failure's message is in
+    //! the state (the row stays listed unless a refresh took it away meanwhile).
+    QCoro::Task<bool> confirmPending(PendingImport row, ConfirmPendingRequest edits);
     QCoro::Task<void> skipPending(PendingImport row);
     //! Shows the change at once; a failure puts the old row back while the row still shows it.
     QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
@@ -136,6 +139,21 @@ public:
     QCoro::Task<bool> createCategory(QString name, QString color);
     QCoro::Task<bool> updateCategory(std::int64_t id, UpdateCategoryRequest request);
     QCoro::Task<bool> deleteCategory(std::int64_t id);
+
+    // ---- requests whose screen shows the outcome (one attempt; see StoreReply) -------------------
+
+    //! The line items of a stored transaction, in the order received.
+    QCoro::Task<StoreReply<std::vector<TransactionItem>>> transactionItems(std::int64_t id);
+    //! The transactions dated from `startDate` to `endDate` ("yyyy-MM-dd"); the store does not keep them.
+    QCoro::Task<StoreReply<std::vector<Transaction>>> transactionsBetween(QString startDate, QString endDate);
+    //! Uploads a bill; its rows for review come with the next refreshPending.
+    QCoro::Task<StoreReply<ImportResponse>> importStatement(QByteArray data, QString fileName, QString spender,
+                                                            QString currency, std::optional<double> fxRate);
+    //! The backend's latest CNY→AUD rate.
+    QCoro::Task<StoreReply<FxRateLatest>> latestFxRate();
+    //! Confirms, or skips, the review rows `ids` in one request.
+    QCoro::Task<StoreReply<GenericOK>> confirmPendingBatch(std::vector<std::int64_t> ids);
+    QCoro::Task<StoreReply<GenericOK>> skipPendingBatch(std::vector<std::int64_t> ids);
 
     // ---- reports --------------------------------------------------------------------------------
 
@@ -207,19 +225,22 @@ private:
     void startRelayProbe();
     //! Changes the draft of `id`, if it is still queued.
     void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
-    QCoro::Task<void> reloadCategories(std::uint64_t generation);
-    //! A category write followed by the reload of the list.
-    QCoro::Task<bool> categoryChange(QCoro::Task<void> send);
+    QCoro::Task<void> reloadCategories();
+    //! A category write, then the server's list; whether the server took the write.
+    QCoro::Task<bool> changeCategories(QCoro::Task<GenericOK> request);
 
     QCoro::Task<void> reloadAccountsOnly();
     QCoro::Task<void> reloadAccountModelQuietly();
     void handleAccountError(std::exception_ptr error) { handle(std::move(error), m_accountState); }
     //! One account write after an optimistic change: the backend's version comes back either way.
-    QCoro::Task<void> sendAccountChange(QCoro::Task<void> send, std::uint64_t generation);
+    QCoro::Task<void> sendAccountChange(QCoro::Task<CreatedResponse> request);
     QCoro::Task<void> saveReorders();
     //! An asset write followed by the quiet reload.
-    QCoro::Task<bool> assetChange(QCoro::Task<void> send);
-    QCoro::Task<void> recordTransfer(AccountTransferRequest request, QByteArray key);
+    template <class T>
+    QCoro::Task<bool> assetChange(QCoro::Task<T> request);
+    //! After a gap went to review or was resolved: the quiet reload, then the pending imports.
+    QCoro::Task<void> reloadThenPending();
+    QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key);
     void patchBalance(std::int64_t id, double delta);
 
     std::vector<FinanceCategory> m_categories;

@@ -5,24 +5,19 @@
 #include "core/finance/FinanceRetry.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/finance/Discard.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace kovalt {
 
 namespace {
 
-//! The reported failure of a reorder save: its text is what the accounts screen shows.
-class ReorderSaveFailed : public std::runtime_error {
-public:
-    ReorderSaveFailed() : std::runtime_error("排序保存失败") {}
-};
+//! What the accounts screen shows for any failed reorder save.
+const QString kReorderSaveFailed = QStringLiteral("排序保存失败");
 
 } // namespace
 
@@ -30,8 +25,7 @@ public:
 
 QCoro::Task<void> FinanceStore::refreshAccountModel(QString month, bool /*quiet*/)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
+    const Guard current = guard();
     const std::uint64_t request = ++m_accountModelRequest;
     OrvaneAPIClient* client = &api();
 
@@ -53,7 +47,7 @@ QCoro::Task<void> FinanceStore::refreshAccountModel(QString month, bool /*quiet*
     std::optional<CashFlow> gotCashFlow = co_await join.take(std::move(cashFlow));
 
     // A newer refresh, perhaps of another month, decides what the model shows.
-    if (!self || !isCurrent(generation) || request != m_accountModelRequest)
+    if (!current || request != m_accountModelRequest)
         co_return;
     if (join.failure()) {
         handleAccountError(join.failure());
@@ -73,24 +67,18 @@ QCoro::Task<void> FinanceStore::refreshAccountModel(QString month, bool /*quiet*
 
 QCoro::Task<void> FinanceStore::reloadAccountsOnly()
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
-    try {
-        const auto load = [client] { return client->financeAccounts(false); };
-        std::vector<Account> list = co_await client->withRetry(kFinanceReadAttempts, load);
-        if (!self || !isCurrent(generation))
-            co_return;
-        assign(m_accounts, std::move(list));
-        edit(m_accountState, [this](LoadState& s) {
-            s.errorMessage.reset();
-            s.lastRefreshedAt = clock().now();
-        });
-        persistAcctSnapshotToCache();
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-    }
+    const auto load = [client] { return client->financeAccounts(false); };
+    auto request = client->withRetry(kFinanceReadAttempts, load);
+    Settled<std::vector<Account>> list = co_await send(std::move(request), m_accountState);
+    if (!list)
+        co_return;
+    assign(m_accounts, std::move(*list));
+    edit(m_accountState, [this](LoadState& s) {
+        s.errorMessage.reset();
+        s.lastRefreshedAt = clock().now();
+    });
+    persistAcctSnapshotToCache();
 }
 
 QCoro::Task<void> FinanceStore::reloadAccountModelQuietly()
@@ -122,40 +110,23 @@ std::vector<Account> FinanceStore::accountsInOrder(const QString& owner) const
 
 QCoro::Task<bool> FinanceStore::createAccount(CreateAccountRequest request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        CreatedResponse created = co_await client->financeCreateAccount(request);
-        Q_UNUSED(created);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-        co_return false;
-    }
-    if (self && isCurrent(generation))
+    auto create = api().financeCreateAccount(request);
+    Settled<CreatedResponse> created = co_await send(std::move(create), m_accountState);
+    if (created)
         detach(reloadAccountsOnly(), "[FinanceStore] accounts after a new account");
-    co_return true;
+    co_return created.accepted();
 }
 
-QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<void> send, std::uint64_t generation)
+QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<CreatedResponse> request)
 {
-    QPointer<FinanceStore> self(this);
-    bool failed = false;
-    try {
-        co_await std::move(send);
-    } catch (...) {
-        failed = true;
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-    }
-    if (!self || !isCurrent(generation))
+    Settled<CreatedResponse> sent = co_await send(std::move(request), m_accountState);
+    if (!sent.current())
         co_return;
     // Either way the backend's version replaces the local change.
-    if (failed)
-        co_await reloadAccountModelQuietly();
-    else
+    if (sent)
         co_await reloadAccountsOnly();
+    else
+        co_await reloadAccountModelQuietly();
 }
 
 bool FinanceStore::updateAccount(std::int64_t id, UpdateAccountRequest request)
@@ -177,8 +148,7 @@ bool FinanceStore::updateAccount(std::int64_t id, UpdateAccountRequest request)
         }
         persistAcctSnapshotToCache();
     }
-    detach(sendAccountChange(discardValue(api().financeUpdateAccount(id, std::move(request))), user().generation),
-           "[FinanceStore] account update");
+    detach(sendAccountChange(api().financeUpdateAccount(id, std::move(request))), "[FinanceStore] account update");
     return true;
 }
 
@@ -190,8 +160,7 @@ bool FinanceStore::deleteAccount(std::int64_t id)
             kept.push_back(a);
     assign(m_accounts, std::move(kept));
     persistAcctSnapshotToCache();
-    detach(sendAccountChange(discardValue(api().financeDeleteAccount(id)), user().generation),
-           "[FinanceStore] account delete");
+    detach(sendAccountChange(api().financeDeleteAccount(id)), "[FinanceStore] account delete");
     return true;
 }
 
@@ -245,28 +214,24 @@ QCoro::Task<void> FinanceStore::saveReorders()
     while (self && !m_reorderQueue.empty()) {
         const std::vector<std::pair<std::int64_t, std::int64_t>> saves = std::move(m_reorderQueue.front());
         m_reorderQueue.pop_front();
-        const std::uint64_t generation = user().generation;
         OrvaneAPIClient* client = &api();
-        bool failed = false;
+        std::optional<Settled<CreatedResponse>> failed;
         for (const auto& [id, value] : saves) {
             UpdateAccountRequest body;
             body.sort_order = value;
-            try {
-                CreatedResponse saved = co_await client->financeUpdateAccount(id, body);
-                Q_UNUSED(saved);
-            } catch (...) {
-                failed = true;
-            }
-            if (failed || !self || !isCurrent(generation))
+            auto request = client->financeUpdateAccount(id, body);
+            Settled<CreatedResponse> saved = co_await settle(std::move(request));
+            if (!saved) {
+                failed = std::move(saved);
                 break;
+            }
         }
-        if (!self)
-            co_return;
-        if (failed && isCurrent(generation)) {
-            handleAccountError(std::make_exception_ptr(ReorderSaveFailed()));
-            if (self && isCurrent(generation))
-                co_await reloadAccountModelQuietly();
-        }
+        if (!failed || !failed->current())
+            continue;
+        // The client's own error is dropped: the screen says only that the order was not saved
+        // (the reload that follows reports a refused token).
+        edit(m_accountState, [](LoadState& s) { s.errorMessage = kReorderSaveFailed; });
+        co_await reloadAccountModelQuietly();
     }
     if (self)
         m_savingReorders = false;
@@ -274,171 +239,131 @@ QCoro::Task<void> FinanceStore::saveReorders()
 
 QCoro::Task<bool> FinanceStore::reportBalance(std::int64_t accountID, ReportBalanceRequest request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        CreatedResponse created = co_await client->financeReportBalance(accountID, request);
-        Q_UNUSED(created);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-        co_return false;
-    }
-    if (self && isCurrent(generation))
+    auto balance = api().financeReportBalance(accountID, request);
+    Settled<CreatedResponse> reported = co_await send(std::move(balance), m_accountState);
+    if (reported)
         co_await reloadAccountModelQuietly();
-    co_return true;
+    co_return reported.accepted();
 }
 
 QCoro::Task<std::vector<BalanceSnapshot>> FinanceStore::snapshots(std::int64_t accountID)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
-    try {
-        const auto load = [client, accountID] { return client->financeAccountSnapshots(accountID); };
-        std::vector<BalanceSnapshot> list = co_await client->withRetry(kFinanceReadAttempts, load);
-        co_return list;
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-    }
-    co_return std::vector<BalanceSnapshot>{};
+    const auto load = [client, accountID] { return client->financeAccountSnapshots(accountID); };
+    auto request = client->withRetry(kFinanceReadAttempts, load);
+    Settled<std::vector<BalanceSnapshot>> list = co_await send(std::move(request), m_accountState);
+    if (!list.accepted())
+        co_return std::vector<BalanceSnapshot>{};
+    co_return std::move(*list);
 }
 
 QCoro::Task<bool> FinanceStore::settleAccount(std::int64_t id, double gapAmount, QString currency, QString note)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     SettleRequest request;
     request.gap_amount = gapAmount;
     request.currency = currency;
     request.note = note;
-    try {
-        SettleResponse settled = co_await client->financeSettleAccount(id, request);
-        Q_UNUSED(settled);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-        co_return false;
-    }
-    if (self && isCurrent(generation))
+    auto settleGap = api().financeSettleAccount(id, request);
+    Settled<SettleResponse> settled = co_await send(std::move(settleGap), m_accountState);
+    if (settled) {
+        const Guard current = guard();
         co_await reloadAccountModelQuietly();
-    if (self && isCurrent(generation))
-        co_await refreshTransactions();
-    co_return true;
+        if (current)
+            co_await refreshTransactions();
+    }
+    co_return settled.accepted();
 }
 
 QCoro::Task<bool> FinanceStore::gapToReview(std::int64_t accountID, double gapAmount, QString currency,
                                             std::optional<std::int64_t> baselineID, QString note)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     GapToReviewRequest request;
     request.gap_amount = gapAmount;
     request.currency = currency;
     request.baseline_id = baselineID;
     request.note = note;
-    try {
-        GapToReviewResponse sent = co_await client->financeGapToReview(accountID, request);
-        Q_UNUSED(sent);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-        co_return false;
-    }
-    if (self && isCurrent(generation))
-        co_await reloadAccountModelQuietly();
-    if (self && isCurrent(generation))
-        co_await refreshPending(false);
-    co_return true;
+    auto review = api().financeGapToReview(accountID, request);
+    Settled<GapToReviewResponse> sent = co_await send(std::move(review), m_accountState);
+    if (sent)
+        co_await reloadThenPending();
+    co_return sent.accepted();
 }
 
 QCoro::Task<std::pair<bool, std::optional<std::int64_t>>> FinanceStore::resolveGap(std::int64_t pendingID,
                                                                                    QString action)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     ResolveGapRequest request;
     request.action = action;
-    std::optional<std::int64_t> redirect;
-    try {
-        ResolveGapResponse resolved = co_await client->financeResolveGap(pendingID, request);
-        redirect = resolved.redirect_account_id;
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
+    auto resolve = api().financeResolveGap(pendingID, request);
+    Settled<ResolveGapResponse> resolved = co_await send(std::move(resolve), m_accountState);
+    if (!resolved.accepted())
         co_return std::pair<bool, std::optional<std::int64_t>>{false, std::nullopt};
-    }
-    if (self && isCurrent(generation))
-        co_await reloadAccountModelQuietly();
-    if (self && isCurrent(generation))
-        co_await refreshPending(false);
+    const std::optional<std::int64_t> redirect = resolved->redirect_account_id;
+    if (resolved)
+        co_await reloadThenPending();
     co_return std::pair<bool, std::optional<std::int64_t>>{true, redirect};
+}
+
+QCoro::Task<void> FinanceStore::reloadThenPending()
+{
+    const Guard current = guard();
+    co_await reloadAccountModelQuietly();
+    if (current)
+        co_await refreshPending(false);
 }
 
 // ---- assets ------------------------------------------------------------------------------------
 
-QCoro::Task<bool> FinanceStore::assetChange(QCoro::Task<void> send)
+template <class T>
+QCoro::Task<bool> FinanceStore::assetChange(QCoro::Task<T> request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    try {
-        co_await std::move(send);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handleAccountError(std::current_exception());
-        co_return false;
-    }
-    if (self && isCurrent(generation))
+    Settled<T> changed = co_await send(std::move(request), m_accountState);
+    if (changed)
         co_await reloadAccountModelQuietly();
-    co_return true;
+    co_return changed.accepted();
 }
 
 QCoro::Task<bool> FinanceStore::createPhysicalAsset(CreatePhysicalAssetRequest request)
 {
-    QCoro::Task<void> send = discardValue(api().financeCreatePhysicalAsset(std::move(request)));
-    const bool ok = co_await assetChange(std::move(send));
+    auto create = api().financeCreatePhysicalAsset(std::move(request));
+    const bool ok = co_await assetChange(std::move(create));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request)
 {
-    QCoro::Task<void> send = discardValue(api().financeUpdatePhysicalAsset(id, std::move(request)));
-    const bool ok = co_await assetChange(std::move(send));
+    auto update = api().financeUpdatePhysicalAsset(id, std::move(request));
+    const bool ok = co_await assetChange(std::move(update));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::archivePhysicalAsset(std::int64_t id)
 {
-    QCoro::Task<void> send = discardValue(api().financeArchivePhysicalAsset(id));
-    const bool ok = co_await assetChange(std::move(send));
+    auto request = api().financeArchivePhysicalAsset(id);
+    const bool ok = co_await assetChange(std::move(request));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
                                               QString kind)
 {
-    QCoro::Task<void> send = discardValue(
-        api().financeAddAssetImage(assetID, std::move(data), std::move(fileName), std::move(mimeType), std::move(kind)));
-    const bool ok = co_await assetChange(std::move(send));
+    auto request = api().financeAddAssetImage(assetID, std::move(data), std::move(fileName), std::move(mimeType),
+                                              std::move(kind));
+    const bool ok = co_await assetChange(std::move(request));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::deleteAssetImage(std::int64_t assetID, std::int64_t imageID)
 {
-    QCoro::Task<void> send = discardValue(api().financeDeleteAssetImage(assetID, imageID));
-    const bool ok = co_await assetChange(std::move(send));
+    auto request = api().financeDeleteAssetImage(assetID, imageID);
+    const bool ok = co_await assetChange(std::move(request));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::setFinancialAssets(FinancialAssetsRequest request)
 {
-    QCoro::Task<void> send = discardValue(api().financeSetFinancialAssets(std::move(request)));
-    const bool ok = co_await assetChange(std::move(send));
+    auto set = api().financeSetFinancialAssets(std::move(request));
+    const bool ok = co_await assetChange(std::move(set));
     co_return ok;
 }
 

@@ -6,8 +6,6 @@
 #include "core/client/RelayBearerStore.h"
 #include "core/finance/TrimBlanks.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace kovalt {
@@ -29,6 +27,16 @@ QString relayFailureMessage(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("内部错误：unknown");
     }
+}
+
+QCoro::Task<RelayIntentResponse> askRelay(std::shared_ptr<FinanceRelay> relay, QString text)
+{
+    if (!relay)
+        throw std::runtime_error("relay client not available");
+    const QString section = QStringLiteral("finance");
+    const std::optional<QString> model;
+    RelayIntentResponse answer = co_await relay->intent(text, section, model);
+    co_return answer;
 }
 
 DraftQueueItem::State stateForAnswer(const RelayIntentResponse& answer, std::optional<FinanceDraft>& edits)
@@ -64,31 +72,18 @@ QCoro::Task<void> FinanceStore::submitDraft(QString text)
     const QString trimmed = trimBlanks(text);
     if (trimmed.isEmpty())
         co_return;
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
     const QUuid id = QUuid::createUuid();
     edit(m_drafts, [&](std::vector<DraftQueueItem>& drafts) {
         drafts.push_back(DraftQueueItem{id, trimmed, clock().now(), DraftQueueItem::Parsing{}, std::nullopt});
     });
 
-    const std::shared_ptr<FinanceRelay> relay = m_relay;
-    std::optional<RelayIntentResponse> answer;
-    std::exception_ptr failure;
-    try {
-        if (!relay)
-            throw std::runtime_error("relay client not available");
-        const QString section = QStringLiteral("finance");
-        const std::optional<QString> model;
-        RelayIntentResponse value = co_await relay->intent(trimmed, section, model);
-        answer = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto ask = askRelay(m_relay, trimmed);
+    Settled<RelayIntentResponse> answer = co_await settle(std::move(ask));
     // A discarded item, or one of a user no longer signed in, is simply not found.
-    if (!self || !isCurrent(generation))
+    if (!answer.current())
         co_return;
-    if (failure) {
-        const QString message = relayFailureMessage(failure);
+    if (!answer) {
+        const QString message = relayFailureMessage(answer.failure());
         mutateDraft(id, [&](DraftQueueItem& item) { item.state = DraftQueueItem::Failed{message}; });
         co_return;
     }
@@ -127,21 +122,14 @@ QCoro::Task<void> FinanceStore::commitDraft(QUuid id)
     request.items = edits.items;
     mutateDraft(id, [](DraftQueueItem& item) { item.state = DraftQueueItem::Committing{}; });
 
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    std::exception_ptr failure;
-    try {
-        // Sent once: a retry after a lost answer could book the entry twice.
-        CreateTransactionResponse created = co_await client->financeCreateTransaction(request);
-        Q_UNUSED(created);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    // Sent once: a retry after a lost answer could book the entry twice.
+    auto create = api().financeCreateTransaction(request);
+    Settled<CreateTransactionResponse> created = co_await settle(std::move(create));
+    if (!created.current())
         co_return;
-    if (failure) {
-        const LoadError e = formatLoadError(failure);
+    if (!created) {
+        // The failure stays on the item: the store's message and the sign-out are left alone.
+        const LoadError e = formatLoadError(created.failure());
         mutateDraft(id, [&](DraftQueueItem& item) {
             item.state = DraftQueueItem::Failed{QStringLiteral("入账失败：") + e.message};
         });

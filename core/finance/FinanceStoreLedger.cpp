@@ -3,12 +3,11 @@
 #include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/finance/Discard.h"
 #include "core/store/Detach.h"
-
-#include <QPointer>
+#include "core/store/RowEdits.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kovalt {
 
@@ -35,170 +34,109 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 } // namespace
 
-QCoro::Task<void> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
+QCoro::Task<bool> FinanceStore::createTransaction(CreateTransactionRequest request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    try {
-        GenericOK ok = co_await client->financeConfirmPending(row.id, edits);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-        co_return;
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    std::vector<PendingImport> kept;
-    for (const PendingImport& p : m_pendingImports)
-        if (p.id != row.id)
-            kept.push_back(p);
-    assign(m_pendingImports, std::move(kept));
+    auto sending = api().financeCreateTransaction(request);
+    Settled<CreateTransactionResponse> created = co_await send(std::move(sending), m_state);
+    co_return bool(created);
+}
+
+QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
+{
+    auto request = api().financeConfirmPending(row.id, edits);
+    Settled<GenericOK> confirmed = co_await send(std::move(request), m_state);
+    if (!confirmed)
+        co_return confirmed.accepted();
+    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
     co_await refreshTransactions();
+    co_return true;
 }
 
 QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    std::vector<PendingImport> kept;
-    for (const PendingImport& p : m_pendingImports)
-        if (p.id != row.id)
-            kept.push_back(p);
-    assign(m_pendingImports, std::move(kept));
-    try {
-        GenericOK ok = co_await client->financeSkipPending(row.id);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (!self || !isCurrent(generation))
-            co_return;
-        const bool present = std::any_of(m_pendingImports.begin(), m_pendingImports.end(),
-                                         [&](const PendingImport& p) { return p.id == row.id; });
-        if (!present)
-            edit(m_pendingImports, [&](std::vector<PendingImport>& list) { list.push_back(row); });
-        handle(std::current_exception(), m_state);
-    }
+    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
+    // A failed skip lists the row again, at the end, unless a reload has listed it meanwhile.
+    const RemovedRows<PendingImport> listedAgain{{std::numeric_limits<std::size_t>::max(), row}};
+    Undo undo = [this, listedAgain] {
+        editIfChanged(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
+    };
+    auto request = api().financeSkipPending(row.id);
+    co_await send(std::move(request), m_state, undo);
 }
 
 QCoro::Task<void> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)
 {
-    const auto it =
-        std::find_if(m_transactions.begin(), m_transactions.end(), [id](const Transaction& t) { return t.id == id; });
-    if (it == m_transactions.end())
+    const auto at = rowIndex(m_transactions, id);
+    if (!at)
         co_return;
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
-    const Transaction before = *it;
+    const Transaction before = m_transactions[*at];
     const Transaction after = merged(before, request);
-    if (!(after == before)) {
-        *it = after;
-        emit changed();
-    }
-    try {
-        GenericOK ok = co_await client->financeUpdateTransaction(id, request);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (!self || !isCurrent(generation))
-            co_return;
-        // Only a row that still shows this edit goes back; a newer load or edit stays.
-        const auto row =
-            std::find_if(m_transactions.begin(), m_transactions.end(), [id](const Transaction& t) { return t.id == id; });
-        if (row != m_transactions.end() && *row == after && !(after == before)) {
-            *row = before;
-            emit changed();
-        }
-        handle(std::current_exception(), m_state);
-        co_return;
-    }
-    if (self && isCurrent(generation) && request.amount)
+    editIfChanged(m_transactions, [&](std::vector<Transaction>& rows) {
+        rows[*at] = after;
+        return !(after == before);
+    });
+    // Only a row that still shows this edit goes back; a newer load or edit stays.
+    Undo undo = [this, before, after] {
+        editIfChanged(m_transactions, [&](auto& rows) { return revertRow(rows, before, after); });
+    };
+    const bool amountChanged = request.amount.has_value();
+    auto update = api().financeUpdateTransaction(id, request);
+    Settled<GenericOK> updated = co_await send(std::move(update), m_state, undo);
+    if (updated && amountChanged)
         detach(refreshTransactions(), "[FinanceStore] transactions after an amount change");
 }
 
 QCoro::Task<void> FinanceStore::deleteTransaction(std::int64_t id)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     // The removed rows with their places, so that a failure puts back only them.
-    std::vector<std::pair<std::size_t, Transaction>> removed;
-    std::vector<Transaction> kept;
-    for (std::size_t i = 0; i < m_transactions.size(); ++i) {
-        if (m_transactions[i].id == id)
-            removed.emplace_back(i, m_transactions[i]);
-        else
-            kept.push_back(m_transactions[i]);
-    }
-    assign(m_transactions, std::move(kept));
-    try {
-        GenericOK ok = co_await client->financeDeleteTransaction(id);
-        Q_UNUSED(ok);
-    } catch (...) {
-        if (!self || !isCurrent(generation))
-            co_return;
-        const bool reloaded = std::any_of(m_transactions.begin(), m_transactions.end(),
-                                          [id](const Transaction& t) { return t.id == id; });
-        if (!reloaded && !removed.empty()) {
-            edit(m_transactions, [&](std::vector<Transaction>& list) {
-                for (auto& [position, row] : removed)
-                    list.insert(list.begin() + qsizetype(std::min(position, list.size())), row);
-            });
-        }
-        handle(std::current_exception(), m_state);
-    }
+    RemovedRows<Transaction> removed;
+    editIfChanged(m_transactions, [&](auto& rows) {
+        removed = takeOutRows(rows, id);
+        return !removed.empty();
+    });
+    Undo undo = [this, removed] {
+        editIfChanged(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
+    };
+    auto request = api().financeDeleteTransaction(id);
+    co_await send(std::move(request), m_state, undo);
 }
 
-QCoro::Task<void> FinanceStore::reloadCategories(std::uint64_t generation)
+QCoro::Task<void> FinanceStore::reloadCategories()
 {
-    QPointer<FinanceStore> self(this);
-    OrvaneAPIClient* client = &api();
-    try {
-        std::vector<FinanceCategory> list = co_await client->financeCategories();
-        if (self && isCurrent(generation))
-            assign(m_categories, std::move(list));
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-    }
+    auto request = api().financeCategories();
+    Settled<std::vector<FinanceCategory>> list = co_await send(std::move(request), m_state);
+    if (list)
+        assign(m_categories, std::move(*list));
 }
 
-QCoro::Task<bool> FinanceStore::categoryChange(QCoro::Task<void> send)
+QCoro::Task<bool> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    try {
-        co_await std::move(send);
-    } catch (...) {
-        if (self && isCurrent(generation))
-            handle(std::current_exception(), m_state);
-        co_return false;
-    }
+    Settled<GenericOK> changed = co_await send(std::move(request), m_state);
     // The write stands even when the reload after it fails: that failure shows in state() only.
-    if (self && isCurrent(generation))
-        co_await reloadCategories(generation);
-    co_return true;
+    if (changed)
+        co_await reloadCategories();
+    co_return changed.accepted();
 }
 
 QCoro::Task<bool> FinanceStore::createCategory(QString name, QString color)
 {
-    QCoro::Task<void> send = discardValue(api().financeCreateCategory(CreateCategoryRequest{std::move(name), std::move(color)}));
-    const bool ok = co_await categoryChange(std::move(send));
+    const CreateCategoryRequest request{name, color};
+    auto create = api().financeCreateCategory(request);
+    const bool ok = co_await changeCategories(std::move(create));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
 {
-    QCoro::Task<void> send = discardValue(api().financeUpdateCategory(id, std::move(request)));
-    const bool ok = co_await categoryChange(std::move(send));
+    auto update = api().financeUpdateCategory(id, request);
+    const bool ok = co_await changeCategories(std::move(update));
     co_return ok;
 }
 
 QCoro::Task<bool> FinanceStore::deleteCategory(std::int64_t id)
 {
-    QCoro::Task<void> send = discardValue(api().financeDeleteCategory(id));
-    const bool ok = co_await categoryChange(std::move(send));
+    auto removal = api().financeDeleteCategory(id);
+    const bool ok = co_await changeCategories(std::move(removal));
     co_return ok;
 }
 

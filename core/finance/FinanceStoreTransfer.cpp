@@ -7,8 +7,6 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace kovalt {
@@ -37,6 +35,19 @@ void FinanceStore::patchBalance(std::int64_t id, double delta)
     emit changed();
 }
 
+namespace {
+
+// A transfer the backend answers with "ok": false did not happen.
+QCoro::Task<AccountTransferResponse> refusedUnlessOk(QCoro::Task<AccountTransferResponse> request)
+{
+    AccountTransferResponse reply = co_await std::move(request);
+    if (!reply.ok)
+        throw OrvaneAPIError::refused();
+    co_return reply;
+}
+
+} // namespace
+
 bool FinanceStore::submitTransfer(const AccountTransferRequest& request)
 {
     // A second confirm of the same transfer while it is being sent (a double click) sends nothing.
@@ -53,39 +64,30 @@ bool FinanceStore::submitTransfer(const AccountTransferRequest& request)
     patchBalance(request.from_account_id, -request.from_amount);
     patchBalance(request.to_account_id, request.to_amount.value_or(request.from_amount));
     persistAcctSnapshotToCache();
-    detach(recordTransfer(request, key), "[FinanceStore] transfer");
+    // Sent once: a retried transfer could move the money twice.
+    detach(recordTransfer(refusedUnlessOk(api().financeTransfer(request)), key), "[FinanceStore] transfer");
     return true;
 }
 
-QCoro::Task<void> FinanceStore::recordTransfer(AccountTransferRequest request, QByteArray key)
+QCoro::Task<void> FinanceStore::recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key)
 {
-    QPointer<FinanceStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     const QString month = m_cashFlow ? m_cashFlow->month : m_currentMonth;
-    std::exception_ptr failure;
-    try {
-        // Sent once: a retried transfer could move the money twice.
-        AccountTransferResponse reply = co_await client->financeTransfer(request);
-        if (!reply.ok)
-            throw OrvaneAPIError::refused();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    Settled<AccountTransferResponse> sent = co_await settle(std::move(request));
+    if (!sent.alive())
         co_return;
     m_transfersInFlight.erase(key);
-    if (!isCurrent(generation))
+    if (!sent.current())
         co_return;
-    if (failure) {
-        const LoadError e = formatLoadError(failure);
+    if (!sent) {
+        // Only the message: the reload that follows reports a refused token.
+        const LoadError e = formatLoadError(sent.failure());
         if (!e.isCancellation)
             edit(m_accountState, [&](LoadState& s) { s.errorMessage = e.message; });
-        co_await refreshAccountModel(month, true);
-        co_return;
     }
+    // No undo: either way the reload shows the backend's balances in place of the moved ones.
+    const Guard current = guard();
     co_await refreshAccountModel(month, true);
-    if (self && isCurrent(generation))
+    if (sent && current)
         co_await refreshTransactions();
 }
 

@@ -4,10 +4,8 @@
 #include "core/finance/FinanceRetry.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/finance/Discard.h"
 #include "core/finance/TrimBlanks.h"
-
-#include <QPointer>
+#include "core/store/RowEdits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,29 @@
 namespace kovalt {
 
 namespace {
+
+// A booking the backend answers 409 was reconciled before: that is its outcome, not a failure.
+template <class T>
+QCoro::Task<RowActionState> booked(QCoro::Task<T> request, RowActionState done)
+{
+    try {
+        co_await std::move(request);
+    } catch (const OrvaneAPIError& e) {
+        const bool statusError =
+            e.kind() == OrvaneAPIError::Kind::ClientError || e.kind() == OrvaneAPIError::Kind::ServerError;
+        if (statusError && e.statusCode() == 409)
+            co_return RowActionState{RowActionState::Resolved{RowActionState::Resolution::alreadyReconciled}};
+        throw;
+    }
+    co_return done;
+}
+
+template <class T>
+QCoro::Task<RowActionState> settledAs(QCoro::Task<T> request, RowActionState done)
+{
+    co_await std::move(request);
+    co_return done;
+}
 
 bool isDone(const RowActionState& s)
 {
@@ -73,31 +94,18 @@ QCoro::Task<void> ReconcileStore::uploadAndMatch(QByteArray fileData, QString fi
         setErrorMessage(QStringLiteral("文件超过 20 MB，请重新选择"));
         co_return;
     }
-    QPointer<ReconcileStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     ++m_matchingCount;
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    std::optional<ReconcileMatchResponse> answer;
-    std::exception_ptr failure;
-    try {
-        ReconcileMatchResponse value = co_await client->financeReconcileMatch(fileData, fileName, spender);
-        answer = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto request = api().financeReconcileMatch(fileData, fileName, spender);
+    Settled<ReconcileMatchResponse> answer = co_await send(std::move(request), m_state);
+    if (!answer.alive())
         co_return;
-    if (isCurrent(generation)) {
-        if (failure) {
-            handle(failure, m_state);
-        } else {
-            ++m_resultGeneration;
-            m_matchResult = std::move(answer);
-            m_lastUploadedFileName = fileName;
-            m_rowActions.clear();
-            m_state.lastRefreshedAt = clock().now();
-        }
+    if (answer) {
+        ++m_resultGeneration;
+        m_matchResult = std::move(*answer);
+        m_lastUploadedFileName = fileName;
+        m_rowActions.clear();
+        m_state.lastRefreshedAt = clock().now();
     }
     --m_matchingCount;
     emit changed();
@@ -129,54 +137,20 @@ void ReconcileStore::setRow(const QString& bankRef, RowActionState state)
     emit changed();
 }
 
-RowActionState ReconcileStore::rowState(std::exception_ptr error, RowOpKind op)
+QCoro::Task<void> ReconcileStore::runRow(QString bankRef, QCoro::Task<RowActionState> request)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const OrvaneAPIError& e) {
-        const bool statusError =
-            e.kind() == OrvaneAPIError::Kind::ClientError || e.kind() == OrvaneAPIError::Kind::ServerError;
-        if (statusError && e.statusCode() == 409 && op == RowOpKind::booking)
-            return {RowActionState::Resolved{RowActionState::Resolution::alreadyReconciled}};
-        return {RowActionState::Failed{e.userMessage()}};
-    } catch (const std::exception& e) {
-        return {RowActionState::Failed{formatLoadError(std::current_exception()).message}};
-    } catch (...) {
-        return {RowActionState::Failed{formatLoadError(std::current_exception()).message}};
-    }
-}
-
-void ReconcileStore::applyRowError(const QString& bankRef, std::exception_ptr error, RowOpKind op)
-{
-    const LoadError e = formatLoadError(error);
-    if (e.isCancellation) {
-        // Called off by the application: the row can be acted on again.
-        setRow(bankRef, RowActionState{});
-        return;
-    }
-    setRow(bankRef, rowState(error, op));
-    if (e.isAuthFailure && onAuthFailure())
-        onAuthFailure()(authFailureOf(error));
-}
-
-QCoro::Task<void> ReconcileStore::runRow(QString bankRef, QCoro::Task<void> send, RowActionState done, RowOpKind op)
-{
-    QPointer<ReconcileStore> self(this);
-    const std::uint64_t generation = user().generation;
-    const std::uint64_t result = m_resultGeneration;
-    std::exception_ptr failure;
-    try {
-        co_await std::move(send);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // A new run or a cleared result has no such row state any more.
-    if (!self || !isCurrent(generation) || result != m_resultGeneration)
-        co_return;
-    if (failure)
-        applyRowError(bankRef, failure, op);
-    else
-        setRow(bankRef, std::move(done));
+    const std::uint64_t result = m_resultGeneration;
+    const StillCurrent sameRun = [this, result] { return result == m_resultGeneration; };
+    // Before any message: a row called off by the application can be acted on again.
+    Undo idle = [this, bankRef] { setRow(bankRef, RowActionState{}); };
+    // A row failure shows only under its row; the store's own message stays.
+    const ShowMessage showOnRow = [this, bankRef](const QString& message) {
+        setRow(bankRef, RowActionState{RowActionState::Failed{message}});
+    };
+    Settled<RowActionState> settled = co_await send(std::move(request), showOnRow, idle, sameRun);
+    if (settled)
+        setRow(bankRef, std::move(*settled));
 }
 
 QCoro::Task<void> ReconcileStore::createFromBank(ReconcileCreateFromBankRequest request)
@@ -185,9 +159,9 @@ QCoro::Task<void> ReconcileStore::createFromBank(ReconcileCreateFromBankRequest 
     if (!beginRow(ref))
         co_return;
     setRow(ref, RowActionState{RowActionState::Working{}});
-    QCoro::Task<void> send = discardValue(api().financeReconcileCreateFromBank(std::move(request)));
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::supplemented}};
-    co_await runRow(ref, std::move(send), done, RowOpKind::booking);
+    auto booking = booked(api().financeReconcileCreateFromBank(std::move(request)), done);
+    co_await runRow(ref, std::move(booking));
 }
 
 QCoro::Task<void> ReconcileStore::fixAmount(std::int64_t txId, QString bankRef, double newAmount)
@@ -200,9 +174,9 @@ QCoro::Task<void> ReconcileStore::fixAmount(std::int64_t txId, QString bankRef, 
     }
     setRow(bankRef, RowActionState{RowActionState::Working{}});
     const ReconcileFixAmountRequest request{txId, bankRef, newAmount};
-    QCoro::Task<void> send = discardValue(api().financeReconcileFixAmount(request));
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::amountFixed}};
-    co_await runRow(bankRef, std::move(send), done, RowOpKind::booking);
+    auto booking = booked(api().financeReconcileFixAmount(request), done);
+    co_await runRow(bankRef, std::move(booking));
 }
 
 QCoro::Task<void> ReconcileStore::ignore(ReconcileIgnoreItem item, QString reason)
@@ -212,9 +186,9 @@ QCoro::Task<void> ReconcileStore::ignore(ReconcileIgnoreItem item, QString reaso
         co_return;
     setRow(ref, RowActionState{RowActionState::Working{}});
     const ReconcileIgnoreBatchRequest request{{item}, reason};
-    QCoro::Task<void> send = discardValue(api().financeReconcileIgnore(request));
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::ignored}};
-    co_await runRow(ref, std::move(send), done, RowOpKind::ignoring);
+    auto ignoring = settledAs(api().financeReconcileIgnore(request), done);
+    co_await runRow(ref, std::move(ignoring));
 }
 
 QCoro::Task<void> ReconcileStore::unignore(QString bankRef)
@@ -225,9 +199,9 @@ QCoro::Task<void> ReconcileStore::unignore(QString bankRef)
     // Only the bank_ref identifies the row; the other item fields are fillers.
     const ReconcileIgnoreItem item{bankRef, QString(), 0, QStringLiteral("AUD"), QString()};
     const ReconcileIgnoreBatchRequest request{{item}, QString()};
-    QCoro::Task<void> send = discardValue(api().financeReconcileUnignore(request));
     const RowActionState done{RowActionState::Unignored{}};
-    co_await runRow(bankRef, std::move(send), done, RowOpKind::unignoring);
+    auto unignoring = settledAs(api().financeReconcileUnignore(request), done);
+    co_await runRow(bankRef, std::move(unignoring));
 }
 
 void ReconcileStore::resetRow(const QString& bankRef)
@@ -242,29 +216,17 @@ void ReconcileStore::resetRow(const QString& bankRef)
 
 QCoro::Task<void> ReconcileStore::refreshRules()
 {
-    QPointer<ReconcileStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
     ++m_loadingRulesCount;
     emit changed();
-    std::optional<ReconcileRulesResponse> answer;
-    std::exception_ptr failure;
-    try {
-        const auto load = [client] { return client->financeReconcileRules(); };
-        ReconcileRulesResponse value = co_await client->withRetry(kFinanceReadAttempts, load);
-        answer = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto load = [client] { return client->financeReconcileRules(); };
+    auto request = client->withRetry(kFinanceReadAttempts, load);
+    Settled<ReconcileRulesResponse> answer = co_await send(std::move(request), m_state);
+    if (!answer.alive())
         co_return;
-    if (isCurrent(generation)) {
-        if (failure) {
-            handle(failure, m_state);
-        } else {
-            assign(m_rules, std::move(answer->items));
-            edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-        }
+    if (answer) {
+        assign(m_rules, std::move(answer->items));
+        edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     }
     --m_loadingRulesCount;
     emit changed();
@@ -277,71 +239,42 @@ QCoro::Task<void> ReconcileStore::addRule(QString pattern, QString matchType, QS
         setErrorMessage(QStringLiteral("规则关键词不能为空"));
         co_return;
     }
-    QPointer<ReconcileStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     ++m_mutatingRuleCount;
     emit changed();
     const CreateReconcileRuleRequest request{trimmed, matchType, reason};
-    std::optional<ReconcileRulesResponse> answer;
-    std::exception_ptr failure;
-    try {
-        GenericOK ok = co_await client->financeReconcileAddRule(request);
-        Q_UNUSED(ok);
-        ReconcileRulesResponse list = co_await client->financeReconcileRules();
-        answer = std::move(list);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (isCurrent(generation)) {
-        if (failure) {
-            handle(failure, m_state);
-        } else {
-            assign(m_rules, std::move(answer->items));
+    auto add = api().financeReconcileAddRule(request);
+    Settled<GenericOK> added = co_await send(std::move(add), m_state);
+    bool alive = added.alive();
+    if (added) {
+        auto list = api().financeReconcileRules();
+        Settled<ReconcileRulesResponse> listed = co_await send(std::move(list), m_state);
+        alive = listed.alive();
+        if (listed) {
+            assign(m_rules, std::move(listed->items));
             edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
         }
     }
+    if (!alive)
+        co_return;
     --m_mutatingRuleCount;
     emit changed();
 }
 
 QCoro::Task<void> ReconcileStore::deleteRule(std::int64_t id)
 {
-    QPointer<ReconcileStore> self(this);
-    const std::uint64_t generation = user().generation;
-    OrvaneAPIClient* client = &api();
     // The removed rules with their places, so that a failure puts back only them.
-    std::vector<std::pair<std::size_t, ReconcileRule>> removed;
-    std::vector<ReconcileRule> kept;
-    for (std::size_t i = 0; i < m_rules.size(); ++i) {
-        if (m_rules[i].id == id)
-            removed.emplace_back(i, m_rules[i]);
-        else
-            kept.push_back(m_rules[i]);
-    }
-    assign(m_rules, std::move(kept));
+    RemovedRows<ReconcileRule> removed;
+    editIfChanged(m_rules, [&](auto& rules) {
+        removed = takeOutRows(rules, id);
+        return !removed.empty();
+    });
     ++m_mutatingRuleCount;
     emit changed();
-    std::exception_ptr failure;
-    try {
-        GenericOK ok = co_await client->financeReconcileDeleteRule(id);
-        Q_UNUSED(ok);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    Undo undo = [this, removed] { editIfChanged(m_rules, [&](auto& rules) { return putBackRows(rules, removed); }); };
+    auto request = api().financeReconcileDeleteRule(id);
+    Settled<GenericOK> deleted = co_await send(std::move(request), m_state, undo);
+    if (!deleted.alive())
         co_return;
-    if (failure && isCurrent(generation)) {
-        const bool present =
-            std::any_of(m_rules.begin(), m_rules.end(), [id](const ReconcileRule& r) { return r.id == id; });
-        if (!present) {
-            for (auto& [position, rule] : removed)
-                m_rules.insert(m_rules.begin() + qsizetype(std::min(position, m_rules.size())), rule);
-        }
-        handle(failure, m_state);
-    }
     --m_mutatingRuleCount;
     emit changed();
 }

@@ -73,16 +73,12 @@ public:
     QCoro::Task<void> deleteRule(std::int64_t id);
 
 private:
-    enum class RowOpKind { booking, ignoring, unignoring };
-
     void clearForUser() override;
     //! Marks the row working, unless an action on it is under way or done; false then.
     bool beginRow(const QString& bankRef);
     void setRow(const QString& bankRef, RowActionState state);
-    void applyRowError(const QString& bankRef, std::exception_ptr error, RowOpKind op);
-    static RowActionState rowState(std::exception_ptr error, RowOpKind op);
-    //! Runs one row action and settles the row with `done` or the error.
-    QCoro::Task<void> runRow(QString bankRef, QCoro::Task<void> send, RowActionState done, RowOpKind op);
+    //! Runs one row action and settles the row with the state `request` gives, or its failure.
+    QCoro::Task<void> runRow(QString bankRef, QCoro::Task<RowActionState> request);
 
     std::optional<ReconcileMatchResponse> m_matchResult;
     std::optional<QString> m_lastUploadedFileName;

@@ -4,8 +4,6 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace kovalt {
@@ -86,33 +84,21 @@ QCoro::Task<void> MailStore::refresh()
 
 QCoro::Task<void> MailStore::loadDetail(std::int64_t id)
 {
-    QPointer<MailStore> self(this);
-    const std::uint64_t generation = user().generation;
     if (!m_detailCache.contains(id))
         edit(m_loadingDetailIds, [id](std::set<std::int64_t>& ids) { ids.insert(id); });
-    std::optional<MailDetail> detail;
-    std::exception_ptr failure;
-    try {
-        MailDetail reply = co_await api().mailDetail(id);
-        detail = std::move(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    const ShowMessage showError = [this, id](const QString& message) {
+        edit(m_detailErrorById, [&](std::map<std::int64_t, QString>& errors) { errors[id] = message; });
+    };
+    auto request = api().mailDetail(id);
+    Settled<MailDetail> detail = co_await send(std::move(request), showError);
+    if (!detail.current())
         co_return;
-    if (!failure) {
+    if (detail) {
         edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id] = std::move(*detail); });
         if (m_detailErrorById.contains(id))
             edit(m_detailErrorById, [id](std::map<std::int64_t, QString>& errors) { errors.erase(id); });
-        edit(m_loadingDetailIds, [id](std::set<std::int64_t>& ids) { ids.erase(id); });
-        co_return;
     }
-    const LoadError e = formatLoadError(failure);
-    if (!e.isCancellation)
-        edit(m_detailErrorById, [&](std::map<std::int64_t, QString>& errors) { errors[id] = e.message; });
     edit(m_loadingDetailIds, [id](std::set<std::int64_t>& ids) { ids.erase(id); });
-    if (e.isAuthFailure && onAuthFailure())
-        onAuthFailure()(authFailureOf(failure));
 }
 
 void MailStore::setStatus(std::int64_t id, QString status)
@@ -133,36 +119,20 @@ void MailStore::setStatus(std::int64_t id, QString status)
         detailStatus = found->second.status;
         edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].status = status; });
     }
-    detach(sendStatus(id, std::move(status), std::move(itemStatus), std::move(adStatus), std::move(detailStatus),
-                      user().generation),
-           "writing a mail's status");
-}
-
-QCoro::Task<void> MailStore::sendStatus(std::int64_t id, QString status, std::optional<QString> itemStatus,
-                                        std::optional<QString> adStatus, std::optional<QString> detailStatus,
-                                        std::uint64_t generation)
-{
-    QPointer<MailStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().mailSetStatus(id, status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
     // Each place goes back only while it still shows this write.
-    auto undo = [&](std::vector<MailItem>& list, const std::optional<QString>& old) {
-        const auto at = indexOfID(list, id);
-        if (old && at && list[*at].status == status)
-            edit(list, [&](std::vector<MailItem>& l) { l[*at].status = *old; });
+    Undo undo = [this, id, status, itemStatus, adStatus, detailStatus] {
+        auto putBack = [&](std::vector<MailItem>& list, const std::optional<QString>& old) {
+            const auto at = indexOfID(list, id);
+            if (old && at && list[*at].status == status)
+                edit(list, [&](std::vector<MailItem>& l) { l[*at].status = *old; });
+        };
+        putBack(m_items, itemStatus);
+        putBack(m_adItems, adStatus);
+        if (const auto found = m_detailCache.find(id);
+            detailStatus && found != m_detailCache.end() && found->second.status == status)
+            edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].status = *detailStatus; });
     };
-    undo(m_items, itemStatus);
-    undo(m_adItems, adStatus);
-    if (const auto found = m_detailCache.find(id);
-        detailStatus && found != m_detailCache.end() && found->second.status == status)
-        edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].status = *detailStatus; });
-    handle(failure, m_state);
+    detach(send(api().mailSetStatus(id, std::move(status)), m_state, std::move(undo)), "writing a mail's status");
 }
 
 void MailStore::setAd(std::int64_t id, bool isAd)
@@ -176,34 +146,21 @@ void MailStore::setAd(std::int64_t id, bool isAd)
         edit(from, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*at)); });
         edit(to, [&](std::vector<MailItem>& list) { list.insert(list.begin(), std::move(moved)); });
     }
-    detach(sendAd(id, isAd, at, user().generation), "writing a mail's advertising mark");
-}
-
-QCoro::Task<void> MailStore::sendAd(std::int64_t id, bool isAd, std::optional<std::size_t> from,
-                                    std::uint64_t generation)
-{
-    QPointer<MailStore> self(this);
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] auto reply = co_await api().mailSetAd(id, isAd);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
     // The mail goes back to its old place, unless a refresh has placed it since.
-    std::vector<MailItem>& left = isAd ? m_items : m_adItems;
-    std::vector<MailItem>& joined = isAd ? m_adItems : m_items;
-    const auto at = indexOfID(joined, id);
-    if (from && at && joined[*at].is_ad == isAd && !indexOfID(left, id)) {
-        MailItem back = joined[*at];
+    Undo undo = [this, id, isAd, at] {
+        std::vector<MailItem>& left = isAd ? m_items : m_adItems;
+        std::vector<MailItem>& joined = isAd ? m_adItems : m_items;
+        const auto now = indexOfID(joined, id);
+        if (!at || !now || joined[*now].is_ad != isAd || indexOfID(left, id))
+            return;
+        MailItem back = joined[*now];
         back.is_ad = !isAd;
-        edit(joined, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*at)); });
+        edit(joined, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*now)); });
         edit(left, [&](std::vector<MailItem>& list) {
-            list.insert(list.begin() + std::ptrdiff_t(std::min(*from, list.size())), std::move(back));
+            list.insert(list.begin() + std::ptrdiff_t(std::min(*at, list.size())), std::move(back));
         });
-    }
-    handle(failure, m_state);
+    };
+    detach(send(api().mailSetAd(id, isAd), m_state, std::move(undo)), "writing a mail's advertising mark");
 }
 
 } // namespace kovalt

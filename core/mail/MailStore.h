@@ -53,10 +53,6 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
-    QCoro::Task<void> sendStatus(std::int64_t id, QString status, std::optional<QString> itemStatus,
-                                 std::optional<QString> adStatus, std::optional<QString> detailStatus,
-                                 std::uint64_t generation);
-    QCoro::Task<void> sendAd(std::int64_t id, bool isAd, std::optional<std::size_t> from, std::uint64_t generation);
 
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;

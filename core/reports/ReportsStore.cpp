@@ -3,8 +3,6 @@
 
 #include "core/client/OrvaneAPIClient.h"
 
-#include <QPointer>
-
 namespace kovalt {
 
 namespace {
@@ -77,33 +75,21 @@ std::optional<QString> ReportsStore::cachedHTML(const QString& period, const QSt
 
 QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString key, bool force)
 {
-    QPointer<ReportsStore> self(this);
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
     edit(m_state, [](LoadState& s) { s.isLoading = true; });
     if (force && period != kCustom) {
-        try {
-            [[maybe_unused]] auto reply = co_await client->regenerateReport(period, key);
-        } catch (...) {
-            // The report as it stands is still worth showing.
-        }
-        if (!self || !isCurrent(generation))
+        // The report as it stands is still worth showing, so a failed regeneration is not reported.
+        auto regenerate = client->regenerateReport(period, key);
+        Settled<RegenResult> regenerated = co_await settle(std::move(regenerate));
+        if (!regenerated.current())
             co_return std::nullopt;
     }
-    std::optional<QString> html;
-    std::exception_ptr failure;
-    try {
-        QString page = co_await client->reportHTML(period, key);
-        html = std::move(page);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    auto request = client->reportHTML(period, key);
+    Settled<QString> html = co_await send(std::move(request), m_state);
+    if (!html.current())
         co_return std::nullopt;
-    if (failure) {
-        handle(failure, m_state);
-        if (isCurrent(generation))
-            edit(m_state, [](LoadState& s) { s.isLoading = false; });
+    if (!html) {
+        edit(m_state, [](LoadState& s) { s.isLoading = false; });
         co_return std::nullopt;
     }
     edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memoryKey(period, key)] = *html; });
@@ -113,27 +99,15 @@ QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString k
         s.lastRefreshedAt = clock().now();
         s.isLoading = false;
     });
-    co_return html;
+    co_return std::move(*html);
 }
 
 QCoro::Task<void> ReportsStore::refreshHistory()
 {
-    QPointer<ReportsStore> self(this);
-    const std::uint64_t generation = user().generation;
-    std::optional<std::vector<ReportListItem>> rows;
-    std::exception_ptr failure;
-    try {
-        std::vector<ReportListItem> reply = co_await api().reportsList(std::nullopt, kHistoryLimit);
-        rows = std::move(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
+    auto request = api().reportsList(std::nullopt, kHistoryLimit);
+    Settled<std::vector<ReportListItem>> rows = co_await send(std::move(request), m_state);
+    if (!rows)
         co_return;
-    if (failure) {
-        handle(failure, m_state);
-        co_return;
-    }
     edit(m_historyItems, [&](std::vector<ReportListItem>& items) { items = std::move(*rows); });
     saveSnapshot(kHistoryKey, HistorySnapshot{m_historyItems});
 }

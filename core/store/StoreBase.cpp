@@ -25,14 +25,22 @@ void StoreBase::resetForUser(UserScope user)
     emit changed();
 }
 
-void StoreBase::handle(std::exception_ptr error, LoadState& state)
+void StoreBase::report(std::exception_ptr error, const ShowMessage& show)
 {
     const LoadError e = formatLoadError(error);
     if (e.isCancellation)
         return;
-    edit(state, [&](LoadState& s) { s.errorMessage = e.message; });
+    if (show)
+        show(e.message);
     if (e.isAuthFailure && m_onAuthFailure)
         m_onAuthFailure(authFailureOf(error));
+}
+
+void StoreBase::handle(std::exception_ptr error, LoadState& state)
+{
+    report(std::move(error), [this, &state](const QString& message) {
+        edit(state, [&](LoadState& s) { s.errorMessage = message; });
+    });
 }
 
 } // namespace kovalt

@@ -6,7 +6,9 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/AuthFailure.h"
 #include "core/store/LoadState.h"
+#include "core/store/Settled.h"
 #include "core/store/StoreContext.h"
+#include "core/store/StoreReply.h"
 #include "core/store/WidgetCache.h"
 
 #include <QObject>
@@ -14,6 +16,7 @@
 
 #include <concepts>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -27,6 +30,8 @@ public:
     void setOnAuthFailure(AuthFailureHandler handler) { m_onAuthFailure = std::move(handler); }
 
     const UserScope& user() const { return m_user; }
+    //! The store's clock; screens over the store take "today" from it.
+    const Clock& clock() const { return *m_clock; }
 
     //! Drops everything the store holds of the previous user, then shows `user`'s snapshots.
     //! Work begun before is dropped when it ends.
@@ -40,15 +45,74 @@ protected:
     StoreBase(const StoreContext& context, QObject* parent);
 
     OrvaneAPIClient& api() const;
-    const Clock& clock() const { return *m_clock; }
 
     //! True while work begun in `generation` still belongs to the store's user.
     bool isCurrent(std::uint64_t generation) const { return m_user.generation == generation; }
 
-    //! Puts the message of `error` into `state` and reports an authentication failure; a
-    //! cancellation the application caused changes nothing. The callback may reset the store, so
-    //! callers check isCurrent() before touching it again.
+    //! The store and the user it serves at the moment it is made; true later while both are
+    //! still there. Work that awaits the store's own tasks checks it after each of them.
+    class Guard {
+    public:
+        explicit operator bool() const { return m_store && m_store->isCurrent(m_generation); }
+
+    private:
+        friend class StoreBase;
+        Guard(const StoreBase* store, std::uint64_t generation) : m_store(store), m_generation(generation) {}
+        QPointer<const StoreBase> m_store;
+        std::uint64_t m_generation;
+    };
+    Guard guard() const { return Guard(this, m_user.generation); }
+
+    //! Shows a failure's message somewhere of the store's own (a row, a draft, a field).
+    using ShowMessage = std::function<void(const QString&)>;
+
+    //! The one way a failure reaches the user: `show` gets its message and an authentication
+    //! failure goes to onAuthFailure; a cancellation the application caused shows nothing. The
+    //! callback may reset the store, so callers check isCurrent() before touching it again.
+    void report(std::exception_ptr error, const ShowMessage& show);
+    //! report() into `state`'s error message.
     void handle(std::exception_ptr error, LoadState& state);
+
+    //! Awaits a request the store sent. Current while the store serves the user it was sent for
+    //! and `wanted` (none: always) still holds, for instance that no newer write replaced it.
+    template <class T>
+    QCoro::Task<Settled<T>> settle(QCoro::Task<T> request, StillCurrent wanted = {})
+    {
+        return kovalt::settle(std::move(request), QPointer<QObject>(this), currentFor(std::move(wanted)));
+    }
+
+    //! A request sent once: every write, and the reads that follow one. For an optimistic write
+    //! the caller has made the change already (observers heard of it) and passes its `undo`.
+    //! When the request fails while the store is current, `undo` takes back that change alone,
+    //! then the error goes to `state` and an authentication failure to onAuthFailure. An answer
+    //! for a store that is gone or serves another user touches nothing. The outcome says whether
+    //! the caller may apply the answer (decided again after the failure was reported), and
+    //! whether the server took the request at all.
+    template <class T>
+    QCoro::Task<Settled<T>> send(QCoro::Task<T> request, LoadState& state, Undo undo = {}, StillCurrent wanted = {})
+    {
+        LoadState* target = &state;
+        ReportFailure reportInto = [this, target](std::exception_ptr e) { handle(std::move(e), *target); };
+        return sendWrite(std::move(request), QPointer<QObject>(this), currentFor(std::move(wanted)), std::move(undo),
+                         std::move(reportInto));
+    }
+    //! As above, with the message shown by `show` instead of a load state.
+    template <class T>
+    QCoro::Task<Settled<T>> send(QCoro::Task<T> request, ShowMessage show, Undo undo = {}, StillCurrent wanted = {})
+    {
+        ReportFailure reportTo = [this, show](std::exception_ptr e) { report(std::move(e), show); };
+        return sendWrite(std::move(request), QPointer<QObject>(this), currentFor(std::move(wanted)), std::move(undo),
+                         std::move(reportTo));
+    }
+
+    //! send(), then `apply` with the answer when the store may apply it: a write nobody awaits.
+    template <class T, class Apply>
+    QCoro::Task<void> sendThen(QCoro::Task<T> request, LoadState& state, Undo undo, Apply apply)
+    {
+        Settled<T> done = co_await send(std::move(request), state, std::move(undo));
+        if (done)
+            apply(*done);
+    }
 
     //! One request, tried up to three times while `state` shows loading. Gives the reply when it
     //! arrives for the user the store still serves. Otherwise gives nothing: the error is in
@@ -57,28 +121,49 @@ protected:
     template <class T, class F>
     QCoro::Task<std::optional<T>> fetch(LoadState& state, F operation)
     {
+        OrvaneAPIClient* client = &api();
+        edit(state, [](LoadState& s) { s.isLoading = true; });
+        auto attempt = [client, operation] { return operation(*client); };
+        QCoro::Task<T> request = client->withRetry(kFetchAttempts, attempt);
+        Settled<T> reply = co_await send(std::move(request), state);
+        if (!reply.current())
+            co_return std::nullopt;
+        if (!reply) {
+            edit(state, [](LoadState& s) { s.isLoading = false; });
+            co_return std::nullopt;
+        }
+        co_return std::move(*reply);
+    }
+
+    //! One request (one attempt) whose outcome the calling screen shows itself: the reply, or the
+    //! message of the failure, an authentication failure also going to onAuthFailure. Neither
+    //! when the store or its user is gone by the answer, or the request was called off.
+    template <class T, class F>
+    QCoro::Task<StoreReply<T>> ask(F operation)
+    {
         QPointer<StoreBase> self(this);
         const std::uint64_t generation = m_user.generation;
         OrvaneAPIClient* client = &api();
-        edit(state, [](LoadState& s) { s.isLoading = true; });
-        std::optional<T> reply;
+        StoreReply<T> answer;
         std::exception_ptr failure;
         try {
-            auto attempt = [client, operation] { return operation(*client); };
-            T value = co_await client->withRetry(kFetchAttempts, attempt);
-            reply = std::move(value);
+            auto sending = operation(*client);
+            T value = co_await std::move(sending);
+            answer.value = std::move(value);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self || !isCurrent(generation))
-            co_return std::nullopt;
+            co_return StoreReply<T>{};
         if (failure) {
-            handle(failure, state);
-            if (isCurrent(generation))
-                edit(state, [](LoadState& s) { s.isLoading = false; });
-            co_return std::nullopt;
+            const LoadError e = formatLoadError(failure);
+            if (e.isCancellation)
+                co_return StoreReply<T>{};
+            answer.error = e.message;
+            if (e.isAuthFailure && m_onAuthFailure)
+                m_onAuthFailure(authFailureOf(failure));
         }
-        co_return reply;
+        co_return answer;
     }
 
     //! A load that ended well: no error, refreshed now, no longer loading.
@@ -112,6 +197,16 @@ protected:
         emit changed();
     }
 
+    //! An in-place change that notifies only when `change` says it changed something.
+    template <class T, class F>
+    bool editIfChanged(T& field, F&& change)
+    {
+        if (!std::forward<F>(change)(field))
+            return false;
+        emit changed();
+        return true;
+    }
+
     template <class T>
     std::optional<T> loadSnapshot(const QString& key) const
     {
@@ -128,6 +223,12 @@ protected:
 
 private:
     static constexpr int kFetchAttempts = 3;
+
+    //! True while the user of this moment is still served and `wanted` holds.
+    StillCurrent currentFor(StillCurrent wanted) const
+    {
+        return [now = guard(), wanted] { return now && (!wanted || wanted()); };
+    }
 
     OrvaneAPIClient* m_client;
     const Clock* m_clock;

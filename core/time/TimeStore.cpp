@@ -5,6 +5,7 @@
 #include "core/records/TimeDomainModels.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
+#include "core/store/RowEdits.h"
 #include "core/store/StoreLog.h"
 #include "core/time/TimeCache.h"
 
@@ -32,16 +33,31 @@ TimeCurrent runningRecord(std::optional<QString> activity, std::optional<std::in
     return TimeCurrent{true, std::move(activity), categoryID, since, std::move(source), since};
 }
 
-// "Already stopped": the server had nothing running.
-bool isBadRequest(std::exception_ptr error)
+// "Already stopped": a 400 means the server had nothing running, so the stopped record is right.
+// True when the server stopped a timer.
+QCoro::Task<bool> stopUnlessNothingRuns(QCoro::Task<AnyDict> request)
 {
     try {
-        std::rethrow_exception(error);
+        co_await std::move(request);
     } catch (const OrvaneAPIError& e) {
-        return e.kind() == OrvaneAPIError::Kind::ClientError && e.statusCode() == 400;
-    } catch (...) {
-        return false;
+        if (e.kind() == OrvaneAPIError::Kind::ClientError && e.statusCode() == 400)
+            co_return false;
+        throw;
     }
+    co_return true;
+}
+
+struct TimerAndEntries {
+    TimeCurrent current;
+    std::vector<TimeEntry> entries;
+};
+
+//! What a stop changed: the timer, then the confirmed entries.
+QCoro::Task<TimerAndEntries> timerAndEntries(OrvaneAPIClient* client)
+{
+    TimeCurrent current = co_await client->timeCurrent();
+    std::vector<TimeEntry> entries = co_await client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
+    co_return TimerAndEntries{std::move(current), std::move(entries)};
 }
 
 } // namespace
@@ -74,6 +90,12 @@ void TimeStore::clearForUser()
     restoreSnapshot();
 }
 
+void TimeStore::setTimer(std::optional<TimeCurrent> timer)
+{
+    ++m_timerChanges;
+    assign(m_current, std::move(timer));
+}
+
 void TimeStore::setEntries(std::vector<TimeEntry> entries)
 {
     assign(m_entries, std::move(entries));
@@ -91,9 +113,8 @@ void TimeStore::raiseDirectTimeChangeVersion()
 
 QCoro::Task<void> TimeStore::refresh()
 {
-    QPointer<TimeStore> self(this);
+    const Guard stillCurrent = guard();
     const bool mutationInFlight = m_currentMutationInFlight > 0;
-    const std::uint64_t generation = user().generation;
     OrvaneAPIClient* client = &api();
 
     InOrder join;
@@ -108,7 +129,7 @@ QCoro::Task<void> TimeStore::refresh()
     std::optional<std::vector<TimeEntry>> fetchedEntries = co_await join.take(std::move(entries));
     std::optional<std::vector<TimeCategory>> fetchedCategories = co_await join.take(std::move(categories));
 
-    if (!self || !isCurrent(generation))
+    if (!stillCurrent)
         co_return;
     if (join.failure()) {
         handle(join.failure(), m_state);
@@ -116,7 +137,7 @@ QCoro::Task<void> TimeStore::refresh()
     }
     // A start or stop that was under way when this began decides the timer, not this reply.
     if (!mutationInFlight)
-        assign(m_current, std::move(fetchedCurrent));
+        setTimer(std::move(fetchedCurrent));
     assign(m_entries, dedupedByID(*fetchedEntries));
     assign(m_categories, std::move(*fetchedCategories));
     edit(m_state, [this](LoadState& s) {
@@ -130,160 +151,125 @@ QCoro::Task<void> TimeStore::refreshCurrent()
 {
     if (m_currentMutationInFlight > 0)
         co_return;
-    QPointer<TimeStore> self(this);
-    const std::uint64_t generation = user().generation;
-    std::optional<TimeCurrent> fetched;
-    try {
-        TimeCurrent value = co_await api().timeCurrent();
-        fetched = std::move(value);
-    } catch (...) {
-        // The banner refreshes this often; a failed poll shows nothing.
-    }
-    if (!self || !fetched || !isCurrent(generation) || m_currentMutationInFlight > 0)
+    auto request = api().timeCurrent();
+    Settled<TimeCurrent> fetched = co_await settle(std::move(request));
+    // The banner refreshes this often; a failed poll shows nothing.
+    if (!fetched || m_currentMutationInFlight > 0)
         co_return;
-    assign(m_current, std::move(fetched));
+    setTimer(std::move(*fetched));
 }
+
+class TimeStore::MutationInFlight {
+public:
+    explicit MutationInFlight(TimeStore* store) : m_store(store) { ++store->m_currentMutationInFlight; }
+    ~MutationInFlight() { end(); }
+    MutationInFlight(const MutationInFlight&) = delete;
+    MutationInFlight& operator=(const MutationInFlight&) = delete;
+    //! The exchange is over before the frame ends: the timer is the store's to decide again.
+    void end()
+    {
+        if (m_store)
+            --m_store->m_currentMutationInFlight;
+        m_store = nullptr;
+    }
+
+private:
+    QPointer<TimeStore> m_store;
+};
 
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)
 {
-    std::optional<TimeCurrent> previous = m_current;
+    const std::optional<TimeCurrent> previous = m_current;
     const QString now = clock().now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    assign(m_current, std::optional<TimeCurrent>(runningRecord(activity, categoryID, now, QStringLiteral("app"))));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    ++m_currentMutationInFlight;
+    setTimer(runningRecord(activity, categoryID, now, QStringLiteral("app")));
+    clearErrorMessage();
     TimeStartRequest body{std::move(activity), categoryID, std::nullopt, QStringLiteral("app"), std::nullopt};
-    detach(sendStart(std::move(previous), std::move(body), user().generation), "starting the timer");
+    detach(sendStart(api().timeStart(std::move(body)), previous, m_timerChanges), "starting the timer");
 }
 
-QCoro::Task<void> TimeStore::sendStart(std::optional<TimeCurrent> previous, TimeStartRequest body,
-                                       std::uint64_t generation)
+QCoro::Task<void> TimeStore::sendStart(QCoro::Task<AnyDict> request, std::optional<TimeCurrent> previous,
+                                       std::uint64_t shown)
 {
-    QPointer<TimeStore> self(this);
-    OrvaneAPIClient* client = &api();
-    std::exception_ptr failure;
-    try {
-        co_await client->timeStart(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    MutationInFlight mutation(this);
+    // The server did not take the start: show what was there before, unless the timer has
+    // changed again since (a chat effect, a reload).
+    const Undo undo = [this, previous, shown] {
+        if (m_timerChanges == shown)
+            setTimer(previous);
+    };
+    Settled<AnyDict> started = co_await send(std::move(request), m_state, undo);
+    if (!started)
         co_return;
-    if (failure) {
-        // The server did not take the start: show what was there before.
-        --m_currentMutationInFlight;
-        if (isCurrent(generation)) {
-            assign(m_current, std::move(previous));
-            handle(failure, m_state);
-        }
-        co_return;
-    }
-
-    std::optional<TimeCurrent> fetched;
-    try {
-        TimeCurrent value = co_await client->timeCurrent();
-        fetched = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    --m_currentMutationInFlight;
-    if (!isCurrent(generation))
-        co_return;
+    auto reload = api().timeCurrent();
+    Settled<TimeCurrent> fetched = co_await send(std::move(reload), m_state);
+    mutation.end();
     if (fetched) {
-        assign(m_current, std::move(fetched));
+        setTimer(std::move(*fetched));
         co_return;
     }
     // The start is on the server; keep showing it and ask again.
-    handle(failure, m_state);
-    reloadLater(generation);
+    if (fetched.current())
+        reloadLater();
 }
 
 void TimeStore::stop(std::optional<QString> note)
 {
-    std::optional<TimeCurrent> previous = m_current;
-    assign(m_current, std::optional<TimeCurrent>(stoppedRecord()));
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    const std::optional<TimeCurrent> previous = m_current;
+    setTimer(stoppedRecord());
+    clearErrorMessage();
     assign(m_stopErrorMessage, std::nullopt);
-    ++m_currentMutationInFlight;
-    detach(sendStop(std::move(previous), TimeStopRequest{std::move(note), std::nullopt}, user().generation),
-           "stopping the timer");
+    auto request = api().timeStop(TimeStopRequest{std::move(note), std::nullopt});
+    detach(sendStop(stopUnlessNothingRuns(std::move(request)), previous, m_timerChanges), "stopping the timer");
 }
 
-QCoro::Task<void> TimeStore::sendStop(std::optional<TimeCurrent> previous, TimeStopRequest body,
-                                      std::uint64_t generation)
+QCoro::Task<void> TimeStore::sendStop(QCoro::Task<bool> request, std::optional<TimeCurrent> previous,
+                                      std::uint64_t shown)
 {
-    QPointer<TimeStore> self(this);
-    OrvaneAPIClient* client = &api();
-    std::exception_ptr failure;
-    try {
-        co_await client->timeStop(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    MutationInFlight mutation(this);
+    const Undo undo = [this, previous, shown] {
+        if (m_timerChanges == shown)
+            setTimer(previous);
+    };
+    const ShowMessage showStopError = [this](const QString& message) {
+        assign(m_stopErrorMessage, std::optional<QString>(message));
+    };
+    Settled<bool> stopped = co_await send(std::move(request), showStopError, undo);
+    if (!stopped)
         co_return;
-    if (failure) {
-        --m_currentMutationInFlight;
-        if (!isCurrent(generation))
-            co_return;
-        if (isBadRequest(failure)) {
-            // Nothing was running on the server: the stopped record is right.
-            assign(m_stopErrorMessage, std::nullopt);
-            co_return;
-        }
-        assign(m_current, std::move(previous));
-        const LoadError e = formatLoadError(failure);
-        if (e.isCancellation)
-            co_return;
-        assign(m_stopErrorMessage, std::optional<QString>(e.message));
-        if (e.isAuthFailure && onAuthFailure())
-            onAuthFailure()(authFailureOf(failure));
+    if (!*stopped) {
+        mutation.end();
+        assign(m_stopErrorMessage, std::nullopt);
         co_return;
     }
 
-    std::optional<TimeCurrent> fetchedCurrent;
-    std::optional<std::vector<TimeEntry>> fetchedEntries;
-    try {
-        TimeCurrent current = co_await client->timeCurrent();
-        fetchedCurrent = std::move(current);
-        std::vector<TimeEntry> entries = co_await client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
-        fetchedEntries = std::move(entries);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto reload = timerAndEntries(&api());
+    Settled<TimerAndEntries> fetched = co_await send(std::move(reload), m_state);
+    mutation.end();
+    if (!fetched.current())
         co_return;
-    --m_currentMutationInFlight;
-    if (!isCurrent(generation))
-        co_return;
-    if (!failure) {
-        assign(m_current, std::move(fetchedCurrent));
-        assign(m_entries, dedupedByID(*fetchedEntries));
+    if (fetched) {
+        setTimer(std::move(fetched->current));
+        assign(m_entries, dedupedByID(fetched->entries));
         assign(m_stopErrorMessage, std::nullopt);
     }
     // The stop is on the server either way, so its entry exists: time views reload.
     raiseDirectTimeChangeVersion();
-    if (failure) {
-        handle(failure, m_state);
-        reloadLater(generation);
-    }
+    if (!fetched)
+        reloadLater();
 }
 
-void TimeStore::reloadLater(std::uint64_t generation)
+void TimeStore::reloadLater()
 {
-    if (isCurrent(generation))
-        detach(refreshCurrent(), "reloading the timer");
+    detach(refreshCurrent(), "reloading the timer");
 }
 
 void TimeStore::applyChatEffect(const TimeActivityEffect& effect)
 {
     if (effect.kind == TimeActivityEffect::Kind::started) {
         const std::optional<std::int64_t> category = m_current ? m_current->category_id : std::nullopt;
-        assign(m_current, std::optional<TimeCurrent>(runningRecord(effect.activity, category, effect.timestamp,
-                                                                   QStringLiteral("kovalt-chat"))));
+        setTimer(runningRecord(effect.activity, category, effect.timestamp, QStringLiteral("kovalt-chat")));
     } else {
-        assign(m_current, std::optional<TimeCurrent>(stoppedRecord()));
+        setTimer(stoppedRecord());
     }
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
 }
@@ -298,33 +284,6 @@ const QString kRelaySection = QStringLiteral("time");
 QString deviceToday(const Clock& clock)
 {
     return clock.now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-//! Puts back the rows a failed deletion removed, at their old places, unless they came back since.
-template <class Row>
-void reinsert(std::vector<Row>& rows, const std::vector<std::pair<std::size_t, Row>>& removed)
-{
-    for (const auto& [index, row] : removed) {
-        const bool present = std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.id == row.id; });
-        if (!present)
-            rows.insert(rows.begin() + std::ptrdiff_t(std::min(index, rows.size())), row);
-    }
-}
-
-//! Undoes a failed correction: the old row returns only while the row still shows the correction.
-template <class Row>
-bool revert(std::vector<Row>& rows, const std::optional<Row>& before, const std::optional<Row>& after)
-{
-    if (!before || !after)
-        return false;
-    for (Row& r : rows)
-        if (r.id == after->id) {
-            if (!(r == *after))
-                return false;
-            r = *before;
-            return true;
-        }
-    return false;
 }
 
 } // namespace
@@ -359,9 +318,15 @@ void TimeStore::setRelay(TimeRelayIntent relay)
     m_relay = std::move(relay);
 }
 
-void TimeStore::applyTimeError(std::exception_ptr error)
+void TimeStore::showRelayFailure(std::exception_ptr error)
 {
-    handle(error, m_state);
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimeRelayError& e) {
+        edit(m_state, [&](LoadState& s) { s.errorMessage = QStringLiteral("brellin 失败:") + e.userMessage(); });
+    } catch (...) {
+        handle(std::current_exception(), m_state);
+    }
 }
 
 void TimeStore::clearErrorMessage()
@@ -395,232 +360,134 @@ TimeEntry TimeStore::applyPatch(const TimeEntry& entry, const TimeEntryUpdateReq
     return local;
 }
 
-void TimeStore::addManualEntry(TimeManualRequest request)
+template <class T>
+QCoro::Task<void> TimeStore::counted(QCoro::Task<T> write)
 {
-    detach(sendManualEntry(std::move(request), user().generation), "adding a time entry");
+    const WriteInFlight counting(this);
+    co_await std::move(write);
 }
 
-QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request, std::uint64_t generation)
+void TimeStore::addManualEntry(TimeManualRequest request)
 {
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    OrvaneAPIClient* client = &api();
+    detach(sendManualEntry(std::move(request)), "adding a time entry");
+}
+
+QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request)
+{
+    const WriteInFlight counting(this);
     const QString day = request.date;
-    try {
-        co_await client->timeManual(std::move(request));
-        if (!self || !isCurrent(generation))
-            co_return;
-        cache().invalidateAround(day);
-        std::vector<TimeEntry> reloaded = co_await client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
-        if (!self || !isCurrent(generation))
-            co_return;
-        assign(m_entries, dedupedByID(reloaded));
-        clearErrorMessage();
-        raiseDirectTimeChangeVersion();
-    } catch (...) {
-        if (self && isCurrent(generation))
-            applyTimeError(std::current_exception());
-    }
+    auto manual = api().timeManual(std::move(request));
+    Settled<TimeManualResponse> written = co_await send(std::move(manual), m_state);
+    if (!written)
+        co_return;
+    cache().invalidateAround(day);
+    auto list = api().timeList(std::nullopt, kListLimit, kConfirmedOnly);
+    Settled<std::vector<TimeEntry>> reloaded = co_await send(std::move(list), m_state);
+    if (!reloaded)
+        co_return;
+    assign(m_entries, dedupedByID(*reloaded));
+    clearErrorMessage();
+    raiseDirectTimeChangeVersion();
 }
 
 void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates)
 {
-    std::optional<TimeEntry> before;
-    std::optional<TimeEntry> after;
-    for (TimeEntry& e : m_entries)
-        if (e.id == id) {
-            before = e;
-            after = applyPatch(e, patch);
-            break;
-        }
-    if (after)
-        edit(m_entries, [&](std::vector<TimeEntry>& entries) {
-            for (TimeEntry& e : entries)
-                if (e.id == id) {
-                    e = *after;
-                    break;
-                }
-        });
+    Undo undo = [this] { raiseDirectTimeChangeVersion(); };
+    if (const auto at = rowIndex(m_entries, id)) {
+        const TimeEntry before = m_entries[*at];
+        const TimeEntry after = applyPatch(before, patch);
+        edit(m_entries, [&](std::vector<TimeEntry>& entries) { entries[*at] = after; });
+        // Only this correction is undone: changes made to other entries meanwhile stay.
+        undo = [this, before, after] {
+            editIfChanged(m_entries, [&](auto& entries) { return revertRow(entries, before, after); });
+            raiseDirectTimeChangeVersion();
+        };
+    }
     if (affectedDates.empty())
         cache().invalidateAll();
     for (const QString& day : affectedDates)
         cache().invalidateAround(day);
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
-    detach(sendEntryPatch(id, std::move(patch), std::move(before), std::move(after), user().generation),
+    detach(counted(send(api().timeUpdateEntry(id, std::move(patch)), m_state, std::move(undo))),
            "correcting a time entry");
-}
-
-QCoro::Task<void> TimeStore::sendEntryPatch(std::int64_t id, TimeEntryUpdateRequest patch,
-                                            std::optional<TimeEntry> before, std::optional<TimeEntry> after,
-                                            std::uint64_t generation)
-{
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await api().timeUpdateEntry(id, std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
-    // Only this correction is undone: changes made to other entries meanwhile stay.
-    std::vector<TimeEntry> entries = m_entries;
-    if (revert(entries, before, after))
-        assign(m_entries, std::move(entries));
-    raiseDirectTimeChangeVersion();
-    applyTimeError(failure);
 }
 
 void TimeStore::deleteEntry(std::int64_t id, std::optional<QString> affectedDate)
 {
-    std::vector<std::pair<std::size_t, TimeEntry>> removed;
-    std::vector<TimeEntry> kept;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].id == id)
-            removed.emplace_back(i, m_entries[i]);
-        else
-            kept.push_back(m_entries[i]);
-    }
-    assign(m_entries, std::move(kept));
+    RemovedRows<TimeEntry> removed;
+    editIfChanged(m_entries, [&](auto& entries) {
+        removed = takeOutRows(entries, id);
+        return !removed.empty();
+    });
     if (affectedDate)
         cache().invalidateAround(*affectedDate);
     else
         cache().invalidateAll();
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
-    detach(sendEntryDeletion(id, std::move(removed), user().generation), "deleting a time entry");
-}
-
-QCoro::Task<void> TimeStore::sendEntryDeletion(std::int64_t id, std::vector<std::pair<std::size_t, TimeEntry>> removed,
-                                               std::uint64_t generation)
-{
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await api().timeDeleteEntry(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
-    std::vector<TimeEntry> entries = m_entries;
-    reinsert(entries, removed);
-    assign(m_entries, std::move(entries));
-    raiseDirectTimeChangeVersion();
-    applyTimeError(failure);
+    Undo undo = [this, removed] {
+        editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
+        raiseDirectTimeChangeVersion();
+    };
+    detach(counted(send(api().timeDeleteEntry(id), m_state, std::move(undo))), "deleting a time entry");
 }
 
 void TimeStore::addCategory(QString name, QString color)
 {
     TimeCategoryCreateRequest request{std::move(name), std::move(color), QString(), 100};
-    detach(sendNewCategory(std::move(request), user().generation), "adding a time category");
+    detach(sendNewCategory(std::move(request)), "adding a time category");
 }
 
-QCoro::Task<void> TimeStore::sendNewCategory(TimeCategoryCreateRequest request, std::uint64_t generation)
+QCoro::Task<void> TimeStore::sendNewCategory(TimeCategoryCreateRequest request)
 {
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    OrvaneAPIClient* client = &api();
-    try {
-        co_await client->timeCreateCategory(std::move(request));
-        if (!self || !isCurrent(generation))
-            co_return;
-        std::vector<TimeCategory> reloaded = co_await client->timeCategories();
-        if (!self || !isCurrent(generation))
-            co_return;
-        assign(m_categories, std::move(reloaded));
-        clearErrorMessage();
-    } catch (...) {
-        if (self && isCurrent(generation))
-            applyTimeError(std::current_exception());
-    }
+    const WriteInFlight counting(this);
+    auto create = api().timeCreateCategory(std::move(request));
+    Settled<TimeCategoryCreateResponse> created = co_await send(std::move(create), m_state);
+    if (!created)
+        co_return;
+    auto list = api().timeCategories();
+    Settled<std::vector<TimeCategory>> reloaded = co_await send(std::move(list), m_state);
+    if (!reloaded)
+        co_return;
+    assign(m_categories, std::move(*reloaded));
+    clearErrorMessage();
 }
 
 void TimeStore::updateCategory(std::int64_t id, TimeCategoryUpdateRequest patch)
 {
-    std::optional<TimeCategory> before;
-    std::optional<TimeCategory> after;
-    for (const TimeCategory& c : m_categories)
-        if (c.id == id) {
-            before = c;
-            after = c;
-            if (patch.name)
-                after->name = *patch.name;
-            if (patch.color)
-                after->color = patch.color;
-            if (patch.sort_order)
-                after->sort_order = patch.sort_order;
-            break;
-        }
-    if (after)
-        edit(m_categories, [&](std::vector<TimeCategory>& categories) {
-            for (TimeCategory& c : categories)
-                if (c.id == id) {
-                    c = *after;
-                    break;
-                }
-        });
-    clearErrorMessage();
-    detach(sendCategoryPatch(id, std::move(patch), std::move(before), std::move(after), user().generation),
-           "changing a time category");
-}
-
-QCoro::Task<void> TimeStore::sendCategoryPatch(std::int64_t id, TimeCategoryUpdateRequest patch,
-                                               std::optional<TimeCategory> before, std::optional<TimeCategory> after,
-                                               std::uint64_t generation)
-{
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await api().timeUpdateCategory(id, std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
+    Undo undo;
+    if (const auto at = rowIndex(m_categories, id)) {
+        const TimeCategory before = m_categories[*at];
+        TimeCategory after = before;
+        if (patch.name)
+            after.name = *patch.name;
+        if (patch.color)
+            after.color = patch.color;
+        if (patch.sort_order)
+            after.sort_order = patch.sort_order;
+        edit(m_categories, [&](std::vector<TimeCategory>& categories) { categories[*at] = after; });
+        undo = [this, before, after] {
+            editIfChanged(m_categories, [&](auto& categories) { return revertRow(categories, before, after); });
+        };
     }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
-    std::vector<TimeCategory> categories = m_categories;
-    if (revert(categories, before, after))
-        assign(m_categories, std::move(categories));
-    applyTimeError(failure);
+    clearErrorMessage();
+    detach(counted(send(api().timeUpdateCategory(id, std::move(patch)), m_state, std::move(undo))),
+           "changing a time category");
 }
 
 void TimeStore::deleteCategory(std::int64_t id)
 {
-    std::vector<std::pair<std::size_t, TimeCategory>> removed;
-    std::vector<TimeCategory> kept;
-    for (std::size_t i = 0; i < m_categories.size(); ++i) {
-        if (m_categories[i].id == id)
-            removed.emplace_back(i, m_categories[i]);
-        else
-            kept.push_back(m_categories[i]);
-    }
-    assign(m_categories, std::move(kept));
+    RemovedRows<TimeCategory> removed;
+    editIfChanged(m_categories, [&](auto& categories) {
+        removed = takeOutRows(categories, id);
+        return !removed.empty();
+    });
     clearErrorMessage();
-    detach(sendCategoryDeletion(id, std::move(removed), user().generation), "deleting a time category");
-}
-
-QCoro::Task<void> TimeStore::sendCategoryDeletion(std::int64_t id,
-                                                  std::vector<std::pair<std::size_t, TimeCategory>> removed,
-                                                  std::uint64_t generation)
-{
-    const WriteInFlight counted(this);
-    QPointer<TimeStore> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await api().timeDeleteCategory(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
-    std::vector<TimeCategory> categories = m_categories;
-    reinsert(categories, removed);
-    assign(m_categories, std::move(categories));
-    applyTimeError(failure);
+    Undo undo = [this, removed] {
+        editIfChanged(m_categories, [&](auto& categories) { return putBackRows(categories, removed); });
+    };
+    detach(counted(send(api().timeDeleteCategory(id), m_state, std::move(undo))), "deleting a time category");
 }
 
 namespace {
@@ -647,24 +514,15 @@ QCoro::Task<bool> TimeStore::submitTimeIntent(QString text, std::optional<QStrin
         qCWarning(lcStore) << "no relay is connected for time sentences";
         co_return false;
     }
-    QPointer<TimeStore> self(this);
-    const std::uint64_t generation = user().generation;
     const TimeRelayIntent relay = m_relay;
-    std::optional<RelayIntentResponse> reply;
-    try {
-        RelayIntentResponse answer = co_await relay(line, kRelaySection, std::move(model));
-        reply = std::move(answer);
-    } catch (const TimeRelayError& e) {
-        if (self && isCurrent(generation))
-            edit(m_state, [&](LoadState& s) { s.errorMessage = QStringLiteral("brellin 失败:") + e.userMessage(); });
+    auto ask = relay(line, kRelaySection, std::move(model));
+    Settled<RelayIntentResponse> reply = co_await settle(std::move(ask));
+    if (!reply.current())
         co_return false;
-    } catch (...) {
-        if (self && isCurrent(generation))
-            applyTimeError(std::current_exception());
+    if (!reply) {
+        showRelayFailure(reply.failure());
         co_return false;
     }
-    if (!self || !isCurrent(generation))
-        co_return false;
 
     const auto setMessage = [this](QString message) {
         edit(m_state, [&](LoadState& s) { s.errorMessage = std::move(message); });
@@ -678,13 +536,12 @@ QCoro::Task<bool> TimeStore::submitTimeIntent(QString text, std::optional<QStrin
         setMessage(QStringLiteral("无法识别:") + *intent->error);
         co_return false;
     }
-    const bool done = co_await carryOut(std::move(*intent), generation);
+    const bool done = co_await carryOut(std::move(*intent));
     co_return done;
 }
 
-QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent, std::uint64_t generation)
+QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent)
 {
-    QPointer<TimeStore> self(this);
     OrvaneAPIClient* client = &api();
     const QString today = deviceToday(clock());
     const auto setMessage = [this](QString message) {
@@ -697,64 +554,43 @@ QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent, std::uint64_t generatio
             setMessage(QStringLiteral("没解析出活动名"));
             co_return false;
         }
-        ++m_currentMutationInFlight;
-        bool accepted = false;
-        std::exception_ptr failure;
-        std::optional<TimeCurrent> fetched;
-        try {
-            TimeStartRequest body{*intent.activity, std::nullopt, std::nullopt, QStringLiteral("voice"), std::nullopt};
-            co_await client->timeStart(std::move(body));
-            accepted = true;
-            TimeCurrent current = co_await client->timeCurrent();
-            fetched = std::move(current);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        MutationInFlight mutation(this);
+        TimeStartRequest body{*intent.activity, std::nullopt, std::nullopt, QStringLiteral("voice"), std::nullopt};
+        auto request = client->timeStart(std::move(body));
+        Settled<AnyDict> started = co_await send(std::move(request), m_state);
+        if (!started)
             co_return false;
-        --m_currentMutationInFlight;
-        if (!isCurrent(generation))
+        // The server's day changed even if the read that follows fails.
+        cache().invalidateAround(today);
+        auto reload = client->timeCurrent();
+        Settled<TimeCurrent> fetched = co_await send(std::move(reload), m_state);
+        mutation.end();
+        if (!fetched)
             co_return false;
-        if (accepted)
-            cache().invalidateAround(today); // the server's day changed even when the read failed
-        if (failure) {
-            applyTimeError(failure);
-            co_return false;
-        }
-        assign(m_current, std::move(fetched));
+        setTimer(std::move(*fetched));
         clearErrorMessage();
         raiseDirectTimeChangeVersion();
         co_return true;
     }
     case TimeIntent::Action::Stop: {
-        ++m_currentMutationInFlight;
-        bool accepted = false;
-        std::exception_ptr failure;
-        std::optional<std::vector<TimeEntry>> reloaded;
-        try {
-            TimeStopRequest body{std::nullopt, std::nullopt};
-            co_await client->timeStop(std::move(body));
-            accepted = true;
-            TimeCurrent current = co_await client->timeCurrent();
-            if (self && isCurrent(generation))
-                assign(m_current, std::optional<TimeCurrent>(std::move(current)));
-            std::vector<TimeEntry> entries = co_await client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
-            reloaded = std::move(entries);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        MutationInFlight mutation(this);
+        TimeStopRequest body{std::nullopt, std::nullopt};
+        auto request = client->timeStop(std::move(body));
+        Settled<AnyDict> stopped = co_await send(std::move(request), m_state);
+        if (!stopped)
             co_return false;
-        --m_currentMutationInFlight;
-        if (!isCurrent(generation))
+        cache().invalidateAround(today);
+        auto reloadCurrent = client->timeCurrent();
+        Settled<TimeCurrent> fetched = co_await send(std::move(reloadCurrent), m_state);
+        if (!fetched)
             co_return false;
-        if (accepted)
-            cache().invalidateAround(today);
-        if (failure) {
-            applyTimeError(failure);
+        setTimer(std::move(*fetched));
+        auto reloadEntries = client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
+        Settled<std::vector<TimeEntry>> listed = co_await send(std::move(reloadEntries), m_state);
+        mutation.end();
+        if (!listed)
             co_return false;
-        }
-        assign(m_entries, dedupedByID(*reloaded));
+        assign(m_entries, dedupedByID(*listed));
         clearErrorMessage();
         raiseDirectTimeChangeVersion();
         co_return true;
@@ -765,28 +601,21 @@ QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent, std::uint64_t generatio
             co_return false;
         }
         const QString day = *intent.date;
-        bool accepted = false;
-        try {
-            TimeManualRequest body{day, *intent.startTime, *intent.endTime, *intent.activity, std::nullopt,
-                                   QStringLiteral("voice-backfill"), std::nullopt};
-            co_await client->timeManual(std::move(body));
-            accepted = true;
-            std::vector<TimeEntry> entries = co_await client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
-            if (!self || !isCurrent(generation))
-                co_return false;
-            assign(m_entries, dedupedByID(entries));
-            cache().invalidateAround(day);
-            clearErrorMessage();
-            raiseDirectTimeChangeVersion();
-            co_return true;
-        } catch (...) {
-            if (self && isCurrent(generation)) {
-                if (accepted)
-                    cache().invalidateAround(day);
-                applyTimeError(std::current_exception());
-            }
-        }
-        co_return false;
+        TimeManualRequest body{day, *intent.startTime, *intent.endTime, *intent.activity, std::nullopt,
+                               QStringLiteral("voice-backfill"), std::nullopt};
+        auto request = client->timeManual(std::move(body));
+        Settled<TimeManualResponse> written = co_await send(std::move(request), m_state);
+        if (!written)
+            co_return false;
+        cache().invalidateAround(day);
+        auto reload = client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
+        Settled<std::vector<TimeEntry>> listed = co_await send(std::move(reload), m_state);
+        if (!listed)
+            co_return false;
+        assign(m_entries, dedupedByID(*listed));
+        clearErrorMessage();
+        raiseDirectTimeChangeVersion();
+        co_return true;
     }
     case TimeIntent::Action::Unknown:
         break;

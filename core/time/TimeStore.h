@@ -105,30 +105,31 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
-    QCoro::Task<void> sendStart(std::optional<TimeCurrent> previous, TimeStartRequest body, std::uint64_t generation);
-    QCoro::Task<void> sendStop(std::optional<TimeCurrent> previous, TimeStopRequest body, std::uint64_t generation);
+    //! Counts one start or stop until its exchange with the server is over.
+    class MutationInFlight;
+    //! Every change of the timer goes through here, so that an undo knows whether the timer still
+    //! shows its own change.
+    void setTimer(std::optional<TimeCurrent> timer);
+    //! `shown` is the count of timer changes right after the start showed.
+    QCoro::Task<void> sendStart(QCoro::Task<AnyDict> request, std::optional<TimeCurrent> previous, std::uint64_t shown);
+    //! `request` gives false when the server had nothing running.
+    QCoro::Task<void> sendStop(QCoro::Task<bool> request, std::optional<TimeCurrent> previous, std::uint64_t shown);
     //! After the server has taken a change but the reload that follows failed.
-    void reloadLater(std::uint64_t generation);
+    void reloadLater();
 
     //! Counts one write from its start until its coroutine ends, whichever way it ends.
     class WriteInFlight;
-    void applyTimeError(std::exception_ptr error);
+    template <class T>
+    QCoro::Task<void> counted(QCoro::Task<T> write);
+    void showRelayFailure(std::exception_ptr error);
     void clearErrorMessage();
-    QCoro::Task<void> sendManualEntry(TimeManualRequest request, std::uint64_t generation);
-    QCoro::Task<void> sendEntryPatch(std::int64_t id, TimeEntryUpdateRequest patch, std::optional<TimeEntry> before,
-                                     std::optional<TimeEntry> after, std::uint64_t generation);
-    QCoro::Task<void> sendEntryDeletion(std::int64_t id, std::vector<std::pair<std::size_t, TimeEntry>> removed,
-                                        std::uint64_t generation);
-    QCoro::Task<void> sendNewCategory(TimeCategoryCreateRequest request, std::uint64_t generation);
-    QCoro::Task<void> sendCategoryPatch(std::int64_t id, TimeCategoryUpdateRequest patch,
-                                        std::optional<TimeCategory> before, std::optional<TimeCategory> after,
-                                        std::uint64_t generation);
-    QCoro::Task<void> sendCategoryDeletion(std::int64_t id,
-                                           std::vector<std::pair<std::size_t, TimeCategory>> removed,
-                                           std::uint64_t generation);
-    QCoro::Task<bool> carryOut(TimeIntent intent, std::uint64_t generation);
+    QCoro::Task<void> sendManualEntry(TimeManualRequest request);
+    QCoro::Task<void> sendNewCategory(TimeCategoryCreateRequest request);
+    QCoro::Task<bool> carryOut(TimeIntent intent);
 
     std::optional<TimeCurrent> m_current;
+    //! Raised by every change of m_current.
+    std::uint64_t m_timerChanges = 0;
     std::vector<TimeEntry> m_entries;
     std::vector<TimeCategory> m_categories;
     LoadState m_state;

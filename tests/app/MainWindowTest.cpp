@@ -2,7 +2,6 @@
 #include "tests/support/Wait.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/SingleInstance.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "tests/core/client/MemorySecretStore.h"
@@ -31,7 +30,6 @@ protected:
     {
         RootViewOptions o;
         o.credentials = &credentials;
-        o.client = client.get();
         return o;
     }
 
@@ -69,19 +67,10 @@ TEST_F(MainWindowTest, StartUpRunsOncePerProcessAndGeometryIsRestored)
     MainWindow restored(*runtime, options());
     restored.show();
     EXPECT_EQ(restored.size(), QSize(1200, 800));
-    QTest::qWait(50);
+    // Shown, and whatever the showing queued has run: a second start-up would have begun by now.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restored));
+    QCoreApplication::processEvents();
     EXPECT_EQ(again.count(), 0);
-}
-
-TEST(SingleInstanceTest, ASecondStartRaisesTheFirst)
-{
-    const QString name = "kovalt-test-" + QString::number(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    ASSERT_TRUE(first.claim());
-    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
-    SingleInstance second(name);
-    EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(raised.wait(2000));
 }
 
 } // namespace

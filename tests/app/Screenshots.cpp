@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -15,14 +16,22 @@
 
 namespace kovalt::test {
 
+namespace {
+
+//! The background the shot starts from, with nothing drawn on it.
+QImage blankLike(const QPixmap& shot)
+{
+    QPixmap blank(shot.size());
+    blank.setDevicePixelRatio(shot.devicePixelRatio());
+    blank.fill(SystemColor::windowBackground());
+    return blank.toImage();
+}
+
+} // namespace
+
 QString screenshot(QWidget* widget, const QString& area, const QString& name, const ShotOptions& options)
 {
-    const QString root = qEnvironmentVariable("KOVALT_SCREENSHOTS");
-    if (root.isEmpty())
-        return {};
-    const QString folder = root + u'/' + area;
-    if (!QDir().mkpath(folder))
-        return {};
+    // Rendered and checked on every run; written only when a folder is named.
     Theme::shared().setOverride(options.dark ? Appearance::Dark : Appearance::Light);
     QApplication::processEvents();
     if (!widget->isVisible())
@@ -59,6 +68,14 @@ QString screenshot(QWidget* widget, const QString& area, const QString& name, co
         QPainter painter(&pixmap);
         widget->render(&painter, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     }
+    // A grab of nothing shows nothing.
+    EXPECT_FALSE(size.isEmpty()) << name.toStdString() << ": the widget has no size";
+    EXPECT_FALSE(pixmap.isNull()) << name.toStdString();
+    EXPECT_NE(pixmap.toImage(), blankLike(pixmap)) << name.toStdString() << ": nothing was drawn";
+    const QString root = qEnvironmentVariable("KOVALT_SCREENSHOTS");
+    const QString folder = root + u'/' + area;
+    if (root.isEmpty() || !QDir().mkpath(folder))
+        return {};
     const QString file = folder + u'/' + name + QStringLiteral(".png");
     EXPECT_TRUE(pixmap.save(file)) << file.toStdString();
     return file;

@@ -16,8 +16,9 @@ struct ShotOptions {
     QSize size;          //!< the widget's size; its size hint (at least 200 wide) when empty
 };
 
-//! Renders `widget` to <KOVALT_SCREENSHOTS>/<area>/<name>.png. Returns the file written, or an
-//! empty text when screenshots are off.
+//! Renders `widget` and fails the test when a shown child is clipped or nothing was drawn; writes
+//! the picture to <KOVALT_SCREENSHOTS>/<area>/<name>.png when that folder is set. Returns the file
+//! written, or an empty text when screenshots are off.
 QString screenshot(QWidget* widget, const QString& area, const QString& name, const ShotOptions& options = {});
 
 //! The kit's four renderings: <name>-light@1x, -light@2x, -dark@1x, -dark@2x under "kit". The

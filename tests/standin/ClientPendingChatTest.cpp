@@ -146,13 +146,18 @@ TEST_F(ClientPendingChatTest, ChatSessionsAndMessagesAreMirrored)
         << "numbers are not reused";
 
     // A message that overtakes its session's creation makes the session; the later create names it.
-    const QString odd = QStringLiteral("会话 a/b");
-    EXPECT_EQ(run(client->chatPostMessage(odd, message(QStringLiteral("x1"), QStringLiteral("2025-03-12T03:00:00Z"), QStringLiteral("{}")))).seq, 1);
-    EXPECT_EQ(run(client->chatCreateSession(ChatSessionCreate{odd, QStringLiteral("后到的标题"), std::nullopt})).title,
+    const QString late = QStringLiteral("late_session-2");
+    EXPECT_EQ(run(client->chatPostMessage(late, message(QStringLiteral("x1"), QStringLiteral("2025-03-12T03:00:00Z"), QStringLiteral("{}")))).seq, 1);
+    EXPECT_EQ(run(client->chatCreateSession(ChatSessionCreate{late, QStringLiteral("后到的标题"), std::nullopt})).title,
               QStringLiteral("后到的标题"));
+    // An id the client could not keep as a file name arrives whole (escaped) and is refused.
+    const OrvaneAPIError odd = failure(
+        client->chatPostMessage(QStringLiteral("会话 a/b"), message(QStringLiteral("x2"), QStringLiteral("2025-03-12T03:00:01Z"), QStringLiteral("{}"))));
+    EXPECT_EQ(odd.kind(), Kind::ClientError);
+    EXPECT_EQ(odd.statusCode(), 422);
     std::vector<ChatSessionDTO> sessions = run(client->chatSessions());
     ASSERT_EQ(sessions.size(), seeded + 2);
-    EXPECT_EQ(sessions[0].id, odd) << "most recently active first";
+    EXPECT_EQ(sessions[0].id, late) << "most recently active first";
 
     EXPECT_TRUE(run(client->chatDeleteSession(sid)).ok);
     sessions = run(client->chatSessions());

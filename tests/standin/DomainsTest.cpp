@@ -58,20 +58,19 @@ TEST_F(DomainsTest, ChatMessagesGetGrowingSequenceNumbersOnceEach)
     EXPECT_EQ(post("/chat/sessions/S-NEW/messages", second, owner).json()["seq"], 3) << "numbers are not reused";
 }
 
-// Path ids are percent-decoded exactly once: an id sent escaped twice does not name the session.
+// Path ids are percent-decoded exactly once: an id sent escaped twice does not name the food.
+// (Chat session ids cannot show this: they hold neither blanks nor slashes.)
 TEST_F(DomainsTest, PathIdsAreDecodedOnce)
 {
-    ASSERT_EQ(post("/chat/sessions", {{"id", "a b"}}, owner).status, 200);
-    EXPECT_EQ(patch("/chat/sessions/a%20b", {{"is_pinned", true}}, owner).status, 200);
-    EXPECT_EQ(patch("/chat/sessions/a%2520b", {{"is_pinned", true}}, owner).status, 404);
-    Json food{{"id", "food/slash"},  {"name", "测试食物"}, {"aliases", Json::array()}, {"serving_desc", "1 份"},
+    Json food{{"id", "food/a b"},  {"name", "测试食物"}, {"aliases", Json::array()}, {"serving_desc", "1 份"},
               {"per_serving", {{"calories_kcal", 100}, {"protein_g", 1}, {"carb_g", 1}, {"fat_g", 1}, {"fiber_g", 0}, {"sodium_mg", 0}}},
               {"source", "manual"}, {"confidence", 1}, {"status", "verified"}};
     ASSERT_EQ(post("/body/diet/foods", {{"item", food}}, owner).status, 200);
     food["note"] = "改过";
-    const Reply r = patch("/body/diet/foods/food%2Fslash", {{"item", food}}, owner);
+    const Reply r = patch("/body/diet/foods/food%2Fa%20b", {{"item", food}}, owner);
     ASSERT_EQ(r.status, 200) << r.text;
     EXPECT_EQ(r.json()["note"], "改过");
+    EXPECT_EQ(patch("/body/diet/foods/food%252Fa%2520b", {{"item", food}}, owner).status, 404);
 }
 
 TEST_F(DomainsTest, OnlyManualDeadlinesMayBeChanged)

@@ -2,12 +2,12 @@
 // Bodies a hostile client could send: each is refused with a 4xx and a detail, stores nothing, and
 // the server goes on answering.
 #include "standin/Limits.h"
-#include "tests/standin/StandinFixture.h"
+#include "tests/standin/HostileFixture.h"
 
 namespace kovalt::standin::test {
 namespace {
 
-class HostileClientTest : public StandinFixture {
+class HostileClientTest : public HostileFixture {
 protected:
     static Json transaction(const Json& amount = 25.0)
     {
@@ -19,19 +19,6 @@ protected:
     static std::string nested(std::size_t levels)
     {
         return std::string(levels, '[') + std::string(levels, ']');
-    }
-
-    //! Everything the ledger and the pending list show, to see that nothing changed.
-    Json ledgerState()
-    {
-        Json state;
-        for (const char* path : {"/finance/transactions", "/pending?status=pending", "/finance/summary?month=2025-03",
-                                 "/finance/trend?granularity=month", "/analysis/finance?start=2025-03-01&end=2025-03-31"}) {
-            const Reply r = get(path, owner);
-            EXPECT_EQ(r.status, 200) << path << ": " << r.text;
-            state[path] = r.json();
-        }
-        return state;
     }
 };
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Entry point of every test executable: a pinned environment and the Qt application object.
+// Entry point of every test executable: a pinned environment and the Qt application object; the
+// screen tests also get the kit's fonts, installed once.
 #include <QLocale>
 
 #ifdef KOVALT_TEST_GUI
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -13,6 +17,17 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef KOVALT_TEST_GUI
+namespace {
+
+// Every screen test starts in the light appearance, whatever the test before it left.
+class LightAppearanceAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { kovalt::Theme::shared().setOverride(kovalt::Appearance::Light); }
+};
+
+} // namespace
+#endif
 
 int main(int argc, char** argv)
 {
@@ -31,5 +46,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef KOVALT_TEST_GUI
+    kovalt::Fonts::install();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LightAppearanceAtStart);
+#endif
     return RUN_ALL_TESTS();
 }

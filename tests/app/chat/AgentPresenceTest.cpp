@@ -9,6 +9,7 @@
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/core/chat/ChatStoreFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TEST(AgentPresenceModel, StateAndLookFromTheStoresValues)
         const auto look = model::look(state, c.in, false);
         EXPECT_EQ(look.label, QString::fromUtf8(c.label)) << c.name;
         EXPECT_EQ(look.icon, QString::fromUtf8(c.icon)) << c.name;
-        EXPECT_EQ(look.labelColor, c.color) << c.name;
+        EXPECT_EQ(&presenceColor(look.labelColor), c.color) << c.name;
     }
     EXPECT_NE((AgentPresenceState{PKind::working, 1}), (AgentPresenceState{PKind::working, 2})) << "the count is part of the state";
 }
@@ -134,11 +135,11 @@ TEST(AgentPresenceModel, DoneFlashReplacesTextAndSymbolButNotTheFrame)
     const auto flash = model::look(state, in, true);
     EXPECT_EQ(flash.label, QStringLiteral("完成"));
     EXPECT_EQ(flash.icon, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(flash.labelColor, &ChatDesignTokens::running());
-    EXPECT_EQ(flash.iconColor, &ChatDesignTokens::running());
+    EXPECT_EQ(&presenceColor(flash.labelColor), &ChatDesignTokens::running());
+    EXPECT_EQ(&presenceColor(flash.iconColor), &ChatDesignTokens::running());
     EXPECT_EQ(flash.background, plain.background);
     EXPECT_DOUBLE_EQ(flash.backgroundOpacity, 0.1);
-    EXPECT_EQ(flash.border, &ChatDesignTokens::waiting());
+    EXPECT_EQ(&presenceColor(flash.border), &ChatDesignTokens::waiting());
     EXPECT_DOUBLE_EQ(flash.borderOpacity, 0.4);
 }
 
@@ -271,12 +272,6 @@ class AgentPresenceFlow : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);
@@ -397,21 +392,17 @@ TEST_F(AgentPresenceFlow, IdlePillOpensAndClosesItsPopover)
 
 TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
 {
-    std::atomic<bool> release{false};
-    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
-        for (int i = 0; i < 500 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sseReply({
-            {"text_delta", {{"text", "好的，"}}},
-            {"tool_call_start", {{"tool_use_id", "tu-1"}, {"tool", "read_ledger"}, {"input", nlohmann::json::object()}}},
-            {"tool_call_start", {{"tool_use_id", "tu-2"}, {"tool", "spawn_subagent"}, {"input", {{"kind", "codex"}, {"task", "查汇率"}}}}},
-            {"tool_result", {{"tool_use_id", "tu-1"}, {"ok", true}, {"preview", "3 rows"}}},
-            {"tool_result", {{"tool_use_id", "tu-2"}, {"ok", true}, {"preview", "1 AUD = 4.7 CNY"}}},
-            {"text_delta", {{"text", "记一笔"}}},
-            {"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", {{"amount", 25}, {"category", "餐饮"}}}}},
-            {"result", {{"reason", "end_turn"}, {"iterations", 2}}},
-        });
-    });
+    Gate gate;
+    server.on("POST", "/agent/chat", gate.hold(sseReply({
+        {"text_delta", {{"text", "好的，"}}},
+        {"tool_call_start", {{"tool_use_id", "tu-1"}, {"tool", "read_ledger"}, {"input", nlohmann::json::object()}}},
+        {"tool_call_start", {{"tool_use_id", "tu-2"}, {"tool", "spawn_subagent"}, {"input", {{"kind", "codex"}, {"task", "查汇率"}}}}},
+        {"tool_result", {{"tool_use_id", "tu-1"}, {"ok", true}, {"preview", "3 rows"}}},
+        {"tool_result", {{"tool_use_id", "tu-2"}, {"ok", true}, {"preview", "1 AUD = 4.7 CNY"}}},
+        {"text_delta", {{"text", "记一笔"}}},
+        {"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", {{"amount", 25}, {"category", "餐饮"}}}}},
+        {"result", {{"reason", "end_turn"}, {"iterations", 2}}},
+    })));
     server.on("GET", "/pending", FakeReply::json(QByteArray::fromStdString(
                                      nlohmann::json::array({pendingJson("p1", "finance", {{"amount", 25}})}).dump())));
     recordLabels();
@@ -427,7 +418,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
     shoot(pill->popover(), QStringLiteral("AgentPresence-popover"), pill->popover()->sizeHint().expandedTo(QSize(220, 0)));
     pill->popover()->hide();
 
-    release = true;
+    gate.open();
     WAIT_TRUE(idle(*store), 3000);
     // Streaming text, one tool, then a tool and a sub-agent beside it (three running), and the
     // flash at the end; every change of the running count is a state of its own.
@@ -445,7 +436,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
     EXPECT_TRUE(pill->showDoneFlash());
     EXPECT_EQ(pill->presenceState().kind, PKind::waiting);
     EXPECT_EQ(pill->currentLook().icon, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(pill->currentLook().border, &ChatDesignTokens::waiting()) << "the frame already shows waiting";
+    EXPECT_EQ(&presenceColor(pill->currentLook().border), &ChatDesignTokens::waiting()) << "the frame already shows waiting";
     timer->advance(1499);
     EXPECT_EQ(label(), QStringLiteral("完成"));
     timer->advance(1);
@@ -466,13 +457,12 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
 TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
 {
     std::atomic<int> calls{0};
-    std::atomic<bool> release{false};
-    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
+    Gate gate;
+    const FakeServer::Handler heldFailure = gate.hold(sseReply({{"error", {{"code", "upstream"}, {"message", "模型不可用"}}}}));
+    server.on("POST", "/agent/chat", [&calls, heldFailure](const ReceivedRequest& r) {
         if (++calls == 1)
             return sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}});
-        for (int i = 0; i < 500 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sseReply({{"error", {{"code", "upstream"}, {"message", "模型不可用"}}}});
+        return heldFailure(r);
     });
     store->submit(QStringLiteral("一"));
     WAIT_TRUE(idle(*store) && calls == 1, 3000);
@@ -488,7 +478,7 @@ TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
     timer->advance(1000);
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
 
-    release = true;
+    gate.open();
     WAIT_TRUE(idle(*store), 3000);
     EXPECT_EQ(pill->presenceState().kind, PKind::error);
     EXPECT_EQ(label(), QStringLiteral("完成"));
@@ -502,12 +492,8 @@ TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
 
 TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
 {
-    std::atomic<bool> release{false};
-    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
-        for (int i = 0; i < 500 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}});
-    });
+    Gate gate;
+    server.on("POST", "/agent/chat", gate.hold(sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}})));
     store->submit(QStringLiteral("慢慢来"));
     WAIT_TRUE(store->agentLoopActive(), 2000);
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
@@ -520,7 +506,7 @@ TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
     EXPECT_EQ(label(), QStringLiteral("就绪"));
 
     // The old session's turn ending no longer reaches the pill.
-    release = true;
+    gate.open();
     WAIT_TRUE(idle(*store), 3000);
     EXPECT_FALSE(pill->showDoneFlash());
     EXPECT_EQ(label(), QStringLiteral("就绪"));

@@ -4,10 +4,8 @@
 #include "app/chat/ChatComposer.h"
 #include "app/chat/ChatInputBar.h"
 #include "app/chat/PasteAwareTextEditor.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
 #include "core/chat/KovaltChatStore.h"
-#include "tests/standin/StandinClientFixture.h"
+#include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -50,38 +48,13 @@ Strings describeAll(const KovaltChatStore& store)
     return out;
 }
 
-class ChatComposerStandin : public StandinClientFixture {
+class ChatComposerStandin : public StandinChatFixture {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
-        StandinClientFixture::SetUp();
-        actAs(QStringLiteral("owner"));
-        AgentClientOptions a;
-        a.credentials = &credentials;
-        a.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
-        agent = std::make_unique<AgentClient>(std::move(a));
-        ChatStoreOptions o;
-        o.client = client.get();
-        o.agent = agent.get();
-        o.account = QStringLiteral("owner");
-        store = std::make_unique<KovaltChatStore>(QStringLiteral("default"), true, o);
+        StandinChatFixture::SetUp();
+        openStore(QStringLiteral("default"), true);
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(kovalt::test::waitUntil([&] { return !store->hasBackgroundWork(); }));
-        EXPECT_TRUE(kovalt::test::waitUntil([&] { return client->requestsInFlight() == 0; }));
-        StandinClientFixture::TearDown();
-        store.reset();
-    }
-
-    std::unique_ptr<AgentClient> agent;
-    std::unique_ptr<KovaltChatStore> store;
 };
 
 } // namespace

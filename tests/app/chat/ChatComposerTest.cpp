@@ -11,6 +11,7 @@
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/core/chat/ChatStoreFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -25,16 +26,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <thread>
-
 namespace kovalt::test {
 
 namespace {
 
 using Json = nlohmann::json;
 using Strings = std::vector<std::string>;
-using namespace std::chrono_literals;
 
 QImage picture(int w, int h, QColor color = QColor("#4F46E5"))
 {
@@ -121,26 +118,19 @@ class ChatComposerTest : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         server.on("POST", "/agent/chat", [this](const ReceivedRequest& r) {
             const std::string message = Json::parse(r.body.toStdString())["message"];
-            // A held turn waits (bounded) until the test lets it go.
-            for (int i = 0; i < 500 && message == held && !release; ++i)
-                std::this_thread::sleep_for(10ms);
-            return sseReply({{"text_delta", {{"text", "好的"}}}, {"result", Json::object()}});
+            const FakeReply turn = sseReply({{"text_delta", {{"text", "好的"}}}, {"result", Json::object()}});
+            // The held turn waits until the test lets it go.
+            return message == held ? release.hold(turn)(r) : turn;
         });
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);
     }
     void TearDown() override
     {
-        release = true;
+        release.open();
         EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; }));
         ChatStoreTest::TearDown();
     }
@@ -155,7 +145,7 @@ protected:
     }
 
     std::string held = "一";
-    std::atomic<bool> release{false};
+    Gate release;
     std::unique_ptr<AgentClient> agent;
     KovaltChatStore* store = nullptr;
     QTemporaryDir files;
@@ -274,7 +264,7 @@ TEST_F(ChatComposerTest, SendsDuringARunningTurnAreQueuedAndCancelDropsThem)
     EXPECT_FALSE(composer.cancelBanner()->isVisible());
     EXPECT_EQ(composer.inputBar()->placeholder(), composer::kIdlePlaceholder);
     EXPECT_EQ(userMessages(), (Strings{"user:一", "user:二", "user:三"})) << "sent messages stay";
-    release = true;
+    release.open();
     ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0 && !store->hasBackgroundWork(); }));
     EXPECT_EQ(agentRequests().size(), 1u) << "the dropped turns never ran";
 }
@@ -557,6 +547,7 @@ TEST_F(ChatComposerTest, Screenshots)
         paste(composer.inputBar()->editor(), mime);
     }
     type(composer.inputBar()->editor(), QStringLiteral("这三张小票帮我记一下"));
+    ASSERT_EQ(composer.inputBar()->pastedImages().size(), 3u);
     shoot(&composer, QStringLiteral("ChatComposer-thumbnails"), 560);
     composer.inputBar()->editor()->setText(QString());
     composer.inputBar()->removePastedImage(composer.inputBar()->pastedImages()[0].id);

@@ -10,14 +10,10 @@
 #include "app/chat/KovaltChatView.h"
 #include "app/chat/PasteAwareTextEditor.h"
 #include "app/review/PendingCardView.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
-#include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/chat/SessionsStore.h"
-#include "core/appstate/AppState.h"
 #include "tests/app/Screenshots.h"
-#include "tests/standin/StandinClientFixture.h"
+#include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QScrollArea>
@@ -27,43 +23,21 @@
 namespace kovalt::standin::test {
 namespace {
 
-class ChatPageStandin : public StandinClientFixture {
+class ChatPageStandin : public StandinChatFixture {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
-        StandinClientFixture::SetUp();
-        actAs(QStringLiteral("owner"));
-        AgentClientOptions a;
-        a.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
-        a.credentials = &credentials;
-        agent = std::make_unique<AgentClient>(std::move(a));
-        AppStateOptions o;
-        o.client = client.get();
-        o.credentials = &credentials;
-        o.agent = agent.get();
-        app = std::make_unique<AppState>(o);
+        StandinChatFixture::SetUp();
+        startApp();
     }
     void TearDown() override
     {
         page.reset();
-        if (app) {
-            EXPECT_TRUE(kovalt::test::waitUntil([this] {
-                return !app->sessions().hasBackgroundWork() && !app->sessions().activeStore().hasBackgroundWork();
-            }));
-        }
-        app.reset();
-        StandinClientFixture::TearDown();
-        agent.reset();
+        // The page made the active session's store; the fixture waits for the sessions store.
+        EXPECT_TRUE(kovalt::test::waitUntil([this] { return !app->sessions().activeStore().hasBackgroundWork(); }));
+        StandinChatFixture::TearDown();
     }
 
-    std::unique_ptr<AgentClient> agent;
-    std::unique_ptr<AppState> app;
     std::unique_ptr<ChatPage> page;
 };
 

@@ -122,6 +122,9 @@ TEST_F(ChatPageTest, Screenshots)
     sessions().togglePin(pinned);
     clock.advance(120);
     sessions().create(ChatModel::opus);
+    const auto rows = page->sidebar()->model().visibleRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.front().id, pinned) << "the pinned session leads";
     for (bool dark : {false, true}) {
         const QString theme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         screenshot(page.get(), QStringLiteral("chat"), QStringLiteral("ChatPage") + theme, {dark, 1.0, QSize(1100, 720)});

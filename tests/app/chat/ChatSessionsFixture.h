@@ -28,12 +28,6 @@ class ChatSessionsTest : public ::testing::Test {
 protected:
     ChatSessionsTest()
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         chat.serve(server, [](const ReceivedRequest& r) {
             if (r.path == "/pending")
                 return FakeReply::json("[]");

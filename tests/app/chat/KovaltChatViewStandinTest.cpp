@@ -11,13 +11,10 @@
 #include "app/review/PendingCardView.h"
 #include "app/review/ProposedDeleteCard.h"
 #include "app/chat/QueryResultCard.h"
-#include "app/kit/Fonts.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
-#include "core/chat/AgentClient.h"
-#include "core/appstate/AppState.h"
 #include "tests/app/Screenshots.h"
-#include "tests/standin/StandinClientFixture.h"
+#include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -29,48 +26,22 @@
 namespace kovalt::standin::test {
 namespace {
 
-class ChatViewStandin : public StandinClientFixture {
+class ChatViewStandin : public StandinChatFixture {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
-        StandinClientFixture::SetUp();
-        actAs(QStringLiteral("owner"));
-        AgentClientOptions a;
-        a.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
-        a.credentials = &credentials;
-        agent = std::make_unique<AgentClient>(std::move(a));
-        AppStateOptions o;
-        o.client = client.get();
-        o.credentials = &credentials;
-        o.agent = agent.get();
-        app = std::make_unique<AppState>(o);
+        StandinChatFixture::SetUp();
+        startApp();
     }
     void TearDown() override
     {
         view.reset();
-        if (store) {
-            EXPECT_TRUE(kovalt::test::waitUntil([this] { return !store->hasBackgroundWork(); }));
-        }
-        store.reset();
-        app.reset();
-        StandinClientFixture::TearDown();
-        agent.reset();
+        StandinChatFixture::TearDown();
     }
 
     KovaltChatView& open(const QString& session, bool replay, QSize size = {1100, 720})
     {
-        ChatStoreOptions o;
-        o.client = client.get();
-        o.agent = agent.get();
-        o.account = QStringLiteral("owner");
-        store = std::make_unique<KovaltChatStore>(session, replay, o);
-        view = std::make_unique<KovaltChatView>(*store, *app, nullptr);
+        view = std::make_unique<KovaltChatView>(openStore(session, replay), *app, nullptr);
         view->resize(size);
         view->show();
         return *view;
@@ -100,9 +71,6 @@ protected:
         return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()).intersects(viewport->rect());
     }
 
-    std::unique_ptr<AgentClient> agent;
-    std::unique_ptr<AppState> app;
-    std::unique_ptr<KovaltChatStore> store;
     std::unique_ptr<KovaltChatView> view;
 };
 

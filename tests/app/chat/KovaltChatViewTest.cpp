@@ -69,12 +69,6 @@ class ChatViewTest : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         agent = agentFor(server.baseUrl());
         AppStateOptions o;

@@ -120,9 +120,9 @@ TEST(SubagentInspectorModel, RowsFollowTheirRun)
         EXPECT_EQ(model::costText(c.run), c.cost) << c.name;
         EXPECT_EQ(model::expandEnabled(c.run), c.expandEnabled) << c.name;
         EXPECT_EQ(model::outputText(c.run), c.output) << c.name;
-        EXPECT_EQ(&model::tint(c.run.status), c.tint) << c.name;
-        EXPECT_EQ(&model::durationColor(c.run.status), c.durationColor) << c.name;
-        EXPECT_EQ(&model::outputColor(c.run.status), c.outputColor) << c.name;
+        EXPECT_EQ(&SubagentRunColors::tint(c.run.status), c.tint) << c.name;
+        EXPECT_EQ(&SubagentRunColors::durationColor(c.run.status), c.durationColor) << c.name;
+        EXPECT_EQ(&SubagentRunColors::outputColor(c.run.status), c.outputColor) << c.name;
         EXPECT_EQ(model::statusSymbol(c.run.status), c.statusSymbol) << c.name;
     }
 }
@@ -164,12 +164,6 @@ class SubagentInspectorFlow : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);

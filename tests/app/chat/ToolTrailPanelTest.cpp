@@ -9,17 +9,15 @@
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/core/chat/ChatStoreFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 namespace kovalt::test {
 namespace {
 
-using namespace std::chrono_literals;
 using TrailStatus = ToolTrailEntry::Status;
 
 const QDateTime kStart(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
@@ -126,8 +124,8 @@ TEST(ToolTrailModel, RowsFollowTheirCall)
         EXPECT_EQ(ToolTrailModel::durationText(c.entry), c.duration) << c.name;
         EXPECT_EQ(ToolTrailModel::toggleEnabled(c.entry), c.toggleEnabled) << c.name;
         EXPECT_EQ(ToolTrailModel::previewShown(expanded, c.entry), c.previewShown) << c.name;
-        EXPECT_EQ(&ToolTrailModel::statusTint(c.entry.status), c.tint) << c.name;
-        EXPECT_EQ(&ToolTrailModel::previewColor(c.entry.status), c.previewColor) << c.name;
+        EXPECT_EQ(&ToolTrailColors::statusTint(c.entry.status), c.tint) << c.name;
+        EXPECT_EQ(&ToolTrailColors::previewColor(c.entry.status), c.previewColor) << c.name;
         EXPECT_DOUBLE_EQ(ToolTrailModel::ring(c.entry.status).opacity, c.ringOpacity) << c.name;
     }
     EXPECT_EQ(ToolTrailModel::iterLabel(entryOf(TrailStatus::ok, 1, std::nullopt, 12)), QStringLiteral("[12]"));
@@ -149,12 +147,6 @@ class ToolTrailPanelFlow : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);
@@ -193,12 +185,9 @@ TEST_F(ToolTrailPanelFlow, HiddenWhileEmptyAndIdleAndWhileATurnRunsWithoutCalls)
 {
     EXPECT_FALSE(panel->isVisible()) << "a fresh session draws nothing";
 
-    std::atomic<bool> release{false};
-    server.on("POST", "/agent/chat", [&](const ReceivedRequest&) {
-        for (int i = 0; i < 500 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sseReply({{"text_delta", {{"text", "没有工具"}}}, {"result", nlohmann::json::object()}});
-    });
+    Gate gate;
+    server.on("POST", "/agent/chat",
+              gate.hold(sseReply({{"text_delta", {{"text", "没有工具"}}}, {"result", nlohmann::json::object()}})));
     store->submit(QStringLiteral("你好"));
     WAIT_TRUE(store->agentLoopActive(), 2000);
     EXPECT_TRUE(panel->isVisible()) << "a running turn shows the strip before any call";
@@ -215,7 +204,7 @@ TEST_F(ToolTrailPanelFlow, HiddenWhileEmptyAndIdleAndWhileATurnRunsWithoutCalls)
                    {dark, 1.0, QSize(520, panel->sizeHint().height())});
     Theme::shared().setOverride(Appearance::Light);
 
-    release = true;
+    gate.open();
     WAIT_TRUE(idle(*store), 3000);
     EXPECT_FALSE(panel->isVisible()) << "a turn without calls leaves nothing behind";
 }

@@ -66,20 +66,8 @@ class FinanceScreenTest : public FinanceTest {
 protected:
     FinanceScreenTest()
     {
-        static const bool installed = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)installed;
-        Theme::shared().setOverride(Appearance::Light);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override
-    {
-        FinanceTest::TearDown();
-        Theme::shared().setOverride(Appearance::Light);
-    }
-
     //! Serves `accounts` as the account model and loads it into the store.
     void loadAccounts(const QByteArray& accounts)
     {

@@ -214,6 +214,7 @@ TEST_F(AccountsScreen, ReportingABalanceFarFromTheBooksRaisesTheGapAlert)
 {
     loadAccounts(list({accountRow(7, "CommBank 日常账户", "Arvel", "AUD", 0, 820, 820)}));
     server.on("POST", "/finance/accounts/7/snapshots", FakeReply::json(R"({"ok":true,"id":3})"));
+    clock.set(QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
     ReportBalanceSheet sheet(*store, store->accounts().front());
     sheet.show();
     QTest::keyClicks(sheet.balanceField(), QStringLiteral("1,234.5"));
@@ -232,7 +233,7 @@ TEST_F(AccountsScreen, ReportingABalanceFarFromTheBooksRaisesTheGapAlert)
     EXPECT_EQ(body.value("balance").toDouble(), 700);
     EXPECT_EQ(body.value("source").toString(), QStringLiteral("manual"));
     EXPECT_EQ(body.value("note").toString(), QStringLiteral("月底"));
-    EXPECT_EQ(body.value("as_of_date").toString(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(body.value("as_of_date").toString(), QStringLiteral("2025-03-12")) << "today of the store's clock";
     EXPECT_TRUE(sheet.isVisible());
     sheet.gapAlert()->buttons().front()->click();
     WAIT_TRUE(!sheet.isVisible(), 5000);

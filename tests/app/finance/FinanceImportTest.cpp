@@ -3,7 +3,10 @@
 // failures, and the review card's single and batch actions.
 #include "app/finance/FinanceImportModel.h"
 #include "app/finance/FinanceImportView.h"
+#include "app/finance/FinanceReviewCardsWiring.h"
+#include "app/finance/TransactionEditSheet.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
+#include "tests/support/FifoFeeder.h"
 #include "tests/support/Wait.h"
 
 #include "app/kit/ViewModifiers.h"
@@ -79,7 +82,7 @@ class FinanceImportStandin : public FinanceStandinTest {
 protected:
     void open()
     {
-        view = std::make_unique<FinanceImportView>(*app, *client, cards.cards());
+        view = std::make_unique<FinanceImportView>(*app, cards.cards());
         view->resize(1100, 720);
         view->show();
     }
@@ -107,7 +110,7 @@ TEST_F(FinanceImportStandin, AThreeRowBillBooksOneSkipsTheDuplicateAndQueuesTheN
     csv += day->toString(Qt::ISODate).toUtf8() + "," + QByteArray::number(-known->amount, 'f', 2) + "," + description.toUtf8() + "\n"; // duplicate
     csv += "2025-03-11,-31.40,BUNNINGS WAREHOUSE 4410\n";                                                    // new
     view->pickFile(writeFile(files, QStringLiteral("bill.csv"), csv));
-    ASSERT_TRUE(shownLabel(view.get(), "fileName"));
+    WAIT_TRUE(shownLabel(view.get(), "fileName"), 5000); // read on a worker
     EXPECT_EQ(shownLabel(view.get(), "fileName")->text(), QStringLiteral("bill.csv"));
     EXPECT_EQ(shownLabel(view.get(), "fileSize")->text(), QString::number(csv.size()) + QStringLiteral(" B"));
     financeShots(*view, QStringLiteral("FinanceImportView-file"), {1100, 720});
@@ -179,8 +182,8 @@ TEST_F(FinanceImportStandin, AFileOver20MBIsRefusedBeforeReadingAndAChoiceErrorS
         ASSERT_TRUE(file.resize(FinanceImportModel::kMaxFileBytes + 1)); // sparse: nothing to read
     }
     view->pickFile(big);
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 5000);
     EXPECT_FALSE(view->model().selectedFileData());
-    ASSERT_TRUE(shownLabel(view.get(), "fileChoiceError"));
     EXPECT_EQ(shownLabel(view.get(), "fileChoiceError")->text(), FinanceImportModel::kTooLargeMessage);
     EXPECT_TRUE(view->findChild<QWidget*>("dropZone")->isVisibleTo(view.get()));
 
@@ -191,15 +194,26 @@ TEST_F(FinanceImportStandin, AFileOver20MBIsRefusedBeforeReadingAndAChoiceErrorS
         ASSERT_TRUE(file.resize(FinanceImportModel::kMaxFileBytes));
     }
     view->pickFile(big);
-    ASSERT_TRUE(view->model().selectedFileData());
+    WAIT_TRUE(view->model().selectedFileData(), 10000);
     EXPECT_EQ(view->model().selectedFileData()->size(), FinanceImportModel::kMaxFileBytes);
     EXPECT_FALSE(shownLabel(view.get(), "fileChoiceError"));
 
     view->model().reset();
     view->pickFile(files.filePath(QStringLiteral("missing.csv")));
-    ASSERT_TRUE(shownLabel(view.get(), "fileChoiceError"));
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 5000);
     EXPECT_TRUE(shownLabel(view.get(), "fileChoiceError")->text().startsWith(QStringLiteral("无法读取文件：")));
     financeShots(*view, QStringLiteral("FinanceImportView-choice-error"), {1100, 720});
+}
+
+TEST_F(FinanceImportStandin, APipeIsRefusedWithoutBeingReadWhateverItWouldGive)
+{
+    open();
+    const FifoFeeder pipe(files.filePath(QStringLiteral("statement.csv")), FinanceImportModel::kMaxFileBytes + 1);
+    ASSERT_TRUE(pipe.made());
+    view->pickFile(pipe.path());
+    WAIT_TRUE(shownLabel(view.get(), "fileChoiceError"), 10000);
+    EXPECT_EQ(shownLabel(view.get(), "fileChoiceError")->text(), QStringLiteral("无法读取文件：不是普通文件"));
+    EXPECT_FALSE(view->model().selectedFileData());
 }
 
 class FinanceImportFake : public FinanceFakeTest {
@@ -211,7 +225,7 @@ protected:
             {"id":31,"amount":12.5,"currency":"AUD","description":"A"},
             {"id":7,"amount":3,"currency":"AUD","description":"B","origin":"reconcile_gap"},
             {"id":19,"amount":8,"currency":"CNY","description":"C"}],"count":3})"));
-        view = std::make_unique<FinanceImportView>(*app, *client, cards.cards());
+        view = std::make_unique<FinanceImportView>(*app, cards.cards());
         view->resize(1100, 720);
         view->show();
     }
@@ -229,6 +243,7 @@ TEST_F(FinanceImportFake, AnInvalidManualRateSendsNothingAndABlankedRateIsSentAs
 {
     server.on("POST", "/finance/import", FakeReply::json(R"({"inserted":0,"skipped":0,"pending_review":0})"));
     view->pickFile(writeFile(files, QStringLiteral("bill.csv"), "date,amount,description\n2025-03-01,-4,x\n"));
+    WAIT_TRUE(view->model().selectedFileData(), 5000);
     auto* rateSwitch = view->findChild<QCheckBox*>("rateSwitch");
     auto* rateField = view->findChild<QLineEdit*>("rateField");
     view->model().setCurrency(QStringLiteral("CNY"));
@@ -264,6 +279,7 @@ TEST_F(FinanceImportFake, AnUploadErrorShowsItsMessageAndCancelKeepsTheFile)
 {
     server.on("POST", "/finance/import", FakeReply::json(R"({"detail":"bad file"})", 500));
     view->pickFile(writeFile(files, QStringLiteral("STATEMENT.XLSX"), "xx"));
+    WAIT_TRUE(view->model().selectedFileData(), 5000);
     QTest::mouseClick(view->findChild<QAbstractButton*>("upload"), Qt::LeftButton);
     WAIT_TRUE(shownLabel(view.get(), "failureMessage"), 10000);
     EXPECT_FALSE(shownLabel(view.get(), "failureMessage")->text().isEmpty());
@@ -308,6 +324,56 @@ TEST_F(FinanceImportFake, AFailedConfirmFromTheSheetKeepsItOpenWithItsEditsAndTh
     EXPECT_EQ(sheet->draft.category, QStringLiteral("交通"));
     EXPECT_EQ(view->editSheet(), sheet.data());
     EXPECT_EQ(app->finance().pendingImports().size(), std::size_t(3));
+}
+
+// The application's own cards: "改字段" of a row opens the transaction form over the screen.
+class FinanceImportRealCards : public FinanceFakeTest {
+protected:
+    void SetUp() override
+    {
+        server.on("GET", "/finance/fx-rate/latest", FakeReply::json(R"({"rate":0.48,"source":"rba"})"));
+        server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[
+            {"id":31,"amount":12.5,"currency":"AUD","category":"餐饮","spender":"Arvel","date":"3/5/2025",
+             "description":"WOOLWORTHS"}],"count":1})"));
+        server.on("GET", "/finance/transactions", FakeReply::json("[]"));
+        view = std::make_unique<FinanceImportView>(*app, financeReviewCards(*app, nullptr));
+        view->resize(1100, 720);
+        view->show();
+        WAIT_EQ(app->finance().pendingImports().size(), std::size_t(1), 10000);
+    }
+    std::unique_ptr<FinanceImportView> view;
+};
+
+TEST_F(FinanceImportRealCards, TheFormOfARowKeepsItsEditsThroughAFailedConfirmAndClosesOnceConfirmed)
+{
+    server.on("POST", "/finance/pending/31/confirm",
+              std::vector<FakeReply>{FakeReply::json(R"({"detail":"分类不存在"})", 422), FakeReply::json(R"({"ok":true})")});
+    view->model().rows().beginEdit(app->finance().pendingImports().front());
+    QPointer<TransactionEditSheet> form = qobject_cast<TransactionEditSheet*>(view->editSheet());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("改 LLM 归类草稿"));
+    EXPECT_EQ(form->saveButton()->text(), QStringLiteral("确认"));
+    EXPECT_TRUE(form->deleteButton());
+    EXPECT_EQ(form->draft().date, QStringLiteral("2025-05-03"));
+    EXPECT_FALSE(form->errorLabel()->isVisibleTo(form));
+
+    form->model().setCategory(QStringLiteral("交通"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    WAIT_TRUE(form && form->errorLabel()->isVisibleTo(form), 10000);
+    EXPECT_EQ(form->errorLabel()->text(), QStringLiteral("分类不存在"));
+    EXPECT_EQ(form->draft().category, QStringLiteral("交通"));
+    EXPECT_EQ(view->editSheet(), form.data());
+    financeShots(*form, QStringLiteral("TransactionEditSheet-review-error"), form->size());
+
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    WAIT_TRUE(!view->editSheet(), 10000);
+    const auto confirms = server.requests();
+    std::vector<QJsonObject> bodies;
+    for (const auto& r : confirms)
+        if (r.path == "/finance/pending/31/confirm")
+            bodies.push_back(QJsonDocument::fromJson(r.body).object());
+    ASSERT_EQ(bodies.size(), std::size_t(2));
+    EXPECT_EQ(bodies[1], (QJsonObject{{"category", "交通"}, {"spender", "Arvel"}}));
 }
 
 } // namespace

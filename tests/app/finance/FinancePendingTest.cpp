@@ -4,11 +4,13 @@
 #include "app/review/ChatOldValues.h"
 #include "app/finance/FinancePendingModel.h"
 #include "app/finance/FinancePendingView.h"
+#include "app/finance/PendingRowActions.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
+#include "tests/core/store/StoreFixture.h"
 #include "tests/support/Wait.h"
 
 #include "app/kit/Cards.h"
@@ -248,6 +250,33 @@ TEST_F(FinancePendingFake, EmptyListsShowTheEmptyCardOnlyWithoutAnErrorAndAFaile
     EXPECT_EQ(shownLabel(view.get(), "gapError")->text(), *app->finance().accountState().errorMessage);
     EXPECT_TRUE(visibleChild(view.get(), "gapCard")->findChild<DSButton*>("gapIgnore")->isEnabled());
     EXPECT_FALSE(view->redirectAlert());
+}
+
+TEST_F(FinancePendingFake, AConfirmThatFailsAfterARefreshTookItsRowAwayIsAFailure)
+{
+    server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[
+        {"id":7,"amount":12.5,"currency":"AUD","description":"咖啡"}],"count":1})"));
+    await(app->finance().refreshPending(false));
+    ASSERT_EQ(app->finance().pendingImports().size(), 1u);
+    const PendingImport row = app->finance().pendingImports().front();
+    Gate gate;
+    server.on("POST", "/finance/pending/7/confirm", gate.hold(status(409, "已被处理")));
+
+    PendingRowActions rows(app->finance());
+    auto confirming = rows.confirm(row, ConfirmPendingRequest{});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto received = server.requests();
+        return std::any_of(received.begin(), received.end(),
+                           [](const ReceivedRequest& r) { return r.path == "/finance/pending/7/confirm"; });
+    }));
+    // Meanwhile another device took the row out of the queue.
+    server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[],"count":0})"));
+    await(app->finance().refreshPending(true));
+    ASSERT_TRUE(app->finance().pendingImports().empty());
+    gate.open();
+
+    EXPECT_FALSE(await(std::move(confirming)));
+    EXPECT_EQ(rows.confirmError(), QStringLiteral("已被处理"));
 }
 
 } // namespace

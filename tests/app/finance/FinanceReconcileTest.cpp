@@ -17,6 +17,9 @@
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -215,6 +218,45 @@ TEST(FinanceReconcileRules, RuleTexts)
     EXPECT_EQ(M::retryLabel(M::Tab::rules), QStringLiteral("重试"));
 }
 
+TEST(FinanceReconcileRules, AStatementIsReadWholeOrRefusedWithItsMessage)
+{
+    QTemporaryDir dir;
+    const QString atLimit = dir.filePath(QStringLiteral("at-limit.csv"));
+    const QString overLimit = dir.filePath(QStringLiteral("over-limit.csv"));
+    for (const auto& [path, size] : {std::pair{atLimit, ReconcileStore::kMaxStatementBytes},
+                                     std::pair{overLimit, ReconcileStore::kMaxStatementBytes + 1}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: nothing is written
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        std::optional<qsizetype> bytes; //!< read whole, or refused with a message starting so:
+        QString message;
+    };
+    const Case cases[] = {
+        {"a small statement", writeFile(dir, QStringLiteral("三月.csv"), "date,amount\n"), 12, {}},
+        {"exactly the limit", atLimit, ReconcileStore::kMaxStatementBytes, {}},
+        {"one byte over the limit", overLimit, std::nullopt, QStringLiteral("文件超过 20 MB，请重新选择")},
+        {"a file that is gone", dir.filePath(QStringLiteral("gone.csv")), std::nullopt, QStringLiteral("读取文件失败：")},
+        {"a folder", dir.path(), std::nullopt, QStringLiteral("读取文件失败：不是普通文件")},
+    };
+    for (const Case& c : cases) {
+        const auto read = M::readStatement(c.path);
+        if (c.bytes) {
+            const auto* statement = std::get_if<M::Statement>(&read);
+            ASSERT_TRUE(statement) << c.name;
+            EXPECT_EQ(statement->data.size(), *c.bytes) << c.name;
+            EXPECT_EQ(statement->fileName, QFileInfo(c.path).fileName()) << c.name;
+        } else {
+            const auto* message = std::get_if<QString>(&read);
+            ASSERT_TRUE(message) << c.name;
+            EXPECT_TRUE(message->startsWith(c.message)) << c.name << ": " << message->toStdString();
+        }
+    }
+}
+
 class FinanceReconcileSheets : public KitTest {};
 
 TEST_F(FinanceReconcileSheets, FixAmountPrefillsCallsBackOnceAndKeepsTheTextOnFailure)
@@ -409,7 +451,7 @@ TEST_F(FinanceReconcileStandin, AStatementShowsPillsAndFourSectionsAndItsRowsAre
     }));
 
     // An empty file is refused by the store; the earlier result stays on screen.
-    view->pickFile(writeFile(files, QStringLiteral("empty.csv"), QByteArray()));
+    await(view->model().pickFile(writeFile(files, QStringLiteral("empty.csv"), QByteArray())));
     EXPECT_EQ(store().state().errorMessage, QStringLiteral("文件为空，请重新选择"));
     EXPECT_TRUE(shownLabel(view.get(), "summaryTitle"));
     WAIT_TRUE(showsText(view.get(), QStringLiteral("文件为空，请重新选择")), 5000);

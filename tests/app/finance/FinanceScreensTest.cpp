@@ -39,7 +39,7 @@ protected:
         signIn(QStringLiteral("owner"));
         WAIT_TRUE(!app->finance().transactions().empty() && !app->finance().accounts().empty(), 10000);
     }
-    FinanceScreenContext context() { return FinanceScreenContext{client.get(), &clock, nullptr}; }
+    FinanceScreenContext context() { return FinanceScreenContext{&clock, nullptr}; }
 
     static std::vector<QString> chipFaces(QWidget& view)
     {

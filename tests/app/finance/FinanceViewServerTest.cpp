@@ -54,7 +54,7 @@ TEST_F(FinanceViewServerTest, TwoHundredRowsAtMostWithTheFooterFromTwoHundredAnd
 {
     for (const int rows : {200, 201}) {
         server.on("GET", "/finance/transactions", FakeReply::json(ledgerJson(rows)));
-        FinanceView view(*app, FinanceScreenContext{client.get(), &clock, nullptr});
+        FinanceView view(*app, FinanceScreenContext{&clock, nullptr});
         view.resize(1100, 720);
         view.show();
         view.model().refresh();
@@ -72,7 +72,7 @@ TEST_F(FinanceViewServerTest, TwoHundredRowsAtMostWithTheFooterFromTwoHundredAnd
 TEST_F(FinanceViewServerTest, EmptyLedgerAndEmptyMonth)
 {
     server.on("GET", "/finance/transactions", FakeReply::json("[]"));
-    FinanceView view(*app, FinanceScreenContext{client.get(), &clock, nullptr});
+    FinanceView view(*app, FinanceScreenContext{&clock, nullptr});
     view.resize(1100, 720);
     view.show();
     WAIT_TRUE(app->finance().state().lastRefreshedAt.has_value() || app->finance().state().errorMessage.has_value(), 10000);
@@ -98,7 +98,7 @@ TEST_F(FinanceViewServerTest, ARefusedDeletePutsBackOnlyThatRowAndTheHeaderSaysW
     refused.delay = std::chrono::milliseconds(300);
     server.on("DELETE", "/finance/transactions/2", refused);
     server.on("DELETE", "/finance/transactions/3", FakeReply::json(R"({"ok":true})"));
-    FinanceView view(*app, FinanceScreenContext{client.get(), &clock, nullptr});
+    FinanceView view(*app, FinanceScreenContext{&clock, nullptr});
     view.resize(1100, 720);
     view.show();
     view.model().refresh();

@@ -5,6 +5,7 @@
 #include "app/kit/Theme.h"
 #include "core/store/WidgetCache.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/ShownToolTip.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"
 
@@ -131,14 +132,14 @@ TEST_F(FinanceWidgetServerTest, AFailedRefreshKeepsTheFiguresAndShowsTheMessage)
     WidgetCache::saveSync(QStringLiteral("owner"), FinanceWidgetModel::kCacheKey, saved);
     server.on("GET", "/finance/transactions", FakeReply::json(R"({"detail":"数据库暂时不可用"})", 500));
 
-    FinanceWidget card(*app, client.get(), &clock);
+    FinanceWidget card(*app, &clock);
     EXPECT_EQ(card.model().figures(), saved); // the snapshot at once
     card.model().refresh();
     WAIT_TRUE(card.model().error().has_value(), 5000);
     EXPECT_FALSE(card.model().loading());
     EXPECT_EQ(card.model().figures(), saved);
     EXPECT_FALSE(card.errorMark()->isHidden());
-    EXPECT_TRUE(card.errorMark()->toolTip().startsWith(QStringLiteral("最近一次刷新失败：")));
+    EXPECT_EQ(shownToolTip(card.errorMark()->toolTip()), QStringLiteral("最近一次刷新失败：数据库暂时不可用"));
     EXPECT_EQ(WidgetCache::loadSync<FinanceWidgetModel::Cache>(QStringLiteral("owner"), FinanceWidgetModel::kCacheKey), saved);
 
     for (const bool dark : {false, true})
@@ -147,12 +148,23 @@ TEST_F(FinanceWidgetServerTest, AFailedRefreshKeepsTheFiguresAndShowsTheMessage)
     Theme::shared().setOverride(Appearance::Light);
 }
 
+TEST_F(FinanceWidgetServerTest, ARejectedTokenSignsOutAndLeavesNoMessageBehind)
+{
+    server.on("GET", "/finance/transactions", FakeReply::json(R"({"detail":"expired"})", 401));
+    FinanceWidgetModel model(*app, &clock);
+    model.refresh();
+    WAIT_TRUE(app->authFailedAt().has_value(), 5000);
+    EXPECT_FALSE(app->hasToken());
+    WAIT_TRUE(!model.loading(), 5000);
+    EXPECT_FALSE(model.error()) << "the card follows the sign-out; the login screen says why";
+}
+
 TEST_F(FinanceWidgetServerTest, OnlyTheNewestOfOverlappingRefreshesIsApplied)
 {
     FakeReply slow = FakeReply::json(rowsJson(99));
     slow.delay = std::chrono::milliseconds(400);
     server.on("GET", "/finance/transactions", std::vector<FakeReply>{slow, FakeReply::json(rowsJson(7))});
-    FinanceWidgetModel model(*app, client.get(), &clock);
+    FinanceWidgetModel model(*app, &clock);
     model.refresh();
     WAIT_TRUE(server.requests().size() == 1, 5000);
     model.refresh();
@@ -178,7 +190,7 @@ protected:
 
 TEST_F(FinanceWidgetAccountsTest, AfterASwitchTheOtherUsersFiguresNeverShow)
 {
-    FinanceWidgetModel model(*app, client.get(), &clock);
+    FinanceWidgetModel model(*app, &clock);
     model.refresh();
     WAIT_TRUE(model.figures().todayExpense > 0 && !model.loading(), 10000);
     const FinanceWidgetModel::Cache owners = model.figures();

@@ -211,12 +211,12 @@ TEST(TransactionSheetRules, OpeningRewritesTheDraftOnceAndEveryEditDropsItems)
     model.syncInitial();
     EXPECT_EQ(model.draft().date, QStringLiteral("2024-06-01"));
 
-    // A day written the other way round becomes today.
+    // A day written the other way round becomes the sheet's today.
     FinanceDraft dmy;
     dmy.date = QStringLiteral("03/05/2024");
     TransactionEditSheetModel other(dmy, {}, std::nullopt, nullptr, QDate(2026, 1, 1));
     other.syncInitial();
-    EXPECT_EQ(other.draft().date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(other.draft().date, QStringLiteral("2026-01-01"));
 }
 
 TEST(TransactionSheetRules, AmountTextAndSave)

@@ -129,7 +129,7 @@ TEST_F(DemoAccounts, TheTransactionSheetShowsTheDemoGroceriesItems)
     draft.date = groceries->date;
     draft.description = groceries->desc_cn;
     TransactionEditSheet sheet(draft, app->finance().categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, groceries->id},
-                               client.get());
+                               &app->finance());
     sheet.show();
     WAIT_EQ(sheet.itemsSection()->title(), QStringLiteral("细分项 · 4"), 10000);
     shots(sheet, QStringLiteral("TransactionEditSheet-demo"), QSize(580, 760));

@@ -48,7 +48,7 @@ class TransactionSheet : public FinanceScreenTest {};
 TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
 {
     TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, std::nullopt},
-                               &client);
+                               store.get());
     std::vector<FinanceDraft> saved;
     QObject::connect(&sheet, &TransactionEditSheet::saved, [&](const FinanceDraft& d) { saved.push_back(d); });
     int deletes = 0;
@@ -99,14 +99,15 @@ TEST_F(TransactionSheet, EditsComeBackInTheSavedDraft)
 
 TEST_F(TransactionSheet, ANewEntryStartsEmptyAndCannotBeSaved)
 {
-    TransactionEditSheet sheet(FinanceDraft{}, categories(), {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt},
-                               nullptr);
+    const TestClock sheetClock(QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+    TransactionEditSheet sheet(FinanceDraft{}, categories(),
+                               {QStringLiteral("记一笔"), QStringLiteral("添加"), false, std::nullopt, &sheetClock}, nullptr);
     sheet.show();
     EXPECT_EQ(sheet.deleteButton(), nullptr);
     EXPECT_EQ(sheet.heroAmount()->text(), QStringLiteral("A$0.00"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     EXPECT_FALSE(sheet.itemsSection()->isVisibleTo(&sheet));
-    EXPECT_EQ(sheet.draft().date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(sheet.draft().date, QStringLiteral("2025-03-12")) << "today of the sheet's clock";
     screenshots(sheet, QStringLiteral("TransactionEditSheet-new"));
 }
 
@@ -116,7 +117,7 @@ TEST_F(TransactionSheet, AStoredTransactionShowsItsLineItemsAndTheirTotal)
               FakeReply::json(R"({"items":[{"id":1,"transaction_id":42,"name":"牛奶","amount":4.5,"amount_cents":450,"sort_order":0},
                                            {"id":2,"transaction_id":42,"name":"鸡蛋","amount":6.2,"amount_cents":620,"sort_order":1},
                                            {"id":3,"transaction_id":42,"name":"蔬菜","amount":18.0,"amount_cents":1800,"sort_order":2}]})"));
-    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, 42}, &client);
+    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, 42}, store.get());
     sheet.show();
     WAIT_EQ(sheet.itemsSection()->title(), QStringLiteral("细分项 · 3"), 5000);
     const auto* verdict = sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsVerdict"));
@@ -129,12 +130,38 @@ TEST_F(TransactionSheet, AStoredTransactionShowsItsLineItemsAndTheirTotal)
 TEST_F(TransactionSheet, AFailedItemLoadShowsItsMessage)
 {
     server.on("GET", "/finance/transactions/42/items", status(500));
-    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), false, 42}, &client);
+    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), false, 42}, store.get());
     sheet.show();
     WAIT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError")) != nullptr, 5000);
     EXPECT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError"))->text().startsWith(QStringLiteral("无法加载细分项：")));
     EXPECT_EQ(sheet.itemsSection()->title(), QStringLiteral("细分项"));
 }
+
+struct ItemLoadFailure {
+    const char* name;
+    FakeReply reply;
+    const char* shown;
+    std::size_t signOuts;
+};
+
+class TransactionSheetItemFailures : public FinanceScreenTest, public ::testing::WithParamInterface<ItemLoadFailure> {};
+
+// The line items come through the finance store: its Chinese message, and a rejected token signs out.
+TEST_P(TransactionSheetItemFailures, AFailedLoadReadsInChineseAndARejectedTokenSignsOut)
+{
+    server.on("GET", "/finance/transactions/42/items", GetParam().reply);
+    TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), false, 42}, store.get());
+    sheet.show();
+    WAIT_TRUE(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError")) != nullptr, 5000);
+    EXPECT_EQ(sheet.itemsSection()->findChild<QLabel*>(QStringLiteral("itemsError"))->text(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(authFailures.size(), GetParam().signOuts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Finance, TransactionSheetItemFailures,
+    ::testing::Values(ItemLoadFailure{"ServerError", status(500), "无法加载细分项：服务端错误（500）— 稍后重试", 0},
+                      ItemLoadFailure{"RejectedToken", status(401), "无法加载细分项：Bearer token 失效，请重新输入", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kovalt::test

@@ -290,6 +290,8 @@ TEST_F(Components, Screenshots)
         layout->addWidget(DSButton::icon(QStringLiteral("chevron.left")));
         layout->addWidget(DSButton::icon(QStringLiteral("gearshape.fill")));
         layout->addWidget(DSButton::icon(QStringLiteral("未知符号")));
+        EXPECT_FALSE(disabled->isEnabled());
+        EXPECT_TRUE(armed->isArmed());
         test::kitScreenshots(&panel, QStringLiteral("Buttons"));
     }
     {
@@ -326,9 +328,12 @@ TEST_F(Components, Screenshots)
         loading.isLoading = true;
         LoadState stale;
         stale.lastRefreshedAt = clock.now().addSecs(-720);
-        for (const LoadState& s : {failed, loading, stale}) {
+        const std::pair<LoadState, SectionStatusRow> states[] = {
+            {failed, SectionStatusRow::Error}, {loading, SectionStatusRow::Loading}, {stale, SectionStatusRow::Stale}};
+        for (const auto& [state, row] : states) {
             auto* banner = new SectionStatusBanner(nullptr, clock);
-            banner->setState(s);
+            banner->setState(state);
+            EXPECT_EQ(banner->row(), row);
             layout->addWidget(banner);
         }
         layout->addWidget(new EmptyStateCard(QStringLiteral("tray"), QStringLiteral("暂无记录"),

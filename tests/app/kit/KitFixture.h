@@ -24,24 +24,17 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
-//! Kit widgets in the light appearance with the kit's fonts; the locale is pinned to en_US and
-//! put back after each test.
+//! Kit widgets, which the test main gives the kit's fonts and the light appearance; the locale a
+//! test pins is put back after it.
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool installed = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)installed;
         m_locale = QLocale();
-        Theme::shared().setOverride(Appearance::Light);
     }
     void TearDown() override
     {
         QLocale::setDefault(m_locale);
-        Theme::shared().setOverride(Appearance::Light);
     }
 
 private:

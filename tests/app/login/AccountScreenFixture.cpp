@@ -3,7 +3,6 @@
 
 #include "tests/support/Async.h"
 
-#include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
 
@@ -13,16 +12,6 @@
 #include <QWidget>
 
 namespace kovalt::test {
-
-AccountScreenTest::AccountScreenTest()
-{
-    static const bool installed = [] {
-        Fonts::install();
-        return true;
-    }();
-    (void)installed;
-    Theme::shared().setOverride(Appearance::Light);
-}
 
 AccountScreenTest::~AccountScreenTest()
 {

@@ -28,7 +28,6 @@ constexpr const char* kRelayToken = "relay-secret-token-0123456789";
 
 class AccountScreenTest : public ::testing::Test {
 protected:
-    AccountScreenTest();
     ~AccountScreenTest() override;
 
     //! Drops the application state and the client and closes their connections.

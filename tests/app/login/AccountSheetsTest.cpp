@@ -33,7 +33,7 @@ protected:
 
     void openSwitcher()
     {
-        switcher = std::make_unique<AccountSwitcherView>(*app, *client, &window);
+        switcher = std::make_unique<AccountSwitcherView>(*app, &window);
         switcher->show();
     }
     QAbstractButton* accountRow(const QString& name) const

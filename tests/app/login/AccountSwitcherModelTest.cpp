@@ -70,7 +70,7 @@ TEST_F(AccountSwitcherModelTest, AFailedSwitchShowsItsErrorAndKeepsTheSheetOpen)
 {
     await(model->tapRow(QStringLiteral("ghost")));
     EXPECT_EQ(dismissed->count(), 0);
-    EXPECT_EQ(model->actionError(), QStringLiteral("切换失败：KeychainError.notFound"));
+    EXPECT_EQ(model->actionError(), QStringLiteral("切换失败：未找到登录凭据，请重新登录"));
     EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
 
     // The next action starts without the old error.
@@ -96,7 +96,7 @@ TEST_F(AccountSwitcherModelTest, AFailedForgetShowsItsErrorAndKeepsTheSheetOpen)
     app->setCurrentUser(odd);
     await(model->forgetCurrent());
     EXPECT_EQ(dismissed->count(), 0);
-    EXPECT_EQ(model->actionError(), QStringLiteral("退出失败：KeychainError.fileWriteFailed(invalid username)"));
+    EXPECT_EQ(model->actionError(), QStringLiteral("退出失败：用户名无效，无法保存登录信息"));
     EXPECT_TRUE(app->hasToken());
     EXPECT_EQ(credentials.listKnownUsernames().size(), 2);
 }

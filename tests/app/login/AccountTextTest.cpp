@@ -72,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("网络错误：Connection refused")},
         FailureCase{"RefusedNameIsNotAnApiError",
                     [] { throw KeychainStore::KeychainError::fileWriteFailed(QStringLiteral("invalid username")); },
-                    QStringLiteral("登录失败：KeychainError.fileWriteFailed(invalid username)")},
+                    QStringLiteral("登录失败：用户名无效，无法保存登录信息")},
         FailureCase{"SecretStoreStatus", [] { throw KeychainStore::KeychainError::unexpectedStatus(-25300); },
-                    QStringLiteral("登录失败：KeychainError.unexpectedStatus(-25300)")},
+                    QStringLiteral("登录失败：无法访问系统钥匙串（错误 -25300），请稍后重试")},
         FailureCase{"AnyOtherError", [] { throw std::runtime_error("disk full"); }, QStringLiteral("登录失败：disk full")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ErrorDescription, NamesTheKindAndCarriesStatusDetailOrText)
+TEST(ErrorDescription, NamesAnApiErrorsKindAndGivesACredentialErrorsOwnMessage)
 {
     EXPECT_EQ(errorDescription(OrvaneAPIError::notFound(QStringLiteral("用户不存在"))),
               QStringLiteral("OrvaneAPIError.notFound(404): 用户不存在"));
@@ -86,7 +86,8 @@ TEST(ErrorDescription, NamesTheKindAndCarriesStatusDetailOrText)
     EXPECT_EQ(errorDescription(OrvaneAPIError::transport(QStringLiteral("Host unreachable"))),
               QStringLiteral("OrvaneAPIError.transport: Host unreachable"));
     EXPECT_EQ(errorDescription(RelayBearerStore::StoreError::fileWriteFailed(QStringLiteral("invalid token"))),
-              QStringLiteral("RelayBearerStore.StoreError.fileWriteFailed(invalid token)"));
+              QStringLiteral("中继令牌无效，无法保存"));
+    EXPECT_EQ(errorDescription(KeychainStore::KeychainError::notFound()), QStringLiteral("未找到登录凭据，请重新登录"));
 }
 
 TEST(AvatarInitial, IsTheFirstCharacterUpperCased)

@@ -164,7 +164,7 @@ TEST_F(TokenSheetTest, ATokenWithAControlCharacterIsRefused)
 {
     model->setPastedToken(QStringLiteral("abcdefgh\u0007ijklmnopqrstuvwxyz"));
     await(model->save());
-    EXPECT_EQ(model->saveError(), QStringLiteral("保存失败：RelayBearerStore.StoreError.fileWriteFailed(invalid token)"));
+    EXPECT_EQ(model->saveError(), QStringLiteral("保存失败：中继令牌无效，无法保存"));
     EXPECT_FALSE(model->saveSucceeded());
     EXPECT_FALSE(model->isSaving());
     EXPECT_EQ(model->pastedToken(), QStringLiteral("abcdefgh\u0007ijklmnopqrstuvwxyz"));
@@ -178,7 +178,7 @@ TEST_F(TokenSheetTest, ASecretStoreFailureIsShownAndNothingIsProbed)
     secrets.failure = 7;
     model->setPastedToken(QStringLiteral("0123456789abcdefghijklmnop"));
     await(model->save());
-    EXPECT_EQ(model->saveError(), QStringLiteral("保存失败：RelayBearerStore.StoreError.unexpectedStatus(7)"));
+    EXPECT_EQ(model->saveError(), QStringLiteral("保存失败：无法访问系统钥匙串（错误 7），请稍后重试"));
     EXPECT_EQ(relay.requestCount(), 0u);
     EXPECT_EQ(saved, 0);
 }

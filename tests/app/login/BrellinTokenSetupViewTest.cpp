@@ -133,7 +133,7 @@ TEST_F(TokenSheetOnStandin, ATokenWithAControlCharacterIsRefused)
     pasteText(QStringLiteral("abcdefghijkl\u001bmnopqrstuvwxyz"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(saveFinished());
-    EXPECT_EQ(text("errorLabel"), QStringLiteral("保存失败：RelayBearerStore.StoreError.fileWriteFailed(invalid token)"));
+    EXPECT_EQ(text("errorLabel"), QStringLiteral("保存失败：中继令牌无效，无法保存"));
     EXPECT_FALSE(part("successRow")->isVisible());
     EXPECT_EQ(saved, 0);
 }

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Forbidden", FakeReply::json("", 403), QStringLiteral("无权限")},
         FailureCase{"NameTheCredentialStoreRefuses",
                     FakeReply::json(R"({"token":"tok-x","user_id":9,"username":"a/b","display_name":"X"})"),
-                    QStringLiteral("登录失败：KeychainError.fileWriteFailed(invalid username)")}),
+                    QStringLiteral("登录失败：用户名无效，无法保存登录信息")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginViewModelTest, TheNextAttemptClearsTheErrorLineFirst)

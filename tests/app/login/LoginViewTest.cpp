@@ -84,7 +84,8 @@ TEST_F(LoginOnStandin, ACleanedNameAndReturnSignInAndTheDashboardAppears)
     QTest::keyClick(password, Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return root->currentWidget() == root->dashboard; }));
-    ASSERT_TRUE(signedIn.wait(20000) || signedIn.count() == 1);
+    // Often in already: wait only while it is not.
+    ASSERT_TRUE(signedIn.count() == 1 || signedIn.wait(20000));
     EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
     EXPECT_EQ(app->currentUser()->username, QStringLiteral("owner"));
     EXPECT_FALSE(error->isVisible());
@@ -162,7 +163,7 @@ TEST_F(LoginOnFakeServer, ANameTheCredentialStoreRefusesSaysLoginFailed)
     open();
     type(QStringLiteral("evil"), QStringLiteral("pw"));
     QTest::keyClick(name, Qt::Key_Return); // the default action
-    ASSERT_TRUE(errorShown(QStringLiteral("登录失败：KeychainError.fileWriteFailed(invalid username)")));
+    ASSERT_TRUE(errorShown(QStringLiteral("登录失败：用户名无效，无法保存登录信息")));
     EXPECT_EQ(name->text(), QStringLiteral("evil"));
     EXPECT_TRUE(credentials.listKnownUsernames().isEmpty());
 }

@@ -45,7 +45,7 @@ protected:
     {
         StandinBackendTest::SetUp();
         signIn(QStringLiteral("owner"));
-        model = std::make_unique<RelationManagementModel>(*app, *client);
+        model = std::make_unique<RelationManagementModel>(*app);
         await(model->loadProfile());
     }
 
@@ -137,7 +137,7 @@ protected:
     {
         await(credentials.storeUser(QStringLiteral("amy"), QStringLiteral("tok-amy"), QStringLiteral("Amy"), true));
     }
-    RelationManagementModel model{*app, *client};
+    RelationManagementModel model{*app};
 };
 
 TEST_F(RelationsOnFakeServer, AProfileWithoutTheListCountsAsEmpty)
@@ -167,7 +167,7 @@ TEST_F(RelationsOnFakeServer, ABindThatIsNoBackendErrorNamesItsKind)
     // No account stored: the client finds no token and sends nothing.
     model.setBindUsername(QStringLiteral("selka"));
     await(model.bindMember());
-    EXPECT_EQ(model.addError(), QStringLiteral("绑定失败：KeychainError.notFound"));
+    EXPECT_EQ(model.addError(), QStringLiteral("绑定失败：未找到登录凭据，请重新登录"));
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(RelationsOnFakeServer, ClosingTheSheetDuringALoadChangesNothing)
     app->setCurrentUser(before);
     Gate gate;
     server.on("GET", "/auth/me", gate.hold(FakeReply::json(R"({"id":1,"username":"amy","display_name":"A"})")));
-    auto sheet = std::make_unique<RelationManagementModel>(*app, *client);
+    auto sheet = std::make_unique<RelationManagementModel>(*app);
     QCoro::Task<void> load = sheet->loadProfile();
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
     sheet.reset();

@@ -2,11 +2,9 @@
 // The owner's seeded pending item (咖啡 5.5) edited and confirmed through the card against the
 // stand-in started in this process.
 #include "app/review/PendingCardView.h"
-#include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
 #include "core/finance/FinanceStore.h"
-#include "tests/standin/StandinClientFixture.h"
+#include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -16,20 +14,8 @@
 namespace kovalt::standin::test {
 namespace {
 
-class PendingCardStandin : public StandinClientFixture {
+class PendingCardStandin : public StandinChatFixture {
 protected:
-    void SetUp() override
-    {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
-        StandinClientFixture::SetUp();
-        actAs(QStringLiteral("owner"));
-    }
-
     PendingItem seeded()
     {
         const auto items = run(client->listPending(QStringLiteral("pending"), QStringLiteral("finance")));
@@ -51,7 +37,9 @@ TEST_F(PendingCardStandin, TheSeededCoffeeIsEditedKeepingEveryUntouchedKeyThenCo
     run(finance.refreshAccountModel(QStringLiteral("2025-03"), false));
     ASSERT_FALSE(finance.accounts().empty());
 
-    PendingCardView card(item, *item.source_text, QString(), false, PendingEditContext::of(&finance, nullptr, client.get()));
+    KovaltChatStore& chat = openStore(QStringLiteral("default"), false);
+
+    PendingCardView card(item, *item.source_text, QString(), false, PendingEditContext::of(&finance, nullptr, &chat));
     card.show();
     // The host takes over the saved item, as the chat view does.
     QObject::connect(&card, &PendingCardView::edited, &card, [&card](const PendingItem& saved) { card.setItem(saved); });

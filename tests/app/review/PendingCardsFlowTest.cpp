@@ -68,12 +68,6 @@ class PendingCardsFlow : public ChatStoreTest {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         ChatStoreTest::SetUp();
     }
     void TearDown() override
@@ -82,10 +76,15 @@ protected:
         ChatStoreTest::TearDown();
     }
 
+    //! The sheet saves through a chat store of the session, as in the chat view.
     PendingEditContext context()
     {
+        if (!sessionStore) {
+            sessionAgent = agentFor(server.baseUrl());
+            sessionStore = makeStore(*sessionAgent);
+        }
         PendingEditContext c;
-        c.client = &client;
+        c.chat = sessionStore;
         c.clock = &clock;
         c.accounts = [this] { return accounts; };
         c.financeCategories = [] {
@@ -109,6 +108,8 @@ protected:
     }
 
     std::unique_ptr<AgentClient> agent;
+    std::unique_ptr<AgentClient> sessionAgent;
+    KovaltChatStore* sessionStore = nullptr;
     std::vector<Account> accounts = [] {
         Account a;
         a.name = QStringLiteral("CommBank");
@@ -165,6 +166,17 @@ TEST_F(PendingCardsFlow, BadInputAndServerErrorsKeepTheSheetOpenWithEveryEdit)
     EXPECT_TRUE(sheet->errorLabel()->text().contains(QStringLiteral("金额")));
     EXPECT_EQ(patches(), 1u);
     sheet->reject();
+}
+
+TEST_F(PendingCardsFlow, ASaveWithoutAStoredTokenSaysSoInChinese)
+{
+    await(credentials.clear());
+    PendingEditModel model(pendingOf("p1", "finance", R"({"amount":20,"currency":"AUD","category":"餐饮","account":"CommBank"})"), true,
+                           context());
+    model.populate();
+    await(model.save(false));
+    EXPECT_EQ(model.errorMessage(), OrvaneAPIError::unauthorized().userMessage());
+    EXPECT_EQ(patches(), 0u);
 }
 
 TEST_F(PendingCardsFlow, SplitRowsSeedFromTheTotalAndTheWheelsGiveTheDuration)
@@ -392,6 +404,10 @@ TEST_F(PendingCardsFlow, ScreenshotsOfACardPerDomainAndKind)
         PendingCardView card(pendingOf("p1", s.domain, s.payload, s.status), QStringLiteral("记一下：") + QString::fromUtf8(s.name),
                              QStringLiteral("我按这个理解的，请核对。"), false, context(),
                              PendingCardModel::OldValues{{QStringLiteral("amount"), QStringLiteral("30")}});
+        // Only an open proposal offers its decisions.
+        const bool open = QByteArray(s.status) == "pending";
+        EXPECT_EQ(card.confirmButton() != nullptr, open) << s.name;
+        EXPECT_EQ(card.rejectButton() != nullptr, open) << s.name;
         shoot(&card, QStringLiteral("PendingCardView-") + QString::fromUtf8(s.name), 460);
     }
     PendingDetailSheet sheet(pendingOf("p1", "finance", R"({"amount":5.5,"currency":"AUD","category":"餐饮","description":"Flat white","spender":"Arvel"})",

@@ -162,7 +162,6 @@ TEST_F(ChatPolling, TheRootViewPollsWhileShownAndStopsWhenHidden)
     RootViewOptions options;
     options.clock = &clock;
     options.credentials = &credentials;
-    options.client = client.get();
     KovaltRootView root(*app, options);
     EXPECT_FALSE(root.chatPoller().running());
     root.show();

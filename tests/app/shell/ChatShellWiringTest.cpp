@@ -25,7 +25,6 @@ protected:
         RootViewOptions options;
         options.clock = &clock;
         options.credentials = &credentials;
-        options.client = client.get();
         root = std::make_unique<KovaltRootView>(*app, options);
         root->resize(1400, 800);
         root->show();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <mutex>
 
@@ -234,7 +235,13 @@ TEST_F(ActivityBarModelTest, TicksWithTheClockAndPollsTheRunningEntry)
     clock.advance(10);
     WAIT_TRUE(!bar.refreshInFlight(), 5000);
     QSignalSpy ticks(&bar, &GlobalActivityBarModel::changed);
-    EXPECT_FALSE(ticks.wait(100)); // ten ticks' time, and none came
+    // A timer on the bar's own interval: once it has fired ten times, a tick of the bar would have.
+    QTimer beat;
+    beat.setInterval(options().tickMs);
+    QSignalSpy beats(&beat, &QTimer::timeout);
+    beat.start();
+    ASSERT_TRUE(waitUntil([&] { return beats.count() >= 10; }));
+    EXPECT_EQ(ticks.count(), 0);
     EXPECT_EQ(bar.tick(), stoppedAt);
 }
 

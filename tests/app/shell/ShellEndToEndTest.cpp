@@ -56,12 +56,6 @@ class ShellEndToEnd : public StandinFixture {
 protected:
     void SetUp() override
     {
-        static const bool fonts = [] {
-            Fonts::install();
-            return true;
-        }();
-        (void)fonts;
-        Theme::shared().setOverride(Appearance::Light);
         StandinFixture::SetUp();
         OrvaneAPIClientOptions o;
         o.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
@@ -75,7 +69,6 @@ protected:
         RootViewOptions options;
         options.clock = &clock;
         options.credentials = &credentials;
-        options.client = client.get();
         options.activityBar.services = &services;
         options.activityBar.healthFile = home.path() + "/no-agent/health.json";
         options.updates.services = &services;

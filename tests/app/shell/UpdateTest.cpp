@@ -275,6 +275,33 @@ TEST_F(UpdateTest, OffersFollowTheBuildNumberAndDismissal)
     EXPECT_EQ(update::parseManifest(noVersion)->version, "?");
 }
 
+// Signed or not, the manifest is read by the strict JSON core: the JSON library alone stops at a
+// NUL and takes the object before it.
+TEST_F(UpdateTest, SignedManifestsWithBytesAfterTheObjectAreRefused)
+{
+    const QByteArray manifest = manifestFor(43, build);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool offered;
+    } cases[] = {
+        {"the manifest alone", manifest, true},
+        {"blanks after it", manifest + " \n", true},
+        {"a NUL after it", manifest + QByteArray(1, '\0'), false},
+        {"a NUL and more after it", manifest + QByteArray(1, '\0') + R"({"build":1})", false},
+        {"text after it", manifest + "x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(update::parseManifest(c.bytes).has_value(), c.offered);
+        serveManifest(c.bytes);
+        auto updater = checker();
+        await(updater->check());
+        EXPECT_EQ(updater->available().has_value(), c.offered);
+        EXPECT_EQ(updater->message(), c.offered ? std::nullopt : std::optional(update::messageBadManifest()));
+    }
+}
+
 TEST_F(UpdateTest, ABuildWithoutKeyOrFeedNeverChecks)
 {
     update::UpdateConfig c = config();

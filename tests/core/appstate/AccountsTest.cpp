@@ -33,17 +33,6 @@ protected:
         return app;
     }
 
-    std::optional<QStringList> snapshotActivities(const QString& account) const
-    {
-        const auto snapshot = WidgetCache::loadSync<TimeStore::Snapshot>(account, QStringLiteral("time-store"));
-        if (!snapshot)
-            return std::nullopt;
-        QStringList list;
-        for (const TimeEntry& e : snapshot->entries)
-            list << e.activity;
-        return list;
-    }
-
     template <class T>
     void expectFailure(QCoro::Task<T>&& task, KeychainError::Kind kind)
     {
@@ -435,6 +424,67 @@ TEST(LegacyTokenRemoval, OnlyTheRejectedTokenGoes)
     EXPECT_FALSE(credentials.hasToken());
     EXPECT_TRUE(secrets.items.empty());
 }
+
+// ---- the member relations sheet's requests -----------------------------------------------------
+
+template <class T>
+QCoro::Task<void> discardingReply(QCoro::Task<T> request)
+{
+    T reply = co_await std::move(request);
+    Q_UNUSED(reply);
+}
+
+struct RelationCall {
+    const char* name;
+    QByteArray method;
+    QByteArray path;
+    std::function<QCoro::Task<void>(AppState&)> send;
+};
+
+const RelationCall kRelationCalls[] = {
+    {"Profile", "GET", "/auth/me", [](AppState& a) { return discardingReply(a.loadProfile()); }},
+    {"Bind", "POST", "/auth/relations",
+     [](AppState& a) { return discardingReply(a.addRelation({QStringLiteral("bob"), QStringLiteral("member")})); }},
+    {"HandOver", "POST", "/auth/relations/transfer", [](AppState& a) { return discardingReply(a.transferOwner({2})); }},
+    {"Remove", "DELETE", "/auth/relations/2", [](AppState& a) { return discardingReply(a.removeRelation(2)); }},
+};
+
+class RelationCalls : public AccountsTest, public ::testing::WithParamInterface<RelationCall> {
+protected:
+    //! The error the call throws; the test fails when it throws none or another kind.
+    OrvaneAPIError::Kind failureOf(AppState& app)
+    {
+        try {
+            await(GetParam().send(app));
+        } catch (const OrvaneAPIError& e) {
+            return e.kind();
+        }
+        ADD_FAILURE() << "the call did not fail with the client's error";
+        return OrvaneAPIError::Kind::BadURL;
+    }
+};
+
+TEST_P(RelationCalls, ARejectedTokenSignsOutAndTheErrorStillReachesTheSheet)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    server.on(GetParam().method, GetParam().path, asUser([](const QString&) { return QByteArray(R"({"ok":true})"); }));
+    reject(QStringLiteral("amy"));
+    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Unauthorized);
+    EXPECT_FALSE(app->hasToken());
+    EXPECT_TRUE(app->authFailedAt());
+}
+
+TEST_P(RelationCalls, ARefusalKeepsTheUserSignedIn)
+{
+    auto app = signedIn(QStringLiteral("amy"));
+    server.on(GetParam().method, GetParam().path, status(403, "只有管理员可以这样做"));
+    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Forbidden);
+    EXPECT_TRUE(app->hasToken());
+    EXPECT_FALSE(app->authFailedAt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, RelationCalls, ::testing::ValuesIn(kRelationCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kovalt::test

@@ -61,6 +61,18 @@ protected:
         return list;
     }
 
+    //! The activities of the time snapshot kept for `account`.
+    static std::optional<QStringList> snapshotActivities(const QString& account)
+    {
+        const auto snapshot = WidgetCache::loadSync<TimeStore::Snapshot>(account, QStringLiteral("time-store"));
+        if (!snapshot)
+            return std::nullopt;
+        QStringList list;
+        for (const TimeEntry& e : snapshot->entries)
+            list << e.activity;
+        return list;
+    }
+
     QString userFolder(const QString& name) const { return home.dataHome() + QStringLiteral("/Kovalt/users/") + name; }
 
     //! Answers a load as the token's user, or 401 for unknown and rejected tokens.

@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
+#include <functional>
+
 namespace kovalt::test {
 namespace {
 
@@ -290,6 +293,67 @@ TEST_F(BodyStoreTest, ARefusedWorkoutEditUndoesOnlyThatWorkout)
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage && store.directBodyChangeVersion() == 4; }));
     EXPECT_EQ(idsOf(store.fitness()), (std::vector<std::int64_t>{1, 2, 3})); // back at its place
     EXPECT_EQ(store.fitness()[2].duration_min, 45);                           // the other edit stays
+}
+
+TEST_F(BodyStoreTest, ARefusedEditLeavesANewerEditOfTheSameRow)
+{
+    struct Case {
+        const char* name;
+        QByteArray path;
+        FakeReply stored;                                  // the answer to the second edit
+        std::function<void()> load;                        // shows the row
+        std::function<void(BodyStore&, QString)> editNote; // changes its note
+        std::function<std::optional<QString>(const BodyStore&)> note;
+    };
+    const std::vector<Case> cases = {
+        {"diet entry", "/body/diet/1", FakeReply::json(dietEntry(1, "2026-03-08", 300)),
+         [this] { loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)}); },
+         [](BodyStore& s, QString note) {
+             UpdateDietRequest patch;
+             patch.notes = note;
+             s.updateDiet(1, patch, kYesterday);
+         },
+         [](const BodyStore& s) { return s.diet()->entries[0].notes; }},
+        {"workout", "/body/fitness/1", FakeReply::json(workout(1, "跑步", 30)),
+         [this] {
+             server.on("GET", "/body/fitness", FakeReply::json("[" + workout(1, "跑步", 30) + "]"));
+             await(store.loadFitness(kYesterday, kYesterday));
+         },
+         [](BodyStore& s, QString note) {
+             UpdateFitnessRequest patch;
+             patch.notes = note;
+             s.updateFitness(1, patch, kYesterday);
+         },
+         [](const BodyStore& s) { return s.fitness()[0].notes; }},
+        {"metric", "/body/metrics/7", FakeReply::json(metric(7, "weight_kg", "2026-03-05", 72)),
+         [this] { await(store.refresh(std::nullopt)); },
+         [](BodyStore& s, QString note) {
+             UpdateMetricRequest patch;
+             patch.notes = note;
+             s.updateMetric(7, patch);
+         },
+         [](const BodyStore& s) { return s.latest(MetricType::weight())->notes; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.load();
+        Gate gate;
+        std::atomic<int> patches{0};
+        server.on("PATCH", c.path, [&, held = gate.hold(status(500))](const ReceivedRequest& r) {
+            return ++patches == 1 ? held(r) : c.stored;
+        });
+        c.editNote(store, QStringLiteral("第一次"));
+        ASSERT_TRUE(waitUntil([&] { return received("PATCH", c.path); }));
+        c.editNote(store, QStringLiteral("第二次"));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("PATCH", c.path).size() == 2; }));
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+        // The first edit's refusal does not take the row back over the second edit.
+        EXPECT_EQ(c.note(store), QStringLiteral("第二次"));
+        ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+        server.clearRequests();
+        await(store.loadDiet(kYesterday)); // ends with no message for the next case
+    }
 }
 
 TEST_F(BodyStoreTest, TheLatestMetricOfATypeIsReplacedOnlyByOneAsNew)

@@ -46,6 +46,15 @@ TEST(AgentClientStreamTest, FramingOfTheReply)
 {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     const std::string chunked = ok + "Content-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // A head (without its blank line) and a chunk-size or trailer line (without its CR LF) of `size` bytes.
+    const auto headOf = [&ok](std::size_t size) {
+        const std::string start = ok + "Content-Length: 2\r\nX-Pad: ";
+        return start + std::string(size - start.size(), 'h') + "\r\n\r\nhi";
+    };
+    const auto chunkLineOf = [&chunked](std::size_t size) { return chunked + "2;" + std::string(size - 2, 'e') + "\r\nhi\r\n0\r\n\r\n"; };
+    const auto trailerOf = [&chunked](std::size_t size) {
+        return chunked + "2\r\nhi\r\n0\r\nX-T: " + std::string(size - 5, 't') + "\r\n\r\n";
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -70,6 +79,13 @@ TEST(AgentClientStreamTest, FramingOfTheReply)
         {"not an HTTP reply", "SSH-2.0-OpenSSH\r\n\r\n", {0, "", End::Broken}},
         {"status that is not a number", "HTTP/1.1 2x0 OK\r\n\r\n", {0, "", End::Broken}},
         {"head not finished yet", ok + "Content-Type: text/event-stream\r\n", {0, "", End::Open}},
+        // The limits hold for a whole head or line as much as for one still arriving.
+        {"head at its limit", headOf(64 * 1024), {200, "hi", End::Complete}},
+        {"head past its limit", headOf(64 * 1024 + 1), {0, "", End::Broken}},
+        {"chunk-size line at its limit", chunkLineOf(8 * 1024), {200, "hi", End::Complete}},
+        {"chunk-size line past its limit", chunkLineOf(8 * 1024 + 1), {200, "", End::Broken}},
+        {"trailer line at its limit", trailerOf(8 * 1024), {200, "hi", End::Complete}},
+        {"trailer line past its limit", trailerOf(8 * 1024 + 1), {200, "hi", End::Broken}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

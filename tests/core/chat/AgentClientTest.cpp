@@ -172,6 +172,26 @@ TEST_F(AgentClientTest, FailedRepliesBecomeOneClosingErrorEvent)
     }
 }
 
+// Once the joined lines pass the excerpt, the rest of an error body is not waited for: a body
+// that stalls there still ends with the server's status, not with the idle time-out.
+TEST_F(AgentClientTest, AnErrorBodyThatStallsPastTheExcerptIsReportedAtOnce)
+{
+    StreamPeer peer(StreamPeer::Framing::Chunked,
+                    {Step{std::string(150, 'x') + "\r\n" + std::string(60, 'y')}, Step{"never read", 0ms, true}}, 10s,
+                    "500 Internal Server Error");
+    auto agent = makeClient(QUrl(QString::fromStdString(peer.baseUrl())), 3s);
+    bool stalledWhenReported = false;
+    const Run run = stream(*agent, hello(), [&](const AgentEvent&) {
+        stalledWhenReported = !peer.finished();
+        peer.release();
+        return true;
+    });
+    EXPECT_TRUE(stalledWhenReported);
+    const QString excerpt = QString(150, QLatin1Char('x')) + QString(50, QLatin1Char('y')) + QStringLiteral("…");
+    const std::vector<AgentEvent> expected{agent::Error{QStringLiteral("http_500"), QStringLiteral("服务器错误 (500) ") + excerpt}};
+    EXPECT_EQ(run.events, expected);
+}
+
 TEST_F(AgentClientTest, WithoutATokenNothingIsSentAndTheTurnEndsWithATransportError)
 {
     await(credentials.clear());

@@ -216,6 +216,29 @@ TEST_F(BrellinClientTest, UnauthorizedDropsTheCachedTokenSoASavedOneIsUsed)
     EXPECT_EQ(sent[3].header("authorization"), "Bearer relay-tok-2");
 }
 
+TEST_F(BrellinClientTest, ATokenClearedBehindTheClientsBackIsNeverSentAgain)
+{
+    server.on("POST", "/intent", raw(200, kAnswer));
+    await(relay.intent(QStringLiteral("a"), QStringLiteral("finance"), std::nullopt));
+    ASSERT_EQ(intents().size(), 1u);
+
+    // "清除" in the token sheet clears the store, not the client.
+    await(bearers.clear());
+    EXPECT_FALSE(await(relay.hasBearer()));
+    try {
+        await(relay.intent(QStringLiteral("b"), QStringLiteral("finance"), std::nullopt));
+        ADD_FAILURE() << "sent after the token was cleared";
+    } catch (const RelayBearerStore::StoreError& e) {
+        EXPECT_EQ(e.kind(), RelayBearerStore::StoreError::Kind::NotFound);
+    }
+    EXPECT_EQ(intents().size(), 1u);
+
+    // A token saved afterwards is the one used.
+    await(bearers.store(QStringLiteral("relay-tok-3")));
+    await(relay.intent(QStringLiteral("c"), QStringLiteral("finance"), std::nullopt));
+    EXPECT_EQ(intents().back().header("authorization"), "Bearer relay-tok-3");
+}
+
 TEST_F(BrellinClientTest, StoredTokenIsCachedOnlyWhenSaved)
 {
     server.on("POST", "/intent", raw(200, kAnswer));

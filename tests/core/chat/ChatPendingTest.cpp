@@ -288,5 +288,46 @@ TEST(CommitConfirmation, EachDomainsText)
     QLocale::setDefault(saved);
 }
 
+struct EditSaveCase {
+    const char* name;
+    FakeReply reply;
+    bool saved;
+    std::optional<QString> error;
+    int authFailures;
+};
+
+class ChatPendingEditSave : public ChatStoreTest, public ::testing::WithParamInterface<EditSaveCase> {
+protected:
+    std::unique_ptr<AgentClient> agent = agentFor(server.baseUrl());
+};
+
+TEST_P(ChatPendingEditSave, TheSheetsSaveAnswersWithTheItemOrTheStoresMessage)
+{
+    server.on("PATCH", "/pending/p1", GetParam().reply);
+    auto* store = makeStore(*agent);
+    int authFailures = 0;
+    store->onAuthFailure = [&] { ++authFailures; };
+    AnyDict payload{{QStringLiteral("amount"), AnyCodableValue(std::int64_t(30))}};
+    const StoreReply<PendingItem> reply = await(store->updatePending(QStringLiteral("p1"), payload));
+    EXPECT_EQ(reply.value.has_value(), GetParam().saved);
+    if (reply.value) {
+        EXPECT_EQ(reply.value->id, QStringLiteral("p1"));
+    }
+    EXPECT_EQ(reply.error, GetParam().error);
+    EXPECT_EQ(authFailures, GetParam().authFailures);
+    EXPECT_EQ(Json::parse(server.requests().back().body.toStdString()), Json::parse(R"({"payload":{"amount":30}})"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chat, ChatPendingEditSave,
+    ::testing::Values(
+        EditSaveCase{"Saved", FakeReply::json(QByteArray::fromStdString(pendingJson("p1", "finance", {{"amount", 30}}).dump())),
+                     true, std::nullopt, 0},
+        EditSaveCase{"ServerFailure", FakeReply::json(R"({"detail":"payload 不合法"})", 422), false,
+                     QStringLiteral("payload 不合法"), 0},
+        EditSaveCase{"RejectedLogin", FakeReply::json(R"({"detail":"expired"})", 401), false,
+                     QStringLiteral("Bearer token 失效，请重新输入"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kovalt::test

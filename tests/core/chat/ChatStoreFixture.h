@@ -7,6 +7,7 @@
 #include "core/chat/KovaltChatStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/ClientFixture.h"
+#include "tests/support/Async.h"
 #include "tests/support/TestClock.h"
 
 #include <nlohmann/json.hpp>
@@ -86,11 +87,11 @@ protected:
         return !store.agentLoopActive() && store.inFlight() == 0 && store.queuedSubmissions() == 0;
     }
 
-    //! The log's rows as JSON objects, in file order.
+    //! The log's rows as JSON objects, in file order, once the rows queued before are written.
     static std::vector<nlohmann::json> logRows(const KovaltChatStore& store)
     {
         std::vector<nlohmann::json> rows;
-        for (const QString& line : store.writer().readLines())
+        for (const QString& line : await(store.writer().readLines()))
             rows.push_back(nlohmann::json::parse(line.toStdString()));
         return rows;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/core/chat/ChatStoreFixture.h"
 #include "tests/core/chat/StreamPeer.h"
+#include "tests/core/store/StoreFixture.h"
 
 #include <QFileInfo>
 
@@ -163,6 +164,78 @@ TEST_F(ChatStoreTest, ADroppedConnectionKeepsTheShownTextAndEndsWithAnError)
     EXPECT_EQ(rowTypes(*store), (Strings{"user_message", "assistant_text", "error"}));
 }
 
+TEST_F(ChatStoreTest, AStreamThatEndsWithoutAResultKeepsAndLogsItsText)
+{
+    const std::vector<SseEvent> events{{"text_delta", {{"text", "说到"}}}, {"text_delta", {{"text", "一半"}}}};
+    const struct {
+        const char* name;
+        FakeReply reply;
+    } cases[] = {
+        {"[DONE] without a result", sseReply(events)},
+        {"the body ends without [DONE]", FakeReply{200, sse(events, false), "text/event-stream"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/agent/chat", c.reply);
+        auto agent = agentFor(server.baseUrl());
+        auto store = makeStore(*agent);
+        store->submit(QStringLiteral("一"));
+        ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 2; }));
+        EXPECT_EQ(describe(store->events()), (Strings{"user:一", "assistant:说到一半"}));
+        EXPECT_TRUE(store->streamingText().isEmpty());
+        EXPECT_EQ(rowTypes(*store), (Strings{"user_message", "assistant_text"}));
+        EXPECT_EQ(logRows(*store)[1]["text"], "说到一半");
+        await(store->clearChatHistory());
+    }
+}
+
+TEST_F(ChatStoreTest, ASecondCardWithAKnownIdReplacesTheListedOne)
+{
+    server.on("POST", "/agent/chat",
+              sseReply({{"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", {{"amount", 25}}}}},
+                        {"pending_card", {{"pending_id", "p2"}, {"domain", "time"}, {"payload", Json::object()}}},
+                        {"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", {{"amount", 30}}}}},
+                        {"result", Json::object()}}));
+    auto agent = agentFor(server.baseUrl());
+    auto store = makeStore(*agent);
+    store->submit(QStringLiteral("午饭"));
+    ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 4; }));
+    const auto& listed = store->aggregatedPending();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, QStringLiteral("p2"));
+    EXPECT_EQ(listed[1].id, QStringLiteral("p1"));
+    EXPECT_EQ(listed[1].payload.at(QStringLiteral("amount")), AnyCodableValue(std::int64_t(30)));
+}
+
+TEST_F(ChatStoreTest, SubmitsAfterACancelRunOnceEachWhileTheCancelledTurnStillEnds)
+{
+    Gate gate;
+    const auto late = gate.hold(sseReply({{"text_delta", {{"text", "太迟"}}}, {"result", Json::object()}}));
+    server.on("POST", "/agent/chat", [late](const ReceivedRequest& r) {
+        const std::string message = Json::parse(r.body.toStdString())["message"];
+        // The cancelled turn's request stays out until the end of the test.
+        if (message == "一")
+            return late(r);
+        return sseReply({{"text_delta", {{"text", "答" + message}}}, {"result", Json::object()}});
+    });
+    auto agent = agentFor(server.baseUrl());
+    auto store = makeStore(*agent);
+    store->submit(QStringLiteral("一"));
+    ASSERT_TRUE(waitUntil([&] { return agentRequests().size() == 1; }));
+    store->cancelCurrentTurn();
+    // The cancelled drainer has not unwound yet when the next two arrive.
+    store->submit(QStringLiteral("二"));
+    store->submit(QStringLiteral("三"));
+    ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 5; }));
+    gate.open();
+    EXPECT_EQ(describe(store->events()),
+              (Strings{"user:一", "user:二", "user:三", "assistant:答二", "assistant:答三"}));
+    std::vector<std::string> asked;
+    for (const Json& body : agentRequests())
+        asked.push_back(body["message"]);
+    EXPECT_EQ(asked, (Strings{"一", "二", "三"})) << "each turn sent once, in order";
+}
+
 TEST_F(ChatStoreTest, EveryEventKindIsApplied)
 {
     server.on("POST", "/agent/chat",
@@ -256,8 +329,8 @@ TEST_F(ChatStoreTest, ClearingTheHistoryEmptiesEverythingAndForgetsTheAgentSessi
     EXPECT_TRUE(store->messageThumbnails().empty());
     EXPECT_FALSE(store->seededResumeCliSessionId());
     EXPECT_EQ(store->aggregatedPending(), pendingBefore);
+    EXPECT_TRUE(await(store->writer().readLines()).isEmpty());
     EXPECT_TRUE(QFile::exists(store->writer().filePath()));
-    EXPECT_TRUE(store->writer().readLines().isEmpty());
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& r : server.requests())
             if (r.method == "DELETE" && r.path == "/chat/sessions/S1/messages")

@@ -11,6 +11,7 @@ namespace kovalt {
 namespace {
 
 using namespace agent;
+using namespace std::string_literals;
 
 struct Case {
     const char* name;
@@ -145,6 +146,10 @@ const std::vector<Case>& cases()
         {"beyond U+10FFFF", {"event: text_delta\ndata: {\"text\":\"\xF4\x90\x80\x80\"}\n"}, {}},
         {"stray continuation byte", {"event: text_delta\ndata: {\"text\":\"a\x80\"}\n"}, {}},
         {"invalid UTF-8 in a key", {"event: text_delta\ndata: {\"\xFF\":\"x\",\"text\":\"a\"}\n"}, {}},
+        // The library alone stops at a NUL and takes the object before it.
+        {"NUL after a text delta", {"event: text_delta\ndata: {\"text\":\"a\"}\0junk\n"s}, {}},
+        {"NUL after a typed object", {"data: {\"type\":\"result\"}\0\n"s}, {}},
+        {"NUL before blanks", {"data: {\"type\":\"text_delta\",\"text\":\"a\"}\0 \n"s}, {}},
     };
     return table;
 }
@@ -175,9 +180,10 @@ TEST(SSEEventReader, DeeplyNestedInputStaysBounded)
 {
     const std::string deep(100000, '[');
     const std::string line = "event: tool_call_start\ndata: {\"input\":{\"x\":" + deep + "}}\n" +
-                             "event: query_result\ndata: {\"rows\":[{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}]}\n";
+                             "event: query_result\ndata: {\"rows\":[{\"b\":" + std::string(5000, '[') + std::string(5000, ']') + "}]}\n" +
+                             "event: query_result\ndata: {\"rows\":[{\"a\":" + std::string(500, '[') + std::string(500, ']') + "}]}\n";
     const auto out = readAll({line});
-    ASSERT_EQ(out.size(), 1u) << "the unbalanced line is not JSON; the balanced one is read";
+    ASSERT_EQ(out.size(), 1u) << "the unbalanced line is not JSON, 5000 levels are past the JSON core's bound; 500 are read";
     const auto& rows = std::get<QueryResult>(out[0]).rows;
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].at("a").contains(QStringLiteral("[…]")));

@@ -78,6 +78,15 @@ public:
             }
         return out;
     }
+    //! Adds a user message to `user`'s session as another device posted it.
+    void addMessage(const std::string& user, const std::string& id, const std::string& messageId, const std::string& text,
+                    const std::string& ts)
+    {
+        std::lock_guard lock(m_mutex);
+        const Json row{{"type", "user_message"}, {"text", text}, {"ts", ts}, {"id", messageId}};
+        m_messages[{user, id}].push_back(
+            Json{{"id", messageId}, {"role", "user"}, {"kind", "user_message"}, {"content", row.dump()}, {"ts", ts}});
+    }
     //! Fail every message post of a session after this many have been taken.
     void failPostsAfter(const std::string& id, int taken)
     {
@@ -132,6 +141,15 @@ private:
             if (std::none_of(list.begin(), list.end(), [&](const Json& s) { return s["id"] == body["id"]; }))
                 list.push_back(made);
             return FakeReply::json(QByteArray::fromStdString(made.dump()));
+        }
+        if (rest.find("/messages") != std::string::npos && r.method == "GET") {
+            Json listed = Json::array();
+            std::int64_t seq = 0;
+            for (Json m : m_messages[{user, id}]) {
+                m["seq"] = ++seq;
+                listed.push_back(std::move(m));
+            }
+            return FakeReply::json(QByteArray::fromStdString(listed.dump()));
         }
         if (rest.find("/messages") != std::string::npos && r.method == "POST") {
             auto& messages = m_messages[{user, id}];

@@ -46,13 +46,15 @@ protected:
         stores.clear();
     }
 
-    SessionsStore& makeStore(std::optional<QString> account = QStringLiteral("amy"))
+    SessionsStore& makeStore(std::optional<QString> account = QStringLiteral("amy"),
+                             std::function<bool()> accountStillCurrent = {})
     {
         SessionsStoreOptions o;
         o.client = &client;
         o.agent = agent.get();
         o.clock = &clock;
         o.account = std::move(account);
+        o.accountStillCurrent = std::move(accountStillCurrent);
         stores.push_back(std::make_unique<SessionsStore>(o));
         return *stores.back();
     }
@@ -220,8 +222,9 @@ TEST_F(SessionsStoreTest, ResetMovesTheOldLogToTheTrashAndForgetsItsTraces)
     const QString fresh = store.resetActiveToNewSession();
     EXPECT_EQ(store.activeSessionId(), fresh);
     EXPECT_EQ(idsOf(store.sessions()), (Strings{fresh.toStdString()}));
+    // Moved on the log's worker, after its rows.
+    ASSERT_TRUE(waitUntil([&] { return trash().size() == 1; }));
     EXPECT_FALSE(QFile::exists(logOf(QStringLiteral("default"))));
-    ASSERT_EQ(trash().size(), 1);
     EXPECT_TRUE(trash().front().startsWith(QStringLiteral("default-")));
     EXPECT_FALSE(chatUserDefaults(QStringLiteral("amy"))->contains(QStringLiteral("_agentCliSessionId_default")));
     EXPECT_TRUE(waitUntil([&] { return watched.isNull(); })) << "the chat store left the cache";
@@ -278,8 +281,8 @@ TEST_F(SessionsStoreTest, ASessionDeletedElsewhereIsPurgedAndOneNeverListedIsMig
     await(store.refreshFromServer());
     EXPECT_EQ(idsOf(store.sessions()), (Strings{"default", mine.toStdString()}));
     EXPECT_EQ(store.activeSessionId(), mine) << "the first visible session took over";
+    EXPECT_TRUE(waitUntil([&] { return trash().size() == 1; }));
     EXPECT_FALSE(QFile::exists(logOf(QStringLiteral("GONE"))));
-    EXPECT_EQ(trash().size(), 1);
     EXPECT_EQ(chat.texts("amy", mine.toStdString()), (Strings{"离线写的"}));
     EXPECT_EQ(chat.session("amy", mine.toStdString())["model"], "haiku");
 
@@ -353,6 +356,37 @@ TEST_F(SessionsStoreTest, ARefreshThatFindsAnotherRunningIsSkipped)
     EXPECT_EQ(chat.ids("amy"), (Strings{"default"})) << "migrated once";
     await(store.refreshFromServer());
     EXPECT_EQ(chat.listings(), 2);
+}
+
+TEST_F(SessionsStoreTest, AChatStoreWhoseAccountIsNoLongerCurrentSendsAndKeepsNothing)
+{
+    bool current = true;
+    SessionsStore& store = makeStore(QStringLiteral("amy"), [&current] { return current; });
+    KovaltChatStore& chatStore = store.activeStore();
+    EXPECT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0 && !chatStore.hasBackgroundWork(); }));
+    chat.addMessage("amy", "default", "S0", "服务器上的", "2026-03-10T07:00:00Z");
+    writeLog(QStringLiteral("default"), {json{{"type", "user_message"}, {"text", "本机的"}, {"ts", "2026-03-10T08:00:00Z"},
+                                              {"id", "L1"}}});
+    chat.serve(server, [](const ReceivedRequest& r) {
+        if (r.path == "/pending")
+            return FakeReply::json(QByteArray::fromStdString(json::array({pendingJson("p9", "finance", json::object())}).dump()));
+        return FakeReply::json(R"({"detail":"no route"})", 404);
+    });
+    server.clearRequests();
+
+    current = false; // the credentials name another account now
+    await(chatStore.syncMessagesIfChanged());
+    await(chatStore.refreshAggregated());
+    await(chatStore.clearChatHistory());
+    EXPECT_TRUE(waitUntil([&] { return !chatStore.hasBackgroundWork(); }));
+
+    for (const ReceivedRequest& r : server.requests())
+        ADD_FAILURE() << "sent under another account's token: " << r.method.toStdString() << " " << r.path.toStdString();
+    EXPECT_EQ(chat.texts("amy", "default"), Strings{"服务器上的"});
+    EXPECT_TRUE(chatStore.aggregatedPending().empty());
+    const auto snapshot =
+        WidgetCache::loadSync<std::vector<PendingItem>>(QStringLiteral("amy"), QStringLiteral("pending-aggregated"));
+    EXPECT_TRUE(!snapshot || snapshot->empty());
 }
 
 } // namespace kovalt::test

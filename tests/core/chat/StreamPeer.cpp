@@ -35,8 +35,8 @@ std::string chunk(const std::string& bytes)
 
 } // namespace
 
-StreamPeer::StreamPeer(Framing framing, std::vector<Step> steps, std::chrono::milliseconds holdLimit)
-    : m_framing(framing), m_steps(std::move(steps)), m_holdLimit(holdLimit)
+StreamPeer::StreamPeer(Framing framing, std::vector<Step> steps, std::chrono::milliseconds holdLimit, std::string status)
+    : m_framing(framing), m_steps(std::move(steps)), m_holdLimit(holdLimit), m_status(std::move(status))
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -120,9 +120,8 @@ void StreamPeer::serve(int fd)
         std::lock_guard lock(m_mutex);
         m_lastRequest = request;
     }
-    writeAll(fd, m_framing != Framing::CloseDelimited
-                     ? "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
-                     : "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
+    writeAll(fd, "HTTP/1.1 " + m_status + "\r\nContent-Type: text/event-stream\r\n" +
+                     (m_framing != Framing::CloseDelimited ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n"));
     for (const Step& step : m_steps) {
         if (step.delayBefore.count() > 0)
             std::this_thread::sleep_for(step.delayBefore);

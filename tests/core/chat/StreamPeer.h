@@ -29,7 +29,9 @@ public:
         ChunkedCutShort,
     };
 
-    StreamPeer(Framing framing, std::vector<Step> steps, std::chrono::milliseconds holdLimit = std::chrono::seconds(2));
+    //! `status` is the reply's status code and reason ("500 Internal Server Error").
+    StreamPeer(Framing framing, std::vector<Step> steps, std::chrono::milliseconds holdLimit = std::chrono::seconds(2),
+               std::string status = "200 OK");
     ~StreamPeer();
     StreamPeer(const StreamPeer&) = delete;
     StreamPeer& operator=(const StreamPeer&) = delete;
@@ -51,6 +53,7 @@ private:
     Framing m_framing;
     std::vector<Step> m_steps;
     std::chrono::milliseconds m_holdLimit;
+    std::string m_status;
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;

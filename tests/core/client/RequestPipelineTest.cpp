@@ -112,6 +112,27 @@ TEST_F(ClientTest, EachRequestReadsTheCurrentAccountsTokenAfresh)
     EXPECT_EQ(log[1].header("Authorization"), "Bearer tok-ben");
 }
 
+TEST_F(ClientTest, AProfileAskedForAnAccountCarriesThatAccountsTokenWhoeverIsCurrent)
+{
+    signIn(); // amy is current
+    await(credentials.storeUser(QStringLiteral("ben"), QStringLiteral("tok-ben"), QStringLiteral("Ben"), false));
+    server.on("GET", "/auth/me", FakeReply::json(R"({"id":2,"username":"ben","display_name":"Ben"})"));
+
+    EXPECT_EQ(await(client.meAs(QStringLiteral("ben"))).username, QStringLiteral("ben"));
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-ben");
+    EXPECT_EQ(credentials.currentUsername(), QStringLiteral("amy"));
+
+    // The override stands in for every token, this one too.
+    home.setEnv("K_AGENT_BEARER", "tok-env");
+    await(client.meAs(QStringLiteral("ben")));
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-env");
+    home.unsetEnv("K_AGENT_BEARER");
+
+    // An account with no token sends nothing.
+    EXPECT_THROW(await(client.meAs(QStringLiteral("carol"))), KeychainStore::KeychainError);
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 TEST_F(ClientTest, BodiesAreEncodedWholeAndEmptyBodiesAsAnObject)
 {
     signIn();

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
+
 namespace kovalt::test {
 namespace {
 
@@ -237,6 +239,25 @@ TEST_F(DDLStoreTest, OnlyManualDeadlinesAreEditedAndARefusalUndoesOnlyThatEdit)
     EXPECT_EQ(idsOf(store.items()), std::vector<QString>{"inbox-1"});
     ASSERT_TRUE(waitUntil([&] { return store.items().size() == 2; }));
     EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"inbox-1", "manual-a"}));
+}
+
+TEST_F(DDLStoreTest, ARefusedEditLeavesANewerEditOfTheSameItem)
+{
+    load({item("manual-a", "2026-03-20", "open", 11, "旧")});
+    Gate gate;
+    std::atomic<int> patches{0};
+    server.on("PATCH", "/ddl/manual-a", [&, held = gate.hold(status(500))](const ReceivedRequest& r) {
+        return ++patches == 1 ? held(r) : FakeReply::json(item("manual-a", "2026-03-20", "open", 11, "第二次"));
+    });
+
+    store.updateManual(QStringLiteral("manual-a"), QStringLiteral("第一次"));
+    ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/ddl/manual-a"); }));
+    store.updateManual(QStringLiteral("manual-a"), QStringLiteral("第二次"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PATCH", "/ddl/manual-a").size() == 2; }));
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    // The first edit's refusal does not take the item back to "旧" over the second edit.
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->title, QStringLiteral("第二次"));
 }
 
 TEST_F(DDLStoreTest, DaysLeftAndOrdering)

@@ -70,11 +70,42 @@ TEST_F(FinanceAccountsTest, ReordersRenumberTheOwnersListAndSaveOnlyChanges)
         store->reorderAccounts(QStringLiteral("Arvel"), c.from, c.to);
         EXPECT_EQ(accountIds(store->accountsInOrder(QStringLiteral("Arvel"))), c.order);
         EXPECT_EQ(store->accounts().back().sort_order, 10); // the other owner's account is untouched
-        ASSERT_TRUE(waitUntil([&] { return orderSaves(server.requests()).size() == c.sent.size(); }));
-        // Let the last answers come back before the store goes.
-        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        // Every answer back: a save chained after the last one would have been sent by now.
+        ASSERT_TRUE(waitUntil([&] {
+            return orderSaves(server.requests()).size() >= c.sent.size() && client.requestsInFlight() == 0;
+        }));
         EXPECT_EQ(orderSaves(server.requests()), c.sent);
     }
+}
+
+TEST_F(FinanceAccountsTest, TwoReordersInQuickSuccessionSaveOneAfterTheOther)
+{
+    serveLedger(transactionRows({}), "[" + accountJson(1, "Arvel", 10) + "," + accountJson(2, "Arvel", 20) + "," +
+                                         accountJson(3, "Arvel", 30) + "]");
+    Gate gate;
+    std::atomic<int> puts{0};
+    server.fallback([&, held = gate.hold(FakeReply::json(R"({"ok":true})"))](const ReceivedRequest& r) {
+        if (r.method != "PUT")
+            return status(404);
+        return ++puts == 1 ? held(r) : FakeReply::json(R"({"ok":true})");
+    });
+    auto store = makeStore();
+    await(store->refreshAll());
+    server.clearRequests();
+
+    store->reorderAccounts(QStringLiteral("Arvel"), {0}, 3); // 2, 3, 1
+    ASSERT_TRUE(waitUntil([&] { return puts == 1; }));
+    store->reorderAccounts(QStringLiteral("Arvel"), {0}, 3); // 3, 1, 2, while the first still saves
+    EXPECT_EQ(accountIds(store->accountsInOrder(QStringLiteral("Arvel"))), (std::vector<std::int64_t>{3, 1, 2}));
+    EXPECT_EQ(orderSaves(server.requests()).size(), 1u) << "the second waits for the first";
+    gate.open();
+
+    const std::vector<std::pair<std::int64_t, std::int64_t>> sent{{2, 10}, {3, 20}, {1, 30}, {3, 10}, {1, 20}, {2, 30}};
+    ASSERT_TRUE(waitUntil([&] {
+        return orderSaves(server.requests()).size() >= sent.size() && client.requestsInFlight() == 0;
+    }));
+    EXPECT_EQ(orderSaves(server.requests()), sent);
+    EXPECT_EQ(accountIds(store->accountsInOrder(QStringLiteral("Arvel"))), (std::vector<std::int64_t>{3, 1, 2}));
 }
 
 TEST_F(FinanceAccountsTest, AFailedReorderSaysSoAndReloadsTheModel)

@@ -93,8 +93,9 @@ TEST_F(FinanceStoreTest, OnlyTheNewestFullRefreshProbesTheRelay)
     ASSERT_TRUE(waitUntil([&] { return store->relayHealthy().has_value(); }));
     gate.open();
     await(std::move(first));
-    // Let a stray probe of the first refresh run, if there were one.
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    // Both refreshes ended, and with them every request they started: a stray probe of the first
+    // would have run by now.
+    ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
     EXPECT_EQ(relay->healthCalls, 1);
     EXPECT_EQ(store->relayHealthy(), false);
     EXPECT_EQ(store->relayLastChecked(), clock.now());

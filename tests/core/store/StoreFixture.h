@@ -1,49 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Stores against a fake server: a client with a signed-in account, a fixed clock, and a way to
-// hold an answer back until the test lets it go.
+// Stores against a fake server: a client with a signed-in account, a fixed clock, and the gate
+// that holds an answer back until the test lets it go.
 #pragma once
 
 #include "core/store/StoreContext.h"
 #include "tests/core/client/ClientFixture.h"
 #include "tests/support/Async.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestClock.h"
 
 #include <QByteArray>
 
-#include <future>
 #include <vector>
 
 namespace kovalt::test {
-
-//! Holds every answer made through it until open(), so a test can act while a request is out.
-//! Opens itself when dropped, before the server that waits on it.
-class Gate {
-public:
-    Gate() : m_future(m_promise.get_future().share()) {}
-    ~Gate() { open(); }
-    Gate(const Gate&) = delete;
-    Gate& operator=(const Gate&) = delete;
-
-    FakeServer::Handler hold(FakeReply reply) const
-    {
-        return [future = m_future, reply](const ReceivedRequest&) {
-            future.wait();
-            return reply;
-        };
-    }
-    void open()
-    {
-        if (!m_opened) {
-            m_opened = true;
-            m_promise.set_value();
-        }
-    }
-
-private:
-    std::promise<void> m_promise;
-    std::shared_future<void> m_future;
-    bool m_opened = false;
-};
 
 inline FakeReply status(int code, const char* detail = nullptr)
 {

@@ -312,6 +312,40 @@ TEST_F(TimeStoreTest, ARejectedStopReportsTheAccountWhoseTokenWasRefused)
     EXPECT_TRUE(store->current()->active);
 }
 
+TEST_F(TimeStoreTest, ARefusedStartOrStopLeavesWhatTheChatShowedSince)
+{
+    struct Case {
+        const char* name;
+        bool running;        // the timer before the change
+        bool start;          // start, else stop
+        QByteArray path;
+    };
+    const Case cases[] = {
+        {"start", false, true, "/time/start"},
+        {"stop", true, false, "/time/stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate gate;
+        server.on("POST", c.path, gate.hold(status(500)));
+        std::unique_ptr<TimeStore> store = c.running ? runningStore() : std::make_unique<TimeStore>(context());
+        if (c.start)
+            store->start(QStringLiteral("写代码"), std::nullopt);
+        else
+            store->stop(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return received("POST", c.path); }));
+        store->applyChatEffect({TimeActivityEffect::Kind::started, QStringLiteral("阅读"), QStringLiteral("T1")});
+        gate.open();
+        settle(*store);
+        EXPECT_TRUE(store->state().errorMessage || store->stopErrorMessage());
+        // The refusal takes back only its own change, which the chat's timer has replaced.
+        ASSERT_TRUE(store->current());
+        EXPECT_TRUE(store->current()->active);
+        EXPECT_EQ(store->current()->activity, QStringLiteral("阅读"));
+        server.clearRequests();
+    }
+}
+
 TEST_F(TimeStoreTest, ChatEffectsChangeTheTimerWithoutARequest)
 {
     server.on("GET", "/time/current", status(500));
@@ -398,6 +432,24 @@ TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUs
     EXPECT_TRUE(store.entries().empty());
     EXPECT_FALSE(WidgetCache::loadSync<TimeStore::Snapshot>(QStringLiteral("bob"), QStringLiteral("time-store")));
     EXPECT_EQ(idsOf(snapshot()->entries), (std::vector<std::int64_t>{1, 2})); // amy's own stays as it was
+}
+
+TEST_F(TimeStoreTest, AStartTakenAfterAChangeOfUserAsksNothingMoreForTheNextUser)
+{
+    Gate gate;
+    server.on("POST", "/time/start", gate.hold(FakeReply::json(R"({"ok":true})")));
+    server.on("GET", "/time/current", FakeReply::json(kRunning));
+    TimeStore store(context());
+    store.start(QStringLiteral("写代码"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/time/start"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+
+    gate.open();
+    settle(store);
+    // The previous user's timer is not read back under the next user's token.
+    EXPECT_FALSE(received("GET", "/time/current"));
+    EXPECT_FALSE(store.current());
+    EXPECT_FALSE(store.state().errorMessage);
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "standin/Bounds.h"
+
+#include "standin/ApiError.h"
+#include "standin/Limits.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kovalt::standin::bounds {
+
+namespace {
+
+[[noreturn]] void pastBound(const std::string& what)
+{
+    fail(400, what + " 超出允许的范围");
+}
+
+} // namespace
+
+void text(const std::string& what, std::string_view text)
+{
+    if (text.size() > limits::kMaxText)
+        fail(400, what + " 过长（最多 " + std::to_string(limits::kMaxText / 1024) + " KB）");
+}
+
+double number(const std::string& what, double value)
+{
+    if (!(std::fabs(value) <= limits::kMaxNumber))
+        pastBound(what);
+    return value;
+}
+
+double rate(const std::string& what, double value)
+{
+    if (!(value >= limits::kMinRate && value <= limits::kMaxRate))
+        fail(400, what + " 应在 0.000001 到 1000000 之间");
+    return value;
+}
+
+std::optional<double> parse(const std::string& what, std::string_view text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ptr != end || text.empty())
+        return std::nullopt;
+    // from_chars reads "nan" and "inf" too; neither is an amount.
+    if (ec == std::errc() && !std::isfinite(value))
+        return std::nullopt;
+    if (ec != std::errc())
+        pastBound(what);
+    return number(what, value);
+}
+
+double leading(const std::string& what, std::string_view text)
+{
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc())
+        pastBound(what);
+    return number(what, value);
+}
+
+} // namespace kovalt::standin::bounds
