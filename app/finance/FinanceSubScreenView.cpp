@@ -2,6 +2,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 
 #include "app/finance/FinanceAccountsView.h"
+#include "app/finance/FinanceCategoriesView.h"
 #include "app/finance/FinanceExportView.h"
 #include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
@@ -57,11 +58,11 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
             return new FinancePendingView(app, *context.chat, financeReviewCards(app, context.chat), nullptr,
                                           clock(context));
         return notBuiltYet(screen);
+    case FinanceSubScreen::categories: return new FinanceCategoriesView(app.finance());
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis:
     case FinanceSubScreen::assets:
     case FinanceSubScreen::budget:
-    case FinanceSubScreen::categories:
     case FinanceSubScreen::settings: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceView.h"
 
+#include "app/finance/CategoryManagementView.h"
 #include "app/finance/TransactionEditSheet.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
@@ -341,8 +342,11 @@ QWidget* FinanceView::buildToolbar()
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0;}"));
     auto* menu = new QMenu(more);
     menu->addAction(QStringLiteral("配置 Brellin Token"), this, &FinanceView::openRelayTokenSheet);
-    menu->addAction(QStringLiteral("管理类别"), this,
-                    [this] { openPlaceholderSheet(QStringLiteral("tag"), QStringLiteral("管理类别")); });
+    menu->addAction(QStringLiteral("管理类别"), this, [this] {
+        auto* sheet = new CategoryManagementView(m_model->store(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
     menu->addAction(QStringLiteral("导出 CSV"), this, &FinanceView::openCSVSheet);
     menu->addAction(QStringLiteral("刷新"), m_model, &FinanceViewModel::refresh);
     more->setMenu(menu);

@@ -134,9 +134,11 @@ public:
     QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
     //! Removes the row at once; a failure puts back only the removed rows, at their places.
     QCoro::Task<void> deleteTransaction(std::int64_t id);
-    QCoro::Task<void> createCategory(QString name, QString color);
-    QCoro::Task<void> updateCategory(std::int64_t id, UpdateCategoryRequest request);
-    QCoro::Task<void> deleteCategory(std::int64_t id);
+    //! The category writes: true when the backend took the change (the list then reloads; a failed
+    //! reload shows only in state()), false when it refused it, with the message in state().
+    QCoro::Task<bool> createCategory(QString name, QString color);
+    QCoro::Task<bool> updateCategory(std::int64_t id, UpdateCategoryRequest request);
+    QCoro::Task<bool> deleteCategory(std::int64_t id);
 
     // ---- requests whose screen shows the outcome (one attempt; see StoreReply) -------------------
 
@@ -224,8 +226,8 @@ private:
     //! Changes the draft of `id`, if it is still queued.
     void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
     QCoro::Task<void> reloadCategories();
-    //! A category write, then the server's list.
-    QCoro::Task<void> changeCategories(QCoro::Task<GenericOK> request);
+    //! A category write, then the server's list; whether the server took the write.
+    QCoro::Task<bool> changeCategories(QCoro::Task<GenericOK> request);
 
     QCoro::Task<void> reloadAccountsOnly();
     QCoro::Task<void> reloadAccountModelQuietly();

@@ -109,30 +109,35 @@ QCoro::Task<void> FinanceStore::reloadCategories()
         assign(m_categories, std::move(*list));
 }
 
-QCoro::Task<void> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)
+QCoro::Task<bool> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)
 {
     Settled<GenericOK> changed = co_await send(std::move(request), m_state);
+    // The write stands even when the reload after it fails: that failure shows in state() only.
     if (changed)
         co_await reloadCategories();
+    co_return changed.accepted();
 }
 
-QCoro::Task<void> FinanceStore::createCategory(QString name, QString color)
+QCoro::Task<bool> FinanceStore::createCategory(QString name, QString color)
 {
     const CreateCategoryRequest request{name, color};
     auto create = api().financeCreateCategory(request);
-    co_await changeCategories(std::move(create));
+    const bool ok = co_await changeCategories(std::move(create));
+    co_return ok;
 }
 
-QCoro::Task<void> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
+QCoro::Task<bool> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
 {
     auto update = api().financeUpdateCategory(id, request);
-    co_await changeCategories(std::move(update));
+    const bool ok = co_await changeCategories(std::move(update));
+    co_return ok;
 }
 
-QCoro::Task<void> FinanceStore::deleteCategory(std::int64_t id)
+QCoro::Task<bool> FinanceStore::deleteCategory(std::int64_t id)
 {
     auto removal = api().financeDeleteCategory(id);
-    co_await changeCategories(std::move(removal));
+    const bool ok = co_await changeCategories(std::move(removal));
+    co_return ok;
 }
 
 } // namespace kovalt

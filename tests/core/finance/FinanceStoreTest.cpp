@@ -394,7 +394,7 @@ TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
         return FakeReply::json(R"([{"id":5,"name":"Z"},{"id":2,"name":"A"}])");
     });
     auto store = makeStore();
-    await(store->createCategory(QStringLiteral("Z"), QStringLiteral("#00FF00")));
+    EXPECT_TRUE(await(store->createCategory(QStringLiteral("Z"), QStringLiteral("#00FF00"))));
     EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/categories")[0].body.toStdString()),
               nlohmann::json::parse(R"({"name":"Z","color":"#00FF00"})"));
     ASSERT_EQ(store->categories().size(), 2u);
@@ -403,9 +403,55 @@ TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
     EXPECT_FALSE(store->category(QStringLiteral("a")));
     EXPECT_FALSE(store->category(std::nullopt));
 
-    await(store->deleteCategory(2));
+    EXPECT_FALSE(await(store->deleteCategory(2)));
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(authFailures.size(), 1u);
+}
+
+// The outcome is the write's: a reload that fails after an accepted write leaves the list as it
+// was and shows only in state().
+TEST_F(FinanceStoreTest, CategoryWritesTellWhetherTheBackendTookThem)
+{
+    struct Case {
+        const char* name;
+        int writeStatus;
+        int listStatus;
+        bool ok;
+        std::vector<QString> names;
+        std::optional<QString> message;
+    };
+    const std::vector<Case> cases{
+        {"accepted", 200, 200, true, {QStringLiteral("新")}, std::nullopt},
+        {"refused", 409, 200, false, {QStringLiteral("旧")}, QStringLiteral("分类已存在")},
+        {"accepted, reload failed", 200, 404, true, {QStringLiteral("旧")}, QStringLiteral("endpoint 不存在")},
+    };
+    using Write = std::function<QCoro::Task<bool>(FinanceStore&)>;
+    const std::vector<std::pair<const char*, Write>> writes{
+        {"create", [](FinanceStore& s) { return s.createCategory(QStringLiteral("新"), QStringLiteral("#00FF00")); }},
+        {"update", [](FinanceStore& s) { return s.updateCategory(1, UpdateCategoryRequest{QStringLiteral("新"), {}, {}}); }},
+        {"delete", [](FinanceStore& s) { return s.deleteCategory(1); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [verb, write] : writes) {
+            SCOPED_TRACE(std::string(c.name) + " / " + verb);
+            const FakeReply writeReply = c.writeStatus == 200 ? FakeReply::json(R"({"ok":true})") : status(c.writeStatus, "分类已存在");
+            server.on("POST", "/finance/categories", writeReply);
+            server.on("PUT", "/finance/categories/1", writeReply);
+            server.on("DELETE", "/finance/categories/1", writeReply);
+            serveLedger();
+            server.on("GET", "/finance/categories", FakeReply::json(R"([{"id":1,"name":"旧"}])"));
+            auto store = makeStore();
+            await(store->refreshAll());
+            ASSERT_FALSE(store->state().errorMessage);
+            server.on("GET", "/finance/categories", c.listStatus == 200 ? FakeReply::json(R"([{"id":2,"name":"新"}])") : status(c.listStatus));
+            EXPECT_EQ(await(write(*store)), c.ok);
+            std::vector<QString> names;
+            for (const FinanceCategory& category : store->categories())
+                names.push_back(category.name);
+            EXPECT_EQ(names, c.names);
+            EXPECT_EQ(store->state().errorMessage, c.message);
+        }
+    }
 }
 
 // ---- reports -----------------------------------------------------------------------------------
