@@ -155,8 +155,10 @@ QCoro::Task<void> FinanceStore::reloadCategories(std::uint64_t generation)
     OrvaneAPIClient* client = &api();
     try {
         std::vector<FinanceCategory> list = co_await client->financeCategories();
-        if (self && isCurrent(generation))
+        if (self && isCurrent(generation)) {
+            m_ledgerLoaded.categories = true;
             assign(m_categories, std::move(list));
+        }
     } catch (...) {
         if (self && isCurrent(generation))
             handle(std::current_exception(), m_state);
