@@ -193,8 +193,11 @@ void Router::streamJsonArray(httplib::Response& response, std::size_t count, std
     constexpr std::size_t kPageElements = 500;
     const auto built = std::make_shared<std::size_t>(0);
     response.status = 200;
+    // Sent as it is, never compressed: the HTTP library would compress a list of years for a client
+    // that accepts brotli at the slowest setting, which keeps it busy long past the client's limits.
+    // It compresses only the bare "application/json", so the charset keeps it out.
     response.set_chunked_content_provider(
-        "application/json",
+        "application/json; charset=utf-8",
         [count, built, element = std::move(element)](std::size_t, httplib::DataSink& sink) {
             std::size_t& next = *built;
             std::string page = next == 0 ? "[" : "";

@@ -70,13 +70,29 @@ TEST(StreamedListTest, TheClientGetsTheWholeArrayWhateverItsLength)
         const auto reply = client.Get("/list");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
-        EXPECT_EQ(reply->get_header_value("Content-Type"), "application/json");
+        EXPECT_EQ(reply->get_header_value("Content-Type"), "application/json; charset=utf-8");
         const Json body = Json::parse(reply->body);
         ASSERT_TRUE(body.is_array());
         ASSERT_EQ(body.size(), count);
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(body[i]["i"], i);
         EXPECT_EQ(list.built(), count);
+    }
+}
+
+TEST(StreamedListTest, AListIsSentAsItIsWhateverTheClientAccepts)
+{
+    // Brotli at the library's setting took 38 s for a ledger of 20,000 rows, past the client's limits.
+    StreamedList list(3000);
+    for (const char* accepts : {"br", "gzip, deflate, br, zstd", "gzip", "identity"}) {
+        SCOPED_TRACE(accepts);
+        httplib::Client client("127.0.0.1", list.port());
+        client.set_decompress(false);
+        const auto reply = client.Get("/list", httplib::Headers{{"Accept-Encoding", accepts}});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_FALSE(reply->has_header("Content-Encoding")) << reply->get_header_value("Content-Encoding");
+        EXPECT_EQ(Json::parse(reply->body).size(), 3000u);
     }
 }
 
