@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The demo household's ledger: categories, accounts, a month of AUD and CNY spending and income,
-// budgets, assets, the review inbox and reconcile rules.
+// The demo household's ledger: categories, accounts, a month of AUD and CNY spending and income
+// (optionally years of everyday spending more, to try the client at size), budgets, assets, the
+// review inbox and reconcile rules.
 #include "standin/Dates.h"
 #include "standin/DemoSeedParts.h"
 #include "standin/Ledger.h"
@@ -50,9 +51,12 @@ constexpr Habit kDaily[] = {
     {"Myki 充值", "Myki top-up", "交通", 20, 30, "AUD", 4, 0.12},
 };
 
+constexpr std::int64_t kHistoryDays = 3 * 365;
+
 } // namespace
 
-void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, Random& random)
+void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, std::int64_t totalTransactions,
+                Random& random)
 {
     const std::int64_t household = owner.household;
     Ledger ledger(s);
@@ -133,6 +137,17 @@ void seedLedger(Services& s, const User& owner, const User& member, const QDate&
     ledger.transfer(household, Json{{"from_account_id", accounts[0]}, {"to_account_id", accounts[3]}, {"from_amount", 500.0},
                                     {"date", dates::dayText(at(6))}, {"note", "给支付宝充值"}},
                     owner.ledgerName);
+
+    // Years of everyday spending: the habits above, spread evenly over the three years up to today,
+    // until the ledger holds `totalTransactions` rows. Booked before today's balances, which agree.
+    const auto booked = s.db.query("SELECT COUNT(*) FROM transactions WHERE scope = ?", {household}).front().integer(0);
+    const std::int64_t extra = std::max<std::int64_t>(0, totalTransactions - booked);
+    for (std::int64_t i = 0; i < extra; ++i) {
+        const auto& h = kDaily[std::uniform_int_distribution<std::size_t>(0, std::size(kDaily) - 1)(random)];
+        const int back = int(kHistoryDays - 1 - i * kHistoryDays / extra);
+        book(today.addDays(-back), h.cn, h.en, h.category, between(random, h.low, h.high), h.currency,
+             accounts[std::size_t(h.account)], people[std::uniform_int_distribution<int>(0, 2)(random)]);
+    }
 
     // Today's reported balances: all agree with the ledger except the wallet, which is 37.50 short.
     for (std::size_t i = 0; i < accounts.size(); ++i) {

@@ -25,7 +25,7 @@ bool chance(Random& random, double probability)
 
 } // namespace demo
 
-StartReport seedDemo(Services& s, const std::string& password, const std::string& relayToken)
+StartReport seedDemo(Services& s, const std::string& password, const std::string& relayToken, std::int64_t transactions)
 {
     return s.db.transaction([&] {
         StartReport report;
@@ -47,7 +47,7 @@ StartReport seedDemo(Services& s, const std::string& password, const std::string
             // Fixed seeds: the same demo month every time, dated back from the server's today.
             const QDate today = s.clock.today();
             demo::Random random(20240601);
-            demo::seedLedger(s, *owner, member, today, random);
+            demo::seedLedger(s, *owner, member, today, transactions, random);
             demo::seedTime(s, *owner, today, 30, false, random);
             demo::seedTime(s, member, today, 14, true, random);
             demo::seedBody(s, *owner, today, 30, 72.4, random);

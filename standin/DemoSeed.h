@@ -12,6 +12,8 @@ namespace kovalt::standin {
 
 struct Services;
 
-StartReport seedDemo(Services& services, const std::string& password, const std::string& relayToken);
+//! `transactions`: the size of the demo ledger; 0 keeps the month's own rows.
+StartReport seedDemo(Services& services, const std::string& password, const std::string& relayToken,
+                     std::int64_t transactions = 0);
 
 } // namespace kovalt::standin

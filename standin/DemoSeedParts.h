@@ -17,7 +17,9 @@ using Random = std::mt19937;
 double between(Random& random, double low, double high);
 bool chance(Random& random, double probability);
 
-void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, Random& random);
+//! With `totalTransactions` above the month's own rows, the ledger is filled up to that many.
+void seedLedger(Services& s, const User& owner, const User& member, const QDate& today, std::int64_t totalTransactions,
+                Random& random);
 void seedTime(Services& s, const User& user, const QDate& today, int days, bool student, Random& random);
 void seedBody(Services& s, const User& user, const QDate& today, int days, double weight, Random& random);
 void seedDiet(Services& s, const User& user, const QDate& today, int days, Random& random);

@@ -90,16 +90,33 @@ double Ledger::aud(const Json& tx) const
     return tx.value("amount", 0.0) * tx.value("fx_rate", 1.0);
 }
 
-Json Ledger::view(std::int64_t household, const Json& tx) const
+std::vector<Ledger::StoredRow> Ledger::rowsWithCounts(std::int64_t household, const Collection::Filter& filter) const
 {
-    Json out = tx;
+    // The count comes from the index on (scope, transaction_id), not from a query per row.
+    std::string sql = "SELECT t.id, t.doc, (SELECT COUNT(*) FROM transaction_items i WHERE i.scope = t.scope AND "
+                      "i.transaction_id = t.id) FROM transactions t WHERE t.scope = ?";
+    if (!filter.where.empty())
+        sql += " AND (" + filter.where + ")";
+    sql += " ORDER BY " + filter.order + " LIMIT ?";
+    std::vector<SqlValue> params{household};
+    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    params.emplace_back(filter.limit);
+    std::vector<StoredRow> rows;
+    for (const Row& row : s.db.query(sql, params))
+        rows.push_back(StoredRow{row.integer(0), row.text(1), row.integer(2)});
+    return rows;
+}
+
+Json Ledger::view(const StoredRow& row, double audPerCny)
+{
+    Json out = Json::parse(row.doc);
     out.erase("created_at");
     out.erase("reviewed");
-    out["amount_aud"] = cents(aud(tx));
-    out["amount_cny"] = cents(aud(tx) / audPerUnit(household, "CNY"));
-    const auto count = s.db.query("SELECT COUNT(*) FROM transaction_items WHERE scope = ? AND transaction_id = ?",
-                                  {household, tx["id"].get<std::int64_t>()});
-    out["items_count"] = count.front().integer(0);
+    out["id"] = row.id;
+    const double inAud = out.value("amount", 0.0) * out.value("fx_rate", 1.0);
+    out["amount_aud"] = cents(inAud);
+    out["amount_cny"] = cents(inAud / audPerCny);
+    out["items_count"] = row.itemsCount;
     return out;
 }
 

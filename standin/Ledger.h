@@ -30,8 +30,17 @@ public:
     //! Stores a transaction from its wire fields ("date", "amount", "currency", …) and returns its id.
     //! Fills the rate of the day (unless given), the direction and the confirmation state.
     std::int64_t addTransaction(std::int64_t household, Json fields);
-    //! The `Transaction` reply of a stored row.
-    Json view(std::int64_t household, const Json& tx) const;
+    //! A stored transaction with the count of its split lines.
+    struct StoredRow {
+        std::int64_t id = 0;
+        std::string doc;
+        std::int64_t itemsCount = 0;
+    };
+    //! The household's transactions that pass `filter` (over the generated columns), counts
+    //! included, in one query.
+    std::vector<StoredRow> rowsWithCounts(std::int64_t household, const Collection::Filter& filter) const;
+    //! The `Transaction` reply of a stored row; `audPerCny` is the household's CNY rate.
+    static Json view(const StoredRow& row, double audPerCny);
     //! The amount in AUD, signed as stored.
     double aud(const Json& tx) const;
     //! Transactions whose day lies within [from, to], oldest first.

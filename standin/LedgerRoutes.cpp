@@ -12,6 +12,8 @@
 #include "standin/SentenceParser.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 namespace kovalt::standin {
 
@@ -109,10 +111,17 @@ void addTransactionRoutes(Router& router, Services& s)
             }
         }
         const Ledger ledger(s);
-        Json out = Json::array();
-        for (const auto& tx : s.transactions.list(c.me().household, filter))
-            out.push_back(ledger.view(c.me().household, tx));
-        return out;
+        // Read in one go inside the request's transaction; replies are built as the pages leave.
+        auto rows = std::make_shared<const std::vector<Ledger::StoredRow>>(ledger.rowsWithCounts(c.me().household, filter));
+        const double audPerCny = ledger.audPerUnit(c.me().household, "CNY");
+        Router::streamJsonArray(
+            c.response, rows->size(), [rows, audPerCny](std::size_t i) { return Ledger::view((*rows)[i], audPerCny); },
+            [total = rows->size()](std::size_t built) {
+                if (built < total)
+                    std::fprintf(stderr, "orvane-standin: GET /finance/transactions: the client left after %zu of %zu rows\n",
+                                 built, total);
+            });
+        return std::nullopt;
     });
     router.post("/finance/transactions", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape item{text("name"), number("amount"), integer("sort_order").opt()};

@@ -6,7 +6,9 @@
 #include "standin/Limits.h"
 #include "standin/UrlText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstdio>
 
 namespace kovalt::standin {
@@ -183,6 +185,46 @@ void Router::writeJson(httplib::Response& response, const Json& body, int status
 {
     response.status = status;
     response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+void Router::streamJsonArray(httplib::Response& response, std::size_t count, std::function<Json(std::size_t)> element,
+                             std::function<void(std::size_t built)> ended)
+{
+    constexpr std::size_t kPageElements = 500;
+    const auto built = std::make_shared<std::size_t>(0);
+    response.status = 200;
+    // Sent as it is, never compressed: the HTTP library would compress a list of years for a client
+    // that accepts brotli at the slowest setting, which keeps it busy long past the client's limits.
+    // It compresses only the bare "application/json", so the charset keeps it out.
+    response.set_chunked_content_provider(
+        "application/json; charset=utf-8",
+        [count, built, element = std::move(element)](std::size_t, httplib::DataSink& sink) {
+            std::size_t& next = *built;
+            std::string page = next == 0 ? "[" : "";
+            try {
+                for (const std::size_t end = std::min(count, next + kPageElements); next < end; ++next) {
+                    if (next > 0)
+                        page += ',';
+                    page += element(next).dump(-1, ' ', false, Json::error_handler_t::replace);
+                }
+            } catch (const std::exception& e) {
+                // The headers are out: all that is left is to cut the reply short, which the client sees.
+                std::fprintf(stderr, "orvane-standin: a streamed list failed: %s\n", e.what());
+                return false;
+            }
+            if (next == count)
+                page += ']';
+            // A failed write means the client went away: the remaining pages are never built.
+            if (!sink.write(page.data(), page.size()))
+                return false;
+            if (next == count)
+                sink.done();
+            return true;
+        },
+        [built, ended = std::move(ended)](bool) {
+            if (ended)
+                ended(*built);
+        });
 }
 
 void Router::writeError(httplib::Response& response, int status, const std::string& detail)

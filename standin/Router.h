@@ -62,6 +62,13 @@ public:
     //! Writes `{"detail": …}` with the status.
     static void writeError(httplib::Response& response, int status, const std::string& detail);
     static void writeJson(httplib::Response& response, const Json& body, int status = 200);
+    //! Answers 200 with a JSON array of `count` elements, `element(i)` making each one. The array
+    //! leaves a page at a time as it is made, so a long list starts arriving at once (the client
+    //! gives up on a reply that stays silent), and no more are made once the client has gone.
+    //! `ended` hears, when the reply is over, how many elements were made.
+    static void streamJsonArray(httplib::Response& response, std::size_t count,
+                                std::function<Json(std::size_t)> element,
+                                std::function<void(std::size_t built)> ended = {});
 
 private:
     struct Route {

@@ -100,6 +100,7 @@ CREATE INDEX IF NOT EXISTS transactions_day ON transactions(scope, day);
 CREATE TABLE IF NOT EXISTS transaction_items(
   id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
   transaction_id INTEGER GENERATED ALWAYS AS (json_extract(doc, '$.transaction_id')) VIRTUAL);
+CREATE INDEX IF NOT EXISTS transaction_items_transaction ON transaction_items(scope, transaction_id);
 CREATE TABLE IF NOT EXISTS review_rows(
   id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT, doc TEXT NOT NULL CHECK(json_valid(doc)),
   state TEXT GENERATED ALWAYS AS (json_extract(doc, '$.state')) VIRTUAL);

@@ -131,7 +131,7 @@ void StandinServer::start(const StandinOptions& options)
     createSchema(state->db);
 
     if (options.seedDemo)
-        state->report = seedDemo(state->services, options.demoPassword, options.relayToken);
+        state->report = seedDemo(state->services, options.demoPassword, options.relayToken, options.demoTransactions);
     else if (!options.relayToken.empty())
         state->db.transaction([&] {
             if (const auto owner = state->users.byName("owner"))

@@ -5,6 +5,7 @@
 
 #include "standin/ServerClock.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ struct StandinOptions {
     int port = 0;      //!< 0 = any free port
     int relayPort = 0; //!< 0 = any free port
     bool seedDemo = false;
+    std::int64_t demoTransactions = 0; //!< with seedDemo: the ledger's size; 0 = the demo month's own rows
     std::string demoPassword; //!< empty: a random one, reported once
     std::string relayToken;   //!< empty: a random one when seeding finds none, reported once
     int passwordIterations = 600000;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo] [--demo-password P | --demo-password-file F]
-//                [--relay-token T | --relay-token-file F] [--capture-health FILE fresh|away|stale|untrusted]
+// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo [--transactions N]]
+//                [--demo-password P | --demo-password-file F] [--relay-token T | --relay-token-file F]
+//                [--capture-health FILE fresh|away|stale|untrusted]
 #include "standin/CaptureHealthWriter.h"
 #include "standin/StandinServer.h"
 
@@ -19,7 +20,7 @@ namespace {
 {
     std::fprintf(stderr,
                  "orvane-standin: %s\n"
-                 "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo]\n"
+                 "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo [--transactions N]]\n"
                  "                      [--demo-password P | --demo-password-file F]\n"
                  "                      [--relay-token T | --relay-token-file F]\n"
                  "                      [--capture-health FILE fresh|away|stale|untrusted]\n",
@@ -37,6 +38,19 @@ int portArg(const std::string& text)
     } catch (const std::exception&) {
     }
     usage("a port is a number from 1 to 65535");
+}
+
+// The size of a seeded ledger: up to a million rows, enough to try the client at many years of entries.
+std::int64_t transactionsArg(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const long long count = std::stoll(text, &used);
+        if (used == text.size() && text[0] != '+' && text[0] != ' ' && count > 0 && count <= 1'000'000)
+            return count;
+    } catch (const std::exception&) {
+    }
+    usage("--transactions is a number from 1 to 1000000");
 }
 
 // The first line of a file; secrets travel this way so they never show in the process list.
@@ -80,6 +94,8 @@ int main(int argc, char** argv)
             options.relayPort = portArg(value);
         else if (arg == "--seed" && value == "demo")
             options.seedDemo = true;
+        else if (arg == "--transactions")
+            options.demoTransactions = transactionsArg(value);
         else if (arg == "--demo-password")
             options.demoPassword = value;
         else if (arg == "--relay-token")
@@ -93,6 +109,8 @@ int main(int argc, char** argv)
     }
     if (options.dataDir.empty())
         usage("--data DIR is required");
+    if (options.demoTransactions > 0 && !options.seedDemo)
+        usage("--transactions fills the demo ledger: give --seed demo too");
 
     // The servers' threads inherit the blocked signals, so only sigwait below receives them.
     sigset_t stopSignals;

@@ -48,6 +48,12 @@ KitLabel* selectableText(const QString& text, const QFont& font, const DynamicCo
     return label;
 }
 
+//! The height of `text` wrapped at `width` in `font`, as a label lays it out.
+int chatWrappedTextHeight(const QString& text, const QFont& font, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 1 << 24), Qt::TextWordWrap, text).height();
+}
+
 //! The spinner of the live row, scaled from the small control size.
 Spinner* smallSpinner(double scale, QWidget* parent)
 {
@@ -152,7 +158,20 @@ UserMessageRow::UserMessageRow(const QString& text, const std::vector<QByteArray
     row->addLayout(column, 100);
 }
 
+int UserMessageRow::estimatedHeight(const QString& text, int width)
+{
+    const QFont font = Fonts::ui(ds::fontCallout);
+    const int natural = QFontMetrics(font).size(0, text).width() + 28 + 1;
+    const int bubble = std::min(natural, std::max(48, width - 60 - 12));
+    return chatWrappedTextHeight(text, font, bubble - 28) + 16;
+}
+
 // ---- assistant text -----------------------------------------------------------------------------
+
+int AssistantTextBubble::estimatedHeight(const QString& text, int width)
+{
+    return chatWrappedTextHeight(text, Fonts::ui(ds::fontCallout), width - 28) + 16;
+}
 
 AssistantTextBubble::AssistantTextBubble(const QString& text, QWidget* parent)
     : BubbleSurface({DSColor::gray100, 1.0, 14, std::nullopt, 1.0}, parent)
@@ -241,6 +260,15 @@ ErrorRow::ErrorRow(const QString& message, QWidget* parent)
     row->addWidget(m_label, 1);
     outer->addWidget(surface, 0);
     outer->addStretch(1);
+}
+
+int ErrorRow::estimatedHeight(const QString& message, int width)
+{
+    const QFont font = Fonts::ui(ds::fontCallout);
+    const int icon = ds::fontCallout + 6;
+    const int room = std::max(48, width - 24 - icon);
+    const int text = std::min(QFontMetrics(font).size(0, message).width() + 1, room);
+    return std::max(chatWrappedTextHeight(message, font, text), QFontMetrics(Fonts::icon(ds::fontCallout)).height()) + 16;
 }
 
 // ---- live row -----------------------------------------------------------------------------------

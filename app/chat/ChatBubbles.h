@@ -59,6 +59,8 @@ class UserMessageRow : public QWidget {
     Q_OBJECT
 public:
     UserMessageRow(const QString& text, const std::vector<QByteArray>& thumbnails, QWidget* parent = nullptr);
+    //! About the height of a row without thumbnails `width` wide, before it is built.
+    static int estimatedHeight(const QString& text, int width);
 
     const QString& text() const { return m_text; }
     //! None when only the thumbnails show.
@@ -82,6 +84,8 @@ public:
     static constexpr int kLongMaxHeight = 240;
 
     explicit AssistantTextBubble(const QString& text, QWidget* parent = nullptr);
+    //! About the height of a short text's bubble `width` wide, before it is built.
+    static int estimatedHeight(const QString& text, int width);
 
     const QString& text() const { return m_text; }
     bool isLong() const { return m_scroll != nullptr; }
@@ -112,6 +116,8 @@ class ErrorRow : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorRow(const QString& message, QWidget* parent = nullptr);
+    //! About the height of the row `width` wide, before it is built.
+    static int estimatedHeight(const QString& message, int width);
     QLabel* messageLabel() const { return m_label; }
 
 private:

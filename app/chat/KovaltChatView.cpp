@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/KovaltChatView.h"
 
+#include "app/chat/ChatBubbleModel.h"
 #include "app/chat/ChatBubbles.h"
 #include "app/chat/ChatComposer.h"
+#include "app/chat/ChatHistoryList.h"
 #include "app/review/ChatOldValues.h"
 #include "app/chat/ImageZoomView.h"
 #include "app/review/PendingCardView.h"
@@ -12,10 +14,8 @@
 #include "app/kit/Theme.h"
 #include "core/appstate/AppState.h"
 
-#include <QApplication>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QShowEvent>
@@ -48,21 +48,19 @@ QEasingCurve curveOf(ScrollCurve curve)
     return QEasingCurve::Linear;
 }
 
-//! The history's scroll area. A card button that disables itself when clicked (confirm while the
-//! deletion runs) hands the focus on; the plain scroll area would then scroll to the next focusable
-//! row, moving the list under the user. Only a focus move the user makes brings its target into view.
-class HistoryScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool focusNextPrevChild(bool next) override
-    {
-        if (const QWidget* from = QApplication::focusWidget(); from && !from->isEnabled())
-            return QWidget::focusNextPrevChild(next);
-        return QScrollArea::focusNextPrevChild(next);
-    }
-};
+//! The two events would give a row of the same height: the texts that size it are equal.
+bool sameText(const ChatEvent& a, const ChatEvent& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto* user = std::get_if<chatevent::UserMessage>(&a))
+        return user->text == std::get<chatevent::UserMessage>(b).text;
+    if (const auto* answer = std::get_if<chatevent::AssistantText>(&a))
+        return answer->text == std::get<chatevent::AssistantText>(b).text;
+    if (const auto* error = std::get_if<chatevent::ErrorMessage>(&a))
+        return error->message == std::get<chatevent::ErrorMessage>(b).message;
+    return true; // cards are sized when they are built
+}
 
 } // namespace
 
@@ -79,23 +77,16 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    m_history = new HistoryScrollArea(this);
+    m_historyRows = new ChatHistoryModel(this);
+    ChatHistoryList::Rows rows;
+    rows.build = [this](const ChatHistoryModel::Key& key) { return buildRow(key); };
+    rows.release = [this](const ChatHistoryModel::Key& key, QWidget* w) { releaseRow(key, w); };
+    rows.estimate = [this](const ChatHistoryModel::Key& key, int width) { return estimateRow(key, width); };
+    rows.keep = [this](const ChatHistoryModel::Key& key) { return keepsRow(key); };
+    m_history = new ChatHistoryList(m_historyRows, std::move(rows), this);
     m_history->setObjectName(QStringLiteral("chatHistory"));
-    m_history->setFrameShape(QFrame::NoFrame);
-    m_history->setWidgetResizable(true);
-    m_history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_history->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_history->viewport()->setAutoFillBackground(false);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("chatHistoryContent"));
-    m_content->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(m_content);
-    m_list->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    m_list->setSpacing(kRowSpacing);
-    m_emptyHint = new EmptyHint(m_content);
-    m_list->addWidget(m_emptyHint);
-    m_list->addStretch(1);
-    m_history->setWidget(m_content);
+    m_emptyHint = new EmptyHint(m_history->viewport());
+    m_emptyHint->hide();
     stack->addWidget(m_history, 1);
 
     m_toolTrail = new ToolTrailPanel(m_store, this);
@@ -115,6 +106,7 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     });
 
     connect(&m_store, &KovaltChatStore::changed, this, &KovaltChatView::sync);
+    prepareLiveRow();
     syncRows();
     syncLiveRow();
 }
@@ -167,26 +159,21 @@ void KovaltChatView::setZoomImageData(std::optional<QByteArray> data)
 
 QWidget* KovaltChatView::rowFor(const QUuid& eventId) const
 {
-    const auto it = m_rows.constFind(eventId);
-    return it == m_rows.cend() ? nullptr : it->widget;
+    return m_rows.contains(eventId) ? m_history->widgetFor(ChatHistoryModel::eventKey(eventId)) : nullptr;
 }
 
 std::vector<QWidget*> KovaltChatView::rows() const
 {
     std::vector<QWidget*> out;
-    out.reserve(m_order.size());
-    for (const QUuid& id : m_order)
-        out.push_back(rowFor(id));
+    for (const ChatHistoryModel::Key& key : m_historyRows->keys())
+        if (key.kind == ChatHistoryModel::Kind::event)
+            out.push_back(m_history->widgetFor(key));
     return out;
 }
 
 QWidget* KovaltChatView::liveRow() const
 {
-    if (m_streaming && !m_streaming->isHidden())
-        return m_streaming;
-    if (m_thinking && !m_thinking->isHidden())
-        return m_thinking;
-    return nullptr;
+    return m_history->builtWidget(ChatHistoryModel::Key{ChatHistoryModel::Kind::live, {}});
 }
 
 bool KovaltChatView::isScrolling() const
@@ -198,6 +185,7 @@ bool KovaltChatView::isScrolling() const
 
 void KovaltChatView::sync()
 {
+    prepareLiveRow();
     syncRows();
     syncLiveRow();
     const auto requests = m_scroll.observe(values());
@@ -205,59 +193,151 @@ void KovaltChatView::sync()
         apply(requests.back().second);
 }
 
+QWidget* KovaltChatView::liveWidget() const
+{
+    if (!m_store.agentLoopActive())
+        return nullptr;
+    if (!m_store.streamingText().isEmpty())
+        return m_streaming;
+    return m_thinking;
+}
+
+void KovaltChatView::prepareLiveRow()
+{
+    // Made once each and kept for the next turn.
+    const bool active = m_store.agentLoopActive();
+    const bool streaming = active && !m_store.streamingText().isEmpty();
+    if (streaming && !m_streaming) {
+        m_streaming = new StreamingBubble(m_store, m_history->viewport());
+        m_streaming->hide();
+    }
+    if (active && !streaming && !m_thinking) {
+        m_thinking = new ThinkingRow(m_store, m_history->viewport());
+        m_thinking->hide();
+    }
+}
+
 void KovaltChatView::syncRows()
 {
     // Called on every change of the store, streaming text included: rows are matched by id and
-    // updated in place; only a row whose event changed shape is built again.
+    // updated in place; only a row whose event changed shape is built again. A row not built yet
+    // only takes the new event.
     const auto& events = m_store.events();
-    std::vector<QUuid> order;
-    order.reserve(events.size());
+    std::vector<ChatHistoryModel::Key> keys;
+    keys.reserve(events.size() + 1);
     QSet<QUuid> seen;
     seen.reserve(qsizetype(events.size()));
+    std::vector<QUuid> rebuilt;
+    std::vector<QUuid> changed;
     for (const ChatEvent& event : events) {
         const QUuid id = eventId(event);
         if (seen.contains(id))
             continue; // ids are unique in a store; a repeat gets no row of its own
         seen.insert(id);
-        order.push_back(id);
+        keys.push_back(ChatHistoryModel::eventKey(id));
         auto row = m_rows.find(id);
         if (row == m_rows.end()) {
-            m_rows.insert(id, Row{event.index(), build(event), event});
+            m_rows.insert(id, Row{event.index(), event});
             continue;
         }
-        if (row->kind == event.index() && update(*row, event))
-            continue;
-        QWidget* fresh = build(event);
-        delete m_list->replaceWidget(row->widget, fresh);
-        fresh->show();
-        row->widget->hide();
-        row->widget->deleteLater();
-        *row = Row{event.index(), fresh, event};
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (seen.contains(it.key())) {
-            ++it;
+        QWidget* built = m_history->builtWidget(ChatHistoryModel::eventKey(id));
+        if (!built) {
+            if (!sameText(row->event, event))
+                changed.push_back(id);
+            *row = Row{event.index(), event};
             continue;
         }
-        m_list->removeWidget(it->widget);
-        it->widget->hide();
-        it->widget->deleteLater();
-        it = m_rows.erase(it);
+        if (row->kind == event.index() && update(*row, built, event))
+            continue;
+        *row = Row{event.index(), event};
+        rebuilt.push_back(id);
     }
+    for (auto it = m_rows.begin(); it != m_rows.end();)
+        it = seen.contains(it.key()) ? std::next(it) : m_rows.erase(it);
+    if (events.empty())
+        keys.insert(keys.begin(), ChatHistoryModel::Key{ChatHistoryModel::Kind::emptyHint, {}});
+    if (m_store.agentLoopActive())
+        keys.push_back(ChatHistoryModel::Key{ChatHistoryModel::Kind::live, {}});
+    m_historyRows->setKeys(std::move(keys));
+    for (const QUuid& id : rebuilt)
+        m_history->rebuild(ChatHistoryModel::eventKey(id));
+    for (const QUuid& id : changed)
+        m_history->remeasure(ChatHistoryModel::eventKey(id));
+    if (events.empty())
+        m_history->widgetFor(ChatHistoryModel::Key{ChatHistoryModel::Kind::emptyHint, {}});
+}
 
-    if (order != m_order) {
-        // Rows stand after the empty hint, in list order; the live row and the stretch follow.
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            QWidget* w = m_rows.find(order[i])->widget;
-            if (m_list->indexOf(w) != int(i) + 1) {
-                m_list->removeWidget(w);
-                m_list->insertWidget(int(i) + 1, w);
-            }
-            w->show();
-        }
-        m_order = std::move(order);
+QWidget* KovaltChatView::buildRow(const ChatHistoryModel::Key& key)
+{
+    switch (key.kind) {
+    case ChatHistoryModel::Kind::emptyHint:
+        return m_emptyHint;
+    case ChatHistoryModel::Kind::live:
+        return liveWidget();
+    case ChatHistoryModel::Kind::event:
+        break;
     }
-    m_emptyHint->setVisible(events.empty());
+    return build(m_rows.value(key.id).event);
+}
+
+void KovaltChatView::releaseRow(const ChatHistoryModel::Key& key, QWidget* widget)
+{
+    widget->hide();
+    // The hint and the two live rows stay for the next time they show.
+    if (key.kind == ChatHistoryModel::Kind::event)
+        widget->deleteLater();
+}
+
+bool KovaltChatView::keepsRow(const ChatHistoryModel::Key& key) const
+{
+    if (key.kind != ChatHistoryModel::Kind::event)
+        return true;
+    // Cards hold what the user did to them (an open sheet, a row list opened); long texts and
+    // thumbnails are few and costly to measure without building.
+    const auto row = m_rows.constFind(key.id);
+    if (row == m_rows.cend())
+        return false;
+    return std::visit(
+        [this, &key](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, chatevent::UserMessage>)
+                return !thumbnailsOf(m_store, key.id).empty();
+            else if constexpr (std::is_same_v<E, chatevent::AssistantText>)
+                return ChatBubbleModel::isLongText(e.text);
+            else if constexpr (std::is_same_v<E, chatevent::ErrorMessage>)
+                return false;
+            else
+                return true;
+        },
+        row->event);
+}
+
+int KovaltChatView::estimateRow(const ChatHistoryModel::Key& key, int width) const
+{
+    if (key.kind != ChatHistoryModel::Kind::event)
+        return 0; // built at once, then measured
+    // Until a row is built: what its text needs, or a card's usual height. Building it measures.
+    const auto row = m_rows.constFind(key.id);
+    if (row == m_rows.cend())
+        return 0;
+    return std::visit(
+        [this, &key, width](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, chatevent::UserMessage>)
+                return thumbnailsOf(m_store, key.id).empty() ? UserMessageRow::estimatedHeight(e.text, width) : 120;
+            else if constexpr (std::is_same_v<E, chatevent::AssistantText>)
+                return ChatBubbleModel::isLongText(e.text) ? AssistantTextBubble::kLongMaxHeight + 40
+                                                           : AssistantTextBubble::estimatedHeight(e.text, width);
+            else if constexpr (std::is_same_v<E, chatevent::ErrorMessage>)
+                return ErrorRow::estimatedHeight(e.message, width);
+            else if constexpr (std::is_same_v<E, chatevent::QueryResult>)
+                return 80;
+            else if constexpr (std::is_same_v<E, chatevent::PendingEmitted>)
+                return 200;
+            else
+                return 140;
+        },
+        row->event);
 }
 
 QWidget* KovaltChatView::build(const ChatEvent& event)
@@ -266,7 +346,7 @@ QWidget* KovaltChatView::build(const ChatEvent& event)
         [this](const auto& e) -> QWidget* {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, chatevent::UserMessage>) {
-                auto* row = new UserMessageRow(e.text, thumbnailsOf(m_store, e.id), m_content);
+                auto* row = new UserMessageRow(e.text, thumbnailsOf(m_store, e.id), m_history->viewport());
                 connect(row, &UserMessageRow::thumbnailClicked, this,
                         [this](const QByteArray& data) { setZoomImageData(data); });
                 return row;
@@ -274,7 +354,7 @@ QWidget* KovaltChatView::build(const ChatEvent& event)
                 const bool working = m_workingPendingId && *m_workingPendingId == e.item.id;
                 auto* card = new PendingCardView(e.item, e.sourceText, e.assistantText, working,
                                                  PendingEditContext::of(m_app, &m_store),
-                                                 oldValuesForUpdate(e.item, m_app), m_content);
+                                                 oldValuesForUpdate(e.item, m_app), m_history->viewport());
                 const QString id = e.item.id;
                 QPointer<KovaltChatStore> store(&m_store);
                 connect(card, &PendingCardView::confirmRequested, this, [store, id] {
@@ -291,13 +371,13 @@ QWidget* KovaltChatView::build(const ChatEvent& event)
                 });
                 return card;
             } else if constexpr (std::is_same_v<E, chatevent::AssistantText>) {
-                return new AssistantTextBubble(e.text, m_content);
+                return new AssistantTextBubble(e.text, m_history->viewport());
             } else if constexpr (std::is_same_v<E, chatevent::ErrorMessage>) {
-                return new ErrorRow(e.message, m_content);
+                return new ErrorRow(e.message, m_history->viewport());
             } else if constexpr (std::is_same_v<E, chatevent::QueryResult>) {
-                return new QueryResultCard(e.block, m_content);
+                return new QueryResultCard(e.block, m_history->viewport());
             } else {
-                auto* card = new ProposedDeleteCard(e.id, e.domain, e.targetId, e.preview, e.status, m_content);
+                auto* card = new ProposedDeleteCard(e.id, e.domain, e.targetId, e.preview, e.status, m_history->viewport());
                 const QUuid id = e.id;
                 QPointer<KovaltChatStore> store(&m_store);
                 connect(card, &ProposedDeleteCard::confirmRequested, this, [store, id] {
@@ -314,21 +394,21 @@ QWidget* KovaltChatView::build(const ChatEvent& event)
         event);
 }
 
-bool KovaltChatView::update(Row& row, const ChatEvent& event)
+bool KovaltChatView::update(Row& row, QWidget* widget, const ChatEvent& event)
 {
     const bool same = std::visit(
         [&](const auto& e) -> bool {
             using E = std::decay_t<decltype(e)>;
             const auto& was = std::get<E>(row.event);
             if constexpr (std::is_same_v<E, chatevent::UserMessage>) {
-                const auto* shown = static_cast<UserMessageRow*>(row.widget);
+                const auto* shown = static_cast<UserMessageRow*>(widget);
                 const auto thumbs = thumbnailsOf(m_store, e.id);
                 const std::size_t shownThumbs = shown->thumbnailRow() ? shown->thumbnailRow()->buttons().size() : 0;
                 return was.text == e.text && shownThumbs == thumbs.size();
             } else if constexpr (std::is_same_v<E, chatevent::PendingEmitted>) {
                 if (was.sourceText != e.sourceText || was.assistantText != e.assistantText)
                     return false;
-                auto* card = static_cast<PendingCardView*>(row.widget);
+                auto* card = static_cast<PendingCardView*>(widget);
                 if (card->model().oldValues() != oldValuesForUpdate(e.item, m_app))
                     return false;
                 if (!(was.item == e.item)) {
@@ -346,7 +426,7 @@ bool KovaltChatView::update(Row& row, const ChatEvent& event)
                 if (was.domain != e.domain || was.targetId != e.targetId || was.preview != e.preview)
                     return false;
                 if (was.status != e.status) {
-                    static_cast<ProposedDeleteCard*>(row.widget)->setStatus(e.status);
+                    static_cast<ProposedDeleteCard*>(widget)->setStatus(e.status);
                     row.event = event;
                 }
                 return true;
@@ -358,27 +438,20 @@ bool KovaltChatView::update(Row& row, const ChatEvent& event)
 
 void KovaltChatView::syncLiveRow()
 {
-    const bool active = m_store.agentLoopActive();
-    const bool streaming = active && !m_store.streamingText().isEmpty();
-    const int liveIndex = m_list->count() - 1; // before the stretch
-    if (streaming && !m_streaming) {
-        m_streaming = new StreamingBubble(m_store, m_content);
-        m_list->insertWidget(liveIndex, m_streaming);
-    }
-    if (active && !streaming && !m_thinking) {
-        m_thinking = new ThinkingRow(m_store, m_content);
-        m_list->insertWidget(m_list->count() - 1, m_thinking);
-    }
-    if (m_streaming) {
-        if (streaming)
-            m_streaming->refresh();
-        m_streaming->setVisible(streaming);
-    }
-    if (m_thinking) {
-        if (active && !streaming)
-            m_thinking->refresh();
-        m_thinking->setVisible(active && !streaming);
-    }
+    const ChatHistoryModel::Key key{ChatHistoryModel::Kind::live, {}};
+    QWidget* wanted = liveWidget();
+    if (!wanted)
+        return;
+    if (m_streaming && wanted == m_streaming)
+        m_streaming->refresh();
+    if (m_thinking && wanted == m_thinking)
+        m_thinking->refresh();
+    // The row changes form (thinking, then text) or grows with the text.
+    if (m_history->builtWidget(key) != wanted)
+        m_history->rebuild(key);
+    else
+        m_history->remeasure(key);
+    m_history->widgetFor(key);
 }
 
 // ---- scrolling ----------------------------------------------------------------------------------
@@ -409,29 +482,20 @@ void KovaltChatView::showEvent(QShowEvent* event)
         apply(*request);
 }
 
-void KovaltChatView::settleLayout()
-{
-    // Rows added or changed since the last pass, and the tool trail below the history growing or
-    // going: lay them out now, so positions and the viewport's height are final.
-    layout()->activate();
-    m_list->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const int width = m_history->viewport()->width();
-    const int height = m_list->hasHeightForWidth() ? m_list->totalHeightForWidth(width)
-                                                   : m_list->totalSizeHint().height();
-    m_content->resize(width, std::max(height, m_history->viewport()->height()));
-}
-
 std::optional<int> KovaltChatView::scrollValueFor(const ScrollRequest& request)
 {
-    QWidget* target = request.eventId ? rowFor(*request.eventId) : static_cast<QWidget*>(m_streaming);
+    // The streaming row is the live row while it shows the text.
+    ChatHistoryModel::Key key{ChatHistoryModel::Kind::live, {}};
+    if (request.eventId)
+        key = ChatHistoryModel::eventKey(*request.eventId);
+    else if (!m_streaming || liveWidget() != m_streaming)
+        return std::nullopt;
+    const std::optional<QRect> target = m_history->contentRect(key);
     if (!target)
         return std::nullopt;
-    settleLayout();
-    const int top = target->mapTo(m_content, QPoint(0, 0)).y();
     const int viewport = m_history->viewport()->height();
-    const int goal = request.anchor == ScrollAnchor::center ? top + target->height() / 2 - viewport / 2
-                                                            : top + target->height() - viewport;
+    const int goal = request.anchor == ScrollAnchor::center ? target->top() + target->height() / 2 - viewport / 2
+                                                            : target->top() + target->height() - viewport;
     const QScrollBar* bar = m_history->verticalScrollBar();
     return std::clamp(goal, bar->minimum(), bar->maximum());
 }
@@ -445,7 +509,12 @@ void KovaltChatView::apply(const ScrollRequest& request)
     QScrollBar* bar = m_history->verticalScrollBar();
     m_scrollAnimation->stop();
     if (request.curve == ScrollCurve::none || request.durationMs <= 0 || !isVisible()) {
-        bar->setValue(*value);
+        // Rows built on arrival take their real heights: aim again until the target stands still.
+        std::optional<int> goal = value;
+        for (int round = 0; round < 3 && goal && *goal != bar->value(); ++round) {
+            bar->setValue(*goal);
+            goal = scrollValueFor(request);
+        }
         return;
     }
     m_scrollAnimation->setDuration(request.durationMs);

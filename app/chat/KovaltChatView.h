@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The screen of one chat session: the scrolling history of its events (one row per event, kept by
-// event id and updated in place, so streaming text does not rebuild the list), the live row of
-// the running turn, the tool trail and the composer. It reads the session's chat store and calls
-// its operations through the cards; it keeps only view state.
+// event id and updated in place, so streaming text does not rebuild the list; a row's widget is
+// built when it comes near the view), the live row of the running turn, the tool trail and the
+// composer. It reads the session's chat store and calls its operations through the cards; it
+// keeps only view state.
 #pragma once
 
+#include "app/chat/ChatHistoryList.h"
 #include "app/chat/ChatHistoryScroll.h"
 #include "app/chat/ImageZoomView.h"
 #include "core/chat/KovaltChatStore.h"
@@ -17,8 +19,6 @@
 #include <vector>
 
 class QPropertyAnimation;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace kovalt {
 
@@ -32,8 +32,8 @@ class ToolTrailPanel;
 class KovaltChatView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRowSpacing = 12;
-    static constexpr int kPadding = 16;
+    static constexpr int kRowSpacing = ChatHistoryList::kRowSpacing;
+    static constexpr int kPadding = ChatHistoryList::kPadding;
 
     KovaltChatView(KovaltChatStore& store, AppState& appState, QWidget* parent = nullptr);
     ~KovaltChatView() override;
@@ -50,10 +50,10 @@ public:
     ImageZoomSheet* zoomSheet() const { return m_zoomSheet; }
 
     // ---- pieces, for hosts and tests -------------------------------------------------------------
-    QScrollArea* history() const { return m_history; }
-    //! The row of an event, or none.
+    ChatHistoryList* history() const { return m_history; }
+    //! The row of an event, built now if it was not yet; none when the store has no such event.
     QWidget* rowFor(const QUuid& eventId) const;
-    //! The rows in list order.
+    //! The rows in list order, each built (a long session otherwise builds only those near the view).
     std::vector<QWidget*> rows() const;
     EmptyHint* emptyHint() const { return m_emptyHint; }
     //! The streaming bubble or the thinking row while a turn runs, else none.
@@ -78,18 +78,23 @@ protected:
 private:
     struct Row {
         std::size_t kind = 0; //!< the event's alternative
-        QWidget* widget = nullptr;
-        ChatEvent event;      //!< as the row was last shown
+        ChatEvent event;      //!< as the row was last shown, or is to be when built
     };
 
     void sync();
     void syncRows();
+    //! The form the live row takes now (thinking, or the streamed text); none between turns.
+    QWidget* liveWidget() const;
+    void prepareLiveRow();
     void syncLiveRow();
+    QWidget* buildRow(const ChatHistoryModel::Key& key);
+    void releaseRow(const ChatHistoryModel::Key& key, QWidget* widget);
+    int estimateRow(const ChatHistoryModel::Key& key, int width) const;
+    bool keepsRow(const ChatHistoryModel::Key& key) const;
     QWidget* build(const ChatEvent& event);
-    //! Brings a row up to the event; false when the row must be built again.
-    bool update(Row& row, const ChatEvent& event);
+    //! Brings a built row up to the event; false when the row must be built again.
+    bool update(Row& row, QWidget* widget, const ChatEvent& event);
     ChatHistoryValues values() const;
-    void settleLayout();
     void apply(const ScrollRequest& request);
     //! The scroll bar value that puts the request's row where it asks, after laying rows out.
     std::optional<int> scrollValueFor(const ScrollRequest& request);
@@ -101,9 +106,8 @@ private:
     std::optional<QByteArray> m_zoomImageData;
     QPointer<ImageZoomSheet> m_zoomSheet;
 
-    QScrollArea* m_history;
-    QWidget* m_content;
-    QVBoxLayout* m_list;
+    ChatHistoryModel* m_historyRows;
+    ChatHistoryList* m_history;
     EmptyHint* m_emptyHint;
     StreamingBubble* m_streaming = nullptr;
     ThinkingRow* m_thinking = nullptr;
@@ -111,7 +115,6 @@ private:
     ChatComposer* m_composer;
 
     QHash<QUuid, Row> m_rows;
-    std::vector<QUuid> m_order;
     ChatHistoryScroll m_scroll;
     std::optional<ScrollRequest> m_lastScroll;
     QPropertyAnimation* m_scrollAnimation;

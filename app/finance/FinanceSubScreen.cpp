@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceSubScreen.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <utility>
 
@@ -55,24 +53,45 @@ FinanceSubScreen financeSubScreenShown(const QString& raw)
 
 std::optional<QDate> readFinanceDay(QStringView text)
 {
-    // Qt's own "yy" means 19yy and "dd" needs two digits; the ledger sheets write either.
-    static const QRegularExpression dmy(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
-    static const QRegularExpression ymd(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
-    const QString s = text.toString();
-    int y = 0, m = 0, d = 0;
-    if (const auto match = dmy.match(s); match.hasMatch()) {
-        d = match.capturedView(1).toInt();
-        m = match.capturedView(2).toInt();
-        y = match.capturedView(3).toInt();
-        if (match.capturedView(3).size() == 2)
-            y += 2000;
-    } else if (const auto iso = ymd.match(s); iso.hasMatch()) {
-        y = iso.capturedView(1).toInt();
-        m = iso.capturedView(2).toInt();
-        d = iso.capturedView(3).toInt();
-    } else {
+    // Qt's own "yy" means 19yy and "dd" needs two digits; the ledger sheets write either. Read by
+    // hand rather than by pattern: this runs for every row of a ledger of years, often. The forms
+    // are d/m/yy, d/m/yyyy and yyyy-m-d, in ASCII digits, with a last line break allowed (as "$").
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    const auto number = [](QStringView digits, qsizetype shortest, qsizetype longest) -> int {
+        if (digits.size() < shortest || digits.size() > longest)
+            return -1;
+        int value = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    const bool dayFirst = text.count(u'/') == 2;
+    const QChar separator = dayFirst ? u'/' : u'-';
+    if (!dayFirst && text.count(u'-') != 2)
         return std::nullopt;
+    const qsizetype first = text.indexOf(separator);
+    const qsizetype second = text.indexOf(separator, first + 1);
+    const QStringView a = text.first(first);
+    const QStringView b = text.sliced(first + 1, second - first - 1);
+    const QStringView c = text.sliced(second + 1);
+    int y = 0, m = 0, d = 0;
+    if (dayFirst) {
+        d = number(a, 1, 2);
+        m = number(b, 1, 2);
+        y = c.size() == 3 ? -1 : number(c, 2, 4);
+        if (y >= 0 && c.size() == 2)
+            y += 2000;
+    } else {
+        y = number(a, 4, 4);
+        m = number(b, 1, 2);
+        d = number(c, 1, 2);
     }
+    if (y < 0 || m < 0 || d < 0)
+        return std::nullopt;
     const QDate day(y, m, d);
     if (!day.isValid())
         return std::nullopt;

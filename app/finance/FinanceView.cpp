@@ -3,6 +3,7 @@
 
 #include "app/finance/CategoryManagementView.h"
 #include "app/finance/TransactionEditSheet.h"
+#include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/Cards.h"
@@ -134,6 +135,18 @@ FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* p
     m_countText->setObjectName(QStringLiteral("txCountText"));
     m_txCard = new TitledCard(QStringLiteral("交易明细"), m_countText, m_page);
     column->addWidget(m_txCard);
+    m_txRows = new TransactionListModel(this);
+    m_txList = new TransactionList(m_txRows, m_page);
+    m_txList->hide();
+    QPointer<FinanceViewModel> rowsModel(m_model);
+    m_txList->onTap = [rowsModel](const Transaction& tx) {
+        if (rowsModel)
+            rowsModel->requestEdit(tx);
+    };
+    m_txList->onDelete = [rowsModel](const Transaction& tx) {
+        if (rowsModel)
+            rowsModel->requestDelete(tx);
+    };
     column->addStretch(1);
     setWidget(m_page);
 
@@ -218,7 +231,7 @@ void FinanceView::refreshStats()
 
 void FinanceView::refreshCharts()
 {
-    const std::vector<Transaction> month = m_model->displayMonthTx();
+    const std::vector<Transaction>& month = m_model->displayMonthTx();
     const std::vector<ledger::DailyBucket> buckets = ledger::dailyBuckets(month, 7, m_model->today());
     std::vector<charts::BarChart::Bar> bars;
     QStringList days;

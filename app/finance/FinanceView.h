@@ -19,6 +19,8 @@ class KitLabel;
 class PageHeader;
 class StatCard;
 class TitledCard;
+class TransactionList;
+class TransactionListModel;
 
 namespace charts {
 class BarChart;
@@ -37,6 +39,8 @@ public:
     bool isCompact() const;
     //! The delete alert while one is open.
     QMessageBox* deleteAlert() const { return m_deleteAlert; }
+    //! The month's rows; shown while the filtered month has any.
+    TransactionList* transactionList() const { return m_txList; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,6 +78,8 @@ private:
     TitledCard* m_txCard;
     KitLabel* m_countText;
     QWidget* m_txBody = nullptr;
+    TransactionListModel* m_txRows;
+    TransactionList* m_txList;
     QPointer<QMessageBox> m_deleteAlert;
     bool m_appeared = false;
     bool m_lastCompact = false;

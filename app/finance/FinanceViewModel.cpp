@@ -57,7 +57,7 @@ bool leftOutOfMonth(const Transaction& tx)
 
 } // namespace
 
-std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month)
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month)
 {
     std::vector<int> numbers;
     for (const QString& piece : month.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
@@ -68,14 +68,23 @@ std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transact
     }
     if (numbers.size() != 2)
         return {};
-    std::vector<Transaction> out;
-    for (const Transaction& tx : transactions) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const Transaction& tx = transactions[i];
         if (leftOutOfMonth(tx))
             continue;
         const std::optional<QDate> day = readFinanceDay(tx.date);
         if (day && day->year() == numbers[0] && day->month() == numbers[1])
-            out.push_back(tx);
+            out.push_back(i);
     }
+    return out;
+}
+
+std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month)
+{
+    std::vector<Transaction> out;
+    for (const std::size_t i : monthRows(transactions, month))
+        out.push_back(transactions[i]);
     return out;
 }
 
@@ -138,8 +147,12 @@ bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
 std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
                                               const QDate& today)
 {
-    std::vector<Transaction> out;
-    for (const Transaction& tx : list) {
+    // The rows kept and their keys are found first and each kept row is copied once, in its
+    // place: a month can hold thousands. Unreadable dates count as the distant past.
+    const bool byDate = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::dateAsc;
+    std::vector<std::pair<double, std::size_t>> keys;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Transaction& tx = list[i];
         if (filters.category && tx.category != filters.category)
             continue;
         if (filters.spender) {
@@ -150,24 +163,16 @@ std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& li
         }
         if (!dateInRange(tx, filters.date, today))
             continue;
-        out.push_back(tx);
+        keys.emplace_back(byDate ? double(readFinanceDay(tx.date).value_or(QDate(-4713, 1, 2)).toJulianDay()) : tx.amount, i);
     }
-    // Unreadable dates count as the distant past.
-    const auto key = [](const Transaction& tx) { return readFinanceDay(tx.date).value_or(QDate(-4713, 1, 2)).toJulianDay(); };
-    switch (filters.sort) {
-    case TxSortMode::dateDesc:
-        std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
-        break;
-    case TxSortMode::dateAsc:
-        std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-        break;
-    case TxSortMode::amtDesc:
-        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
-        break;
-    case TxSortMode::amtAsc:
-        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount < b.amount; });
-        break;
-    }
+    const bool descending = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::amtDesc;
+    std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    std::vector<Transaction> out;
+    out.reserve(keys.size());
+    for (const auto& [key, i] : keys)
+        out.push_back(list[i]);
     return out;
 }
 
@@ -341,7 +346,7 @@ FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, 
       m_chat(context.chat),
       m_viewedMonth(ledger::currentMonth(*m_clock))
 {
-    m_seenTransactions = store().transactions();
+    takeMonthFromStore();
     m_seenCategories = store().categories();
     connect(&store(), &FinanceStore::changed, this, &FinanceViewModel::onStoreChanged);
     if (m_chat) {
@@ -377,16 +382,44 @@ void FinanceViewModel::shiftMonth(int delta)
     recomputeMonth();
 }
 
-std::vector<Transaction> FinanceViewModel::displayMonthTx() const
+const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
 {
-    if (m_cachedMonthTx.empty() && !store().transactions().empty())
-        return ledger::computeMonthTx(store().transactions(), m_viewedMonth);
-    return m_cachedMonthTx;
+    return m_monthTx;
 }
 
-std::vector<Transaction> FinanceViewModel::filteredTx() const
+const std::vector<Transaction>& FinanceViewModel::filteredTx() const
 {
-    return ledger::applyTxFilterAndSort(displayMonthTx(), m_filters, today());
+    // Kept until the month's rows, the filters or the day change: every redraw reads it.
+    const QDate day = today();
+    if (!m_filtered || m_filteredOn != day) {
+        m_filtered = ledger::applyTxFilterAndSort(m_monthTx, m_filters, day);
+        m_filteredOn = day;
+    }
+    return *m_filtered;
+}
+
+void FinanceViewModel::takeMonthFromStore()
+{
+    // The month is copied out of the ledger only when it differs from the copy held.
+    const std::vector<Transaction>& all = store().transactions();
+    const std::vector<std::size_t> rows = ledger::monthRows(all, m_viewedMonth);
+    const bool same = rows.size() == m_monthTx.size() &&
+                      std::equal(rows.begin(), rows.end(), m_monthTx.begin(),
+                                 [&all](std::size_t i, const Transaction& held) { return all[i] == held; });
+    if (same)
+        return;
+    m_monthTx.clear();
+    m_monthTx.reserve(rows.size());
+    for (const std::size_t i : rows)
+        m_monthTx.push_back(all[i]);
+    m_filtered.reset();
+}
+
+void FinanceViewModel::setFilters(TxFilters filters)
+{
+    m_filters = std::move(filters);
+    m_filtered.reset();
+    emit changed();
 }
 
 QString FinanceViewModel::subtitle() const
@@ -399,32 +432,35 @@ QString FinanceViewModel::subtitle() const
 
 void FinanceViewModel::setSortMode(TxSortMode mode)
 {
-    m_filters.sort = mode;
-    emit changed();
+    TxFilters f = m_filters;
+    f.sort = mode;
+    setFilters(std::move(f));
 }
 
 void FinanceViewModel::setDateFilter(TxDateFilter filter)
 {
-    m_filters.date = filter;
-    emit changed();
+    TxFilters f = m_filters;
+    f.date = filter;
+    setFilters(std::move(f));
 }
 
 void FinanceViewModel::setCategoryFilter(std::optional<QString> category)
 {
-    m_filters.category = std::move(category);
-    emit changed();
+    TxFilters f = m_filters;
+    f.category = std::move(category);
+    setFilters(std::move(f));
 }
 
 void FinanceViewModel::setSpenderFilter(std::optional<QString> spender)
 {
-    m_filters.spender = std::move(spender);
-    emit changed();
+    TxFilters f = m_filters;
+    f.spender = std::move(spender);
+    setFilters(std::move(f));
 }
 
 void FinanceViewModel::resetFilters()
 {
-    m_filters = TxFilters{};
-    emit changed();
+    setFilters(TxFilters{});
 }
 
 void FinanceViewModel::appear()
@@ -451,23 +487,24 @@ void FinanceViewModel::refresh()
 
 void FinanceViewModel::recomputeMonth()
 {
-    m_cachedMonthTx = ledger::computeMonthTx(store().transactions(), m_viewedMonth);
+    takeMonthFromStore();
     emit changed();
 }
 
 void FinanceViewModel::onStoreChanged()
 {
-    if (store().transactions() != m_seenTransactions) {
-        m_seenTransactions = store().transactions();
-        m_cachedMonthTx = ledger::computeMonthTx(m_seenTransactions, m_viewedMonth);
-    }
+    // One pass over the ledger, cheaper than comparing it with a copy kept to tell whether it
+    // changed (a copy of a ledger of years besides).
+    takeMonthFromStore();
     if (store().categories() != m_seenCategories) {
         m_seenCategories = store().categories();
         // A category filter whose category is gone is cleared.
         if (m_filters.category &&
             std::none_of(m_seenCategories.begin(), m_seenCategories.end(),
-                         [&](const FinanceCategory& c) { return c.name == *m_filters.category; }))
+                         [&](const FinanceCategory& c) { return c.name == *m_filters.category; })) {
             m_filters.category.reset();
+            m_filtered.reset();
+        }
     }
     emit changed();
 }

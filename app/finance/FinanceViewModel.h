@@ -81,6 +81,8 @@ inline constexpr int kRowCap = 200;
 //! The transactions of a "yyyy-MM" month, in list order, leaving out "余额调整", "转账" and
 //! unreadable dates. A month that is not exactly two whole numbers gives nothing.
 std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month);
+//! The positions in `transactions` of computeMonthTx's rows.
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month);
 //! The month moved by `delta` months; unchanged when it does not read as "yyyy-MM".
 QString shiftMonth(const QString& month, int delta);
 //! "yyyy 年 M 月"; unchanged when it does not read as "yyyy-MM".
@@ -172,9 +174,9 @@ public:
     QString monthDisplayLabel() const { return ledger::monthDisplayLabel(m_viewedMonth); }
     void shiftMonth(int delta);
     //! The month's transactions the screen draws from.
-    std::vector<Transaction> displayMonthTx() const;
+    const std::vector<Transaction>& displayMonthTx() const;
     //! The month list filtered and ordered.
-    std::vector<Transaction> filteredTx() const;
+    const std::vector<Transaction>& filteredTx() const;
     //! The header subtitle: the store's error, or the count and the data age.
     QString subtitle() const;
 
@@ -229,6 +231,9 @@ private:
     void onStoreChanged();
     void onChatChanged();
     void recomputeMonth();
+    //! Takes the viewed month's rows from the store, when they changed.
+    void takeMonthFromStore();
+    void setFilters(TxFilters filters);
     QCoro::Task<void> createTransaction(CreateTransactionRequest request);
     QCoro::Task<void> updateAndReload(std::int64_t id, UpdateTransactionRequest request);
     QCoro::Task<void> appearTask();
@@ -239,11 +244,13 @@ private:
     std::int64_t m_seenFinanceActivity = 0;
 
     QString m_viewedMonth;
-    std::vector<Transaction> m_cachedMonthTx;
+    std::vector<Transaction> m_monthTx;
     TxFilters m_filters;
+    //! filteredTx() as last computed, and the day it was computed for.
+    mutable std::optional<std::vector<Transaction>> m_filtered;
+    mutable QDate m_filteredOn;
     std::optional<Transaction> m_deleting;
-    //! What the store held when last seen, to tell which list changed.
-    std::vector<Transaction> m_seenTransactions;
+    //! The categories when last seen, to tell when they changed.
     std::vector<FinanceCategory> m_seenCategories;
     QTimer m_searchPick;
     std::optional<Transaction> m_picked;

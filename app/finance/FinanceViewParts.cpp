@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
-
 namespace kovalt {
 namespace {
 
@@ -115,18 +113,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), 8), DSColor::gray50());
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), DSColor::gray100());
     }
 };
 
@@ -231,14 +217,17 @@ QWidget* FinanceView::buildFilterBar()
 
 void FinanceView::rebuildTransactions()
 {
-    const std::vector<Transaction> month = m_model->displayMonthTx();
-    const std::vector<Transaction> filtered = m_model->filteredTx();
+    const std::vector<Transaction>& month = m_model->displayMonthTx();
+    const std::vector<Transaction>& filtered = m_model->filteredTx();
     const FinanceStore& store = m_model->store();
     const ledger::CountText count = ledger::countText(filtered.size(), month.size(), m_model->monthDisplayLabel());
     m_countText->setText(count.text);
     m_countText->setColor(count.filtered ? DSColor::indigo : DSColor::gray400);
 
     if (m_txBody) {
+        // The list outlives the card's body: its rows change in place.
+        m_txList->hide();
+        m_txList->setParent(m_page);
         m_txCard->contentLayout()->removeWidget(m_txBody);
         delete m_txBody;
     }
@@ -289,37 +278,13 @@ void FinanceView::rebuildTransactions()
     } else {
         if (!compact)
             body->addWidget(new TxHeaderRow(m_txBody));
-        std::map<std::int64_t, TransactionRow::AccountRef> accounts;
-        for (const Account& a : store.accounts())
-            accounts.try_emplace(a.id, TransactionRow::AccountRef{a.name, colorFromHex(a.color)});
         const std::optional<QString> username =
             m_model->app().currentUser() ? std::optional(m_model->app().currentUser()->username) : std::nullopt;
-        const QDate today = m_model->today();
-        QPointer<FinanceViewModel> model(m_model);
-        const std::size_t shown = std::min<std::size_t>(filtered.size(), ledger::kRowCap);
-        for (std::size_t i = 0; i < shown; ++i) {
-            const Transaction& tx = filtered[i];
-            if (i > 0)
-                body->addWidget(new Divider(m_txBody));
-            const std::optional<FinanceCategory> category = store.category(tx.category);
-            const std::optional<QString> hex = ledger::categoryColorHex(category);
-            std::optional<TransactionRow::AccountRef> account;
-            if (tx.account_id) {
-                if (auto it = accounts.find(*tx.account_id); it != accounts.end())
-                    account = it->second;
-            }
-            auto* row = new TransactionRow(tx, category, hex ? colorFromHex(*hex) : DSColor::gray400(), account, username,
-                                           today, compact, m_txBody);
-            row->onTap = [model, tx] {
-                if (model)
-                    model->requestEdit(tx);
-            };
-            row->onDelete = [model, tx] {
-                if (model)
-                    model->requestDelete(tx);
-            };
-            body->addWidget(row);
-        }
+        m_txRows->setRows(filtered, store.categories(), store.accounts(), username, m_model->today());
+        m_txList->setParent(m_txBody);
+        m_txList->setCompact(compact);
+        body->addWidget(m_txList);
+        m_txList->show();
         if (const std::optional<QString> footer = ledger::footerText(filtered.size())) {
             auto* line = new KitLabel(*footer, Fonts::ui(13), DSColor::gray400, m_txBody);
             line->setObjectName(QStringLiteral("txFooter"));

@@ -1,42 +1,74 @@
 // SPDX-License-Identifier: MIT
-// One transaction of the month ledger, in the one-line regular or the three-line compact layout.
+// The month ledger's transactions: a list over TransactionListModel whose rows are painted by
+// TransactionRow, in the one-line regular or the three-line compact layout. Rows are painted, not
+// built from widgets, so a long month costs only the rows on screen.
 #pragma once
 
-#include "app/finance/TransactionRowModel.h"
+#include "app/finance/TransactionListModel.h"
 
-#include <QColor>
-#include <QWidget>
+#include <QListView>
+#include <QStyledItemDelegate>
 
 #include <functional>
 
+class QMenu;
+
 namespace kovalt {
 
-class TransactionRow : public QWidget {
+//! Paints one transaction: date, descriptions, category, account, owner and direction, amounts;
+//! rows after the first carry the divider above them; the row under the pointer is tinted.
+class TransactionRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    struct AccountRef {
-        QString name;
-        QColor color;
-    };
+    explicit TransactionRow(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
-    TransactionRow(const Transaction& tx, const std::optional<FinanceCategory>& category, const QColor& categoryColor,
-                   const std::optional<AccountRef>& account, const std::optional<QString>& currentUsername,
-                   const QDate& today, bool compact, QWidget* parent = nullptr);
+    void setCompact(bool compact) { m_compact = compact; }
+    bool isCompact() const { return m_compact; }
 
-    const Transaction& transaction() const { return m_tx; }
-    std::function<void()> onTap;
-    std::function<void()> onDelete;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    //! Tooltips with the whole text of a cut description or category.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    //! The height of a row `width` wide.
+    int rowHeight(const TransactionListModel::Row& row, int width, bool first) const;
+
+private:
+    bool m_compact = false;
+};
+
+//! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit
+//! sheet; the context menu offers "编辑" and "删除".
+class TransactionList : public QListView {
+    Q_OBJECT
+public:
+    explicit TransactionList(TransactionListModel* model, QWidget* parent = nullptr);
+
+    TransactionListModel* rows() const { return m_model; }
+    TransactionRow* rowDelegate() const { return m_delegate; }
+    void setCompact(bool compact);
+    //! The row's context menu, its actions wired; the caller owns it.
+    QMenu* menuFor(int row);
+
+    std::function<void(const Transaction&)> onTap;
+    std::function<void(const Transaction&)> onDelete;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Transaction m_tx;
-    bool m_hovering = false;
+    //! Sizes the list to its rows.
+    void fitRows();
+
+    TransactionListModel* m_model;
+    TransactionRow* m_delegate;
+    int m_fittedWidth = -1;
 };
 
 } // namespace kovalt

@@ -26,6 +26,7 @@ struct TransactionRowModel {
     //! `category` is the record whose name equals the row's category; `today` is the device's day.
     static TransactionRowModel make(const Transaction& tx, const std::optional<FinanceCategory>& category,
                                     const QDate& today);
+    bool operator==(const TransactionRowModel&) const = default;
 };
 
 } // namespace kovalt

@@ -69,6 +69,23 @@ std::pair<QColor, QColor> tagColors(TagTone tone)
     return {DSColor::gray500(), DSColor::gray100()};
 }
 
+QSize tagPillSize(const TagSpec& spec)
+{
+    return paddedText(pillFont(), spec.label, kPillPadH, kPillPadV);
+}
+
+void paintTagPill(QPainter& painter, const QRectF& rect, const TagSpec& spec)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto [fg, bg] = tagColors(spec.tone);
+    painter.fillPath(capsulePath(rect), bg);
+    painter.setFont(pillFont());
+    painter.setPen(fg);
+    painter.drawText(rect, Qt::AlignCenter, spec.label);
+    painter.restore();
+}
+
 TagPill::TagPill(std::optional<TagSpec> spec, QWidget* parent)
     : QWidget(parent)
 {
@@ -88,7 +105,7 @@ void TagPill::setSpec(std::optional<TagSpec> spec)
 
 QSize TagPill::sizeHint() const
 {
-    return m_spec ? paddedText(pillFont(), m_spec->label, kPillPadH, kPillPadV) : QSize(0, 0);
+    return m_spec ? tagPillSize(*m_spec) : QSize(0, 0);
 }
 
 void TagPill::paintEvent(QPaintEvent*)
@@ -96,12 +113,7 @@ void TagPill::paintEvent(QPaintEvent*)
     if (!m_spec)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto [fg, bg] = tagColors(m_spec->tone);
-    p.fillPath(capsulePath(rect()), bg);
-    p.setFont(pillFont());
-    p.setPen(fg);
-    p.drawText(rect(), Qt::AlignCenter, m_spec->label);
+    paintTagPill(p, QRectF(rect()), *m_spec);
 }
 
 SpenderTag::SpenderTag(const QString& name, bool compact, QWidget* parent)

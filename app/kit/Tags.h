@@ -7,6 +7,7 @@
 #include "app/kit/Theme.h"
 
 #include <QVariant>
+#include <QPainter>
 #include <QWidget>
 
 #include <optional>
@@ -17,6 +18,9 @@ namespace kovalt {
 
 //! The text and capsule colours of a tone.
 std::pair<QColor, QColor> tagColors(TagTone tone);
+//! The size of a pill showing `spec`, and the pill itself painted into `rect` (for painted rows).
+QSize tagPillSize(const TagSpec& spec);
+void paintTagPill(QPainter& painter, const QRectF& rect, const TagSpec& spec);
 
 //! The shared pill: 11 px semibold label, padding 7 × 2.5, on a capsule. Hidden (no space) without a spec.
 class TagPill : public QWidget {

@@ -8,16 +8,21 @@
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 
 #include <algorithm>
 
 namespace kovalt {
 
-namespace {
+struct FinanceStore::FullRefresh {
+    CancelSource cancel;
+    QPromise<void> ended;
+};
 
-const QString kLedgerSnapshotKey = QStringLiteral("finance-store");
-const QString kAccountSnapshotKey = QStringLiteral("finance-accounts");
+namespace {
 
 void sortNewestFirst(std::vector<Transaction>& rows)
 {
@@ -33,38 +38,13 @@ FinanceStore::FinanceStore(const StoreContext& context, QObject* parent)
     restoreSnapshots();
 }
 
-void FinanceStore::restoreSnapshots()
-{
-    // Either snapshot may be missing or broken on its own.
-    if (auto ledger = loadSnapshot<TxSnapshot>(kLedgerSnapshotKey)) {
-        m_transactions = std::move(ledger->transactions);
-        m_categories = std::move(ledger->categories);
-        m_pendingImports = std::move(ledger->pendingImports);
-    }
-    if (auto model = loadSnapshot<AcctSnapshot>(kAccountSnapshotKey)) {
-        m_accounts = std::move(model->accounts);
-        m_physicalAssets = std::move(model->physicalAssets);
-        m_financialAssets = std::move(model->financialAssets);
-        m_netWorth = std::move(model->netWorth);
-        m_cashFlow = std::move(model->cashFlow);
-    }
-}
-
-void FinanceStore::persistTxSnapshot() const
-{
-    saveSnapshot(kLedgerSnapshotKey, TxSnapshot{m_transactions, m_categories, m_pendingImports});
-}
-
-void FinanceStore::persistAcctSnapshotToCache() const
-{
-    saveSnapshot(kAccountSnapshotKey,
-                 AcctSnapshot{m_accounts, m_physicalAssets, m_financialAssets, m_netWorth, m_cashFlow});
-}
-
 void FinanceStore::clearForUser()
 {
-    if (m_refreshTask)
-        m_refreshTask->cancel();
+    // The next user's first refresh starts afresh instead of joining this one.
+    if (m_fullRefresh) {
+        m_fullRefresh->cancel.cancel();
+        m_fullRefresh.reset();
+    }
     m_categories.clear();
     m_transactions.clear();
     m_pendingImports.clear();
@@ -106,11 +86,23 @@ void FinanceStore::removeFailedDrafts()
 
 QCoro::Task<void> FinanceStore::refreshAll()
 {
-    if (m_refreshTask)
-        m_refreshTask->cancel();
-    m_refreshTask.emplace();
-    const CancelToken cancel = m_refreshTask->token();
+    // One whole-ledger load at a time. The one running asked moments ago, so a second caller (the
+    // window coming to the front while the start-up refresh runs) waits for it; calling it off
+    // and asking again would leave a large ledger never loaded under repeated calls.
+    if (m_fullRefresh) {
+        QFuture<void> running = m_fullRefresh->ended.future();
+        co_await running;
+        co_return;
+    }
+    QPointer<FinanceStore> self(this);
+    const auto run = std::make_shared<FullRefresh>();
+    run->ended.start();
+    m_fullRefresh = run;
+    const CancelToken cancel = run->cancel.token();
     co_await performRefreshAll(cancel);
+    if (self && m_fullRefresh == run)
+        m_fullRefresh.reset();
+    run->ended.finish();
 }
 
 QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
@@ -142,6 +134,7 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
         co_return;
     }
     sortNewestFirst(*gotTransactions);
+    m_ledgerLoaded = LedgerLoaded{true, true, true};
     assign(m_categories, std::move(*gotCategories));
     assign(m_transactions, std::move(*gotTransactions));
     assign(m_pendingImports, std::move(gotPending->items));
@@ -155,6 +148,7 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
         assign(m_accounts, std::move(*gotAccounts));
         persistAcctSnapshotToCache();
     }
+    releaseFreedMemory();
     startRelayProbe();
 }
 
@@ -166,6 +160,7 @@ QCoro::Task<void> FinanceStore::refreshTransactions()
     if (!rows)
         co_return;
     sortNewestFirst(*rows);
+    m_ledgerLoaded.transactions = true;
     assign(m_transactions, std::move(*rows));
     edit(m_state, [this](LoadState& s) {
         s.lastRefreshedAt = clock().now();
@@ -183,8 +178,10 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
     Settled<PendingListResponse> reply = co_await send(std::move(request), m_state);
     if (!reply.current())
         co_return;
-    if (reply)
+    if (reply) {
+        m_ledgerLoaded.pendingImports = true;
         assign(m_pendingImports, std::move(reply->items));
+    }
     if (!quiet)
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }

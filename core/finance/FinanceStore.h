@@ -45,6 +45,7 @@ public:
                               json::field("categories", &T::categories),
                               json::field("pendingImports", &T::pendingImports)};
         }
+        bool operator==(const TxSnapshot&) const = default;
     };
     //! The account snapshot, widget-cache key "finance-accounts".
     struct AcctSnapshot {
@@ -63,8 +64,16 @@ public:
         }
     };
 
-    //! Restores the signed-in account's two snapshots; sends nothing.
+    //! Restores the signed-in account's two snapshots; sends nothing. The account snapshot shows
+    //! at once; the ledger snapshot, which grows with the ledger, is read off the GUI thread.
     explicit FinanceStore(const StoreContext& context = {}, QObject* parent = nullptr);
+
+    //! The ledger snapshot as written: one transaction at a time, so a ledger of years never
+    //! becomes one JSON tree. Throws EncodeError.
+    static QByteArray encodeLedgerSnapshot(const TxSnapshot& snapshot);
+    //! A ledger snapshot read one transaction at a time; the same rules as decode<TxSnapshot>.
+    //! Throws DecodeError.
+    static TxSnapshot decodeLedgerSnapshot(const QByteArray& bytes);
 
     //! The relay used for drafts and the health probe. Without one the relay counts as
     //! unhealthy and drafts fail.
@@ -91,6 +100,9 @@ public:
     const std::vector<DraftQueueItem>& drafts() const { return m_drafts; }
     const std::optional<bool>& relayHealthy() const { return m_relayHealthy; }
     const std::optional<QDateTime>& relayLastChecked() const { return m_relayLastChecked; }
+    //! The ledger snapshot is still being read: its transactions, categories and pending imports
+    //! are not shown yet. A load that ends first wins over it.
+    bool isRestoringLedger() const { return m_restoringLedger; }
     //! At least one draft is at the relay.
     bool hasParsingDraft() const;
 
@@ -100,8 +112,8 @@ public:
     // ---- ledger loads ---------------------------------------------------------------------------
 
     //! Reloads categories, all transactions, pending imports and accounts together (three
-    //! attempts each), calling off the previous full refresh; writes both snapshots and then
-    //! probes the relay. Returns when this one has ended.
+    //! attempts each); writes both snapshots and then probes the relay. One runs at a time: a
+    //! call while one runs waits for that one instead of asking again. Returns when it has ended.
     QCoro::Task<void> refreshAll();
     //! Reloads all transactions (three attempts).
     QCoro::Task<void> refreshTransactions();
@@ -217,9 +229,21 @@ public:
 
 private:
     void clearForUser() override;
+    //! The ledger fields a load has assigned since the ledger snapshot began to be read.
+    struct LedgerLoaded {
+        bool transactions = false;
+        bool categories = false;
+        bool pendingImports = false;
+    };
+    //! The full refresh that runs now; joined by a second call.
+    struct FullRefresh;
+
     void restoreSnapshots();
+    QCoro::Task<void> restoreLedgerSnapshot(QString file, std::uint64_t run);
     void persistTxSnapshot() const;
     void persistAcctSnapshotToCache() const;
+    //! Hands the memory a whole-ledger decode left free back to the system.
+    static void releaseFreedMemory();
 
     QCoro::Task<void> performRefreshAll(CancelToken cancel);
     void startRelayProbe();
@@ -260,8 +284,11 @@ private:
     std::vector<DraftQueueItem> m_drafts;
     std::optional<bool> m_relayHealthy;
     std::optional<QDateTime> m_relayLastChecked;
-    //! Calls off the latest full refresh.
-    std::optional<CancelSource> m_refreshTask;
+    std::shared_ptr<FullRefresh> m_fullRefresh;
+    bool m_restoringLedger = false;
+    //! Counts ledger snapshot reads; only the latest one is applied.
+    std::uint64_t m_ledgerRestoreRun = 0;
+    LedgerLoaded m_ledgerLoaded;
     //! Only the newest account-model refresh is applied.
     std::uint64_t m_accountModelRequest = 0;
     std::shared_ptr<FinanceRelay> m_relay;

@@ -105,8 +105,10 @@ QCoro::Task<void> FinanceStore::reloadCategories()
 {
     auto request = api().financeCategories();
     Settled<std::vector<FinanceCategory>> list = co_await send(std::move(request), m_state);
-    if (list)
+    if (list) {
+        m_ledgerLoaded.categories = true;
         assign(m_categories, std::move(*list));
+    }
 }
 
 QCoro::Task<bool> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)

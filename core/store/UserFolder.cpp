@@ -2,6 +2,7 @@
 #include "core/store/UserFolder.h"
 
 #include "core/client/KeychainStore.h"
+#include "core/store/WidgetCache.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@ std::optional<QString> userFolder(const QString& account)
 
 void removeUserFolder(const QString& account)
 {
+    // A snapshot still being written would bring the folder back.
+    WidgetCache::finishJobs();
     if (const auto folder = userFolder(account))
         QDir(*folder).removeRecursively();
 }

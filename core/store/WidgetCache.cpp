@@ -3,6 +3,8 @@
 
 #include "core/store/UserFolder.h"
 
+#include <QThreadPool>
+
 namespace kovalt {
 
 bool WidgetCache::isValidKey(const QString& key)
@@ -27,6 +29,32 @@ std::optional<QString> WidgetCache::snapshotFile(const std::optional<QString>& a
     if (!folder)
         return std::nullopt;
     return *folder + QStringLiteral("/widget-cache/") + key + QStringLiteral(".json");
+}
+
+namespace {
+
+QThreadPool& widgetCacheJobThread()
+{
+    // One thread: jobs run one after another in the order given. Destroyed at exit once the jobs
+    // still queued have run, so a snapshot asked for just before quitting is written whole.
+    struct JobThread {
+        JobThread() { pool.setMaxThreadCount(1); }
+        QThreadPool pool;
+    };
+    static JobThread thread;
+    return thread.pool;
+}
+
+} // namespace
+
+void WidgetCache::runInOrder(std::function<void()> job)
+{
+    widgetCacheJobThread().start(std::move(job));
+}
+
+void WidgetCache::finishJobs()
+{
+    widgetCacheJobThread().waitForDone();
 }
 
 } // namespace kovalt

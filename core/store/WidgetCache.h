@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kovalt {
@@ -41,6 +42,13 @@ public:
             return std::nullopt;
         }
     }
+
+    //! Runs `job` on the cache's own thread once every job given before it has ended. A snapshot
+    //! too large to code on the GUI thread is read and written there, in the order asked for, so
+    //! a read never sees a file older than a write asked for before it.
+    static void runInOrder(std::function<void()> job);
+    //! Returns once every job given so far has ended.
+    static void finishJobs();
 
     //! Replaces the snapshot atomically; a value with no JSON form is not written.
     template <class T>

@@ -349,5 +349,54 @@ TEST_F(ChatViewTest, TheListKeepsToTheEndOfAReplayFollowsASubmissionAndOtherwise
     EXPECT_EQ(v.lastScroll(), scrolled);
 }
 
+TEST_F(ChatViewTest, ALongSessionBuildsOnlyTheRowsNearTheViewAndShowsItsEnd)
+{
+    Json messages = Json::array();
+    for (int i = 0; i < 600; ++i) {
+        const bool user = i % 2 == 0;
+        messages.push_back({{"id", "m-" + std::to_string(i)},
+                            {"seq", i + 1},
+                            {"role", user ? "user" : "assistant"},
+                            {"kind", user ? "user_message" : "assistant_text"},
+                            {"content", Json{{"text", (user ? "第 " : "回答 ") + std::to_string(i) + std::string(i % 5 * 20, 'x')}}.dump()},
+                            {"ts", QStringLiteral("2026-03-10T08:%1:%2Z").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')).toStdString()}});
+    }
+    server.on("GET", "/chat/sessions/S1/messages", FakeReply::json(QByteArray::fromStdString(messages.dump())));
+    auto* store = makeStore(*agent, true);
+    KovaltChatView& v = open(*store, {600, 400});
+    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 5000);
+    ASSERT_EQ(store->events().size(), 600u);
+    const auto built = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < v.history()->rows()->rowCount(); ++i)
+            if (v.history()->builtWidget(v.history()->rows()->key(i)))
+                rows.push_back(i);
+        return rows;
+    };
+    QScrollBar* bar = v.history()->verticalScrollBar();
+    EXPECT_GE(bar->value(), bar->maximum() - KovaltChatView::kPadding) << "the replay stands at its end";
+    EXPECT_LT(built().size(), 100u) << "only the rows near the view are built";
+    EXPECT_EQ(built().back(), 599);
+    QWidget* last = v.history()->builtWidget(v.history()->rows()->key(599));
+    EXPECT_TRUE(inViewport(v, last));
+    EXPECT_EQ(last->height(), last->heightForWidth(last->width())) << "a built row has its own height";
+
+    // To the top: the first rows are built, the last ones let go; all on screen in order.
+    bar->setValue(0);
+    ASSERT_FALSE(built().empty());
+    EXPECT_EQ(built().front(), 0);
+    EXPECT_LT(built().back(), 300);
+    int bottom = -1;
+    for (const int row : built()) {
+        QWidget* w = v.history()->builtWidget(v.history()->rows()->key(row));
+        EXPECT_GT(w->y(), bottom) << "row " << row;
+        bottom = w->geometry().bottom();
+    }
+    auto* first = qobject_cast<UserMessageRow*>(v.rowFor(eventId(store->events()[0])));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->textLabel()->text(), QStringLiteral("第 0"));
+    EXPECT_TRUE(inViewport(v, first));
+}
+
 } // namespace
 } // namespace kovalt::test

@@ -43,6 +43,13 @@ TEST(FinanceDayReader, OneReaderForBothRecordForms)
         {"31/02/2024", QDate()},            {"2024-13-01", QDate()},           {"05/03/202", QDate()},
         {"05-03-2024", QDate()},            {" 05/03/2024", QDate()},          {"", QDate()},
         {"1-6-2025", QDate()},
+        // A last line break passes, as a pattern's "$" lets it; nothing else around the date does.
+        {"05/03/2024\n", QDate(2024, 3, 5)}, {"2024-05-03\n", QDate(2024, 5, 3)}, {"05/03/2024\n\n", QDate()},
+        {"05/03/2024\r\n", QDate()},        {"05/03/2024 ", QDate()},           {"2024/05/03", QDate()},
+        {"005/03/2024", QDate()},           {"05/003/2024", QDate()},         {"20245-01-02", QDate()},
+        {"2024-5-031", QDate()},            {"1-2/3/2024", QDate()},          {"05/03/2024/", QDate()},
+        {"٠٥/03/2024", QDate()},            {"0/03/2024", QDate()},           {"29/02/23", QDate()},
+        {"29/2/24", QDate(2024, 2, 29)},    {"\n", QDate()},
     };
     for (const auto& c : cases) {
         const auto day = readFinanceDay(QString::fromUtf8(c.text));

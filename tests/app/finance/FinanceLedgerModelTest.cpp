@@ -2,8 +2,10 @@
 // The month ledger's pure pieces: month selection, header texts, filters and sort, statistics,
 // chart data, row texts and the sheet helpers.
 #include "app/finance/FinanceViewModel.h"
+#include "app/finance/TransactionListModel.h"
 #include "app/finance/TransactionRowModel.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace kovalt {
@@ -350,6 +352,58 @@ TEST(TransactionRowTexts, NamedCases)
     EXPECT_FALSE(TransactionRowModel::make(income, group, today).itemsBadge);
     income.items_count = 3;
     EXPECT_EQ(TransactionRowModel::make(income, group, today).itemsBadge, 3);
+}
+
+TEST(TransactionListRows, TheFirstTwoHundredWithTheirFirstCategoryAndAccount)
+{
+    FinanceCategory dining{1, QStringLiteral("餐饮"), QStringLiteral("#F97316"), 1, QStringLiteral("生活"), QStringLiteral("必要"), std::nullopt};
+    FinanceCategory diningAgain{2, QStringLiteral("餐饮"), QStringLiteral("#000000"), 2, std::nullopt, std::nullopt, std::nullopt};
+    FinanceCategory blank{3, QStringLiteral("交通"), QString(), 3, std::nullopt, std::nullopt, std::nullopt};
+    Account wallet;
+    wallet.id = 5;
+    wallet.name = QStringLiteral("钱包");
+    wallet.color = QStringLiteral("#22C55E");
+    Account sameId = wallet;
+    sameId.name = QStringLiteral("另一个");
+    std::vector<Transaction> filtered;
+    for (int i = 0; i < 201; ++i) {
+        Transaction t = tx(1000 - i, "2025-03-01", 1, "Arvel", i % 2 ? "餐饮" : "交通");
+        if (i % 3 == 0)
+            t.account_id = 5;
+        else if (i % 3 == 1)
+            t.account_id = 6;
+        t.owner = QStringLiteral("shared");
+        t.direction = QStringLiteral("income");
+        filtered.push_back(t);
+    }
+    TransactionListModel model;
+    model.setRows(filtered, {dining, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12));
+    ASSERT_EQ(model.rowCount(), 200);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(model.index(i).data(TransactionListModel::TransactionIdRole).toLongLong(), 1000 - i);
+    const TransactionListModel::Row& travel = model.row(0);
+    EXPECT_FALSE(travel.categoryColorHex) << "an empty colour paints gray400";
+    EXPECT_FALSE(travel.nature);
+    ASSERT_TRUE(travel.account);
+    EXPECT_EQ(travel.account->name, QStringLiteral("钱包")) << "the first account of an id";
+    EXPECT_EQ(travel.account->colorHex, QStringLiteral("#22C55E"));
+    const TransactionListModel::Row& meal = model.row(1);
+    EXPECT_EQ(meal.categoryColorHex, QStringLiteral("#F97316")) << "the first category of a name";
+    EXPECT_EQ(meal.nature, natureTag(QStringLiteral("必要")));
+    EXPECT_EQ(meal.texts.categoryBreadcrumb, QStringLiteral("生活 › 餐饮"));
+    EXPECT_FALSE(meal.account) << "an id no account has";
+    EXPECT_EQ(meal.owner, ownerTag(QStringLiteral("shared"), QStringLiteral("arvel"), std::nullopt));
+    EXPECT_EQ(meal.direction, directionTag(QStringLiteral("income")));
+    EXPECT_EQ(model.index(1).data(Qt::DisplayRole).toString(), meal.texts.primaryDesc);
+
+    // The same rows again change nothing; a changed row starts the list afresh.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setRows(filtered, {dining, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12));
+    EXPECT_EQ(resets.count(), 0);
+    filtered[5].amount = 2;
+    model.setRows(filtered, {dining, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.row(5).tx.amount, 2);
 }
 
 } // namespace

@@ -63,7 +63,21 @@ protected:
                 return a;
         return nullptr;
     }
-    static int rowCount(QWidget& view) { return int(view.findChildren<QWidget*>(QStringLiteral("txRow")).size()); }
+    static int rowCount(FinanceView& view)
+    {
+        TransactionList* list = view.transactionList();
+        return list && list->isVisibleTo(&view) ? list->rows()->rowCount() : 0;
+    }
+    //! The row's context menu item, triggered as a click on it would.
+    static void chooseFromRowMenu(FinanceView& view, int row, const QString& title)
+    {
+        std::unique_ptr<QMenu> menu(view.transactionList()->menuFor(row));
+        QStringList titles;
+        for (QAction* a : menu->actions())
+            titles << a->text();
+        ASSERT_EQ(titles, (QStringList{QStringLiteral("编辑"), QStringLiteral("删除")}));
+        menu->actions()[titles.indexOf(title)]->trigger();
+    }
 };
 
 TEST_F(FinanceScreensTest, OverviewSumsTheDemoAccountsPerOwnerAndStepsBackIntoDecember)
@@ -190,7 +204,7 @@ TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndSendsTheDayFirstDa
     view.model().shiftMonth(12);
     EXPECT_EQ(view.model().viewedMonth(), QStringLiteral("2026-03"));
     ASSERT_EQ(rowCount(view), 1);
-    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("txRow"))->property("txId").toLongLong(), created.id);
+    EXPECT_EQ(view.transactionList()->rows()->index(0).data(TransactionListModel::TransactionIdRole).toLongLong(), created.id);
 }
 
 TEST_F(FinanceScreensTest, DeleteAsksFirstAndCancelKeepsTheRow)
@@ -200,10 +214,9 @@ TEST_F(FinanceScreensTest, DeleteAsksFirstAndCancelKeepsTheRow)
     view.show();
     WAIT_TRUE(!view.model().displayMonthTx().empty(), 10000);
     const Transaction target = view.model().filteredTx().front();
-    auto* row = view.findChild<TransactionRow*>(QStringLiteral("txRow"));
-    ASSERT_TRUE(row);
-    ASSERT_EQ(row->transaction().id, target.id);
-    row->onDelete();
+    ASSERT_GT(rowCount(view), 0);
+    ASSERT_EQ(view.transactionList()->rows()->row(0).tx.id, target.id);
+    chooseFromRowMenu(view, 0, QStringLiteral("删除"));
     QMessageBox* alert = view.deleteAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("删除这笔交易？"));
@@ -213,7 +226,7 @@ TEST_F(FinanceScreensTest, DeleteAsksFirstAndCancelKeepsTheRow)
     EXPECT_TRUE(std::any_of(app->finance().transactions().begin(), app->finance().transactions().end(),
                             [&](const Transaction& t) { return t.id == target.id; }));
 
-    view.findChild<TransactionRow*>(QStringLiteral("txRow"))->onDelete();
+    chooseFromRowMenu(view, 0, QStringLiteral("删除"));
     QTest::mouseClick(view.deleteAlert()->findChild<QAbstractButton*>(QStringLiteral("confirmDelete")), Qt::LeftButton);
     EXPECT_FALSE(view.model().deletingTransaction());
     WAIT_TRUE(client->requestsInFlight() == 0, 10000);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The month ledger over small scripted ledgers: the row cap, the empty states and a refused delete.
 #include "app/finance/FinanceView.h"
+#include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
@@ -8,7 +9,12 @@
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -43,6 +49,23 @@ protected:
         server.on("GET", "/finance/accounts", FakeReply::json("[]"));
     }
 
+    //! The ids of the rows the list shows, in its order.
+    static std::vector<std::int64_t> shownIds(FinanceView& view)
+    {
+        std::vector<std::int64_t> ids;
+        if (TransactionList* list = view.transactionList(); list && list->isVisibleTo(&view))
+            for (int i = 0; i < list->rows()->rowCount(); ++i)
+                ids.push_back(list->rows()->index(i).data(TransactionListModel::TransactionIdRole).toLongLong());
+        return ids;
+    }
+    static std::vector<std::int64_t> firstIds(const std::vector<Transaction>& rows, std::size_t count)
+    {
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < std::min(count, rows.size()); ++i)
+            ids.push_back(rows[i].id);
+        return ids;
+    }
+
     static QString labelText(QWidget& view, const char* name)
     {
         auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
@@ -59,7 +82,8 @@ TEST_F(FinanceViewServerTest, TwoHundredRowsAtMostWithTheFooterFromTwoHundredAnd
         view.show();
         view.model().refresh();
         WAIT_EQ(view.model().displayMonthTx().size(), std::size_t(rows), 10000);
-        EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("txRow")).size(), 200);
+        ASSERT_TRUE(view.transactionList());
+        EXPECT_EQ(shownIds(view), firstIds(view.model().filteredTx(), 200));
         if (rows == 200) {
             EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("txFooter")));
         } else {
@@ -67,6 +91,41 @@ TEST_F(FinanceViewServerTest, TwoHundredRowsAtMostWithTheFooterFromTwoHundredAnd
         }
         WAIT_TRUE(client->requestsInFlight() == 0, 5000);
     }
+}
+
+TEST_F(FinanceViewServerTest, TheRowsScrollWithThePageAndAClickOrTheMenuActsOnTheRowUnderThePointer)
+{
+    server.on("GET", "/finance/transactions", FakeReply::json(ledgerJson(60)));
+    FinanceView view(*app, FinanceScreenContext{client.get(), &clock, nullptr});
+    view.resize(1100, 720);
+    view.show();
+    view.model().refresh();
+    WAIT_EQ(view.model().displayMonthTx().size(), 60u, 10000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 5000);
+    TransactionList* list = view.transactionList();
+    ASSERT_TRUE(list && list->isVisible());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list is as tall as its rows";
+    EXPECT_GT(list->height(), 60 * 40);
+
+    // The wheel over the rows scrolls the page.
+    QScrollBar* page = view.verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    const QPoint at = list->viewport()->mapFrom(&view, QPoint(view.width() / 2, view.height() / 2));
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_GT(page->value(), 0);
+
+    // A click on a row asks for that row's sheet.
+    std::vector<std::int64_t> edited;
+    QObject::connect(&view.model(), &FinanceViewModel::sheetRequested,
+                     [&](const TransactionEditSheetWrapper& sheet) { edited.push_back(sheet.transactionId.value_or(-1)); });
+    const QModelIndex third = list->rows()->index(2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
+    EXPECT_EQ(edited, std::vector<std::int64_t>{list->rows()->row(2).tx.id});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<QDialog*>(w); sheet && sheet->isVisible())
+            sheet->reject();
 }
 
 TEST_F(FinanceViewServerTest, EmptyLedgerAndEmptyMonth)
@@ -117,7 +176,8 @@ TEST_F(FinanceViewServerTest, ARefusedDeletePutsBackOnlyThatRowAndTheHeaderSaysW
         left.push_back(t.id);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("txRow")).size(), 2);
+    EXPECT_EQ(shownIds(view), firstIds(view.model().filteredTx(), 200));
+    EXPECT_EQ(shownIds(view).size(), 2u);
     ASSERT_TRUE(app->finance().state().errorMessage);
     EXPECT_EQ(view.header()->subtitleLabel()->text(), *app->finance().state().errorMessage);
     EXPECT_TRUE(view.header()->subtitleLabel()->text().contains(QStringLiteral("不能删除")));

@@ -136,7 +136,7 @@ TEST_F(DomainStoresTest, TheAccountsOfAFullRefreshMayFailAlone)
     EXPECT_FALSE(store.state().errorMessage);
 }
 
-TEST_F(DomainStoresTest, ANewFullRefreshCallsOffTheOneUnderWay)
+TEST_F(DomainStoresTest, AFullRefreshUnderWayIsJoinedNotCalledOff)
 {
     Gate gate;
     std::atomic<int> categoryCalls{0};
@@ -150,13 +150,15 @@ TEST_F(DomainStoresTest, ANewFullRefreshCallsOffTheOneUnderWay)
 
     auto first = store.refreshAll();
     ASSERT_TRUE(waitUntil([&] { return categoryCalls == 1 && requestsTo("GET", "/finance/transactions").size() == 1; }));
-    await(store.refreshAll());
-    EXPECT_EQ(idsOf(store.transactions()), std::vector<std::int64_t>{2});
-
-    // The first one's caller gets control back once it has ended; it applied and showed nothing.
+    auto second = store.refreshAll();
+    gate.open();
+    await(std::move(second));
+    // The second caller got the answers the first asked for; nothing was asked twice.
+    EXPECT_EQ(idsOf(store.transactions()), std::vector<std::int64_t>{1});
+    EXPECT_TRUE(store.categories().empty());
     await(std::move(first));
-    EXPECT_EQ(idsOf(store.transactions()), std::vector<std::int64_t>{2});
-    EXPECT_EQ(store.categories()[0].id, 2);
+    EXPECT_EQ(categoryCalls, 1);
+    EXPECT_EQ(requestsTo("GET", "/finance/transactions").size(), 1u);
     EXPECT_FALSE(store.state().errorMessage);
 }
 

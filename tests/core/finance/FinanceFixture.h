@@ -5,8 +5,7 @@
 #include "core/finance/FinanceStore.h"
 #include "tests/core/finance/FakeRelay.h"
 #include "tests/core/store/StoreFixture.h"
-
-
+#include "tests/support/Async.h"
 
 namespace kovalt::test {
 
@@ -54,7 +53,15 @@ protected:
         });
     }
 
+    //! A store of `user` whose snapshots have been read.
     std::unique_ptr<FinanceStore> makeStore(UserScope user = UserScope{QStringLiteral("amy"), 0})
+    {
+        auto store = makeStoreRestoring(std::move(user));
+        waitForRestore(*store);
+        return store;
+    }
+    //! A store still reading its ledger snapshot.
+    std::unique_ptr<FinanceStore> makeStoreRestoring(UserScope user = UserScope{QStringLiteral("amy"), 0})
     {
         StoreContext c = context();
         c.user = std::move(user);
@@ -62,6 +69,10 @@ protected:
         store->setRelay(relay);
         store->setOnAuthFailure([this](const AuthFailure& f) { authFailures.push_back(f); });
         return store;
+    }
+    static void waitForRestore(const FinanceStore& store)
+    {
+        EXPECT_TRUE(waitUntil([&] { return !store.isRestoringLedger(); })) << "the ledger snapshot was never read";
     }
 
     static std::vector<std::int64_t> idsOf(const std::vector<Transaction>& list)

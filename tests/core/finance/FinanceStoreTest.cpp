@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <future>
 
 namespace kovalt::test {
 namespace {
@@ -39,13 +40,68 @@ TEST_F(FinanceStoreTest, SnapshotsPaintAtOnceForTheSameAccountOnly)
     EXPECT_TRUE(bob->accounts().empty());
     again->resetForUser(UserScope{QStringLiteral("bob"), 1});
     EXPECT_TRUE(again->transactions().empty());
+    waitForRestore(*again);
+    EXPECT_TRUE(again->transactions().empty());
     again->resetForUser(UserScope{QStringLiteral("amy"), 2});
+    waitForRestore(*again);
     EXPECT_EQ(again->transactions().size(), 3u);
 
     // The files are the account's own.
     const auto file = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-store"));
     ASSERT_TRUE(file);
     EXPECT_EQ(QFile(*file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+//! Holds the widget cache's thread, and with it every snapshot read and write, until released.
+class CacheHold {
+public:
+    CacheHold()
+    {
+        WidgetCache::runInOrder([held = m_release.get_future().share()] { held.wait(); });
+    }
+    ~CacheHold() { release(); }
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
+TEST_F(FinanceStoreTest, TheLedgerSnapshotIsReadOffTheGuiThreadAndALoadEndingFirstWins)
+{
+    serveLedger();
+    await(makeStore()->refreshAll());
+
+    CacheHold hold;
+    server.on("GET", "/finance/transactions", FakeReply::json(transactionRows({{2, "fresh"}})));
+    auto store = makeStoreRestoring();
+    // The account model shows at once; the ledger once its snapshot has been read.
+    EXPECT_EQ(store->accounts().size(), 1u);
+    EXPECT_TRUE(store->isRestoringLedger());
+    EXPECT_TRUE(store->transactions().empty());
+    await(store->refreshTransactions());
+    hold.release();
+    waitForRestore(*store);
+    EXPECT_EQ(idsOf(store->transactions()), std::vector<std::int64_t>{2}) << "the snapshot is older than the load";
+    EXPECT_EQ(store->categories().size(), 1u) << "what no load brought comes from the snapshot";
+    EXPECT_EQ(store->pendingImports().size(), 1u);
+}
+
+TEST_F(FinanceStoreTest, TheLedgerSnapshotHoldsTheLatestOfQuickRefreshes)
+{
+    serveLedger();
+    auto store = makeStore();
+    for (const int id : {11, 12, 13}) {
+        server.on("GET", "/finance/transactions", FakeReply::json(transactionRows({{id, "x"}})));
+        await(store->refreshAll());
+    }
+    EXPECT_EQ(idsOf(makeStore()->transactions()), std::vector<std::int64_t>{13});
 }
 
 TEST_F(FinanceStoreTest, BrokenSnapshotsCountAsAbsentEachOnItsOwn)
@@ -77,28 +133,52 @@ TEST_F(FinanceStoreTest, AccountsFailingAloneLeaveTheAccountSnapshotAsItWas)
 
 // ---- full refresh and relay probe ---------------------------------------------------------------
 
-TEST_F(FinanceStoreTest, OnlyTheNewestFullRefreshProbesTheRelay)
+TEST_F(FinanceStoreTest, ASecondFullRefreshJoinsTheRunningOne)
 {
     Gate gate;
-    std::atomic<int> categoryCalls{0};
     serveLedger();
-    server.on("GET", "/finance/categories", [&, held = gate.hold(FakeReply::json("[]"))](const ReceivedRequest& r) {
-        return ++categoryCalls == 1 ? held(r) : FakeReply::json("[]");
-    });
+    server.on("GET", "/finance/categories", gate.hold(FakeReply::json("[]")));
     auto store = makeStore();
     relay->healthy = false;
     auto first = store->refreshAll();
-    ASSERT_TRUE(waitUntil([&] { return categoryCalls == 1; }));
-    await(store->refreshAll());
-    ASSERT_TRUE(waitUntil([&] { return store->relayHealthy().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/finance/categories").size() == 1; }));
+    auto second = store->refreshAll();
+    auto third = store->refreshAll();
     gate.open();
+    await(std::move(second));
+    // Every caller got the one refresh: each list asked for once, the relay probed once.
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 7, 5}));
     await(std::move(first));
-    // Both refreshes ended, and with them every request they started: a stray probe of the first
-    // would have run by now.
+    await(std::move(third));
+    for (const char* path : {"/finance/categories", "/finance/transactions", "/finance/pending", "/finance/accounts"})
+        EXPECT_EQ(requestsTo("GET", path).size(), 1u) << path;
+    ASSERT_TRUE(waitUntil([&] { return store->relayHealthy().has_value(); }));
+    // Every request the refreshes started has ended: a stray probe would have run by now.
     ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
     EXPECT_EQ(relay->healthCalls, 1);
-    EXPECT_EQ(store->relayHealthy(), false);
     EXPECT_EQ(store->relayLastChecked(), clock.now());
+
+    // Once it has ended, the next call asks again.
+    await(store->refreshAll());
+    EXPECT_EQ(requestsTo("GET", "/finance/transactions").size(), 2u);
+}
+
+TEST_F(FinanceStoreTest, ARefreshForTheUserBeforeIsNotJoinedAfterASwitch)
+{
+    Gate gate;
+    serveLedger();
+    server.on("GET", "/finance/categories", gate.hold(FakeReply::json("[]")));
+    auto store = makeStore();
+    auto amys = store->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/finance/categories").size() == 1; }));
+    store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    server.on("GET", "/finance/categories", FakeReply::json(R"([{"id":2,"name":"交通"}])"));
+    await(store->refreshAll());
+    EXPECT_EQ(store->categories().size(), 1u);
+    EXPECT_EQ(requestsTo("GET", "/finance/transactions").size(), 2u);
+    gate.open();
+    await(std::move(amys));
+    EXPECT_EQ(store->categories()[0].id, 2) << "amy's late answer is not shown to bob";
 }
 
 TEST_F(FinanceStoreTest, AFailedRefreshKeepsTheLedgerAndStillProbes)

@@ -14,7 +14,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <numeric>
 
 namespace kovalt::test {
 namespace {
@@ -178,6 +181,39 @@ TEST_F(WidgetCacheTest, RemovingAnAccountsFolderLeavesTheOthers)
     EXPECT_EQ(WidgetCache::loadSync<TimeCategory>(QStringLiteral("bob"), QStringLiteral("k")), category);
     removeUserFolder(QStringLiteral("..")); // refused: the users' folder itself stays
     EXPECT_TRUE(QFileInfo::exists(cacheFolder(QStringLiteral("bob"))));
+}
+
+TEST_F(WidgetCacheTest, JobsRunOneAfterAnotherInTheOrderGiven)
+{
+    std::vector<int> order;
+    std::mutex guard;
+    for (int i = 0; i < 20; ++i)
+        WidgetCache::runInOrder([&, i] {
+            const std::lock_guard lock(guard);
+            order.push_back(i);
+        });
+    WidgetCache::finishJobs();
+    std::vector<int> expected(20);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(WidgetCacheTest, AForgottenAccountsFolderIsRemovedOnlyAfterItsQueuedWrites)
+{
+    // The cache's thread is held while a write for amy waits behind the hold.
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    WidgetCache::runInOrder([held] { held.wait(); });
+    const QString file = cacheFolder() + QStringLiteral("/late.json");
+    WidgetCache::runInOrder([file] { paths::writePrivateFile(file, "{}"); });
+
+    std::future<void> forget = std::async(std::launch::async, [] { removeUserFolder(QStringLiteral("amy")); });
+    // The removal waits for the write; were it done at once, the write would bring the folder back.
+    forget.wait_for(std::chrono::milliseconds(50));
+    hold.set_value();
+    forget.get();
+    WidgetCache::finishJobs();
+    EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Kovalt/users/amy")));
 }
 
 // A snapshot with dates, as the session index, the exchange-rate card and the prompt debug

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: MIT
+// Long lists on screen, offscreen: the month ledger over a month of 20,000 transactions (and over
+// a ledger of three years), and a chat session of 2,000 messages opened (its store has loaded them
+// from a local server that sends them all). Each iteration builds the screen and paints it; the
+// times are from creating the screen until it is painted, and `screen_MB` is the resident memory
+// the screen adds. Goals: painted within 100 ms, under 100 MB.
+//
+//   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/chat/KovaltChatView.h"
+#include "app/finance/FinanceView.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
+#include "core/appstate/AppState.h"
+#include "core/chat/AgentClient.h"
+#include "core/chat/KovaltChatStore.h"
+#include "core/store/WidgetCache.h"
+#include "tests/core/client/MemorySecretStore.h"
+#include "tests/support/Async.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace kovalt;
+
+const QString kAccount = QStringLiteral("bench");
+const QString kSession = QStringLiteral("bench-session");
+
+//! With KOVALT_LIST_SHOTS set to a folder, the first frame each benchmark paints is saved there.
+void keepShot(const QPixmap& painted, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KOVALT_LIST_SHOTS");
+    if (!folder.isEmpty() && !QFile::exists(folder + QLatin1Char('/') + name))
+        painted.save(folder + QLatin1Char('/') + name);
+}
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+//! Runs the event loop until nothing is left to do now.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+//! The demo's categories and `count` rows of spending in them: within this month for `days` up to
+//! 31, else spread evenly over the `days` days up to today.
+FinanceStore::TxSnapshot spending(int count, int days)
+{
+    struct Habit {
+        const char* cn;
+        const char* en;
+        const char* category;
+        const char* currency;
+    };
+    static const Habit kHabits[] = {
+        {"午饭", "Lunch", "餐饮", "AUD"},           {"咖啡", "Flat white", "餐饮", "AUD"},
+        {"晚饭外卖", "Dinner delivery", "餐饮", "AUD"}, {"打车", "Uber trip", "交通", "AUD"},
+        {"奶茶", "Bubble tea", "餐饮", "CNY"},        {"淘宝购物", "Taobao order", "购物", "CNY"},
+        {"电影票", "Cinema tickets", "娱乐", "AUD"},   {"Myki 充值", "Myki top-up", "交通", "AUD"},
+    };
+    FinanceStore::TxSnapshot s;
+    const char* categories[] = {"餐饮", "交通", "购物", "娱乐"};
+    for (std::int64_t i = 0; i < 4; ++i)
+        s.categories.push_back(FinanceCategory{i + 1, QString::fromUtf8(categories[i]), QStringLiteral("#F97316"), i + 1,
+                                               QStringLiteral("生活"), QStringLiteral("必要"), QStringLiteral("expense")});
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < count; ++i) {
+        const Habit& h = kHabits[i % 8];
+        Transaction t;
+        t.id = count - i;
+        // A month's worth lands in this month, whatever day of it today is.
+        const QDate day = days <= 31 ? QDate(today.year(), today.month(), 1 + (i * 7) % today.day())
+                                     : today.addDays(-qint64(i) * days / count);
+        t.date = day.toString(QStringLiteral("yyyy-MM-dd"));
+        t.amount = 5 + (i % 300) * 0.37;
+        t.currency = QString::fromLatin1(h.currency);
+        t.fx_rate = t.currency == QLatin1String("CNY") ? 0.2105 : 1.0;
+        t.amount_aud = t.amount * *t.fx_rate;
+        t.amount_cny = *t.amount_aud / 0.2105;
+        t.category = QString::fromUtf8(h.category);
+        t.spender = i % 3 ? QStringLiteral("Arvel") : QStringLiteral("Selka");
+        t.desc = QString::fromUtf8(h.en);
+        t.desc_cn = QString::fromUtf8(h.cn);
+        t.note = QString();
+        t.source = QStringLiteral("manual");
+        t.confirmation_status = QStringLiteral("confirmed");
+        t.items_count = 0;
+        t.account_id = 1 + i % 5;
+        t.direction = QStringLiteral("expense");
+        s.transactions.push_back(std::move(t));
+    }
+    return s;
+}
+
+//! The backend as far as an opened chat asks it: `count` messages, alternating the user's short
+//! entries and the assistant's answers of a few lines.
+class ChatBackend {
+public:
+    explicit ChatBackend(int count)
+    {
+        nlohmann::json messages = nlohmann::json::array();
+        for (int i = 0; i < count; ++i) {
+            const bool user = i % 2 == 0;
+            const std::string text = user ? "今天午餐 " + std::to_string(10 + i % 40)
+                                          : "已记一笔餐饮支出，金额 " + std::to_string(10 + i % 40) +
+                                                " 澳元。本月餐饮合计已超过预算的八成，剩余额度约 " +
+                                                std::to_string(200 - i % 150) + " 澳元，请留意。";
+            char ts[32];
+            std::snprintf(ts, sizeof ts, "2025-03-%02dT%02d:%02d:%02dZ", 1 + i / 1440 % 28, i / 60 % 24, i % 60, i % 7);
+            messages.push_back({{"id", "m-" + std::to_string(i)},
+                                {"seq", i + 1},
+                                {"role", user ? "user" : "assistant"},
+                                {"kind", user ? "user_message" : "assistant_text"},
+                                {"content", nlohmann::json{{"text", text}}.dump()},
+                                {"ts", ts}});
+        }
+        m_messages = messages.dump();
+        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.path.find("/messages") != std::string::npos)
+                response.set_content(m_messages, "application/json");
+            else if (request.path.rfind("/pending", 0) == 0)
+                response.set_content("[]", "application/json");
+            else
+                response.status = 404;
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~ChatBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    std::string m_messages;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+//! A signed-in account in a private home, with its REST and agent clients.
+struct Session {
+    explicit Session(const QUrl& backend)
+    {
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        test::await(credentials.storeUser(kAccount, QStringLiteral("token"), QStringLiteral("林知远"), true));
+        OrvaneAPIClientOptions c;
+        c.baseURL = backend;
+        c.credentials = &credentials;
+        client = std::make_unique<OrvaneAPIClient>(c);
+        AgentClientOptions a;
+        a.baseURL = backend;
+        a.credentials = &credentials;
+        agent = std::make_unique<AgentClient>(a);
+    }
+    std::unique_ptr<AppState> makeApp()
+    {
+        AppStateOptions o;
+        o.client = client.get();
+        o.credentials = &credentials;
+        o.agent = agent.get();
+        return std::make_unique<AppState>(o);
+    }
+
+    QTemporaryDir home;
+    test::MemorySecretStore secrets;
+    KeychainStore credentials{secrets, QStringLiteral("127.0.0.1")};
+    std::unique_ptr<OrvaneAPIClient> client;
+    std::unique_ptr<AgentClient> agent;
+};
+
+//! The month ledger opened over `range(0)` transactions dated over `range(1)` days: a month of them
+//! (31), or three years (1095).
+void ledger(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Session session(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    WidgetCache::saveSync(kAccount, QStringLiteral("finance-store"), spending(count, int(state.range(1))));
+    const std::unique_ptr<AppState> app = session.makeApp();
+    if (!test::waitUntil([&] { return app->finance().transactions().size() == std::size_t(count); })) {
+        state.SkipWithError("the ledger snapshot was not read");
+        return;
+    }
+    FinanceScreenContext context;
+    context.client = session.client.get();
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<FinanceView>(*app, context);
+        view->resize(1100, 720);
+        view->show();
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("ledger-%1-%2.png").arg(state.range(0)).arg(state.range(1)));
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(ledger)
+    ->ArgNames({"transactions", "days"})
+    ->Args({150, 31}) // about the demo's month
+    ->Args({20000, 31})
+    ->Args({20000, 1095})
+    ->Args({100000, 1095})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+//! A session of `range(0)` messages, loaded by its chat store, opened in the conversation view.
+void chatSession(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    ChatBackend backend(count);
+    Session session(backend.url());
+    const std::unique_ptr<AppState> app = session.makeApp();
+    ChatStoreOptions o;
+    o.client = session.client.get();
+    o.agent = session.agent.get();
+    o.account = kAccount;
+    KovaltChatStore store(kSession, true, o);
+    if (!test::waitUntil([&] { return store.historyDidLoad() > 0 && !store.hasBackgroundWork(); })) {
+        state.SkipWithError("the history did not load");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<KovaltChatView>(store, *app);
+        view->resize(1100, 720);
+        view->show();
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("chat-%1.png").arg(count));
+    }
+    state.counters["rows"] = double(store.events().size());
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(chatSession)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::install();
+    Theme::shared().setOverride(Appearance::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

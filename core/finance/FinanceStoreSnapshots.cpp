@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+// The two snapshots: the account model's, small, read and written at once; the ledger's, which
+// holds every transaction, read and written on the widget cache's thread and coded one
+// transaction at a time.
+#include "core/finance/FinanceStore.h"
+
+#include "core/store/Detach.h"
+#include "platform/Paths.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace kovalt {
+
+namespace {
+
+const QString kLedgerSnapshotKey = QStringLiteral("finance-store");
+const QString kAccountSnapshotKey = QStringLiteral("finance-accounts");
+
+[[noreturn]] void malformedSnapshot(const char* what)
+{
+    throw DecodeError(std::string("ledger snapshot: ") + what);
+}
+
+//! Walks the text of one JSON document piece by piece. Only the structure around the pieces is
+//! checked here; each piece goes to the strict decoder on its own.
+class SnapshotPieces {
+public:
+    explicit SnapshotPieces(const QByteArray& text) : m_text(text) {}
+
+    //! Steps over blanks, then over `c` when it comes next.
+    bool take(char c)
+    {
+        skipBlanks();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    void expect(char c)
+    {
+        if (!take(c))
+            malformedSnapshot("unexpected character");
+    }
+    void expectEnd()
+    {
+        skipBlanks();
+        if (m_at != m_text.size())
+            malformedSnapshot("text after the end");
+    }
+
+    //! The text of the next value: a string, a number or literal, or a whole array or object.
+    QByteArray value()
+    {
+        skipBlanks();
+        const qsizetype start = m_at;
+        if (m_at >= m_text.size())
+            malformedSnapshot("value missing");
+        const char first = m_text[m_at];
+        if (first == '"') {
+            skipString();
+        } else if (first == '[' || first == '{') {
+            int depth = 0;
+            do {
+                const char c = next();
+                if (c == '"') {
+                    --m_at;
+                    skipString();
+                } else if (c == '[' || c == '{') {
+                    ++depth;
+                } else if (c == ']' || c == '}') {
+                    --depth;
+                }
+            } while (depth > 0);
+        } else {
+            while (m_at < m_text.size() && !isBlank(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ']' &&
+                   m_text[m_at] != '}') {
+                if (m_text[m_at] == '\0')
+                    malformedSnapshot("NUL character");
+                ++m_at;
+            }
+        }
+        return m_text.mid(start, m_at - start);
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && isBlank(m_text[m_at]))
+            ++m_at;
+    }
+    char next()
+    {
+        if (m_at >= m_text.size())
+            malformedSnapshot("cut short");
+        const char c = m_text[m_at++];
+        if (c == '\0')
+            malformedSnapshot("NUL character");
+        return c;
+    }
+    //! From the opening quote to just after the closing one.
+    void skipString()
+    {
+        ++m_at;
+        for (char c = next(); c != '"'; c = next())
+            if (c == '\\')
+                next();
+    }
+
+    const QByteArray& m_text;
+    qsizetype m_at = 0;
+};
+
+std::vector<Transaction> readTransactionPieces(SnapshotPieces& in)
+{
+    std::vector<Transaction> rows;
+    in.expect('[');
+    if (in.take(']'))
+        return rows;
+    do {
+        const QByteArray piece = in.value();
+        try {
+            rows.push_back(decode<Transaction>(piece));
+        } catch (const DecodeError& e) {
+            throw DecodeError("transactions[" + std::to_string(rows.size()) + "]: " + e.what());
+        }
+    } while (in.take(','));
+    in.expect(']');
+    return rows;
+}
+
+} // namespace
+
+QByteArray FinanceStore::encodeLedgerSnapshot(const TxSnapshot& snapshot)
+{
+    QByteArray out;
+    out.reserve(qsizetype(snapshot.transactions.size()) * 512 + 4096);
+    out += "{\"transactions\":[";
+    for (std::size_t i = 0; i < snapshot.transactions.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += encode(snapshot.transactions[i]);
+    }
+    out += "],\"categories\":";
+    out += encode(snapshot.categories);
+    out += ",\"pendingImports\":";
+    out += encode(snapshot.pendingImports);
+    out += '}';
+    return out;
+}
+
+FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& bytes)
+{
+    std::optional<std::vector<Transaction>> transactions;
+    std::optional<std::vector<FinanceCategory>> categories;
+    std::optional<std::vector<PendingImport>> pendingImports;
+    SnapshotPieces in(bytes);
+    in.expect('{');
+    if (!in.take('}')) {
+        do {
+            const QString key = decode<QString>(in.value());
+            in.expect(':');
+            // A key given twice counts once, the last time, as in a whole-document read.
+            if (key == QLatin1String("transactions"))
+                transactions = readTransactionPieces(in);
+            else if (key == QLatin1String("categories"))
+                categories = decode<std::vector<FinanceCategory>>(in.value());
+            else if (key == QLatin1String("pendingImports"))
+                pendingImports = decode<std::vector<PendingImport>>(in.value());
+            else
+                (void)json::parse(in.value()); // a key the snapshot does not use, still well-formed
+        } while (in.take(','));
+        in.expect('}');
+    }
+    in.expectEnd();
+    if (!transactions || !categories || !pendingImports)
+        malformedSnapshot("a list is missing");
+    return TxSnapshot{std::move(*transactions), std::move(*categories), std::move(*pendingImports)};
+}
+
+void FinanceStore::restoreSnapshots()
+{
+    // Either snapshot may be missing or broken on its own.
+    if (auto model = loadSnapshot<AcctSnapshot>(kAccountSnapshotKey)) {
+        m_accounts = std::move(model->accounts);
+        m_physicalAssets = std::move(model->physicalAssets);
+        m_financialAssets = std::move(model->financialAssets);
+        m_netWorth = std::move(model->netWorth);
+        m_cashFlow = std::move(model->cashFlow);
+    }
+    m_ledgerLoaded = LedgerLoaded{};
+    const std::uint64_t run = ++m_ledgerRestoreRun;
+    // Read after any write still queued, so a store made again reads what the last one wrote.
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
+    m_restoringLedger = file.has_value();
+    if (file)
+        detach(restoreLedgerSnapshot(*file, run), "[FinanceStore] ledger snapshot");
+}
+
+QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_t run)
+{
+    QPointer<FinanceStore> self(this);
+    // Read and decoded on the cache's thread; the lists come back whole, never copied.
+    auto promise = std::make_shared<QPromise<std::shared_ptr<TxSnapshot>>>();
+    QFuture<std::shared_ptr<TxSnapshot>> reading = promise->future();
+    promise->start();
+    WidgetCache::runInOrder([promise, file] {
+        std::shared_ptr<TxSnapshot> snapshot;
+        if (const std::optional<QByteArray> bytes = paths::readFile(file)) {
+            try {
+                snapshot = std::make_shared<TxSnapshot>(decodeLedgerSnapshot(*bytes));
+            } catch (const DecodeError&) {
+            }
+        }
+        promise->addResult(std::move(snapshot));
+        promise->finish();
+    });
+    const std::shared_ptr<TxSnapshot> snapshot = co_await reading;
+    // A later read (another user) or the store's end makes this one moot.
+    if (!self || run != m_ledgerRestoreRun)
+        co_return;
+    m_restoringLedger = false;
+    if (snapshot) {
+        // A load that came back first is newer than any snapshot.
+        if (!m_ledgerLoaded.transactions)
+            assign(m_transactions, std::move(snapshot->transactions));
+        if (!m_ledgerLoaded.categories)
+            assign(m_categories, std::move(snapshot->categories));
+        if (!m_ledgerLoaded.pendingImports)
+            assign(m_pendingImports, std::move(snapshot->pendingImports));
+    }
+    emit changed();
+    releaseFreedMemory();
+}
+
+void FinanceStore::persistTxSnapshot() const
+{
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
+    if (!file)
+        return;
+    // A copy for the cache's thread; its rows share their texts with the store's.
+    const auto snapshot = std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports});
+    WidgetCache::runInOrder([snapshot, path = *file] {
+        QByteArray bytes;
+        try {
+            bytes = encodeLedgerSnapshot(*snapshot);
+        } catch (const EncodeError&) {
+            return; // a value without a JSON form: the earlier file stays
+        }
+        paths::writePrivateFile(path, bytes);
+    });
+}
+
+void FinanceStore::persistAcctSnapshotToCache() const
+{
+    saveSnapshot(kAccountSnapshotKey,
+                 AcctSnapshot{m_accounts, m_physicalAssets, m_financialAssets, m_netWorth, m_cashFlow});
+}
+
+void FinanceStore::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    // A ledger decode builds a tree several times the size of its rows and frees it while the rows
+    // it made stay: the allocator keeps those free pages unless asked to give them back.
+    malloc_trim(0);
+#endif
+}
+
+} // namespace kovalt
