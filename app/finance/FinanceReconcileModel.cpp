@@ -30,6 +30,11 @@ FinanceReconcileModel::FinanceReconcileModel(ReconcileStore& store, FinanceStore
     connect(&store, &ReconcileStore::changed, this, &FinanceReconcileModel::changed);
 }
 
+ReconcileStore& FinanceReconcileModel::store() const
+{
+    return *m_store;
+}
+
 std::vector<FinanceCategory> FinanceReconcileModel::categories() const
 {
     return m_finance ? m_finance->categories() : std::vector<FinanceCategory>{};

@@ -33,7 +33,7 @@ public:
     FinanceReconcileModel(ReconcileStore& store, FinanceStore& finance, QObject* parent = nullptr);
 
     //! The store the screen shows; its changes reach changed().
-    ReconcileStore& store() const { return *m_store; }
+    ReconcileStore& store() const;
     //! The ledger's categories, for the create-from-bank sheet.
     std::vector<FinanceCategory> categories() const;
 

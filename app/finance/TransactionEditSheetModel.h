@@ -6,6 +6,7 @@
 
 #include "core/records/Models.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QObject>
 #include <QPointer>

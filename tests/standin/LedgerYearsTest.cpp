@@ -57,8 +57,9 @@ TEST_F(LedgerYearsTest, TheLedgerHoldsThatManyRowsOverThreeYearsInTheDemosCatego
         // Rows older than the last few weeks come from the ledger sheets, written day first.
         EXPECT_EQ(date.substr(2, 1) == "/", today.daysTo(*day) < -20) << date;
         EXPECT_TRUE(categories.count(tx["category"].get<std::string>())) << tx["category"];
-        if (tx.contains("account_id"))
+        if (tx.contains("account_id")) {
             EXPECT_TRUE(accounts.count(tx["account_id"].get<std::int64_t>())) << tx["account_id"];
+        }
         EXPECT_NEAR(tx["amount_aud"].get<double>(), tx["amount"].get<double>() * tx["fx_rate"].get<double>(), 0.006);
         withItems += tx["items_count"].get<std::int64_t>() > 0;
     }

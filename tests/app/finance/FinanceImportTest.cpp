@@ -11,6 +11,7 @@
 
 #include "app/kit/ViewModifiers.h"
 
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>

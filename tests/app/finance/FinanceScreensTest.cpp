@@ -245,17 +245,20 @@ TEST_F(FinanceScreensTest, AnEditKeepsTheLedgerWhereTheUserWasReading)
     WAIT_TRUE(bar->maximum() > 400, 5000) << "page " << view.widget()->height() << ", viewport " << view.viewport()->height();
     bar->setValue(bar->maximum() * 2 / 3);
     const int reading = bar->value();
-    const auto shown = [&view](QWidget* w) {
-        return view.viewport()->rect().contains(QRect(w->mapTo(view.viewport(), QPoint(0, 0)), w->size()));
+    TransactionList* list = view.transactionList();
+    // A row's place on the page, in the page's viewport.
+    const auto placeOf = [&](int row) {
+        const QRect r = list->visualRect(list->rows()->index(row, 0));
+        return QRect(list->viewport()->mapTo(view.viewport(), r.topLeft()), r.size());
     };
-    TransactionRow* picked = nullptr;
-    for (auto* row : view.findChildren<TransactionRow*>(QStringLiteral("txRow")))
-        if (!picked && shown(row))
+    int picked = -1;
+    for (int row = 0; picked < 0 && row < list->rows()->rowCount(); ++row)
+        if (view.viewport()->rect().contains(placeOf(row)))
             picked = row;
-    const int pickedAt = picked ? picked->mapTo(view.viewport(), QPoint(0, 0)).y() : 0;
-    ASSERT_TRUE(picked);
-    const std::int64_t id = picked->transaction().id;
-    QTest::mouseClick(picked, Qt::LeftButton);
+    ASSERT_GE(picked, 0);
+    const int pickedAt = placeOf(picked).y();
+    const std::int64_t id = list->rows()->row(picked).tx.id;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->rows()->index(picked, 0)).center());
     const QPointer<TransactionEditSheet> sheet = view.findChild<TransactionEditSheet*>();
     ASSERT_TRUE(sheet);
     sheet->descriptionField()->setPlainText(QStringLiteral("改过的描述"));
@@ -267,13 +270,13 @@ TEST_F(FinanceScreensTest, AnEditKeepsTheLedgerWhereTheUserWasReading)
               10000);
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), reading) << "the page stays where the user was reading";
-    TransactionRow* edited = nullptr;
-    for (auto* row : view.findChildren<TransactionRow*>(QStringLiteral("txRow")))
-        if (row->transaction().id == id)
+    int edited = -1;
+    for (int row = 0; row < list->rows()->rowCount(); ++row)
+        if (list->rows()->row(row).tx.id == id)
             edited = row;
-    ASSERT_TRUE(edited);
-    EXPECT_TRUE(shown(edited));
-    EXPECT_EQ(edited->mapTo(view.viewport(), QPoint(0, 0)).y(), pickedAt) << "the edited row stays where it was";
+    ASSERT_GE(edited, 0);
+    EXPECT_TRUE(view.viewport()->rect().contains(placeOf(edited)));
+    EXPECT_EQ(placeOf(edited).y(), pickedAt) << "the edited row stays where it was";
 }
 
 TEST_F(FinanceScreensTest, ReturnInTheDeleteAlertKeepsTheRow)
@@ -283,7 +286,7 @@ TEST_F(FinanceScreensTest, ReturnInTheDeleteAlertKeepsTheRow)
     view.show();
     WAIT_TRUE(!view.model().displayMonthTx().empty(), 10000);
     const Transaction target = view.model().filteredTx().front();
-    view.findChild<TransactionRow*>(QStringLiteral("txRow"))->onDelete();
+    chooseFromRowMenu(view, 0, QStringLiteral("删除"));
     QMessageBox* alert = view.deleteAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->defaultButton(), alert->findChild<QPushButton*>(QStringLiteral("cancelDelete")));

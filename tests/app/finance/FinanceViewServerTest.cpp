@@ -96,7 +96,7 @@ TEST_F(FinanceViewServerTest, TwoHundredRowsAtMostWithTheFooterFromTwoHundredAnd
 TEST_F(FinanceViewServerTest, TheRowsScrollWithThePageAndAClickOrTheMenuActsOnTheRowUnderThePointer)
 {
     server.on("GET", "/finance/transactions", FakeReply::json(ledgerJson(60)));
-    FinanceView view(*app, FinanceScreenContext{client.get(), &clock, nullptr});
+    FinanceView view(*app, FinanceScreenContext{&clock, nullptr});
     view.resize(1100, 720);
     view.show();
     view.model().refresh();

@@ -102,7 +102,7 @@ TEST_F(TransactionSheet, AnOpenSheetFollowsALiveChangeOfAppearance)
 {
     Theme::shared().setOverride(Appearance::Light);
     TransactionEditSheet sheet(groceries(), categories(), {QStringLiteral("编辑交易"), QStringLiteral("保存"), true, std::nullopt},
-                               &client);
+                               store.get());
     sheet.show();
     ASSERT_TRUE(sheet.saveButton()->isEnabled());
     EXPECT_EQ(sheet.saveButton()->palette().color(QPalette::Button), DSColor::indigo.light());

@@ -44,6 +44,8 @@ struct ProbeCase {
     const char* name;
     FakeReply reply;
     bool reachable;
+    // Long enough for a loaded machine; only the slow case waits it out.
+    std::chrono::milliseconds timeout = 5s;
 };
 
 class RelayProbeStatuses : public ::testing::TestWithParam<ProbeCase> {
@@ -57,7 +59,7 @@ TEST_P(RelayProbeStatuses, OnlyA200CountsAsReachable)
 {
     relay.on("GET", "/health", GetParam().reply);
     const std::optional<int> status =
-        await(RelayProbe::healthStatus(network, relay.baseUrl(), QStringLiteral("tok 1"), 300ms));
+        await(RelayProbe::healthStatus(network, relay.baseUrl(), QStringLiteral("tok 1"), GetParam().timeout));
     EXPECT_EQ(RelayProbe::isReachable(status), GetParam().reachable);
     const auto requests = relay.requests();
     ASSERT_FALSE(requests.empty());
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RelayProbeStatuses,
                                            ProbeCase{"WrongToken", FakeReply::json(R"({"detail":"x"})", 401), false},
                                            ProbeCase{"ServerError", FakeReply::json("", 500), false},
                                            ProbeCase{"RedirectToAnotherHost", redirectElsewhere(), false},
-                                           ProbeCase{"TooSlow", delayed(2s), false}),
+                                           ProbeCase{"TooSlow", delayed(2s), false, 300ms}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelayProbe, NoAnswerAndAnInsecureAddressCountAsUnreachable)

@@ -269,7 +269,6 @@ TEST_F(ShellEndToEnd, ARestartShowsTheDashboardCardsFromTheirSnapshotsBeforeAnyA
     RootViewOptions options;
     options.clock = &clock;
     options.credentials = &credentials;
-    options.client = client.get();
     options.activityBar.services = &services;
     options.activityBar.healthFile = home.path() + "/no-agent/health.json";
     options.updates.services = &services;
