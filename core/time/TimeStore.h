@@ -89,6 +89,22 @@ public:
     //! Has the relay parse one line and starts, stops or records an entry. True when the action
     //! was carried out and the store updated.
     QCoro::Task<bool> submitTimeIntent(QString text, std::optional<QString> model);
+    // ---- one captured segment under review: the card shows the outcome itself -------------------
+    // One attempt each. A failure comes back as its message; an authentication failure is shown
+    // like any other and not reported (the next refresh meets it). None of them raises
+    // directTimeChangeVersion: the caller does, once it knows what the answer means.
+
+    //! PATCH /time/<id> with confirmed 1 and the category and activity when given. An answer
+    //! with "ok": false is a failure.
+    QCoro::Task<StoreReply<TimeConfirmResponse>> confirmSegment(std::int64_t id, std::optional<std::int64_t> categoryId,
+                                                                std::optional<QString> activity);
+    //! PATCH /time/<id> with the rest quality alone. An answer with "ok": false is a failure.
+    QCoro::Task<StoreReply<TimeConfirmResponse>> markRestQuality(std::int64_t id, QString quality);
+    //! PATCH /time/<id> with the partial update as given.
+    QCoro::Task<StoreReply<GenericOK>> reviseSegment(std::int64_t id, TimeEntryUpdateRequest request);
+    //! DELETE /time/<id>.
+    QCoro::Task<StoreReply<GenericOK>> deleteSegment(std::int64_t id);
+
     //! The first category with that id; none without an id.
     std::optional<TimeCategory> category(std::optional<std::int64_t> id) const;
 
@@ -108,6 +124,9 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    //! The reply, or the failure's message; neither when the user changed or the work was called off.
+    template <class T>
+    QCoro::Task<StoreReply<T>> answerShown(QCoro::Task<T> request);
     //! Counts one start or stop until its exchange with the server is over.
     class MutationInFlight;
     //! Every change of the timer goes through here, so that an undo knows whether the timer still

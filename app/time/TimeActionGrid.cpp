@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "app/time/TimeActionGrid.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kovalt {
+
+TimeActionGrid::TimeActionGrid(int minimumColumnWidth, int spacing, QWidget* parent)
+    : QLayout(parent), m_minimum(minimumColumnWidth), m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+TimeActionGrid::~TimeActionGrid()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+int TimeActionGrid::columnCount(int width, int minimum, int spacing)
+{
+    if (minimum <= 0)
+        return 1;
+    return std::max(1, (width + spacing) / (minimum + spacing));
+}
+
+void TimeActionGrid::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem* TimeActionGrid::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem* TimeActionGrid::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+int TimeActionGrid::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize TimeActionGrid::sizeHint() const
+{
+    // Three columns when nothing offers a width.
+    const int width = 3 * m_minimum + 2 * m_spacing;
+    return {width, heightForWidth(width)};
+}
+
+QSize TimeActionGrid::minimumSize() const
+{
+    return {m_minimum, heightForWidth(m_minimum)};
+}
+
+void TimeActionGrid::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int TimeActionGrid::arrange(const QRect& rect, bool apply) const
+{
+    const int columns = columnsAt(rect.width());
+    const int cell = std::max(0, (rect.width() - (columns - 1) * m_spacing) / columns);
+    int y = rect.y();
+    int column = 0;
+    int rowHeight = 0;
+    bool any = false;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        any = true;
+        const QSize hint = item->sizeHint();
+        if (apply) {
+            // A narrow item (a spinner) keeps its own width at the cell's start.
+            const int width = item->expandingDirections() & Qt::Horizontal ? cell : std::min(cell, hint.width());
+            item->setGeometry(QRect(rect.x() + column * (cell + m_spacing), y, width, hint.height()));
+        }
+        rowHeight = std::max(rowHeight, hint.height());
+        if (++column == columns) {
+            y += rowHeight + m_spacing;
+            column = 0;
+            rowHeight = 0;
+        }
+    }
+    if (!any)
+        return 0;
+    if (column == 0)
+        y -= m_spacing;
+    else
+        y += rowHeight;
+    return y - rect.y();
+}
+
+} // namespace kovalt

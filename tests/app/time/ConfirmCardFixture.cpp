@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "tests/app/time/ConfirmCardFixture.h"
+
+#include "core/time/TimeStore.h"
+
+#include <QLayout>
+
+namespace kovalt::test {
+
+void cardShots(QWidget& card, const QString& name, int width)
+{
+    card.setFixedWidth(width);
+    card.layout()->activate();
+    const int height = card.hasHeightForWidth() ? card.heightForWidth(width) : card.sizeHint().height();
+    timeShots(card, name, QSize(width, height));
+}
+
+TimeEntry demoSegment(AppState& app, const QString& activity, const QString& date, const QString& start)
+{
+    const auto pending = await(app.time().listUnconfirmed());
+    EXPECT_TRUE(pending.has_value());
+    if (pending) {
+        for (const TimeEntry& e : *pending)
+            if (e.activity == activity && e.date == date && e.start_time == start)
+                return e;
+    }
+    ADD_FAILURE() << "no demo segment " << activity.toStdString() << " at " << start.toStdString();
+    return {};
+}
+
+std::optional<TimeEntry> storedEntry(OrvaneAPIClient& client, const TimeEntry& entry)
+{
+    for (const TimeEntry& e : await(client.timeList(entry.date, 1000, std::nullopt)))
+        if (e.id == entry.id)
+            return e;
+    return std::nullopt;
+}
+
+} // namespace kovalt::test
