@@ -55,7 +55,13 @@ QSize TimeActionGrid::sizeHint() const
 
 QSize TimeActionGrid::minimumSize() const
 {
-    return {m_minimum, heightForWidth(m_minimum)};
+    // One row: the height at a width comes from heightForWidth, and a taller minimum would
+    // stretch the column that holds the grid.
+    int tallest = 0;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty())
+            tallest = std::max(tallest, item->sizeHint().height());
+    return {m_minimum, tallest};
 }
 
 void TimeActionGrid::setGeometry(const QRect& rect)

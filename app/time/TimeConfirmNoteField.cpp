@@ -38,8 +38,11 @@ TimeConfirmNoteField::TimeConfirmNoteField(const QString& placeholder, QWidget* 
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_edit->document()->setDocumentMargin(0);
+    // Only the base is set: the text colour keeps following the appearance.
+    QPalette clear;
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(clear);
     m_edit->viewport()->setAutoFillBackground(false);
-    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kNoteInsetX, kNoteInsetY, kNoteInsetX, kNoteInsetY);
     layout->addWidget(m_edit);
