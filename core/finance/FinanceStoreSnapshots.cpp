@@ -259,6 +259,9 @@ void FinanceStore::persistTxSnapshot() const
             return; // a value without a JSON form: the earlier file stays
         }
         paths::writePrivateFile(path, bytes);
+        bytes = {};
+        // The encoded ledger was as large as the rows themselves: give its pages back.
+        releaseFreedMemory();
     });
 }
 
