@@ -270,6 +270,8 @@ void ChatHistoryList::placeRows()
             ++last;
         return std::pair{first, last};
     };
+    // A list read at its end stays at its end while the rows there find their heights.
+    const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
     // Building measures: heights settle in a few rounds at most.
     for (int round = 0; round < 4; ++round) {
         m_shift = 0;
@@ -292,7 +294,9 @@ void ChatHistoryList::placeRows()
             break;
         const int shift = m_shift;
         doItemsLayout();
-        if (shift != 0)
+        if (atEnd)
+            bar->setValue(bar->maximum());
+        else if (shift != 0)
             bar->setValue(bar->value() + shift);
     }
     const auto [keepFirst, keepLast] = rowsAround(3 * height);

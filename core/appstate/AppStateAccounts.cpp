@@ -82,6 +82,10 @@ QCoro::Task<void> AppState::forgetUser(QString username)
 {
     QPointer<AppState> self(this);
     const bool wasCurrent = m_credentials->currentUsername() == username;
+    // Signed out from here on: a request that finds the token gone while it is removed is no
+    // expired session.
+    if (wasCurrent)
+        setHasToken(false);
     co_await m_credentials->removeUser(username);
     removeUserFolder(username);
     forgetUserDefaults(username);

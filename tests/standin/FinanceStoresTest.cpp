@@ -48,6 +48,8 @@ TEST_F(FinanceStoresTest, TheDemoLedgerLoadsNewestFirstAndPaintsFromItsSnapshot)
     ASSERT_TRUE(waitUntil([&] { return store->relayHealthy().has_value(); }));
 
     auto restarted = financeStore();
+    // The ledger's snapshot is read off the GUI thread.
+    ASSERT_TRUE(waitUntil([&] { return !restarted->isRestoringLedger(); }));
     EXPECT_EQ(restarted->transactions(), store->transactions());
     EXPECT_EQ(restarted->accounts(), store->accounts());
     EXPECT_EQ(restarted->cashFlow(), store->cashFlow());

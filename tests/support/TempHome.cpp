@@ -2,6 +2,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace kovalt::test {
@@ -17,6 +18,9 @@ TempHome::TempHome()
     setEnv("XDG_DATA_HOME", dataHome().toUtf8());
     setEnv("XDG_CONFIG_HOME", configHome().toUtf8());
     setEnv("XDG_CACHE_HOME", (m_dir.path() + QStringLiteral("/cache")).toUtf8());
+    // QSettings reads the configuration folder once per process: each home gets its own.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, configHome());
     unsetEnv("K_AGENT_BEARER");
     unsetEnv("BRELLIN_BEARER");
 }

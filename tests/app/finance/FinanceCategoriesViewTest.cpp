@@ -234,6 +234,8 @@ TEST_F(ScriptedCategoriesScreen, TheSpinnerStandsInOnlyForAnEmptyListWhileLoadin
         WAIT_TRUE(!app->finance().state().isLoading, 10000);
         EXPECT_FALSE(spinnerShown(view));
         EXPECT_TRUE(shownByName(view, "categoriesEmpty"));
+        // The screen's own full refresh has ended too: the next one asks again.
+        WAIT_TRUE(client->requestsInFlight() == 0, 10000);
     }
 
     serveCategoryLedger(server, R"([{"id":1,"name":"A"}])");

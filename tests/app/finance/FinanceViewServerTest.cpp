@@ -107,13 +107,19 @@ TEST_F(FinanceViewServerTest, TheRowsScrollWithThePageAndAClickOrTheMenuActsOnTh
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list is as tall as its rows";
     EXPECT_GT(list->height(), 60 * 40);
 
-    // The wheel over the rows scrolls the page.
+    // The wheel over the rows is left to the page, which scrolls (a wheel the list ignores goes on
+    // to its parents; a test's own event would not, so each side is checked apart).
     QScrollBar* page = view.verticalScrollBar();
     ASSERT_GT(page->maximum(), 0);
     const QPoint at = list->viewport()->mapFrom(&view, QPoint(view.width() / 2, view.height() / 2));
     QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_FALSE(wheel.isAccepted()) << "the list keeps the wheel to itself";
+    const QPoint onPage = view.viewport()->mapFrom(&view, QPoint(view.width() / 2, view.height() / 2));
+    QWheelEvent pageWheel(onPage, view.viewport()->mapToGlobal(onPage), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &pageWheel);
     EXPECT_GT(page->value(), 0);
 
     // A click on a row asks for that row's sheet.
