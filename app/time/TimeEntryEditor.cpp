@@ -74,7 +74,6 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_chip);
-        layout->addStretch(1);
     }
     void setSelected(bool selected) { m_chip->setSelected(selected); }
     bool isSelected() const { return m_chip->isSelected(); }
@@ -266,9 +265,10 @@ void TimeEntryEditor::rebuildChips()
     // As many columns of at least 88 as the form's width holds.
     const int room = kWidth - ds::marginSheet.left() - ds::marginSheet.right() - 2 * kFormSectionPadding;
     const int columns = std::max(1, (room + ds::spacingSmall) / (kChipMinWidth + ds::spacingSmall));
+    for (int c = 0; c < columns; ++c)
+        m_chips->setColumnMinimumWidth(c, kChipMinWidth);
     for (std::size_t i = 0; i < chips.size(); ++i) {
         TimeChipButton* chip = chips[i];
-        chip->setMinimumWidth(kChipMinWidth);
         m_chips->addWidget(chip, int(i) / columns, int(i) % columns, Qt::AlignLeft);
         const QVariant id = chip->property("categoryId");
         connect(chip, &QAbstractButton::clicked, m_model, [model = m_model, id] {
