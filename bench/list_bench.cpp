@@ -210,7 +210,6 @@ void ledger(benchmark::State& state)
         return;
     }
     FinanceScreenContext context;
-    context.client = session.client.get();
     double added = 0;
     for (auto _ : state) {
         settle();

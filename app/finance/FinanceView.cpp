@@ -2,6 +2,7 @@
 #include "app/finance/FinanceView.h"
 
 #include "app/finance/CategoryManagementView.h"
+#include "app/finance/FinanceSearchView.h"
 #include "app/finance/TransactionEditSheet.h"
 #include "app/finance/TransactionRow.h"
 #include "app/kit/Buttons.h"
@@ -335,8 +336,8 @@ QWidget* FinanceView::buildToolbar()
     auto* search = DSButton::icon(QStringLiteral("magnifyingglass"), 28, bar);
     search->setToolTip(QStringLiteral("搜索交易"));
     search->setAccessibleName(QStringLiteral("搜索交易"));
-    connect(search, &QAbstractButton::clicked, this,
-            [this] { openPlaceholderSheet(QStringLiteral("magnifyingglass"), QStringLiteral("搜索交易")); });
+    search->setObjectName(QStringLiteral("ledgerSearchButton"));
+    connect(search, &QAbstractButton::clicked, this, &FinanceView::openSearchSheet);
     row->addWidget(search);
     auto* reports = DSButton::icon(QStringLiteral("chart.line.uptrend.xyaxis"), 28, bar);
     reports->setToolTip(QStringLiteral("更多报告"));
@@ -381,6 +382,20 @@ void FinanceView::openPlaceholderSheet(const QString& icon, const QString& title
     buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
     v->addWidget(buttons);
+    sheet->open();
+}
+
+void FinanceView::openSearchSheet()
+{
+    QPointer<FinanceViewModel> model(m_model);
+    auto* sheet = new FinanceSearchView(
+        m_model->store(),
+        [model](const Transaction& tx) {
+            if (model)
+                model->searchPicked(tx);
+        },
+        this, &m_model->clock());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 

@@ -60,6 +60,8 @@ private:
     //! The transaction form for a new entry, a row or a draft.
     void openSheet(const TransactionEditSheetWrapper& request);
     void openRelayTokenSheet();
+    //! The search sheet; a picked row opens its edit sheet shortly after.
+    void openSearchSheet();
     void openCSVSheet();
 
     FinanceViewModel* m_model;

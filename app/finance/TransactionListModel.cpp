@@ -29,6 +29,26 @@ void TransactionListModel::setRows(const std::vector<Transaction>& filtered, con
                 row.account = it->second;
         rows.push_back(std::move(row));
     }
+    replaceRows(std::move(rows));
+}
+
+void TransactionListModel::setResultRows(const std::vector<Transaction>& results,
+                                         const std::vector<FinanceCategory>& categories)
+{
+    std::vector<Row> rows;
+    rows.reserve(results.size());
+    for (const Transaction& tx : results) {
+        const std::optional<FinanceCategory> category =
+            tx.category ? ledger::categoryNamed(categories, *tx.category) : std::nullopt;
+        Row row{tx, TransactionRowModel::result(tx), ledger::categoryColorHex(category)};
+        row.spender = tx.spender.value_or(QStringLiteral("—"));
+        rows.push_back(std::move(row));
+    }
+    replaceRows(std::move(rows));
+}
+
+void TransactionListModel::replaceRows(std::vector<Row> rows)
+{
     if (rows == m_rows)
         return;
     beginResetModel();

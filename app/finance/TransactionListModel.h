@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The rows of the month ledger's list: the first 200 of the filtered month, each with what its row
-// shows (texts, tags, the category's and the account's colour). QtCore only; the list's delegate
-// paints them.
+// The rows of the month ledger's list (the first 200 of the filtered month) or of the search's
+// results, each with what its row shows (texts, tags, the category's and the account's colour).
+// QtCore only; the list's delegate paints them.
 #pragma once
 
 #include "app/finance/TransactionRowModel.h"
@@ -34,6 +34,7 @@ public:
         std::optional<TagSpec> direction;
         std::optional<TagSpec> owner;
         std::optional<TagSpec> nature;
+        QString spender; //!< a search result's spender tag ("—" without a spender)
         bool operator==(const Row&) const = default;
     };
 
@@ -45,12 +46,18 @@ public:
     void setRows(const std::vector<Transaction>& filtered, const std::vector<FinanceCategory>& categories,
                  const std::vector<kovalt::Account>& accounts, const std::optional<QString>& username, const QDate& today);
 
+    //! Every one of `results` (no cap) as a search result row, with the first category of its name.
+    void setResultRows(const std::vector<Transaction>& results, const std::vector<FinanceCategory>& categories);
+
     const Row& row(int index) const { return m_rows[std::size_t(index)]; }
     int rowCount(const QModelIndex& parent = {}) const override;
     //! DisplayRole: the description; AccessibleTextRole: the row read out; TransactionIdRole.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    //! Resets the list unless the rows came out the same.
+    void replaceRows(std::vector<Row> rows);
+
     std::vector<Row> m_rows;
 };
 

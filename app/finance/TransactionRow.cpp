@@ -37,7 +37,7 @@ const TransactionListModel::Row* rowAt(const QModelIndex& index)
 
 int TransactionRow::rowHeight(const TransactionListModel::Row& row, int width, bool first) const
 {
-    return piecesOf(row, width, m_compact).height + (first ? 0 : kDivider);
+    return piecesOf(row, width, m_layout).height + (first ? 0 : kDivider);
 }
 
 QSize TransactionRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -63,7 +63,7 @@ void TransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(rect, DSColor::gray50());
     painter->translate(rect.topLeft());
-    const Pieces pieces = piecesOf(*row, rect.width(), m_compact);
+    const Pieces pieces = piecesOf(*row, rect.width(), m_layout);
     painter->setPen(Qt::NoPen);
     for (const Pieces::Dot& dot : pieces.dots) {
         painter->setBrush(dot.color);
@@ -71,6 +71,8 @@ void TransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option
     }
     for (const Pieces::Pill& pill : pieces.pills)
         paintTagPill(*painter, pill.rect, pill.spec);
+    if (pieces.spender)
+        paintSpenderTag(*painter, pieces.spender->first, pieces.spender->second, true);
     if (pieces.badge) {
         const QRectF b = *pieces.badge;
         painter->fillPath(roundedPath(b, 4), DSColor::indigoSoft());
@@ -108,7 +110,7 @@ bool TransactionRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     if (index.row() > 0)
         rect.setTop(rect.top() + kDivider);
     const QPointF at = QPointF(event->pos()) - rect.topLeft();
-    for (const Pieces::Text& text : piecesOf(*row, rect.width(), m_compact).texts) {
+    for (const Pieces::Text& text : piecesOf(*row, rect.width(), m_layout).texts) {
         if (!text.full.isEmpty() && text.rect.contains(at)) {
             QToolTip::showText(event->globalPos(), plainToolTip(text.full), view);
             return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/finance/TransactionListModel.h"
+#include "app/finance/TransactionRowLayout.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -15,15 +16,17 @@ class QMenu;
 
 namespace kovalt {
 
-//! Paints one transaction: date, descriptions, category, account, owner and direction, amounts;
-//! rows after the first carry the divider above them; the row under the pointer is tinted.
+//! Paints one transaction: in the ledger its date, descriptions, category, account, owner and
+//! direction and amounts; as a search result its title, amounts, date, category and spender. Rows
+//! after the first carry the divider above them; the row under the pointer is tinted.
 class TransactionRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit TransactionRow(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
-    void setCompact(bool compact) { m_compact = compact; }
-    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact) { m_layout = compact ? txrow::Layout::compact : txrow::Layout::regular; }
+    bool isCompact() const { return m_layout == txrow::Layout::compact; }
+    void setLayout(txrow::Layout layout) { m_layout = layout; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -35,7 +38,7 @@ public:
     int rowHeight(const TransactionListModel::Row& row, int width, bool first) const;
 
 private:
-    bool m_compact = false;
+    txrow::Layout m_layout = txrow::Layout::regular;
 };
 
 //! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit

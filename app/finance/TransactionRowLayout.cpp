@@ -32,6 +32,7 @@ constexpr int kAccountWidth = 100;
 constexpr int kOwnerWidth = 100;
 constexpr int kAmountWidth = 120;
 constexpr int kCompactLineGap = 6;
+constexpr int kPadResultH = 16; // the search sheet's inset
 
 int lineHeight(const QFont& font)
 {
@@ -241,11 +242,73 @@ Pieces compactPieces(const TransactionListModel::Row& r, double width)
     return out;
 }
 
+//! Line 1: the title (up to two lines) and the amounts; line 2: the date as stored, the category
+//! and, at the end, the spender tag.
+Pieces resultPieces(const TransactionListModel::Row& r, double width)
+{
+    const TransactionRowModel& m = r.texts;
+    Pieces out;
+    const QFont titleFont = Fonts::ui(ds::fontCallout);
+    const QFont mainFont = Fonts::figures(ds::fontBody, QFont::DemiBold);
+    const QFont secondFont = Fonts::figures(ds::fontCaption2);
+    const QFont dateFont = Fonts::figures(ds::fontCaption);
+    const QFont smallFont = Fonts::ui(ds::fontCaption);
+    const double left = kPadResultH;
+    const double right = std::max(left, width - kPadResultH);
+    double y = kPadVRegular;
+
+    const double rightWidth = std::max(textWidth(mainFont, m.mainAmount), m.secondAmount ? textWidth(secondFont, *m.secondAmount) : 0);
+    const double titleWidth = std::max(0.0, right - left - ds::spacing - rightWidth);
+    const QFontMetrics title(titleFont);
+    const QRect wrapped = title.boundingRect(QRect(0, 0, int(titleWidth), 2 * title.lineSpacing()),
+                                            Qt::TextWordWrap, m.primaryDesc);
+    const int titleHeight = std::clamp(wrapped.height(), title.height(), 2 * title.lineSpacing());
+    // The amount sits on the title's first baseline.
+    const double amountTop = y + title.ascent() - QFontMetrics(mainFont).ascent();
+    const int rightHeight = int(amountTop - y) + lineHeight(mainFont) + (m.secondAmount ? ds::spacingHairline + lineHeight(secondFont) : 0);
+    out.texts.push_back({QRectF(left, y, titleWidth, titleHeight), m.primaryDesc, QString(), titleFont, DSColor::gray900(),
+                         Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
+    const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
+    out.texts.push_back({QRectF(right - rightWidth, amountTop, rightWidth, lineHeight(mainFont)), m.mainAmount, QString(),
+                         mainFont, amountColor, Qt::AlignRight | Qt::AlignVCenter});
+    if (m.secondAmount)
+        out.texts.push_back({QRectF(right - rightWidth, amountTop + lineHeight(mainFont) + ds::spacingHairline, rightWidth,
+                                    lineHeight(secondFont)),
+                             *m.secondAmount, QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
+    y += std::max(titleHeight, rightHeight) + kCompactLineGap;
+
+    const QSize tag = spenderTagSize(r.spender, true);
+    const int line2 = std::max({lineHeight(dateFont), lineHeight(smallFont), tag.height()});
+    const double mid = y + line2 / 2.0;
+    double x = left;
+    const int dateWidth = std::min<int>(textWidth(dateFont, m.displayDate), int(right - left) / 2);
+    out.texts.push_back(oneLine(m.displayDate, dateFont, DSColor::gray500(), QRectF(x, y, dateWidth + 1, line2)));
+    x += dateWidth + ds::spacingCompact;
+    out.dots.push_back({QRectF(x, mid - 1.5, 3, 3), DSColor::gray300()});
+    x += 3 + ds::spacingCompact;
+    out.dots.push_back({QRectF(x, mid - 3.5, 7, 7), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
+    x += 7 + ds::spacingTight;
+    const double tagLeft = right - tag.width();
+    out.spender = std::pair{QRectF(tagLeft, mid - tag.height() / 2.0, tag.width(), tag.height()), r.spender};
+    out.texts.push_back(oneLine(m.categoryBreadcrumb, smallFont, DSColor::gray700(),
+                                QRectF(x, y, std::max(0.0, tagLeft - ds::spacingSmall - x), line2)));
+    out.height = int(y + line2 + kPadVRegular);
+    return out;
+}
+
 } // namespace
 
-Pieces piecesOf(const TransactionListModel::Row& row, double width, bool compact)
+Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout)
 {
-    return compact ? compactPieces(row, width) : regularPieces(row, width);
+    switch (layout) {
+    case Layout::compact:
+        return compactPieces(row, width);
+    case Layout::result:
+        return resultPieces(row, width);
+    case Layout::regular:
+        break;
+    }
+    return regularPieces(row, width);
 }
 
 } // namespace kovalt::txrow

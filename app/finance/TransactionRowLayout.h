@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where each piece of a painted ledger row goes, in the one-line regular or the three-line compact
-// layout: worked out once per row for its height, its painting and its tooltips.
+// Where each piece of a painted row goes, in the ledger's one-line regular or three-line compact
+// layout or as a two-line search result: worked out once per row for its height, its painting and
+// its tooltips.
 #pragma once
 
 #include "app/finance/TransactionListModel.h"
@@ -10,9 +11,12 @@
 #include <QRectF>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kovalt::txrow {
+
+enum class Layout { regular, compact, result };
 
 //! What one row paints, placed: built once for its height, its painting and its tooltips.
 struct Pieces {
@@ -36,13 +40,15 @@ struct Pieces {
     std::vector<Text> texts;
     std::vector<Dot> dots;
     std::vector<Pill> pills;
+    //! A result row's spender tag: its place and name.
+    std::optional<std::pair<QRectF, QString>> spender;
     std::optional<QRectF> badge;
     QString badgeCount;
     int height = 0;
 };
 
 //! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider.
-Pieces piecesOf(const TransactionListModel::Row& row, double width, bool compact);
+Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout);
 
 int textWidth(const QFont& font, const QString& text);
 //! The items badge: its "≡" glyph and its count.

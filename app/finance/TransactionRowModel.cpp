@@ -2,6 +2,7 @@
 #include "app/finance/TransactionRowModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
+#include "app/kit/TagsModel.h"
 #include "app/kit/ViewModifiers.h"
 
 namespace kovalt {
@@ -45,6 +46,19 @@ TransactionRowModel TransactionRowModel::make(const Transaction& tx, const std::
         m.secondAmount = DSFormat::amount(*tx.amount_aud, QStringLiteral("AUD"));
     if (tx.items_count && *tx.items_count >= 1)
         m.itemsBadge = tx.items_count;
+    return m;
+}
+
+TransactionRowModel TransactionRowModel::result(const Transaction& tx)
+{
+    TransactionRowModel m;
+    m.primaryDesc = nonEmpty(tx.desc_cn) ? *tx.desc_cn : tx.desc.value_or(QStringLiteral("—"));
+    m.categoryBreadcrumb = tx.category.value_or(QStringLiteral("未分类"));
+    m.displayDate = tx.date;
+    m.mainAmount = DSFormat::amount(tx.amount, tx.currency);
+    m.isIncome = amountUsesIncomeColor(tx.amount, true);
+    if (tx.amount_aud && tx.currency != QStringLiteral("AUD"))
+        m.secondAmount = DSFormat::amount(*tx.amount_aud, QStringLiteral("AUD"));
     return m;
 }
 

@@ -26,6 +26,10 @@ struct TransactionRowModel {
     //! `category` is the record whose name equals the row's category; `today` is the device's day.
     static TransactionRowModel make(const Transaction& tx, const std::optional<FinanceCategory>& category,
                                     const QDate& today);
+    //! The texts of a search result: the title falls back to `description` even when it is empty,
+    //! the date shows as stored, a negative amount is drawn in the income colour and the AUD line
+    //! comes from `amount_aud` alone.
+    static TransactionRowModel result(const Transaction& tx);
     bool operator==(const TransactionRowModel&) const = default;
 };
 

@@ -86,6 +86,23 @@ void paintTagPill(QPainter& painter, const QRectF& rect, const TagSpec& spec)
     painter.restore();
 }
 
+QSize spenderTagSize(const QString& name, bool compact)
+{
+    return paddedText(Fonts::ui(compact ? 10 : 11, QFont::DemiBold), name, compact ? 6 : 8, compact ? 2 : 3);
+}
+
+void paintSpenderTag(QPainter& painter, const QRectF& rect, const QString& name, bool compact)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = DSColor::spender(name)();
+    painter.fillPath(capsulePath(rect), withAlpha(color, 0.12));
+    painter.setFont(Fonts::ui(compact ? 10 : 11, QFont::DemiBold));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, name);
+    painter.restore();
+}
+
 TagPill::TagPill(std::optional<TagSpec> spec, QWidget* parent)
     : QWidget(parent)
 {
@@ -128,18 +145,13 @@ SpenderTag::SpenderTag(const QString& name, bool compact, QWidget* parent)
 
 QSize SpenderTag::sizeHint() const
 {
-    return paddedText(Fonts::ui(m_compact ? 10 : 11, QFont::DemiBold), m_name, m_compact ? 6 : 8, m_compact ? 2 : 3);
+    return spenderTagSize(m_name, m_compact);
 }
 
 void SpenderTag::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = DSColor::spender(m_name)();
-    p.fillPath(capsulePath(rect()), withAlpha(color, 0.12));
-    p.setFont(Fonts::ui(m_compact ? 10 : 11, QFont::DemiBold));
-    p.setPen(color);
-    p.drawText(rect(), Qt::AlignCenter, m_name);
+    paintSpenderTag(p, QRectF(rect()), m_name, m_compact);
 }
 
 CategoryChip::CategoryChip(const QString& name, const QColor& color, bool selected, Size size, QWidget* parent)

@@ -21,6 +21,9 @@ std::pair<QColor, QColor> tagColors(TagTone tone);
 //! The size of a pill showing `spec`, and the pill itself painted into `rect` (for painted rows).
 QSize tagPillSize(const TagSpec& spec);
 void paintTagPill(QPainter& painter, const QRectF& rect, const TagSpec& spec);
+//! The size of a spender tag showing `name`, and the tag painted into `rect` (for painted rows).
+QSize spenderTagSize(const QString& name, bool compact);
+void paintSpenderTag(QPainter& painter, const QRectF& rect, const QString& name, bool compact);
 
 //! The shared pill: 11 px semibold label, padding 7 × 2.5, on a capsule. Hidden (no space) without a spec.
 class TagPill : public QWidget {

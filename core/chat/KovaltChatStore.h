@@ -249,6 +249,9 @@ private:
     std::int64_t m_financeActivityChanged = 0;
     std::int64_t m_bodyActivityChanged = 0;
     QSet<QString> m_inFlightTerminal;
+    //! Counts pending-list loads: only the last one started lands, so an older answer that
+    //! arrives late never puts back a list without the newest cards.
+    quint64 m_aggregatedLoads = 0;
     QString m_sessionId;
     std::shared_ptr<SessionRowQueue> m_rows;
     std::shared_ptr<int> m_work = std::make_shared<int>(0);

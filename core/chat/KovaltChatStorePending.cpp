@@ -261,8 +261,10 @@ QCoro::Task<void> KovaltChatStore::refreshAggregated()
     const std::optional<QString> anyDomain;
     auto request = m_client->listPending(status, anyDomain);
     const QPointer<QObject> self(this);
-    // Another account's list never lands in this account's snapshot.
-    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self, [this] { return mayRequest(); });
+    const quint64 load = ++m_aggregatedLoads;
+    // Another account's list never lands in this account's snapshot, nor an older load's.
+    const StillCurrent stillCurrent = [this, load] { return mayRequest() && load == m_aggregatedLoads; };
+    Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self, stillCurrent);
     // A failed listing keeps the list as it is.
     if (!listed)
         co_return;

@@ -104,7 +104,8 @@ TEST_F(ChatPageStandin, ATypedLunchRunsThroughTheTurnToACardThatThePillLeadsTo)
         return open < 2 ? QStringLiteral("待确认") : QStringLiteral("待确认 ") + QString::number(open);
     };
     // Both items: the pending list may still be on its way after the turn ends.
-    WAIT_TRUE(store.aggregatedPending().size() == 2 && presence->currentLook().label == waiting(), 10000);
+    WAIT_TRUE(store.aggregatedPending().size() == 2 && presence->currentLook().label == waiting(), 10000)
+        << store.aggregatedPending().size() << " open, pill " << presence->currentLook().label.toStdString();
     EXPECT_EQ(waiting(), QStringLiteral("待确认 2"));
     WAIT_TRUE(!store.hasBackgroundWork(), 10000);
     if (pillLabels.back() != presence->currentLook().label)

@@ -31,7 +31,7 @@ TEST(ToolTipText, ALedgerRowShowsItsCutDescriptionAsWritten)
         list.show();
         const int width = list.viewport()->width();
         std::optional<QPointF> at;
-        for (const txrow::Pieces::Text& text : txrow::piecesOf(model.row(0), width, false).texts)
+        for (const txrow::Pieces::Text& text : txrow::piecesOf(model.row(0), width, txrow::Layout::regular).texts)
             if (text.full == description)
                 at = text.rect.center();
         ASSERT_TRUE(at) << "the description is cut at " << width << " px and keeps its full text";

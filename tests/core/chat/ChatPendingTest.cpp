@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/core/chat/ChatStoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QFile>
 
@@ -200,6 +201,27 @@ TEST_F(ChatPendingTest, TheListFollowsTheBackendButKeepsItemsInFlightOut)
 
     auto next = makeStore(*agent, true, QStringLiteral("S2"));
     EXPECT_EQ(listed(*next), (std::vector<QString>{"p9", "p1"})) << "a replaying store starts from the snapshot";
+}
+
+TEST_F(ChatPendingTest, AnOlderListThatAnswersLastIsNotShown)
+{
+    const auto listOf = [](std::initializer_list<const char*> ids) {
+        Json items = Json::array();
+        for (const char* id : ids)
+            items.push_back(pendingJson(id, "finance", Json::object()));
+        return FakeReply::json(QByteArray::fromStdString(items.dump()));
+    };
+    auto store = storeWithCards();
+    Gate gate;
+    server.on("GET", "/pending", gate.hold(listOf({"p1"})));
+    auto older = store->refreshAggregated();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 1 && server.requests().back().path == "/pending"; }));
+    server.on("GET", "/pending", listOf({"p2", "p1"}));
+    await(store->refreshAggregated());
+    EXPECT_EQ(listed(*store), (std::vector<QString>{"p2", "p1"}));
+    gate.open();
+    await(std::move(older));
+    EXPECT_EQ(listed(*store), (std::vector<QString>{"p2", "p1"})) << "the list started first answered last";
 }
 
 TEST_F(ChatPendingTest, ProposedDeletionsGoOnlyToTheBackendsOwnPaths)
