@@ -34,6 +34,8 @@ QString rawValue(OrganID organ);
 //! Exact, case-sensitive match of one of the six raw values.
 std::optional<OrganID> organFromRaw(const QString& raw);
 QString title(OrganID organ);
+//! What an organ's page says until its screens exist.
+QString placeholderMessage(OrganID organ);
 QString emoji(OrganID organ);
 //! A new list on every call, in sidebar order.
 std::vector<OrganSubScreen> subScreens(OrganID organ);

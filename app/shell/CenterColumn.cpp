@@ -6,6 +6,7 @@
 #include "app/kit/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
 #include "app/shell/HomeView.h"
+#include "app/time/TimeView.h"
 #include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
@@ -32,20 +33,6 @@ protected:
         painter.fillRect(QRect(0, height() - 1, width(), 1), DSColor::gray200());
     }
 };
-
-//! What an organ page says until its screens exist.
-QString placeholderMessage(OrganID organ)
-{
-    switch (organ) {
-    case OrganID::Finance: return QStringLiteral("账户 / 流水 / 预算 —— 财务器官待开发。");
-    case OrganID::Time: return QStringLiteral("日 / 周 / 月 看板 —— 时间器官待开发。");
-    case OrganID::Reports: return QStringLiteral("日报 / 邮报 / DDL —— 日常器官待开发。");
-    case OrganID::Zevazad: return QStringLiteral("课程 / deadline / 公告 —— 墨大器官待开发。");
-    case OrganID::Health: return QStringLiteral("身体数据 / 饮食 / 健身 —— 身体器官待开发。");
-    case OrganID::Servers: return QStringLiteral("服务器状态 —— 服务器器官待开发。");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -97,15 +84,24 @@ void CenterColumn::followSessions()
 
 void CenterColumn::onSessionsChanged()
 {
-    auto* finance = qobject_cast<FinanceSubScreenView*>(m_other);
-    if (!finance || m_chat == &m_model.appState().sessions().activeStore())
+    if (m_chat == &m_model.appState().sessions().activeStore())
         return;
-    // The page holds the store it was made with; a new one needs a new page.
-    const QString sub = finance->sub();
-    m_pages->removeWidget(finance);
-    finance->hide();
-    finance->deleteLater();
-    m_other = organContent(OrganID::Finance, sub);
+    // The finance and time pages hold the store they were made with; a new one needs a new page.
+    OrganID organ = OrganID::Finance;
+    QString sub;
+    if (auto* finance = qobject_cast<FinanceSubScreenView*>(m_other)) {
+        organ = OrganID::Finance;
+        sub = finance->sub();
+    } else if (auto* time = qobject_cast<TimeView*>(m_other)) {
+        organ = OrganID::Time;
+        sub = time->sub();
+    } else {
+        return;
+    }
+    m_pages->removeWidget(m_other);
+    m_other->hide();
+    m_other->deleteLater();
+    m_other = organContent(organ, sub);
     m_pages->addWidget(m_other);
     m_pages->setCurrentWidget(m_other);
 }
@@ -134,6 +130,14 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
         finance->setProperty("organ", rawValue(organ));
         return finance;
     }
+    if (organ == OrganID::Time) {
+        // The active session's chat: its time counter reloads the calendar pages.
+        KovaltChatStore* chat = &m_model.appState().sessions().activeStore();
+        m_chat = chat;
+        auto* time = new TimeView(m_model.appState(), sub, TimeScreenContext{&m_clock, chat});
+        time->setProperty("organ", rawValue(organ));
+        return time;
+    }
     const std::vector<OrganSubScreen> list = subScreens(organ);
     QString icon = list.empty() ? QStringLiteral("square.grid.2x2") : list.front().systemImage;
     const QString key = subScreenLookupKey(sub);
@@ -156,6 +160,11 @@ void CenterColumn::showRoute()
     if (auto* finance = qobject_cast<FinanceSubScreenView*>(m_other);
         finance && next.kind == KovaltRoute::Kind::Organ && next.organ == OrganID::Finance) {
         finance->setSub(next.sub);
+        return;
+    }
+    if (auto* time = qobject_cast<TimeView*>(m_other);
+        time && next.kind == KovaltRoute::Kind::Organ && next.organ == OrganID::Time) {
+        time->setSub(next.sub);
         return;
     }
     if (m_other) {

@@ -30,7 +30,7 @@ private:
     QWidget* organContent(OrganID organ, const QString& sub);
     //! Follows the sessions store the application state holds now.
     void followSessions();
-    //! The active chat store changed: a finance page is built again around the new one.
+    //! The active chat store changed: a finance or time page is built again around the new one.
     void onSessionsChanged();
 
     RootViewModel& m_model;
@@ -40,7 +40,7 @@ private:
     QScrollArea* m_homeScroll;
     HomeView* m_home;
     QWidget* m_other = nullptr;
-    //! The chat store the finance page was built with.
+    //! The chat store the finance or time page was built with.
     QPointer<KovaltChatStore> m_chat;
 };
 

@@ -2,6 +2,7 @@
 #include "app/time/TimePendingReviewCore.h"
 
 #include "app/time/TimeCaptureHealth.h"
+#include "core/records/TimeDomainModels.h"
 #include "core/time/TimePendingConfirmationRules.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "app/time/TimePendingReviewGroupItem.h"
 
 #include "app/time/TimePendingReviewCore.h"
+#include "core/records/TimeDomainModels.h"
 
 #include <algorithm>
 #include <limits>

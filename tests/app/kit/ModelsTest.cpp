@@ -4,6 +4,7 @@
 #include "app/kit/CsvExport.h"
 #include "app/kit/EditorModels.h"
 #include "app/kit/charts/ChartScale.h"
+#include "tests/support/DeviceZone.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"
 
@@ -14,36 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include <sys/stat.h>
 
 namespace kovalt {
 namespace {
 
-// Pins the device zone for one test (the test main runs in UTC).
-class DeviceZone {
-public:
-    explicit DeviceZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_old = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~DeviceZone()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+using test::DeviceZone;
 
 TEST(AnalysisDates, WeeksStartOnMondayAndMonthsOnTheFirst)
 {

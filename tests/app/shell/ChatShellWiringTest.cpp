@@ -9,6 +9,7 @@
 #include "app/shell/CenterColumn.h"
 #include "app/shell/KovaltRootView.h"
 #include "app/shell/RightDashboard.h"
+#include "app/time/TimeView.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/chat/ChatSessionsFixture.h"
 #include "tests/support/Wait.h"
@@ -90,6 +91,28 @@ TEST_F(ChatShellWiring, TheFinanceInboxWorksOnTheActiveChatStoreAndIsRebuiltForA
     EXPECT_TRUE(qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage()));
     // The old page and the old user's store go away; nothing of them is touched afterwards.
     WAIT_TRUE(!before, 2000);
+    ASSERT_TRUE(waitUntil([&] { return client->requestsInFlight() == 0; }));
+}
+
+TEST_F(ChatShellWiring, TheTimeOrganFollowsItsSubPageAndIsRebuiltForAnotherChatStore)
+{
+    root->model().setRoute(KovaltRoute::organRoute(OrganID::Time, QStringLiteral("week")));
+    auto* time = qobject_cast<TimeView*>(root->centerColumn()->currentPage());
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->property("organ").toString(), QStringLiteral("time"));
+    EXPECT_EQ(time->shownPage(), TimePage::week);
+
+    // Another sub-page of the organ is routed through the same router.
+    root->model().setRoute(KovaltRoute::organRoute(OrganID::Time, QStringLiteral("categories")));
+    EXPECT_EQ(root->centerColumn()->currentPage(), time);
+    EXPECT_EQ(time->shownPage(), TimePage::categories);
+
+    sessions().create(ChatModel::sonnet);
+    auto* rebuilt = qobject_cast<TimeView*>(root->centerColumn()->currentPage());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, time) << "a new organ content around the new store";
+    EXPECT_EQ(rebuilt->sub(), QStringLiteral("categories"));
+    EXPECT_EQ(rebuilt->shownPage(), TimePage::categories);
     ASSERT_TRUE(waitUntil([&] { return client->requestsInFlight() == 0; }));
 }
 

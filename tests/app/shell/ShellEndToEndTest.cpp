@@ -2,6 +2,7 @@
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
 #include "app/finance/FinanceSubScreenView.h"
+#include "app/time/TimeView.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
@@ -359,6 +360,9 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
         if (organ == OrganID::Finance) {
             EXPECT_TRUE(qobject_cast<FinanceSubScreenView*>(page));
         } else {
+            if (organ == OrganID::Time) {
+                EXPECT_TRUE(qobject_cast<TimeView*>(page)) << "the day page shows the organ's empty state";
+            }
             auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
             ASSERT_TRUE(placeholder);
             EXPECT_EQ(placeholder->text(), title(organ));

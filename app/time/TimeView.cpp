@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "app/time/TimeView.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Organ.h"
+#include "app/time/TimeCategoriesView.h"
+
+namespace kovalt {
+namespace {
+
+//! The organ's empty state, for a page that is not built yet.
+QWidget* timePageNotBuiltYet(TimePage page)
+{
+    const QString key = rawValue(page);
+    QString icon = QStringLiteral("clock");
+    for (const OrganSubScreen& entry : subScreens(OrganID::Time)) {
+        if (entry.id == key)
+            icon = entry.systemImage;
+    }
+    auto* placeholder = new OrganPlaceholder(icon, title(OrganID::Time), placeholderMessage(OrganID::Time));
+    placeholder->setProperty("sub", key);
+    return placeholder;
+}
+
+} // namespace
+
+QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContext& context)
+{
+    switch (page) {
+    case TimePage::categories: return new TimeCategoriesView(app, context);
+    // The other pages plug in here as they are built, one line each.
+    case TimePage::day: return timePageNotBuiltYet(page);
+    case TimePage::week: return timePageNotBuiltYet(page);
+    case TimePage::month: return timePageNotBuiltYet(page);
+    case TimePage::analysis: return timePageNotBuiltYet(page);
+    case TimePage::portrait: return timePageNotBuiltYet(page);
+    case TimePage::confirm: return timePageNotBuiltYet(page);
+    }
+    return timePageNotBuiltYet(page);
+}
+
+TimeView::TimeView(AppState& app, const QString& sub, TimeScreenContext context, QWidget* parent)
+    : QStackedWidget(parent), m_app(app), m_context(context), m_sub(sub), m_shown(timePageFor(sub))
+{
+    setObjectName(QStringLiteral("timeView"));
+    QWidget* page = makePage(m_shown, m_app, m_context);
+    addWidget(page);
+    setCurrentWidget(page);
+}
+
+void TimeView::setSub(const QString& sub)
+{
+    m_sub = sub;
+    const TimePage next = timePageFor(sub);
+    if (next == m_shown && currentWidget())
+        return;
+    m_shown = next;
+    QWidget* old = currentWidget();
+    QWidget* page = makePage(next, m_app, m_context);
+    addWidget(page);
+    setCurrentWidget(page);
+    if (old) {
+        removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+} // namespace kovalt

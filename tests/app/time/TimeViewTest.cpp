@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The time organ's router: which page a sub-page name shows, and when a page is built afresh.
+// Each page that lands turns its row below from the organ's empty state into its own screen.
+#include "app/time/TimeCategoriesView.h"
+#include "app/time/TimeView.h"
+#include "tests/app/time/TimeShellFixture.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace kovalt::test {
+namespace {
+
+class TimeRouter : public TimeShellFakeTest {
+protected:
+    std::unique_ptr<TimeView> router(const QString& sub)
+    {
+        return std::make_unique<TimeView>(*app, sub, TimeScreenContext{&clock, nullptr});
+    }
+};
+
+//! What a page is: its own screen, or the organ's empty state standing in for it.
+QString pageKind(QWidget* page)
+{
+    if (qobject_cast<TimeCategoriesView*>(page))
+        return QStringLiteral("TimeCategoriesView");
+    auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
+    if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
+        return QStringLiteral("empty:") + page->property("sub").toString();
+    return QStringLiteral("unknown");
+}
+
+TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
+{
+    struct Case {
+        const char* name;
+        QString sub;
+        TimePage page;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"day", QStringLiteral("day"), TimePage::day, "empty:day"},
+        {"empty name", QString(), TimePage::day, "empty:day"},
+        {"capitalised", QStringLiteral("Week"), TimePage::day, "empty:day"},
+        {"leading blank", QStringLiteral(" week"), TimePage::day, "empty:day"},
+        {"unknown name", QStringLiteral("overview"), TimePage::day, "empty:day"},
+        {"week", QStringLiteral("week"), TimePage::week, "empty:week"},
+        {"month", QStringLiteral("month"), TimePage::month, "empty:month"},
+        {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
+        {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
+        {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
+        {"confirm", QStringLiteral("confirm"), TimePage::confirm, "empty:confirm"},
+    };
+    for (const Case& c : cases) {
+        auto view = router(c.sub);
+        EXPECT_EQ(view->shownPage(), c.page) << c.name;
+        EXPECT_EQ(view->count(), 1) << c.name << ": the page alone, nothing around it";
+        EXPECT_EQ(pageKind(view->page()), QString::fromLatin1(c.kind)) << c.name;
+    }
+}
+
+TEST_F(TimeRouter, ANameForTheShownPageKeepsItAndAnyOtherBuildsAfresh)
+{
+    auto view = router(QStringLiteral("day"));
+    QPointer<QWidget> day = view->page();
+    view->setSub(QString());
+    EXPECT_EQ(view->page(), day.data()) << "the same page, with its state";
+    EXPECT_EQ(view->sub(), QString());
+
+    view->setSub(QStringLiteral("week"));
+    QPointer<QWidget> week = view->page();
+    EXPECT_NE(week.data(), day.data());
+    view->setSub(QStringLiteral("month"));
+    EXPECT_EQ(view->shownPage(), TimePage::month);
+    view->setSub(QStringLiteral("week"));
+    EXPECT_EQ(view->shownPage(), TimePage::week);
+    EXPECT_NE(view->page(), week.data()) << "the week page starts again on the current week";
+    EXPECT_EQ(view->count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(week) << "the page left is discarded";
+    EXPECT_FALSE(day);
+
+    view->setSub(QStringLiteral("categories"));
+    QPointer<QWidget> categories = view->page();
+    view->setSub(QStringLiteral("categories"));
+    EXPECT_EQ(view->page(), categories.data());
+}
+
+} // namespace
+} // namespace kovalt::test
