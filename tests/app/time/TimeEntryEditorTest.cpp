@@ -4,6 +4,7 @@
 // and the clock are Melbourne's.
 #include "app/kit/AdaptiveHMPicker.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
 #include "app/time/TimeEntryEditor.h"
 #include "core/time/TimeStore.h"
