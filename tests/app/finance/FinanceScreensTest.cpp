@@ -323,6 +323,10 @@ TEST_F(FinanceScreensTest, AFinanceCardConfirmedInTheChatReloadsLedgerAndOvervie
     PendingCreate create{QStringLiteral("finance"), payload, std::nullopt, std::nullopt};
     const PendingItem item = await(client->createPending(create));
     await(chat.refreshAggregated());
+    // The list load that lands may be one the store started itself just after.
+    WAIT_TRUE(std::any_of(chat.aggregatedPending().begin(), chat.aggregatedPending().end(),
+                          [&](const PendingItem& p) { return p.id == item.id; }),
+              10000);
     chat.confirm(item.id);
     WAIT_EQ(ledger.model().displayMonthTx().size(), rows + 1, 10000);
     WAIT_TRUE(app->finance().cashFlow() && app->finance().cashFlow()->outflow > outflow, 10000);

@@ -128,6 +128,8 @@ TEST_F(ChatShellWiring, ChatProposalsRaiseTheDashboardsRefreshSignals)
     server.on("GET", "/pending", FakeReply::json("[" + item + "]"));
     KovaltChatStore& chat = sessions().activeStore();
     await(chat.refreshAggregated());
+    // A list load the store started itself after this one is the one that lands.
+    WAIT_TRUE(chat.aggregatedPending().size() == 1, 5000);
     EXPECT_EQ(model.financeRefreshSignal(), finance + 1);
     EXPECT_EQ(model.timeRefreshSignal(), time + 1);
 
@@ -168,6 +170,7 @@ TEST_F(ChatShellWiring, AConfirmedTimeProposalRereadsTheRunningEntry)
     server.on("GET", "/pending", FakeReply::json("[" + item + "]"));
     KovaltChatStore& chat = sessions().activeStore();
     await(chat.refreshAggregated());
+    WAIT_TRUE(chat.aggregatedPending().size() == 1, 5000);
     const auto currentReads = [&] {
         const std::vector<ReceivedRequest> seen = server.requests();
         return std::count_if(seen.begin(), seen.end(), [](const ReceivedRequest& r) { return r.path == "/time/current"; });
