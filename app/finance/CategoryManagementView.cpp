@@ -184,14 +184,7 @@ CategoryManagementView::CategoryManagementView(FinanceStore& store, QWidget* par
     setObjectName(QStringLiteral("categoryManagementView"));
     setWindowModality(Qt::WindowModal);
     applySheetFrame(this, QSize(520, 640));
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -197,14 +197,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     , m_reconcileFactory(std::move(reconcileFactory))
 {
     // The window background behind the whole view, whichever host shows it.
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -24,18 +24,6 @@
 namespace kovalt {
 namespace {
 
-void paintWindowBackground(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    const auto apply = [widget] {
-        QPalette p = widget->palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        widget->setPalette(p);
-    };
-    apply();
-    QObject::connect(&Theme::shared(), &Theme::changed, widget, apply);
-}
-
 //! A grouped-form section: rounded control-background panel.
 class SectionPanel : public QWidget {
 public:
@@ -103,7 +91,7 @@ FormSheet::FormSheet(const QString& title, const QString& confirmLabel, QSize re
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     m_compact = applySheetFrame(this, regular);
-    paintWindowBackground(this);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

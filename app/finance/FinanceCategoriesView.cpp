@@ -44,14 +44,7 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
     : QWidget(parent), m_model(new FinanceCategoriesModel(store, this))
 {
     setObjectName(QStringLiteral("financeCategoriesView"));
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -225,14 +225,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     setWindowTitle(m_options.title);
     setWindowModality(Qt::WindowModal);
     m_compact = applySheetFrame(this, QSize(580, 760));
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

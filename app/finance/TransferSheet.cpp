@@ -142,14 +142,7 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     setWindowTitle(QStringLiteral("转账"));
     setWindowModality(Qt::WindowModal);
     m_compact = applySheetFrame(this, QSize(400, 580));
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -107,15 +107,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     setWindowTitle(m_model.title());
     setWindowModality(Qt::WindowModal);
     setFixedSize(420, 500);
-    setAutoFillBackground(true);
-    QPalette bg = palette();
-    bg.setColor(QPalette::Window, SystemColor::windowBackground());
-    setPalette(bg);
-    connect(&Theme::shared(), &Theme::changed, this, [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    });
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -258,4 +258,16 @@ QPalette Theme::palette(Appearance a)
     return p;
 }
 
+void fillWithWindowBackground(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    const auto apply = [widget] {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, SystemColor::windowBackground());
+        widget->setPalette(p);
+    };
+    apply();
+    QObject::connect(&Theme::shared(), &Theme::changed, widget, apply);
+}
+
 } // namespace kovalt

@@ -18,6 +18,7 @@
 class QDBusConnection;
 class QDBusMessage;
 class QPainter;
+class QWidget;
 class QRectF;
 
 namespace kovalt {
@@ -193,5 +194,9 @@ private:
     bool m_installed = false;
     bool m_applying = false;
 };
+
+//! `widget` fills its background with the window colour of the current appearance, and follows
+//! a change of appearance.
+void fillWithWindowBackground(QWidget* widget);
 
 } // namespace kovalt

@@ -13,17 +13,6 @@
 
 namespace kovalt {
 
-namespace {
-
-void paintSheetBackground(QWidget* sheet)
-{
-    QPalette p = sheet->palette();
-    p.setColor(QPalette::Window, SystemColor::windowBackground());
-    sheet->setPalette(p);
-}
-
-} // namespace
-
 OffscreenLabelSheet::OffscreenLabelSheet(const TimeEntry& entry, QWidget* parent)
     : QDialog(parent), m_field(new QLineEdit)
 {
@@ -31,9 +20,7 @@ OffscreenLabelSheet::OffscreenLabelSheet(const TimeEntry& entry, QWidget* parent
     setWindowTitle(QStringLiteral("贴标签"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    setAutoFillBackground(true);
-    paintSheetBackground(this);
-    connect(&Theme::shared(), &Theme::changed, this, [this] { paintSheetBackground(this); });
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -118,14 +118,7 @@ QWidget* TimeCategoriesView::buildContent()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(true);
-    const auto background = [scroll] {
-        QPalette p = scroll->palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        scroll->setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, scroll, background);
+    fillWithWindowBackground(scroll);
     scroll->viewport()->setAutoFillBackground(false);
 
     // The column is at most 620 wide and centred in what the window gives.

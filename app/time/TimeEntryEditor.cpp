@@ -107,14 +107,7 @@ TimeEntryEditor::TimeEntryEditor(TimeStore& store, TimeEditorMode mode, std::fun
     setWindowModality(Qt::WindowModal);
     // The desktop always has the room of the regular form.
     setFixedSize(kWidth, kHeight);
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, SystemColor::windowBackground());
-        setPalette(p);
-    };
-    background();
-    connect(&Theme::shared(), &Theme::changed, this, background);
+    fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
