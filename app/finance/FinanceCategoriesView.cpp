@@ -23,21 +23,6 @@ namespace {
 
 constexpr int kCategoriesColumnWidth = 620;
 
-//! The add row's face: indigo on indigoSoft, edged by the ring colour at 40 %.
-class AddCategoryRow : public PlainRowButton {
-public:
-    AddCategoryRow() { setFill(DSColor::indigoSoft, ds::radiusButton); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        PlainRowButton::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        strokeInside(p, QRectF(rect()), ds::radiusButton, withAlpha(DSColor::indigoRing(), 0.4), 1);
-    }
-};
-
 } // namespace
 
 FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* parent)
@@ -118,15 +103,7 @@ QWidget* FinanceCategoriesView::buildHeader()
 
 QWidget* FinanceCategoriesView::buildAddRow()
 {
-    auto* button = new AddCategoryRow;
-    button->setObjectName(QStringLiteral("addRow"));
-    button->setAccessibleName(QStringLiteral("新增分类"));
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(8);
-    row->addWidget(new SymbolLabel(QStringLiteral("plus.circle.fill"), 18, DSColor::indigo));
-    row->addWidget(new KitLabel(QStringLiteral("新增分类"), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::indigo));
-    row->addStretch(1);
+    QAbstractButton* button = newCategoryRow();
     connect(button, &QAbstractButton::clicked, this, &FinanceCategoriesView::openCreate);
     return button;
 }

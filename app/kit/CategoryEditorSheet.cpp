@@ -257,4 +257,36 @@ void CategoryEditorSheet::askDelete()
     m_confirmBox->open();
 }
 
+namespace {
+
+class NewCategoryRowButton : public PlainRowButton {
+public:
+    NewCategoryRowButton() { setFill(DSColor::indigoSoft, ds::radiusButton); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        PlainRowButton::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        strokeInside(p, QRectF(rect()), ds::radiusButton, withAlpha(DSColor::indigoRing(), 0.4), 1);
+    }
+};
+
+} // namespace
+
+QAbstractButton* newCategoryRow()
+{
+    auto* button = new NewCategoryRowButton;
+    button->setObjectName(QStringLiteral("addRow"));
+    button->setAccessibleName(QStringLiteral("新增分类"));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacing));
+    row->setSpacing(ds::spacingSmall);
+    row->addWidget(new SymbolLabel(QStringLiteral("plus.circle.fill"), ds::fontSymbol, DSColor::indigo));
+    row->addWidget(new KitLabel(QStringLiteral("新增分类"), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::indigo));
+    row->addStretch(1);
+    return button;
+}
+
 } // namespace kovalt

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+class QAbstractButton;
+
 #include <functional>
 
 class QLabel;
@@ -56,5 +58,8 @@ private:
     QPushButton* m_delete = nullptr;
     QMessageBox* m_confirmBox = nullptr;
 };
+
+//! The "新增分类" row under a list of categories: indigo on indigoSoft, edged by the ring colour.
+QAbstractButton* newCategoryRow();
 
 } // namespace kovalt

@@ -27,21 +27,6 @@ namespace {
 
 constexpr int kTimeCategoriesColumnWidth = 620;
 
-//! The add row's face: indigo on indigoSoft, edged by the ring colour at 40 %.
-class TimeAddCategoryRow : public PlainRowButton {
-public:
-    TimeAddCategoryRow() { setFill(DSColor::indigoSoft, ds::radiusButton); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        PlainRowButton::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        strokeInside(p, QRectF(rect()), ds::radiusButton, withAlpha(DSColor::indigoRing(), 0.4), 1);
-    }
-};
-
 //! The category's colour as a filled circle; "dotColor" carries it as "#RRGGBB".
 class TimeCategoryDot : public QWidget {
 public:
@@ -195,15 +180,7 @@ QWidget* TimeCategoriesView::buildHeader()
 
 QWidget* TimeCategoriesView::buildAddRow()
 {
-    auto* button = new TimeAddCategoryRow;
-    button->setObjectName(QStringLiteral("addRow"));
-    button->setAccessibleName(QStringLiteral("新增分类"));
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacing));
-    row->setSpacing(ds::spacingSmall);
-    row->addWidget(new SymbolLabel(QStringLiteral("plus.circle.fill"), ds::fontSymbol, DSColor::indigo));
-    row->addWidget(new KitLabel(QStringLiteral("新增分类"), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::indigo));
-    row->addStretch(1);
+    QAbstractButton* button = newCategoryRow();
     connect(button, &QAbstractButton::clicked, this, &TimeCategoriesView::openCreate);
     return button;
 }
