@@ -214,8 +214,13 @@ TEST_F(ChatPendingTest, AnOlderListThatAnswersLastIsNotShown)
     auto store = storeWithCards();
     Gate gate;
     server.on("GET", "/pending", gate.hold(listOf({"p1"})));
+    const auto listLoads = [&] {
+        const std::vector<ReceivedRequest> seen = server.requests();
+        return std::count_if(seen.begin(), seen.end(), [](const ReceivedRequest& r) { return r.path == "/pending"; });
+    };
+    const auto before = listLoads();
     auto older = store->refreshAggregated();
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 1 && server.requests().back().path == "/pending"; }));
+    ASSERT_TRUE(waitUntil([&] { return listLoads() > before; }));
     server.on("GET", "/pending", listOf({"p2", "p1"}));
     await(store->refreshAggregated());
     EXPECT_EQ(listed(*store), (std::vector<QString>{"p2", "p1"}));
