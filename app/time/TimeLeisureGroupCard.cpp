@@ -12,7 +12,8 @@ namespace kovalt {
 
 namespace {
 
-constexpr int kLeisureGroupColumn = 96;
+// Wide enough for "确认删除" beside its symbol.
+constexpr int kLeisureGroupColumn = 108;
 constexpr double kLeisureChoiceOpacity = 0.88;
 
 QColor leisureTint()

@@ -13,8 +13,8 @@ namespace kovalt {
 
 namespace {
 
-// Chips of two characters flow several to a row.
-constexpr int kOffscreenGroupColumn = 76;
+// Wide enough for "确认删除" beside its symbol.
+constexpr int kOffscreenGroupColumn = 108;
 
 } // namespace
 

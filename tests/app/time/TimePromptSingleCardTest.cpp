@@ -9,6 +9,7 @@
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/support/Wait.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <memory>

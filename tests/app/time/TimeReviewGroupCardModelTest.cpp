@@ -14,7 +14,7 @@ namespace {
 
 using Kind = TimeReviewHost::Kind;
 
-std::vector<TimeEntry> chatRun()
+std::vector<TimeEntry> textChatRun()
 {
     return {seg(12, "2026-03-10", "09:00", "09:10", "微信", 10), seg(9, "2026-03-10", "09:14", "09:26", "微信", 12),
             seg(15, "2026-03-10", "09:32", "09:40", "微信", 8)};
@@ -22,9 +22,9 @@ std::vector<TimeEntry> chatRun()
 
 TEST(TimeReviewGroupCardText, TimeLine)
 {
-    std::vector<TimeEntry> open = chatRun();
+    std::vector<TimeEntry> open = textChatRun();
     open.back().end_time.reset();
-    std::vector<TimeEntry> noMinutes = chatRun();
+    std::vector<TimeEntry> noMinutes = textChatRun();
     for (TimeEntry& e : noMinutes)
         e.duration_min.reset();
     struct Case {
@@ -33,8 +33,8 @@ TEST(TimeReviewGroupCardText, TimeLine)
         bool showsDate;
         const char* line;
     } cases[] = {
-        {"today", chatRun(), false, "09:00 – 09:40 · 30m"},
-        {"history", chatRun(), true, "2026-03-10 · 09:00 – 09:40 · 30m"},
+        {"today", textChatRun(), false, "09:00 – 09:40 · 30m"},
+        {"history", textChatRun(), true, "2026-03-10 · 09:00 – 09:40 · 30m"},
         {"last without an end ends at its start", open, false, "09:00 – 09:32 · 30m"},
         {"no durations add nothing", noMinutes, false, "09:00 – 09:40 · 0m"},
         {"empty today", {}, false, "? – ? · 0m"},
@@ -46,7 +46,7 @@ TEST(TimeReviewGroupCardText, TimeLine)
 
 TEST(TimeReviewGroupCardText, TitlesAndKeys)
 {
-    const TimeAmbiguousMessagingGroup chat{QStringLiteral("2026-03-10\x1f微信"), QStringLiteral("微信"), chatRun()};
+    const TimeAmbiguousMessagingGroup chat{QStringLiteral("2026-03-10\x1f微信"), QStringLiteral("微信"), textChatRun()};
     EXPECT_EQ(messagingGroupTitle(chat), QStringLiteral("微信 待判断 3 段"));
     EXPECT_EQ(messagingNoteKey(chat), QStringLiteral("messaging-2026-03-10\x1f微信"));
     EXPECT_EQ(messagingDeleteKey(chat), QStringLiteral("ambiguous-messaging-9-12-15"));
@@ -58,17 +58,17 @@ TEST(TimeReviewGroupCardText, TitlesAndKeys)
     EXPECT_EQ(offscreenNoteKey(away), QStringLiteral("offscreen-note-7-12-31"));
     EXPECT_EQ(offscreenDeleteKey(away), QStringLiteral("offscreen-group-7-12-31"));
 
-    const TimeActivityReviewGroup run{QStringLiteral("run"), QStringLiteral("Safari"), std::nullopt, chatRun()};
+    const TimeActivityReviewGroup run{QStringLiteral("run"), QStringLiteral("Safari"), std::nullopt, textChatRun()};
     EXPECT_EQ(activityGroupTitle(run), QStringLiteral("Safari 连续活动 3 段"));
     EXPECT_EQ(activityNoteKey(run), QStringLiteral("activity-run"));
     EXPECT_EQ(activityDeleteKey(run), QStringLiteral("activity-review-9-12-15"));
 
-    const TimeLeisureReviewGroup leisure{QStringLiteral("l"), QStringLiteral("抖音"), cat(7, "娱乐", "消遣"), chatRun()};
+    const TimeLeisureReviewGroup leisure{QStringLiteral("l"), QStringLiteral("抖音"), cat(7, "娱乐", "消遣"), textChatRun()};
     EXPECT_EQ(leisureGroupTitle(leisure), QStringLiteral("抖音 消遣待判断 3 段"));
     EXPECT_EQ(leisureNoteKey(leisure), QStringLiteral("leisure-l"));
 
     const TimeShortReviewGroup mixed{QStringLiteral("short-mixed-2026-03-10"), QStringLiteral("混合"), std::nullopt,
-                                     chatRun()};
+                                     textChatRun()};
     EXPECT_EQ(shortGroupTitle(mixed), QStringLiteral("混合 零碎记录 3 段"));
     EXPECT_EQ(shortNoteKey(mixed), QStringLiteral("short-short-mixed-2026-03-10"));
 }
@@ -107,14 +107,15 @@ TEST(TimeReviewGroupCardText, Suggestions)
         {"none", std::nullopt, "每段小于 5 分钟，合并成一项处理。只合并，不改分类", "确认合并", false, ""},
     };
     for (const Case& c : cases) {
-        const TimeShortReviewGroup fragments{QStringLiteral("s"), QStringLiteral("混合"), c.category, chatRun()};
+        const TimeShortReviewGroup fragments{QStringLiteral("s"), QStringLiteral("混合"), c.category, textChatRun()};
         EXPECT_EQ(shortExplanation(fragments), QString::fromUtf8(c.explanation)) << c.name;
         EXPECT_EQ(shortMainTitle(fragments), QString::fromUtf8(c.main)) << c.name;
-        const TimeActivityReviewGroup run{QStringLiteral("a"), QStringLiteral("Safari"), c.category, chatRun()};
+        const TimeActivityReviewGroup run{QStringLiteral("a"), QStringLiteral("Safari"), c.category, textChatRun()};
         const std::optional<TimeCategory> suggestion = activitySuggestion(run);
         ASSERT_EQ(suggestion.has_value(), c.activityButton) << c.name;
-        if (suggestion)
+        if (suggestion) {
             EXPECT_EQ(activitySuggestionDim(*suggestion), QString::fromUtf8(c.activityDim)) << c.name;
+        }
     }
 }
 
@@ -138,8 +139,9 @@ TEST(TimeReviewGroupCardText, LeisureHint)
     for (const Case& c : cases) {
         const std::optional<QString> hint = leisureMistakeHint(c.kind, c.mistakes, c.entries, c.idleSec);
         ASSERT_EQ(hint.has_value(), c.hint.has_value()) << c.name;
-        if (hint)
+        if (hint) {
             EXPECT_EQ(*hint, QString::fromUtf8(*c.hint)) << c.name;
+        }
     }
 }
 
@@ -231,8 +233,9 @@ TEST(TimeReviewGroupCardText, ReviewHintOfASingleSegment)
     for (const Case& c : cases) {
         const std::optional<QString> hint = reviewHint(c.entry);
         ASSERT_EQ(hint.has_value(), c.hint.has_value()) << c.name;
-        if (hint)
+        if (hint) {
             EXPECT_EQ(*hint, QString::fromUtf8(*c.hint)) << c.name;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ std::vector<TimeEntry> awayRun()
             cardSeg(12, "10:10", "10:40", "离屏", 30)};
 }
 
-std::vector<TimeEntry> chatRun()
+std::vector<TimeEntry> cardChatRun()
 {
     return {cardSeg(1, "09:00", "09:10", "微信", 10), cardSeg(2, "09:14", "09:26", "微信", 12),
             cardSeg(3, "09:32", "09:40", "微信", 8)};
@@ -47,7 +47,7 @@ std::vector<TimePendingReviewGroupItem> everyKind()
 {
     return {
         {awayRun()},
-        {TimeAmbiguousMessagingGroup{QStringLiteral("chat"), QStringLiteral("微信"), chatRun()}},
+        {TimeAmbiguousMessagingGroup{QStringLiteral("chat"), QStringLiteral("微信"), cardChatRun()}},
         {TimeActivityReviewGroup{QStringLiteral("run"), QStringLiteral("Safari"), cat(3, "阅读", "推进"),
                                  {cardSeg(21, "10:00", "10:20", "Safari", 20), cardSeg(22, "10:21", "10:50", "Safari", 29)}}},
         {TimeLeisureReviewGroup{QStringLiteral("yt"), QStringLiteral("YouTube"), cat(7, "娱乐", "消遣"),
