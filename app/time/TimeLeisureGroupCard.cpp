@@ -63,6 +63,7 @@ void TimeLeisureGroupCard::refreshKind()
         return;
     const bool armed = host().isArmed(button->key);
     m_delete->setText(armed ? QStringLiteral("确认删除") : button->idleText);
+    m_delete->setAccessibleName(m_delete->text());
     m_delete->setToolTip(plainToolTip(armed ? button->armedTooltip : button->tooltip));
 }
 

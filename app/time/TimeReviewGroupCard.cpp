@@ -116,6 +116,7 @@ TimeCapsuleButton* TimeReviewGroupCard::addDelete(TimeActionGrid* grid, const QS
     m_refreshers.push_back([this, button, idleText, key, tooltip, armedTooltip] {
         const bool armed = host().isArmed(key());
         button->setText(armed ? QStringLiteral("确认删除") : idleText);
+        button->setAccessibleName(button->text());
         const QString& tip = armed ? armedTooltip : tooltip;
         button->setToolTip(tip.isEmpty() ? QString() : plainToolTip(tip));
         button->update();
