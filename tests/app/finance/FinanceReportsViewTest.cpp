@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 
@@ -305,6 +306,8 @@ TEST_F(FinanceReportsDemo, TheLedgersButtonOpensThisMonthsReportThatFollowsNewRo
     EXPECT_EQ(s.titles.size(), 5);
     EXPECT_TRUE(s.dividerAfterEachRow);
     financeShots(*sheet, QStringLiteral("FinanceReportsView-demo"), QSize(720, 820));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    financeShots(*sheet, QStringLiteral("FinanceReportsView-demo-bottom"), QSize(720, 820));
 
     CreateTransactionRequest request;
     request.date = QStringLiteral("2025-03-12");
