@@ -39,7 +39,7 @@ QJsonObject reportTx(int id, const char* date, double amount, const char* curren
 
 //! Widgets of one name under `root`, shown ones only, top to bottom then left to right.
 template <class T = QWidget>
-std::vector<T*> shownNamed(QWidget* root, const char* name)
+std::vector<T*> reportShownNamed(QWidget* root, const char* name)
 {
     std::vector<T*> found;
     for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
@@ -54,7 +54,7 @@ std::vector<T*> shownNamed(QWidget* root, const char* name)
 }
 
 //! What a report shows, read off its widgets.
-struct Shown {
+struct ReportShown {
     std::vector<std::pair<QString, QString>> tiles;
     QStringList legend;
     std::vector<double> bars;
@@ -68,34 +68,34 @@ struct Shown {
     bool dividerAfterEachRow = false;
 };
 
-QString emptyTextIn(QWidget* card)
+QString reportEmptyTextIn(QWidget* card)
 {
-    for (QWidget* box : shownNamed(card, "emptyText"))
+    for (QWidget* box : reportShownNamed(card, "emptyText"))
         if (auto* label = box->findChild<QLabel*>())
             return label->text();
     return {};
 }
 
-Shown readReport(FinanceReportsView* view)
+ReportShown readReport(FinanceReportsView* view)
 {
-    Shown s;
-    for (QWidget* tile : shownNamed(view, "kpiTile"))
+    ReportShown s;
+    for (QWidget* tile : reportShownNamed(view, "kpiTile"))
         s.tiles.emplace_back(tile->findChild<QLabel*>(QStringLiteral("kpiLabel"))->text(),
                              tile->findChild<QLabel*>(QStringLiteral("kpiValue"))->text());
-    for (QWidget* chip : shownNamed(view, "legendChip"))
+    for (QWidget* chip : reportShownNamed(view, "legendChip"))
         s.legend << chip->accessibleName();
-    if (auto bars = shownNamed<charts::BarChart>(view, "trendBars"); !bars.empty()) {
+    if (auto bars = reportShownNamed<charts::BarChart>(view, "trendBars"); !bars.empty()) {
         for (const auto& bar : bars.front()->bars())
             s.bars.push_back(bar.value);
         s.barLabels = bars.front()->xLabels();
     }
-    for (auto* title : shownNamed<LineLimitedLabel>(view, "topTitle"))
+    for (auto* title : reportShownNamed<LineLimitedLabel>(view, "topTitle"))
         s.titles << title->fullText();
-    for (QLabel* amount : shownNamed<QLabel>(view, "topAmount"))
+    for (QLabel* amount : reportShownNamed<QLabel>(view, "topAmount"))
         s.amounts << amount->text();
-    s.categoryEmpty = emptyTextIn(view->findChild<QWidget*>(QStringLiteral("categoryCard")));
-    s.trendEmpty = emptyTextIn(view->findChild<QWidget*>(QStringLiteral("trendCard")));
-    s.topEmpty = emptyTextIn(view->findChild<QWidget*>(QStringLiteral("topCard")));
+    s.categoryEmpty = reportEmptyTextIn(view->findChild<QWidget*>(QStringLiteral("categoryCard")));
+    s.trendEmpty = reportEmptyTextIn(view->findChild<QWidget*>(QStringLiteral("trendCard")));
+    s.topEmpty = reportEmptyTextIn(view->findChild<QWidget*>(QStringLiteral("topCard")));
     if (auto* body = view->findChild<QWidget*>(QStringLiteral("topRows")); body && body->layout()) {
         QLayout* rows = body->layout();
         bool alternates = rows->count() > 0 && rows->count() % 2 == 0;
@@ -108,7 +108,7 @@ Shown readReport(FinanceReportsView* view)
     return s;
 }
 
-using Tiles = std::vector<std::pair<QString, QString>>;
+using ReportTiles = std::vector<std::pair<QString, QString>>;
 
 class FinanceReportsSheet : public FinanceScreenTest {
 protected:
@@ -148,9 +148,9 @@ TEST_F(FinanceReportsSheet, BookkeepingCountsNowhereWhileIncomeAndOtherCurrencie
           reportTx(5, "2025-03-03", 12.3, "EUR", "", "Museum"),
           reportTx(4, "06/03/2025", 40, "AUD", "余额调整", "Fix")});
     open();
-    const Shown s = readReport(view);
+    const ReportShown s = readReport(view);
     // 64 (128 CNY at 0.5) - 100 + 30 + 12.3 over four rows.
-    EXPECT_EQ(s.tiles, (Tiles{{"总支出 (A$)", "A$6"}, {"笔数", "4"}, {"均价", "A$2"}, {"含 CNY", "1 笔"}}));
+    EXPECT_EQ(s.tiles, (ReportTiles{{"总支出 (A$)", "A$6"}, {"笔数", "4"}, {"均价", "A$2"}, {"含 CNY", "1 笔"}}));
     EXPECT_EQ(s.legend, (QStringList{"购物", "未分类", ""})) << "income has no slice; the empty category has its own";
     auto* ring = view->findChild<charts::DonutChart*>(QStringLiteral("categoryRing"));
     ASSERT_TRUE(ring);
@@ -164,6 +164,7 @@ TEST_F(FinanceReportsSheet, BookkeepingCountsNowhereWhileIncomeAndOtherCurrencie
     EXPECT_NEAR(s.bars[0], 42.3, 1e-9);
     EXPECT_EQ(s.bars[1], 0);
     EXPECT_EQ(s.barLabels, (QStringList{"3/3", "3/5"}));
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("trendBars"))->height(), 180);
     EXPECT_EQ(s.titles, (QStringList{"Taobao order", "—", "Museum", "Salary"}));
     EXPECT_EQ(s.amounts, (QStringList{"¥128.00", "A$30.00", "EUR 12.30", "A$-100.00"}));
     EXPECT_TRUE(s.dividerAfterEachRow);
@@ -175,11 +176,11 @@ TEST_F(FinanceReportsSheet, WhenNoCategorySumsAboveZeroOnlyTheRingIsEmpty)
     load({reportTx(3, "10/03/2025", -3850, "AUD", "工资", "Salary"), reportTx(2, "2025-03-11", -20, "AUD", "购物", "Refund"),
           reportTx(1, "11/03/2025", 20, "AUD", "购物", "Shoes")});
     open();
-    const Shown s = readReport(view);
+    const ReportShown s = readReport(view);
     EXPECT_EQ(s.categoryEmpty, QStringLiteral("此范围内无数据"));
     EXPECT_TRUE(s.legend.isEmpty());
     EXPECT_FALSE(view->findChild<charts::DonutChart*>());
-    EXPECT_EQ(s.tiles, (Tiles{{"总支出 (A$)", "A$-3850"}, {"笔数", "3"}, {"均价", "A$-1283"}}));
+    EXPECT_EQ(s.tiles, (ReportTiles{{"总支出 (A$)", "A$-3850"}, {"笔数", "3"}, {"均价", "A$-1283"}}));
     EXPECT_EQ(s.bars, (std::vector<double>{0, 0}));
     EXPECT_EQ(s.titles, (QStringList{"Shoes", "Refund", "Salary"}));
     EXPECT_TRUE(s.dividerAfterEachRow);
@@ -192,8 +193,8 @@ TEST_F(FinanceReportsSheet, AnEmptyRangeShowsZerosAndTheEmptyTexts)
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("消费报告"));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(720, 820));
-    const Shown s = readReport(view);
-    EXPECT_EQ(s.tiles, (Tiles{{"总支出 (A$)", "A$0"}, {"笔数", "0"}, {"均价", "A$0"}}));
+    const ReportShown s = readReport(view);
+    EXPECT_EQ(s.tiles, (ReportTiles{{"总支出 (A$)", "A$0"}, {"笔数", "0"}, {"均价", "A$0"}}));
     EXPECT_EQ(s.categoryEmpty, QStringLiteral("此范围内无数据"));
     EXPECT_EQ(s.trendEmpty, QStringLiteral("无数据"));
     EXPECT_EQ(s.topEmpty, QStringLiteral("无数据"));
@@ -213,7 +214,7 @@ TEST_F(FinanceReportsSheet, ThePickerChoosesOneRangeAndTheSheetFollowsTheStore)
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("范围"));
     QStringList labels;
-    for (QAbstractButton* b : shownNamed<QAbstractButton>(view, "rangeButton"))
+    for (QAbstractButton* b : reportShownNamed<QAbstractButton>(view, "rangeButton"))
         labels << b->text();
     EXPECT_EQ(labels, (QStringList{"本月", "上月", "近 7 天", "近 30 天", "今年"}));
 
@@ -233,7 +234,7 @@ TEST_F(FinanceReportsSheet, ThePickerChoosesOneRangeAndTheSheetFollowsTheStore)
         EXPECT_EQ(view->model().range(), step.range) << name.toStdString();
         for (const ReportRange other : kReportRanges)
             EXPECT_EQ(view->rangeButton(other)->isChecked(), other == step.range) << name.toStdString();
-        const Shown s = readReport(view);
+        const ReportShown s = readReport(view);
         ASSERT_GE(s.tiles.size(), 3u) << name.toStdString();
         EXPECT_EQ(s.tiles[1].second, QString::fromLatin1(step.count)) << name.toStdString();
         EXPECT_EQ(s.titles, step.titles) << name.toStdString();
@@ -243,8 +244,8 @@ TEST_F(FinanceReportsSheet, ThePickerChoosesOneRangeAndTheSheetFollowsTheStore)
     load({reportTx(5, "2025-03-10", 55, "CNY", "购物", "Booked elsewhere"), reportTx(4, "12/03/2025", 10, "AUD", "餐饮", "Today"),
           reportTx(3, "05/03/2025", 20, "AUD", "餐饮", "A week ago"), reportTx(2, "20/02/2025", 30, "AUD", "餐饮", "Last month"),
           reportTx(1, "2025-01-02", 40, "AUD", "餐饮", "January")});
-    const Shown s = readReport(view);
-    EXPECT_EQ(s.tiles, (Tiles{{"总支出 (A$)", "A$42"}, {"笔数", "3"}, {"均价", "A$14"}, {"含 CNY", "1 笔"}}));
+    const ReportShown s = readReport(view);
+    EXPECT_EQ(s.tiles, (ReportTiles{{"总支出 (A$)", "A$42"}, {"笔数", "3"}, {"均价", "A$14"}, {"含 CNY", "1 笔"}}));
     EXPECT_EQ(s.titles, (QStringList{"A week ago", "Booked elsewhere", "Today"}));
     EXPECT_TRUE(view->rangeButton(ReportRange::thisMonth)->isChecked());
 }
@@ -293,7 +294,7 @@ TEST_F(FinanceReportsDemo, TheLedgersButtonOpensThisMonthsReportThatFollowsNewRo
     };
     const auto [rows, cny] = counted();
     ASSERT_GT(cny, 0) << "the demo month has CNY rows";
-    const Shown s = readReport(view);
+    const ReportShown s = readReport(view);
     ASSERT_EQ(s.tiles.size(), 4u);
     EXPECT_EQ(s.tiles[0].first, QStringLiteral("总支出 (A$)"));
     EXPECT_EQ(s.tiles[1], (std::pair{QStringLiteral("笔数"), QString::number(rows)}));
@@ -320,7 +321,7 @@ TEST_F(FinanceReportsDemo, TheLedgersButtonOpensThisMonthsReportThatFollowsNewRo
     ASSERT_TRUE(await(app->finance().createTransaction(request)));
     await(app->finance().refreshTransactions());
     WAIT_TRUE(readReport(view).tiles.size() > 1 && readReport(view).tiles[1].second == QString::number(rows + 1), 10000);
-    const Shown after = readReport(view);
+    const ReportShown after = readReport(view);
     EXPECT_EQ(after.titles.front(), QStringLiteral("机票"));
     EXPECT_EQ(after.amounts.front(), QStringLiteral("A$2000.00"));
     EXPECT_EQ(after.legend.front(), QStringLiteral("旅行"));
