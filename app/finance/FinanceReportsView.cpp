@@ -64,9 +64,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
+        // Room inside the segment for the lifted surface's shadow.
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);
         if (isChecked()) {
-            p.fillPath(roundedPath(r.translated(0, 1), ds::radiusSmall), QColor(0, 0, 0, 15));
+            paintCardShadow(p, r, ds::radiusSmall);
             p.fillPath(roundedPath(r, ds::radiusSmall), SystemColor::controlBackground());
         }
         p.setFont(labelFont());
