@@ -19,11 +19,13 @@ FinanceSettingsView::FinanceSettingsView(AppState& app, QWidget* parent)
       m_turso(new TursoConfigModel(app.finance(), this))
 {
     setObjectName(QStringLiteral("financeSettingsView"));
+    fillWithWindowBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("financeSettingsPage"));

@@ -152,7 +152,7 @@ TEST_F(RateCard, ARejectedTokenIsOnlyTheTooltipAndTheUserStaysSignedIn)
     WAIT_TRUE(quotesAsked() == 1 && !card.model().state().loading, 5000);
     EXPECT_EQ(shownToolTip(card.findChild<QWidget*>("fxErrorMark")->toolTip()),
               QStringLiteral("最近一次刷新失败：Bearer token 失效，请重新输入"));
-    EXPECT_TRUE(app->hasToken());
+    EXPECT_TRUE(credentials.hasToken());
     EXPECT_FALSE(app->authFailedAt());
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,8 @@ void pressSettings(QWidget& view, const char* name)
     QAbstractButton* button = settingsButton(view, name);
     ASSERT_TRUE(button) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
+    // A row shown a moment ago is laid out first, so the press lands on the button.
+    ASSERT_TRUE(waitUntil([button] { return !button->size().isEmpty() && button->isVisible(); })) << name;
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -58,7 +61,10 @@ void typeIntoSettings(QWidget& view, const char* field, const QString& text)
     auto* edit = view.findChild<QLineEdit*>(QString::fromLatin1(field));
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // Committed as an input method does, so wide spaces and CJK arrive as typed text too.
+    QInputMethodEvent typing;
+    typing.setCommitString(text);
+    QApplication::sendEvent(edit, &typing);
 }
 
 class FinanceSettings : public FxOwnerFakeTest {
@@ -313,7 +319,7 @@ TEST_F(LedgerCredentials, RefusedValuesSendNothingAndKeepBothFields)
         QString message;
     } cases[] = {
         {QStringLiteral("https://ledger.turso.io"), tokenOf(50), QStringLiteral("URL 须以 libsql:// 开头")},
-        {QStringLiteral("libsql://ledger.turso.io"), u"  " + tokenOf(39) + u" ", QStringLiteral("Token 须 ≥ 40 字符（当前 39 字符）")},
+        {QStringLiteral("libsql://ledger.turso.io"), QStringLiteral("  ") + tokenOf(39) + QStringLiteral(" "), QStringLiteral("Token 须 ≥ 40 字符（当前 39 字符）")},
         {QStringLiteral("https://ledger.turso.io"), tokenOf(3), QStringLiteral("URL 须以 libsql:// 开头")},
         {QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("URL 须以 libsql:// 开头")},
     };
@@ -339,7 +345,7 @@ TEST_F(LedgerCredentials, ASavedConfigurationSaysSoAndEmptiesBothFields)
     for (const auto& c : cases) {
         server.on("POST", "/finance/config/turso", FakeReply::json(c.reply));
         typeIntoSettings(*view, "tursoUrl", QStringLiteral(" libsql://ledger.turso.io\t"));
-        typeIntoSettings(*view, "tursoToken", u"\u3000" + tokenOf(40) + u" ");
+        typeIntoSettings(*view, "tursoToken", QStringLiteral("\u3000") + tokenOf(40) + QStringLiteral(" "));
         pressSettings(*view, "tursoSave");
         WAIT_TRUE(view->tursoModel().success().has_value() && !view->tursoModel().isSaving(), 5000);
         EXPECT_EQ(settingsBanner(*view, "tursoSuccessBanner"), c.banner);
@@ -376,7 +382,8 @@ TEST_F(LedgerCredentials, AFailureOrARefusalByTheBackendKeepsBothFieldsForAnothe
         EXPECT_EQ(view->findChild<QLineEdit*>("tursoUrl")->text(), QStringLiteral("libsql://ledger.turso.io"));
         EXPECT_EQ(view->findChild<QLineEdit*>("tursoToken")->text(), tokenOf(41));
     }
-    EXPECT_TRUE(app->hasToken());
+    EXPECT_TRUE(credentials.hasToken());
+    EXPECT_FALSE(app->authFailedAt()) << "a rejected save is shown, never a sign-out";
 }
 
 TEST_F(LedgerCredentials, TheTokenIsMaskedAgainWhenFocusLeavesAndEverythingGoesWhenTheScreenHides)
