@@ -11,15 +11,15 @@
 namespace kovalt {
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
+constexpr int kAnchorDayMinutes = 1440;
 
-struct DaySpan {
+struct AnchorDaySpan {
     int start = 0;
     int end = 0;
 };
 
 //! Start and end in minutes after midnight; none when either does not read or there is no end.
-std::optional<DaySpan> daySpanOf(const TimeEntry& entry)
+std::optional<AnchorDaySpan> anchorDaySpanOf(const TimeEntry& entry)
 {
     const std::optional<std::int64_t> start = parseHM(entry.start_time);
     if (!start || !entry.end_time)
@@ -27,7 +27,7 @@ std::optional<DaySpan> daySpanOf(const TimeEntry& entry)
     const std::optional<std::int64_t> end = parseHM(*entry.end_time);
     if (!end)
         return std::nullopt;
-    return DaySpan{int(*start), int(*end)};
+    return AnchorDaySpan{int(*start), int(*end)};
 }
 
 QString dayTimelineKey(const TimeEntry& entry, const QString& ymd)
@@ -39,17 +39,17 @@ QString dayTimelineKey(const TimeEntry& entry, const QString& ymd)
 
 int anchorDayMinutes(const TimeEntry& entry, const QString& ymd)
 {
-    const std::optional<DaySpan> span = daySpanOf(entry);
+    const std::optional<AnchorDaySpan> span = anchorDaySpanOf(entry);
     if (!span)
         return 0;
     if (entry.date == ymd)
-        return span->end >= span->start ? span->end - span->start : kMinutesPerDay - span->start;
+        return span->end >= span->start ? span->end - span->start : kAnchorDayMinutes - span->start;
     return span->end < span->start && span->end > 0 ? span->end : 0;
 }
 
 bool spillsIntoNextDay(const TimeEntry& entry)
 {
-    const std::optional<DaySpan> span = daySpanOf(entry);
+    const std::optional<AnchorDaySpan> span = anchorDaySpanOf(entry);
     return span && span->end > 0 && span->end < span->start;
 }
 

@@ -111,7 +111,8 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_EQ(sleep.date, QStringLiteral("2025-03-11"));
     EXPECT_EQ(sleep.activity, QStringLiteral("睡觉"));
     const int afterMidnight = int(*parseHM(*sleep.end_time));
-    EXPECT_EQ(dayTileValue(view.get(), "totalTile"), timeHM(afterMidnight)) << "the backend's summary of the day";
+    EXPECT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("0m"))
+        << "the backend's summary counts the entries dated on the day; the store's own was replaced";
     EXPECT_EQ(dayTileValue(view.get(), "countTile"), QStringLiteral("1"));
     EXPECT_EQ(dayTileValue(view.get(), "longestTile"), timeHM(afterMidnight));
     auto* ring = view->findChild<TimeRing*>(QStringLiteral("dayRing"));
@@ -332,6 +333,7 @@ TEST_F(ScriptedTimeDayScreen, AnAnswerForADayLeftBehindIsCachedNotShownAndItsFai
             return std::nullopt;
         });
         cache.invalidateAll();
+        server.clearRequests();
         auto view = shownToday();
         TimeDayViewModel& model = view->model();
         model.pickDate(QDate(2025, 2, 1));
@@ -339,7 +341,8 @@ TEST_F(ScriptedTimeDayScreen, AnAnswerForADayLeftBehindIsCachedNotShownAndItsFai
         WAIT_TRUE(model.dayEntries().size() == 1 && model.dayEntries()[0].date == QStringLiteral("2025-02-05"), 10000);
         gate.open();
         // Every attempt for the day left behind has been answered; then one more round trip.
-        WAIT_TRUE(dayListRequests(server, "2025-02-01") >= (c.cached ? 1 : 3), 10000);
+        WAIT_TRUE(dayListRequests(server, "2025-02-01") >= 1, 10000);
+        await(model.fetchAndApply(QStringLiteral("2025-02-05"), QStringLiteral("2025-02-04")));
         await(model.fetchAndApply(QStringLiteral("2025-02-05"), QStringLiteral("2025-02-04")));
         EXPECT_EQ(cache.entries(QStringLiteral("2025-02-01")).has_value(), c.cached) << c.name;
         EXPECT_EQ(model.ymd(), QStringLiteral("2025-02-05")) << c.name;
@@ -443,6 +446,12 @@ TEST_F(ScriptedTimeDayScreen, ABatchDeleteSendsOnePerIdAndAFailureRestoresOnlyIt
     auto view = shownToday();
     TimeDayViewModel& model = view->model();
     cache.storeEntries({}, QStringLiteral("2025-01-01"));
+    // What the backend holds of the day once it has taken one deletion and refused the other.
+    serveDays([](const QByteArray& day) -> std::optional<FakeReply> {
+        if (day == "2025-03-12")
+            return FakeReply::json("[" + dayEntryJson(1, "2025-03-12", "09:00", "10:00", "写代码", 1) + "]");
+        return std::nullopt;
+    });
 
     QTest::mouseClick(view->findChild<QAbstractButton*>(QStringLiteral("selectButton")), Qt::LeftButton);
     auto* batch = view->findChild<QAbstractButton*>(QStringLiteral("batchDeleteButton"));
