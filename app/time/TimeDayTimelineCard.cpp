@@ -133,10 +133,14 @@ void TimeDayTimelineCard::rebuildRows()
                                                                 }});
         empty->setObjectName(QStringLiteral("timelineEmpty"));
         m_rows->addWidget(empty);
+        empty->show(); // a child added to a shown card stays hidden until told
         return;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        m_rows->addWidget(rowFor(rows[i], i + 1 == rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QWidget* row = rowFor(rows[i], i + 1 == rows.size());
+        m_rows->addWidget(row);
+        row->show();
+    }
 }
 
 QWidget* TimeDayTimelineCard::rowFor(const TimeEntry& entry, bool last)

@@ -266,6 +266,7 @@ void TimeDayView::rebuildBreakdown()
     m_breakdown = new TimeBreakdownCard(QStringLiteral("分类占比"), items, total, resolve);
     m_breakdown->setObjectName(QStringLiteral("breakdownCard"));
     m_breakdownSlot->addWidget(m_breakdown);
+    m_breakdown->show(); // a child added to a shown page stays hidden until told
 }
 
 void TimeDayView::openDatePopup()
@@ -311,7 +312,7 @@ QMessageBox* TimeDayView::question(const QString& title, const QString& confirm)
 
 void TimeDayView::askDeleteOne(const TimeEntry& entry)
 {
-    if (m_question)
+    if (deleteQuestion())
         return;
     QMessageBox* box = question(QStringLiteral("删除这条时间记录？"), QStringLiteral("删除"));
     QPointer<TimeDayViewModel> model(m_model);
@@ -326,7 +327,7 @@ void TimeDayView::askDeleteOne(const TimeEntry& entry)
 void TimeDayView::askDeleteSelected()
 {
     const std::size_t count = m_model->selectedIds().size();
-    if (m_question || count == 0)
+    if (deleteQuestion() || count == 0)
         return;
     const QString n = QString::number(count);
     QMessageBox* box = question(QStringLiteral("删除 ") + n + QStringLiteral(" 条记录？"),

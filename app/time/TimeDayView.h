@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/time/TimeDayViewModel.h"
+#include "app/time/TimeEntryEditor.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -22,7 +23,6 @@ class KitLabel;
 class StatCard;
 class TimeDayPendingCard;
 class TimeDayTimelineCard;
-class TimeEntryEditor;
 class TimeRing;
 class TimeSectionShell;
 class TimeStatusBanner;
@@ -38,7 +38,7 @@ public:
     QFrame* datePopup() const { return m_datePopup; }
     QCalendarWidget* calendar() const { return m_calendar; }
     //! The open delete question ("删除这条时间记录？" or "删除 N 条记录？"), or null.
-    QMessageBox* deleteQuestion() const { return m_question; }
+    QMessageBox* deleteQuestion() const { return m_question && m_question->isVisible() ? m_question.data() : nullptr; }
     //! The open entry editor, or null.
     TimeEntryEditor* editor() const { return m_editor; }
 

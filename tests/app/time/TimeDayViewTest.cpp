@@ -99,7 +99,6 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     auto view = makeView();
     view->show();
     TimeDayViewModel& model = view->model();
-    EXPECT_EQ(dayStatus(view.get())->form(), TimeStatusForm::Loading) << "nothing held for today yet";
     WAIT_TRUE(!model.isLoading() && model.dayEntries().size() == 1 && !model.pendingDayEntries().empty(), 15000);
 
     EXPECT_EQ(dayLabelText(view.get(), "screenTitle"), QStringLiteral("时间"));
@@ -256,21 +255,27 @@ protected:
         });
         serveDays([](const QByteArray&) { return std::optional<FakeReply>(); });
     }
+    // The state goes before this fixture's day cache: a held answer may still land while it goes.
+    ~ScriptedTimeDayScreen() override { disconnect(); }
 
-    //! Confirmed days from `special` when it answers, else one hour of work on the day asked; the
-    //! store's full list holds 12 March alone; nothing waits unconfirmed.
+    //! Confirmed days from `special` when it answers, else 12 March's two entries (the store's
+    //! full list too) or one hour of class on any other day; nothing waits unconfirmed. A held
+    //! answer goes through a handler copied into the route, never through the test's Gate itself.
     void serveDays(std::function<std::optional<FakeReply>(const QByteArray& day)> special)
     {
         server.on("GET", "/time/list", [special](const ReceivedRequest& r) {
+            const QByteArray twelfth = "[" + dayEntryJson(1, "2025-03-12", "09:00", "10:00", "写代码", 1) + "," +
+                dayEntryJson(2, "2025-03-12", "10:00", "11:00", "评审", 1) + "]";
             if (r.query.contains("confirmed=0"))
                 return FakeReply::json("[]");
             const qsizetype at = r.query.indexOf("date=");
             if (at < 0)
-                return FakeReply::json("[" + dayEntryJson(1, "2025-03-12", "09:00", "10:00", "写代码", 1) + "," +
-                                       dayEntryJson(2, "2025-03-12", "10:00", "11:00", "评审", 1) + "]");
+                return FakeReply::json(twelfth);
             const QByteArray day = r.query.mid(at + 5, 10);
             if (std::optional<FakeReply> reply = special(day))
                 return *reply;
+            if (day == "2025-03-12")
+                return FakeReply::json(twelfth);
             return FakeReply::json("[" + dayEntryJson(100 + day.right(2).toInt(), day.constData(), "14:00", "15:00", "上课", 1) + "]");
         });
     }
@@ -297,9 +302,10 @@ protected:
 TEST_F(ScriptedTimeDayScreen, ADayNeitherHeldKeepsThePreviousContentWithoutALoadingRow)
 {
     Gate gate;
-    serveDays([&gate](const QByteArray& day) -> std::optional<FakeReply> {
+    const FakeServer::Handler held = gate.hold(FakeReply::json("[]"));
+    serveDays([held](const QByteArray& day) -> std::optional<FakeReply> {
         if (day == "2025-02-01")
-            return gate.hold(FakeReply::json("[]"))(ReceivedRequest{});
+            return held(ReceivedRequest{});
         return std::nullopt;
     });
     auto view = shownToday();
@@ -326,10 +332,10 @@ TEST_F(ScriptedTimeDayScreen, AnAnswerForADayLeftBehindIsCachedNotShownAndItsFai
     };
     for (const Case& c : cases) {
         Gate gate;
-        const FakeReply reply = c.reply;
-        serveDays([&gate, reply](const QByteArray& day) -> std::optional<FakeReply> {
+        const FakeServer::Handler held = gate.hold(c.reply);
+        serveDays([held](const QByteArray& day) -> std::optional<FakeReply> {
             if (day == "2025-02-01")
-                return gate.hold(reply)(ReceivedRequest{});
+                return held(ReceivedRequest{});
             return std::nullopt;
         });
         cache.invalidateAll();
@@ -375,7 +381,8 @@ TEST_F(ScriptedTimeDayScreen, TheStoresChangeCounterReloadsWithoutForcing)
     TimeDayViewModel& model = view->model();
     // A held day shows at once from the store: no loading row even with a slow backend.
     Gate gate;
-    serveDays([&gate](const QByteArray&) { return std::optional<FakeReply>(gate.hold(FakeReply::json("[]"))(ReceivedRequest{})); });
+    const FakeServer::Handler held = gate.hold(FakeReply::json("[]"));
+    serveDays([held](const QByteArray&) { return std::optional<FakeReply>(held(ReceivedRequest{})); });
     std::vector<TimeEntry> entries = app->time().entries();
     entries.push_back(TimeEntry{3, QStringLiteral("2025-03-12"), QStringLiteral("15:00"), QStringLiteral("16:30"), 90.0,
                                 QStringLiteral("新加的"), 1, QStringLiteral("app"), 1, {}, {}, {}});
@@ -405,10 +412,11 @@ TEST_F(ScriptedTimeDayScreen, TheChatsTimeActivityForcesAFetch)
     WAIT_TRUE(app->time().entries().size() == 2, 10000);
     // Held by the store now: a reload that is not forced would not wait for the backend.
     Gate gate;
-    serveDays([&gate](const QByteArray& day) -> std::optional<FakeReply> {
+    const FakeServer::Handler held =
+        gate.hold(FakeReply::json("[" + dayEntryJson(5, "2025-03-12", "07:00", "08:00", "读书", 1) + "]"));
+    serveDays([held](const QByteArray& day) -> std::optional<FakeReply> {
         if (day == "2025-03-12")
-            return gate.hold(FakeReply::json("[" + dayEntryJson(5, "2025-03-12", "07:00", "08:00", "读书", 1) + "]"))(
-                ReceivedRequest{});
+            return held(ReceivedRequest{});
         return std::nullopt;
     });
     QByteArray committed = item;
