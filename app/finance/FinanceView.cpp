@@ -2,6 +2,7 @@
 #include "app/finance/FinanceView.h"
 
 #include "app/finance/CategoryManagementView.h"
+#include "app/finance/FinanceReportsView.h"
 #include "app/finance/FinanceSearchView.h"
 #include "app/finance/TransactionEditSheet.h"
 #include "app/finance/TransactionRow.h"
@@ -18,7 +19,6 @@
 #include "core/appstate/AppState.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -342,8 +342,9 @@ QWidget* FinanceView::buildToolbar()
     auto* reports = DSButton::icon(QStringLiteral("chart.line.uptrend.xyaxis"), 28, bar);
     reports->setToolTip(QStringLiteral("更多报告"));
     reports->setAccessibleName(QStringLiteral("更多报告"));
+    reports->setObjectName(QStringLiteral("ledgerReportsButton"));
     connect(reports, &QAbstractButton::clicked, this,
-            [this] { openPlaceholderSheet(QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("更多报告")); });
+            [this] { FinanceReportsView::openSheet(m_model->store(), m_model->clock(), this); });
     row->addWidget(reports);
 
     auto* more = new QToolButton(bar);
@@ -366,23 +367,6 @@ QWidget* FinanceView::buildToolbar()
     more->setMenu(menu);
     row->addWidget(more);
     return bar;
-}
-
-void FinanceView::openPlaceholderSheet(const QString& icon, const QString& title)
-{
-    // These sheets belong to sections not built yet; until then they show the shell's empty page.
-    auto* sheet = new QDialog(this);
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->resize(520, 420);
-    auto* v = new QVBoxLayout(sheet);
-    v->addWidget(new OrganPlaceholder(icon, title, QStringLiteral("这一页还在开发中。"), sheet), 1);
-    auto* buttons = new QDialogButtonBox(sheet);
-    buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    v->addWidget(buttons);
-    sheet->open();
 }
 
 void FinanceView::openSearchSheet()

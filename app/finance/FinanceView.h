@@ -56,7 +56,6 @@ private:
     void showDeleteAlert();
     QWidget* buildFilterBar();
     QWidget* buildToolbar();
-    void openPlaceholderSheet(const QString& icon, const QString& title);
     //! The transaction form for a new entry, a row or a draft.
     void openSheet(const TransactionEditSheetWrapper& request);
     void openRelayTokenSheet();

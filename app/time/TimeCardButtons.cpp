@@ -101,4 +101,24 @@ TimeCapsuleButton* deleteCapsule(std::function<bool()> armed, double armedFillOp
     return new TimeCapsuleButton(QStringLiteral("删除记录"), face, padding, parent);
 }
 
+TimeCapsuleButton* groupDeleteCapsule(const QString& text, std::function<bool()> armed, QSize padding, QWidget* parent)
+{
+    auto face = [armed] {
+        const bool on = armed();
+        return TimeCapsuleFace{withAlpha(DSColor::expense(), on ? 0.16 : 0.10), DSColor::expense(),
+                               withAlpha(DSColor::expense(), on ? 0.36 : 0.24), QStringLiteral("trash")};
+    };
+    return new TimeCapsuleButton(text, face, padding, parent);
+}
+
+TimeCapsuleButton* outlinedCapsule(const QString& text, std::function<QColor()> color, QString symbol, QSize padding,
+                                   QWidget* parent)
+{
+    auto face = [color, symbol] {
+        const QColor c = color();
+        return TimeCapsuleFace{withAlpha(c, 0.12), c, withAlpha(c, 0.24), symbol};
+    };
+    return new TimeCapsuleButton(text, face, padding, parent);
+}
+
 } // namespace kovalt

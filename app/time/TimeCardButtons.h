@@ -49,4 +49,12 @@ TimeCapsuleButton* neutralCapsule(const QString& text, QSize padding, QWidget* p
 TimeCapsuleButton* deleteCapsule(std::function<bool()> armed, double armedFillOpacity, QString symbol, QSize padding,
                                  QWidget* parent = nullptr);
 
+//! The review group cards' delete: expense text and "trash" on expense at 0.10 with an outline at
+//! 0.24, or 0.16 and 0.36 while `armed`. The card sets the text of each state.
+TimeCapsuleButton* groupDeleteCapsule(const QString& text, std::function<bool()> armed, QSize padding,
+                                      QWidget* parent = nullptr);
+//! `color` text and symbol on `color` at 0.12 with an outline at 0.24: a suggestion, a merge.
+TimeCapsuleButton* outlinedCapsule(const QString& text, std::function<QColor()> color, QString symbol, QSize padding,
+                                   QWidget* parent = nullptr);
+
 } // namespace kovalt

@@ -25,7 +25,7 @@ TimeEntryIDSet unitedIDs(const TimeEntryIDSet& a, const TimeEntryIDSet& b)
 } // namespace
 
 TimeConfirmQueueModel::TimeConfirmQueueModel(const Clock* clock, QObject* parent)
-    : QObject(parent), m_clock(clock ? *clock : Clock::system()), m_promptCutoff(m_clock.now())
+    : TimeReviewHost(Kind::Queue, parent), m_clock(clock ? *clock : Clock::system()), m_promptCutoff(m_clock.now())
 {
 }
 
@@ -78,13 +78,7 @@ void TimeConfirmQueueModel::removeEntries(const TimeEntryIDSet& ids, const QStri
     m_replayIDs = rules::duplicateSensorReplayIDs(m_pending);
     m_derived.reset();
     // The notice reads the scope after the removal; it feeds no derived value itself.
-    m_batchNotice = reviewRemovalNotice(noticePrefix, ids.size(), activePromptEntries());
-    emit changed();
-}
-
-void TimeConfirmQueueModel::setNote(const QString& key, const QString& text)
-{
-    m_notes.setText(key, text);
+    setBatchNotice(reviewRemovalNotice(noticePrefix, ids.size(), activePromptEntries()));
     emit changed();
 }
 

@@ -6,8 +6,7 @@
 
 #include "app/time/TimeCaptureHealth.h"
 #include "app/time/TimePendingReviewCore.h"
-
-#include <QObject>
+#include "app/time/TimeReviewHost.h"
 
 #include <optional>
 #include <vector>
@@ -16,7 +15,7 @@ namespace kovalt {
 
 class Clock;
 
-class TimeConfirmQueueModel final : public QObject {
+class TimeConfirmQueueModel final : public TimeReviewHost {
     Q_OBJECT
 public:
     enum class QueueScope { Today, History };
@@ -42,17 +41,12 @@ public:
     void setQueueScope(QueueScope scope);
     const std::optional<QString>& selectedHistoryDate() const { return m_selectedHistoryDate; }
     void setSelectedHistoryDate(std::optional<QString> date);
-    const std::optional<TimeCaptureHealth>& agentHealth() const { return m_agentHealth; }
+    const std::optional<TimeCaptureHealth>& agentHealth() const override { return m_agentHealth; }
     void setAgentHealth(std::optional<TimeCaptureHealth> health);
     const TimeEntryIDSet& duplicateSensorReplayIDsCache() const { return m_replayIDs; }
     const QDateTime& promptCutoff() const { return m_promptCutoff; }
-    const std::optional<QString>& batchNotice() const { return m_batchNotice; }
-    //! The note typed into the card of that key (a group's note key or an entry's); empty when none.
-    QString note(const QString& key) const { return m_notes.text(key); }
-    //! Keeps the text as typed, also when empty; removals leave notes alone.
-    void setNote(const QString& key, const QString& text);
-    //! The note as an action uses it: trimmed, none when nothing is left.
-    std::optional<QString> noteText(const QString& key) const { return m_notes.trimmedText(key); }
+    //! The page's error line; group actions write their failures here.
+    const std::optional<QString>& loadError() const { return actionError(); }
 
     // ---- today and history ---------------------------------------------------------------------
     QString today() const;
@@ -100,7 +94,10 @@ public:
     const std::vector<TimeEntry>& batchSkippableOffscreenNoise() const { return derived().offscreenNoise; }
     //! Self captures and login-window samples; long offscreen stretches are left out.
     const std::vector<TimeEntry>& batchSkippableSystemArtifacts() const { return derived().systemArtifacts; }
-    const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const { return derived().reading.away; }
+    const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const override
+    {
+        return derived().reading.away;
+    }
     const std::vector<TimeEntry>& batchSkippableLikelyLeisureMistakes() const { return recommended().leisureMistakes; }
     const std::vector<TimeBatchConfirmSuggestion>& batchConfirmableAttention() const { return recommended().confirmations; }
     const TimeRecommendedBatch& recommended() const { return derived().recommended; }
@@ -117,10 +114,7 @@ public:
     void removeEntry(std::int64_t id);
     //! A batch or group action handled these ids: they leave and the notice counts them against
     //! what still waits in the scope. Nothing happens for an empty set.
-    void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix);
-
-signals:
-    void changed();
+    void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) override;
 
 private:
     struct Derivation {
@@ -156,8 +150,6 @@ private:
     std::optional<TimeCaptureHealth> m_agentHealth;
     TimeEntryIDSet m_replayIDs;
     QDateTime m_promptCutoff;
-    std::optional<QString> m_batchNotice;
-    TimeReviewNotes m_notes;
     mutable std::optional<Derivation> m_derived;
 };
 

@@ -4,6 +4,8 @@
 #include "core/Clock.h"
 #include "core/time/TimePendingConfirmationRules.h"
 
+#include <algorithm>
+
 namespace kovalt {
 
 namespace rules = TimePendingConfirmationRules;
@@ -37,7 +39,7 @@ std::vector<TimeEntry> onAllowedDates(const std::vector<TimeEntry>& entries, con
 } // namespace
 
 TimePendingPromptSheetModel::TimePendingPromptSheetModel(const Clock* clock, QObject* parent)
-    : QObject(parent), m_clock(clock ? *clock : Clock::system())
+    : TimeReviewHost(Kind::Sheet, parent), m_clock(clock ? *clock : Clock::system())
 {
 }
 
@@ -95,14 +97,20 @@ void TimePendingPromptSheetModel::removeEntries(const TimeEntryIDSet& ids, const
         return;
     }
     // The notice reads the scope after the removal; it feeds no derived value itself.
-    m_batchNotice = reviewRemovalNotice(noticePrefix, ids.size(), activeEntries());
+    setBatchNotice(reviewRemovalNotice(noticePrefix, ids.size(), activeEntries()));
     emit changed();
 }
 
-void TimePendingPromptSheetModel::setNote(const QString& key, const QString& text)
+void TimePendingPromptSheetModel::remove(std::int64_t id)
 {
-    m_notes.setText(key, text);
-    emit changed();
+    const auto listed = std::find_if(m_entries.begin(), m_entries.end(), [id](const TimeEntry& e) { return e.id == id; });
+    if (listed == m_entries.end())
+        return;
+    m_entries = withoutIDs(m_entries, TimeEntryIDSet{id});
+    stateChanged();
+    if (m_entries.empty())
+        emit emptied();
+    emit handled();
 }
 
 void TimePendingPromptSheetModel::stateChanged()

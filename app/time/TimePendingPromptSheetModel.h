@@ -7,8 +7,7 @@
 
 #include "app/time/TimeCaptureHealth.h"
 #include "app/time/TimePendingReviewCore.h"
-
-#include <QObject>
+#include "app/time/TimeReviewHost.h"
 
 #include <optional>
 #include <vector>
@@ -17,7 +16,7 @@ namespace kovalt {
 
 class Clock;
 
-class TimePendingPromptSheetModel final : public QObject {
+class TimePendingPromptSheetModel final : public TimeReviewHost {
     Q_OBJECT
 public:
     enum class PromptScope { Today, History };
@@ -33,15 +32,10 @@ public:
     void setFetchedCategories(std::vector<TimeCategory> categories);
     PromptScope promptScope() const { return m_scope; }
     void setPromptScope(PromptScope scope);
-    const std::optional<TimeCaptureHealth>& agentHealth() const { return m_agentHealth; }
+    const std::optional<TimeCaptureHealth>& agentHealth() const override { return m_agentHealth; }
     void setAgentHealth(std::optional<TimeCaptureHealth> health);
-    const std::optional<QString>& batchNotice() const { return m_batchNotice; }
-    //! The note typed into the card of that key (a group's note key or an entry's); empty when none.
-    QString note(const QString& key) const { return m_notes.text(key); }
-    //! Keeps the text as typed, also when empty; removals leave notes alone.
-    void setNote(const QString& key, const QString& text);
-    //! The note as an action uses it: trimmed, none when nothing is left.
-    std::optional<QString> noteText(const QString& key) const { return m_notes.trimmedText(key); }
+    //! The sheet's error line; group actions write their failures here.
+    const std::optional<QString>& batchError() const { return actionError(); }
 
     // ---- scopes and groups ---------------------------------------------------------------------
     QString today() const;
@@ -78,7 +72,10 @@ public:
     const TimeDaySet& activeAllowedDates() const { return derived().activeAllowedDates; }
     //! Every entry on those dates, replays included.
     const std::vector<TimeEntry>& activeEntries() const { return derived().activeEntries; }
-    const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const { return derived().reading.away; }
+    const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const override
+    {
+        return derived().reading.away;
+    }
     const std::vector<TimeEntry>& batchSkippableLikelyLeisureMistakes() const { return recommended().leisureMistakes; }
     const std::vector<TimeBatchConfirmSuggestion>& batchConfirmableRecent() const { return recommended().confirmations; }
     //! Always empty in the today scope.
@@ -108,10 +105,13 @@ public:
     //! A batch or group action handled these ids: they leave the list, and the notice counts them
     //! against what still waits in the scope. When the list is left empty there is no notice and
     //! `emptied` asks the sheet to close. Nothing happens for an empty set.
-    void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix);
+    void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) override;
+    //! A single card is done with its segment: it leaves without a notice, the sheet closes when
+    //! nothing is left and its presenter hears of it. An id no longer listed changes nothing, so a
+    //! card that reports twice closes nothing twice.
+    void remove(std::int64_t id);
 
 signals:
-    void changed();
     void emptied();
 
 private:
@@ -145,8 +145,6 @@ private:
     std::vector<TimeCategory> m_fetchedCategories;
     PromptScope m_scope = PromptScope::Today;
     std::optional<TimeCaptureHealth> m_agentHealth;
-    std::optional<QString> m_batchNotice;
-    TimeReviewNotes m_notes;
     mutable std::optional<Derivation> m_derived;
 };
 

@@ -27,6 +27,8 @@ constexpr double kAwayFreshSeconds = 180.0;
 // Leisure mistakes while away.
 constexpr double kAwayToleranceSeconds = 120.0;
 constexpr int kShortFormMinimumCount = 3;
+// An offscreen segment this long (inclusive) is an old collector's overnight stretch.
+constexpr double kOvernightOffscreenMinutes = 240.0;
 
 template <class Groups>
 TimeEntryIDSet memberIDsOf(const Groups& groups)
@@ -132,6 +134,28 @@ QString reviewRemovalNotice(const QString& prefix, std::size_t removedCount, con
         return head + QStringLiteral(" 段；当前范围已清空");
     return head + QStringLiteral(" 段；还剩 ") + QString::number(rest.size()) + QStringLiteral(" 段待判断 · ") +
            timeHM(totalMinutes(rest));
+}
+
+QString recommendedBatchCompletionNotice(std::size_t processedCount, const std::vector<TimeEntry>& remainingEntries)
+{
+    const QString head = QStringLiteral("已处理推荐 ") + QString::number(processedCount);
+    if (remainingEntries.empty())
+        return head + QStringLiteral(" 段；当前范围已清空");
+    return head + QStringLiteral(" 段；还剩 ") + QString::number(remainingEntries.size()) + QStringLiteral(" 段人工判断 · ") +
+           timeHM(totalMinutes(remainingEntries));
+}
+
+std::optional<QString> reviewHint(const TimeEntry& entry)
+{
+    if (rules::isSelfCapture(entry))
+        return QStringLiteral("这是打开 Kovalt 配置/确认时留下的旧样本，建议删除。");
+    if (rules::isSystemForegroundArtifact(entry))
+        return QStringLiteral("这是 macOS 登录窗口留下的系统样本，建议删除。");
+    if (entry.duration_min && rules::isOffscreen(entry) && *entry.duration_min >= kOvernightOffscreenMinutes)
+        return QStringLiteral("这是旧采集器留下的过夜/超长离屏段，建议删除。");
+    if (rules::isGenericBrowserWithoutTitle(entry))
+        return QStringLiteral("浏览器标题不可见：请手动判断这段是在学习/工作还是娱乐。");
+    return std::nullopt;
 }
 
 QString manualReviewSummaryText(const TimeFocusedManualReviewSummary& summary)

@@ -37,6 +37,11 @@ TimeCategoryMap categoryMapOf(const std::vector<TimeCategory>& categories);
 //! The line after a batch removed `removedCount` ids and `rest` still waits in the scope:
 //! "已确认 4 段；还剩 6 段待判断 · 2h15m" or "已删除 3 段；当前范围已清空".
 QString reviewRemovalNotice(const QString& prefix, std::size_t removedCount, const std::vector<TimeEntry>& rest);
+//! After the recommended batch: "已处理推荐 5 段；还剩 2 段人工判断 · 1h15m", or "已处理推荐 5 段；当前范围已清空".
+QString recommendedBatchCompletionNotice(std::size_t processedCount, const std::vector<TimeEntry>& remainingEntries);
+//! The warning on a single segment's card: this application's own samples, the login window,
+//! overnight offscreen stretches of 240 minutes or more, browsers without a title; none otherwise.
+std::optional<QString> reviewHint(const TimeEntry& entry);
 //! "微信 3 段 · 42m，选工作/学习/社交".
 QString manualReviewSummaryText(const TimeFocusedManualReviewSummary& summary);
 

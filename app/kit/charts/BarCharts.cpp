@@ -3,6 +3,7 @@
 
 #include "app/kit/Paint.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
@@ -15,13 +16,20 @@ double finiteOr0(double v)
     return std::isfinite(v) ? v : 0;
 }
 
-// A bar with rounded ends away from the axis.
-void paintBar(QPainter& p, double x, double w, double y0, double y1, const QColor& color)
+// A bar with rounded ends away from the axis; `gradient` lightens it towards its end (y1).
+void paintBar(QPainter& p, double x, double w, double y0, double y1, const QColor& color, bool gradient = false)
 {
     const QRectF r(x, std::min(y0, y1), w, std::abs(y1 - y0));
     if (r.height() < 0.5)
         return;
-    p.fillPath(roundedPath(r, std::min(4.0, w / 2)), color);
+    if (!gradient) {
+        p.fillPath(roundedPath(r, std::min(4.0, w / 2)), color);
+        return;
+    }
+    QLinearGradient shade(QPointF(x, y1), QPointF(x, y0));
+    shade.setColorAt(0, color.lighter(135));
+    shade.setColorAt(1, color);
+    p.fillPath(roundedPath(r, std::min(4.0, w / 2)), shade);
 }
 
 } // namespace
@@ -29,6 +37,12 @@ void paintBar(QPainter& p, double x, double w, double y0, double y1, const QColo
 void BarChart::setBars(std::vector<Bar> bars)
 {
     m_bars = std::move(bars);
+    update();
+}
+
+void BarChart::setGradientFill(bool gradient)
+{
+    m_gradient = gradient;
     update();
 }
 
@@ -55,7 +69,7 @@ void BarChart::paintEvent(QPaintEvent*)
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const Bar& bar = m_bars[i];
         paintBar(p, plot.left() + bands[i].start, bands[i].width, zero, yFor(plot, scale, finiteOr0(bar.value)),
-                 bar.color.value_or(DSColor::indigo()));
+                 bar.color.value_or(DSColor::indigo()), m_gradient);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     explicit BarChart(QWidget* parent = nullptr) : ChartView(parent) {}
     void setBars(std::vector<Bar> bars);
     const std::vector<Bar>& bars() const { return m_bars; }
+    //! Each bar shades from a lighter tint at its end to its colour at the axis.
+    void setGradientFill(bool gradient);
 
 protected:
     std::pair<double, double> valueRange() const override;
@@ -26,6 +28,7 @@ protected:
 
 private:
     std::vector<Bar> m_bars;
+    bool m_gradient = false;
 };
 
 //! Bars of several series stacked per category; positive values stack up, negative ones down.

@@ -74,6 +74,22 @@ void DonutChart::setCenterText(const QString& value, const QString& caption)
     update();
 }
 
+void DonutChart::setHoleRatio(std::optional<double> ratio)
+{
+    if (ratio)
+        ratio = std::clamp(*ratio, 0.0, 1.0);
+    m_holeRatio = ratio;
+    update();
+}
+
+double DonutChart::thickness() const
+{
+    const double side = squareIn(rect(), 2).width();
+    if (m_holeRatio)
+        return std::max(1.0, side / 2 * (1 - *m_holeRatio));
+    return std::max(8.0, side * 0.16);
+}
+
 std::vector<Span> DonutChart::spans() const
 {
     std::vector<double> values;
@@ -87,28 +103,28 @@ void DonutChart::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = squareIn(rect(), 2);
-    const double thickness = std::max(8.0, box.width() * 0.16);
-    const QRectF ring = box.adjusted(thickness / 2, thickness / 2, -thickness / 2, -thickness / 2);
+    const double band = thickness();
+    const QRectF ring = box.adjusted(band / 2, band / 2, -band / 2, -band / 2);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(DSColor::gray100(), thickness));
+    p.setPen(QPen(DSColor::gray100(), band));
     p.drawEllipse(ring);
     const std::vector<Span> s = spans();
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i].sweep <= 0)
             continue;
         // A hairline gap between slices in the card colour keeps neighbours apart.
-        p.setPen(QPen(m_slices[i].color, thickness, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(m_slices[i].color, band, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(ring, qtAngle(s[i].start), -int(std::lround(s[i].sweep * 16)));
         if (s[i].sweep < 360) {
             p.setPen(QPen(SystemColor::controlBackground(), 1.5));
             const double a = (s[i].start - 90) * std::numbers::pi / 180;
             const QPointF c = ring.center();
-            const double r0 = ring.width() / 2 - thickness / 2;
-            const double r1 = ring.width() / 2 + thickness / 2;
+            const double r0 = ring.width() / 2 - band / 2;
+            const double r1 = ring.width() / 2 + band / 2;
             p.drawLine(c + QPointF(std::cos(a) * r0, std::sin(a) * r0), c + QPointF(std::cos(a) * r1, std::sin(a) * r1));
         }
     }
-    const double holeSide = (ring.width() - thickness) * 0.8;
+    const double holeSide = (ring.width() - band) * 0.8;
     centerTexts(p, QRectF(ring.center().x() - holeSide / 2, ring.center().y() - holeSide / 2, holeSide, holeSide), m_value,
                 m_caption, std::clamp(int(holeSide / 5), 12, 28));
 }

@@ -22,8 +22,13 @@ public:
     };
     explicit DonutChart(QWidget* parent = nullptr);
     void setSlices(std::vector<Slice> slices);
+    const std::vector<Slice>& slices() const { return m_slices; }
     //! Two lines in the hole: a large value and a small caption.
     void setCenterText(const QString& value, const QString& caption = QString());
+    //! The hole's radius as a fraction of the outer radius (0..1); none keeps the thin default ring.
+    void setHoleRatio(std::optional<double> ratio);
+    //! The ring's width at the current size.
+    double thickness() const;
     std::vector<Span> spans() const;
     QSize sizeHint() const override { return {180, 180}; }
     bool hasHeightForWidth() const override { return true; }
@@ -36,6 +41,7 @@ private:
     std::vector<Slice> m_slices;
     QString m_value;
     QString m_caption;
+    std::optional<double> m_holeRatio;
 };
 
 //! Concentric rings, each the progress of one value towards its target (over 100 % wraps to a

@@ -74,6 +74,50 @@ TEST_F(Charts, ScalesCoverTheDataWithTheCallersAxisTexts)
     EXPECT_DOUBLE_EQ(scatter.xScale().max, 8);
 }
 
+TEST_F(Charts, AGradientBarLightensTowardsItsEndAndAPlainOneDoesNot)
+{
+    for (const bool gradient : {false, true}) {
+        BarChart chart;
+        chart.resize(160, 200);
+        chart.setBars({{10, QColor("#4F46E5")}});
+        chart.setGradientFill(gradient);
+        const QImage image = chart.grab().toImage();
+        // The bar is the only saturated paint: its top and bottom rows, sampled in its middle.
+        int top = image.height();
+        int bottom = -1;
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).hslSaturation() > 150) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(top + 20, bottom) << "no bar drawn";
+        const int x = (left + right) / 2;
+        const int nearEnd = image.pixelColor(x, top + 4).lightness();
+        const int nearAxis = image.pixelColor(x, bottom - 4).lightness();
+        if (gradient)
+            EXPECT_GT(nearEnd, nearAxis + 10);
+        else
+            EXPECT_NEAR(nearEnd, nearAxis, 1);
+    }
+}
+
+TEST_F(Charts, ADonutsHoleRatioSetsItsRingWidth)
+{
+    DonutChart donut;
+    donut.resize(220, 220);
+    EXPECT_DOUBLE_EQ(donut.thickness(), 216 * 0.16) << "the thin default ring";
+    const std::pair<double, double> cases[] = {{0.5, 54}, {0.0, 108}, {1.5, 1}, {-1, 108}};
+    for (const auto& [ratio, width] : cases) {
+        donut.setHoleRatio(ratio);
+        EXPECT_DOUBLE_EQ(donut.thickness(), width) << ratio;
+    }
+}
+
 TEST_F(Charts, Screenshot)
 {
     QWidget panel;
