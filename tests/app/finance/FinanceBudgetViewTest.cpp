@@ -57,7 +57,7 @@ BudgetRowView* budgetRowNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
-QString shownError(QWidget* root)
+QString budgetErrorText(QWidget* root)
 {
     QLabel* label = shownLabel(root, "budgetError");
     return label ? label->text() : QString();
@@ -293,7 +293,7 @@ TEST_F(ScriptedBudgetScreen, AMistypedMonthSendsNothingAndKeepsTheBudgetsHeld)
     ASSERT_EQ(budgetMonthsAsked(server), (std::vector<std::string>{"month=2026-03"}));
 
     typeMonth(view, QStringLiteral("2026-5"));
-    EXPECT_EQ(shownError(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）"));
+    EXPECT_EQ(budgetErrorText(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）"));
     EXPECT_EQ(qobject_cast<KitLabel*>(shownLabel(&view, "budgetError"))->color()(), DSColor::expense());
     EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("餐饮"))->findChild<QLabel*>("budgetAmount")->text(),
               QStringLiteral("A$300.00"));
@@ -301,7 +301,7 @@ TEST_F(ScriptedBudgetScreen, AMistypedMonthSendsNothingAndKeepsTheBudgetsHeld)
 
     QTest::keyClick(view.findChild<QLineEdit*>("monthField"), Qt::Key_Backspace);
     QTest::keyClicks(view.findChild<QLineEdit*>("monthField"), QStringLiteral("05"));
-    EXPECT_EQ(shownError(&view), QString());
+    EXPECT_EQ(budgetErrorText(&view), QString());
     WAIT_EQ(budgetMonthsAsked(server).size(), std::size_t(2), 10000);
     EXPECT_EQ(budgetMonthsAsked(server).back(), "month=2026-05");
     WAIT_TRUE(!app->budget().state().isLoading, 10000);
@@ -309,7 +309,7 @@ TEST_F(ScriptedBudgetScreen, AMistypedMonthSendsNothingAndKeepsTheBudgetsHeld)
     for (const QString& refused : {QStringLiteral("2026-13"), QStringLiteral("1969-12"), QStringLiteral("2026-05-01"),
                                    QStringLiteral("202-05")}) {
         typeMonth(view, refused);
-        EXPECT_EQ(shownError(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）")) << refused.toStdString();
+        EXPECT_EQ(budgetErrorText(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）")) << refused.toStdString();
         EXPECT_TRUE(budgetRowNamed(&view, QStringLiteral("餐饮"))) << refused.toStdString();
     }
     // Typing 2026-05-01 passes through 2026-05, which is held: nothing more is asked.
@@ -373,7 +373,7 @@ TEST_F(ScriptedBudgetScreen, AFailedSaveKeepsTheSheetAndASuccessClosesItWithoutA
     ASSERT_TRUE(sheet && sheet->isVisible());
     const QString message = sheet->errorLabel()->text();
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(shownError(&view), message); // the screen behind shows it too
+    EXPECT_EQ(budgetErrorText(&view), message); // the screen behind shows it too
     EXPECT_EQ(dining->text(), QStringLiteral("12.4"));
     EXPECT_EQ(sheet->confirmButton()->text(), QStringLiteral("保存"));
     EXPECT_EQ(firstBody(server, "PUT", "/finance/budgets"),
@@ -390,7 +390,7 @@ TEST_F(ScriptedBudgetScreen, AFailedSaveKeepsTheSheetAndASuccessClosesItWithoutA
     EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("餐饮"))->findChild<QLabel*>("budgetAmount")->text(),
               QStringLiteral("A$12.40"));
     EXPECT_FALSE(budgetRowNamed(&view, QStringLiteral("购物")));
-    EXPECT_EQ(shownError(&view), QString());
+    EXPECT_EQ(budgetErrorText(&view), QString());
     EXPECT_EQ(budgetMonthsAsked(server).size(), loads);
 }
 
