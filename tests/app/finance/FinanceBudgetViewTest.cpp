@@ -122,8 +122,9 @@ TEST_F(DemoBudgetScreen, TheDemoMonthListsBudgetedAndSpentCategoriesByNameLeavin
     // The month holds a transfer to the wallet; it adds to no row.
     ASSERT_TRUE(std::any_of(app->finance().transactions().begin(), app->finance().transactions().end(),
                             [](const Transaction& t) { return t.category == QStringLiteral("转账") && t.date.startsWith(u"2025-03"); }));
+    // Rows added to the shown screen appear once the event loop has run.
+    WAIT_TRUE(shownRows(view).size() >= 6u, 10000);
     const std::vector<ShownBudgetRow> rows = shownRows(view);
-    ASSERT_GE(rows.size(), 6u);
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_LT(rows[i - 1].name.toUcs4(), rows[i].name.toUcs4()) << rows[i].name.toStdString();
     for (const ShownBudgetRow& row : rows)
