@@ -2,6 +2,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 
 #include "app/finance/FinanceAccountsView.h"
+#include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceCategoriesView.h"
 #include "app/finance/FinanceExportView.h"
 #include "app/finance/FinanceImportView.h"
@@ -61,10 +62,10 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
         return notBuiltYet(screen);
     case FinanceSubScreen::categories: return new FinanceCategoriesView(app.finance());
     case FinanceSubScreen::settings: return new FinanceSettingsView(app);
+    case FinanceSubScreen::budget: return new FinanceBudgetView(app, clock(context));
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis:
-    case FinanceSubScreen::assets:
-    case FinanceSubScreen::budget: return notBuiltYet(screen);
+    case FinanceSubScreen::assets: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);
 }

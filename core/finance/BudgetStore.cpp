@@ -3,7 +3,14 @@
 
 #include "core/client/OrvaneAPIClient.h"
 
+#include <QPointer>
+
 namespace kovalt {
+namespace {
+
+constexpr int kBudgetLoadAttempts = 3;
+
+} // namespace
 
 BudgetStore::BudgetStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent) {}
 
@@ -22,14 +29,36 @@ void BudgetStore::setErrorMessage(std::optional<QString> message)
 
 QCoro::Task<void> BudgetStore::load(QString month, bool force)
 {
-    if (!force && month == m_loadedMonth && !m_budgets.empty())
+    if (!force && month == m_loadedMonth && !m_budgets.empty()) {
+        // The month held is wanted again: a load for another month still running is not.
+        ++m_loadsStarted;
+        if (m_state.isLoading)
+            edit(m_state, [](LoadState& s) { s.isLoading = false; });
         co_return;
+    }
+    const Guard sameUser = guard();
     const std::uint64_t savesBefore = m_savesEnded;
-    edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    const auto request = [month](OrvaneAPIClient& client) { return client.financeBudgets(month); };
-    std::optional<BudgetResponse> reply = co_await fetch<BudgetResponse>(m_state, request);
-    if (!reply)
+    const std::uint64_t generation = ++m_loadsStarted;
+    edit(m_state, [](LoadState& s) {
+        s.errorMessage.reset();
+        s.isLoading = true;
+    });
+    OrvaneAPIClient* client = &api();
+    auto attempt = [client, month] { return client->financeBudgets(month); };
+    QCoro::Task<BudgetResponse> request = client->withRetry(kBudgetLoadAttempts, attempt);
+    // Only the latest load speaks: an answer, or a failure, for a month typed over changes nothing.
+    QPointer<BudgetStore> self(this);
+    StillCurrent latest = [self, generation] { return self && self->m_loadsStarted == generation; };
+    QCoro::Task<Settled<BudgetResponse>> settling = settle(std::move(request), std::move(latest));
+    Settled<BudgetResponse> reply = co_await std::move(settling);
+    if (!reply.current())
         co_return;
+    if (!reply) {
+        handle(reply.failure(), m_state);
+        if (sameUser)
+            edit(m_state, [](LoadState& s) { s.isLoading = false; });
+        co_return;
+    }
     if (m_savesEnded != savesBefore) {
         // The backend may have answered with the map from before that save.
         edit(m_state, [](LoadState& s) { s.isLoading = false; });

@@ -27,7 +27,8 @@ public:
     void setErrorMessage(std::optional<QString> message);
 
     //! Loads `month` (three attempts) unless it is already held with at least one budget and
-    //! `force` is false. An answer to a load that began before the latest successful save ended is dropped,
+    //! `force` is false. Only the latest call applies its answer or failure: one for a month asked
+    //! over (the month held included) changes nothing. An answer to a load that began before the latest successful save ended is dropped,
     //! so a slow load never undoes a save.
     QCoro::Task<void> load(QString month, bool force);
     //! Stores the whole map of `month` (sent once); the store shows it once the backend took it.
@@ -40,6 +41,8 @@ private:
     QString m_loadedMonth;
     LoadState m_state;
     bool m_isSaving = false;
+    //! Counts the loads asked for; the answer of an older one is dropped.
+    std::uint64_t m_loadsStarted = 0;
     //! Counts the saves the backend accepted.
     std::uint64_t m_savesEnded = 0;
 };

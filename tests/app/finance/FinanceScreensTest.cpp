@@ -2,6 +2,7 @@
 // The overview, the month ledger and the section switch against the stand-in's demo household,
 // driven as a user would.
 #include "app/finance/FinanceAccountsView.h"
+#include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceExportView.h"
 #include "app/finance/FinanceImportView.h"
 #include "app/finance/FinanceOverviewView.h"
@@ -401,7 +402,7 @@ TEST_F(FinanceScreensTest, TheSwitchShowsOneScreenPerKeyAndKeepsTheOverviewForUn
     ASSERT_TRUE(ledger);
     ledger->model().setSortMode(TxSortMode::amtAsc);
     section.setSub(QStringLiteral("budget"));
-    EXPECT_EQ(section.screen()->property("sub").toString(), QStringLiteral("budget"));
+    EXPECT_TRUE(qobject_cast<FinanceBudgetView*>(section.screen()));
     section.setSub(QStringLiteral("import"));
     EXPECT_TRUE(qobject_cast<FinanceImportView*>(section.screen()));
     section.setSub(QStringLiteral("export"));

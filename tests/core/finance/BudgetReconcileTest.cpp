@@ -3,9 +3,11 @@
 #include "core/finance/BudgetStore.h"
 #include "core/finance/ReconcileStore.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace kovalt::test {
 namespace {
@@ -69,6 +71,44 @@ TEST_F(BudgetStoreTest, ASlowLoadNeverUndoesASave)
     EXPECT_EQ(store.loadedMonth(), QStringLiteral("2026-05"));
     EXPECT_EQ(store.budgets().at(QStringLiteral("餐饮")), 450);
     EXPECT_FALSE(store.state().isLoading);
+}
+
+struct LateBudgetCase {
+    const char* name;
+    FakeReply lateReply;   //!< the answer for 2026-04, which arrives last
+    QString secondMonth;   //!< asked for while 2026-04 is still out
+};
+
+// The month field asks for every month typed: only the last one asked may land.
+TEST_F(BudgetStoreTest, AnAnswerForAMonthAskedOverChangesNothing)
+{
+    const std::vector<LateBudgetCase> cases{
+        {"late success for another month", FakeReply::json(R"({"购物":999})"), QStringLiteral("2026-05")},
+        {"late refusal for another month", FakeReply::json(R"({"detail":"坏月份"})", 422), QStringLiteral("2026-05")},
+        {"late success after the month held was asked again", FakeReply::json(R"({"购物":999})"),
+         QStringLiteral("2026-03")},
+    };
+    for (const LateBudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BudgetStore budgets{context()};
+        server.on("GET", "/finance/budgets", FakeReply::json(R"({"餐饮":300})"));
+        await(budgets.load(QStringLiteral("2026-03"), false));
+        auto gate = std::make_shared<Gate>();
+        const FakeServer::Handler held = gate->hold(c.lateReply);
+        server.on("GET", "/finance/budgets", [held](const ReceivedRequest& r) {
+            return r.query == "month=2026-04" ? held(r) : FakeReply::json(R"({"餐饮":500})");
+        });
+        const std::size_t before = requestsTo("GET", "/finance/budgets").size();
+        auto late = budgets.load(QStringLiteral("2026-04"), false);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/finance/budgets").size() == before + 1; }));
+        await(budgets.load(c.secondMonth, false));
+        gate->open();
+        await(std::move(late));
+        EXPECT_EQ(budgets.loadedMonth(), c.secondMonth);
+        EXPECT_EQ(budgets.budgets().count(QStringLiteral("购物")), 0u);
+        EXPECT_FALSE(budgets.state().errorMessage);
+        EXPECT_FALSE(budgets.state().isLoading);
+    }
 }
 
 TEST_F(BudgetStoreTest, ARejectedTokenSignsOutAndAChangeOfUserEmptiesTheStore)
