@@ -6,6 +6,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
+#include "app/kit/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCaptureHealthBanner.h"
 #include "app/time/TimeCardFrame.h"
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kovalt {
 

@@ -59,7 +59,7 @@ void TimeQueueScopeButton::paintEvent(QPaintEvent*)
     const QFontMetrics sub(scopeSubtitleFont());
     const int textWidth = width() - 2 * kScopePaddingX;
     p.setFont(scopeTitleFont());
-    p.setPen(DSColor::label());
+    p.setPen(DSColor::gray900());
     p.drawText(QRect(kScopePaddingX, kScopePaddingY, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
     p.setFont(scopeSubtitleFont());

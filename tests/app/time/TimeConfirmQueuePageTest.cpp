@@ -11,6 +11,8 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
 
 namespace kovalt::test {
 namespace {
