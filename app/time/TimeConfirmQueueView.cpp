@@ -178,15 +178,25 @@ QWidget* TimeConfirmQueueView::buildHeader()
     m_capsule = capsule;
     row->addWidget(capsule);
 
+    // The actions take a row of their own under the titles, so that they never squeeze the column.
+    auto* outer = new QWidget;
+    auto* stack = new QVBoxLayout(outer);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(ds::spacingSmall);
+    stack->addWidget(header);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(ds::spacingTight);
+    actions->addStretch(1);
     m_deletionRow = new QHBoxLayout;
     m_deletionRow->setSpacing(ds::spacingTight);
-    row->addLayout(m_deletionRow);
+    actions->addLayout(m_deletionRow);
     DSButton* reload = DSButton::ghost(QStringLiteral("刷新"));
     reload->setObjectName(QStringLiteral("queueRefreshButton"));
     reload->setSymbol(QStringLiteral("arrow.clockwise"));
     connect(reload, &QAbstractButton::clicked, m_model, &TimeConfirmQueuePageModel::startLoad);
-    row->addWidget(reload);
-    return header;
+    actions->addWidget(reload);
+    stack->addLayout(actions);
+    return outer;
 }
 
 QWidget* TimeConfirmQueueView::buildRecommendedCard()
@@ -292,6 +302,7 @@ void TimeConfirmQueueView::refreshDeletions()
         button->setEnabled(!busy);
         connect(button, &QAbstractButton::clicked, m_model, [model = m_model, kind = b.kind] { model->pressDeletion(kind); });
         m_deletionRow->addWidget(button);
+        button->show(); // in the same frame as the old ones go, not a turn later
     }
 }
 
@@ -312,6 +323,7 @@ void TimeConfirmQueueView::refreshScopes()
                 model->pickToday();
         });
         m_scopeRow->addWidget(button);
+        button->show();
     }
     m_scopeRow->addStretch(1);
 }

@@ -88,9 +88,13 @@ QByteArray entriesJson(const std::vector<TimeEntry>& entries)
 std::vector<TimeEntry> systemSamples(std::size_t count)
 {
     std::vector<TimeEntry> entries;
-    for (std::size_t i = 0; i < count; ++i)
-        entries.push_back(withNote(seg(std::int64_t(100 + i), "2025-03-10", "07:10", "07:12", "loginwindow", 2),
+    for (std::size_t i = 0; i < count; ++i) {
+        const QByteArray start = QTime(7, 10).addSecs(int(i) * 300).toString(QStringLiteral("HH:mm")).toUtf8();
+        const QByteArray end = QTime(7, 12).addSecs(int(i) * 300).toString(QStringLiteral("HH:mm")).toUtf8();
+        entries.push_back(withNote(seg(std::int64_t(100 + i), "2025-03-10", start.constData(), end.constData(),
+                                       "loginwindow", 2),
                                    R"({"loginwindow": 100})"));
+    }
     return entries;
 }
 
@@ -136,7 +140,7 @@ protected:
 TEST_F(TimeConfirmQueuePage, AnExpiredTokenKeepsTheQueueAndSignsOutOnce)
 {
     const std::vector<TimeEntry> first = {seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)};
-    server.on("GET", "/time/unconfirmed",
+    server.on("GET", "/time/list",
               std::vector<FakeReply>{FakeReply::json(entriesJson(first)),
                                      FakeReply::json(R"({"detail":"token expired"})", 401)});
     loadOnce();
@@ -151,7 +155,7 @@ TEST_F(TimeConfirmQueuePage, AnExpiredTokenKeepsTheQueueAndSignsOutOnce)
 TEST_F(TimeConfirmQueuePage, FailedCategoriesShowNothing)
 {
     server.on("GET", "/time/categories", FakeReply::json(R"({"detail":"boom"})", 500));
-    server.on("GET", "/time/unconfirmed",
+    server.on("GET", "/time/list",
               FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)})));
     loadOnce();
     EXPECT_FALSE(page().queue().loadError());
@@ -168,7 +172,7 @@ TEST_F(TimeConfirmQueuePage, AnOlderLoadFinishingLastIsDropped)
     // The first answer is held until the second load has finished.
     auto held = gate.hold(FakeReply::json(entriesJson(older)));
     bool first = true;
-    server.on("GET", "/time/unconfirmed", [&](const ReceivedRequest& r) {
+    server.on("GET", "/time/list", [&](const ReceivedRequest& r) {
         if (std::exchange(first, false))
             return held(r);
         return FakeReply::json(entriesJson(newer));
@@ -185,7 +189,7 @@ TEST_F(TimeConfirmQueuePage, AnOlderLoadFinishingLastIsDropped)
 
 TEST_F(TimeConfirmQueuePage, SystemDeletionStopsAtTheFirstFailure)
 {
-    server.on("GET", "/time/unconfirmed", FakeReply::json(entriesJson(systemSamples(5))));
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(systemSamples(5))));
     server.on("DELETE", "/time/102", FakeReply::json(R"({"detail":"locked"})", 500));
     loadOnce();
     page().pickHistoryDate(QStringLiteral("2025-03-10"));
@@ -230,7 +234,7 @@ TEST_F(TimeConfirmQueuePage, RecommendedBatchStopsBeforeDeletingWhenAConfirmatio
     }
     entries.push_back(withCategory(seg(50, kQueueToday, "08:00", "08:15", "Obsidian", 15), 2));
     writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
-    server.on("GET", "/time/unconfirmed", FakeReply::json(entriesJson(entries)));
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(entries)));
     server.on("PATCH", "/time/4", FakeReply::json(R"({"detail":"conflict"})", 409));
     loadOnce();
     ASSERT_TRUE(page().queue().hasRecommendedBatch());
@@ -271,14 +275,14 @@ protected:
     {
         std::vector<TimeQueueScopeButton*> visible;
         for (auto* b : view->findChildren<TimeQueueScopeButton*>())
-            if (b->isVisibleTo(view.get()))
+            if (!b->isHidden())
                 visible.push_back(b);
         return visible;
     }
     QAbstractButton* deletion(const QString& prefix) const
     {
         for (auto* b : view->findChildren<QAbstractButton*>(QStringLiteral("queueDeletionButton")))
-            if (b->isVisibleTo(view.get()) && b->text().startsWith(prefix))
+            if (!b->isHidden() && b->text().startsWith(prefix))
                 return b;
         return nullptr;
     }
