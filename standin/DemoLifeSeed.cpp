@@ -103,6 +103,11 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
         const int wake = 6 * 60 + 50 + std::uniform_int_distribution<int>(0, 6)(random) * 10;
         add(day, bed, wake, "睡觉", 10, "app", 1, Json::object());
     }
+    // An entry left open last night (no end time): the day pages show it as still running.
+    if (!student) {
+        log.addEntry(user.id, Json{{"date", dates::dayText(today.addDays(-1))}, {"start_time", dates::clockText(22 * 60 + 35)},
+                                   {"activity", "读论文"}, {"category_id", 11}, {"source", "app"}, {"confirmed", 1}});
+    }
     // Segments the capture agent recorded and the user has not confirmed yet: a few ordinary days of
     // what it sends, with the noise it also sends (the laptop asleep overnight, the login window,
     // this application in front, a segment sent twice) and, where it has learned a habit, a category.

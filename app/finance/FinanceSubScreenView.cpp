@@ -9,6 +9,7 @@
 #include "app/finance/FinancePendingView.h"
 #include "app/finance/FinanceReconcileView.h"
 #include "app/finance/FinanceReviewCardsWiring.h"
+#include "app/finance/FinanceSettingsView.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/Organ.h"
 #include "app/kit/BasicWidgets.h"
@@ -59,11 +60,11 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
                                           clock(context));
         return notBuiltYet(screen);
     case FinanceSubScreen::categories: return new FinanceCategoriesView(app.finance());
+    case FinanceSubScreen::settings: return new FinanceSettingsView(app);
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis:
     case FinanceSubScreen::assets:
-    case FinanceSubScreen::budget:
-    case FinanceSubScreen::settings: return notBuiltYet(screen);
+    case FinanceSubScreen::budget: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);
 }

@@ -41,6 +41,7 @@ constexpr Entry kTable[] = {
     {u"arrow.up.right", 0xf1e1}, // north_east
     {u"arrow.uturn.backward.circle.fill", 0xe166}, // undo
     {u"arrow.uturn.up", 0xe15e}, // reply
+    {u"autostartstop", 0xe863}, // autorenew
     {u"bag", 0xf1cc}, // shopping_bag
     {u"banknote", 0xef63}, // payments
     {u"battery.100", 0xe1a4}, // battery_full

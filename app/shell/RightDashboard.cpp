@@ -2,6 +2,7 @@
 #include "app/shell/RightDashboard.h"
 
 #include "app/chat/KovaltChatView.h"
+#include "app/finance/FXRateCard.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/SectionStatus.h"
@@ -34,9 +35,8 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, const Cloc
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     column->addWidget(new KitLabel(QStringLiteral("Dashboard"), Fonts::ui(17, QFont::DemiBold), DSColor::gray900, m_dashboard));
-    // The exchange-rate and time cards belong to their sections and are not built yet.
-    column->addWidget(new EmptyStateCard(QStringLiteral("dollarsign.circle"), QStringLiteral("AUD → CNY"),
-                                         QStringLiteral("汇率卡片待接入"), std::nullopt, m_dashboard));
+    column->addWidget(new FXRateCard(model.appState().finance(), m_dashboard));
+    // The time card belongs to its section and is not built yet.
     m_finance = new FinanceWidget(model.appState(), clock, m_dashboard);
     column->addWidget(m_finance);
     connect(&model, &RootViewModel::financeRefreshSignalChanged, m_finance,

@@ -5,6 +5,7 @@
 #include "app/kit/Organ.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayView.h"
 
 namespace kovalt {
 namespace {
@@ -28,9 +29,9 @@ QWidget* timePageNotBuiltYet(TimePage page)
 QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContext& context)
 {
     switch (page) {
+    case TimePage::day: return new TimeDayView(app, context);
     case TimePage::categories: return new TimeCategoriesView(app, context);
     // The other pages plug in here as they are built, one line each.
-    case TimePage::day: return timePageNotBuiltYet(page);
     case TimePage::week: return timePageNotBuiltYet(page);
     case TimePage::month: return timePageNotBuiltYet(page);
     case TimePage::analysis: return timePageNotBuiltYet(page);

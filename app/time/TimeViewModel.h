@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimeZone>
 
 namespace kovalt {
 
@@ -21,6 +22,8 @@ struct TimeScreenContext {
     const Clock* clock = nullptr; //!< Clock::system() when null
     //! The active chat; its time activity counter reloads the calendar pages. None watches nothing.
     KovaltChatStore* chat = nullptr;
+    //! The device's zone: the calendar pages' days and "today" are taken in it.
+    QTimeZone zone = QTimeZone::systemTimeZone();
 };
 
 } // namespace kovalt

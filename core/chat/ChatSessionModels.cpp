@@ -102,4 +102,6 @@ Json Codec<ChatSession>::write(const ChatSession& v)
 
 } // namespace json
 
+KOVALT_JSON_CODEC_DEFINE(SessionsIndex);
+
 } // namespace kovalt

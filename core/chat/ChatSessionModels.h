@@ -80,4 +80,7 @@ struct Codec<ChatSession> {
 };
 } // namespace json
 
+// Their codecs are compiled once, in ChatSessionModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(SessionsIndex);
+
 } // namespace kovalt

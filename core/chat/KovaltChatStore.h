@@ -252,6 +252,8 @@ private:
     //! Counts pending-list loads: only the last one started lands, so an older answer that
     //! arrives late never puts back a list without the newest cards.
     quint64 m_aggregatedLoads = 0;
+    //! Pending-list loads on their way.
+    std::shared_ptr<int> m_aggregatedListing = std::make_shared<int>(0);
     QString m_sessionId;
     std::shared_ptr<SessionRowQueue> m_rows;
     std::shared_ptr<int> m_work = std::make_shared<int>(0);

@@ -262,6 +262,7 @@ QCoro::Task<void> KovaltChatStore::refreshAggregated()
     auto request = m_client->listPending(status, anyDomain);
     const QPointer<QObject> self(this);
     const quint64 load = ++m_aggregatedLoads;
+    const Busy listing(m_aggregatedListing);
     // Another account's list never lands in this account's snapshot, nor an older load's.
     const StillCurrent stillCurrent = [this, load] { return mayRequest() && load == m_aggregatedLoads; };
     Settled<std::vector<PendingItem>> listed = co_await settle(std::move(request), self, stillCurrent);

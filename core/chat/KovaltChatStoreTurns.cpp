@@ -261,6 +261,11 @@ KovaltChatStore::ApplyResult KovaltChatStore::applyAgentEvent(const AgentEvent& 
                     *listed = item;
                 else
                     m_aggregatedPending.insert(m_aggregatedPending.begin(), item);
+                // A list asked for before the card existed would drop it when it lands: ask again.
+                if (*m_aggregatedListing > 0) {
+                    ++m_aggregatedLoads;
+                    refreshAggregatedLater();
+                }
             } else if constexpr (std::is_same_v<E, agent::ProposedDelete>) {
                 hadAnyOutput = true;
                 flush(textBuffer);

@@ -96,4 +96,11 @@ struct TransferOwnerRequest {
     static auto jsonFields() { return std::tuple{json::field("member_id", &TransferOwnerRequest::member_id)}; }
 };
 
+// Their codecs are compiled once, in AuthModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(LoginRequest);
+KOVALT_JSON_CODEC_EXTERN(LoginResponse);
+KOVALT_JSON_CODEC_EXTERN(UserProfile);
+KOVALT_JSON_CODEC_EXTERN(AddRelationRequest);
+KOVALT_JSON_CODEC_EXTERN(TransferOwnerRequest);
+
 } // namespace kovalt

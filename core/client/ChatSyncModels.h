@@ -116,4 +116,12 @@ struct ChatMessagePostResult {
     }
 };
 
+// Their codecs are compiled once, in ChatSyncModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(ChatSessionDTO);
+KOVALT_JSON_CODEC_EXTERN(ChatMessageDTO);
+KOVALT_JSON_CODEC_EXTERN(ChatSessionCreate);
+KOVALT_JSON_CODEC_EXTERN(ChatSessionPatch);
+KOVALT_JSON_CODEC_EXTERN(ChatMessageCreate);
+KOVALT_JSON_CODEC_EXTERN(ChatMessagePostResult);
+
 } // namespace kovalt

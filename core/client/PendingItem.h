@@ -61,4 +61,9 @@ struct PendingUpdate {
     static auto jsonFields() { return std::tuple{json::field("payload", &PendingUpdate::payload)}; }
 };
 
+// Their codecs are compiled once, in PendingItem.cpp.
+KOVALT_JSON_CODEC_EXTERN(PendingItem);
+KOVALT_JSON_CODEC_EXTERN(PendingCreate);
+KOVALT_JSON_CODEC_EXTERN(PendingUpdate);
+
 } // namespace kovalt

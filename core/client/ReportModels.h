@@ -42,4 +42,8 @@ struct RegenResult {
     }
 };
 
+// Their codecs are compiled once, in ReportModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(ReportListItem);
+KOVALT_JSON_CODEC_EXTERN(RegenResult);
+
 } // namespace kovalt

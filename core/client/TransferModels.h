@@ -64,4 +64,9 @@ struct FXRateResponse {
     }
 };
 
+// Their codecs are compiled once, in TransferModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(AccountTransferRequest);
+KOVALT_JSON_CODEC_EXTERN(AccountTransferResponse);
+KOVALT_JSON_CODEC_EXTERN(FXRateResponse);
+
 } // namespace kovalt

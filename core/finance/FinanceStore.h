@@ -10,6 +10,7 @@
 #include "core/client/TransferModels.h"
 #include "core/finance/DraftQueueItem.h"
 #include "core/finance/FinanceRelay.h"
+#include "core/records/FXModels.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
@@ -162,7 +163,16 @@ public:
     QCoro::Task<StoreReply<ImportResponse>> importStatement(QByteArray data, QString fileName, QString spender,
                                                             QString currency, std::optional<double> fxRate);
     //! The backend's latest CNY→AUD rate.
-    QCoro::Task<StoreReply<FxRateLatest>> latestFxRate();
+    QCoro::Task<StoreReply<FxRateLatest>> latestFxRate(OnAuthFailure onAuth = OnAuthFailure::SignOut);
+    //! The live quote of `to` per one `from` (the dashboard's rate card). A rejected token is only
+    //! the message, as for the three settings requests below.
+    QCoro::Task<StoreReply<FXRate>> liveFxRate(QString from, QString to);
+    //! The backend's CNY→AUD setting: manual or the automatic market rate.
+    QCoro::Task<StoreReply<FxRateSetting>> fxRateSetting();
+    //! A manual rate, or none to return to the automatic market rate.
+    QCoro::Task<StoreReply<FxRateSetting>> setFxRate(std::optional<double> rate);
+    //! Hands the backend new ledger-database credentials; they go to the backend and nowhere else.
+    QCoro::Task<StoreReply<TursoConfigResponse>> setTursoConfig(TursoConfigRequest request);
     //! Confirms, or skips, the review rows `ids` in one request.
     QCoro::Task<StoreReply<GenericOK>> confirmPendingBatch(std::vector<std::int64_t> ids);
     QCoro::Task<StoreReply<GenericOK>> skipPendingBatch(std::vector<std::int64_t> ids);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Requests whose screen shows the outcome itself: line items, a range of transactions, the bill
-// import with its exchange rate, and the review queue's batch actions.
+// import with its exchange rate, the review queue's batch actions, the exchange-rate card and the
+// finance settings.
 #include "core/finance/FinanceStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
@@ -29,9 +30,35 @@ QCoro::Task<StoreReply<ImportResponse>> FinanceStore::importStatement(QByteArray
     });
 }
 
-QCoro::Task<StoreReply<FxRateLatest>> FinanceStore::latestFxRate()
+QCoro::Task<StoreReply<FxRateLatest>> FinanceStore::latestFxRate(OnAuthFailure onAuth)
 {
-    return ask<FxRateLatest>([](OrvaneAPIClient& client) { return client.financeLatestFxRate(); });
+    return ask<FxRateLatest>([](OrvaneAPIClient& client) { return client.financeLatestFxRate(); }, onAuth);
+}
+
+QCoro::Task<StoreReply<FXRate>> FinanceStore::liveFxRate(QString from, QString to)
+{
+    return ask<FXRate>([from, to](OrvaneAPIClient& client) { return client.fxLive(from, to); },
+                       OnAuthFailure::ShowOnly);
+}
+
+QCoro::Task<StoreReply<FxRateSetting>> FinanceStore::fxRateSetting()
+{
+    return ask<FxRateSetting>([](OrvaneAPIClient& client) { return client.financeGetFxRateSetting(); },
+                              OnAuthFailure::ShowOnly);
+}
+
+QCoro::Task<StoreReply<FxRateSetting>> FinanceStore::setFxRate(std::optional<double> rate)
+{
+    return ask<FxRateSetting>(
+        [rate](OrvaneAPIClient& client) { return client.financeSetFxRate(FxRateUpdateRequest{rate}); },
+        OnAuthFailure::ShowOnly);
+}
+
+QCoro::Task<StoreReply<TursoConfigResponse>> FinanceStore::setTursoConfig(TursoConfigRequest request)
+{
+    return ask<TursoConfigResponse>(
+        [request](OrvaneAPIClient& client) { return client.financeSetTursoConfig(request); },
+        OnAuthFailure::ShowOnly);
 }
 
 QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPendingBatch(std::vector<std::int64_t> ids)

@@ -19,4 +19,16 @@ TimeEntry TimeAnalysisEntry::asTimeEntry() const
                      .place = place};
 }
 
+KOVALT_JSON_CODEC_DEFINE(NatureSlice);
+KOVALT_JSON_CODEC_DEFINE(GroupSlice);
+KOVALT_JSON_CODEC_DEFINE(CatSlice);
+KOVALT_JSON_CODEC_DEFINE(IncomeSlice);
+KOVALT_JSON_CODEC_DEFINE(DaySpend);
+KOVALT_JSON_CODEC_DEFINE(FinanceAnalysis);
+KOVALT_JSON_CODEC_DEFINE(DimSlice);
+KOVALT_JSON_CODEC_DEFINE(TimeCatSlice);
+KOVALT_JSON_CODEC_DEFINE(DailyPolaris);
+KOVALT_JSON_CODEC_DEFINE(TimeAnalysisEntry);
+KOVALT_JSON_CODEC_DEFINE(TimeAnalysis);
+
 } // namespace kovalt

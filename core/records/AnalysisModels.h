@@ -286,4 +286,17 @@ struct TimeAnalysis {
     friend std::size_t qHash(const TimeAnalysis& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
 };
 
+// Their codecs are compiled once, in AnalysisModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(NatureSlice);
+KOVALT_JSON_CODEC_EXTERN(GroupSlice);
+KOVALT_JSON_CODEC_EXTERN(CatSlice);
+KOVALT_JSON_CODEC_EXTERN(IncomeSlice);
+KOVALT_JSON_CODEC_EXTERN(DaySpend);
+KOVALT_JSON_CODEC_EXTERN(FinanceAnalysis);
+KOVALT_JSON_CODEC_EXTERN(DimSlice);
+KOVALT_JSON_CODEC_EXTERN(TimeCatSlice);
+KOVALT_JSON_CODEC_EXTERN(DailyPolaris);
+KOVALT_JSON_CODEC_EXTERN(TimeAnalysisEntry);
+KOVALT_JSON_CODEC_EXTERN(TimeAnalysis);
+
 } // namespace kovalt

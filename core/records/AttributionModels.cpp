@@ -18,4 +18,9 @@ QString factorLabel(const QString& factor)
     return factor;
 }
 
+KOVALT_JSON_CODEC_DEFINE(CorrelationItem);
+KOVALT_JSON_CODEC_DEFINE(SleepPushPoint);
+KOVALT_JSON_CODEC_DEFINE(SleepThreshold);
+KOVALT_JSON_CODEC_DEFINE(AttributionResponse);
+
 } // namespace kovalt

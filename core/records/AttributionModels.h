@@ -78,4 +78,10 @@ struct AttributionResponse {
 //! Display label of a correlation factor ("sleep_min" → "睡眠时长", …); other keys as they are.
 QString factorLabel(const QString& factor);
 
+// Their codecs are compiled once, in AttributionModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(CorrelationItem);
+KOVALT_JSON_CODEC_EXTERN(SleepPushPoint);
+KOVALT_JSON_CODEC_EXTERN(SleepThreshold);
+KOVALT_JSON_CODEC_EXTERN(AttributionResponse);
+
 } // namespace kovalt

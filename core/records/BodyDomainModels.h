@@ -273,4 +273,20 @@ struct BodyOverview {
     }
 };
 
+// Their codecs are compiled once, in BodyDomainModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(BodyMetric);
+KOVALT_JSON_CODEC_EXTERN(BodyMetricsLatest);
+KOVALT_JSON_CODEC_EXTERN(SeriesPoint);
+KOVALT_JSON_CODEC_EXTERN(MetricSeries);
+KOVALT_JSON_CODEC_EXTERN(CreateMetricRequest);
+KOVALT_JSON_CODEC_EXTERN(MetricBatchItem);
+KOVALT_JSON_CODEC_EXTERN(MetricBatchRequest);
+KOVALT_JSON_CODEC_EXTERN(MetricBatchResponse);
+KOVALT_JSON_CODEC_EXTERN(UpdateMetricRequest);
+KOVALT_JSON_CODEC_EXTERN(BodyTargets);
+KOVALT_JSON_CODEC_EXTERN(SaveTargetsRequest);
+KOVALT_JSON_CODEC_EXTERN(OverviewMetrics);
+KOVALT_JSON_CODEC_EXTERN(EnergyBalance);
+KOVALT_JSON_CODEC_EXTERN(BodyOverview);
+
 } // namespace kovalt

@@ -65,4 +65,10 @@ DDLKind DDLItem::ddlKind() const
     return json::fromText<DDLKind>(kind).value_or(DDLKind::Personal);
 }
 
+KOVALT_JSON_CODEC_DEFINE(DDLItem);
+KOVALT_JSON_CODEC_DEFINE(DDLListResponse);
+KOVALT_JSON_CODEC_DEFINE(DDLCoursesResponse);
+KOVALT_JSON_CODEC_DEFINE(DDLCreateRequest);
+KOVALT_JSON_CODEC_DEFINE(DDLUpdateRequest);
+
 } // namespace kovalt

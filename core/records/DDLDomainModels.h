@@ -151,4 +151,11 @@ struct DDLUpdateRequest {
     }
 };
 
+// Their codecs are compiled once, in DDLDomainModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(DDLItem);
+KOVALT_JSON_CODEC_EXTERN(DDLListResponse);
+KOVALT_JSON_CODEC_EXTERN(DDLCoursesResponse);
+KOVALT_JSON_CODEC_EXTERN(DDLCreateRequest);
+KOVALT_JSON_CODEC_EXTERN(DDLUpdateRequest);
+
 } // namespace kovalt

@@ -36,4 +36,12 @@ QString displayName(DietTemplateKind kind)
     return QStringLiteral("救场方案");
 }
 
+KOVALT_JSON_CODEC_DEFINE(DietFoodComposition);
+KOVALT_JSON_CODEC_DEFINE(DietFoodItem);
+KOVALT_JSON_CODEC_DEFINE(DietMealComponent);
+KOVALT_JSON_CODEC_DEFINE(DietMealTemplate);
+KOVALT_JSON_CODEC_DEFINE(DietFoodItemRequest);
+KOVALT_JSON_CODEC_DEFINE(DietMealTemplateRequest);
+KOVALT_JSON_CODEC_DEFINE(DietLabelParseRequest);
+
 } // namespace kovalt

@@ -218,4 +218,13 @@ struct DietLabelParseRequest {
     }
 };
 
+// Their codecs are compiled once, in DietFoodModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(DietFoodComposition);
+KOVALT_JSON_CODEC_EXTERN(DietFoodItem);
+KOVALT_JSON_CODEC_EXTERN(DietMealComponent);
+KOVALT_JSON_CODEC_EXTERN(DietMealTemplate);
+KOVALT_JSON_CODEC_EXTERN(DietFoodItemRequest);
+KOVALT_JSON_CODEC_EXTERN(DietMealTemplateRequest);
+KOVALT_JSON_CODEC_EXTERN(DietLabelParseRequest);
+
 } // namespace kovalt

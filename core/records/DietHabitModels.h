@@ -101,4 +101,9 @@ struct DietSignalSummary {
     friend std::size_t qHash(const DietSignalSummary& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
 };
 
+// Their codecs are compiled once, in DietHabitModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(DietHabitProfile);
+KOVALT_JSON_CODEC_EXTERN(DietRescuePlan);
+KOVALT_JSON_CODEC_EXTERN(DietSignalSummary);
+
 } // namespace kovalt

@@ -35,4 +35,14 @@ Meal DietEntry::mealType() const
     return json::fromText<Meal>(meal).value_or(Meal::Snack);
 }
 
+KOVALT_JSON_CODEC_DEFINE(NutritionTotals);
+KOVALT_JSON_CODEC_DEFINE(DietEntry);
+KOVALT_JSON_CODEC_DEFINE(DietDay);
+KOVALT_JSON_CODEC_DEFINE(DietSummaryDay);
+KOVALT_JSON_CODEC_DEFINE(DietSummary);
+KOVALT_JSON_CODEC_DEFINE(CreateDietRequest);
+KOVALT_JSON_CODEC_DEFINE(UpdateDietRequest);
+KOVALT_JSON_CODEC_DEFINE(DietEstimateRequest);
+KOVALT_JSON_CODEC_DEFINE(DietEstimate);
+
 } // namespace kovalt

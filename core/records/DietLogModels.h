@@ -228,4 +228,15 @@ struct DietEstimate {
     }
 };
 
+// Their codecs are compiled once, in DietLogModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(NutritionTotals);
+KOVALT_JSON_CODEC_EXTERN(DietEntry);
+KOVALT_JSON_CODEC_EXTERN(DietDay);
+KOVALT_JSON_CODEC_EXTERN(DietSummaryDay);
+KOVALT_JSON_CODEC_EXTERN(DietSummary);
+KOVALT_JSON_CODEC_EXTERN(CreateDietRequest);
+KOVALT_JSON_CODEC_EXTERN(UpdateDietRequest);
+KOVALT_JSON_CODEC_EXTERN(DietEstimateRequest);
+KOVALT_JSON_CODEC_EXTERN(DietEstimate);
+
 } // namespace kovalt

@@ -17,4 +17,9 @@ NutritionTotals DietPendingCard::totals() const
     return sum;
 }
 
+KOVALT_JSON_CODEC_DEFINE(DietParseRequest);
+KOVALT_JSON_CODEC_DEFINE(DietPendingLineItem);
+KOVALT_JSON_CODEC_DEFINE(DietPendingCard);
+KOVALT_JSON_CODEC_DEFINE(DietPendingCommitRequest);
+
 } // namespace kovalt

@@ -101,4 +101,10 @@ struct DietPendingCommitRequest {
     static auto jsonFields() { return std::tuple{json::field("card", &DietPendingCommitRequest::card)}; }
 };
 
+// Their codecs are compiled once, in DietPendingModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(DietParseRequest);
+KOVALT_JSON_CODEC_EXTERN(DietPendingLineItem);
+KOVALT_JSON_CODEC_EXTERN(DietPendingCard);
+KOVALT_JSON_CODEC_EXTERN(DietPendingCommitRequest);
+
 } // namespace kovalt

@@ -163,4 +163,12 @@ struct DietDashboardV2 {
     friend std::size_t qHash(const DietDashboardV2& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
 };
 
+// Their codecs are compiled once, in DietV2Models.cpp.
+KOVALT_JSON_CODEC_EXTERN(DietMealPlanItem);
+KOVALT_JSON_CODEC_EXTERN(DietDayPlan);
+KOVALT_JSON_CODEC_EXTERN(DietShoppingItem);
+KOVALT_JSON_CODEC_EXTERN(DietShoppingPlan);
+KOVALT_JSON_CODEC_EXTERN(DietInventoryItem);
+KOVALT_JSON_CODEC_EXTERN(DietDashboardV2);
+
 } // namespace kovalt

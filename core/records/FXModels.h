@@ -24,4 +24,7 @@ struct FXRate {
     bool operator==(const FXRate&) const = default;
 };
 
+// Their codecs are compiled once, in FXModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(FXRate);
+
 } // namespace kovalt

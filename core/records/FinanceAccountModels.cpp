@@ -109,4 +109,25 @@ double NetWorth::netWorthCNY() const
     return fx_cny_aud > 0 ? net_worth_aud / fx_cny_aud : 0; // false for NaN as well
 }
 
+KOVALT_JSON_CODEC_DEFINE(Account);
+KOVALT_JSON_CODEC_DEFINE(BalanceSnapshot);
+KOVALT_JSON_CODEC_DEFINE(CreateAccountRequest);
+KOVALT_JSON_CODEC_DEFINE(UpdateAccountRequest);
+KOVALT_JSON_CODEC_DEFINE(ReportBalanceRequest);
+KOVALT_JSON_CODEC_DEFINE(SettleRequest);
+KOVALT_JSON_CODEC_DEFINE(SettleResponse);
+KOVALT_JSON_CODEC_DEFINE(GapToReviewRequest);
+KOVALT_JSON_CODEC_DEFINE(GapToReviewResponse);
+KOVALT_JSON_CODEC_DEFINE(ResolveGapRequest);
+KOVALT_JSON_CODEC_DEFINE(ResolveGapResponse);
+KOVALT_JSON_CODEC_DEFINE(AssetImage);
+KOVALT_JSON_CODEC_DEFINE(PhysicalAsset);
+KOVALT_JSON_CODEC_DEFINE(CreatePhysicalAssetRequest);
+KOVALT_JSON_CODEC_DEFINE(UpdatePhysicalAssetRequest);
+KOVALT_JSON_CODEC_DEFINE(FinancialAssets);
+KOVALT_JSON_CODEC_DEFINE(FinancialAssetsRequest);
+KOVALT_JSON_CODEC_DEFINE(NetWorth);
+KOVALT_JSON_CODEC_DEFINE(CashFlow);
+KOVALT_JSON_CODEC_DEFINE(CreatedResponse);
+
 } // namespace kovalt

@@ -435,4 +435,26 @@ struct CreatedResponse {
     }
 };
 
+// Their codecs are compiled once, in FinanceAccountModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(Account);
+KOVALT_JSON_CODEC_EXTERN(BalanceSnapshot);
+KOVALT_JSON_CODEC_EXTERN(CreateAccountRequest);
+KOVALT_JSON_CODEC_EXTERN(UpdateAccountRequest);
+KOVALT_JSON_CODEC_EXTERN(ReportBalanceRequest);
+KOVALT_JSON_CODEC_EXTERN(SettleRequest);
+KOVALT_JSON_CODEC_EXTERN(SettleResponse);
+KOVALT_JSON_CODEC_EXTERN(GapToReviewRequest);
+KOVALT_JSON_CODEC_EXTERN(GapToReviewResponse);
+KOVALT_JSON_CODEC_EXTERN(ResolveGapRequest);
+KOVALT_JSON_CODEC_EXTERN(ResolveGapResponse);
+KOVALT_JSON_CODEC_EXTERN(AssetImage);
+KOVALT_JSON_CODEC_EXTERN(PhysicalAsset);
+KOVALT_JSON_CODEC_EXTERN(CreatePhysicalAssetRequest);
+KOVALT_JSON_CODEC_EXTERN(UpdatePhysicalAssetRequest);
+KOVALT_JSON_CODEC_EXTERN(FinancialAssets);
+KOVALT_JSON_CODEC_EXTERN(FinancialAssetsRequest);
+KOVALT_JSON_CODEC_EXTERN(NetWorth);
+KOVALT_JSON_CODEC_EXTERN(CashFlow);
+KOVALT_JSON_CODEC_EXTERN(CreatedResponse);
+
 } // namespace kovalt

@@ -20,4 +20,11 @@ std::optional<WorkoutIntensity> FitnessEntry::intensityType() const
     return json::fromText<WorkoutIntensity>(*intensity);
 }
 
+KOVALT_JSON_CODEC_DEFINE(FitnessEntry);
+KOVALT_JSON_CODEC_DEFINE(FitnessSummaryDay);
+KOVALT_JSON_CODEC_DEFINE(FitnessTypeStat);
+KOVALT_JSON_CODEC_DEFINE(FitnessSummary);
+KOVALT_JSON_CODEC_DEFINE(CreateFitnessRequest);
+KOVALT_JSON_CODEC_DEFINE(UpdateFitnessRequest);
+
 } // namespace kovalt

@@ -159,4 +159,12 @@ struct UpdateFitnessRequest {
     }
 };
 
+// Their codecs are compiled once, in FitnessModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(FitnessEntry);
+KOVALT_JSON_CODEC_EXTERN(FitnessSummaryDay);
+KOVALT_JSON_CODEC_EXTERN(FitnessTypeStat);
+KOVALT_JSON_CODEC_EXTERN(FitnessSummary);
+KOVALT_JSON_CODEC_EXTERN(CreateFitnessRequest);
+KOVALT_JSON_CODEC_EXTERN(UpdateFitnessRequest);
+
 } // namespace kovalt

@@ -109,35 +109,42 @@ struct Codec<AnyCodableValue> {
 
 // ---- containers ------------------------------------------------------------------------------
 
+// Defined below the class, so that `extern template` keeps other units from compiling them again.
 template <class T>
 struct Codec<std::vector<T>> {
     static std::vector<T> readTape(const Tape& tape, std::size_t at);
-    static std::vector<T> read(const Json& j)
-    {
-        if (!j.is_array())
-            failType(j, "array");
-        std::vector<T> out;
-        out.reserve(j.size());
-        std::size_t index = 0;
-        try {
-            for (const Json& element : j) {
-                out.push_back(Codec<T>::read(element));
-                ++index;
-            }
-        } catch (const DecodeError& e) {
-            fail("[" + std::to_string(index) + "]: " + e.what());
-        }
-        return out;
-    }
-    static Json write(const std::vector<T>& v)
-    {
-        Json out = Json::array();
-        out.get_ref<Json::array_t&>().reserve(v.size());
-        for (const T& element : v)
-            out.push_back(Codec<T>::write(element));
-        return out;
-    }
+    static std::vector<T> read(const Json& j);
+    static Json write(const std::vector<T>& v);
 };
+
+template <class T>
+std::vector<T> Codec<std::vector<T>>::read(const Json& j)
+{
+    if (!j.is_array())
+        failType(j, "array");
+    std::vector<T> out;
+    out.reserve(j.size());
+    std::size_t index = 0;
+    try {
+        for (const Json& element : j) {
+            out.push_back(Codec<T>::read(element));
+            ++index;
+        }
+    } catch (const DecodeError& e) {
+        fail("[" + std::to_string(index) + "]: " + e.what());
+    }
+    return out;
+}
+
+template <class T>
+Json Codec<std::vector<T>>::write(const std::vector<T>& v)
+{
+    Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(v.size());
+    for (const T& element : v)
+        out.push_back(Codec<T>::write(element));
+    return out;
+}
 
 template <class T>
 struct Codec<std::map<QString, T>> {
@@ -335,25 +342,37 @@ void writeField(Json& object, const R& in, const Field<R, M>& f)
     }
 }
 
+// Function templates rather than members of Codec<R>: GCC 12 gives the members of a constrained
+// partial specialisation internal linkage, so one compiled copy could not serve other units.
+template <Record R>
+R readRecord(const Json& j)
+{
+    if (!j.is_object())
+        failType(j, "object");
+    R out{};
+    std::apply([&](const auto&... f) { (detail::readField(j, out, f), ...); }, R::jsonFields());
+    return out;
+}
+
+//! Reads a record straight from a parsed tape; defined with the tape.
+template <Record R>
+R readRecordTape(const Tape& tape, std::size_t at);
+
+template <Record R>
+Json writeRecord(const R& v)
+{
+    Json out = Json::object();
+    std::apply([&](const auto&... f) { (detail::writeField(out, v, f), ...); }, R::jsonFields());
+    return out;
+}
+
 } // namespace detail
 
 template <Record R>
 struct Codec<R> {
-    static R readTape(const Tape& tape, std::size_t at);
-    static R read(const Json& j)
-    {
-        if (!j.is_object())
-            failType(j, "object");
-        R out{};
-        std::apply([&](const auto&... f) { (detail::readField(j, out, f), ...); }, R::jsonFields());
-        return out;
-    }
-    static Json write(const R& v)
-    {
-        Json out = Json::object();
-        std::apply([&](const auto&... f) { (detail::writeField(out, v, f), ...); }, R::jsonFields());
-        return out;
-    }
+    static R readTape(const Tape& tape, std::size_t at) { return detail::readRecordTape<R>(tape, at); }
+    static R read(const Json& j) { return detail::readRecord<R>(j); }
+    static Json write(const R& v) { return detail::writeRecord(v); }
 };
 
 //! Parses JSON text; malformed text, or a number beyond the double range, is a DecodeError.
@@ -377,3 +396,17 @@ QByteArray encode(const T& value)
 } // namespace kovalt
 
 #include "core/records/JsonTape.h"
+
+// A record's codec, and that of a list of it, compiled once: the record's header declares it with
+// KOVALT_JSON_CODEC_EXTERN, its source instantiates it with KOVALT_JSON_CODEC_DEFINE. Every other
+// unit calls that one copy instead of instantiating the field table again.
+#define KOVALT_JSON_CODEC_EXTERN(T)                                                                      \
+    extern template T kovalt::json::detail::readRecord<T>(const kovalt::Json&);                          \
+    extern template T kovalt::json::detail::readRecordTape<T>(const kovalt::json::Tape&, std::size_t);   \
+    extern template kovalt::Json kovalt::json::detail::writeRecord<T>(const T&);                        \
+    extern template struct kovalt::json::Codec<std::vector<T>>
+#define KOVALT_JSON_CODEC_DEFINE(T)                                                               \
+    template T kovalt::json::detail::readRecord<T>(const kovalt::Json&);                          \
+    template T kovalt::json::detail::readRecordTape<T>(const kovalt::json::Tape&, std::size_t);   \
+    template kovalt::Json kovalt::json::detail::writeRecord<T>(const T&);                        \
+    template struct kovalt::json::Codec<std::vector<T>>

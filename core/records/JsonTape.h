@@ -141,10 +141,8 @@ void readTapeField(const Tape& tape, std::size_t at, R& out, const Field<R, M>& 
     }
 }
 
-} // namespace detail
-
 template <Record R>
-R Codec<R>::readTape(const Tape& tape, std::size_t at)
+R readRecordTape(const Tape& tape, std::size_t at)
 {
     if (tape.kind(at) != Tape::Kind::Object)
         failKind(tape.typeName(at), "object");
@@ -165,6 +163,8 @@ R Codec<R>::readTape(const Tape& tape, std::size_t at)
     std::apply([&](const auto&... f) { (detail::readTapeField(tape, positions[i++], out, f), ...); }, fields);
     return out;
 }
+
+} // namespace detail
 
 template <class T>
 std::vector<T> Codec<std::vector<T>>::readTape(const Tape& tape, std::size_t at)

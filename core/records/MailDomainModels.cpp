@@ -177,4 +177,10 @@ QString MailDetail::formattedReceivedAt(const QTimeZone& zone) const
     return monthDay(local.date()) + u' ' + local.time().toString(QStringLiteral("HH:mm"));
 }
 
+KOVALT_JSON_CODEC_DEFINE(MailItem);
+KOVALT_JSON_CODEC_DEFINE(MailListResponse);
+KOVALT_JSON_CODEC_DEFINE(MailDetail);
+KOVALT_JSON_CODEC_DEFINE(MailSetStatusRequest);
+KOVALT_JSON_CODEC_DEFINE(MailSetAdRequest);
+
 } // namespace kovalt

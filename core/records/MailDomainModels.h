@@ -161,4 +161,11 @@ struct MailSetAdRequest {
     static auto jsonFields() { return std::tuple{json::field("is_ad", &MailSetAdRequest::is_ad)}; }
 };
 
+// Their codecs are compiled once, in MailDomainModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(MailItem);
+KOVALT_JSON_CODEC_EXTERN(MailListResponse);
+KOVALT_JSON_CODEC_EXTERN(MailDetail);
+KOVALT_JSON_CODEC_EXTERN(MailSetStatusRequest);
+KOVALT_JSON_CODEC_EXTERN(MailSetAdRequest);
+
 } // namespace kovalt

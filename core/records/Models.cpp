@@ -57,4 +57,34 @@ bool PendingImport::isReconcileGap() const
     return hasText(origin, u"reconcile_gap");
 }
 
+KOVALT_JSON_CODEC_DEFINE(Transaction);
+KOVALT_JSON_CODEC_DEFINE(TransactionItem);
+KOVALT_JSON_CODEC_DEFINE(TransactionItemsResponse);
+KOVALT_JSON_CODEC_DEFINE(CreateTransactionItem);
+KOVALT_JSON_CODEC_DEFINE(CreateTransactionRequest);
+KOVALT_JSON_CODEC_DEFINE(CreateTransactionResponse);
+KOVALT_JSON_CODEC_DEFINE(UpdateTransactionRequest);
+KOVALT_JSON_CODEC_DEFINE(PendingImport);
+KOVALT_JSON_CODEC_DEFINE(PendingListResponse);
+KOVALT_JSON_CODEC_DEFINE(ConfirmPendingRequest);
+KOVALT_JSON_CODEC_DEFINE(FinanceCategory);
+KOVALT_JSON_CODEC_DEFINE(CreateCategoryRequest);
+KOVALT_JSON_CODEC_DEFINE(UpdateCategoryRequest);
+KOVALT_JSON_CODEC_DEFINE(RelayIntentRequest);
+KOVALT_JSON_CODEC_DEFINE(RelayIntentResponse);
+KOVALT_JSON_CODEC_DEFINE(FinanceDraft);
+KOVALT_JSON_CODEC_DEFINE(TimeEntry);
+KOVALT_JSON_CODEC_DEFINE(TimeCurrent);
+KOVALT_JSON_CODEC_DEFINE(TimeStartRequest);
+KOVALT_JSON_CODEC_DEFINE(TimeStopRequest);
+KOVALT_JSON_CODEC_DEFINE(TimeCategory);
+KOVALT_JSON_CODEC_DEFINE(AssetTable);
+KOVALT_JSON_CODEC_DEFINE(AssetItem);
+KOVALT_JSON_CODEC_DEFINE(AssetsListResponse);
+KOVALT_JSON_CODEC_DEFINE(ServersListResponse);
+KOVALT_JSON_CODEC_DEFINE(ServerHealthResult);
+KOVALT_JSON_CODEC_DEFINE(ServersHealthResponse);
+KOVALT_JSON_CODEC_DEFINE(GenericOK);
+KOVALT_JSON_CODEC_DEFINE(APIError);
+
 } // namespace kovalt

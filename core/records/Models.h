@@ -588,4 +588,35 @@ struct APIError {
     static auto jsonFields() { return std::tuple{json::field("detail", &APIError::detail)}; }
 };
 
+// Their codecs are compiled once, in Models.cpp.
+KOVALT_JSON_CODEC_EXTERN(Transaction);
+KOVALT_JSON_CODEC_EXTERN(TransactionItem);
+KOVALT_JSON_CODEC_EXTERN(TransactionItemsResponse);
+KOVALT_JSON_CODEC_EXTERN(CreateTransactionItem);
+KOVALT_JSON_CODEC_EXTERN(CreateTransactionRequest);
+KOVALT_JSON_CODEC_EXTERN(CreateTransactionResponse);
+KOVALT_JSON_CODEC_EXTERN(UpdateTransactionRequest);
+KOVALT_JSON_CODEC_EXTERN(PendingImport);
+KOVALT_JSON_CODEC_EXTERN(PendingListResponse);
+KOVALT_JSON_CODEC_EXTERN(ConfirmPendingRequest);
+KOVALT_JSON_CODEC_EXTERN(FinanceCategory);
+KOVALT_JSON_CODEC_EXTERN(CreateCategoryRequest);
+KOVALT_JSON_CODEC_EXTERN(UpdateCategoryRequest);
+KOVALT_JSON_CODEC_EXTERN(RelayIntentRequest);
+KOVALT_JSON_CODEC_EXTERN(RelayIntentResponse);
+KOVALT_JSON_CODEC_EXTERN(FinanceDraft);
+KOVALT_JSON_CODEC_EXTERN(TimeEntry);
+KOVALT_JSON_CODEC_EXTERN(TimeCurrent);
+KOVALT_JSON_CODEC_EXTERN(TimeStartRequest);
+KOVALT_JSON_CODEC_EXTERN(TimeStopRequest);
+KOVALT_JSON_CODEC_EXTERN(TimeCategory);
+KOVALT_JSON_CODEC_EXTERN(AssetTable);
+KOVALT_JSON_CODEC_EXTERN(AssetItem);
+KOVALT_JSON_CODEC_EXTERN(AssetsListResponse);
+KOVALT_JSON_CODEC_EXTERN(ServersListResponse);
+KOVALT_JSON_CODEC_EXTERN(ServerHealthResult);
+KOVALT_JSON_CODEC_EXTERN(ServersHealthResponse);
+KOVALT_JSON_CODEC_EXTERN(GenericOK);
+KOVALT_JSON_CODEC_EXTERN(APIError);
+
 } // namespace kovalt

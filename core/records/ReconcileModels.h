@@ -394,4 +394,29 @@ struct Codec<BudgetResponse> {
 
 } // namespace json
 
+// Their codecs are compiled once, in ReconcileModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(MatchedRow);
+KOVALT_JSON_CODEC_EXTERN(UnmatchedRow);
+KOVALT_JSON_CODEC_EXTERN(AutoIgnoredRow);
+KOVALT_JSON_CODEC_EXTERN(FuzzySuggestion);
+KOVALT_JSON_CODEC_EXTERN(ReconcileMatchResponse);
+KOVALT_JSON_CODEC_EXTERN(ReconcileFixAmountRequest);
+KOVALT_JSON_CODEC_EXTERN(ReconcileFixAmountResponse);
+KOVALT_JSON_CODEC_EXTERN(ReconcileCreateFromBankRequest);
+KOVALT_JSON_CODEC_EXTERN(ReconcileCreateFromBankResponse);
+KOVALT_JSON_CODEC_EXTERN(ReconcileIgnoreItem);
+KOVALT_JSON_CODEC_EXTERN(ReconcileIgnoreBatchRequest);
+KOVALT_JSON_CODEC_EXTERN(ReconcileIgnoreResponse);
+KOVALT_JSON_CODEC_EXTERN(ReconcileRule);
+KOVALT_JSON_CODEC_EXTERN(ReconcileRulesResponse);
+KOVALT_JSON_CODEC_EXTERN(CreateReconcileRuleRequest);
+KOVALT_JSON_CODEC_EXTERN(BudgetUpdateRequest);
+KOVALT_JSON_CODEC_EXTERN(FxRateSetting);
+KOVALT_JSON_CODEC_EXTERN(FxRateUpdateRequest);
+KOVALT_JSON_CODEC_EXTERN(FxRateLatest);
+KOVALT_JSON_CODEC_EXTERN(TursoConfigRequest);
+KOVALT_JSON_CODEC_EXTERN(TursoConfigResponse);
+KOVALT_JSON_CODEC_EXTERN(ImportResponse);
+KOVALT_JSON_CODEC_EXTERN(BatchIdsRequest);
+
 } // namespace kovalt

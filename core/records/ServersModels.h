@@ -301,4 +301,20 @@ struct ServerOverview {
     }
 };
 
+// Their codecs are compiled once, in ServersModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(OverviewSummary);
+KOVALT_JSON_CODEC_EXTERN(HostSpec);
+KOVALT_JSON_CODEC_EXTERN(MetricHistory);
+KOVALT_JSON_CODEC_EXTERN(HostMetrics);
+KOVALT_JSON_CODEC_EXTERN(HostService);
+KOVALT_JSON_CODEC_EXTERN(ServerHost);
+KOVALT_JSON_CODEC_EXTERN(CostItem);
+KOVALT_JSON_CODEC_EXTERN(CostBlock);
+KOVALT_JSON_CODEC_EXTERN(QuotaDimension);
+KOVALT_JSON_CODEC_EXTERN(Quota);
+KOVALT_JSON_CODEC_EXTERN(PaidInstance);
+KOVALT_JSON_CODEC_EXTERN(Suggestion);
+KOVALT_JSON_CODEC_EXTERN(CapacityBlock);
+KOVALT_JSON_CODEC_EXTERN(ServerOverview);
+
 } // namespace kovalt

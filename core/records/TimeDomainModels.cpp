@@ -223,4 +223,15 @@ std::optional<TimeIntent> timeIntent(const std::optional<AnyDict>& parsed)
     return intent;
 }
 
+KOVALT_JSON_CODEC_DEFINE(TimeCategoryMinutes);
+KOVALT_JSON_CODEC_DEFINE(TimeSummaryDay);
+KOVALT_JSON_CODEC_DEFINE(TimeSummary);
+KOVALT_JSON_CODEC_DEFINE(TimeManualRequest);
+KOVALT_JSON_CODEC_DEFINE(TimeManualResponse);
+KOVALT_JSON_CODEC_DEFINE(TimeEntryUpdateRequest);
+KOVALT_JSON_CODEC_DEFINE(TimeConfirmResponse);
+KOVALT_JSON_CODEC_DEFINE(TimeCategoryCreateRequest);
+KOVALT_JSON_CODEC_DEFINE(TimeCategoryCreateResponse);
+KOVALT_JSON_CODEC_DEFINE(TimeCategoryUpdateRequest);
+
 } // namespace kovalt

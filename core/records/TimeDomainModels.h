@@ -260,4 +260,16 @@ std::vector<Entry> dedupedByID(const std::vector<Entry>& entries)
 //! The relay's `parsed` reply to a time sentence as an intent; none when there is no `parsed`.
 std::optional<TimeIntent> timeIntent(const std::optional<AnyDict>& parsed);
 
+// Their codecs are compiled once, in TimeDomainModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(TimeCategoryMinutes);
+KOVALT_JSON_CODEC_EXTERN(TimeSummaryDay);
+KOVALT_JSON_CODEC_EXTERN(TimeSummary);
+KOVALT_JSON_CODEC_EXTERN(TimeManualRequest);
+KOVALT_JSON_CODEC_EXTERN(TimeManualResponse);
+KOVALT_JSON_CODEC_EXTERN(TimeEntryUpdateRequest);
+KOVALT_JSON_CODEC_EXTERN(TimeConfirmResponse);
+KOVALT_JSON_CODEC_EXTERN(TimeCategoryCreateRequest);
+KOVALT_JSON_CODEC_EXTERN(TimeCategoryCreateResponse);
+KOVALT_JSON_CODEC_EXTERN(TimeCategoryUpdateRequest);
+
 } // namespace kovalt

@@ -19,4 +19,9 @@ std::optional<double> WeeklyTrend::pushChangePct() const
     return (double(push_min_total) - prev) / prev * 100.0;
 }
 
+KOVALT_JSON_CODEC_DEFINE(WeeklyTrendDay);
+KOVALT_JSON_CODEC_DEFINE(LostHourBucket);
+KOVALT_JSON_CODEC_DEFINE(WeeklyTopFactor);
+KOVALT_JSON_CODEC_DEFINE(WeeklyTrend);
+
 } // namespace kovalt

@@ -83,4 +83,10 @@ struct WeeklyTrend {
     }
 };
 
+// Their codecs are compiled once, in WeeklyTrendModels.cpp.
+KOVALT_JSON_CODEC_EXTERN(WeeklyTrendDay);
+KOVALT_JSON_CODEC_EXTERN(LostHourBucket);
+KOVALT_JSON_CODEC_EXTERN(WeeklyTopFactor);
+KOVALT_JSON_CODEC_EXTERN(WeeklyTrend);
+
 } // namespace kovalt

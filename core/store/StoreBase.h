@@ -137,9 +137,10 @@ protected:
 
     //! One request (one attempt) whose outcome the calling screen shows itself: the reply, or the
     //! message of the failure, an authentication failure also going to onAuthFailure. Neither
-    //! when the store or its user is gone by the answer, or the request was called off.
+    //! when the store or its user is gone by the answer, or the request was called off. With
+    //! `ShowOnly` a rejected token is only the message.
     template <class T, class F>
-    QCoro::Task<StoreReply<T>> ask(F operation)
+    QCoro::Task<StoreReply<T>> ask(F operation, OnAuthFailure onAuth = OnAuthFailure::SignOut)
     {
         QPointer<StoreBase> self(this);
         const std::uint64_t generation = m_user.generation;
@@ -160,7 +161,7 @@ protected:
             if (e.isCancellation)
                 co_return StoreReply<T>{};
             answer.error = e.message;
-            if (e.isAuthFailure && m_onAuthFailure)
+            if (e.isAuthFailure && onAuth == OnAuthFailure::SignOut && m_onAuthFailure)
                 m_onAuthFailure(authFailureOf(failure));
         }
         co_return answer;

@@ -21,6 +21,7 @@ const QString kTimeSnapshotKey = QStringLiteral("time-store");
 constexpr int kAttempts = 3;
 constexpr std::int64_t kListLimit = 1000;
 constexpr std::int64_t kConfirmedOnly = 1;
+constexpr std::int64_t kDayListLimit = 100;
 
 TimeCurrent stoppedRecord()
 {
@@ -441,22 +442,69 @@ void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::
 
 void TimeStore::deleteEntry(std::int64_t id, std::optional<QString> affectedDate)
 {
-    RemovedRows<TimeEntry> removed;
-    editIfChanged(m_entries, [&](auto& entries) {
-        removed = takeOutRows(entries, id);
-        return !removed.empty();
-    });
     if (affectedDate)
-        cache().invalidateAround(*affectedDate);
+        deleteEntries({id}, {*affectedDate});
     else
+        deleteEntries({id}, {});
+}
+
+void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::vector<QString>& affectedDates)
+{
+    if (ids.empty())
+        return;
+    std::vector<RemovedRows<TimeEntry>> removals;
+    editIfChanged(m_entries, [&](auto& entries) {
+        bool changed = false;
+        for (const std::int64_t id : ids) {
+            removals.push_back(takeOutRows(entries, id));
+            changed = changed || !removals.back().empty();
+        }
+        return changed;
+    });
+    if (affectedDates.empty())
         cache().invalidateAll();
+    for (const QString& day : affectedDates)
+        cache().invalidateAround(day);
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
-    Undo undo = [this, removed] {
-        editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
-        raiseDirectTimeChangeVersion();
-    };
-    detach(counted(send(api().timeDeleteEntry(id), m_state, std::move(undo))), "deleting a time entry");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        // Each failure puts back its own entry alone: the other deletions may have gone through.
+        Undo undo = [this, removed = removals[i]] {
+            editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
+            raiseDirectTimeChangeVersion();
+        };
+        detach(counted(send(api().timeDeleteEntry(ids[i]), m_state, std::move(undo))), "deleting a time entry");
+    }
+}
+
+QCoro::Task<StoreReply<TimeDayFetch>> TimeStore::fetchDay(QString day, QString prevDay)
+{
+    const Guard stillCurrent = guard();
+    OrvaneAPIClient* client = &api();
+    InOrder join;
+    const CancelToken cancel = join.token();
+    auto own = client->withRetry(
+        kAttempts, [client, cancel, day] { return client->timeList(day, kDayListLimit, kConfirmedOnly, cancel); }, cancel);
+    auto prev = client->withRetry(
+        kAttempts, [client, cancel, prevDay] { return client->timeList(prevDay, kDayListLimit, kConfirmedOnly, cancel); },
+        cancel);
+    auto summary =
+        client->withRetry(kAttempts, [client, cancel, day] { return client->timeSummary(day, day, cancel); }, cancel);
+    std::optional<std::vector<TimeEntry>> fetchedOwn = co_await join.take(std::move(own));
+    std::optional<std::vector<TimeEntry>> fetchedPrev = co_await join.take(std::move(prev));
+    std::optional<TimeSummary> fetchedSummary = co_await join.take(std::move(summary));
+    if (!stillCurrent)
+        co_return StoreReply<TimeDayFetch>{};
+    if (join.failure()) {
+        std::optional<QString> message;
+        report(join.failure(), [&message](const QString& text) { message = text; });
+        co_return StoreReply<TimeDayFetch>{std::nullopt, message};
+    }
+    cache().storeEntries(*fetchedOwn, day);
+    cache().storeEntries(*fetchedPrev, prevDay);
+    cache().storeSummary(*fetchedSummary, day, day);
+    co_return StoreReply<TimeDayFetch>{
+        TimeDayFetch{std::move(*fetchedOwn), std::move(*fetchedPrev), std::move(*fetchedSummary)}, std::nullopt};
 }
 
 void TimeStore::addCategory(QString name, QString color)

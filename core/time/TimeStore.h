@@ -21,6 +21,14 @@ namespace kovalt {
 class OrvaneAPIClient;
 class TimeCache;
 
+//! One day of the calendar pages as the backend sends it: the day's confirmed entries, those of
+//! the day before (some run past midnight) and the day's summary.
+struct TimeDayFetch {
+    std::vector<TimeEntry> own;
+    std::vector<TimeEntry> prev;
+    TimeSummary summary;
+};
+
 class TimeStore final : public StoreBase {
     Q_OBJECT
 public:
@@ -88,6 +96,15 @@ public:
     //! Removes the entry at once, drops the cached days around `affectedDate` (everything when
     //! absent) and sends the deletion; a failure puts the entry back where it was.
     void deleteEntry(std::int64_t id, std::optional<QString> affectedDate);
+    //! Removes every entry of `ids` at once, drops the cached days around each of `affectedDates`
+    //! once (everything when the list is empty) and sends one deletion per id; a failure puts back
+    //! that entry alone and leaves the others deleted.
+    void deleteEntries(const std::vector<std::int64_t>& ids, const std::vector<QString>& affectedDates);
+    //! The confirmed entries of `day` and `prevDay` (at most 100 each) and the summary of `day`,
+    //! fetched together with three attempts each, then kept in the day cache whatever the caller
+    //! shows by then. A failure comes back as its message (an authentication failure also goes to
+    //! onAuthFailure); neither when the user changed or the work was called off.
+    QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
     //! Creates a category, then reloads the categories.
     void addCategory(QString name, QString color);
     //! Shows the changed category at once; a failure puts the old one back.

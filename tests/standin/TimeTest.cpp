@@ -72,7 +72,7 @@ TEST_F(TimeTest, TheSummaryAddsUpTheConfirmedEntries)
     double expected = 0;
     for (const char* day : {"2025-03-10", "2025-03-11"})
         for (const auto& e : get(std::string("/time/list?limit=100&confirmed=1&date=") + day, owner).json())
-            expected += e["duration_min"].get<double>();
+            expected += e.value("duration_min", 0.0); // an entry still running has no duration yet
     const Json summary = get("/time/summary?from=2025-03-10&to=2025-03-11", owner).json();
     EXPECT_DOUBLE_EQ(summary["total_min"].get<double>(), expected);
     ASSERT_EQ(summary["days"].size(), 2u);

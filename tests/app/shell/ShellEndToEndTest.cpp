@@ -2,6 +2,7 @@
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
 #include "app/finance/FinanceSubScreenView.h"
+#include "app/time/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
@@ -359,10 +360,11 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
         EXPECT_EQ(page->property("organ").toString(), rawValue(organ));
         if (organ == OrganID::Finance) {
             EXPECT_TRUE(qobject_cast<FinanceSubScreenView*>(page));
+        } else if (organ == OrganID::Time) {
+            auto* time = qobject_cast<TimeView*>(page);
+            ASSERT_TRUE(time);
+            EXPECT_TRUE(qobject_cast<TimeDayView*>(time->page())) << "the section opens on its day page";
         } else {
-            if (organ == OrganID::Time) {
-                EXPECT_TRUE(qobject_cast<TimeView*>(page)) << "the day page shows the organ's empty state";
-            }
             auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
             ASSERT_TRUE(placeholder);
             EXPECT_EQ(placeholder->text(), title(organ));

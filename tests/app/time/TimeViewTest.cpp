@@ -3,6 +3,7 @@
 // Each page that lands turns its row below from the organ's empty state into its own screen.
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "tests/app/time/TimeShellFixture.h"
 
@@ -27,6 +28,8 @@ QString pageKind(QWidget* page)
         return QStringLiteral("TimeCategoriesView");
     if (qobject_cast<TimeConfirmQueueView*>(page))
         return QStringLiteral("TimeConfirmQueueView");
+    if (qobject_cast<TimeDayView*>(page))
+        return QStringLiteral("TimeDayView");
     auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
     if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
         return QStringLiteral("empty:") + page->property("sub").toString();
@@ -42,11 +45,11 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         const char* kind;
     };
     const Case cases[] = {
-        {"day", QStringLiteral("day"), TimePage::day, "empty:day"},
-        {"empty name", QString(), TimePage::day, "empty:day"},
-        {"capitalised", QStringLiteral("Week"), TimePage::day, "empty:day"},
-        {"leading blank", QStringLiteral(" week"), TimePage::day, "empty:day"},
-        {"unknown name", QStringLiteral("overview"), TimePage::day, "empty:day"},
+        {"day", QStringLiteral("day"), TimePage::day, "TimeDayView"},
+        {"empty name", QString(), TimePage::day, "TimeDayView"},
+        {"capitalised", QStringLiteral("Week"), TimePage::day, "TimeDayView"},
+        {"leading blank", QStringLiteral(" week"), TimePage::day, "TimeDayView"},
+        {"unknown name", QStringLiteral("overview"), TimePage::day, "TimeDayView"},
         {"week", QStringLiteral("week"), TimePage::week, "empty:week"},
         {"month", QStringLiteral("month"), TimePage::month, "empty:month"},
         {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},

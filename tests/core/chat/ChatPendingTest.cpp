@@ -229,6 +229,28 @@ TEST_F(ChatPendingTest, AnOlderListThatAnswersLastIsNotShown)
     EXPECT_EQ(listed(*store), (std::vector<QString>{"p2", "p1"})) << "the list started first answered last";
 }
 
+TEST_F(ChatPendingTest, AListAskedForBeforeACardArrivesIsAskedForAgain)
+{
+    Gate gate;
+    server.on("GET", "/pending", gate.hold(FakeReply::json("[]")));
+    server.on("POST", "/agent/chat",
+              sseReply({{"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", Json::object()}}},
+                        {"result", Json::object()}}));
+    agent = agentFor(server.baseUrl());
+    auto store = makeStore(*agent);
+    auto older = store->refreshAggregated();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", "/pending") == 1; }));
+    store->submit(QStringLiteral("午饭 25"));
+    ASSERT_TRUE(waitUntil([&] { return idle(*store) && listed(*store) == std::vector<QString>{"p1"}; }));
+
+    Json items = Json::array({pendingJson("p1", "finance", Json::object()), pendingJson("p0", "time", Json::object())});
+    server.on("GET", "/pending", FakeReply::json(QByteArray::fromStdString(items.dump())));
+    gate.open();
+    await(std::move(older));
+    ASSERT_TRUE(waitUntil([&] { return listed(*store) == std::vector<QString>{"p1", "p0"}; }))
+        << "the list from before the card neither drops it nor stays";
+}
+
 TEST_F(ChatPendingTest, ProposedDeletionsGoOnlyToTheBackendsOwnPaths)
 {
     server.on("POST", "/agent/delete/finance/12", FakeReply::json(R"({"ok":true})"));

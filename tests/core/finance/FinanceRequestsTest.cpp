@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The finance store's requests whose screen shows the outcome: one attempt each, the reply or the
-// store's Chinese message, a rejected token reported through the store's authentication path, and
-// nothing at all once the store serves another user.
+// store's Chinese message, a rejected token reported through the store's authentication path (or,
+// for the rate card and the finance settings, shown as the message only), and nothing at all once
+// the store serves another user.
 #include "tests/core/finance/FinanceFixture.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ struct RequestCase {
     QByteArray path;
     QByteArray okReply;
     std::function<QCoro::Task<Outcome>(FinanceStore&)> send;
+    bool rejectedTokenSignsOut = true;
 };
 
 template <class T>
@@ -42,6 +44,18 @@ const RequestCase kRequests[] = {
      }},
     {"LatestRate", "GET", "/finance/fx-rate/latest", R"({"rate":0.21,"source":"rba"})",
      [](FinanceStore& s) { return asOutcome(s.latestFxRate()); }},
+    {"LatestRateShownOnly", "GET", "/finance/fx-rate/latest", R"({"rate":0.21,"source":"api"})",
+     [](FinanceStore& s) { return asOutcome(s.latestFxRate(OnAuthFailure::ShowOnly)); }, false},
+    {"LiveQuote", "GET", "/fx/live", R"({"from":"AUD","to":"CNY","rate":4.6})",
+     [](FinanceStore& s) { return asOutcome(s.liveFxRate(QStringLiteral("AUD"), QStringLiteral("CNY"))); }, false},
+    {"RateSetting", "GET", "/finance/settings/fx-rate", R"({"manual":false})",
+     [](FinanceStore& s) { return asOutcome(s.fxRateSetting()); }, false},
+    {"ManualRate", "PUT", "/finance/settings/fx-rate", R"({"manual":true,"rate":0.205})",
+     [](FinanceStore& s) { return asOutcome(s.setFxRate(0.205)); }, false},
+    {"LedgerCredentials", "POST", "/finance/config/turso", R"({"ok":true})",
+     [](FinanceStore& s) {
+         return asOutcome(s.setTursoConfig(TursoConfigRequest{QStringLiteral("libsql://db"), QStringLiteral("t")}));
+     }, false},
     {"BatchConfirm", "POST", "/finance/pending/confirm-batch", R"({"ok":true})",
      [](FinanceStore& s) { return asOutcome(s.confirmPendingBatch({4, 5})); }},
     {"BatchSkip", "POST", "/finance/pending/skip-batch", R"({"ok":true})",
@@ -76,12 +90,16 @@ TEST_P(FinanceRequests, AServerFailureIsTheStoresMessageForTheScreenAlone)
     EXPECT_TRUE(authFailures.empty());
 }
 
-TEST_P(FinanceRequests, ARejectedTokenSignsOutThroughTheStore)
+TEST_P(FinanceRequests, ARejectedTokenSignsOutThroughTheStoreUnlessTheScreenOnlyShowsIt)
 {
     server.on(GetParam().method, GetParam().path, status(401));
     auto store = makeStore();
     const Outcome outcome = send(*store);
     EXPECT_EQ(outcome.error, QStringLiteral("Bearer token 失效，请重新输入"));
+    if (!GetParam().rejectedTokenSignsOut) {
+        EXPECT_TRUE(authFailures.empty());
+        return;
+    }
     ASSERT_EQ(authFailures.size(), 1u);
     EXPECT_EQ(authFailures[0].account, QStringLiteral("amy"));
 }

@@ -127,6 +127,70 @@ TEST_F(TimeStoreOperationsTest, AFailedDeletionPutsTheEntryBackWhereItWas)
     EXPECT_EQ(authFailures, 1);
 }
 
+TEST_F(TimeStoreOperationsTest, ABatchDeleteSendsOnePerIdAndAFailurePutsBackOnlyItsOwnEntry)
+{
+    server.on("DELETE", "/time/1", FakeReply::json(R"({"detail":"服务器出错"})", 500));
+    server.on("DELETE", "/time/2", FakeReply::json(kOK));
+    const std::int64_t version = store.directTimeChangeVersion();
+    store.deleteEntries({1, 2}, {QStringLiteral("2026-03-10")});
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(store.directTimeChangeVersion(), version + 1) << "one change for the whole batch";
+    EXPECT_EQ(cachedDays(), QStringList{QStringLiteral("2026-03-20")}) << "only the days around the batch's day";
+    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{1})) << "the deleted entry stays deleted";
+    EXPECT_TRUE(store.state().errorMessage);
+    EXPECT_EQ(store.directTimeChangeVersion(), version + 2);
+    EXPECT_EQ(requestsTo("DELETE", "/time/1").size(), 1u);
+    EXPECT_EQ(requestsTo("DELETE", "/time/2").size(), 1u);
+}
+
+TEST_F(TimeStoreOperationsTest, ABatchDeleteWithoutKnownDaysDropsTheWholeCacheOnce)
+{
+    server.on("DELETE", "/time/1", FakeReply::json(kOK));
+    server.on("DELETE", "/time/2", FakeReply::json(kOK));
+    store.deleteEntries({2, 1}, {});
+    EXPECT_TRUE(cache.entriesByDate().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(TimeStoreOperationsTest, ADayFetchKeepsItsAnswerInTheCache)
+{
+    server.on("GET", "/time/list", [](const ReceivedRequest& r) {
+        if (r.query.contains("date=2026-03-14"))
+            return FakeReply::json(R"([{"id":7,"date":"2026-03-14","start_time":"23:00","end_time":"07:00","activity":"睡觉","source":"app","confirmed":1}])");
+        return FakeReply::json(R"([{"id":8,"date":"2026-03-15","start_time":"09:00","end_time":"10:00","activity":"写代码","source":"app","confirmed":1}])");
+    });
+    server.on("GET", "/time/summary",
+              FakeReply::json(R"({"from":"2026-03-15","to":"2026-03-15","days":[],"category_totals":[],"total_min":60,"entry_count":1})"));
+    const StoreReply<TimeDayFetch> reply = await(store.fetchDay(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-14")));
+    ASSERT_TRUE(reply.value);
+    EXPECT_FALSE(reply.error);
+    EXPECT_EQ(idsOf(reply.value->own), (std::vector<std::int64_t>{8}));
+    EXPECT_EQ(idsOf(reply.value->prev), (std::vector<std::int64_t>{7}));
+    EXPECT_EQ(idsOf(*cache.entries(QStringLiteral("2026-03-15"))), (std::vector<std::int64_t>{8}));
+    EXPECT_EQ(idsOf(*cache.entries(QStringLiteral("2026-03-14"))), (std::vector<std::int64_t>{7}));
+    ASSERT_TRUE(cache.summary(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-15")));
+    EXPECT_EQ(cache.summary(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-15"))->total_min, 60);
+    for (const ReceivedRequest& r : requestsTo("GET", "/time/list")) {
+        EXPECT_TRUE(r.query.contains("limit=100")) << r.query.toStdString();
+        EXPECT_TRUE(r.query.contains("confirmed=1")) << r.query.toStdString();
+    }
+}
+
+TEST_F(TimeStoreOperationsTest, ARejectedDayFetchGivesTheMessageAndSignsOut)
+{
+    server.on("GET", "/time/list", status(401));
+    server.on("GET", "/time/summary", status(401));
+    const StoreReply<TimeDayFetch> reply = await(store.fetchDay(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-14")));
+    EXPECT_FALSE(reply.value);
+    ASSERT_TRUE(reply.error);
+    EXPECT_FALSE(reply.error->trimmed().isEmpty());
+    EXPECT_EQ(authFailures, 1);
+    EXPECT_FALSE(cache.entries(QStringLiteral("2026-03-15")));
+}
+
 TEST_F(TimeStoreOperationsTest, AManualEntryIsWrittenThenTheEntriesReload)
 {
     server.on("POST", "/time/manual", FakeReply::json(R"({"ok":true,"duration_min":60})"));
