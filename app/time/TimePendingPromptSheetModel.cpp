@@ -2,6 +2,7 @@
 #include "app/time/TimePendingPromptSheetModel.h"
 
 #include "core/Clock.h"
+#include "core/records/TimeDomainModels.h"
 #include "core/time/TimePendingConfirmationRules.h"
 
 #include <algorithm>

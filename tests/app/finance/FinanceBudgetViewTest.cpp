@@ -5,6 +5,7 @@
 
 #include "app/finance/BudgetEditSheet.h"
 #include "app/finance/BudgetRowView.h"
+#include "app/finance/CategoryManagementView.h"
 #include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Buttons.h"
