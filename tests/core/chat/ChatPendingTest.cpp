@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace kovalt::test {
 namespace {
 
@@ -231,8 +233,13 @@ TEST_F(ChatPendingTest, AnOlderListThatAnswersLastIsNotShown)
 
 TEST_F(ChatPendingTest, AListAskedForBeforeACardArrivesIsAskedForAgain)
 {
+    // The first list, asked for before the card existed, is held; every later one holds the card.
     Gate gate;
-    server.on("GET", "/pending", gate.hold(FakeReply::json("[]")));
+    const FakeServer::Handler before = gate.hold(FakeReply::json("[]"));
+    const Json after = Json::array({pendingJson("p1", "finance", Json::object()), pendingJson("p0", "time", Json::object())});
+    const FakeReply fresh = FakeReply::json(QByteArray::fromStdString(after.dump()));
+    auto lists = std::make_shared<std::atomic<int>>(0);
+    server.on("GET", "/pending", [=](const ReceivedRequest& r) { return lists->fetch_add(1) == 0 ? before(r) : fresh; });
     server.on("POST", "/agent/chat",
               sseReply({{"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", Json::object()}}},
                         {"result", Json::object()}}));
@@ -241,10 +248,8 @@ TEST_F(ChatPendingTest, AListAskedForBeforeACardArrivesIsAskedForAgain)
     auto older = store->refreshAggregated();
     ASSERT_TRUE(waitUntil([&] { return count("GET", "/pending") == 1; }));
     store->submit(QStringLiteral("午饭 25"));
-    ASSERT_TRUE(waitUntil([&] { return idle(*store) && listed(*store) == std::vector<QString>{"p1"}; }));
+    ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 2; }));
 
-    Json items = Json::array({pendingJson("p1", "finance", Json::object()), pendingJson("p0", "time", Json::object())});
-    server.on("GET", "/pending", FakeReply::json(QByteArray::fromStdString(items.dump())));
     gate.open();
     await(std::move(older));
     ASSERT_TRUE(waitUntil([&] { return listed(*store) == std::vector<QString>{"p1", "p0"}; }))
