@@ -4,7 +4,6 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
 #include "app/time/TimeCategoriesView.h"
-#include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
 
 namespace kovalt {
@@ -36,7 +35,7 @@ QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContex
     case TimePage::month: return timePageNotBuiltYet(page);
     case TimePage::analysis: return timePageNotBuiltYet(page);
     case TimePage::portrait: return timePageNotBuiltYet(page);
-    case TimePage::confirm: return new TimeConfirmQueueView(app, context);
+    case TimePage::confirm: return timePageNotBuiltYet(page);
     }
     return timePageNotBuiltYet(page);
 }
