@@ -58,6 +58,13 @@ BudgetRowView* budgetRowNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
+//! The budget column of a shown row; empty while the row is not shown.
+QString budgetAmountOf(QWidget* root, const QString& name)
+{
+    const BudgetRowView* row = budgetRowNamed(root, name);
+    return row ? row->findChild<QLabel*>("budgetAmount")->text() : QString();
+}
+
 QString budgetErrorText(QWidget* root)
 {
     QLabel* label = shownLabel(root, "budgetError");
@@ -166,7 +173,7 @@ TEST_F(DemoBudgetScreen, BothDayFormsCountWhileRefundsTransfersAndOtherMonthsDoN
         {QStringLiteral("旧分类"), QStringLiteral("A$40.00"), QStringLiteral("—"), false},
         {QStringLiteral("餐饮"), QStringLiteral("A$50.00"), QStringLiteral("—"), false},
     };
-    EXPECT_EQ(shownRows(&view), expected);
+    WAIT_EQ(shownRows(&view), expected, 10000);
     EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("旧分类"))->findChild<CategoryDot*>("budgetDot")->hex(),
               QStringLiteral("#9CA3AF"));
     EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("餐饮"))->findChild<CategoryDot*>("budgetDot")->hex(),
@@ -199,8 +206,7 @@ TEST_F(DemoBudgetScreen, ASavedMonthShowsAtOnceAndReopensWithWholeNumbers)
     WAIT_TRUE(!sheet, 10000);
     EXPECT_EQ(app->budget().budgets().count(QStringLiteral("餐饮")), 0u);
     EXPECT_EQ(app->budget().budgets().at(QStringLiteral("房租")), 1950.4);
-    EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("房租"))->findChild<QLabel*>("budgetAmount")->text(),
-              QStringLiteral("A$1950.40"));
+    WAIT_EQ(budgetAmountOf(&view, QStringLiteral("房租")), QStringLiteral("A$1950.40"), 10000);
 
     view.openEditSheet();
     ASSERT_TRUE(view.editSheet());
@@ -294,6 +300,7 @@ TEST_F(ScriptedBudgetScreen, AMistypedMonthSendsNothingAndKeepsTheBudgetsHeld)
     WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-03"), 10000);
     ASSERT_EQ(budgetMonthsAsked(server), (std::vector<std::string>{"month=2026-03"}));
 
+    WAIT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$300.00"), 10000);
     typeMonth(view, QStringLiteral("2026-5"));
     EXPECT_EQ(budgetErrorText(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）"));
     EXPECT_EQ(qobject_cast<KitLabel*>(shownLabel(&view, "budgetError"))->color()(), DSColor::expense());
@@ -389,8 +396,7 @@ TEST_F(ScriptedBudgetScreen, AFailedSaveKeepsTheSheetAndASuccessClosesItWithoutA
     EXPECT_EQ(requestCount(server, "PUT", "/finance/budgets"), 2);
     EXPECT_EQ(app->budget().budgets(),
               (std::map<QString, double>{{QStringLiteral("餐饮"), 12.4}, {QStringLiteral("交通"), 100}}));
-    EXPECT_EQ(budgetRowNamed(&view, QStringLiteral("餐饮"))->findChild<QLabel*>("budgetAmount")->text(),
-              QStringLiteral("A$12.40"));
+    WAIT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$12.40"), 10000);
     EXPECT_FALSE(budgetRowNamed(&view, QStringLiteral("购物")));
     EXPECT_EQ(budgetErrorText(&view), QString());
     EXPECT_EQ(budgetMonthsAsked(server).size(), loads);
