@@ -98,27 +98,7 @@ TimeCategoriesView::TimeCategoriesView(AppState& app, TimeScreenContext context,
 
 QWidget* TimeCategoriesView::buildContent()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("timeCategoriesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillWithWindowBackground(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-
-    // The column is at most 620 wide and centred in what the window gives.
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(kTimeCategoriesColumnWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(ds::margins(ds::spacingColumn));
-    column->setSpacing(ds::spacingColumn);
-    centring->addStretch(1);
-    centring->addWidget(columnWidget, 100);
-    centring->addStretch(1);
+    const auto [scroll, column] = timePageColumn(QStringLiteral("timeCategoriesScroll"), kTimeCategoriesColumnWidth);
 
     column->addWidget(buildHeader());
     m_status = new TimeStatusBanner;
@@ -138,7 +118,6 @@ QWidget* TimeCategoriesView::buildContent()
     column->addWidget(m_empty);
     column->addWidget(buildAddRow());
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 

@@ -59,27 +59,7 @@ TimeDayView::TimeDayView(AppState& app, TimeScreenContext context, QWidget* pare
 
 QWidget* TimeDayView::buildContent()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("timeDayScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillWithWindowBackground(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-
-    // The column is at most 760 wide and centred in what the window gives.
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(kDayColumnWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(ds::margins(ds::spacingColumn));
-    column->setSpacing(ds::spacingColumn);
-    centring->addStretch(1);
-    centring->addWidget(columnWidget, 100);
-    centring->addStretch(1);
+    const auto [scroll, column] = timePageColumn(QStringLiteral("timeDayScroll"), kDayColumnWidth);
 
     column->addWidget(buildHeader());
     m_status = new TimeStatusBanner;
@@ -99,7 +79,6 @@ QWidget* TimeDayView::buildContent()
     connect(m_timeline, &TimeDayTimelineCard::batchDeleteRequested, this, &TimeDayView::askDeleteSelected);
     column->addWidget(m_timeline);
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 

@@ -2,8 +2,12 @@
 #include "app/time/TimeSectionShell.h"
 
 #include "app/time/TimeBanners.h"
+#include "app/kit/Theme.h"
 #include "core/appstate/AppState.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -95,6 +99,32 @@ void TimeSectionShell::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_model->disappear();
+}
+
+TimePageColumn timePageColumn(const QString& objectName, int maxWidth)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillWithWindowBackground(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* columnWidget = new QWidget;
+    columnWidget->setMaximumWidth(maxWidth);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(ds::margins(ds::spacingColumn));
+    column->setSpacing(ds::spacingColumn);
+    centring->addStretch(1);
+    centring->addWidget(columnWidget, 100);
+    centring->addStretch(1);
+    scroll->setWidget(page);
+    return {scroll, column};
 }
 
 } // namespace kovalt

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+class QScrollArea;
+class QVBoxLayout;
+
 namespace kovalt {
 
 class TimeAutoCaptureBanner;
@@ -41,5 +44,12 @@ private:
     TimeInProgressBanner* m_progress;
     TimeAutoCaptureBanner* m_capture;
 };
+
+//! A page's content: a scrolling column at most `maxWidth` wide, centred in what the window gives.
+struct TimePageColumn {
+    QScrollArea* scroll; //!< what the shell shows
+    QVBoxLayout* column; //!< what the page fills
+};
+TimePageColumn timePageColumn(const QString& objectName, int maxWidth);
 
 } // namespace kovalt
