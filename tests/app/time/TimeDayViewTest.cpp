@@ -110,8 +110,9 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_EQ(sleep.date, QStringLiteral("2025-03-11"));
     EXPECT_EQ(sleep.activity, QStringLiteral("睡觉"));
     const int afterMidnight = int(*parseHM(*sleep.end_time));
-    EXPECT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("0m"))
-        << "the backend's summary counts the entries dated on the day; the store's own was replaced";
+    // The store's own summary shows first; the backend's, counting only entries dated on the day,
+    // replaces it when it arrives.
+    WAIT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("0m"), 15000);
     EXPECT_EQ(dayTileValue(view.get(), "countTile"), QStringLiteral("1"));
     EXPECT_EQ(dayTileValue(view.get(), "longestTile"), timeHM(afterMidnight));
     auto* ring = view->findChild<TimeRing*>(QStringLiteral("dayRing"));
@@ -346,8 +347,12 @@ TEST_F(ScriptedTimeDayScreen, AnAnswerForADayLeftBehindIsCachedNotShownAndItsFai
         model.pickDate(QDate(2025, 2, 5));
         WAIT_TRUE(model.dayEntries().size() == 1 && model.dayEntries()[0].date == QStringLiteral("2025-02-05"), 10000);
         gate.open();
-        // Every attempt for the day left behind has been answered; then one more round trip.
-        WAIT_TRUE(dayListRequests(server, "2025-02-01") >= 1, 10000);
+        // The answer for the day left behind lands in the cache; a failure is asked every time it may
+        // be, then one more round trip lets the last answer arrive.
+        if (c.cached)
+            WAIT_TRUE(cache.entries(QStringLiteral("2025-02-01")).has_value(), 10000);
+        else
+            WAIT_TRUE(dayListRequests(server, "2025-02-01") >= 3, 10000);
         await(model.fetchAndApply(QStringLiteral("2025-02-05"), QStringLiteral("2025-02-04")));
         await(model.fetchAndApply(QStringLiteral("2025-02-05"), QStringLiteral("2025-02-04")));
         EXPECT_EQ(cache.entries(QStringLiteral("2025-02-01")).has_value(), c.cached) << c.name;
