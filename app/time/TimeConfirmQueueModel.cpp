@@ -82,6 +82,46 @@ void TimeConfirmQueueModel::removeEntries(const TimeEntryIDSet& ids, const QStri
     emit changed();
 }
 
+void TimeConfirmQueueModel::removeRecommended(const TimeEntryIDSet& processed, bool wholeRun)
+{
+    removeEntries(processed, QStringLiteral("已处理"));
+    if (!wholeRun)
+        return;
+    setBatchNotice(recommendedBatchCompletionNotice(processed.size(), activePromptEntries()));
+    emit changed();
+}
+
+void TimeConfirmQueueModel::clearLines()
+{
+    setActionError(std::nullopt);
+    setBatchNotice(std::nullopt);
+    emit changed();
+}
+
+void TimeConfirmQueueModel::applyLoad(std::vector<TimeEntry> entries,
+                                      std::optional<std::vector<TimeCategory>> categories,
+                                      std::optional<TimeCaptureHealth> health)
+{
+    const QString day = today();
+    std::optional<QString> newest;
+    bool keepsSelection = false;
+    for (const TimeEntry& e : entries) {
+        if (e.date == day)
+            continue;
+        if (!newest || lessByScalarValues(*newest, e.date))
+            newest = e.date;
+        keepsSelection = keepsSelection || (m_selectedHistoryDate && *m_selectedHistoryDate == e.date);
+    }
+    if (!keepsSelection)
+        m_selectedHistoryDate = newest;
+    m_pending = std::move(entries);
+    m_replayIDs = rules::duplicateSensorReplayIDs(m_pending);
+    if (categories)
+        m_categories = std::move(*categories);
+    m_agentHealth = std::move(health);
+    stateChanged();
+}
+
 void TimeConfirmQueueModel::stateChanged()
 {
     m_derived.reset();
@@ -159,6 +199,8 @@ TimeConfirmQueueModel::Derivation TimeConfirmQueueModel::derive(QString today, T
         return a.id < b.id;
     });
     d.offscreenNoise = rules::batchSkippableOffscreenNoise(m_pending, d.activeAllowedDates, {d.today});
+    d.shortOffscreen = rules::batchSkippableShortOffscreenArtifacts(m_pending, d.activeAllowedDates);
+    d.longOffscreen = rules::batchSkippableOffscreenArtifacts(m_pending, d.activeAllowedDates);
     for (const TimeEntry& e : rules::batchSkippableSystemArtifacts(m_pending, d.activeAllowedDates))
         if (!rules::isOffscreen(e))
             d.systemArtifacts.push_back(e);

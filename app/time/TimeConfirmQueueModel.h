@@ -94,6 +94,10 @@ public:
     const std::vector<TimeEntry>& batchSkippableOffscreenNoise() const { return derived().offscreenNoise; }
     //! Self captures and login-window samples; long offscreen stretches are left out.
     const std::vector<TimeEntry>& batchSkippableSystemArtifacts() const { return derived().systemArtifacts; }
+    //! Standalone offscreen samples of at most 15 minutes on the scope's dates.
+    const std::vector<TimeEntry>& batchSkippableShortOffscreen() const { return derived().shortOffscreen; }
+    //! Offscreen entries of at least 240 minutes on the scope's dates.
+    const std::vector<TimeEntry>& batchSkippableLongOffscreen() const { return derived().longOffscreen; }
     const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const override
     {
         return derived().reading.away;
@@ -115,6 +119,17 @@ public:
     //! A batch or group action handled these ids: they leave and the notice counts them against
     //! what still waits in the scope. Nothing happens for an empty set.
     void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) override;
+    //! The recommended batch handled `processed`: they leave, and after a whole run the notice
+    //! counts what waits for a manual decision instead.
+    void removeRecommended(const TimeEntryIDSet& processed, bool wholeRun);
+
+    // ---- loading -------------------------------------------------------------------------------
+    //! A load starts: the error and notice lines clear.
+    void clearLines();
+    //! A load's answer. Keeps the history date while an entry not dated today carries it, else
+    //! picks the newest such date; keeps the categories when none came.
+    void applyLoad(std::vector<TimeEntry> entries, std::optional<std::vector<TimeCategory>> categories,
+                   std::optional<TimeCaptureHealth> health);
 
 private:
     struct Derivation {
@@ -132,7 +147,7 @@ private:
         TimeReviewScope todayReview, historicalReview;
         TimeEntryIDSet groupedOffscreenIDs, groupedAmbiguousMessagingIDs, groupedActivityReviewIDs,
             groupedLeisureReviewIDs, groupedShortReviewIDs;
-        std::vector<TimeEntry> offscreenNoise, systemArtifacts;
+        std::vector<TimeEntry> offscreenNoise, systemArtifacts, shortOffscreen, longOffscreen;
         TimeRecommendedBatch recommended;
         std::vector<TimeEntry> afterRecommendations;
     };

@@ -135,6 +135,13 @@ void TimeReviewGroupActions::skipOffscreenGroup(std::vector<TimeEntry> entries)
     detach(runSkip(std::move(entries), QStringLiteral("删除相邻离屏失败：")), "deleting an offscreen run");
 }
 
+void TimeReviewGroupActions::skipBatch(std::vector<TimeEntry> entries, QString failurePrefix)
+{
+    if (!m_host || entries.empty() || !m_host->beginGroupAction())
+        return;
+    detach(runSkip(std::move(entries), std::move(failurePrefix)), "deleting a batch of segments");
+}
+
 void TimeReviewGroupActions::chooseMessaging(const TimeAmbiguousMessagingGroup& group, const TimeReviewGroupChoice& choice)
 {
     if (!m_host || !choice.categoryId)

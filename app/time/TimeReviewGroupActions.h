@@ -45,6 +45,8 @@ public:
     //! The run's note wins over `activity`; the category stays the caller's.
     void confirmOffscreenGroup(std::vector<TimeEntry> entries, QString activity, std::optional<std::int64_t> categoryId);
     void skipOffscreenGroup(std::vector<TimeEntry> entries);
+    //! One of the queue header's deletions: `entries` one at a time, a failure under `failurePrefix`.
+    void skipBatch(std::vector<TimeEntry> entries, QString failurePrefix);
 
     // ---- what the cards' buttons start ---------------------------------------------------------
     //! The note, else "<name>（<label>）", in the choice's category.

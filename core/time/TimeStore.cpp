@@ -63,7 +63,8 @@ QCoro::Task<TimerAndEntries> timerAndEntries(OrvaneAPIClient* client)
 
 } // namespace
 
-TimeStore::TimeStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+TimeStore::TimeStore(const StoreContext& context, QObject* parent)
+    : StoreBase(context, parent), m_segmentWrites(&api())
 {
     restoreSnapshot();
 }
@@ -183,6 +184,21 @@ QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
     auto request = api().timeListUnconfirmed();
     Settled<std::vector<TimeEntry>> fetched = co_await settle(std::move(request));
     // Polled every 30 s by the time screens; the next round tries again.
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
+QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askUnconfirmed()
+{
+    auto asking = ask<std::vector<TimeEntry>>([](OrvaneAPIClient& c) { return c.timeListUnconfirmed(); });
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<std::vector<TimeCategory>>> TimeStore::peekCategories()
+{
+    auto request = api().timeCategories();
+    Settled<std::vector<TimeCategory>> fetched = co_await settle(std::move(request));
     if (!fetched)
         co_return std::nullopt;
     co_return std::move(*fetched);

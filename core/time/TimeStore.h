@@ -6,6 +6,7 @@
 #include "core/records/Models.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
+#include "core/time/TimeEntryWrites.h"
 #include "core/records/TimeDomainModels.h"
 #include "core/time/TimeRelay.h"
 
@@ -71,6 +72,13 @@ public:
     //! The unconfirmed entries (at most 200), asked once. Nothing when the request fails or the
     //! user changed meanwhile; a failure is neither shown nor reported as an authentication failure.
     QCoro::Task<std::optional<std::vector<TimeEntry>>> listUnconfirmed();
+    //! The unconfirmed entries (at most 200), asked once, for a screen that shows the failure:
+    //! the list or the failure's message, an authentication failure also going to onAuthFailure.
+    //! Neither when the user changed meanwhile or the request was called off.
+    QCoro::Task<StoreReply<std::vector<TimeEntry>>> askUnconfirmed();
+    //! The categories, asked once, without touching the store's own list. Nothing on any failure,
+    //! which is neither shown nor reported.
+    QCoro::Task<std::optional<std::vector<TimeCategory>>> peekCategories();
     //! Shows the timer running at once; the server exchange follows in the background.
     void start(QString activity, std::optional<std::int64_t> categoryID);
     //! Shows the timer stopped at once; the server exchange follows in the background.
@@ -121,6 +129,10 @@ public:
     QCoro::Task<StoreReply<GenericOK>> reviseSegment(std::int64_t id, TimeEntryUpdateRequest request);
     //! DELETE /time/<id>.
     QCoro::Task<StoreReply<GenericOK>> deleteSegment(std::int64_t id);
+
+    //! The confirm, rewrite and delete of captured segments that review batches send, through
+    //! the store's client. They throw on failure and report nothing themselves.
+    TimeEntryWrites& segmentWrites() { return m_segmentWrites; }
 
     //! The first category with that id; none without an id.
     std::optional<TimeCategory> category(std::optional<std::int64_t> id) const;
@@ -178,6 +190,7 @@ private:
     TimeCache* m_cache = nullptr;
     std::int64_t m_writesInFlight = 0;
     TimeRelayIntent m_relay;
+    OrvaneTimeEntryWrites m_segmentWrites;
 };
 
 } // namespace kovalt

@@ -2,6 +2,7 @@
 // The time organ's router: which page a sub-page name shows, and when a page is built afresh.
 // Each page that lands turns its row below from the organ's empty state into its own screen.
 #include "app/time/TimeCategoriesView.h"
+#include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "tests/app/time/TimeShellFixture.h"
@@ -25,6 +26,8 @@ QString pageKind(QWidget* page)
 {
     if (qobject_cast<TimeCategoriesView*>(page))
         return QStringLiteral("TimeCategoriesView");
+    if (qobject_cast<TimeConfirmQueueView*>(page))
+        return QStringLiteral("TimeConfirmQueueView");
     if (qobject_cast<TimeDayView*>(page))
         return QStringLiteral("TimeDayView");
     auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
@@ -52,7 +55,7 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
         {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
-        {"confirm", QStringLiteral("confirm"), TimePage::confirm, "empty:confirm"},
+        {"confirm", QStringLiteral("confirm"), TimePage::confirm, "TimeConfirmQueueView"},
     };
     for (const Case& c : cases) {
         auto view = router(c.sub);

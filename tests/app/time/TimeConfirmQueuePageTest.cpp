@@ -1,0 +1,368 @@
+// SPDX-License-Identifier: MIT
+// The confirmation queue page: its texts as tables of named cases, its load, deletions and
+// recommended batch against a scripted server, and the page over the stand-in's demo owner as the
+// user meets it, with light and dark grabs of its states.
+#include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeQueueScopeButton.h"
+#include "core/time/TimeStore.h"
+#include "tests/app/time/ReviewModelFixtures.h"
+#include "tests/app/time/TimeShellFixture.h"
+#include "tests/support/Gate.h"
+#include "tests/support/Wait.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+namespace kovalt::test {
+namespace {
+
+QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// ---- texts ---------------------------------------------------------------------------------------
+
+TEST(TimeConfirmQueueTexts, CountSummary)
+{
+    struct Case {
+        const char* name;
+        std::int64_t items;
+        std::size_t today;
+        double todayMinutes;
+        std::size_t history;
+        double historyMinutes;
+        std::size_t duplicates;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"items differ from segments", 3, 7, 80, 4, 45, 2, "今天 3 项/7 段 · 1h20m · 历史 4 段 · 45m · 重复 2"},
+        {"every segment its own item", 7, 7, 80, 4, 45, 0, "今天 7 段 · 1h20m · 历史 4 段 · 45m"},
+        {"no item counted", 0, 2, 30, 0, 0, 0, "今天 2 段 · 30m"},
+        {"history alone", 0, 0, 0, 3, 125, 0, "历史 3 段 · 2h5m"},
+        {"duplicates alone", 0, 0, 0, 0, 0, 1, "重复 1"},
+        {"nothing", 0, 0, 0, 0, 0, 0, "暂无待处理"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(queueCountSummary(c.items, c.today, c.todayMinutes, c.history, c.historyMinutes, c.duplicates),
+                  u8(c.expected))
+            << c.name;
+}
+
+TEST(TimeConfirmQueueTexts, RecommendedBatchRemainingTitle)
+{
+    const TimeCategoryMap categories = demoCategories();
+    const auto chat = [](std::int64_t id, const char* start, const char* end, double minutes) {
+        return seg(id, "2026-03-10", start, end, "微信", minutes);
+    };
+    struct Case {
+        const char* name;
+        std::vector<TimeEntry> rest;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cleared scope", {}, "二次点击后，当前范围会清空。"},
+        {"one group covers the rest",
+         {chat(1, "09:00", "09:10", 10), chat(2, "09:14", "09:26", 12), chat(3, "09:32", "09:40", 8)},
+         "二次点击后剩 微信 3 段 · 30m，选工作/学习/社交。"},
+        {"mixed rest",
+         {seg(4, "2026-03-10", "09:00", "09:30", "Xcode", 30), seg(5, "2026-03-10", "10:00", "10:20", "Notes", 20),
+          seg(6, "2026-03-10", "11:00", "11:10", "Slack", 10), seg(7, "2026-03-10", "12:00", "12:12", "Pages", 12),
+          seg(8, "2026-03-10", "13:00", "13:08", "Keynote", 8)},
+         "二次点击后剩 5 段人工判断 · 1h20m。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recommendedBatchRemainingTitle(c.rest, categories), u8(c.expected)) << c.name;
+}
+
+// ---- the page over a scripted server -----------------------------------------------------------
+
+constexpr const char* kQueueToday = "2025-03-12";
+
+QByteArray entriesJson(const std::vector<TimeEntry>& entries)
+{
+    return encode(entries);
+}
+
+std::vector<TimeEntry> systemSamples(std::size_t count)
+{
+    std::vector<TimeEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QByteArray start = QTime(7, 10).addSecs(int(i) * 300).toString(QStringLiteral("HH:mm")).toUtf8();
+        const QByteArray end = QTime(7, 12).addSecs(int(i) * 300).toString(QStringLiteral("HH:mm")).toUtf8();
+        entries.push_back(withNote(seg(std::int64_t(100 + i), "2025-03-10", start.constData(), end.constData(),
+                                       "loginwindow", 2),
+                                   R"({"loginwindow": 100})"));
+    }
+    return entries;
+}
+
+class TimeConfirmQueuePage : public TimeShellFakeTest {
+protected:
+    TimeConfirmQueuePage()
+    {
+        server.on("GET", "/time/categories", FakeReply::json(R"([{"id":2,"name":"学习","value_dim":"推进"}])"));
+        server.fallback([](const ReceivedRequest&) { return FakeReply::json(R"({"ok":true})"); });
+        app->time().setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
+    }
+
+    TimeConfirmQueuePageModel& page()
+    {
+        if (!model)
+            model = std::make_unique<TimeConfirmQueuePageModel>(app->time(), &clock, healthFile());
+        return *model;
+    }
+    void loadOnce()
+    {
+        await(page().load());
+    }
+    std::vector<QByteArray> deletedPaths() const
+    {
+        std::vector<QByteArray> paths;
+        for (const ReceivedRequest& r : server.requests())
+            if (r.method == "DELETE")
+                paths.push_back(r.path);
+        return paths;
+    }
+    std::size_t count(const QByteArray& method) const
+    {
+        std::size_t n = 0;
+        for (const ReceivedRequest& r : server.requests())
+            n += r.method == method ? 1 : 0;
+        return n;
+    }
+
+    int authFailures = 0;
+    std::unique_ptr<TimeConfirmQueuePageModel> model;
+};
+
+TEST_F(TimeConfirmQueuePage, AnExpiredTokenKeepsTheQueueAndSignsOutOnce)
+{
+    const std::vector<TimeEntry> first = {seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)};
+    server.on("GET", "/time/list",
+              std::vector<FakeReply>{FakeReply::json(entriesJson(first)),
+                                     FakeReply::json(R"({"detail":"token expired"})", 401)});
+    loadOnce();
+    ASSERT_EQ(page().queue().pending().size(), 1u);
+    loadOnce();
+    EXPECT_TRUE(page().queue().loadError().has_value());
+    EXPECT_EQ(authFailures, 1);
+    EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{1}) << "the previous queue stays";
+    EXPECT_FALSE(page().isLoading());
+}
+
+TEST_F(TimeConfirmQueuePage, FailedCategoriesShowNothing)
+{
+    server.on("GET", "/time/categories", FakeReply::json(R"({"detail":"boom"})", 500));
+    server.on("GET", "/time/list",
+              FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)})));
+    loadOnce();
+    EXPECT_FALSE(page().queue().loadError());
+    EXPECT_EQ(page().queue().pending().size(), 1u);
+    EXPECT_TRUE(page().queue().categories().empty());
+    EXPECT_EQ(authFailures, 0);
+}
+
+TEST_F(TimeConfirmQueuePage, AnOlderLoadFinishingLastIsDropped)
+{
+    Gate gate;
+    const std::vector<TimeEntry> older = {seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)};
+    const std::vector<TimeEntry> newer = {seg(2, kQueueToday, "10:00", "10:40", "Notes", 40)};
+    // The first answer is held until the second load has finished.
+    auto held = gate.hold(FakeReply::json(entriesJson(older)));
+    bool first = true;
+    server.on("GET", "/time/list", [&](const ReceivedRequest& r) {
+        if (std::exchange(first, false))
+            return held(r);
+        return FakeReply::json(entriesJson(newer));
+    });
+    auto slow = page().load();
+    WAIT_EQ(count("GET") >= 1, true, 5000);
+    loadOnce();
+    EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{2});
+    gate.open();
+    await(std::move(slow));
+    EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{2}) << "the older answer is not applied";
+    EXPECT_FALSE(page().isLoading());
+}
+
+TEST_F(TimeConfirmQueuePage, SystemDeletionStopsAtTheFirstFailure)
+{
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(systemSamples(5))));
+    server.on("DELETE", "/time/102", FakeReply::json(R"({"detail":"locked"})", 500));
+    loadOnce();
+    page().pickHistoryDate(QStringLiteral("2025-03-10"));
+    const std::vector<TimeQueueDeletionButton> idle = page().deletionButtons();
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(idle[0].text, u8("删除系统 5 段"));
+    EXPECT_EQ(idle[0].tooltip, u8("准备批量删除系统样本"));
+    EXPECT_EQ(idle[0].key, QStringLiteral("system-100-101-102-103-104"));
+
+    page().pressDeletion(TimeQueueDeletion::System);
+    EXPECT_TRUE(deletedPaths().empty()) << "the first click only arms";
+    const TimeQueueDeletionButton armed = page().deletionButtons().at(0);
+    EXPECT_EQ(armed.text, u8("确认删除 5 段"));
+    EXPECT_EQ(armed.tooltip, u8("再次点击会删除这些系统样本"));
+    const std::int64_t before = app->time().directTimeChangeVersion();
+
+    page().pressDeletion(TimeQueueDeletion::System);
+    page().pressDeletion(TimeQueueDeletion::System); // a second run while the first runs sends nothing
+    WAIT_TRUE(!page().queue().isBatchConfirming(), 5000);
+    EXPECT_EQ(deletedPaths(), (std::vector<QByteArray>{"/time/100", "/time/101", "/time/102"}));
+    EXPECT_EQ(idsOf(page().queue().pending()), (std::vector<std::int64_t>{102, 103, 104}));
+    EXPECT_EQ(page().queue().batchNotice(), u8("已删除 2 段；还剩 3 段待判断 · 6m"));
+    ASSERT_TRUE(page().queue().loadError());
+    EXPECT_TRUE(page().queue().loadError()->startsWith(u8("批量删除失败："))) << page().queue().loadError()->toStdString();
+    EXPECT_FALSE(page().visibleNotice()) << "an error hides the notice";
+    EXPECT_EQ(app->time().directTimeChangeVersion(), before + 1);
+
+    loadOnce();
+    EXPECT_FALSE(page().queue().batchNotice()) << "the next load clears the notice";
+}
+
+TEST_F(TimeConfirmQueuePage, RecommendedBatchStopsBeforeDeletingWhenAConfirmationFails)
+{
+    // 13 segments with a learned category, a fresh trusted reading, and one replay to delete.
+    std::vector<TimeEntry> entries;
+    for (int i = 0; i < 13; ++i) {
+        const QString start = QTime(8, 0).addSecs(i * 20 * 60).toString(QStringLiteral("HH:mm"));
+        const QString end = QTime(8, 15).addSecs(i * 20 * 60).toString(QStringLiteral("HH:mm"));
+        entries.push_back(withCategory(seg(1 + i, kQueueToday, start.toUtf8().constData(), end.toUtf8().constData(),
+                                           "Obsidian", 15),
+                                       2));
+    }
+    entries.push_back(withCategory(seg(50, kQueueToday, "08:00", "08:15", "Obsidian", 15), 2));
+    writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(entries)));
+    server.on("PATCH", "/time/4", FakeReply::json(R"({"detail":"conflict"})", 409));
+    loadOnce();
+    ASSERT_TRUE(page().queue().hasRecommendedBatch());
+    ASSERT_EQ(page().queue().batchConfirmableAttention().size(), 13u);
+    EXPECT_EQ(page().recommendedButtonText(false), u8("推荐：确认 13 + 删重复 1"));
+    EXPECT_EQ(page().recommendedHelpText(false), u8("准备确认建议 13 段，删除重复 1 段"));
+
+    page().pressRecommended();
+    EXPECT_TRUE(page().isRecommendedArmed());
+    EXPECT_EQ(page().recommendedHelpText(true), u8("再次点击会确认建议 13 段，删除重复 1 段"));
+    EXPECT_EQ(count("PATCH"), 0u);
+    page().pressRecommended();
+    WAIT_TRUE(!page().queue().isBatchConfirming(), 5000);
+    EXPECT_EQ(count("PATCH"), 6u) << "the first wave alone";
+    EXPECT_TRUE(deletedPaths().empty()) << "no deletion after a failed confirmation";
+    ASSERT_TRUE(page().queue().loadError());
+    EXPECT_TRUE(page().queue().loadError()->startsWith(u8("处理推荐失败：")));
+    EXPECT_EQ(page().queue().pending().size(), 14u - 5u) << "the five confirmed leave";
+}
+
+// ---- the page over the stand-in's demo owner ---------------------------------------------------
+
+class TimeConfirmQueueStandin : public TimeShellStandinTest {
+protected:
+    void open()
+    {
+        view = std::make_unique<TimeConfirmQueueView>(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+        view->resize(800, 1000);
+        view->show();
+        WAIT_TRUE(!view->model().isLoading() && !view->model().queue().pending().empty(), 10000);
+    }
+    QString text(const char* name) const
+    {
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+    std::vector<TimeQueueScopeButton*> scopeButtons() const
+    {
+        std::vector<TimeQueueScopeButton*> visible;
+        for (auto* b : view->findChildren<TimeQueueScopeButton*>())
+            if (!b->isHidden())
+                visible.push_back(b);
+        return visible;
+    }
+    QAbstractButton* deletion(const QString& prefix) const
+    {
+        for (auto* b : view->findChildren<QAbstractButton*>(QStringLiteral("queueDeletionButton")))
+            if (!b->isHidden() && b->text().startsWith(prefix))
+                return b;
+        return nullptr;
+    }
+    void shots(const char* name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        timeShots(*view, QStringLiteral("queue-") + QString::fromLatin1(name), QSize(800, 1000));
+    }
+
+    std::unique_ptr<TimeConfirmQueueView> view;
+};
+
+TEST_F(TimeConfirmQueueStandin, TodayShowsTheHeaderTheListAndRunsTheRecommendedBatch)
+{
+    open();
+    EXPECT_EQ(text("screenTitle"), u8("待确认"));
+    EXPECT_EQ(text("screenSubtitle"), u8("tarnix 自动捕获 · 等待标注"));
+    EXPECT_TRUE(text("queueCountSummary").startsWith(u8("今天 "))) << text("queueCountSummary").toStdString();
+    EXPECT_EQ(text("queueListHeader"), u8("今天"));
+    EXPECT_EQ(text("recommendedBatchTitle"), u8("推荐先处理 1 段：删重复 1"));
+    shots("today");
+
+    auto* run = view->findChild<QAbstractButton*>(QStringLiteral("recommendedBatchButton"));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->text(), u8("推荐：删重复 1"));
+    QTest::mouseClick(run, Qt::LeftButton);
+    EXPECT_EQ(run->text(), u8("确认：删重复 1"));
+    EXPECT_TRUE(run->toolTip().startsWith(u8("再次点击会")));
+    shots("armed");
+    const std::int64_t before = app->time().directTimeChangeVersion();
+    QTest::mouseClick(run, Qt::LeftButton);
+    WAIT_TRUE(!view->model().queue().isBatchConfirming(), 5000);
+    EXPECT_TRUE(text("queueNoticeText").startsWith(u8("已处理推荐 1 段；"))) << text("queueNoticeText").toStdString();
+    EXPECT_GT(app->time().directTimeChangeVersion(), before);
+    EXPECT_FALSE(view->model().queue().hasRecommendedBatch());
+    shots("notice");
+}
+
+TEST_F(TimeConfirmQueueStandin, HistoryDatesAndTheirSystemSamples)
+{
+    open();
+    std::vector<TimeQueueScopeButton*> scopes = scopeButtons();
+    ASSERT_EQ(scopes.size(), 3u);
+    EXPECT_EQ(scopes[0]->text(), u8("今天"));
+    EXPECT_EQ(scopes[1]->text(), QStringLiteral("2025-03-11")) << "newest first";
+    EXPECT_EQ(scopes[2]->text(), QStringLiteral("2025-03-10"));
+    EXPECT_TRUE(scopes[2]->subtitle().contains(u8(" 段 · ")));
+
+    QTest::mouseClick(scopes[2], Qt::LeftButton);
+    EXPECT_EQ(text("queueListHeader"), u8("历史待确认 · 2025-03-10"));
+    QTest::mouseClick(scopeButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(view->model().queue().selectedHistoryDate(), QStringLiteral("2025-03-10")) << "today keeps the date";
+    QTest::mouseClick(scopeButtons()[2], Qt::LeftButton);
+    shots("history");
+
+    QAbstractButton* system = deletion(u8("删除系统"));
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->text(), u8("删除系统 2 段"));
+    EXPECT_FALSE(deletion(u8("删除短离屏"))) << "noise hides the short offscreen samples";
+    EXPECT_FALSE(deletion(u8("删除长离屏")));
+    QTest::mouseClick(system, Qt::LeftButton);
+    system = deletion(u8("确认删除"));
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->text(), u8("确认删除 2 段"));
+    QTest::mouseClick(system, Qt::LeftButton);
+    WAIT_TRUE(!view->model().queue().isBatchConfirming(), 5000);
+    EXPECT_TRUE(view->model().queue().batchSkippableSystemArtifacts().empty());
+    EXPECT_TRUE(text("queueNoticeText").startsWith(u8("已删除 2 段")));
+}
+
+TEST_F(TimeConfirmQueueStandin, EmptyQueueShowsItsEmptyState)
+{
+    open();
+    std::vector<TimeEntry> none;
+    view->model().queue().applyLoad(none, std::nullopt, std::nullopt);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("queueEmptyState"))->isVisibleTo(view.get()));
+    EXPECT_EQ(text("queueEmptyTitle"), u8("全部已确认"));
+    EXPECT_EQ(text("queueEmptyMessage"), u8("tarnix 捕获的时间段都已标注，没有待确认的记录。"));
+    shots("empty");
+}
+
+} // namespace
+} // namespace kovalt::test
