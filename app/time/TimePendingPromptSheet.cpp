@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -159,6 +160,7 @@ QWidget* TimePendingPromptSheet::buildHeader()
     m_batchButtons->addStretch(1);
     strip->setWidget(buttons);
     m_batchRow = strip;
+    m_batchStrip = buttons;
     column->addWidget(strip);
     return header;
 }
@@ -256,6 +258,7 @@ QWidget* TimePendingPromptSheet::buildQueue()
     m_queue->addWidget(m_historyEmpty);
     m_queue->addStretch(1);
     scroll->setWidget(column);
+    m_queueScroll = scroll;
     return scroll;
 }
 
@@ -323,6 +326,8 @@ void TimePendingPromptSheet::refreshBatchRow()
         m_batchButtons->insertWidget(at++, button);
         button->show();
     }
+    // The strip scrolls sideways only: it is as tall as its buttons.
+    m_batchRow->setFixedHeight(m_batchStrip->sizeHint().height());
 }
 
 QWidget* TimePendingPromptSheet::keptCard(const QString& key, const std::function<QWidget*()>& make)
@@ -346,6 +351,10 @@ void TimePendingPromptSheet::refreshQueue()
     m_heading->setText(today ? QStringLiteral("今天") : QStringLiteral("历史待确认"));
     m_todayEmpty->setVisible(today && empty);
     m_historyEmpty->setVisible(!today && empty);
+    if (m_shownScope != s.promptScope()) {
+        m_shownScope = s.promptScope();
+        m_queueScroll->verticalScrollBar()->setValue(0); // another list starts at its top
+    }
 
     std::vector<QWidget*> wanted;
     if (!empty) {

@@ -15,6 +15,7 @@
 
 class QDialog;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -58,6 +59,7 @@ private:
     KitLabel* m_summary = nullptr;
     TimeRecommendedBatchCard* m_recommended = nullptr;
     QWidget* m_batchRow = nullptr;
+    QWidget* m_batchStrip = nullptr;
     QHBoxLayout* m_batchButtons = nullptr;
     std::vector<TimePromptDeletionButton> m_shownDeletions;
     bool m_shownBusy = false;
@@ -75,6 +77,8 @@ private:
     TimeBannerFrame* m_todayEmpty = nullptr;
     TimeBannerFrame* m_historyEmpty = nullptr;
     QVBoxLayout* m_queue = nullptr;
+    QScrollArea* m_queueScroll = nullptr;
+    TimePendingPromptSheetPageModel::PromptScope m_shownScope = TimePendingPromptSheetPageModel::PromptScope::Today;
     std::map<QString, QPointer<QWidget>> m_cards;
 };
 

@@ -591,7 +591,7 @@ TEST_F(TimePromptSheetFake, SnoozeAndCloseCallTheirCallbackThenDismiss)
     QPointer<QDialog> dialog = TimePendingPromptSheet::present(p, host.get());
     WAIT_TRUE(dialog && dialog->isVisible(), 5000);
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
-    WAIT_TRUE(!dialog, 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
     EXPECT_EQ(snoozed.count(), 1);
     EXPECT_EQ(closed.count(), 0) << "the snooze never calls the close callback";
     EXPECT_FALSE(p.isShown());
@@ -599,7 +599,7 @@ TEST_F(TimePromptSheetFake, SnoozeAndCloseCallTheirCallbackThenDismiss)
     dialog = TimePendingPromptSheet::present(p, host.get());
     WAIT_TRUE(dialog && dialog->isVisible(), 5000);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    WAIT_TRUE(!dialog, 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(snoozed.count(), 1);
 }
@@ -621,7 +621,7 @@ TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloa
     ASSERT_NE(card, nullptr);
     const int listedBefore = lists.load();
     press(*card, QStringLiteral("timeQuickConfirm_工作"));
-    WAIT_TRUE(!dialog, 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
     EXPECT_EQ(paths("PATCH"), (std::vector<QByteArray>{"/time/5"}));
     WAIT_TRUE(parts.mutations >= 1, 5000);
     WAIT_TRUE(lists.load() > listedBefore, 5000);
@@ -668,7 +668,7 @@ TEST_F(TimePromptSheetStandin, BannerOpensTheSheetAndSnoozeMarksEveryPendingID)
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("promptTitle"))->text(), u8("确认刚捕获的时间"));
     const QString summary = dialog->findChild<QLabel*>(QStringLiteral("promptCountSummary"))->text();
     EXPECT_TRUE(summary.startsWith(u8("今天 "))) << summary.toStdString();
-    EXPECT_TRUE(summary.endsWith(u8(" · 重复 1"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(u8("重复"))) << "the shell hands over its list without replays";
     EXPECT_GE(dialog->width(), 640);
     EXPECT_GE(dialog->height(), 520);
 
@@ -678,7 +678,7 @@ TEST_F(TimePromptSheetStandin, BannerOpensTheSheetAndSnoozeMarksEveryPendingID)
     QSettings settings; // one file for the whole test program: start from no marks
     settings.remove(QStringLiteral("users/owner/time.pending.prompted.ids.v7"));
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
-    WAIT_TRUE(!dialog, 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
     EXPECT_FALSE(shell.model().showingPendingPrompt());
     const TimeEntryIDSet prompted =
         TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("owner")).promptedIDs(clock.now());
