@@ -230,15 +230,15 @@ TEST_F(Charts, Screenshot)
     grid->addWidget(cell, 2, 1);
 
     // Calendar days: a smoothed line with a point only where a day has a value, today stressed.
-    auto* days = new LineChart;
+    auto* dayLine = new LineChart;
     LineChart::Series push{QStringLiteral("推进"), DSColor::indigo(), {95, 140, 60, 180}};
     push.smooth = true;
     push.days = {QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 13), QDate(2025, 3, 16)};
     push.marks = {{36, 0.45}, {36, 0.45}, {80, 1}, {36, 0.45}};
-    days->setDayAxis(true);
-    days->setAxisText([](double v) { return v == std::floor(v) ? QString::number(v) + u'm' : QString(); });
-    days->setSeries({push});
-    grid->addWidget(days, 3, 0, 1, 2);
+    dayLine->setDayAxis(true);
+    dayLine->setAxisText([](double v) { return v == std::floor(v) ? QString::number(v) + u'm' : QString(); });
+    dayLine->setSeries({push});
+    grid->addWidget(dayLine, 3, 0, 1, 2);
     for (int r = 0; r < 4; ++r)
         grid->setRowMinimumHeight(r, 200);
     test::kitScreenshots(&panel, QStringLiteral("Charts"), QSize(760, 900));

@@ -99,8 +99,9 @@ TEST(TimePeriodModelsTest, HeatSquares)
         EXPECT_EQ(cell.day, c.day) << c.name;
         EXPECT_DOUBLE_EQ(cell.minutes, c.minutes) << c.name;
         EXPECT_EQ(cell.fillOpacity().has_value(), c.opacity.has_value()) << c.name;
-        if (c.opacity && cell.fillOpacity())
+        if (c.opacity && cell.fillOpacity()) {
             EXPECT_NEAR(*cell.fillOpacity(), *c.opacity, 1e-9) << c.name;
+        }
         EXPECT_EQ(cell.textTone(), c.tone) << c.name;
         EXPECT_EQ(cell.isToday, c.today) << c.name;
     }
@@ -196,8 +197,9 @@ TEST(TimePeriodModelsTest, LostHourTints)
         trend.lost_by_hour = c.buckets;
         const auto tints = lostHourOpacities(trend);
         EXPECT_EQ(tints[c.hour].has_value(), c.opacity.has_value()) << c.name;
-        if (c.opacity && tints[c.hour])
+        if (c.opacity && tints[c.hour]) {
             EXPECT_NEAR(*tints[c.hour], *c.opacity, 1e-9) << c.name;
+        }
         EXPECT_EQ(std::count_if(tints.begin(), tints.end(), [](const auto& t) { return t.has_value(); }),
                   c.opacity ? 1 : 0)
             << c.name;

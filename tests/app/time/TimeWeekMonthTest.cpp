@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The week and month pages against the stand-in's demo owner (Wednesday 12 March 2025, Melbourne)
 // and against a scripted server for the cache, late answers and failures.
+#include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/charts/XYCharts.h"
 #include "app/time/TimeBanners.h"
@@ -229,8 +230,9 @@ protected:
                 ++count;
         return count;
     }
+    //! Shown and loaded; the week also with its trend unless `withTrend` is false.
     template <class View>
-    std::unique_ptr<View> shown()
+    std::unique_ptr<View> shown(bool withTrend = true)
     {
         app->time().setCache(&cache);
         auto view = std::make_unique<View>(*app, TimeScreenContext{&clock, nullptr, kPeriodZone});
@@ -238,7 +240,8 @@ protected:
         view->show();
         TimePeriodPageModel& model = view->model();
         EXPECT_TRUE(waitUntil([&] {
-            return !model.isLoading() && model.summary() && (model.kind() == TimePeriodKind::Month || model.trend());
+            return !model.isLoading() && model.summary() &&
+                (model.kind() == TimePeriodKind::Month || !withTrend || model.trend());
         }));
         return view;
     }
@@ -275,6 +278,7 @@ TEST_F(ScriptedTimePeriods, ACachedMonthReturnsAtOnceAndOnlyTheCurrentOneIsRefre
     model.shift(-1);
     WAIT_TRUE(!model.isLoading() && model.summary()->from == QStringLiteral("2025-02-01"), 10000);
     model.shift(1);
+    WAIT_EQ(requestsFor("/time/summary", "2025-03-01"), 2, 10000); // the current month's background refresh
     server.clearRequests();
     model.shift(-1);
     EXPECT_FALSE(model.isLoading());
@@ -321,7 +325,7 @@ TEST_F(ScriptedTimePeriods, AFailedBackgroundRefreshShowsItsErrorOverTheMonthAnd
 TEST_F(ScriptedTimePeriods, AMissingTrendHidesTheInsightCardsWithoutAMessage)
 {
     serveTrends([](const QByteArray&) { return std::optional<FakeReply>(FakeReply::json(failure(404), 404)); });
-    auto view = shown<TimeWeekView>();
+    auto view = shown<TimeWeekView>(false);
     TimePeriodPageModel& model = view->model();
     EXPECT_FALSE(model.trend());
     WAIT_EQ(requestsFor("/analysis/time/weekly", "2025-03-10"), 1, 10000);
