@@ -157,6 +157,7 @@ TEST_F(TimePeriodScreen, TheWeekShowsItsBarsShareAndInsightCards)
     EXPECT_TRUE(std::any_of(strip.begin(), strip.end(), [](const auto& t) { return t.has_value(); }));
     EXPECT_TRUE(shownLabel(view.get(), "factorFootnote")->text().startsWith(QStringLiteral("相关提示，非因果 · n=")));
     timeShots(*view, QStringLiteral("week-current"), QSize(800, 1400));
+    timeShots(*view, QStringLiteral("week-current-whole"), QSize(800, 2100)); // the insight cards too
 
     clickPeriodButton(view->header()->previousButton());
     EXPECT_EQ(view->header()->monthLabel()->text(), QStringLiteral("3/3 – 3/9"));
