@@ -105,6 +105,13 @@ public:
     //! shows by then. A failure comes back as its message (an authentication failure also goes to
     //! onAuthFailure); neither when the user changed or the work was called off.
     QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
+    //! The summary of the days `from` to `to` (three attempts), kept in the cache whatever the
+    //! caller shows by then. A failure comes back as its message (an authentication failure also
+    //! goes to onAuthFailure); neither when the user changed or `cancel` called the work off.
+    QCoro::Task<StoreReply<TimeSummary>> fetchSummary(QString from, QString to, CancelToken cancel = {});
+    //! The weekly trend of `from` to `to`, asked once and never cached. Every failure (404 when the
+    //! backend has none) comes back as a message the caller does not show, and signs nobody out.
+    QCoro::Task<StoreReply<WeeklyTrend>> fetchWeeklyTrend(QString from, QString to, CancelToken cancel = {});
     //! Creates a category, then reloads the categories.
     void addCategory(QString name, QString color);
     //! Shows the changed category at once; a failure puts the old one back.

@@ -4,7 +4,9 @@
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
+#include "app/time/TimeMonthView.h"
 #include "app/time/TimeView.h"
+#include "app/time/TimeWeekView.h"
 #include "tests/app/time/TimeShellFixture.h"
 
 #include <QLabel>
@@ -30,6 +32,10 @@ QString pageKind(QWidget* page)
         return QStringLiteral("TimeConfirmQueueView");
     if (qobject_cast<TimeDayView*>(page))
         return QStringLiteral("TimeDayView");
+    if (qobject_cast<TimeWeekView*>(page))
+        return QStringLiteral("TimeWeekView");
+    if (qobject_cast<TimeMonthView*>(page))
+        return QStringLiteral("TimeMonthView");
     auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
     if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
         return QStringLiteral("empty:") + page->property("sub").toString();
@@ -50,8 +56,8 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"capitalised", QStringLiteral("Week"), TimePage::day, "TimeDayView"},
         {"leading blank", QStringLiteral(" week"), TimePage::day, "TimeDayView"},
         {"unknown name", QStringLiteral("overview"), TimePage::day, "TimeDayView"},
-        {"week", QStringLiteral("week"), TimePage::week, "empty:week"},
-        {"month", QStringLiteral("month"), TimePage::month, "empty:month"},
+        {"week", QStringLiteral("week"), TimePage::week, "TimeWeekView"},
+        {"month", QStringLiteral("month"), TimePage::month, "TimeMonthView"},
         {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
         {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
