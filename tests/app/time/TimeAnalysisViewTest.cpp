@@ -267,6 +267,7 @@ TEST_F(ScriptedTimeAnalysisScreen, AFailedAttributionDropsOnlyTheInsight)
     await(model.load());
     EXPECT_EQ(insightCards(*view), kAllInsightCards);
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("睡够 7 小时的日子推进更多")));
+    timeShots(*view->insight(), QStringLiteral("analysis-insight"), QSize(760, 720));
 
     // A later load whose attribution fails removes the card it had.
     serveAttribution(FakeReply::json(R"({"detail":"服务器出错"})", 500));
