@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
+#include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
@@ -36,7 +37,7 @@ QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContex
     // The other pages plug in here as they are built, one line each.
     case TimePage::week: return new TimeWeekView(app, context);
     case TimePage::month: return new TimeMonthView(app, context);
-    case TimePage::analysis: return timePageNotBuiltYet(page);
+    case TimePage::analysis: return new TimeAnalysisView(app, context);
     case TimePage::portrait: return timePageNotBuiltYet(page);
     case TimePage::confirm: return new TimeConfirmQueueView(app, context);
     }

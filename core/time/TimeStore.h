@@ -3,6 +3,8 @@
 // categories, shown from the last snapshot at once and then refreshed.
 #pragma once
 
+#include "core/records/AnalysisModels.h"
+#include "core/records/AttributionModels.h"
 #include "core/records/Models.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
@@ -79,6 +81,13 @@ public:
     //! The categories, asked once, without touching the store's own list. Nothing on any failure,
     //! which is neither shown nor reported.
     QCoro::Task<std::optional<std::vector<TimeCategory>>> peekCategories();
+    //! The analysis of the days `start` to `end` ("yyyy-MM-dd"), asked once, for a screen that
+    //! shows the failure: the analysis or the failure's message, an authentication failure also
+    //! going to onAuthFailure. Neither when the user changed meanwhile or `cancel` called it off.
+    QCoro::Task<StoreReply<TimeAnalysis>> askAnalysis(QString start, QString end, CancelToken cancel = {});
+    //! How sleep and body metrics went with push time over the same days, asked once. Nothing on
+    //! any failure, which is neither shown nor reported.
+    QCoro::Task<std::optional<AttributionResponse>> peekAttribution(QString start, QString end, CancelToken cancel = {});
     //! Shows the timer running at once; the server exchange follows in the background.
     void start(QString activity, std::optional<std::int64_t> categoryID);
     //! Shows the timer stopped at once; the server exchange follows in the background.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace kovalt::charts {
 
@@ -213,6 +214,12 @@ void ScatterChart::setXAxisText(AxisText text)
     update();
 }
 
+void ScatterChart::setPointArea(double area)
+{
+    m_radius = std::sqrt(std::max(0.0, area) / std::numbers::pi);
+    update();
+}
+
 std::pair<double, double> ScatterChart::valueRange() const
 {
     std::vector<double> ys;
@@ -255,7 +262,7 @@ void ScatterChart::paintEvent(QPaintEvent*)
         const QColor color = pt.color.value_or(DSColor::indigo());
         p.setPen(QPen(color, 1));
         p.setBrush(withAlpha(color, 0.55));
-        p.drawEllipse(at, 4, 4);
+        p.drawEllipse(at, m_radius, m_radius);
     }
 }
 

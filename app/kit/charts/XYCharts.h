@@ -73,6 +73,8 @@ public:
     explicit ScatterChart(QWidget* parent = nullptr) : ChartView(parent) {}
     void setPoints(std::vector<Point> points);
     void setXAxisText(AxisText text);
+    //! The area of each point in square pixels (about 50 by default: an 8 px dot).
+    void setPointArea(double area);
     Scale xScale() const;
 
 protected:
@@ -82,6 +84,7 @@ protected:
 private:
     std::vector<Point> m_points;
     AxisText m_xText = plainAxisText;
+    double m_radius = 4;
 };
 
 } // namespace kovalt::charts

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The time organ's router: which page a sub-page name shows, and when a page is built afresh.
 // Each page that lands turns its row below from the organ's empty state into its own screen.
+#include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
@@ -26,6 +27,8 @@ protected:
 //! What a page is: its own screen, or the organ's empty state standing in for it.
 QString pageKind(QWidget* page)
 {
+    if (qobject_cast<TimeAnalysisView*>(page))
+        return QStringLiteral("TimeAnalysisView");
     if (qobject_cast<TimeCategoriesView*>(page))
         return QStringLiteral("TimeCategoriesView");
     if (qobject_cast<TimeConfirmQueueView*>(page))
@@ -58,7 +61,7 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"unknown name", QStringLiteral("overview"), TimePage::day, "TimeDayView"},
         {"week", QStringLiteral("week"), TimePage::week, "TimeWeekView"},
         {"month", QStringLiteral("month"), TimePage::month, "TimeMonthView"},
-        {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
+        {"analysis", QStringLiteral("analysis"), TimePage::analysis, "TimeAnalysisView"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
         {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
         {"confirm", QStringLiteral("confirm"), TimePage::confirm, "TimeConfirmQueueView"},
