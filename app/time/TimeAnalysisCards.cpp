@@ -215,7 +215,7 @@ QWidget* TimeAnalysisCards::trendCard(const TimeAnalysis& a)
         return nullptr;
     auto* card = new AnalysisCard(QStringLiteral("每日推进 vs 其他清醒"));
     card->setObjectName(QStringLiteral("analysisTrendCard"));
-    const std::vector<TimeTrendPoint> points = TimeAnalysisTexts::trendPoints(a.daily);
+    const std::vector<TimeAnalysisTrendPoint> points = TimeAnalysisTexts::trendPoints(a.daily);
     if (points.empty()) {
         card->contentLayout()->addWidget(analysisNote(QStringLiteral("无数据"), "analysisTrendEmpty"));
         return card;
@@ -223,7 +223,7 @@ QWidget* TimeAnalysisCards::trendCard(const TimeAnalysis& a)
     charts::StackedBarChart::Series push{QStringLiteral("推进"), AnalysisPalette::dim(QStringLiteral("推进")), {}};
     charts::StackedBarChart::Series rest{QStringLiteral("其他清醒"), DSColor::gray300(), {}};
     QStringList days;
-    for (const TimeTrendPoint& p : points) {
+    for (const TimeAnalysisTrendPoint& p : points) {
         push.values.push_back(double(p.push));
         rest.values.push_back(double(p.rest));
         days << AnalysisRange::shortMD(p.day);

@@ -35,9 +35,9 @@ std::vector<double> TimeAnalysisTexts::categoryFractions(const std::vector<TimeC
     return out;
 }
 
-std::vector<TimeTrendPoint> TimeAnalysisTexts::trendPoints(const std::vector<DailyPolaris>& daily)
+std::vector<TimeAnalysisTrendPoint> TimeAnalysisTexts::trendPoints(const std::vector<DailyPolaris>& daily)
 {
-    std::vector<TimeTrendPoint> out;
+    std::vector<TimeAnalysisTrendPoint> out;
     for (const DailyPolaris& d : daily) {
         const std::optional<QDate> day = AnalysisDate::parseIso(d.date);
         if (!day)

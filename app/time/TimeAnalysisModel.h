@@ -35,12 +35,12 @@ struct TimeAnalysisKpi {
 };
 
 //! One day of the push-against-rest chart.
-struct TimeTrendPoint {
+struct TimeAnalysisTrendPoint {
     QDate day;
     std::int64_t push = 0;
     std::int64_t rest = 0; //!< awake minutes besides push, never below 0
 
-    bool operator==(const TimeTrendPoint&) const = default;
+    bool operator==(const TimeAnalysisTrendPoint&) const = default;
 };
 
 //! What one entry row says.
@@ -60,7 +60,7 @@ struct TimeAnalysisTexts {
     //! Each category's bar: its minutes over the largest; all 0 when the largest is below 1.
     static std::vector<double> categoryFractions(const std::vector<TimeCatSlice>& slices);
     //! The days whose date is "yyyy-MM-dd", in the order given.
-    static std::vector<TimeTrendPoint> trendPoints(const std::vector<DailyPolaris>& daily);
+    static std::vector<TimeAnalysisTrendPoint> trendPoints(const std::vector<DailyPolaris>& daily);
     //! The trend card shows from two days on.
     static bool showsTrend(const TimeAnalysis& analysis) { return analysis.daily.size() >= 2; }
     //! The chart's value axis: whole hours of the minutes, remainder dropped ("1h").

@@ -12,7 +12,7 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 constexpr std::int64_t kPrefetchLimit = 100;
-constexpr std::int64_t kConfirmedOnly = 1;
+constexpr std::int64_t kCachedConfirmedOnly = 1;
 
 QString dayText(const QDate& day)
 {
@@ -117,7 +117,7 @@ QCoro::Task<void> TimeCache::prefetchRecent(int daysBack)
         const QString key = dayText(day);
         if (!m_entriesByDate.contains(key)) {
             try {
-                std::vector<TimeEntry> fetched = co_await api().timeList(key, kPrefetchLimit, kConfirmedOnly);
+                std::vector<TimeEntry> fetched = co_await api().timeList(key, kPrefetchLimit, kCachedConfirmedOnly);
                 if (!self)
                     co_return;
                 if (m_generation == generation)

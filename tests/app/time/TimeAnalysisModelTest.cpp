@@ -88,7 +88,7 @@ TEST(TimeAnalysisTrend, PointsCardAndAxis)
         const char* name;
         std::vector<DailyPolaris> daily;
         bool card;
-        std::vector<TimeTrendPoint> points;
+        std::vector<TimeAnalysisTrendPoint> points;
     };
     const Case cases[] = {
         {"one day: no card", {analysisDay("2025-03-10", 60, 300)}, false, {{QDate(2025, 3, 10), 60, 240}}},
