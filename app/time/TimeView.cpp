@@ -5,6 +5,7 @@
 #include "app/kit/Organ.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayPortraitView.h"
 #include "app/time/TimeDayView.h"
 
 namespace kovalt {
@@ -35,7 +36,7 @@ QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContex
     case TimePage::week: return timePageNotBuiltYet(page);
     case TimePage::month: return timePageNotBuiltYet(page);
     case TimePage::analysis: return timePageNotBuiltYet(page);
-    case TimePage::portrait: return timePageNotBuiltYet(page);
+    case TimePage::portrait: return new TimeDayPortraitView(app, context);
     case TimePage::confirm: return new TimeConfirmQueueView(app, context);
     }
     return timePageNotBuiltYet(page);

@@ -507,6 +507,12 @@ QCoro::Task<StoreReply<TimeDayFetch>> TimeStore::fetchDay(QString day, QString p
         TimeDayFetch{std::move(*fetchedOwn), std::move(*fetchedPrev), std::move(*fetchedSummary)}, std::nullopt};
 }
 
+QCoro::Task<StoreReply<TimeAnalysis>> TimeStore::askAnalysis(QString start, QString end, CancelToken cancel)
+{
+    auto asking = ask<TimeAnalysis>([start, end, cancel](OrvaneAPIClient& c) { return c.timeAnalysis(start, end, cancel); });
+    co_return co_await asking;
+}
+
 void TimeStore::addCategory(QString name, QString color)
 {
     TimeCategoryCreateRequest request{std::move(name), std::move(color), QString(), 100};

@@ -3,6 +3,8 @@
 // categories, shown from the last snapshot at once and then refreshed.
 #pragma once
 
+#include "core/client/CancelToken.h"
+#include "core/records/AnalysisModels.h"
 #include "core/records/Models.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
@@ -105,6 +107,10 @@ public:
     //! shows by then. A failure comes back as its message (an authentication failure also goes to
     //! onAuthFailure); neither when the user changed or the work was called off.
     QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
+    //! The backend's analysis of the days `start` to `end`, asked once: the analysis or the
+    //! failure's message (an authentication failure also goes to onAuthFailure); neither when the
+    //! user changed or `cancel` called the request off.
+    QCoro::Task<StoreReply<TimeAnalysis>> askAnalysis(QString start, QString end, CancelToken cancel = {});
     //! Creates a category, then reloads the categories.
     void addCategory(QString name, QString color);
     //! Shows the changed category at once; a failure puts the old one back.

@@ -3,6 +3,7 @@
 // Each page that lands turns its row below from the organ's empty state into its own screen.
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayPortraitView.h"
 #include "app/time/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "tests/app/time/TimeShellFixture.h"
@@ -30,6 +31,8 @@ QString pageKind(QWidget* page)
         return QStringLiteral("TimeConfirmQueueView");
     if (qobject_cast<TimeDayView*>(page))
         return QStringLiteral("TimeDayView");
+    if (qobject_cast<TimeDayPortraitView*>(page))
+        return QStringLiteral("TimeDayPortraitView");
     auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
     if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
         return QStringLiteral("empty:") + page->property("sub").toString();
@@ -54,7 +57,7 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"month", QStringLiteral("month"), TimePage::month, "empty:month"},
         {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
-        {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
+        {"portrait", QStringLiteral("portrait"), TimePage::portrait, "TimeDayPortraitView"},
         {"confirm", QStringLiteral("confirm"), TimePage::confirm, "TimeConfirmQueueView"},
     };
     for (const Case& c : cases) {
