@@ -133,13 +133,12 @@ QWidget* portraitDimCard(const std::vector<DimSlice>& dimensions)
     return card;
 }
 
-QWidget* portraitTimelineCard(const TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand)
+QWidget* portraitTimelineCard(TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand)
 {
     auto* card = new TitledCard(QStringLiteral("今日时间线"));
     card->setObjectName(QStringLiteral("portraitTimelineCard"));
     auto* row = new QHBoxLayout;
     row->setSpacing(ds::spacingLarge);
-    row->setAlignment(Qt::AlignTop);
 
     auto* ringColumn = new QVBoxLayout;
     ringColumn->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +146,7 @@ QWidget* portraitTimelineCard(const TimeDayPortraitModel& model, PortraitEntryTa
     auto* ring = new TimeRing;
     ring->setObjectName(QStringLiteral("portraitRing"));
     ring->setFixedWidth(kPortraitRingSide);
-    QPointer<const TimeDayPortraitModel> guarded(&model);
+    QPointer<TimeDayPortraitModel> guarded(&model);
     const auto colourFor = [guarded](std::optional<std::int64_t> id) {
         if (!guarded)
             return timeColor(std::nullopt);

@@ -18,7 +18,7 @@ QWidget* portraitHeroCard(const TimeAnalysis& analysis, const PortraitLeisure& l
 //! One bar segment and one legend chip per shown dimension.
 QWidget* portraitDimCard(const std::vector<DimSlice>& dimensions);
 //! The ring beside the rows; `onExpand` is the "展开 N 条" button's.
-QWidget* portraitTimelineCard(const TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand);
+QWidget* portraitTimelineCard(TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand);
 //! None when the day has no offscreen segment.
 QWidget* portraitOffscreenCard(const std::vector<TimeEntry>& entries, PortraitEntryTap onTap);
 

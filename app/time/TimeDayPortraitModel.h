@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>

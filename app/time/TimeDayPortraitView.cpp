@@ -12,6 +12,7 @@
 #include "core/time/TimeStore.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -40,6 +41,8 @@ TimeDayPortraitView::TimeDayPortraitView(AppState& app, TimeScreenContext contex
     m_shell = new TimeSectionShell(app, buildContent(), std::move(options), this);
     outer->addWidget(m_shell);
     connect(m_model, &TimeDayPortraitModel::changed, this, &TimeDayPortraitView::refresh);
+    // The bars and the ring take their colours when they are built.
+    connect(&Theme::shared(), &Theme::changed, this, &TimeDayPortraitView::refresh);
     refresh();
 }
 
@@ -114,7 +117,7 @@ void TimeDayPortraitView::refresh()
 void TimeDayPortraitView::rebuildCards()
 {
     // The ring and the rows take their colours and names from the store's categories too.
-    QStringList key{QString::number(m_model->cardsRevision())};
+    QStringList key{QString::number(m_model->cardsRevision()), QString::number(Theme::shared().isDark())};
     for (const TimeCategory& category : m_model->store().categories())
         key << QString::number(category.id) << category.name << category.color.value_or(QString());
     const QString joined = key.join(QChar(0x1F));

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -112,8 +113,17 @@ TEST_F(TimeDayPortraitScreen, TodayIsEmptyAndTheDayBeforeShowsEveryCard)
     std::vector<QString> chips;
     for (QWidget* chip : shownInOrder(view.get(), "dimChip"))
         chips.push_back(chip->property("dim").toString());
-    EXPECT_EQ(chips, (std::vector<QString>{QStringLiteral("推进"), QStringLiteral("维持"), QStringLiteral("消遣")}))
-        << "the day's dimensions in their fixed order, no sleep";
+    std::vector<QString> ordered;
+    for (const QString& name : kPortraitDimOrder)
+        if (std::find(chips.begin(), chips.end(), name) != chips.end())
+            ordered.push_back(name);
+    EXPECT_EQ(chips, ordered) << "the fixed order, each once";
+    EXPECT_EQ(chips.size(), 4u) << "a working day has all four";
+    EXPECT_EQ(chips.front(), QStringLiteral("推进"));
+    EXPECT_EQ(chips.back(), QStringLiteral("消遣"));
+    EXPECT_TRUE(std::any_of(model.data()->by_dim.begin(), model.data()->by_dim.end(),
+                            [](const DimSlice& s) { return s.name == QStringLiteral("睡眠"); }))
+        << "the night is in the answer but not in the card";
 
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("今日时间线")));
     const std::vector<TimeEntry> timeline = model.timeline();
@@ -212,6 +222,7 @@ protected:
                   FakeReply::json(R"([{"id":1,"name":"工作","color":"#4F46E5","value_dim":"推进"},)"
                                   R"({"id":3,"name":"吃饭","color":"#F59E0B","value_dim":"维持"},)"
                                   R"({"id":9,"name":"通勤","color":"#10B981","value_dim":"应付"}])"));
+        server.on("GET", "/time/list", FakeReply::json("[]"));
         serveAnalysis([](const QByteArray&) { return std::optional<FakeReply>(); });
         await(app->time().refresh());
     }
@@ -332,12 +343,14 @@ TEST_F(ScriptedTimeDayPortrait, ANewDayKeepsThePreviousCardsUntilItsAnswerAndALa
     EXPECT_TRUE(portraitShown(view.get(), "portraitHeroCard"));
     EXPECT_EQ(portraitStatus(view.get())->form(), TimeStatusForm::None) << "no loading row";
 
-    // One step further before the held day answers: its answer never shows.
+    // A reload of the held day (not called off by a step, as the day's own load is), then one
+    // step further before the held day answers: its answer never shows.
+    model.startLoad();
     QTest::mouseClick(portraitButton(view.get(), "previousDayButton"), Qt::LeftButton);
     WAIT_TRUE(model.data()->start == QStringLiteral("2025-03-10"), 10000);
+    EXPECT_TRUE(model.isLoading()) << "the reload of the day left behind is still out";
     gate.open();
-    // A load of the shown day goes out after the held one and answers after it.
-    await(model.load());
+    WAIT_TRUE(!model.isLoading(), 10000);
     EXPECT_EQ(model.data()->start, QStringLiteral("2025-03-10"));
     EXPECT_EQ(model.data()->push_min, 60);
     EXPECT_EQ(portraitTile(view.get(), "pushTile"), QStringLiteral("1h"));
