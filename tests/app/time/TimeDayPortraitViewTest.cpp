@@ -139,7 +139,7 @@ TEST_F(TimeDayPortraitScreen, TodayIsEmptyAndTheDayBeforeShowsEveryCard)
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("离屏时间")));
     std::vector<QString> places;
     for (QWidget* row : shownInOrder(view.get(), "portraitOffscreenRow"))
-        places.push_back(static_cast<OffscreenTimelineRow*>(row)->texts().placeLabel);
+        places.push_back(static_cast<OffscreenTimelineRow*>(row)->texts().placeLabel.value_or(QString()));
     EXPECT_EQ(places, (std::vector<QString>{QStringLiteral("在家"), QStringLiteral("健身房")}));
 
     // Expanding shows every row, for good: stepping away and back keeps it.
@@ -379,7 +379,7 @@ TEST_F(ScriptedTimeDayPortrait, RingColoursComeFromTheDaysEntriesThenTheCategori
     }
     auto* ring = view->findChild<TimeRing*>(QStringLiteral("portraitRing"));
     ASSERT_TRUE(ring);
-    ASSERT_EQ(ring->arcs().size(), 2u);
+    EXPECT_EQ(ring->arcs().size(), 1u) << "lunch has no end, so no arc";
 }
 
 TEST_F(ScriptedTimeDayPortrait, TheStoresChangeCounterAndTheShellsMutationReload)
