@@ -128,9 +128,9 @@ TEST_F(TimeDayPortraitScreen, TodayIsEmptyAndTheDayBeforeShowsEveryCard)
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("今日时间线")));
     const std::vector<TimeEntry> timeline = model.timeline();
     ASSERT_GT(timeline.size(), kPortraitCollapsedRows);
-    auto* ring = view->findChild<TimeRing*>(QStringLiteral("portraitRing"));
-    ASSERT_TRUE(ring);
-    EXPECT_FALSE(ring->arcs().empty());
+    const std::vector<QWidget*> rings = shownInOrder(view.get(), "portraitRing"); // today's card may not be gone yet
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_FALSE(static_cast<TimeRing*>(rings[0])->arcs().empty());
     EXPECT_EQ(portraitRows(view.get()).size(), kPortraitCollapsedRows);
     const QString expand = QStringLiteral("展开 %1 条").arg(timeline.size() - kPortraitCollapsedRows);
     EXPECT_TRUE(showsText(view.get(), expand));
