@@ -102,6 +102,19 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
                 extra["place"] = "gym";
             add(day, slot.start + shift, slot.end + shift, slot.activity, slot.category, "app", 1, extra);
         }
+        // Away from the screen on the last two days, confirmed, with where the phone was: at home
+        // before leaving, then at the gym in the afternoon's free hour.
+        if (!student && back <= 2) {
+            const Json home{{"place", "home"}};
+            const Json gym{{"place", "gym"}};
+            if (weekend) {
+                add(day, 8 * 60 + 20 + shift, 8 * 60 + 50 + shift, "离屏", std::nullopt, "tarnix", 1, home);
+                add(day, 13 * 60 + 5 + shift, 13 * 60 + 55 + shift, "离屏", std::nullopt, "tarnix", 1, gym);
+            } else {
+                add(day, 8 * 60 + 30 + shift, 8 * 60 + 45 + shift, "离屏", std::nullopt, "tarnix", 1, home);
+                add(day, 18 * 60 + 2 + shift, 18 * 60 + 28 + shift, "离屏", std::nullopt, "tarnix", 1, gym);
+            }
+        }
         const int bed = 23 * 60 + std::uniform_int_distribution<int>(0, 5)(random) * 10;
         const int wake = 6 * 60 + 50 + std::uniform_int_distribution<int>(0, 6)(random) * 10;
         add(day, bed, wake, "睡觉", 10, "app", 1, Json::object());

@@ -1,47 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeView.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Organ.h"
 #include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayPortraitView.h"
 #include "app/time/TimeDayView.h"
 #include "app/time/TimeMonthView.h"
 #include "app/time/TimeWeekView.h"
 
 namespace kovalt {
-namespace {
-
-//! The organ's empty state, for a page that is not built yet.
-QWidget* timePageNotBuiltYet(TimePage page)
-{
-    const QString key = rawValue(page);
-    QString icon = QStringLiteral("clock");
-    for (const OrganSubScreen& entry : subScreens(OrganID::Time)) {
-        if (entry.id == key)
-            icon = entry.systemImage;
-    }
-    auto* placeholder = new OrganPlaceholder(icon, title(OrganID::Time), placeholderMessage(OrganID::Time));
-    placeholder->setProperty("sub", key);
-    return placeholder;
-}
-
-} // namespace
 
 QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContext& context)
 {
     switch (page) {
     case TimePage::day: return new TimeDayView(app, context);
     case TimePage::categories: return new TimeCategoriesView(app, context);
-    // The other pages plug in here as they are built, one line each.
     case TimePage::week: return new TimeWeekView(app, context);
     case TimePage::month: return new TimeMonthView(app, context);
     case TimePage::analysis: return new TimeAnalysisView(app, context);
-    case TimePage::portrait: return timePageNotBuiltYet(page);
+    case TimePage::portrait: return new TimeDayPortraitView(app, context);
     case TimePage::confirm: return new TimeConfirmQueueView(app, context);
     }
-    return timePageNotBuiltYet(page);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 TimeView::TimeView(AppState& app, const QString& sub, TimeScreenContext context, QWidget* parent)

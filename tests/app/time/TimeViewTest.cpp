@@ -4,6 +4,7 @@
 #include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/time/TimeDayPortraitView.h"
 #include "app/time/TimeDayView.h"
 #include "app/time/TimeMonthView.h"
 #include "app/time/TimeView.h"
@@ -39,9 +40,8 @@ QString pageKind(QWidget* page)
         return QStringLiteral("TimeWeekView");
     if (qobject_cast<TimeMonthView*>(page))
         return QStringLiteral("TimeMonthView");
-    auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
-    if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
-        return QStringLiteral("empty:") + page->property("sub").toString();
+    if (qobject_cast<TimeDayPortraitView*>(page))
+        return QStringLiteral("TimeDayPortraitView");
     return QStringLiteral("unknown");
 }
 
@@ -63,7 +63,7 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"month", QStringLiteral("month"), TimePage::month, "TimeMonthView"},
         {"analysis", QStringLiteral("analysis"), TimePage::analysis, "TimeAnalysisView"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
-        {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
+        {"portrait", QStringLiteral("portrait"), TimePage::portrait, "TimeDayPortraitView"},
         {"confirm", QStringLiteral("confirm"), TimePage::confirm, "TimeConfirmQueueView"},
     };
     for (const Case& c : cases) {

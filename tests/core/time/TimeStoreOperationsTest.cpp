@@ -2,6 +2,7 @@
 #include "core/time/TimeStore.h"
 #include "core/time/TimeCache.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -189,6 +190,61 @@ TEST_F(TimeStoreOperationsTest, ARejectedDayFetchGivesTheMessageAndSignsOut)
     EXPECT_FALSE(reply.error->trimmed().isEmpty());
     EXPECT_EQ(authFailures, 1);
     EXPECT_FALSE(cache.entries(QStringLiteral("2026-03-15")));
+}
+
+TEST_F(TimeStoreOperationsTest, AnAnalysisIsAskedOnceAndAFailureGivesItsMessage)
+{
+    const QByteArray analysis =
+        R"({"start":"2026-03-15","end":"2026-03-15","label":"3月15日","total_min":90,"awake_min":90,"sleep_min":0,)"
+        R"("polaris_pct":66.7,"push_min":60,"by_dim":[{"name":"推进","minutes":60,"pct":66.7}],"by_cat":[],"daily":[],)"
+        R"("entries":[{"id":4,"date":"2026-03-15","start":"09:00","duration_min":60,"activity":"写代码","category_name":"工作",)"
+        R"("value_dim":"推进","color":"#4F46E5"}],"count":1,"rest_active_min":20})";
+    struct Case {
+        const char* name;
+        FakeReply reply;
+        bool answered;
+        int authFailures;
+    };
+    const Case cases[] = {
+        {"answered", FakeReply::json(analysis), true, 0},
+        {"server error", status(500, "服务器出错"), false, 0},
+        {"rejected token", status(401), false, 1},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        authFailures = 0;
+        server.on("GET", "/analysis/time", c.reply);
+        const StoreReply<TimeAnalysis> reply = await(store.askAnalysis(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-15")));
+        EXPECT_EQ(reply.value.has_value(), c.answered) << c.name;
+        EXPECT_EQ(reply.error.has_value(), !c.answered) << c.name;
+        EXPECT_EQ(authFailures, c.authFailures) << c.name;
+        const auto sent = requestsTo("GET", "/analysis/time");
+        ASSERT_EQ(sent.size(), 1u) << c.name << ": asked once, never retried";
+        EXPECT_TRUE(sent[0].query.contains("start=2026-03-15")) << sent[0].query.toStdString();
+        EXPECT_TRUE(sent[0].query.contains("end=2026-03-15")) << sent[0].query.toStdString();
+        if (reply.value) {
+            EXPECT_EQ(reply.value->push_min, 60);
+            EXPECT_EQ(reply.value->rest_active_min, 20);
+            EXPECT_EQ(reply.value->rest_lost_min, 0) << "absent from the answer";
+            ASSERT_EQ(reply.value->entries.size(), 1u);
+            EXPECT_EQ(reply.value->entries[0].activity, QStringLiteral("写代码"));
+        }
+    }
+}
+
+TEST_F(TimeStoreOperationsTest, AnAnalysisCalledOffGivesNeitherAnswerNorMessage)
+{
+    Gate gate;
+    server.on("GET", "/analysis/time", gate.hold(status(500, "服务器出错")));
+    CancelSource cancel;
+    auto asking = store.askAnalysis(QStringLiteral("2026-03-15"), QStringLiteral("2026-03-15"), cancel.token());
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("GET", "/analysis/time").empty(); }));
+    cancel.cancel();
+    const StoreReply<TimeAnalysis> reply = await(std::move(asking));
+    gate.open();
+    EXPECT_FALSE(reply.value);
+    EXPECT_FALSE(reply.error);
+    EXPECT_EQ(authFailures, 0);
 }
 
 TEST_F(TimeStoreOperationsTest, AManualEntryIsWrittenThenTheEntriesReload)
