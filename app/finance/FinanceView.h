@@ -19,6 +19,7 @@ class KitLabel;
 class PageHeader;
 class StatCard;
 class TitledCard;
+class TransactionEditSheet;
 class TransactionList;
 class TransactionListModel;
 
@@ -58,6 +59,9 @@ private:
     QWidget* buildToolbar();
     //! The transaction form for a new entry, a row or a draft.
     void openSheet(const TransactionEditSheetWrapper& request);
+    //! Opens the edit form `request` describes over `parent`, its buttons wired to the request.
+    static TransactionEditSheet* openEditSheet(const TransactionEditSheetWrapper& request, FinanceStore& store,
+                                               const Clock& clock, QWidget* parent);
     void openRelayTokenSheet();
     //! The search sheet; a picked row opens its edit sheet shortly after.
     void openSearchSheet();
