@@ -258,8 +258,11 @@ void FinanceAnalysisView::rebuildCards()
         if (model)
             model->toggleGroup(name);
     };
-    for (AnalysisCard* card : financeAnalysisCards(*m_cardsData, m_cardsExpanded, categories, toggle))
+    for (AnalysisCard* card : financeAnalysisCards(*m_cardsData, m_cardsExpanded, categories, toggle)) {
         m_cards->addWidget(card);
+        // Shown now rather than on the layout's next pass, so the page never lacks its cards.
+        card->show();
+    }
 }
 
 void FinanceAnalysisView::placeSpinner()
@@ -268,9 +271,19 @@ void FinanceAnalysisView::placeSpinner()
     m_reloading->setGeometry((width() - s.width()) / 2, ds::spacingTight, s.width(), s.height());
 }
 
+TransactionEditSheet* FinanceAnalysisView::editSheet() const
+{
+    return m_sheet && m_sheet->isVisible() ? m_sheet.data() : nullptr;
+}
+
+QMessageBox* FinanceAnalysisView::deleteAlert() const
+{
+    return m_alert && m_alert->isVisible() ? m_alert.data() : nullptr;
+}
+
 void FinanceAnalysisView::openEdit(const Transaction& tx)
 {
-    if (m_sheet)
+    if (editSheet())
         return;
     QPointer<FinanceAnalysisModel> model(m_model);
     QPointer<FinanceAnalysisView> self(this);

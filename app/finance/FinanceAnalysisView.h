@@ -53,9 +53,9 @@ public:
     AnalysisBackBar* backBar() const { return m_backBar; }
     TransactionList* list() const { return m_list; }
     AnalysisOwnerChip* ownerChip(OwnerFilter filter) const;
-    //! The open edit sheet or delete alert, or null.
-    TransactionEditSheet* editSheet() const { return m_sheet; }
-    QMessageBox* deleteAlert() const { return m_alert; }
+    //! The edit sheet or delete alert while it is on screen, or null.
+    TransactionEditSheet* editSheet() const;
+    QMessageBox* deleteAlert() const;
 
     void openEdit(const Transaction& tx);
     void askDelete(const Transaction& tx);

@@ -42,6 +42,9 @@ public:
     QMessageBox* deleteAlert() const { return m_deleteAlert; }
     //! The month's rows; shown while the filtered month has any.
     TransactionList* transactionList() const { return m_txList; }
+    //! Opens the edit form `request` describes over `parent`, its buttons wired to the request.
+    static TransactionEditSheet* openEditSheet(const TransactionEditSheetWrapper& request, FinanceStore& store,
+                                               const Clock& clock, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,9 +62,6 @@ private:
     QWidget* buildToolbar();
     //! The transaction form for a new entry, a row or a draft.
     void openSheet(const TransactionEditSheetWrapper& request);
-    //! Opens the edit form `request` describes over `parent`, its buttons wired to the request.
-    static TransactionEditSheet* openEditSheet(const TransactionEditSheetWrapper& request, FinanceStore& store,
-                                               const Clock& clock, QWidget* parent);
     void openRelayTokenSheet();
     //! The search sheet; a picked row opens its edit sheet shortly after.
     void openSearchSheet();

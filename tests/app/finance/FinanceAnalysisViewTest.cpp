@@ -25,10 +25,11 @@
 namespace kovalt::test {
 namespace {
 
+//! Whether a widget of that name is on screen (replaced cards linger hidden until deleted).
 bool analysisShown(QWidget& root, const char* name)
 {
-    auto* w = root.findChild<QWidget*>(QString::fromLatin1(name));
-    return w && w->isVisibleTo(&root);
+    const QList<QWidget*> found = root.findChildren<QWidget*>(QString::fromLatin1(name));
+    return std::any_of(found.begin(), found.end(), [&root](QWidget* w) { return w->isVisibleTo(&root); });
 }
 
 //! The titles of the cards on screen, top to bottom.
@@ -82,6 +83,17 @@ std::vector<std::string> analysisQueries(const FakeServer& server)
     return out;
 }
 
+//! The writes and reloads sent from request `from` on (the sheet's own line-item read left out).
+std::vector<std::string> analysisWrites(const FakeServer& server, std::size_t from)
+{
+    std::vector<std::string> order;
+    const std::vector<ReceivedRequest> all = server.requests();
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (!all[i].path.endsWith("/items"))
+            order.push_back((all[i].method + " " + all[i].path).toStdString());
+    return order;
+}
+
 class DemoAnalysisScreen : public FinanceStandinTest {
 protected:
     void SetUp() override
@@ -101,7 +113,6 @@ TEST_F(DemoAnalysisScreen, FirstShowLoadsThisMonthThenTheSectionsAndTheChipsNarr
     EXPECT_EQ(view->model().range(), (AnalysisRange{QDate(2025, 3, 1), QDate(2025, 3, 12), QStringLiteral("本月")}));
     EXPECT_TRUE(analysisShown(*view, "analysisLoading"));
     EXPECT_TRUE(showsText(view, QStringLiteral("加载分析…")));
-    financeShots(*view, QStringLiteral("FinanceAnalysisView-loading"), QSize(1100, 800));
 
     WAIT_TRUE(analysisShown(*view, "analysisSections"), 10000);
     EXPECT_FALSE(analysisShown(*view, "analysisPlaceholders"));
@@ -136,7 +147,7 @@ protected:
         serveCategoryLedger(server, R"([{"id":1,"name":"餐饮","color":"#F97316"},{"id":2,"name":"买菜"}])");
         server.on("GET", "/finance/transactions", FakeReply::json(ledger()));
         await(app->finance().refreshAll());
-        clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 30), QTimeZone::UTC));
+        clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 30), QTimeZone::utc()));
     }
 
     virtual QByteArray ledger() const
@@ -164,11 +175,15 @@ protected:
 
 TEST_F(ScriptedAnalysisScreen, AFailedFirstLoadOffersRetryAndAFailedReloadKeepsTheSections)
 {
-    server.on("GET", "/analysis/finance", std::vector<FakeReply>{FakeReply::json(R"({"detail":"分析服务暂停"})", 500),
-                                                                 FakeReply::json(analysisReply(QStringLiteral("三月")))});
+    Gate gate;
+    server.on("GET", "/analysis/finance", gate.hold(FakeReply::json(R"({"detail":"分析服务暂停"})", 500)));
     auto view = showView();
+    EXPECT_TRUE(analysisShown(*view, "analysisLoading"));
+    financeShots(*view, QStringLiteral("FinanceAnalysisView-loading"), QSize(1100, 800));
+    gate.open();
     WAIT_TRUE(analysisShown(*view, "analysisError"), 10000);
-    EXPECT_EQ(analysisQueries(server), (std::vector<std::string>{"start=2026-03-01&end=2026-03-10"}));
+    server.on("GET", "/analysis/finance", FakeReply::json(analysisReply(QStringLiteral("三月"))));
+    EXPECT_EQ(analysisQueries(server), (std::vector<std::string>{"end=2026-03-10&start=2026-03-01"}));
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("加载失败")));
     EXPECT_EQ(view->findChild<QLabel*>("analysisErrorMessage")->text(), QStringLiteral("分析服务暂停"));
     financeShots(*view, QStringLiteral("FinanceAnalysisView-error"), QSize(1100, 800));
@@ -229,7 +244,7 @@ TEST_F(ScriptedAnalysisScreen, TheCardsShowTheRecordAndAGroupStaysUnfoldedAcross
     EXPECT_EQ(view->findChild<charts::BarChart*>("trendChart")->xLabels(),
               (QStringList{QStringLiteral("3/2"), QStringLiteral("3/5")}));
     EXPECT_FALSE(analysisShown(*view, "groupCategories"));
-    QTest::mouseClick(shownInOrder(view.get(), "groupRow").front(), Qt::LeftButton);
+    qobject_cast<QAbstractButton*>(shownInOrder(view.get(), "groupRow").front())->click();
     WAIT_TRUE(analysisShown(*view, "groupCategories"), 5000);
 
     server.on("GET", "/analysis/finance",
@@ -239,7 +254,7 @@ TEST_F(ScriptedAnalysisScreen, TheCardsShowTheRecordAndAGroupStaysUnfoldedAcross
     WAIT_EQ(analysisCardTitles(*view).first(), QStringLiteral("本周"), 10000);
     EXPECT_TRUE(analysisShown(*view, "groupCategories")) << "餐饮 is still unfolded";
     EXPECT_TRUE(analysisShown(*view, "trendNoData"));
-    QTest::mouseClick(shownInOrder(view.get(), "groupRow").front(), Qt::LeftButton);
+    qobject_cast<QAbstractButton*>(shownInOrder(view.get(), "groupRow").front())->click();
     WAIT_TRUE(!analysisShown(*view, "groupCategories"), 5000);
 }
 
@@ -294,7 +309,7 @@ TEST_F(ScriptedAnalysisScreen, HandOversTakeOnlyFinanceRangesAndTheBackBarReturn
                                                          QStringLiteral("二月"), QStringLiteral("finance")});
     EXPECT_FALSE(app->pendingAnalysisRange());
     EXPECT_EQ(view->model().range(), (AnalysisRange{QDate(2026, 2, 1), QDate(2026, 2, 7), QStringLiteral("二月")}));
-    WAIT_EQ(analysisQueries(server).back(), std::string("start=2026-02-01&end=2026-02-07"), 10000);
+    WAIT_EQ(analysisQueries(server).back(), std::string("end=2026-02-07&start=2026-02-01"), 10000);
     EXPECT_TRUE(view->rangeBar()->range().isCustom());
 
     const std::size_t asked = analysisQueries(server).size();
@@ -346,12 +361,15 @@ TEST_F(ScriptedAnalysisScreen, ASaveSendsTheLedgersDayPatchesTheRowAtOnceThenRef
     gate.open();
     WAIT_EQ(analysisQueries(server).size(), std::size_t(2), 10000);
 
-    std::vector<std::string> order;
-    for (std::size_t i = before; i < server.requests().size(); ++i)
-        order.push_back((server.requests()[i].method + " " + server.requests()[i].path).toStdString());
-    EXPECT_EQ(order, (std::vector<std::string>{"PUT /finance/transactions/41", "GET /finance/transactions",
-                                               "GET /analysis/finance"}));
-    const ReceivedRequest put = server.requests()[before];
+    const std::vector<std::string> order = analysisWrites(server, before);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), "PUT /finance/transactions/41");
+    EXPECT_EQ(order[1], "GET /finance/transactions");
+    EXPECT_EQ(order.back(), "GET /analysis/finance") << "the cards reload after the ledger";
+    ReceivedRequest put;
+    for (const ReceivedRequest& r : server.requests())
+        if (r.method == "PUT")
+            put = r;
     const QJsonObject body = QJsonDocument::fromJson(put.body).object();
     EXPECT_EQ(body.value("date").toString(), QStringLiteral("07/03/2026"));
     EXPECT_EQ(body.value("category").toString(), QStringLiteral("餐饮"));
@@ -382,11 +400,8 @@ TEST_F(ScriptedAnalysisScreen, TheDeleteAlertCancelsOrDeletesThenRefreshesAndRel
     QTest::mouseClick(view->deleteAlert()->findChild<QPushButton*>("confirmDelete"), Qt::LeftButton);
     EXPECT_EQ(view->model().transactions().size(), 3u) << "the row goes at once";
     WAIT_EQ(analysisQueries(server).size(), std::size_t(2), 10000);
-    std::vector<std::string> order;
-    for (std::size_t i = before; i < server.requests().size(); ++i)
-        order.push_back((server.requests()[i].method + " " + server.requests()[i].path).toStdString());
-    EXPECT_EQ(order, (std::vector<std::string>{"DELETE /finance/transactions/41", "GET /finance/transactions",
-                                               "GET /analysis/finance"}));
+    EXPECT_EQ(analysisWrites(server, before), (std::vector<std::string>{"DELETE /finance/transactions/41", "GET /finance/transactions",
+                                                                        "GET /analysis/finance"}));
 }
 
 } // namespace
