@@ -101,8 +101,11 @@ void seedLedger(Services& s, const User& owner, const User& member, const QDate&
                           double amount, const std::string& currency, std::int64_t account, const std::string& spender) {
         // Older rows come from the ledger sheets, which write days as dd/MM/yyyy.
         const std::string date = today.daysTo(day) < -20 ? day.toString(QStringLiteral("dd/MM/yyyy")).toStdString() : dates::dayText(day);
+        // The ledger side follows the spender: a split is both people's.
+        const std::string side = spender == "split" || spender == "公共" ? "shared" : spender;
         return ledger.addTransaction(household, Json{{"date", date}, {"amount", amount}, {"currency", currency},
-                                                     {"category", category}, {"spender", spender}, {"description", en},
+                                                     {"category", category}, {"spender", spender}, {"owner", side},
+                                                     {"description", en},
                                                      {"description_cn", cn}, {"note", ""}, {"reviewed", 1},
                                                      {"account_id", account}, {"source", account == accounts[1] ? "sms" : "manual"}});
     };

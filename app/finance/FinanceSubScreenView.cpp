@@ -2,6 +2,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 
 #include "app/finance/FinanceAccountsView.h"
+#include "app/finance/FinanceAnalysisView.h"
 #include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceCategoriesView.h"
 #include "app/finance/FinanceExportView.h"
@@ -64,7 +65,7 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     case FinanceSubScreen::settings: return new FinanceSettingsView(app);
     case FinanceSubScreen::budget: return new FinanceBudgetView(app, clock(context));
     // The screens of the other finance sections plug in here as they are built.
-    case FinanceSubScreen::analysis:
+    case FinanceSubScreen::analysis: return new FinanceAnalysisView(app, clock(context));
     case FinanceSubScreen::assets: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);

@@ -403,10 +403,15 @@ void FinanceView::openCSVSheet()
 
 void FinanceView::openSheet(const TransactionEditSheetWrapper& request)
 {
+    openEditSheet(request, m_model->store(), m_model->clock(), this);
+}
+
+TransactionEditSheet* FinanceView::openEditSheet(const TransactionEditSheetWrapper& request, FinanceStore& store,
+                                                 const Clock& clock, QWidget* parent)
+{
     const TransactionEditSheet::Options options{request.title, request.saveLabel, static_cast<bool>(request.onDelete),
-                                                request.transactionId, &m_model->clock()};
-    auto* sheet = new TransactionEditSheet(request.draft, request.categories, options,
-                                           &m_model->store(), this);
+                                                request.transactionId, &clock};
+    auto* sheet = new TransactionEditSheet(request.draft, request.categories, options, &store, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &TransactionEditSheet::saved, sheet, [sheet, save = request.onSaveResult](const FinanceDraft& draft) {
         if (!save || save(draft))
@@ -420,6 +425,7 @@ void FinanceView::openSheet(const TransactionEditSheetWrapper& request)
             remove();
         });
     sheet->open();
+    return sheet;
 }
 
 } // namespace kovalt

@@ -19,6 +19,7 @@ class KitLabel;
 class PageHeader;
 class StatCard;
 class TitledCard;
+class TransactionEditSheet;
 class TransactionList;
 class TransactionListModel;
 
@@ -41,6 +42,9 @@ public:
     QMessageBox* deleteAlert() const { return m_deleteAlert; }
     //! The month's rows; shown while the filtered month has any.
     TransactionList* transactionList() const { return m_txList; }
+    //! Opens the edit form `request` describes over `parent`, its buttons wired to the request.
+    static TransactionEditSheet* openEditSheet(const TransactionEditSheetWrapper& request, FinanceStore& store,
+                                               const Clock& clock, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;

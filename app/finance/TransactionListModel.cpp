@@ -35,12 +35,24 @@ void TransactionListModel::setRows(const std::vector<Transaction>& filtered, con
 void TransactionListModel::setResultRows(const std::vector<Transaction>& results,
                                          const std::vector<FinanceCategory>& categories)
 {
+    setTextRows(results, categories, &TransactionRowModel::result);
+}
+
+void TransactionListModel::setAnalysisRows(const std::vector<Transaction>& expenses,
+                                           const std::vector<FinanceCategory>& categories)
+{
+    setTextRows(expenses, categories, &TransactionRowModel::analysis);
+}
+
+void TransactionListModel::setTextRows(const std::vector<Transaction>& list, const std::vector<FinanceCategory>& categories,
+                                       TransactionRowModel (*texts)(const Transaction&))
+{
     std::vector<Row> rows;
-    rows.reserve(results.size());
-    for (const Transaction& tx : results) {
+    rows.reserve(list.size());
+    for (const Transaction& tx : list) {
         const std::optional<FinanceCategory> category =
             tx.category ? ledger::categoryNamed(categories, *tx.category) : std::nullopt;
-        Row row{tx, TransactionRowModel::result(tx), ledger::categoryColorHex(category)};
+        Row row{tx, texts(tx), ledger::categoryColorHex(category)};
         row.spender = tx.spender.value_or(QStringLiteral("—"));
         rows.push_back(std::move(row));
     }

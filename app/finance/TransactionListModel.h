@@ -49,12 +49,17 @@ public:
     //! Every one of `results` (no cap) as a search result row, with the first category of its name.
     void setResultRows(const std::vector<Transaction>& results, const std::vector<FinanceCategory>& categories);
 
+    //! Every one of `expenses` as a row of the analysis list.
+    void setAnalysisRows(const std::vector<Transaction>& expenses, const std::vector<FinanceCategory>& categories);
+
     const Row& row(int index) const { return m_rows[std::size_t(index)]; }
     int rowCount(const QModelIndex& parent = {}) const override;
     //! DisplayRole: the description; AccessibleTextRole: the row read out; TransactionIdRole.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    void setTextRows(const std::vector<Transaction>& list, const std::vector<FinanceCategory>& categories,
+                     TransactionRowModel (*texts)(const Transaction&));
     //! Resets the list unless the rows came out the same.
     void replaceRows(std::vector<Row> rows);
 

@@ -242,10 +242,11 @@ Pieces compactPieces(const TransactionListModel::Row& r, double width)
     return out;
 }
 
-//! Line 1: the title (up to two lines) and the amounts; line 2: the date as stored, the category
-//! and, at the end, the spender tag.
-Pieces resultPieces(const TransactionListModel::Row& r, double width)
+//! Line 1: the title (up to two lines; one in the analysis list) and the amounts; line 2: the
+//! date, the category and, at the end of a search result, the spender tag.
+Pieces resultPieces(const TransactionListModel::Row& r, double width, bool analysis)
 {
+    const int titleLines = analysis ? 1 : 2;
     const TransactionRowModel& m = r.texts;
     Pieces out;
     const QFont titleFont = Fonts::ui(ds::fontCallout);
@@ -260,14 +261,17 @@ Pieces resultPieces(const TransactionListModel::Row& r, double width)
     const double rightWidth = std::max(textWidth(mainFont, m.mainAmount), m.secondAmount ? textWidth(secondFont, *m.secondAmount) : 0);
     const double titleWidth = std::max(0.0, right - left - ds::spacing - rightWidth);
     const QFontMetrics title(titleFont);
-    const QRect wrapped = title.boundingRect(QRect(0, 0, int(titleWidth), 2 * title.lineSpacing()),
-                                            Qt::TextWordWrap, m.primaryDesc);
-    const int titleHeight = std::clamp(wrapped.height(), title.height(), 2 * title.lineSpacing());
+    const QRect wrapped = title.boundingRect(QRect(0, 0, int(titleWidth), titleLines * title.lineSpacing()),
+                                            analysis ? 0 : int(Qt::TextWordWrap), m.primaryDesc);
+    const int titleHeight = std::clamp(wrapped.height(), title.height(), titleLines * title.lineSpacing());
     // The amount sits on the title's first baseline.
     const double amountTop = y + title.ascent() - QFontMetrics(mainFont).ascent();
     const int rightHeight = int(amountTop - y) + lineHeight(mainFont) + (m.secondAmount ? ds::spacingHairline + lineHeight(secondFont) : 0);
-    out.texts.push_back({QRectF(left, y, titleWidth, titleHeight), m.primaryDesc, QString(), titleFont, DSColor::gray900(),
-                         Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
+    if (analysis)
+        out.texts.push_back(oneLine(m.primaryDesc, titleFont, DSColor::gray900(), QRectF(left, y, titleWidth, titleHeight)));
+    else
+        out.texts.push_back({QRectF(left, y, titleWidth, titleHeight), m.primaryDesc, QString(), titleFont,
+                             DSColor::gray900(), Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
     const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
     out.texts.push_back({QRectF(right - rightWidth, amountTop, rightWidth, lineHeight(mainFont)), m.mainAmount, QString(),
                          mainFont, amountColor, Qt::AlignRight | Qt::AlignVCenter});
@@ -277,7 +281,7 @@ Pieces resultPieces(const TransactionListModel::Row& r, double width)
                              *m.secondAmount, QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
     y += std::max(titleHeight, rightHeight) + kCompactLineGap;
 
-    const QSize tag = spenderTagSize(r.spender, true);
+    const QSize tag = analysis ? QSize(0, 0) : spenderTagSize(r.spender, true);
     const int line2 = std::max({lineHeight(dateFont), lineHeight(smallFont), tag.height()});
     const double mid = y + line2 / 2.0;
     double x = left;
@@ -289,7 +293,8 @@ Pieces resultPieces(const TransactionListModel::Row& r, double width)
     out.dots.push_back({QRectF(x, mid - 3.5, 7, 7), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
     x += 7 + ds::spacingTight;
     const double tagLeft = right - tag.width();
-    out.spender = std::pair{QRectF(tagLeft, mid - tag.height() / 2.0, tag.width(), tag.height()), r.spender};
+    if (!analysis)
+        out.spender = std::pair{QRectF(tagLeft, mid - tag.height() / 2.0, tag.width(), tag.height()), r.spender};
     out.texts.push_back(oneLine(m.categoryBreadcrumb, smallFont, DSColor::gray700(),
                                 QRectF(x, y, std::max(0.0, tagLeft - ds::spacingSmall - x), line2)));
     out.height = int(y + line2 + kPadVRegular);
@@ -304,7 +309,9 @@ Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layou
     case Layout::compact:
         return compactPieces(row, width);
     case Layout::result:
-        return resultPieces(row, width);
+        return resultPieces(row, width, false);
+    case Layout::analysis:
+        return resultPieces(row, width, true);
     case Layout::regular:
         break;
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where each piece of a painted row goes, in the ledger's one-line regular or three-line compact
-// layout or as a two-line search result: worked out once per row for its height, its painting and
+// layout, as a two-line search result or as a row of the analysis list: worked out once per row for its height, its painting and
 // its tooltips.
 #pragma once
 
@@ -16,7 +16,8 @@
 
 namespace kovalt::txrow {
 
-enum class Layout { regular, compact, result };
+//! `analysis`: a result row with one title line, the day as "M月d日" and no spender tag.
+enum class Layout { regular, compact, result, analysis };
 
 //! What one row paints, placed: built once for its height, its painting and its tooltips.
 struct Pieces {

@@ -62,4 +62,13 @@ TransactionRowModel TransactionRowModel::result(const Transaction& tx)
     return m;
 }
 
+TransactionRowModel TransactionRowModel::analysis(const Transaction& tx)
+{
+    TransactionRowModel m = result(tx);
+    const std::optional<QDate> day = readFinanceDay(tx.date);
+    m.displayDate = DSFormat::displayDate(day ? DSDate::iso(*day) : tx.date);
+    m.isIncome = false;
+    return m;
+}
+
 } // namespace kovalt

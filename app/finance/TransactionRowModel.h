@@ -30,6 +30,9 @@ struct TransactionRowModel {
     //! the date shows as stored, a negative amount is drawn in the income colour and the AUD line
     //! comes from `amount_aud` alone.
     static TransactionRowModel result(const Transaction& tx);
+    //! The texts of an analysis row: a result's, with the day as "M月d日" (read by the ledger's
+    //! reader) and the amount never in the income colour.
+    static TransactionRowModel analysis(const Transaction& tx);
     bool operator==(const TransactionRowModel&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "core/client/TransferModels.h"
 #include "core/finance/DraftQueueItem.h"
 #include "core/finance/FinanceRelay.h"
+#include "core/records/AnalysisModels.h"
 #include "core/records/FXModels.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
@@ -167,6 +168,9 @@ public:
     //! The live quote of `to` per one `from` (the dashboard's rate card). A rejected token is only
     //! the message, as for the three settings requests below.
     QCoro::Task<StoreReply<FXRate>> liveFxRate(QString from, QString to);
+    //! The backend's spending analysis of the days `start` to `end` ("yyyy-MM-dd"); a rejected
+    //! token signs out.
+    QCoro::Task<StoreReply<FinanceAnalysis>> financeAnalysis(QString start, QString end);
     //! The backend's CNY→AUD setting: manual or the automatic market rate.
     QCoro::Task<StoreReply<FxRateSetting>> fxRateSetting();
     //! A manual rate, or none to return to the automatic market rate.

@@ -41,6 +41,11 @@ QCoro::Task<StoreReply<FXRate>> FinanceStore::liveFxRate(QString from, QString t
                        OnAuthFailure::ShowOnly);
 }
 
+QCoro::Task<StoreReply<FinanceAnalysis>> FinanceStore::financeAnalysis(QString start, QString end)
+{
+    return ask<FinanceAnalysis>([start, end](OrvaneAPIClient& client) { return client.financeAnalysis(start, end); });
+}
+
 QCoro::Task<StoreReply<FxRateSetting>> FinanceStore::fxRateSetting()
 {
     return ask<FxRateSetting>([](OrvaneAPIClient& client) { return client.financeGetFxRateSetting(); },

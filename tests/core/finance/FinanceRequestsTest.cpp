@@ -42,6 +42,12 @@ const RequestCase kRequests[] = {
          return asOutcome(s.importStatement("a,b\n", QStringLiteral("bill.csv"), QStringLiteral("Arvel"),
                                             QStringLiteral("AUD"), std::nullopt));
      }},
+    {"SpendingAnalysis", "GET", "/analysis/finance",
+     R"({"start":"2026-03-01","end":"2026-03-31","label":"三月","total_expense":1,"total_income":0,"net":-1,)"
+     R"("self_income":0,"self_sufficiency_pct":0,"my_expense":1,"arvel_expense":1,"selka_expense":0,)"
+     R"("shared_expense":0,"by_nature":[],"by_group":[],"by_cat":[],"by_income_cat":[],"by_day_expense":[],)"
+     R"("expense_count":1,"income_count":0})",
+     [](FinanceStore& s) { return asOutcome(s.financeAnalysis(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"))); }},
     {"LatestRate", "GET", "/finance/fx-rate/latest", R"({"rate":0.21,"source":"rba"})",
      [](FinanceStore& s) { return asOutcome(s.latestFxRate()); }},
     {"LatestRateShownOnly", "GET", "/finance/fx-rate/latest", R"({"rate":0.21,"source":"api"})",
