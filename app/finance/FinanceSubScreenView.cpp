@@ -2,6 +2,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 
 #include "app/finance/FinanceAccountsView.h"
+#include "app/finance/FinanceAssetsView.h"
 #include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceCategoriesView.h"
 #include "app/finance/FinanceExportView.h"
@@ -64,8 +65,8 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     case FinanceSubScreen::settings: return new FinanceSettingsView(app);
     case FinanceSubScreen::budget: return new FinanceBudgetView(app, clock(context));
     // The screens of the other finance sections plug in here as they are built.
-    case FinanceSubScreen::analysis:
-    case FinanceSubScreen::assets: return notBuiltYet(screen);
+    case FinanceSubScreen::assets: return new FinanceAssetsView(app.finance(), context.chat, clock(context));
+    case FinanceSubScreen::analysis: return notBuiltYet(screen);
     }
     return notBuiltYet(screen);
 }
