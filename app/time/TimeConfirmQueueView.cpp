@@ -20,8 +20,10 @@
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -37,6 +39,10 @@ constexpr double kQueueRecommendedStroke = 0.24;
 constexpr double kQueueNoticeFill = 0.1;
 constexpr double kQueueCapsuleFill = 0.12;
 constexpr int kQueueEmptyPadding = 48;
+//! A header button's spinner: a little over half the usual one.
+constexpr int kQueueBusySpinnerSide = 10;
+//! How long a card that leaves the queue takes to fade.
+constexpr int kQueueCardFadeMs = 200;
 
 void clearQueueRow(QHBoxLayout* row)
 {
@@ -49,18 +55,15 @@ void clearQueueRow(QHBoxLayout* row)
     }
 }
 
-QScrollArea* queueScrollArea(const char* objectName, bool horizontal)
+//! The scope strip scrolls sideways, with no bars.
+QScrollArea* queueScopeStrip()
 {
     auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(objectName));
+    scroll->setObjectName(QStringLiteral("queueScopeScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    if (horizontal) {
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
@@ -84,22 +87,9 @@ TimeConfirmQueueView::TimeConfirmQueueView(AppState& app, TimeScreenContext cont
 
 QWidget* TimeConfirmQueueView::buildContent()
 {
-    QScrollArea* scroll = queueScrollArea("timeConfirmQueueScroll", false);
-    fillWithWindowBackground(scroll);
-    auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(kColumnWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(ds::margins(ds::spacingColumn));
-    column->setSpacing(ds::spacingColumn);
-    centring->addStretch(1);
-    centring->addWidget(columnWidget, 100);
-    centring->addStretch(1);
-
+    const auto [scroll, column] = timePageColumn(QStringLiteral("timeConfirmQueueScroll"), kColumnWidth);
     column->addWidget(buildHeader());
-    QScrollArea* scopes = queueScrollArea("queueScopeScroll", true);
+    QScrollArea* scopes = queueScopeStrip();
     auto* scopeStrip = new QWidget;
     m_scopeRow = new QHBoxLayout(scopeStrip);
     m_scopeRow->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +136,6 @@ QWidget* TimeConfirmQueueView::buildContent()
     m_listLayout->addWidget(m_historyEmpty);
     column->addWidget(m_list);
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 
@@ -300,6 +289,16 @@ void TimeConfirmQueueView::refreshDeletions()
         button->setAccessibleName(b.text);
         button->setArmed(b.armed);
         button->setEnabled(!busy);
+        if (busy) {
+            // A small spinner in place of the label, in a button as wide as it was: the row keeps still.
+            const QSize labelled = button->sizeHint();
+            button->setText(QString());
+            button->setSymbol(QString());
+            button->setFixedSize(labelled);
+            auto* centre = new QHBoxLayout(button);
+            centre->setContentsMargins(0, 0, 0, 0);
+            centre->addWidget(new Spinner(kQueueBusySpinnerSide, button), 0, Qt::AlignCenter);
+        }
         connect(button, &QAbstractButton::clicked, m_model, [model = m_model, kind = b.kind] { model->pressDeletion(kind); });
         m_deletionRow->addWidget(button);
         button->show(); // in the same frame as the old ones go, not a turn later
@@ -397,8 +396,7 @@ void TimeConfirmQueueView::refreshList()
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) == wanted.end()) {
-            it->second->hide();
-            it->second->deleteLater();
+            fadeAway(it->second);
             it = m_cards.erase(it);
         } else if (!it->second) {
             it = m_cards.erase(it);
@@ -406,15 +404,31 @@ void TimeConfirmQueueView::refreshList()
             ++it;
         }
     }
-    // Header and the two empty boxes come first; the cards follow in the queue's order.
-    const int first = 3;
-    for (int i = 0; i < int(wanted.size()); ++i) {
-        if (m_listLayout->indexOf(wanted[i]) != first + i) {
+    // Header and the two empty boxes come first; the cards follow in the queue's order, each right
+    // after the one before it (a fading card may still sit between them).
+    constexpr int first = 3;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const int at = i == 0 ? first : m_listLayout->indexOf(wanted[i - 1]) + 1;
+        if (m_listLayout->indexOf(wanted[i]) != at) {
             m_listLayout->removeWidget(wanted[i]);
-            m_listLayout->insertWidget(first + i, wanted[i]);
+            m_listLayout->insertWidget(at, wanted[i]);
         }
         wanted[i]->show();
     }
+}
+
+void TimeConfirmQueueView::fadeAway(QWidget* card)
+{
+    // Disabled at once, so that nothing on a leaving card can be pressed while it fades.
+    card->setEnabled(false);
+    auto* opacity = new QGraphicsOpacityEffect(card);
+    card->setGraphicsEffect(opacity);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", card);
+    fade->setDuration(kQueueCardFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, card, &QObject::deleteLater);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TimeConfirmQueueView::openEditor(const TimeEntry& entry)

@@ -59,6 +59,8 @@ private:
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
     QWidget* singleCard(const TimeEntry& entry);
     void openEditor(const TimeEntry& entry);
+    //! Fades a card that left the queue, then deletes it.
+    void fadeAway(QWidget* card);
 
     TimeConfirmQueuePageModel* m_model;
     TimeSectionShell* m_shell = nullptr;

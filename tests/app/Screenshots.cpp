@@ -18,6 +18,9 @@ namespace kovalt::test {
 
 namespace {
 
+//! More than any page nests its layouts.
+constexpr int kLayoutSettlePasses = 24;
+
 //! The background the shot starts from, with nothing drawn on it.
 QImage blankLike(const QPixmap& shot)
 {
@@ -46,7 +49,10 @@ QString screenshot(QWidget* widget, const QString& area, const QString& name, co
     if (widget->layout())
         widget->layout()->activate();
     size = widget->size(); // a widget's own minimum or fixed size wins over the asked one
-    QApplication::processEvents();
+    // A layout change climbs one parent per pass of posted events (events posted during a pass wait
+    // for the next), so a change just made deep in the page takes as many passes as it is deep.
+    for (int pass = 0; pass < kLayoutSettlePasses; ++pass)
+        QApplication::processEvents();
     // Nothing may be cut off: every shown child lies inside its parent.
     for (QWidget* child : widget->findChildren<QWidget*>()) {
         if (!child->isVisible() || !child->parentWidget() || child->isWindow())

@@ -3,6 +3,8 @@
 // recommended batch against a scripted server, and the page over the stand-in's demo owner as the
 // user meets it, with light and dark grabs of its states.
 #include "app/time/TimeConfirmQueueView.h"
+#include "app/kit/SectionStatus.h"
+#include "app/time/TimeBanners.h"
 #include "app/time/TimeQueueScopeButton.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
@@ -11,7 +13,9 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace kovalt::test {
@@ -219,6 +223,68 @@ TEST_F(TimeConfirmQueuePage, SystemDeletionStopsAtTheFirstFailure)
 
     loadOnce();
     EXPECT_FALSE(page().queue().batchNotice()) << "the next load clears the notice";
+}
+
+TEST_F(TimeConfirmQueuePage, ARunningDeletionShowsSpinnersThenTheFailure)
+{
+    Gate gate;
+    std::vector<TimeEntry> entries = systemSamples(5);
+    entries.push_back(seg(1, "2025-03-10", "09:00", "09:40", "Xcode", 40));
+    entries.push_back(seg(2, "2025-03-10", "10:00", "10:30", "Notes", 30));
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(entries)));
+    server.on("DELETE", "/time/100", gate.hold(FakeReply::json(R"({"ok":true})")));
+    server.on("DELETE", "/time/102", FakeReply::json(R"({"detail":"locked"})", 500));
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && !view.model().queue().pending().empty(), 10000);
+    view.model().pickHistoryDate(QStringLiteral("2025-03-10"));
+    auto systemButton = [&view]() -> QAbstractButton* {
+        for (auto* b : view.findChildren<QAbstractButton*>(QStringLiteral("queueDeletionButton")))
+            if (!b->isHidden() && b->property("key").toString().startsWith(QStringLiteral("system-")))
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(systemButton());
+
+    QTest::mouseClick(systemButton(), Qt::LeftButton);
+    QTest::mouseClick(systemButton(), Qt::LeftButton);
+    WAIT_TRUE(view.model().queue().isBatchConfirming() && !systemButton()->isEnabled(), 5000);
+    EXPECT_TRUE(systemButton()->text().isEmpty()) << "a spinner in place of the label";
+    EXPECT_TRUE(systemButton()->findChild<Spinner*>());
+    EXPECT_TRUE(view.findChild<QAbstractButton*>(QStringLiteral("queueRefreshButton"))->isEnabled());
+    timeShots(view, QStringLiteral("queue-running"), QSize(800, 1000));
+
+    gate.open();
+    WAIT_TRUE(!view.model().queue().isBatchConfirming(), 5000);
+    auto* status = view.findChild<TimeStatusBanner*>(QStringLiteral("timeStatusBanner"));
+    ASSERT_TRUE(status && status->isVisible());
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("queueNotice"))->isVisible()) << "the error hides the notice";
+    ASSERT_TRUE(systemButton());
+    EXPECT_TRUE(systemButton()->isEnabled());
+    EXPECT_EQ(systemButton()->text(), u8("删除系统 3 段"));
+    timeShots(view, QStringLiteral("queue-error"), QSize(800, 1000));
+}
+
+TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFadesAway)
+{
+    server.on("GET", "/time/list", FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40),
+                                                                 seg(2, kQueueToday, "10:00", "10:30", "Notes", 30)})));
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 2, 10000);
+    const QList<QWidget*> shown = view.findChildren<QWidget*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_EQ(shown.size(), 2);
+    std::vector<QPointer<QWidget>> cards(shown.begin(), shown.end());
+
+    view.model().queue().removeEntry(1);
+    const auto leaving = std::find_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c->isEnabled(); });
+    ASSERT_NE(leaving, cards.end()) << "the card of the removed segment can no longer be pressed";
+    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>((*leaving)->graphicsEffect()));
+    WAIT_TRUE(leaving->isNull(), 5000);
+    EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); }), 1)
+        << "the other card stays";
 }
 
 TEST_F(TimeConfirmQueuePage, RecommendedBatchStopsBeforeDeletingWhenAConfirmationFails)
