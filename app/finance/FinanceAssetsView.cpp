@@ -305,6 +305,16 @@ void FinanceAssetsView::redrawLedger()
     }
 }
 
+PhysicalAssetEditSheet* FinanceAssetsView::assetSheet() const
+{
+    return m_assetSheet;
+}
+
+FinancialAssetsSheet* FinanceAssetsView::financialSheet() const
+{
+    return m_financialSheet;
+}
+
 void FinanceAssetsView::openFinancialSheet()
 {
     auto* sheet = new FinancialAssetsSheet(m_model->store(), m_model->store().financialAssets(), this);

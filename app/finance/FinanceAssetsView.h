@@ -34,8 +34,8 @@ public:
     DSButton* addButton() const { return m_add; }
     EmptyStateCard* emptyState() const { return m_empty; }
     //! The sheet last opened while it is open.
-    PhysicalAssetEditSheet* assetSheet() const { return m_assetSheet; }
-    FinancialAssetsSheet* financialSheet() const { return m_financialSheet; }
+    PhysicalAssetEditSheet* assetSheet() const;
+    FinancialAssetsSheet* financialSheet() const;
 
     void openFinancialSheet();
     //! None creates; an asset edits it.
