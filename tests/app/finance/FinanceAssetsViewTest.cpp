@@ -41,7 +41,7 @@ void assetShots(QWidget& widget, const QString& name, QSize size)
 }
 
 //! The row whose name label reads `name`.
-PlainRowButton* rowNamed(FinanceAssetsView& view, const QString& name)
+PlainRowButton* assetRowNamed(FinanceAssetsView& view, const QString& name)
 {
     for (PlainRowButton* row : view.assetRows())
         if (row->accessibleName() == name)
@@ -49,7 +49,7 @@ PlainRowButton* rowNamed(FinanceAssetsView& view, const QString& name)
     return nullptr;
 }
 
-KitLabel* labelIn(QWidget* row, const char* name)
+KitLabel* assetLabelIn(QWidget* row, const char* name)
 {
     return row ? row->findChild<KitLabel*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -85,29 +85,29 @@ TEST_F(AssetsStandinTest, DemoHouseholdShowsNetWorthStocksAndTheGreyedAndIdleIte
     auto* hero = view->findChild<NetWorthHeroCard*>(QStringLiteral("netWorthHeroCard"));
     ASSERT_TRUE(hero);
     EXPECT_TRUE(hero->isVisibleTo(view));
-    EXPECT_EQ(labelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("A$12,500"));
+    EXPECT_EQ(assetLabelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("A$12,500"));
 
     ASSERT_EQ(view->assetRows().size(), 4u);
-    PlainRowButton* kindle = rowNamed(*view, QStringLiteral("Kindle Paperwhite"));
+    PlainRowButton* kindle = assetRowNamed(*view, QStringLiteral("Kindle Paperwhite"));
     ASSERT_TRUE(kindle);
-    EXPECT_EQ(labelIn(kindle, "assetStatus")->text(), QStringLiteral("已处置"));
-    EXPECT_EQ(labelIn(kindle, "assetStatus")->color().light(), DSColor::gray400.light());
-    EXPECT_EQ(labelIn(kindle, "assetValuation")->color().light(), DSColor::gray400.light());
-    PlainRowButton* bike = rowNamed(*view, QStringLiteral("捷安特自行车"));
+    EXPECT_EQ(assetLabelIn(kindle, "assetStatus")->text(), QStringLiteral("已处置"));
+    EXPECT_EQ(assetLabelIn(kindle, "assetStatus")->color().light(), DSColor::gray400.light());
+    EXPECT_EQ(assetLabelIn(kindle, "assetValuation")->color().light(), DSColor::gray400.light());
+    PlainRowButton* bike = assetRowNamed(*view, QStringLiteral("捷安特自行车"));
     ASSERT_TRUE(bike);
-    EXPECT_EQ(labelIn(bike, "assetStatus")->text(), QStringLiteral("闲置"));
-    EXPECT_EQ(labelIn(bike, "assetStatus")->color().light(), DSColor::warning.light());
-    EXPECT_EQ(labelIn(bike, "assetValuation")->color().light(), DSColor::gray900.light());
+    EXPECT_EQ(assetLabelIn(bike, "assetStatus")->text(), QStringLiteral("闲置"));
+    EXPECT_EQ(assetLabelIn(bike, "assetStatus")->color().light(), DSColor::warning.light());
+    EXPECT_EQ(assetLabelIn(bike, "assetValuation")->color().light(), DSColor::gray900.light());
     EXPECT_EQ(bike->findChild<LineLimitedLabel*>(QStringLiteral("assetSubtitle"))->fullText(),
               QStringLiteral("自行车 · 墨尔本 · 买入 A$680"));
 
     // The demo laptop's photo comes from the stand-in's relative "/photos/…" address.
-    auto* laptop = rowNamed(*view, QStringLiteral("MacBook Pro 14"))->findChild<RemoteThumbnail*>();
+    auto* laptop = assetRowNamed(*view, QStringLiteral("MacBook Pro 14"))->findChild<RemoteThumbnail*>();
     ASSERT_TRUE(laptop && laptop->url());
     EXPECT_EQ(laptop->url()->host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(laptop->url()->path().startsWith(QStringLiteral("/photos/")));
     WAIT_TRUE(laptop->showsImage(), 10000);
-    EXPECT_FALSE(rowNamed(*view, QStringLiteral("iPhone 15"))->findChild<RemoteThumbnail*>()->url());
+    EXPECT_FALSE(assetRowNamed(*view, QStringLiteral("iPhone 15"))->findChild<RemoteThumbnail*>()->url());
 
     assetShots(*view, QStringLiteral("FinanceAssetsView-demo"), QSize(1100, 800));
 }
@@ -117,7 +117,7 @@ TEST_F(AssetsStandinTest, EditingTheLaptopShowsItsPhotoAndSavesAValuation)
     FinanceAssetsView view(app->finance(), nullptr, clock);
     view.resize(1100, 800);
     view.show();
-    PlainRowButton* row = rowNamed(view, QStringLiteral("MacBook Pro 14"));
+    PlainRowButton* row = assetRowNamed(view, QStringLiteral("MacBook Pro 14"));
     ASSERT_TRUE(row);
     QTest::mouseClick(row, Qt::LeftButton);
     PhysicalAssetEditSheet* sheet = view.assetSheet();
@@ -134,7 +134,7 @@ TEST_F(AssetsStandinTest, EditingTheLaptopShowsItsPhotoAndSavesAValuation)
     const auto laptop = std::find_if(assets.begin(), assets.end(), [](const PhysicalAsset& a) { return a.name == u"MacBook Pro 14"; });
     ASSERT_NE(laptop, assets.end());
     EXPECT_EQ(laptop->valuation, 1999.5);
-    WAIT_EQ(labelIn(rowNamed(view, QStringLiteral("MacBook Pro 14")), "assetValuation")->text(), QStringLiteral("A$2,000"), 10000);
+    WAIT_EQ(assetLabelIn(assetRowNamed(view, QStringLiteral("MacBook Pro 14")), "assetValuation")->text(), QStringLiteral("A$2,000"), 10000);
 }
 
 // ---- a scripted server -------------------------------------------------------------------------
@@ -146,7 +146,7 @@ QByteArray assetJson(int id, const char* name, double valuation, const char* cur
            R"(","location":"","status":"in_use","note":"","purchase_date":"2024-03-05","images":)" + images + "}";
 }
 
-QByteArray pngBytes()
+QByteArray assetPngBytes()
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -192,7 +192,7 @@ TEST_F(AssetsFakeTest, EmptyLedgerOffersTheCreateSheetUnlessAnErrorStands)
     await(store->refreshAccountModel(QStringLiteral("2025-03"), false));
     auto view = open();
     ASSERT_TRUE(view->emptyState()->isVisibleTo(view.get()));
-    EXPECT_EQ(labelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("未设置"));
+    EXPECT_EQ(assetLabelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("未设置"));
     assetShots(*view, QStringLiteral("FinanceAssetsView-empty"), QSize(1100, 800));
     QTest::mouseClick(view->emptyState()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(view->assetSheet());
@@ -299,7 +299,7 @@ TEST_F(AssetsFakeTest, PhotosUploadInOrderSkippingUnreadableFilesWithTheirConten
     await(store->refreshAccountModel(QStringLiteral("2025-03"), false));
     server.on("POST", "/finance/physical-assets/41/images",
               FakeReply::json(R"({"id":1,"asset_id":41,"sort_order":0,"url":"/photos/a","kind":"photo"})"));
-    const QString png = file(QStringLiteral("a.jpg"), pngBytes()); // named .jpg, typed by content
+    const QString png = file(QStringLiteral("a.jpg"), assetPngBytes()); // named .jpg, typed by content
     const QString missing = dir.filePath(QStringLiteral("gone.png"));
     const QString heif = file(QStringLiteral("b.bin"), QByteArray("\0\0\0\x18" "ftypmif1\0\0\0\0mif1heic", 24) + QByteArray(64, '\0'));
     auto view = open();
@@ -318,7 +318,7 @@ TEST_F(AssetsFakeTest, PhotosUploadInOrderSkippingUnreadableFilesWithTheirConten
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_TRUE(uploads[0].body.contains("filename=\"upload.png\"")) << uploads[0].body.left(300).toStdString();
     EXPECT_TRUE(uploads[0].body.contains("Content-Type: image/png"));
-    EXPECT_TRUE(uploads[0].body.contains(pngBytes()));
+    EXPECT_TRUE(uploads[0].body.contains(assetPngBytes()));
     EXPECT_TRUE(uploads[1].body.contains("filename=\"upload.heic\"")) << uploads[1].body.left(300).toStdString();
     EXPECT_TRUE(uploads[1].body.contains("Content-Type: image/heif"));
     for (const auto& upload : uploads)
@@ -352,13 +352,13 @@ TEST_F(AssetsFakeTest, OnlyTheBackendsOwnImagesCarryTheToken)
     FakeServer foreign;
     foreign.on("GET", "/x.png", [](const ReceivedRequest&) {
         FakeReply r;
-        r.body = pngBytes();
+        r.body = assetPngBytes();
         r.contentType = "image/png";
         return r;
     });
     server.on("GET", "/photos/own", [](const ReceivedRequest&) {
         FakeReply r;
-        r.body = pngBytes();
+        r.body = assetPngBytes();
         r.contentType = "image/png";
         return r;
     });
@@ -385,7 +385,7 @@ TEST_F(AssetsFakeTest, FinancialSheetOpensFromTheRecordSavesTrimmedValueAndKeeps
     server.on("PUT", "/finance/financial-assets",
               std::vector<FakeReply>{FakeReply::json(R"({"detail":"数值超出范围"})", 422), FakeReply::json(R"({"ok":true})")});
     auto view = open();
-    EXPECT_EQ(labelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("¥250,000"));
+    EXPECT_EQ(assetLabelIn(view->financialRow(), "financialAmount")->text(), QStringLiteral("¥250,000"));
     QTest::mouseClick(view->financialRow(), Qt::LeftButton);
     FinancialAssetsSheet* sheet = view->financialSheet();
     ASSERT_TRUE(sheet);
