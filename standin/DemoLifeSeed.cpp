@@ -93,8 +93,11 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
         const int shift = std::uniform_int_distribution<int>(-2, 2)(random) * 5;
         for (const auto& slot : plan) {
             Json extra = Json::object();
-            if (slot.category == 7)
-                extra["rest_quality"] = chance(random, 0.6) ? "active" : "lost";
+            if (slot.category == 7) {
+                // Monday evenings always get lost, so every past week has a lost hour to show.
+                const bool active = chance(random, 0.6);
+                extra["rest_quality"] = active && day.dayOfWeek() != 1 ? "active" : "lost";
+            }
             if (slot.category == 8)
                 extra["place"] = "gym";
             add(day, slot.start + shift, slot.end + shift, slot.activity, slot.category, "app", 1, extra);

@@ -308,6 +308,25 @@ void SegmentedPill::setSelection(const QVariant& value)
     emit selectionChanged(value);
 }
 
+void SegmentedPill::setLabels(const QStringList& labels)
+{
+    bool changed = false;
+    for (int i = 0; i < int(m_options.size()) && i < labels.size(); ++i) {
+        QString& label = m_options[std::size_t(i)].label;
+        changed = changed || label != labels[i];
+        label = labels[i];
+    }
+    if (!changed)
+        return;
+    updateGeometry();
+    update();
+}
+
+QString SegmentedPill::label(int index) const
+{
+    return index >= 0 && index < int(m_options.size()) ? m_options[std::size_t(index)].label : QString();
+}
+
 int SegmentedPill::selectedIndex() const
 {
     for (int i = 0; i < int(m_options.size()); ++i) {

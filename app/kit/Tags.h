@@ -6,6 +6,7 @@
 #include "app/kit/TagsModel.h"
 #include "app/kit/Theme.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <QPainter>
 #include <QWidget>
@@ -156,6 +157,9 @@ public:
 
     const QVariant& selection() const { return m_selection; }
     void setSelection(const QVariant& value);
+    //! New labels for the options, in order (labels that count something); values stay.
+    void setLabels(const QStringList& labels);
+    QString label(int index) const;
     //! The segment index selected, or -1 when the selection matches no option.
     int selectedIndex() const;
     QRect segmentRect(int index) const;

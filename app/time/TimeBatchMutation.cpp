@@ -85,4 +85,19 @@ QCoro::Task<TimeBatchMutationResult> TimeBatchMutation::remove(TimeEntryWrites& 
     co_return co_await running;
 }
 
+QCoro::Task<TimeBatchMutationResult> TimeBatchMutation::confirmThenRemove(
+    TimeEntryWrites& writes, std::vector<TimeBatchConfirmRequest> confirmations, std::vector<TimeEntry> deletions,
+    int maxConcurrent)
+{
+    auto confirming = confirm(writes, std::move(confirmations), maxConcurrent);
+    TimeBatchMutationResult result = co_await confirming;
+    if (result.firstError)
+        co_return result;
+    auto deleting = remove(writes, std::move(deletions), maxConcurrent);
+    TimeBatchMutationResult deleted = co_await deleting;
+    result.completedIDs.insert(deleted.completedIDs.begin(), deleted.completedIDs.end());
+    result.firstError = deleted.firstError;
+    co_return result;
+}
+
 } // namespace kovalt

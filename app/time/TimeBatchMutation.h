@@ -51,6 +51,11 @@ public:
                                                        int maxConcurrent);
     static QCoro::Task<TimeBatchMutationResult> remove(TimeEntryWrites& writes, std::vector<TimeEntry> entries,
                                                        int maxConcurrent);
+    //! The recommended batch's run: the confirmations, then, only when none failed, the deletions.
+    //! Both batches' successes are listed.
+    static QCoro::Task<TimeBatchMutationResult> confirmThenRemove(TimeEntryWrites& writes,
+                                                                  std::vector<TimeBatchConfirmRequest> confirmations,
+                                                                  std::vector<TimeEntry> deletions, int maxConcurrent);
 };
 
 } // namespace kovalt

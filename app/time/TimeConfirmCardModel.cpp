@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeConfirmCardModel.h"
 
+#include "app/time/TimePendingReviewCore.h"
+#include "core/records/TimeDomainModels.h"
 #include "core/time/TimePendingConfirmationRules.h"
 
 namespace kovalt {
@@ -11,6 +13,20 @@ const QString kLeisureDim = QStringLiteral("消遣");
 const QString kRestFollowUp = QStringLiteral(" · 确认后可标注状态");
 
 } // namespace
+
+TimeConfirmCardInput TimeConfirmCardInput::forReview(const TimeEntry& entry, const std::vector<TimeEntry>& pending,
+                                                     const TimeCategoryMap& categoryMap)
+{
+    namespace rules = TimePendingConfirmationRules;
+    TimeConfirmCardInput input;
+    input.entry = entry;
+    input.guessedDim = rules::reviewGuessedValueDim(entry, pending, categoryMap).value_or(QString());
+    input.suggestedCategory = rules::reviewSuggestedCategory(entry, pending, categoryMap);
+    input.suggestedActivity = rules::reviewSuggestedActivity(entry, pending);
+    input.appBreakdownText = kovalt::appBreakdownText(entry.raw_note);
+    input.reviewHint = kovalt::reviewHint(entry);
+    return input;
+}
 
 const std::vector<TimeQuickConfirmAction>& TimeQuickConfirmAction::all()
 {

@@ -7,6 +7,7 @@
 
 #include "app/time/TimeCardStateModel.h"
 #include "core/records/Models.h"
+#include "core/time/TimeReviewGroups.h"
 
 #include <optional>
 #include <vector>
@@ -43,6 +44,11 @@ struct TimeConfirmCardInput {
     std::optional<QString> suggestedActivity;
     std::optional<QString> appBreakdownText;
     std::optional<QString> reviewHint;
+
+    //! A review card's input: the rules' guess and suggestions over everything `pending`, the
+    //! application breakdown and the review hint.
+    static TimeConfirmCardInput forReview(const TimeEntry& entry, const std::vector<TimeEntry>& pending,
+                                          const TimeCategoryMap& categoryMap);
 };
 
 class TimeConfirmCardModel final : public TimeCardStateModel {

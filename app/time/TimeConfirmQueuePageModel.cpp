@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeConfirmQueuePageModel.h"
 
+#include "app/time/TimeCaptureHealthPoll.h"
 #include "core/Clock.h"
 #include "core/store/AuthFailure.h"
 #include "core/store/Detach.h"
@@ -9,7 +10,6 @@
 #include "core/time/TimeStore.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace kovalt {
 
@@ -67,26 +67,13 @@ QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, doubl
     return parts.isEmpty() ? QStringLiteral("暂无待处理") : parts.join(QStringLiteral(" · "));
 }
 
-QString recommendedBatchRemainingTitle(const std::vector<TimeEntry>& rest, const TimeCategoryMap& categoryMap)
-{
-    if (rest.empty())
-        return QStringLiteral("二次点击后，当前范围会清空。");
-    if (const auto focused = rules::focusedManualReviewSummary(rest, categoryMap))
-        return QStringLiteral("二次点击后剩 ") + manualReviewSummaryText(*focused) + QStringLiteral("。");
-    return QStringLiteral("二次点击后剩 ") + rules::reviewBreakdown(rest, categoryMap).displayText() +
-           QStringLiteral("人工判断 · ") + timeHM(totalMinutes(rest)) + QStringLiteral("。");
-}
-
 TimeConfirmQueuePageModel::TimeConfirmQueuePageModel(TimeStore& store, const Clock* clock, QString healthFile,
                                                      QObject* parent)
-    : QObject(parent), m_store(store),
-      m_healthFile(healthFile.isEmpty() ? TimeCaptureHealth::filePath() : std::move(healthFile)),
-      m_queue(new TimeConfirmQueueModel(clock, this)),
+    : QObject(parent), m_store(store), m_queue(new TimeConfirmQueueModel(clock, this)),
       m_actions(new TimeReviewGroupActions(*m_queue, store, store.segmentWrites(), this)),
-      m_healthTimer(new QTimer(this)), m_clock(clock ? *clock : Clock::system())
+      m_healthPoll(new TimeCaptureHealthPoll(std::move(healthFile), this)), m_clock(clock ? *clock : Clock::system())
 {
-    m_healthTimer->setInterval(kHealthPollMs);
-    connect(m_healthTimer, &QTimer::timeout, this, [this] { detach(refreshHealth(), "reading the capture health"); });
+    connect(m_healthPoll, &TimeCaptureHealthPoll::read, m_queue, &TimeConfirmQueueModel::setAgentHealth);
     connect(m_queue, &TimeReviewHost::changed, this, &TimeConfirmQueuePageModel::changed);
 }
 
@@ -100,7 +87,7 @@ QCoro::Task<void> TimeConfirmQueuePageModel::load()
     m_queue->clearLines();
     auto entries = m_store.askUnconfirmed();
     auto categories = m_store.peekCategories();
-    auto health = TimeCaptureHealth::load(m_healthFile);
+    auto health = TimeCaptureHealth::load(m_healthPoll->file());
     StoreReply<std::vector<TimeEntry>> listed = co_await entries;
     std::optional<std::vector<TimeCategory>> loadedCategories = co_await categories;
     std::optional<TimeCaptureHealth> reading = co_await health;
@@ -123,27 +110,15 @@ void TimeConfirmQueuePageModel::startLoad()
 
 void TimeConfirmQueuePageModel::appear()
 {
-    if (m_active)
+    if (m_healthPoll->isRunning())
         return;
-    m_active = true;
     startLoad();
-    detach(refreshHealth(), "reading the capture health");
-    m_healthTimer->start();
+    m_healthPoll->start();
 }
 
 void TimeConfirmQueuePageModel::disappear()
 {
-    m_active = false;
-    m_healthTimer->stop();
-}
-
-QCoro::Task<void> TimeConfirmQueuePageModel::refreshHealth()
-{
-    QPointer<TimeConfirmQueuePageModel> self(this);
-    auto read = TimeCaptureHealth::load(m_healthFile);
-    std::optional<TimeCaptureHealth> health = co_await read;
-    if (self)
-        m_queue->setAgentHealth(std::move(health));
+    m_healthPoll->stop();
 }
 
 // ---- what the page shows -----------------------------------------------------------------------
@@ -265,12 +240,6 @@ bool TimeConfirmQueuePageModel::isRecommendedArmed() const
     return m_queue->hasRecommendedBatch() && m_queue->isArmed(m_queue->recommendedBatchKey());
 }
 
-QString TimeConfirmQueuePageModel::recommendedSummaryTitle() const
-{
-    return QStringLiteral("推荐先处理 ") + QString::number(m_queue->recommendedProcessedIDs().size()) +
-           QStringLiteral(" 段：") + m_queue->recommendedActionParts(true).join(QStringLiteral(" + "));
-}
-
 QString TimeConfirmQueuePageModel::recommendedRemainingTitle() const
 {
     return recommendedBatchRemainingTitle(m_queue->activeEntriesAfterRecommendations(), m_queue->categoryMap());
@@ -278,14 +247,12 @@ QString TimeConfirmQueuePageModel::recommendedRemainingTitle() const
 
 QString TimeConfirmQueuePageModel::recommendedButtonText(bool armed) const
 {
-    return (armed ? QStringLiteral("确认：") : QStringLiteral("推荐：")) +
-           m_queue->recommendedActionParts(true).join(QStringLiteral(" + "));
+    return m_queue->recommended().buttonText(armed);
 }
 
 QString TimeConfirmQueuePageModel::recommendedHelpText(bool armed) const
 {
-    return (armed ? QStringLiteral("再次点击会") : QStringLiteral("准备")) +
-           m_queue->recommendedActionParts(false).join(QStringLiteral("，"));
+    return m_queue->recommended().helpText(armed);
 }
 
 void TimeConfirmQueuePageModel::pressRecommended()
@@ -313,17 +280,11 @@ QCoro::Task<void> TimeConfirmQueuePageModel::processRecommendedBatch()
         requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_queue->pending())});
 
     QPointer<TimeConfirmQueuePageModel> self(this);
-    TimeEntryWrites& writes = m_store.segmentWrites();
-    auto confirming = TimeBatchMutation::confirm(writes, std::move(requests), TimeReviewGroupActions::kMaxConcurrent);
-    const TimeBatchMutationResult confirmed = co_await confirming;
-    TimeEntryIDSet processed = confirmed.completedIDs;
-    std::exception_ptr error = confirmed.firstError;
-    if (self && !error) {
-        auto deleting = TimeBatchMutation::remove(writes, batch.deletions, TimeReviewGroupActions::kMaxConcurrent);
-        const TimeBatchMutationResult deleted = co_await deleting;
-        processed.insert(deleted.completedIDs.begin(), deleted.completedIDs.end());
-        error = deleted.firstError;
-    }
+    auto running = TimeBatchMutation::confirmThenRemove(m_store.segmentWrites(), std::move(requests), batch.deletions,
+                                                        TimeReviewGroupActions::kMaxConcurrent);
+    const TimeBatchMutationResult result = co_await running;
+    const TimeEntryIDSet& processed = result.completedIDs;
+    const std::exception_ptr error = result.firstError;
     if (self)
         finishRecommended(processed, error);
 }
@@ -346,16 +307,7 @@ void TimeConfirmQueuePageModel::finishRecommended(const TimeEntryIDSet& processe
 
 TimeConfirmCardInput TimeConfirmQueuePageModel::cardInput(const TimeEntry& entry) const
 {
-    const std::vector<TimeEntry>& pending = m_queue->pending();
-    const TimeCategoryMap& categories = m_queue->categoryMap();
-    TimeConfirmCardInput input;
-    input.entry = entry;
-    input.guessedDim = rules::reviewGuessedValueDim(entry, pending, categories).value_or(QString());
-    input.suggestedCategory = rules::reviewSuggestedCategory(entry, pending, categories);
-    input.suggestedActivity = rules::reviewSuggestedActivity(entry, pending);
-    input.appBreakdownText = appBreakdownText(entry.raw_note);
-    input.reviewHint = reviewHint(entry);
-    return input;
+    return TimeConfirmCardInput::forReview(entry, m_queue->pending(), m_queue->categoryMap());
 }
 
 } // namespace kovalt

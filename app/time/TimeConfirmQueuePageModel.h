@@ -16,11 +16,10 @@
 #include <optional>
 #include <vector>
 
-class QTimer;
-
 namespace kovalt {
 
 class Clock;
+class TimeCaptureHealthPoll;
 class TimeStore;
 
 //! The header's deletions, in the order the header shows them.
@@ -50,15 +49,10 @@ struct TimeQueueScopeChoice {
 //! not shown; "暂无待处理" without any part.
 QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, double todayMinutes,
                           std::size_t historyCount, double historyMinutes, std::size_t duplicates);
-//! What the recommended batch leaves for a manual decision: "二次点击后，当前范围会清空。", the one
-//! group that covers everything, or "二次点击后剩 2 项/5 段人工判断 · 1h20m。".
-QString recommendedBatchRemainingTitle(const std::vector<TimeEntry>& rest, const TimeCategoryMap& categoryMap);
 
 class TimeConfirmQueuePageModel final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kHealthPollMs = 15000;
-
     //! `healthFile`: TimeCaptureHealth::filePath() when empty.
     TimeConfirmQueuePageModel(TimeStore& store, const Clock* clock = nullptr, QString healthFile = {},
                               QObject* parent = nullptr);
@@ -76,7 +70,6 @@ public:
     void appear();
     //! The page is hidden: the poll stops.
     void disappear();
-    QCoro::Task<void> refreshHealth();
 
     // ---- what the page shows -------------------------------------------------------------------
     //! The status banner's loading line: only while a load runs on an empty queue.
@@ -105,8 +98,6 @@ public:
 
     // ---- recommended batch ---------------------------------------------------------------------
     bool isRecommendedArmed() const;
-    //! "推荐先处理 9 段：确认 5 + 删重复 3 + 删误采 1".
-    QString recommendedSummaryTitle() const;
     QString recommendedRemainingTitle() const;
     //! "推荐：…" or, armed, "确认：…".
     QString recommendedButtonText(bool armed) const;
@@ -131,12 +122,10 @@ private:
     void finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error);
 
     TimeStore& m_store;
-    QString m_healthFile;
     TimeConfirmQueueModel* m_queue;
     TimeReviewGroupActions* m_actions;
-    QTimer* m_healthTimer;
+    TimeCaptureHealthPoll* m_healthPoll;
     bool m_loading = false;
-    bool m_active = false;
     std::uint64_t m_generation = 0;
     const Clock& m_clock;
 };

@@ -14,6 +14,7 @@
 #include "app/time/TimeEntryEditor.h"
 #include "app/time/TimeOffscreenConfirmCard.h"
 #include "app/time/TimeQueueScopeButton.h"
+#include "app/time/TimeRecommendedBatchCard.h"
 #include "app/time/TimeReviewGroupCard.h"
 #include "app/time/TimeSectionShell.h"
 #include "core/appstate/AppState.h"
@@ -34,8 +35,6 @@ namespace kovalt {
 
 namespace {
 
-constexpr double kQueueRecommendedFill = 0.08;
-constexpr double kQueueRecommendedStroke = 0.24;
 constexpr double kQueueNoticeFill = 0.1;
 constexpr double kQueueCapsuleFill = 0.12;
 constexpr int kQueueEmptyPadding = 48;
@@ -190,29 +189,8 @@ QWidget* TimeConfirmQueueView::buildHeader()
 
 QWidget* TimeConfirmQueueView::buildRecommendedCard()
 {
-    m_recommended = new TimeBannerFrame;
-    m_recommended->setObjectName(QStringLiteral("recommendedBatchCard"));
-    m_recommended->setSurface(DSColor::indigo, kQueueRecommendedFill, kQueueRecommendedStroke);
-    auto* row = new QHBoxLayout(m_recommended);
-    row->setContentsMargins(ds::margins(ds::spacing));
-    row->setSpacing(ds::spacing);
-    row->addWidget(new SymbolLabel(QStringLiteral("sparkles"), ds::fontSymbol, DSColor::indigo));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(ds::spacingHairline);
-    m_recommendedTitle = new KitLabel(QString(), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray900);
-    m_recommendedTitle->setObjectName(QStringLiteral("recommendedBatchTitle"));
-    texts->addWidget(m_recommendedTitle);
-    m_recommendedRest = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray500);
-    m_recommendedRest->setObjectName(QStringLiteral("recommendedBatchRemaining"));
-    m_recommendedRest->setWordWrap(true);
-    texts->addWidget(m_recommendedRest);
-    row->addLayout(texts, 1);
-    m_recommendedSpinner = new Spinner;
-    row->addWidget(m_recommendedSpinner);
-    m_recommendedButton = DSButton::primary(QString(), ControlSize::Small);
-    m_recommendedButton->setObjectName(QStringLiteral("recommendedBatchButton"));
-    connect(m_recommendedButton, &QAbstractButton::clicked, m_model, &TimeConfirmQueuePageModel::pressRecommended);
-    row->addWidget(m_recommendedButton);
+    m_recommended = new TimeRecommendedBatchCard;
+    connect(m_recommended, &TimeRecommendedBatchCard::pressed, m_model, &TimeConfirmQueuePageModel::pressRecommended);
     return m_recommended;
 }
 
@@ -331,18 +309,9 @@ void TimeConfirmQueueView::refreshRecommended()
 {
     const TimeConfirmQueueModel& q = m_model->queue();
     m_recommended->setVisible(q.hasRecommendedBatch());
-    if (!q.hasRecommendedBatch())
-        return;
-    const bool armed = m_model->isRecommendedArmed();
-    const bool busy = q.isBatchConfirming();
-    m_recommendedTitle->setText(m_model->recommendedSummaryTitle());
-    m_recommendedRest->setText(m_model->recommendedRemainingTitle());
-    m_recommendedButton->setText(m_model->recommendedButtonText(armed));
-    m_recommendedButton->setSymbol(armed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("sparkles"));
-    m_recommendedButton->setToolTip(m_model->recommendedHelpText(armed));
-    m_recommendedButton->setEnabled(!busy);
-    m_recommendedButton->setVisible(!busy);
-    m_recommendedSpinner->setVisible(busy);
+    if (q.hasRecommendedBatch())
+        m_recommended->setBatch(q.recommended(), m_model->recommendedRemainingTitle(), m_model->isRecommendedArmed(),
+                                q.isBatchConfirming());
 }
 
 QWidget* TimeConfirmQueueView::keptCard(const QString& key, const std::function<QWidget*()>& make)

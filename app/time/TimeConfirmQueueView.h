@@ -25,6 +25,7 @@ class DSButton;
 class KitLabel;
 class TimeBannerFrame;
 class TimeCaptureHealthBanner;
+class TimeRecommendedBatchCard;
 class TimeSectionShell;
 class TimeStatusBanner;
 
@@ -71,11 +72,7 @@ private:
     bool m_shownBusy = false;
     QHBoxLayout* m_scopeRow = nullptr;
     std::vector<TimeQueueScopeChoice> m_shownScopes;
-    TimeBannerFrame* m_recommended = nullptr;
-    KitLabel* m_recommendedTitle = nullptr;
-    KitLabel* m_recommendedRest = nullptr;
-    DSButton* m_recommendedButton = nullptr;
-    QWidget* m_recommendedSpinner = nullptr;
+    TimeRecommendedBatchCard* m_recommended = nullptr;
     TimeCaptureHealthBanner* m_health = nullptr;
     TimeStatusBanner* m_status = nullptr;
     TimeBannerFrame* m_notice = nullptr;

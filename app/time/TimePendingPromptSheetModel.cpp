@@ -90,8 +90,11 @@ void TimePendingPromptSheetModel::removeEntries(const TimeEntryIDSet& ids, const
 {
     if (ids.empty())
         return;
+    const std::size_t before = m_entries.size();
     m_entries = withoutIDs(m_entries, ids);
     m_derived.reset();
+    if (m_entries.size() != before)
+        emit entriesEdited();
     if (m_entries.empty()) {
         emit changed();
         emit emptied();
@@ -102,6 +105,12 @@ void TimePendingPromptSheetModel::removeEntries(const TimeEntryIDSet& ids, const
     emit changed();
 }
 
+void TimePendingPromptSheetModel::setRecommendedCompletionNotice(std::size_t processedCount)
+{
+    setBatchNotice(recommendedBatchCompletionNotice(processedCount, activeEntries()));
+    emit changed();
+}
+
 void TimePendingPromptSheetModel::remove(std::int64_t id)
 {
     const auto listed = std::find_if(m_entries.begin(), m_entries.end(), [id](const TimeEntry& e) { return e.id == id; });
@@ -109,6 +118,7 @@ void TimePendingPromptSheetModel::remove(std::int64_t id)
         return;
     m_entries = withoutIDs(m_entries, TimeEntryIDSet{id});
     stateChanged();
+    emit entriesEdited();
     if (m_entries.empty())
         emit emptied();
     emit handled();

@@ -28,7 +28,9 @@ public:
     const std::vector<TimeEntry>& entries() const { return m_entries; }
     void setEntries(std::vector<TimeEntry> entries);
     //! The categories handed in; when empty, the ones the sheet loaded itself count.
+    const std::vector<TimeCategory>& categories() const { return m_categories; }
     void setCategories(std::vector<TimeCategory> categories);
+    const std::vector<TimeCategory>& fetchedCategories() const { return m_fetchedCategories; }
     void setFetchedCategories(std::vector<TimeCategory> categories);
     PromptScope promptScope() const { return m_scope; }
     void setPromptScope(PromptScope scope);
@@ -110,9 +112,13 @@ public:
     //! nothing is left and its presenter hears of it. An id no longer listed changes nothing, so a
     //! card that reports twice closes nothing twice.
     void remove(std::int64_t id);
+    //! After the recommended batch: its completion line in place of the removal notice.
+    void setRecommendedCompletionNotice(std::size_t processedCount);
 
 signals:
     void emptied();
+    //! Entries left the list through an action of the sheet; the presenter writes the list back.
+    void entriesEdited();
 
 private:
     struct Derivation {

@@ -278,4 +278,30 @@ QStringList TimeRecommendedBatch::actionParts(bool shortWording) const
     return texts;
 }
 
+QString TimeRecommendedBatch::summaryTitle() const
+{
+    return QStringLiteral("推荐先处理 ") + QString::number(processedIDs.size()) + QStringLiteral(" 段：") +
+           actionParts(true).join(QStringLiteral(" + "));
+}
+
+QString TimeRecommendedBatch::buttonText(bool armed) const
+{
+    return (armed ? QStringLiteral("确认：") : QStringLiteral("推荐：")) + actionParts(true).join(QStringLiteral(" + "));
+}
+
+QString TimeRecommendedBatch::helpText(bool armed) const
+{
+    return (armed ? QStringLiteral("再次点击会") : QStringLiteral("准备")) + actionParts(false).join(QStringLiteral("，"));
+}
+
+QString recommendedBatchRemainingTitle(const std::vector<TimeEntry>& rest, const TimeCategoryMap& categoryMap)
+{
+    if (rest.empty())
+        return QStringLiteral("二次点击后，当前范围会清空。");
+    if (const auto focused = rules::focusedManualReviewSummary(rest, categoryMap))
+        return QStringLiteral("二次点击后剩 ") + manualReviewSummaryText(*focused) + QStringLiteral("。");
+    return QStringLiteral("二次点击后剩 ") + rules::reviewBreakdown(rest, categoryMap).displayText() +
+           QStringLiteral("人工判断 · ") + timeHM(totalMinutes(rest)) + QStringLiteral("。");
+}
+
 } // namespace kovalt

@@ -123,6 +123,16 @@ struct TimeRecommendedBatch {
     std::vector<TimeEntry> remaining(const std::vector<TimeEntry>& active) const;
     //! "确认 5", "删重复 2", "删误采 1" (long: "确认建议 5 段" …), each only when its list is not empty.
     QStringList actionParts(bool shortWording) const;
+    //! "推荐先处理 9 段：确认 5 + 删重复 3 + 删误采 1".
+    QString summaryTitle() const;
+    //! "推荐：确认 5 + 删重复 2", armed "确认：…".
+    QString buttonText(bool armed) const;
+    //! "准备确认建议 5 段，删除重复 2 段", armed "再次点击会…".
+    QString helpText(bool armed) const;
 };
+
+//! What the recommended batch leaves for a manual decision: "二次点击后，当前范围会清空。", the one
+//! group that covers everything, or "二次点击后剩 2 项/5 段人工判断 · 1h20m。".
+QString recommendedBatchRemainingTitle(const std::vector<TimeEntry>& rest, const TimeCategoryMap& categoryMap);
 
 } // namespace kovalt

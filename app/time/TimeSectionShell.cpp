@@ -2,10 +2,13 @@
 #include "app/time/TimeSectionShell.h"
 
 #include "app/time/TimeBanners.h"
+#include "app/time/TimePendingPromptSheet.h"
 #include "app/kit/Theme.h"
 #include "core/appstate/AppState.h"
 
+#include <QDialog>
 #include <QFrame>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -61,9 +64,21 @@ TimeSectionShell::TimeSectionShell(AppState& state, QWidget* content, TimeSectio
     }
 
     connect(m_pending, &QAbstractButton::clicked, m_model, [this] { m_model->setShowingPendingPrompt(true); });
+    connect(m_model, &TimeSectionShellModel::pendingPromptRequested, this, &TimeSectionShell::presentPromptSheet);
     connect(m_progress, &TimeInProgressBanner::stopRequested, m_model, &TimeSectionShellModel::stopTimer);
     connect(m_model, &TimeSectionShellModel::changed, this, &TimeSectionShell::refresh);
     refresh();
+}
+
+void TimeSectionShell::presentPromptSheet()
+{
+    QPointer<TimePendingPromptSheetPageModel> sheet(m_model->makePromptSheet());
+    QDialog* dialog = TimePendingPromptSheet::present(*sheet, this);
+    connect(dialog, &QDialog::finished, m_model, [model = m_model, sheet] {
+        if (sheet)
+            sheet->releaseWhenIdle();
+        model->setShowingPendingPrompt(false);
+    });
 }
 
 void TimeSectionShell::refresh()

@@ -19,8 +19,7 @@ class TimePendingPromptBanner;
 class TimeSectionShell : public QWidget {
     Q_OBJECT
 public:
-    //! Takes `content` as its child. The prompt sheet is presented by whoever listens to the
-    //! model's pendingPromptRequested().
+    //! Takes `content` as its child. The pending banner opens the prompt sheet over the window.
     TimeSectionShell(AppState& state, QWidget* content, TimeSectionShellOptions options = {}, QWidget* parent = nullptr);
 
     TimeSectionShellModel& model() const { return *m_model; }
@@ -33,6 +32,7 @@ protected:
 
 private:
     void refresh();
+    void presentPromptSheet();
 
     TimeSectionShellModel* m_model;
     QWidget* m_content;

@@ -2,6 +2,7 @@
 #include "app/time/TimeSectionShellModel.h"
 
 #include "app/time/TimeBannersModel.h"
+#include "app/time/TimePendingPromptSheetPageModel.h"
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
@@ -201,6 +202,23 @@ void TimeSectionShellModel::pendingPromptDidChange()
     detach(loadPendingEntries(), "listing pending time");
     if (m_onMutation)
         m_onMutation();
+}
+
+TimePendingPromptSheetPageModel* TimeSectionShellModel::makePromptSheet()
+{
+    auto* page = new TimePendingPromptSheetPageModel(m_state.time(), uniquePendingPromptEntries(),
+                                                     m_state.time().categories(), {m_clock, m_healthFile}, this);
+    TimePendingPromptSheetModel* sheet = &page->sheet();
+    connect(sheet, &TimePendingPromptSheetModel::entriesEdited, this,
+            [this, sheet] { setUniquePendingPromptEntries(sheet->entries()); });
+    connect(this, &TimeSectionShellModel::changed, sheet, [this, sheet] {
+        std::vector<TimeEntry> unique = uniquePendingPromptEntries();
+        if (unique != sheet->entries())
+            sheet->setEntries(std::move(unique));
+    });
+    connect(sheet, &TimeReviewHost::handled, this, &TimeSectionShellModel::pendingPromptDidChange);
+    connect(page, &TimePendingPromptSheetPageModel::snoozeRequested, this, &TimeSectionShellModel::snoozePendingPrompt);
+    return page;
 }
 
 void TimeSectionShellModel::stopTimer()

@@ -23,6 +23,7 @@ namespace kovalt {
 
 class AppState;
 class Clock;
+class TimePendingPromptSheetPageModel;
 
 struct TimeSectionShellOptions {
     const Clock* clock = nullptr;     //!< Clock::system() when null
@@ -84,6 +85,10 @@ public:
     void snoozePendingPrompt();
     //! The prompt sheet changed entries: reload, and let the screen know at once.
     void pendingPromptDidChange();
+    //! The prompt sheet's model over the pending list without duplicates and the store's
+    //! categories: its removals write the list back, the shell's loads reach it, its changes
+    //! reload and its snooze marks the pending ids. Owned here until released after its dialog.
+    TimePendingPromptSheetPageModel* makePromptSheet();
     //! "结束" on the running-timer banner.
     void stopTimer();
 

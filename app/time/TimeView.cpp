@@ -3,9 +3,12 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
+#include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
+#include "app/time/TimeMonthView.h"
+#include "app/time/TimeWeekView.h"
 
 namespace kovalt {
 namespace {
@@ -32,9 +35,9 @@ QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContex
     case TimePage::day: return new TimeDayView(app, context);
     case TimePage::categories: return new TimeCategoriesView(app, context);
     // The other pages plug in here as they are built, one line each.
-    case TimePage::week: return timePageNotBuiltYet(page);
-    case TimePage::month: return timePageNotBuiltYet(page);
-    case TimePage::analysis: return timePageNotBuiltYet(page);
+    case TimePage::week: return new TimeWeekView(app, context);
+    case TimePage::month: return new TimeMonthView(app, context);
+    case TimePage::analysis: return new TimeAnalysisView(app, context);
     case TimePage::portrait: return timePageNotBuiltYet(page);
     case TimePage::confirm: return new TimeConfirmQueueView(app, context);
     }

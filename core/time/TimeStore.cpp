@@ -204,6 +204,21 @@ QCoro::Task<std::optional<std::vector<TimeCategory>>> TimeStore::peekCategories(
     co_return std::move(*fetched);
 }
 
+QCoro::Task<StoreReply<TimeAnalysis>> TimeStore::askAnalysis(QString start, QString end, CancelToken cancel)
+{
+    auto asking = ask<TimeAnalysis>([start, end, cancel](OrvaneAPIClient& c) { return c.timeAnalysis(start, end, cancel); });
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<AttributionResponse>> TimeStore::peekAttribution(QString start, QString end, CancelToken cancel)
+{
+    auto request = api().timeAttribution(std::move(start), std::move(end), std::move(cancel));
+    Settled<AttributionResponse> fetched = co_await settle(std::move(request));
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)
 {
     const std::optional<TimeCurrent> previous = m_current;

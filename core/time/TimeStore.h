@@ -3,6 +3,8 @@
 // categories, shown from the last snapshot at once and then refreshed.
 #pragma once
 
+#include "core/records/AnalysisModels.h"
+#include "core/records/AttributionModels.h"
 #include "core/records/Models.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
@@ -79,6 +81,13 @@ public:
     //! The categories, asked once, without touching the store's own list. Nothing on any failure,
     //! which is neither shown nor reported.
     QCoro::Task<std::optional<std::vector<TimeCategory>>> peekCategories();
+    //! The analysis of the days `start` to `end` ("yyyy-MM-dd"), asked once, for a screen that
+    //! shows the failure: the analysis or the failure's message, an authentication failure also
+    //! going to onAuthFailure. Neither when the user changed meanwhile or `cancel` called it off.
+    QCoro::Task<StoreReply<TimeAnalysis>> askAnalysis(QString start, QString end, CancelToken cancel = {});
+    //! How sleep and body metrics went with push time over the same days, asked once. Nothing on
+    //! any failure, which is neither shown nor reported.
+    QCoro::Task<std::optional<AttributionResponse>> peekAttribution(QString start, QString end, CancelToken cancel = {});
     //! Shows the timer running at once; the server exchange follows in the background.
     void start(QString activity, std::optional<std::int64_t> categoryID);
     //! Shows the timer stopped at once; the server exchange follows in the background.
@@ -105,6 +114,13 @@ public:
     //! shows by then. A failure comes back as its message (an authentication failure also goes to
     //! onAuthFailure); neither when the user changed or the work was called off.
     QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
+    //! The summary of the days `from` to `to` (three attempts), kept in the cache whatever the
+    //! caller shows by then. A failure comes back as its message (an authentication failure also
+    //! goes to onAuthFailure); neither when the user changed or `cancel` called the work off.
+    QCoro::Task<StoreReply<TimeSummary>> fetchSummary(QString from, QString to, CancelToken cancel = {});
+    //! The weekly trend of `from` to `to`, asked once and never cached. Every failure (404 when the
+    //! backend has none) comes back as a message the caller does not show, and signs nobody out.
+    QCoro::Task<StoreReply<WeeklyTrend>> fetchWeeklyTrend(QString from, QString to, CancelToken cancel = {});
     //! Creates a category, then reloads the categories.
     void addCategory(QString name, QString color);
     //! Shows the changed category at once; a failure puts the old one back.

@@ -150,4 +150,36 @@ std::pair<double, double> finiteRange(const std::vector<double>& values)
     return {lo, hi};
 }
 
+std::vector<CubicSegment> catmullRomSegments(const std::vector<QPointF>& points, double alpha)
+{
+    std::vector<CubicSegment> segments;
+    if (points.size() < 2)
+        return segments;
+    constexpr double kEpsilon = 1e-12;
+    const auto length = [](QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF p0 = points[i == 0 ? 0 : i - 1];
+        const QPointF p1 = points[i];
+        const QPointF p2 = points[i + 1];
+        const QPointF p3 = points[i + 2 < points.size() ? i + 2 : i + 1];
+        const double l01 = std::pow(length(p0, p1), alpha);
+        const double l12 = std::pow(length(p1, p2), alpha);
+        const double l23 = std::pow(length(p2, p3), alpha);
+        QPointF c1 = p1;
+        QPointF c2 = p2;
+        if (l01 > kEpsilon) {
+            const double a = 2 * l01 * l01 + 3 * l01 * l12 + l12 * l12;
+            const double n = 3 * l01 * (l01 + l12);
+            c1 = (p1 * a - p0 * (l12 * l12) + p2 * (l01 * l01)) / n;
+        }
+        if (l23 > kEpsilon) {
+            const double b = 2 * l23 * l23 + 3 * l23 * l12 + l12 * l12;
+            const double m = 3 * l23 * (l23 + l12);
+            c2 = (p2 * b + p1 * (l23 * l23) - p3 * (l12 * l12)) / m;
+        }
+        segments.push_back({c1, c2, p2});
+    }
+    return segments;
+}
+
 } // namespace kovalt::charts

@@ -3,6 +3,7 @@
 // pass in. QtCore only.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -62,5 +63,19 @@ std::vector<Span> sliceSpans(const std::vector<double>& values);
 
 //! Every value that is finite, or the fallback range [0, 0] when none is.
 std::pair<double, double> finiteRange(const std::vector<double>& values);
+
+//! The smoothing of every smoothed line chart: the Catmull-Rom parameter (centripetal).
+inline constexpr double kLineSmoothing = 0.5;
+
+//! One cubic piece of a smoothed line, from the previous point to `end`.
+struct CubicSegment {
+    QPointF c1;
+    QPointF c2;
+    QPointF end;
+};
+//! The Catmull-Rom curve through `points` with parameter `alpha`, as one cubic per neighbouring
+//! pair (none for fewer than two points); the ends repeat their end point, so two points give a
+//! straight line and the curve passes through every point.
+std::vector<CubicSegment> catmullRomSegments(const std::vector<QPointF>& points, double alpha = kLineSmoothing);
 
 } // namespace kovalt::charts

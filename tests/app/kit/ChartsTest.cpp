@@ -118,6 +118,62 @@ TEST_F(Charts, ADonutsHoleRatioSetsItsRingWidth)
     }
 }
 
+TEST(ChartGeometry, SmoothedLinePassesThroughEveryPointAndStaysStraightWhereItIs)
+{
+    EXPECT_TRUE(catmullRomSegments({}).empty());
+    EXPECT_TRUE(catmullRomSegments({QPointF(1, 1)}).empty());
+    // Two points: a straight piece, its handles on the points.
+    const std::vector<CubicSegment> two = catmullRomSegments({QPointF(0, 0), QPointF(10, 20)});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].c1, QPointF(0, 0));
+    EXPECT_EQ(two[0].c2, QPointF(10, 20));
+    // Points on one line keep every handle on that line; each piece ends on its point.
+    const std::vector<QPointF> straight{QPointF(0, 0), QPointF(10, 10), QPointF(20, 20), QPointF(40, 40)};
+    const std::vector<CubicSegment> pieces = catmullRomSegments(straight);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].end, straight[i + 1]);
+        EXPECT_NEAR(pieces[i].c1.x(), pieces[i].c1.y(), 1e-9) << i;
+        EXPECT_NEAR(pieces[i].c2.x(), pieces[i].c2.y(), 1e-9) << i;
+    }
+    // A peak: the curve leaves the middle point level (its handles share its height).
+    const std::vector<CubicSegment> peak = catmullRomSegments({QPointF(0, 0), QPointF(10, 10), QPointF(20, 0)});
+    ASSERT_EQ(peak.size(), 2u);
+    EXPECT_NEAR(peak[0].c2.y(), 10, 1e-9);
+    EXPECT_NEAR(peak[1].c1.y(), 10, 1e-9);
+    EXPECT_LT(peak[0].c2.x(), 10);
+    EXPECT_GT(peak[1].c1.x(), 10);
+    EXPECT_DOUBLE_EQ(kLineSmoothing, 0.5);
+}
+
+TEST_F(Charts, ADayAxisPutsEachValueInTheMiddleOfItsDay)
+{
+    LineChart chart;
+    chart.resize(400, 160);
+    LineChart::Series s{QStringLiteral("推进"), QColor("#4F46E5"), {60, 30, 90}};
+    s.days = {QDate(2025, 3, 12), QDate(2025, 3, 10), QDate(2025, 3, 16)};
+    s.marks = {{80, 1}, {36, 0.45}, {36, 0.45}};
+    chart.setDayAxis(true);
+    chart.setSeries({s});
+    const std::vector<QDate> days = chart.axisDays();
+    ASSERT_EQ(days.size(), 7u) << "every calendar day from the first to the last, with or without a value";
+    EXPECT_EQ(days.front(), QDate(2025, 3, 10));
+    EXPECT_EQ(chart.xLabels(), (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}))
+        << "short weekday names of the process locale";
+    const std::vector<QPointF> at = chart.pointPositions(0);
+    ASSERT_EQ(at.size(), 3u);
+    // Columns of equal width: the 12th is the third column, the 16th the seventh.
+    const double column = (at[2].x() - at[1].x()) / 6;
+    EXPECT_GT(column, 0);
+    EXPECT_NEAR(at[0].x() - at[1].x(), 2 * column, 1e-6);
+    EXPECT_GT(at[1].y(), at[0].y()) << "30 sits lower than 60";
+    EXPECT_TRUE(chart.scale().ticks.back() >= 90);
+
+    chart.setDayAxis(false);
+    EXPECT_TRUE(chart.axisDays().empty());
+    EXPECT_TRUE(chart.xLabels().isEmpty());
+}
+
 TEST_F(Charts, Screenshot)
 {
     QWidget panel;
@@ -172,9 +228,20 @@ TEST_F(Charts, Screenshot)
     cellLayout->addWidget(rings, 1);
     cellLayout->addWidget(spark);
     grid->addWidget(cell, 2, 1);
-    for (int r = 0; r < 3; ++r)
+
+    // Calendar days: a smoothed line with a point only where a day has a value, today stressed.
+    auto* dayLine = new LineChart;
+    LineChart::Series push{QStringLiteral("推进"), DSColor::indigo(), {95, 140, 60, 180}};
+    push.smooth = true;
+    push.days = {QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 13), QDate(2025, 3, 16)};
+    push.marks = {{36, 0.45}, {36, 0.45}, {80, 1}, {36, 0.45}};
+    dayLine->setDayAxis(true);
+    dayLine->setAxisText([](double v) { return v == std::floor(v) ? QString::number(v) + u'm' : QString(); });
+    dayLine->setSeries({push});
+    grid->addWidget(dayLine, 3, 0, 1, 2);
+    for (int r = 0; r < 4; ++r)
         grid->setRowMinimumHeight(r, 200);
-    test::kitScreenshots(&panel, QStringLiteral("Charts"), QSize(760, 680));
+    test::kitScreenshots(&panel, QStringLiteral("Charts"), QSize(760, 900));
 }
 
 } // namespace

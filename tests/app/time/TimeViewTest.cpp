@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The time organ's router: which page a sub-page name shows, and when a page is built afresh.
 // Each page that lands turns its row below from the organ's empty state into its own screen.
+#include "app/time/TimeAnalysisView.h"
 #include "app/time/TimeCategoriesView.h"
 #include "app/time/TimeConfirmQueueView.h"
 #include "app/time/TimeDayView.h"
+#include "app/time/TimeMonthView.h"
 #include "app/time/TimeView.h"
+#include "app/time/TimeWeekView.h"
 #include "tests/app/time/TimeShellFixture.h"
 
 #include <QLabel>
@@ -24,12 +27,18 @@ protected:
 //! What a page is: its own screen, or the organ's empty state standing in for it.
 QString pageKind(QWidget* page)
 {
+    if (qobject_cast<TimeAnalysisView*>(page))
+        return QStringLiteral("TimeAnalysisView");
     if (qobject_cast<TimeCategoriesView*>(page))
         return QStringLiteral("TimeCategoriesView");
     if (qobject_cast<TimeConfirmQueueView*>(page))
         return QStringLiteral("TimeConfirmQueueView");
     if (qobject_cast<TimeDayView*>(page))
         return QStringLiteral("TimeDayView");
+    if (qobject_cast<TimeWeekView*>(page))
+        return QStringLiteral("TimeWeekView");
+    if (qobject_cast<TimeMonthView*>(page))
+        return QStringLiteral("TimeMonthView");
     auto* title = page->findChild<QLabel*>(QStringLiteral("placeholderTitle"));
     if (page->objectName() == QLatin1String("organPlaceholder") && title && title->text() == QStringLiteral("时间"))
         return QStringLiteral("empty:") + page->property("sub").toString();
@@ -50,9 +59,9 @@ TEST_F(TimeRouter, EachNameShowsItsPageAndEverythingElseTheDay)
         {"capitalised", QStringLiteral("Week"), TimePage::day, "TimeDayView"},
         {"leading blank", QStringLiteral(" week"), TimePage::day, "TimeDayView"},
         {"unknown name", QStringLiteral("overview"), TimePage::day, "TimeDayView"},
-        {"week", QStringLiteral("week"), TimePage::week, "empty:week"},
-        {"month", QStringLiteral("month"), TimePage::month, "empty:month"},
-        {"analysis", QStringLiteral("analysis"), TimePage::analysis, "empty:analysis"},
+        {"week", QStringLiteral("week"), TimePage::week, "TimeWeekView"},
+        {"month", QStringLiteral("month"), TimePage::month, "TimeMonthView"},
+        {"analysis", QStringLiteral("analysis"), TimePage::analysis, "TimeAnalysisView"},
         {"categories", QStringLiteral("categories"), TimePage::categories, "TimeCategoriesView"},
         {"portrait", QStringLiteral("portrait"), TimePage::portrait, "empty:portrait"},
         {"confirm", QStringLiteral("confirm"), TimePage::confirm, "TimeConfirmQueueView"},

@@ -1,0 +1,721 @@
+// SPDX-License-Identifier: MIT
+// The pending-time prompt sheet: its diagnostic records as JSON, its texts and lines as tables of
+// named cases, its batch row, recommended batch, categories and health against a scripted server,
+// and the sheet the time shell's banner opens over the stand-in's demo owner, with light and dark
+// grabs of its states.
+#include "app/time/TimeCaptureHealthPoll.h"
+#include "app/time/TimePendingPromptSheet.h"
+#include "app/time/TimePendingPromptSnapshots.h"
+#include "core/appstate/AppState.h"
+#include "core/store/WidgetCache.h"
+#include "core/time/TimePendingPromptMemoryStore.h"
+#include "core/time/TimeStore.h"
+#include "tests/app/time/ConfirmCardFixture.h"
+#include "tests/app/time/ReviewModelFixtures.h"
+#include "tests/support/Gate.h"
+#include "tests/support/Wait.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+namespace kovalt::test {
+namespace {
+
+using PromptScope = TimePendingPromptSheetPageModel::PromptScope;
+
+QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList sheetJsonKeys(const QByteArray& json)
+{
+    QStringList keys = QJsonDocument::fromJson(json).object().keys();
+    keys.sort();
+    return keys;
+}
+
+QStringList sortedKeys(std::initializer_list<const char*> names)
+{
+    QStringList keys;
+    for (const char* n : names)
+        keys << QString::fromLatin1(n);
+    keys.sort();
+    return keys;
+}
+
+const std::initializer_list<const char*> kWatcherRequired = {
+    "checkedAt", "pendingCount", "pendingIDs", "attentionCount", "visibleAttentionCount",
+    "duplicateCount", "newIDs", "action", "canPresentPromptSheet", "isShowingPrompt"};
+const std::initializer_list<const char*> kSheetRequired = {
+    "checkedAt", "scope", "totalEntries", "todayEntries", "historicalEntries", "visibleTodayItems",
+    "visibleHistoricalItems", "batchConfirmIDs", "recommendedDeleteIDs", "remainingAfterRecommendedIDs",
+    "remainingAfterRecommendedMinutes", "likelyLeisureMistakeIDs", "hasRecommendedBatch"};
+
+QStringList requiredPlus(std::initializer_list<const char*> required, std::initializer_list<const char*> extra)
+{
+    QStringList keys = sortedKeys(required) + sortedKeys(extra);
+    keys.sort();
+    return keys;
+}
+
+// ---- the two records as JSON -------------------------------------------------------------------
+
+TEST(TimePromptSheetSnapshots, EachRecordWritesExactlyItsKeys)
+{
+    TimePendingPromptDebugSnapshot refresh;
+    refresh.checkedAt = QStringLiteral("2026-03-04T05:06:07Z");
+    refresh.action = QStringLiteral("none");
+    TimePendingPromptDebugSnapshot failed = refresh;
+    failed.action = QStringLiteral("error");
+    failed.error = QStringLiteral("transport(timedOut)");
+    failed.windowState = QStringLiteral("hidden");
+    TimePendingPromptDebugSnapshot presented = refresh;
+    presented.windowPresented = false;
+    presented.windowRefocused = false;
+
+    TimePendingPromptSheetDebugSnapshot bare;
+    bare.checkedAt = QStringLiteral("2026-03-04T05:06:07Z");
+    bare.scope = QStringLiteral("today");
+    TimePendingPromptSheetDebugSnapshot full = bare;
+    full.recommendedTitle = u8("推荐：确认 5 + 删重复 2");
+    full.healthAppName = QStringLiteral("Xcode");
+    full.healthIdleSec = 0;
+    full.healthAccessibilityTrusted = false;
+    full.offscreenContextAppName = QStringLiteral("Safari");
+    full.offscreenContextStart = QStringLiteral("2026-03-04T04:36:07Z");
+
+    struct Case {
+        const char* name;
+        QByteArray json;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"watcher refresh: the ten required keys alone", encode(refresh), sortedKeys(kWatcherRequired)},
+        {"watcher error with its text and window state", encode(failed),
+         requiredPlus(kWatcherRequired, {"error", "windowState"})},
+        {"watcher presentation whose window stayed down", encode(presented),
+         requiredPlus(kWatcherRequired, {"windowPresented", "windowRefocused"})},
+        {"sheet without health, context or batch", encode(bare), sortedKeys(kSheetRequired)},
+        {"sheet with every optional key", encode(full),
+         requiredPlus(kSheetRequired, {"recommendedTitle", "healthAppName", "healthIdleSec", "healthAccessibilityTrusted",
+                                       "offscreenContextAppName", "offscreenContextStart"})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sheetJsonKeys(c.json), c.keys) << c.name;
+        EXPECT_FALSE(c.json.contains("null")) << c.name << ": absent values are left out, never null";
+    }
+    // Zero and false are values, not absences.
+    const QJsonObject written = QJsonDocument::fromJson(encode(full)).object();
+    EXPECT_EQ(written.value(QStringLiteral("healthIdleSec")).toInt(-1), 0);
+    EXPECT_TRUE(written.value(QStringLiteral("healthAccessibilityTrusted")).isBool());
+    EXPECT_TRUE(QJsonDocument::fromJson(encode(presented)).object().value(QStringLiteral("windowPresented")).isBool());
+}
+
+TEST(TimePromptSheetSnapshots, NumbersAndListsKeepTheirJsonTypes)
+{
+    TimePendingPromptSheetDebugSnapshot snap;
+    snap.checkedAt = QStringLiteral("2026-03-04T05:06:07Z");
+    snap.scope = QStringLiteral("history");
+    snap.totalEntries = 7;
+    snap.batchConfirmIDs = {3, 9, 12};
+    snap.remainingAfterRecommendedMinutes = 42.5;
+    const QJsonObject o = QJsonDocument::fromJson(encode(snap)).object();
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("remainingAfterRecommendedMinutes")).toDouble(), 42.5);
+    EXPECT_EQ(o.value(QStringLiteral("totalEntries")).toInt(), 7);
+    EXPECT_EQ(o.value(QStringLiteral("batchConfirmIDs")).toVariant().toList(), (QVariantList{3, 9, 12}));
+    EXPECT_TRUE(o.value(QStringLiteral("recommendedDeleteIDs")).isArray());
+    EXPECT_EQ(decode<TimePendingPromptSheetDebugSnapshot>(encode(snap)), snap) << "a record reads back as written";
+}
+
+TEST(TimePromptSheetSnapshots, DecodingIsStrictAboutRequiredKeys)
+{
+    const QByteArray watcher = R"({"checkedAt":"2026-03-04T05:06:07Z","pendingCount":2,"pendingIDs":[4,1],)"
+                               R"("attentionCount":1,"visibleAttentionCount":1,"duplicateCount":0,"newIDs":[4],)"
+                               R"("action":"none","canPresentPromptSheet":true,"isShowingPrompt":false)";
+    struct Case {
+        const char* name;
+        QByteArray json;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"the required keys alone", watcher + "}", true},
+        {"missing checkedAt",
+         QByteArray(watcher).replace(R"("checkedAt":"2026-03-04T05:06:07Z",)", "") + "}", false},
+        {"null error reads as none", watcher + R"(,"error":null})", true},
+        {"an unknown key is ignored", watcher + R"(,"build":"1.2"})", true},
+        {"a count as text", QByteArray(watcher).replace(R"("pendingCount":2)", R"("pendingCount":"2")") + "}", false},
+        {"a fractional count", QByteArray(watcher).replace(R"("pendingCount":2)", R"("pendingCount":2.5)") + "}", false},
+        {"a required key null", QByteArray(watcher).replace(R"("action":"none")", R"("action":null)") + "}", false},
+        {"an optional key of another type", watcher + R"(,"windowPresented":"yes"})", false},
+        {"keys matched with their case", QByteArray(watcher).replace("checkedAt", "CheckedAt") + "}", false},
+    };
+    for (const Case& c : cases) {
+        std::optional<TimePendingPromptDebugSnapshot> read;
+        try {
+            read = decode<TimePendingPromptDebugSnapshot>(c.json);
+        } catch (const DecodeError&) {
+        }
+        EXPECT_EQ(read.has_value(), c.decodes) << c.name;
+        if (read) {
+            EXPECT_FALSE(read->error) << c.name;
+            EXPECT_EQ(read->pendingIDs, (std::vector<std::int64_t>{4, 1})) << c.name << ": ids keep their order";
+        }
+    }
+}
+
+TEST(TimePromptSheetSnapshots, TimesAreUtcWholeSecondsWithZ)
+{
+    const QDateTime melbourneMorning = melbourne("2026-03-04", "16:06:07").addMSecs(845);
+    EXPECT_EQ(promptSnapshotTime(melbourneMorning), QStringLiteral("2026-03-04T05:06:07Z"));
+}
+
+// ---- the sheet over a scripted server -----------------------------------------------------------
+
+constexpr const char* kSheetToday = "2025-03-12";
+constexpr const char* kSheetYesterday = "2025-03-11";
+
+TimeEntry sheetSeg(std::int64_t id, const char* date, const char* start, const char* end, const char* name,
+                   double minutes)
+{
+    return withSource(seg(id, date, start, end, name, minutes), "tarnix");
+}
+
+//! Segment 5 of today sent four times (12, 15 and 40 are its replays) and one more of 30 minutes.
+std::vector<TimeEntry> duplicateFixture()
+{
+    return {sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65), sheetSeg(40, kSheetToday, "10:00", "11:05", "Xcode", 65),
+            sheetSeg(12, kSheetToday, "10:00", "11:05", "Xcode", 65), sheetSeg(15, kSheetToday, "10:00", "11:05", "Xcode", 65),
+            sheetSeg(7, kSheetToday, "12:00", "12:30", "Notes", 30)};
+}
+
+//! Eight segments of a learned habit, three replays of the first, and four nobody can guess.
+std::vector<TimeEntry> recommendedFixture()
+{
+    std::vector<TimeEntry> entries;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray start = QTime(8, 0).addSecs(i * 20 * 60).toString(QStringLiteral("HH:mm")).toUtf8();
+        const QByteArray end = QTime(8, 15).addSecs(i * 20 * 60).toString(QStringLiteral("HH:mm")).toUtf8();
+        entries.push_back(withCategory(sheetSeg(1 + i, kSheetToday, start.constData(), end.constData(), "Obsidian", 15), 2));
+    }
+    for (int i = 0; i < 3; ++i)
+        entries.push_back(withCategory(sheetSeg(50 + i, kSheetToday, "08:00", "08:15", "Obsidian", 15), 2));
+    entries.push_back(sheetSeg(60, kSheetToday, "11:00", "11:10", "Qorvex", 10));
+    entries.push_back(sheetSeg(61, kSheetToday, "11:30", "11:40", "Tandrel", 10));
+    entries.push_back(sheetSeg(62, kSheetToday, "12:00", "12:10", "Mirelo", 10));
+    entries.push_back(sheetSeg(63, kSheetToday, "12:30", "12:35", "Zubique", 5));
+    return entries;
+}
+
+//! Clicks the pending banner and waits for the sheet it opens.
+QDialog* openPromptDialog(TimeSectionShell& shell)
+{
+    QTest::mouseClick(shell.findChild<QWidget*>(QStringLiteral("timePendingPromptBanner")), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    const bool shown = waitUntil([&] {
+        dialog = shell.findChild<QDialog*>(QStringLiteral("timePendingPromptDialog"));
+        return dialog && dialog->isVisible();
+    }, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(shown) << "the banner opens the sheet";
+    return shown ? dialog : nullptr;
+}
+
+class TimePromptSheetFake : public TimeShellFakeTest {
+protected:
+    TimePromptSheetFake()
+    {
+        server.fallback([](const ReceivedRequest&) { return FakeReply::json(R"({"ok":true})"); });
+    }
+
+    TimePendingPromptSheetPageModel& page(std::vector<TimeEntry> entries,
+                                          std::vector<TimeCategory> categories = {cat(2, "学习", "推进")})
+    {
+        model = std::make_unique<TimePendingPromptSheetPageModel>(app->time(), std::move(entries), std::move(categories),
+                                                                  TimePromptSheetOptions{&clock, healthFile()});
+        return *model;
+    }
+    std::vector<QByteArray> paths(const QByteArray& method) const
+    {
+        std::vector<QByteArray> out;
+        for (const ReceivedRequest& r : server.requests())
+            if (r.method == method)
+                out.push_back(r.path);
+        return out;
+    }
+    std::optional<TimePendingPromptSheetDebugSnapshot> snapshot() const
+    {
+        return WidgetCache::loadSync<TimePendingPromptSheetDebugSnapshot>(
+            app->time().user().account, QString::fromLatin1(TimePendingPromptSheetDebugSnapshot::kCacheKey));
+    }
+    void freshReading(TimePendingPromptSheetPageModel& p)
+    {
+        writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
+        p.appear();
+        WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+    }
+
+    std::unique_ptr<TimePendingPromptSheetPageModel> model;
+};
+
+TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
+{
+    TimePendingPromptSheetPageModel& p = page(duplicateFixture());
+    QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
+    QSignalSpy edited(&p.sheet(), &TimePendingPromptSheetModel::entriesEdited);
+    std::vector<TimePromptDeletionButton> row = p.deletionButtons();
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].key, QStringLiteral("duplicate-12-15-40"));
+    EXPECT_EQ(row[0].text, u8("删除重复 3 段"));
+    EXPECT_EQ(row[0].tooltip, u8("准备批量删除重复采集段"));
+    EXPECT_TRUE(p.showsBatchRow());
+
+    p.sheet().setActionError(u8("旧的错误"));
+    p.pressDeletion(TimePromptDeletion::Duplicates);
+    row = p.deletionButtons();
+    EXPECT_EQ(row[0].text, u8("确认删除 3 段"));
+    EXPECT_EQ(row[0].tooltip, u8("再次点击会删除这些重复采集段"));
+    EXPECT_FALSE(p.statusError()) << "arming clears the error line";
+    EXPECT_TRUE(paths("DELETE").empty()) << "the first click sends nothing";
+
+    // A fourth replay arrives: the button counts it and is no longer armed.
+    std::vector<TimeEntry> more = duplicateFixture();
+    more.push_back(sheetSeg(41, kSheetToday, "10:00", "11:05", "Xcode", 65));
+    p.sheet().setEntries(more);
+    EXPECT_EQ(p.deletionButtons().at(0).text, u8("删除重复 4 段"));
+    EXPECT_FALSE(p.deletionButtons().at(0).armed);
+    p.sheet().setEntries(duplicateFixture());
+    EXPECT_TRUE(p.deletionButtons().at(0).armed) << "the same ids again match the stored key";
+
+    std::vector<QByteArray> expected;
+    for (const TimeEntry& e : p.sheet().batchSkippableDuplicateSensorReplays())
+        expected.push_back("/time/" + QByteArray::number(e.id));
+    const std::int64_t version = app->time().directTimeChangeVersion();
+    p.pressDeletion(TimePromptDeletion::Duplicates);
+    p.pressDeletion(TimePromptDeletion::Duplicates); // ignored while the run goes on
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    EXPECT_EQ(paths("DELETE"), expected);
+    EXPECT_EQ(idsOf(p.sheet().entries()), (std::vector<std::int64_t>{5, 7}));
+    EXPECT_EQ(p.statusNotice(), u8("已删除 3 段；还剩 2 段待判断 · 1h35m"));
+    EXPECT_EQ(app->time().directTimeChangeVersion(), version + 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_TRUE(p.deletionButtons().empty());
+}
+
+TEST_F(TimePromptSheetFake, DuplicateDeletionFailures)
+{
+    struct Case {
+        const char* name;
+        QByteArray failing;
+        std::size_t sent;
+        std::size_t left;
+        bool notice;
+        int versionRise;
+    };
+    const Case cases[] = {
+        {"the second request fails", "second", 2, 4, true, 1},
+        {"the first request fails", "first", 1, 5, false, 0},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        TimePendingPromptSheetPageModel& p = page(duplicateFixture());
+        const std::vector<TimeEntry> order = p.sheet().batchSkippableDuplicateSensorReplays();
+        const TimeEntry& failing = order.at(c.failing == "first" ? 0 : 1);
+        server.on("DELETE", "/time/" + QByteArray::number(failing.id), FakeReply::json(R"({"detail":"locked"})", 500));
+        QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
+        const std::int64_t version = app->time().directTimeChangeVersion();
+        p.pressDeletion(TimePromptDeletion::Duplicates);
+        p.pressDeletion(TimePromptDeletion::Duplicates);
+        WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+        EXPECT_EQ(paths("DELETE").size(), c.sent) << c.name << ": nothing after the failure";
+        EXPECT_EQ(p.sheet().entries().size(), c.left) << c.name;
+        ASSERT_TRUE(p.statusError()) << c.name;
+        EXPECT_TRUE(p.statusError()->startsWith(u8("批量删除重复失败："))) << c.name;
+        EXPECT_EQ(p.sheet().batchNotice().has_value(), c.notice) << c.name;
+        EXPECT_FALSE(p.statusNotice()) << c.name << ": the error hides the notice";
+        EXPECT_EQ(app->time().directTimeChangeVersion(), version + c.versionRise) << c.name;
+        EXPECT_EQ(changed.count(), 1) << c.name << ": the host hears of it either way";
+        const TimePromptDeletionButton left = p.deletionButtons().at(0);
+        EXPECT_FALSE(left.armed) << c.name;
+        EXPECT_EQ(left.text, u8(c.failing == "first" ? "删除重复 3 段" : "删除重复 2 段")) << c.name;
+        server.on("DELETE", "/time/" + QByteArray::number(failing.id), FakeReply::json(R"({"ok":true})"));
+    }
+}
+
+TEST_F(TimePromptSheetFake, OffscreenNoiseIsOfferedOnlyForHistory)
+{
+    TimePendingPromptSheetPageModel& p = page({
+        sheetSeg(1, "2025-03-10", "01:00", "01:10", "离屏", 10),
+        sheetSeg(2, "2025-03-10", "05:00", "05:10", "离屏", 10),
+        sheetSeg(3, "2025-03-10", "09:00", "09:10", "离屏", 10),
+        sheetSeg(4, kSheetToday, "08:00", "08:10", "离屏", 10),
+        sheetSeg(5, kSheetToday, "09:00", "09:40", "Xcode", 40),
+    });
+    const auto kinds = [&p] {
+        std::vector<TimePromptDeletion> out;
+        for (const TimePromptDeletionButton& b : p.deletionButtons())
+            out.push_back(b.kind);
+        return out;
+    };
+    const std::vector<TimePromptDeletion> today = kinds();
+    EXPECT_EQ(std::count(today.begin(), today.end(), TimePromptDeletion::OffscreenNoise), 0) << "today scope";
+    EXPECT_EQ(p.historyBacklogSubtitle(), u8("可先删除离屏噪声 3 段；历史不会混入今天。")) << "named from the today scope too";
+    p.setScope(PromptScope::History);
+    const std::vector<TimePromptDeletion> history = kinds();
+    EXPECT_EQ(history.front(), TimePromptDeletion::OffscreenNoise);
+    EXPECT_EQ(std::count(history.begin(), history.end(), TimePromptDeletion::ShortOffscreen), 0)
+        << "the newer offscreen classes wait for the noise";
+}
+
+TEST_F(TimePromptSheetFake, StaleReadingRecommendsDeletionsOnly)
+{
+    writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("stale"), clock.now()));
+    TimePendingPromptSheetPageModel& p = page({sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65),
+                                               sheetSeg(12, kSheetToday, "10:00", "11:05", "Xcode", 65),
+                                               sheetSeg(15, kSheetToday, "10:00", "11:05", "Xcode", 65),
+                                               withCategory(sheetSeg(8, kSheetToday, "08:00", "08:30", "Obsidian", 30), 2),
+                                               withCategory(sheetSeg(9, kSheetToday, "09:00", "09:30", "Obsidian", 30), 2)});
+    EXPECT_TRUE(p.showsHealthWarning()) << "before the first reading";
+    p.appear();
+    WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+    EXPECT_TRUE(p.showsHealthWarning()) << "a stale reading";
+    EXPECT_TRUE(p.sheet().batchConfirmableRecent().empty());
+    ASSERT_TRUE(p.showsRecommendedCard());
+    EXPECT_EQ(p.sheet().recommended().summaryTitle(), u8("推荐先处理 2 段：删重复 2"));
+    EXPECT_EQ(p.sheet().recommended().buttonText(false), u8("推荐：删重复 2"));
+}
+
+TEST_F(TimePromptSheetFake, RecommendedBatchConfirmsInWavesThenDeletes)
+{
+    TimePendingPromptSheetPageModel& p = page(recommendedFixture());
+    freshReading(p);
+    ASSERT_EQ(p.sheet().batchConfirmableRecent().size(), 8u);
+    ASSERT_EQ(p.sheet().recommended().deletions.size(), 3u);
+    QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
+    const std::int64_t version = app->time().directTimeChangeVersion();
+
+    p.pressRecommended();
+    EXPECT_TRUE(p.isRecommendedArmed());
+    EXPECT_TRUE(paths("PATCH").empty()) << "the first click only arms";
+    p.pressRecommended();
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+
+    std::size_t patches = 0;
+    bool deleteBeforeLastPatch = false;
+    for (const ReceivedRequest& r : server.requests()) {
+        patches += r.method == "PATCH" ? 1 : 0;
+        deleteBeforeLastPatch = deleteBeforeLastPatch || (r.method == "DELETE" && patches < 8);
+    }
+    EXPECT_EQ(patches, 8u);
+    EXPECT_EQ(paths("DELETE").size(), 3u);
+    EXPECT_FALSE(deleteBeforeLastPatch) << "deletions follow every confirmation";
+    EXPECT_EQ(p.statusNotice(), u8("已处理推荐 11 段；还剩 4 段人工判断 · 35m"));
+    EXPECT_EQ(app->time().directTimeChangeVersion(), version + 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(p.showsRecommendedCard());
+}
+
+TEST_F(TimePromptSheetFake, RecommendedConfirmationErrorSendsNoDeletion)
+{
+    server.on("PATCH", "/time/3", FakeReply::json(R"({"detail":"conflict"})", 409));
+    TimePendingPromptSheetPageModel& p = page(recommendedFixture());
+    freshReading(p);
+    QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
+    p.pressRecommended();
+    p.pressRecommended();
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    EXPECT_EQ(paths("PATCH").size(), 6u) << "the first wave alone";
+    EXPECT_TRUE(paths("DELETE").empty());
+    ASSERT_TRUE(p.statusError());
+    EXPECT_TRUE(p.statusError()->startsWith(u8("处理推荐失败："))) << p.statusError()->toStdString();
+    EXPECT_EQ(p.sheet().entries().size(), recommendedFixture().size() - 5) << "the five confirmed leave";
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(TimePromptSheetFake, CategoriesAreLoadedOnlyWhenTheHostGaveNone)
+{
+    server.on("GET", "/time/categories", FakeReply::json(R"({"detail":"boom"})", 500));
+    struct Case {
+        const char* name;
+        std::vector<TimeCategory> given;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"given by the host", {cat(2, "学习", "推进")}, 0},
+        {"none given, the server fails", {}, 1},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        QFile::remove(*WidgetCache::snapshotFile(app->time().user().account,
+                                                 QString::fromLatin1(TimePendingPromptSheetDebugSnapshot::kCacheKey)));
+        TimePendingPromptSheetPageModel& p = page({sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65)}, c.given);
+        await(p.loadCategoriesIfNeeded());
+        std::size_t asked = 0;
+        for (const ReceivedRequest& r : server.requests())
+            asked += r.path == "/time/categories" ? 1 : 0;
+        EXPECT_EQ(asked, c.requests) << c.name;
+        EXPECT_TRUE(p.sheet().fetchedCategories().empty()) << c.name;
+        EXPECT_FALSE(p.statusError()) << c.name << ": nothing is shown";
+        if (c.requests > 0) {
+            EXPECT_TRUE(snapshot().has_value()) << c.name << ": the snapshot is written after the failed load";
+            EXPECT_TRUE(p.sheet().categoryMap().empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(TimePromptSheetFake, HealthReadingsEveryFifteenSecondsFeedTheRecommendation)
+{
+    TimePendingPromptSheetPageModel& p = page(recommendedFixture());
+    QSignalSpy readings(&p.healthPoll(), &TimeCaptureHealthPoll::read);
+    freshReading(p);
+    EXPECT_TRUE(p.healthPoll().isRunning());
+    EXPECT_EQ(p.healthPoll().intervalMs(), 15000);
+    EXPECT_FALSE(p.showsHealthWarning());
+    EXPECT_EQ(p.sheet().batchConfirmableRecent().size(), 8u);
+    ASSERT_TRUE(snapshot());
+    EXPECT_EQ(snapshot()->healthAppName, QStringLiteral("Visual Studio Code"));
+    EXPECT_EQ(snapshot()->batchConfirmIDs, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(snapshot()->recommendedTitle, u8("推荐：确认 8 + 删重复 3"));
+
+    // The agent's file goes away: the next pass (what the 15 s timer runs) drops the suggestions.
+    QFile::remove(healthFile());
+    p.healthPoll().readNow();
+    WAIT_TRUE(!p.sheet().agentHealth().has_value(), 5000);
+    EXPECT_TRUE(p.sheet().batchConfirmableRecent().empty());
+    EXPECT_TRUE(p.showsHealthWarning());
+    const std::optional<TimePendingPromptSheetDebugSnapshot> last = snapshot();
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->healthAppName);
+    EXPECT_FALSE(last->healthIdleSec);
+    EXPECT_FALSE(last->healthAccessibilityTrusted);
+    EXPECT_FALSE(last->offscreenContextStart);
+    EXPECT_EQ(readings.count(), 2);
+
+    p.disappear();
+    EXPECT_FALSE(p.healthPoll().isRunning());
+}
+
+TEST_F(TimePromptSheetFake, SnapshotIsTheAccountsOwnPrivateFile)
+{
+    TimePendingPromptSheetPageModel& p = page(duplicateFixture());
+    p.saveSheetDebugSnapshot();
+    const std::optional<QString> file = WidgetCache::snapshotFile(
+        app->time().user().account, QString::fromLatin1(TimePendingPromptSheetDebugSnapshot::kCacheKey));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->contains(QStringLiteral("/users/owner/"))) << file->toStdString();
+    EXPECT_EQ(QFileInfo(*file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    const std::optional<TimePendingPromptSheetDebugSnapshot> snap = snapshot();
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->scope, QStringLiteral("today"));
+    EXPECT_EQ(snap->totalEntries, 5);
+    EXPECT_EQ(snap->todayEntries, 2);
+    EXPECT_EQ(snap->recommendedDeleteIDs, (std::vector<std::int64_t>{12, 15, 40}));
+    EXPECT_EQ(snap->remainingAfterRecommendedIDs, (std::vector<std::int64_t>{5, 7}));
+    EXPECT_DOUBLE_EQ(snap->remainingAfterRecommendedMinutes, 95);
+    EXPECT_TRUE(snap->checkedAt.endsWith(QLatin1Char('Z')));
+}
+
+TEST_F(TimePromptSheetFake, LinesAndLabels)
+{
+    TimePendingPromptSheetPageModel& p =
+        page({sheetSeg(1, kSheetYesterday, "09:00", "09:30", "Keynote", 30),
+              sheetSeg(2, kSheetYesterday, "14:00", "14:15", "Pages", 15)});
+    EXPECT_EQ(p.scopeTitle(PromptScope::Today), u8("今天"));
+    EXPECT_EQ(p.scopeTitle(PromptScope::History), u8("历史 2 段 · 45m"));
+    EXPECT_TRUE(p.showsBacklogCard());
+    EXPECT_EQ(p.historyBacklogCount(), u8("2 段 · 45m"));
+    EXPECT_EQ(p.historyBacklogSubtitle(), u8("来自旧采集逻辑，单独处理，不混入今天。"));
+    p.setScope(PromptScope::History);
+    EXPECT_FALSE(p.showsBacklogCard()) << "the history scope shows its list alone";
+
+    struct Case {
+        const char* name;
+        std::optional<QString> error;
+        bool removeOne;
+        bool showsError;
+        bool showsNotice;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, false, false, false},
+        {"a notice", std::nullopt, true, false, true},
+        {"an error hides the notice", u8("批量删除失败：x"), true, true, false},
+    };
+    for (const Case& c : cases) {
+        TimePendingPromptSheetPageModel& q = page({sheetSeg(1, kSheetToday, "09:00", "09:30", "Keynote", 30),
+                                                   sheetSeg(2, kSheetToday, "14:00", "14:15", "Pages", 15)});
+        if (c.removeOne)
+            q.sheet().removeEntries({1}, u8("已删除"));
+        q.sheet().setActionError(c.error);
+        EXPECT_EQ(q.statusError().has_value(), c.showsError) << c.name;
+        EXPECT_EQ(q.statusNotice().has_value(), c.showsNotice) << c.name;
+    }
+
+    TimePendingPromptSheetPageModel& w = page({});
+    const QDateTime now = clock.now();
+    struct Warning {
+        const char* name;
+        std::optional<TimeCaptureHealth> health;
+        bool shows;
+    };
+    const Warning warnings[] = {
+        {"no reading yet", std::nullopt, true},
+        {"stale", agentReading(now, 600, true), true},
+        {"fresh without accessibility", agentReading(now, 5, false), true},
+        {"fresh and trusted", agentReading(now, 5, true), false},
+    };
+    for (const Warning& c : warnings) {
+        w.sheet().setAgentHealth(c.health);
+        EXPECT_EQ(w.showsHealthWarning(), c.shows) << c.name;
+    }
+}
+
+TEST_F(TimePromptSheetFake, SnoozeAndCloseCallTheirCallbackThenDismiss)
+{
+    TimePendingPromptSheetPageModel& p = page(duplicateFixture());
+    QSignalSpy snoozed(&p, &TimePendingPromptSheetPageModel::snoozeRequested);
+    QSignalSpy closed(&p, &TimePendingPromptSheetPageModel::closeRequested);
+    auto host = std::make_unique<QWidget>();
+    host->resize(900, 700);
+    host->show();
+    QPointer<QDialog> dialog = TimePendingPromptSheet::present(p, host.get());
+    WAIT_TRUE(dialog && dialog->isVisible(), 5000);
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    EXPECT_EQ(snoozed.count(), 1);
+    EXPECT_EQ(closed.count(), 0) << "the snooze never calls the close callback";
+    EXPECT_FALSE(p.isShown());
+
+    dialog = TimePendingPromptSheet::present(p, host.get());
+    WAIT_TRUE(dialog && dialog->isVisible(), 5000);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(snoozed.count(), 1);
+}
+
+TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloads)
+{
+    std::atomic<int> lists{0};
+    const std::vector<TimeEntry> one = {sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65)};
+    server.on("GET", "/time/list", [&lists, one](const ReceivedRequest&) {
+        ++lists;
+        return FakeReply::json(encode(one));
+    });
+    makeTimeShell(parts, *app, clock, healthFile());
+    parts.shell->show();
+    WAIT_TRUE(!parts.shell->model().pendingPromptEntries().empty(), 5000);
+    QPointer<QDialog> dialog = openPromptDialog(*parts.shell);
+    ASSERT_TRUE(dialog);
+    auto* card = dialog->findChild<QWidget*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_NE(card, nullptr);
+    const int listedBefore = lists.load();
+    press(*card, QStringLiteral("timeQuickConfirm_工作"));
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    EXPECT_EQ(paths("PATCH"), (std::vector<QByteArray>{"/time/5"}));
+    WAIT_TRUE(parts.mutations >= 1, 5000);
+    WAIT_TRUE(lists.load() > listedBefore, 5000);
+    EXPECT_FALSE(parts.shell->model().showingPendingPrompt());
+}
+
+TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)
+{
+    Gate gate;
+    server.on("DELETE", "/time/12", gate.hold(FakeReply::json(R"({"detail":"locked"})", 500)));
+    TimePendingPromptSheetPageModel& p = page(duplicateFixture());
+    TimePendingPromptSheet sheet(p);
+    sheet.show();
+    p.pressDeletion(TimePromptDeletion::Duplicates);
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(sheet, QStringLiteral("prompt-sheet-armed-") + QString::number(size.width()), size);
+    p.pressDeletion(TimePromptDeletion::Duplicates);
+    WAIT_TRUE(p.sheet().isBatchConfirming(), 5000);
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(sheet, QStringLiteral("prompt-sheet-running-") + QString::number(size.width()), size);
+    gate.open();
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    ASSERT_TRUE(p.statusError());
+    auto* error = sheet.findChild<QLabel*>(QStringLiteral("promptBatchError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.findChild<QLabel*>(QStringLiteral("promptBatchNotice"))->isVisibleTo(&sheet));
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(sheet, QStringLiteral("prompt-sheet-error-") + QString::number(size.width()), size);
+}
+
+// ---- the sheet the shell opens, over the stand-in's demo owner ---------------------------------
+
+class TimePromptSheetStandin : public TimeShellStandinTest {};
+
+TEST_F(TimePromptSheetStandin, BannerOpensTheSheetAndSnoozeMarksEveryPendingID)
+{
+    makeTimeShell(parts, *app, clock, healthFile());
+    TimeSectionShell& shell = *parts.shell;
+    shell.show();
+    WAIT_TRUE(!shell.model().pendingPromptEntries().empty(), 5000);
+    QPointer<QDialog> dialog = openPromptDialog(shell);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("promptTitle"))->text(), u8("确认刚捕获的时间"));
+    const QString summary = dialog->findChild<QLabel*>(QStringLiteral("promptCountSummary"))->text();
+    EXPECT_TRUE(summary.startsWith(u8("今天 "))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(u8("重复"))) << "the shell hands over its list without replays";
+    EXPECT_GE(dialog->width(), 640);
+    EXPECT_GE(dialog->height(), 520);
+
+    TimeEntryIDSet pending;
+    for (const TimeEntry& e : shell.model().pendingPromptEntries())
+        pending.insert(e.id);
+    QSettings settings; // one file for the whole test program: start from no marks
+    settings.remove(QStringLiteral("users/owner/time.pending.prompted.ids.v7"));
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    EXPECT_FALSE(shell.model().showingPendingPrompt());
+    const TimeEntryIDSet prompted =
+        TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("owner")).promptedIDs(clock.now());
+    EXPECT_EQ(prompted, pending) << "replays included";
+}
+
+TEST_F(TimePromptSheetStandin, SheetStatesLightAndDark)
+{
+    StoreReply<std::vector<TimeEntry>> listed = await(app->time().askUnconfirmed());
+    ASSERT_TRUE(listed.value);
+    TimePendingPromptSheetPageModel p(app->time(), *listed.value, app->time().categories(), {&clock, healthFile()});
+    QSignalSpy read(&p.healthPoll(), &TimeCaptureHealthPoll::read);
+    TimePendingPromptSheet sheet(p);
+    sheet.show();
+    WAIT_TRUE(read.count() >= 1, 5000);
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(sheet, QStringLiteral("prompt-sheet-today-") + QString::number(size.width()), size);
+    auto* backlog = sheet.findChild<QAbstractButton*>(QStringLiteral("promptHistoryBacklog"));
+    ASSERT_TRUE(backlog && backlog->isVisibleTo(&sheet));
+    QTest::mouseClick(backlog, Qt::LeftButton);
+    EXPECT_EQ(p.sheet().promptScope(), PromptScope::History);
+    EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("promptQueueHeading"))->text() == u8("历史待确认"));
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(sheet, QStringLiteral("prompt-sheet-history-") + QString::number(size.width()), size);
+
+    TimePendingPromptSheetPageModel none(app->time(), {}, app->time().categories(), {&clock, healthFile()});
+    TimePendingPromptSheet empty(none);
+    empty.show();
+    EXPECT_EQ(empty.findChild<QLabel*>(QStringLiteral("promptCountSummary"))->text(), u8("暂无待处理"));
+    EXPECT_TRUE(empty.findChild<QWidget*>(QStringLiteral("promptTodayEmpty"))->isVisibleTo(&empty));
+    EXPECT_FALSE(empty.findChild<QWidget*>(QStringLiteral("recommendedBatchCard"))->isVisibleTo(&empty));
+    EXPECT_FALSE(empty.findChild<QWidget*>(QStringLiteral("promptBatchRow"))->isVisibleTo(&empty));
+    for (const QSize size : {QSize(720, 620), QSize(640, 520)})
+        timeShots(empty, QStringLiteral("prompt-sheet-empty-") + QString::number(size.width()), size);
+    none.setScope(PromptScope::History);
+    EXPECT_TRUE(empty.findChild<QWidget*>(QStringLiteral("promptHistoryEmpty"))->isVisibleTo(&empty));
+}
+
+} // namespace
+} // namespace kovalt::test
