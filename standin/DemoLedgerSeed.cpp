@@ -6,6 +6,7 @@
 #include "standin/DemoSeedParts.h"
 #include "standin/Ledger.h"
 #include "standin/Money.h"
+#include "standin/Secrets.h"
 
 namespace kovalt::standin::demo {
 
@@ -181,14 +182,30 @@ void seedLedger(Services& s, const User& owner, const User& member, const QDate&
         {"捷安特自行车", "自行车", 680, 400, "idle", "Gumtree", 600},
         {"Kindle Paperwhite", "阅读器", 239, 0, "disposed", "Amazon", 1500},
     };
+    std::int64_t laptop = 0;
     for (const auto& a : kAssets) {
         const std::string bought = dates::dayText(today.addDays(-a.ageDays));
-        s.physicalAssets.insert(household, Json{{"name", a.name}, {"category", a.category}, {"purchase_price", a.price},
+        const std::int64_t id = s.physicalAssets.insert(household, Json{{"name", a.name}, {"category", a.category}, {"purchase_price", a.price},
                                                 {"valuation", a.value}, {"currency", "AUD"}, {"location", "墨尔本"},
                                                 {"status", a.status}, {"note", ""}, {"acquired_date", bought},
                                                 {"purchase_platform", a.platform}, {"purchase_date", bought},
                                                 {"created_at", s.clock.stamp()}});
+        if (!laptop)
+            laptop = id;
     }
+    // One photo, so the ledger shows a thumbnail: a 48 × 48 PNG of a laptop.
+    static constexpr char kLaptopPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x30\x00\x00\x00\x30"
+    "\x08\x02\x00\x00\x00\xd8\x60\x6e\xd0\x00\x00\x00\x5b\x49\x44\x41\x54\x78\xda\xed\xd7\xa1\x0d\x80"
+    "\x30\x14\x45\xd1\x4e\x57\xcb\x94\x6c\xc0\x22\x08\x54\x75\x83\x60\x85\x8a\x6a\xfc\x4f\xd3\xfc\x9c"
+    "\xe4\x0e\x70\xe4\x7b\xe5\xa8\x7d\xab\x0a\x10\x10\x10\x10\x10\x50\x28\xe8\x7e\x5a\x78\x19\x41\xe7"
+    "\x35\x42\x02\x02\x02\x02\x02\x02\x02\xda\x15\x64\x0f\xfd\xeb\xef\xb7\x2c\xa0\x9c\x20\xbf\x0c\x08"
+    "\x08\x08\x08\x08\x28\x15\x68\x02\x89\x2f\xc9\x3a\x40\x60\xa7\x48\x00\x00\x00\x00\x49\x45\x4e\x44"
+    "\xae\x42\x60\x82";
+    const Blob photo(kLaptopPng, kLaptopPng + sizeof kLaptopPng - 1);
+    s.db.run("INSERT INTO asset_images(scope, asset_id, photo_key, kind, content_type, bytes, sort_order, created_at) "
+             "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+             {household, laptop, secrets::randomHex(16), "photo", "image/png", photo, std::int64_t{0}, s.clock.stamp()});
     s.docs.put(household, "financial_assets",
                Json{{"value", 12500.0}, {"currency", "AUD"}, {"updated", dates::dayText(today.addDays(-3)) + "T10:00:00Z"}});
 

@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceAccountsView.h"
 #include "app/finance/FinanceAnalysisView.h"
+#include "app/finance/FinanceAssetsView.h"
 #include "app/finance/FinanceBudgetView.h"
 #include "app/finance/FinanceCategoriesView.h"
 #include "app/finance/FinanceExportView.h"
@@ -66,7 +67,7 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     case FinanceSubScreen::budget: return new FinanceBudgetView(app, clock(context));
     // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis: return new FinanceAnalysisView(app, clock(context));
-    case FinanceSubScreen::assets: return notBuiltYet(screen);
+    case FinanceSubScreen::assets: return new FinanceAssetsView(app.finance(), context.chat, clock(context));
     }
     return notBuiltYet(screen);
 }

@@ -150,6 +150,12 @@ QUrl OrvaneAPIClient::urlFor(const QString& path, const QueryItems& query, PathE
     return *url;
 }
 
+QCoro::Task<QByteArray> OrvaneAPIClient::bearerHeader()
+{
+    const KeychainStore::RequestCredential credential = co_await m_credentials->requestCredential();
+    co_return "Bearer " + credential.token.toUtf8();
+}
+
 QCoro::Task<TokenOrigin> OrvaneAPIClient::authorize(QNetworkRequest& request, Auth auth)
 {
     // The caller goes on to exchange() in the same resumption, so the count never dips between.

@@ -130,6 +130,9 @@ public:
 
     //! Fixed for the life of the client, so a token never goes to another host.
     const QUrl& baseURL() const { return m_baseURL; }
+    //! "Bearer <token>" of the current account, for a request of our own to baseURL()'s origin
+    //! (asset photos). Throws the credential store's error when no token is stored.
+    QCoro::Task<QByteArray> bearerHeader();
 
     // ---- the pipeline ------------------------------------------------------------------------
 

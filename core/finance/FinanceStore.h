@@ -232,6 +232,10 @@ public:
                                     QString kind);
     QCoro::Task<bool> deleteAssetImage(std::int64_t assetID, std::int64_t imageID);
     QCoro::Task<bool> setFinancialAssets(FinancialAssetsRequest request);
+    //! The backend's base address: relative asset image addresses resolve against it.
+    const QUrl& imageBase() const;
+    //! The Authorization value for an image of the backend's own origin; throws without a token.
+    QCoro::Task<QByteArray> imageAuthorization();
 
     // ---- transfers ------------------------------------------------------------------------------
 

@@ -367,4 +367,15 @@ QCoro::Task<bool> FinanceStore::setFinancialAssets(FinancialAssetsRequest reques
     co_return ok;
 }
 
+const QUrl& FinanceStore::imageBase() const
+{
+    return api().baseURL();
+}
+
+QCoro::Task<QByteArray> FinanceStore::imageAuthorization()
+{
+    auto header = api().bearerHeader();
+    co_return co_await std::move(header);
+}
+
 } // namespace kovalt
