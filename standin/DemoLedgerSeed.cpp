@@ -102,13 +102,17 @@ void seedLedger(Services& s, const User& owner, const User& member, const QDate&
                           double amount, const std::string& currency, std::int64_t account, const std::string& spender) {
         // Older rows come from the ledger sheets, which write days as dd/MM/yyyy.
         const std::string date = today.daysTo(day) < -20 ? day.toString(QStringLiteral("dd/MM/yyyy")).toStdString() : dates::dayText(day);
-        // The ledger side follows the spender: a split is both people's.
-        const std::string side = spender == "split" || spender == "公共" ? "shared" : spender;
-        return ledger.addTransaction(household, Json{{"date", date}, {"amount", amount}, {"currency", currency},
-                                                     {"category", category}, {"spender", spender}, {"owner", side},
-                                                     {"description", en},
-                                                     {"description_cn", cn}, {"note", ""}, {"reviewed", 1},
-                                                     {"account_id", account}, {"source", account == accounts[1] ? "sms" : "manual"}});
+        Json row{{"date", date}, {"amount", amount}, {"currency", currency},
+                 {"category", category}, {"spender", spender}, {"description", en},
+                 {"description_cn", cn}, {"note", ""}, {"reviewed", 1},
+                 {"account_id", account}, {"source", account == accounts[1] ? "sms" : "manual"}};
+        // The ledger side: a split is both people's, the partner's rows are hers; the account
+        // holder's own rows carry no side, as the sheets write them.
+        if (spender == "split")
+            row["owner"] = "shared";
+        else if (spender == member.ledgerName)
+            row["owner"] = member.ledgerName;
+        return ledger.addTransaction(household, std::move(row));
     };
     const std::string people[] = {owner.ledgerName, member.ledgerName, "split"};
     for (int back = 29; back >= 0; --back) {
