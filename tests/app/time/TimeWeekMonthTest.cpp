@@ -133,6 +133,8 @@ TEST_F(TimePeriodScreen, TheWeekShowsItsBarsShareAndInsightCards)
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("本周分类占比")));
     EXPECT_TRUE(periodTile(view.get(), "activeTile").endsWith(QStringLiteral("/7")));
 
+    // The bars show once the week's answer has been laid out.
+    WAIT_EQ(weekBars(view.get()).size(), 7u, 15000);
     const std::vector<TimeDayBar*> bars = weekBars(view.get());
     ASSERT_EQ(bars.size(), 7u);
     for (std::size_t i = 0; i < bars.size(); ++i)
