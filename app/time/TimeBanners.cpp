@@ -272,4 +272,19 @@ void TimePendingPromptBanner::paintEvent(QPaintEvent*)
         strokeInside(painter, r, ds::radiusField, DSColor::indigoRing(), 1.5);
 }
 
+TimeBannerFrame* timeEmptyBox(const QString& title, const QString& line, const char* objectName)
+{
+    auto* box = new TimeBannerFrame;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setSurface(DSColor::gray100, 1, 0);
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(ds::marginCard);
+    stack->setSpacing(ds::spacingTight);
+    stack->addWidget(new KitLabel(title, Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700));
+    auto* detail = new KitLabel(line, Fonts::ui(ds::fontSmall), DSColor::gray400);
+    detail->setWordWrap(true);
+    stack->addWidget(detail);
+    return box;
+}
+
 } // namespace kovalt

@@ -36,6 +36,9 @@ private:
     double m_borderOpacity = 0;
 };
 
+//! A grey box with a title and a wrapped line: the empty state of a review list.
+TimeBannerFrame* timeEmptyBox(const QString& title, const QString& line, const char* objectName);
+
 //! The load-status row: the error with "重试", else "加载中…", else nothing (hidden).
 class TimeStatusBanner : public TimeBannerFrame {
     Q_OBJECT

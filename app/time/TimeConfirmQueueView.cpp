@@ -127,10 +127,10 @@ QWidget* TimeConfirmQueueView::buildContent()
     m_listHeader = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
     m_listHeader->setObjectName(QStringLiteral("queueListHeader"));
     m_listLayout->addWidget(m_listHeader);
-    m_todayEmpty = emptyBox(QStringLiteral("今天没有新的待确认段"), QStringLiteral("历史数据来自旧采集逻辑，可稍后集中处理。"),
+    m_todayEmpty = timeEmptyBox(QStringLiteral("今天没有新的待确认段"), QStringLiteral("历史数据来自旧采集逻辑，可稍后集中处理。"),
                             "queueTodayEmpty");
     m_listLayout->addWidget(m_todayEmpty);
-    m_historyEmpty = emptyBox(QStringLiteral("没有历史待确认段"), QStringLiteral("历史 backlog 清理完成后，这里会保持为空。"),
+    m_historyEmpty = timeEmptyBox(QStringLiteral("没有历史待确认段"), QStringLiteral("历史 backlog 清理完成后，这里会保持为空。"),
                               "queueHistoryEmpty");
     m_listLayout->addWidget(m_historyEmpty);
     column->addWidget(m_list);
@@ -213,21 +213,6 @@ QWidget* TimeConfirmQueueView::buildEmptyState()
     line->setAlignment(Qt::AlignHCenter);
     stack->addWidget(line);
     return m_empty;
-}
-
-TimeBannerFrame* TimeConfirmQueueView::emptyBox(const QString& title, const QString& line, const char* objectName)
-{
-    auto* box = new TimeBannerFrame;
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->setSurface(DSColor::gray100, 1, 0);
-    auto* stack = new QVBoxLayout(box);
-    stack->setContentsMargins(ds::margins(ds::spacing));
-    stack->setSpacing(ds::spacingTight);
-    stack->addWidget(new KitLabel(title, Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700));
-    auto* detail = new KitLabel(line, Fonts::ui(ds::fontSmall), DSColor::gray400);
-    detail->setWordWrap(true);
-    stack->addWidget(detail);
-    return box;
 }
 
 void TimeConfirmQueueView::refresh()

@@ -50,7 +50,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildRecommendedCard();
     QWidget* buildEmptyState();
-    TimeBannerFrame* emptyBox(const QString& title, const QString& line, const char* objectName);
     void refresh();
     void refreshDeletions();
     void refreshScopes();

@@ -224,21 +224,6 @@ QWidget* TimePendingPromptSheet::buildBacklogCard()
     return button;
 }
 
-TimeBannerFrame* TimePendingPromptSheet::emptyPanel(const QString& title, const QString& line, const char* objectName)
-{
-    auto* box = new TimeBannerFrame;
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->setSurface(DSColor::gray100, 1, 0);
-    auto* stack = new QVBoxLayout(box);
-    stack->setContentsMargins(ds::marginCard);
-    stack->setSpacing(ds::spacingTight);
-    stack->addWidget(new KitLabel(title, Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700));
-    auto* detail = new KitLabel(line, Fonts::ui(ds::fontSmall), DSColor::gray400);
-    detail->setWordWrap(true);
-    stack->addWidget(detail);
-    return box;
-}
-
 QWidget* TimePendingPromptSheet::buildQueue()
 {
     QScrollArea* scroll = sheetScrollArea("promptQueueScroll", false);
@@ -250,10 +235,10 @@ QWidget* TimePendingPromptSheet::buildQueue()
     m_heading = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
     m_heading->setObjectName(QStringLiteral("promptQueueHeading"));
     m_queue->addWidget(m_heading);
-    m_todayEmpty = emptyPanel(QStringLiteral("今天没有新的待确认段"), QStringLiteral("历史数据来自旧采集逻辑，可稍后集中处理。"),
+    m_todayEmpty = timeEmptyBox(QStringLiteral("今天没有新的待确认段"), QStringLiteral("历史数据来自旧采集逻辑，可稍后集中处理。"),
                               "promptTodayEmpty");
     m_queue->addWidget(m_todayEmpty);
-    m_historyEmpty = emptyPanel(QStringLiteral("没有历史待确认段"), QStringLiteral("历史 backlog 清理完成后，这里会保持为空。"),
+    m_historyEmpty = timeEmptyBox(QStringLiteral("没有历史待确认段"), QStringLiteral("历史 backlog 清理完成后，这里会保持为空。"),
                                 "promptHistoryEmpty");
     m_queue->addWidget(m_historyEmpty);
     m_queue->addStretch(1);

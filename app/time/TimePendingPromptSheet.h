@@ -49,7 +49,6 @@ private:
     QWidget* buildLines();
     QWidget* buildQueue();
     QWidget* buildBacklogCard();
-    TimeBannerFrame* emptyPanel(const QString& title, const QString& line, const char* objectName);
     void refresh();
     void refreshBatchRow();
     void refreshQueue();
