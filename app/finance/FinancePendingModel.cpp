@@ -13,11 +13,11 @@
 namespace kovalt {
 
 FinancePendingModel::FinancePendingModel(FinanceStore& finance, KovaltChatStore& chat, QObject* parent)
-    : QObject(parent), m_finance(finance), m_chat(chat), m_rows(new PendingRowActions(finance, this))
+    : QObject(parent), m_finance(finance), m_chat(&chat), m_rows(new PendingRowActions(finance, this))
 {
     connect(m_rows, &PendingRowActions::changed, this, &FinancePendingModel::changed);
     connect(&m_finance, &FinanceStore::changed, this, &FinancePendingModel::changed);
-    connect(&m_chat, &KovaltChatStore::changed, this, &FinancePendingModel::changed);
+    connect(&chat, &KovaltChatStore::changed, this, &FinancePendingModel::changed);
 }
 
 std::vector<PendingItem> FinancePendingModel::financeOnly(const std::vector<PendingItem>& items)
@@ -51,7 +51,7 @@ std::optional<QString> FinancePendingModel::gapDescription(const PendingImport& 
 
 std::vector<PendingItem> FinancePendingModel::financePending() const
 {
-    return financeOnly(m_chat.aggregatedPending());
+    return m_chat ? financeOnly(m_chat->aggregatedPending()) : std::vector<PendingItem>{};
 }
 
 std::size_t FinancePendingModel::total() const
@@ -73,7 +73,7 @@ FinancePendingModel::GapState FinancePendingModel::gapState(std::int64_t id) con
 QCoro::Task<void> FinancePendingModel::appear()
 {
     QPointer<FinancePendingModel> self(this);
-    QPointer<KovaltChatStore> chat(&m_chat);
+    QPointer<KovaltChatStore> chat(m_chat);
     // Rows restored from the snapshot stay on screen without a loading row.
     const bool quiet = !m_finance.pendingImports().empty();
     co_await m_finance.refreshPending(quiet);
@@ -84,7 +84,7 @@ QCoro::Task<void> FinancePendingModel::appear()
 QCoro::Task<void> FinancePendingModel::refresh()
 {
     QPointer<FinancePendingModel> self(this);
-    QPointer<KovaltChatStore> chat(&m_chat);
+    QPointer<KovaltChatStore> chat(m_chat);
     co_await m_finance.refreshPending(false);
     if (self && chat)
         co_await chat->refreshAggregated();
@@ -97,17 +97,20 @@ QCoro::Task<void> FinancePendingModel::retry()
 
 void FinancePendingModel::confirmChat(const QString& id)
 {
-    m_chat.confirm(id);
+    if (m_chat)
+        m_chat->confirm(id);
 }
 
 void FinancePendingModel::rejectChat(const QString& id)
 {
-    m_chat.reject(id);
+    if (m_chat)
+        m_chat->reject(id);
 }
 
 void FinancePendingModel::applyEditedChat(const PendingItem& item)
 {
-    m_chat.applyEditedPending(item);
+    if (m_chat)
+        m_chat->applyEditedPending(item);
 }
 
 void FinancePendingModel::confirmRow(const PendingImport& row)

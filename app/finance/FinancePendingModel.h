@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <map>
 #include <optional>
@@ -43,7 +44,6 @@ public:
 
     // ---- state -------------------------------------------------------------------------------
     FinanceStore& finance() const { return m_finance; }
-    KovaltChatStore& chat() const { return m_chat; }
     PendingRowActions& rows() const { return *m_rows; }
     std::vector<PendingItem> financePending() const;
     std::size_t total() const;
@@ -71,7 +71,8 @@ signals:
 
 private:
     FinanceStore& m_finance;
-    KovaltChatStore& m_chat;
+    // The page outlives its session's store when the account changes: it is deleted later.
+    QPointer<KovaltChatStore> m_chat;
     PendingRowActions* m_rows;
     std::map<std::int64_t, GapState> m_gaps;
 };

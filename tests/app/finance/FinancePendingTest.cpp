@@ -107,7 +107,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        EXPECT_TRUE(waitUntil([this] { return !chat->hasBackgroundWork(); }));
+        EXPECT_TRUE(waitUntil([this] { return !chat || !chat->hasBackgroundWork(); }));
         chat.reset();
         agent.reset();
         FinanceStandinTest::TearDown();
@@ -163,6 +163,22 @@ TEST_F(FinancePendingStandin, TheChatProposalComesFirstThenTheReviewRowsAndAGapR
     QTest::mouseClick(visibleChild(view.get(), "gapCard")->findChild<DSButton*>("gapSettle"), Qt::LeftButton);
     WAIT_TRUE(!visibleChild(view.get(), "gapCard"), 10000);
     EXPECT_FALSE(view->redirectAlert());
+}
+
+// On an account switch the session's store goes before the page that shows it.
+TEST_F(FinancePendingStandin, APageWhoseChatStoreIsGoneShowsOnlyTheReviewRows)
+{
+    open();
+    WAIT_TRUE(cardsIn<TestChatCard>(view.get()).size() == 1 && cardsIn<TestDraftCard>(view.get()).size() == 3, 10000);
+    ASSERT_TRUE(waitUntil([this] { return !chat->hasBackgroundWork(); }));
+    chat.reset();
+
+    await(app->finance().refreshPending(false));
+    WAIT_TRUE(cardsIn<TestChatCard>(view.get()).empty(), 5000);
+    EXPECT_EQ(cardsIn<TestDraftCard>(view.get()).size(), 3u);
+    EXPECT_EQ(view->findChild<PageHeader*>()->subtitleLabel()->text(), QStringLiteral("3 笔待你确认"));
+    view->model().confirmChat(QStringLiteral("gone"));
+    view->model().rejectChat(QStringLiteral("gone"));
 }
 
 TEST_F(FinancePendingStandin, AQuickDoubleConfirmSendsOneRequestAndTheSheetConfirmsCategoryAndSpender)
