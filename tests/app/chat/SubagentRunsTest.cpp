@@ -18,7 +18,7 @@ namespace kovalt::test {
 namespace {
 
 using Status = SubagentRun::Status;
-namespace model = SubagentInspectorModel;
+namespace inspector = SubagentInspectorModel;
 
 const QDateTime kT0(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
@@ -84,7 +84,7 @@ TEST(SubagentInspectorModel, DurationText)
         {"failed without an end", runOf(Status::failed), kT0.addSecs(5), "\u2013"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(model::durationLabel(c.run, c.now), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(inspector::durationLabel(c.run, c.now), QString::fromUtf8(c.text)) << c.name;
 }
 
 struct RunCase {
@@ -117,13 +117,13 @@ TEST(SubagentInspectorModel, RowsFollowTheirRun)
          s("exclamationmark.triangle.fill")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(model::costText(c.run), c.cost) << c.name;
-        EXPECT_EQ(model::expandEnabled(c.run), c.expandEnabled) << c.name;
-        EXPECT_EQ(model::outputText(c.run), c.output) << c.name;
+        EXPECT_EQ(inspector::costText(c.run), c.cost) << c.name;
+        EXPECT_EQ(inspector::expandEnabled(c.run), c.expandEnabled) << c.name;
+        EXPECT_EQ(inspector::outputText(c.run), c.output) << c.name;
         EXPECT_EQ(&SubagentRunColors::tint(c.run.status), c.tint) << c.name;
         EXPECT_EQ(&SubagentRunColors::durationColor(c.run.status), c.durationColor) << c.name;
         EXPECT_EQ(&SubagentRunColors::outputColor(c.run.status), c.outputColor) << c.name;
-        EXPECT_EQ(model::statusSymbol(c.run.status), c.statusSymbol) << c.name;
+        EXPECT_EQ(inspector::statusSymbol(c.run.status), c.statusSymbol) << c.name;
     }
 }
 
@@ -133,9 +133,9 @@ TEST(SubagentInspectorModel, KindSymbolsAndCount)
         {"CC", "sparkle"},   {"claude", "sparkle"}, {"Codex", "chevron.left.forwardslash.chevron.right"},
         {"browser", "safari"}, {"Browser-Auto", "safari"}, {"gemini", "cpu"}, {"", "cpu"}};
     for (const auto& [kind, symbol] : kinds)
-        EXPECT_EQ(model::kindSymbol(runOf(Status::done, 1, {}, {}, QString::fromUtf8(kind))), QString::fromUtf8(symbol)) << kind;
-    EXPECT_EQ(model::countText(0), std::nullopt);
-    EXPECT_EQ(model::countText(3), QStringLiteral("3"));
+        EXPECT_EQ(inspector::kindSymbol(runOf(Status::done, 1, {}, {}, QString::fromUtf8(kind))), QString::fromUtf8(symbol)) << kind;
+    EXPECT_EQ(inspector::countText(0), std::nullopt);
+    EXPECT_EQ(inspector::countText(3), QStringLiteral("3"));
 }
 
 TEST(SubagentInspectorModel, NewestFirstAndTiesKeepStoreOrder)
@@ -145,7 +145,7 @@ TEST(SubagentInspectorModel, NewestFirstAndTiesKeepStoreOrder)
     auto c = runOf(Status::done, 1, {}, {}, "c", 10);
     auto d = runOf(Status::done, 1, {}, {}, "d", 5);
     std::vector<QString> order;
-    for (const auto& r : model::sortedRuns({a, b, c, d}))
+    for (const auto& r : inspector::sortedRuns({a, b, c, d}))
         order.push_back(r.kind);
     EXPECT_EQ(order, (std::vector<QString>{"b", "a", "c", "d"}));
 }
@@ -153,9 +153,9 @@ TEST(SubagentInspectorModel, NewestFirstAndTiesKeepStoreOrder)
 TEST(SubagentInspectorModel, ClockMovesOnlyWhileARunRuns)
 {
     const QDateTime tick = kT0.addSecs(7);
-    EXPECT_EQ(model::afterTick(kT0, tick, {runOf(Status::done, 1), runOf(Status::running)}), tick);
-    EXPECT_EQ(model::afterTick(kT0, tick, {runOf(Status::done, 1), runOf(Status::failed)}), kT0);
-    EXPECT_EQ(model::afterTick(kT0, tick, {}), kT0);
+    EXPECT_EQ(inspector::afterTick(kT0, tick, {runOf(Status::done, 1), runOf(Status::running)}), tick);
+    EXPECT_EQ(inspector::afterTick(kT0, tick, {runOf(Status::done, 1), runOf(Status::failed)}), kT0);
+    EXPECT_EQ(inspector::afterTick(kT0, tick, {}), kT0);
 }
 
 // ---- the panel on a real store ----------------------------------------------------------------------

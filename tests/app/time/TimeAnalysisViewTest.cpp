@@ -40,7 +40,7 @@ std::vector<QString> kpiLabels(QWidget* root)
     return labels;
 }
 
-bool shows(QWidget* root, const char* name)
+bool analysisShows(QWidget* root, const char* name)
 {
     auto* w = root->findChild<QWidget*>(QString::fromLatin1(name));
     return w && w->isVisibleTo(root);
@@ -78,14 +78,14 @@ TEST_F(TimeAnalysisScreen, AFreshScreenLoadsThisWeekWithEveryCardAndAPresetReloa
     TimeAnalysisModel& model = view->model();
     EXPECT_EQ(model.range(), (AnalysisRange{QDate(2025, 3, 10), QDate(2025, 3, 12), QStringLiteral("本周")}));
     EXPECT_TRUE(view->rangeBar()->presetPill(AnalysisRange::Preset::ThisWeek)->isChecked());
-    EXPECT_TRUE(shows(view.get(), "analysisLoadingState")) << "loading at once";
+    EXPECT_TRUE(analysisShows(view.get(), "analysisLoadingState")) << "loading at once";
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("加载分析…")));
     WAIT_TRUE(model.data().has_value(), 15000);
 
     const TimeAnalysis& a = *model.data();
     EXPECT_EQ(a.start, QStringLiteral("2025-03-10"));
     EXPECT_EQ(a.end, QStringLiteral("2025-03-12"));
-    EXPECT_FALSE(shows(view.get(), "analysisLoadingState"));
+    EXPECT_FALSE(analysisShows(view.get(), "analysisLoadingState"));
     EXPECT_EQ(kpiLabels(view.get()), (std::vector<QString>{QStringLiteral("清醒"), QStringLiteral("睡眠"),
                                                            QStringLiteral("推进"), QStringLiteral("北极星")}));
     for (const char* title : {"价值四象限（清醒时间）", "分类明细", "归因洞察"})
@@ -94,8 +94,8 @@ TEST_F(TimeAnalysisScreen, AFreshScreenLoadsThisWeekWithEveryCardAndAPresetReloa
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("每日推进 vs 其他清醒").toUpper()));
     EXPECT_TRUE(showsText(view.get(), TimeAnalysisTexts::entriesTitle(a.count)));
     EXPECT_EQ(insightCards(*view), kAllInsightCards) << "the demo week has sleep on three days and body metrics";
-    EXPECT_TRUE(shows(view.get(), "analysisTrendChart"));
-    EXPECT_TRUE(shows(view.get(), "insightThresholdNote"));
+    EXPECT_TRUE(analysisShows(view.get(), "analysisTrendChart"));
+    EXPECT_TRUE(analysisShows(view.get(), "insightThresholdNote"));
     const std::vector<TimeAnalysisEntryRow*> rows = analysisRows(view.get());
     ASSERT_EQ(rows.size(), a.entries.size());
     ASSERT_FALSE(rows.empty());
@@ -123,7 +123,7 @@ TEST_F(TimeAnalysisScreen, ARangeHandedOverIsShownWithTheWayBack)
     EXPECT_FALSE(app->pendingAnalysisRange()) << "taken once";
     EXPECT_EQ(model.range(), (AnalysisRange{QDate(2025, 3, 5), QDate(2025, 3, 5), QStringLiteral("3月5日")}));
     EXPECT_TRUE(view->rangeBar()->customPill()->isChecked());
-    ASSERT_TRUE(shows(view.get(), "analysisBackBar"));
+    ASSERT_TRUE(analysisShows(view.get(), "analysisBackBar"));
     WAIT_TRUE(model.data().has_value(), 15000);
     EXPECT_EQ(model.data()->start, QStringLiteral("2025-03-05")) << "the first load asks for the range handed over";
     for (TimeAnalysisEntryRow* row : analysisRows(view.get()))
@@ -134,11 +134,11 @@ TEST_F(TimeAnalysisScreen, ARangeHandedOverIsShownWithTheWayBack)
     EXPECT_EQ(app->navIntent(), report);
     EXPECT_FALSE(app->analysisReturn());
     EXPECT_FALSE(app->pendingAnalysisRange());
-    EXPECT_FALSE(shows(view.get(), "analysisBackBar"));
+    EXPECT_FALSE(analysisShows(view.get(), "analysisBackBar"));
 
     // Leaving the page drops a return target, so the bar does not come back on a later visit.
     app->setAnalysisReturn(report);
-    EXPECT_TRUE(shows(view.get(), "analysisBackBar"));
+    EXPECT_TRUE(analysisShows(view.get(), "analysisBackBar"));
     view->hide();
     EXPECT_FALSE(app->analysisReturn());
 }
@@ -259,7 +259,7 @@ TEST_F(ScriptedTimeAnalysisScreen, AFailedAttributionDropsOnlyTheInsight)
     EXPECT_FALSE(model.attribution());
     EXPECT_TRUE(insightCards(*view).empty());
     EXPECT_FALSE(showsText(view.get(), QStringLiteral("归因洞察")));
-    EXPECT_FALSE(shows(view.get(), "analysisErrorState")) << "not reported";
+    EXPECT_FALSE(analysisShows(view.get(), "analysisErrorState")) << "not reported";
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("分类明细")));
     timeShots(*view, QStringLiteral("analysis-no-insight"), kAnalysisShot);
 
@@ -299,8 +299,8 @@ TEST_F(ScriptedTimeAnalysisScreen, AFailedAnalysisShowsTheErrorOnlyWhileNothingI
         WAIT_TRUE(model.loadError().has_value(), 10000);
         EXPECT_EQ(authFailures, c.authFailures) << c.name;
         EXPECT_FALSE(model.isLoading()) << c.name;
-        ASSERT_TRUE(shows(view.get(), "analysisErrorState")) << c.name;
-        EXPECT_FALSE(shows(view.get(), "analysisLoadingState")) << c.name;
+        ASSERT_TRUE(analysisShows(view.get(), "analysisErrorState")) << c.name;
+        EXPECT_FALSE(analysisShows(view.get(), "analysisLoadingState")) << c.name;
         EXPECT_TRUE(showsText(view.get(), QStringLiteral("加载失败"))) << c.name;
         EXPECT_EQ(shownLabel(view.get(), "analysisErrorMessage")->text(), *model.loadError()) << c.name;
         EXPECT_FALSE(model.loadError()->isEmpty()) << c.name;
@@ -311,7 +311,7 @@ TEST_F(ScriptedTimeAnalysisScreen, AFailedAnalysisShowsTheErrorOnlyWhileNothingI
         serveAnalysis([](const QByteArray&) { return std::optional<FakeReply>(); });
         QTest::mouseClick(view->findChild<QAbstractButton*>(QStringLiteral("analysisRetryButton")), Qt::LeftButton);
         WAIT_TRUE(model.data().has_value(), 10000);
-        EXPECT_FALSE(shows(view.get(), "analysisErrorState")) << c.name;
+        EXPECT_FALSE(analysisShows(view.get(), "analysisErrorState")) << c.name;
         EXPECT_EQ(kpiLabels(view.get()).size(), 4u) << c.name;
 
         // A failing reload keeps what is shown and says nothing.
@@ -321,7 +321,7 @@ TEST_F(ScriptedTimeAnalysisScreen, AFailedAnalysisShowsTheErrorOnlyWhileNothingI
         await(model.load());
         EXPECT_TRUE(model.data().has_value()) << c.name;
         EXPECT_TRUE(model.attribution().has_value()) << c.name << ": the attribution stays too";
-        EXPECT_FALSE(shows(view.get(), "analysisErrorState")) << c.name;
+        EXPECT_FALSE(analysisShows(view.get(), "analysisErrorState")) << c.name;
         EXPECT_EQ(kpiLabels(view.get()).size(), 4u) << c.name;
         app->time().setOnAuthFailure({});
     }
@@ -339,7 +339,7 @@ TEST_F(ScriptedTimeAnalysisScreen, AnAnswerForARangeLeftBehindNeverReplacesTheNe
     auto view = shownView();
     TimeAnalysisModel& model = view->model();
     WAIT_TRUE(analysisRequests("2025-03-10") == 1, 10000);
-    EXPECT_TRUE(shows(view.get(), "analysisLoadingState"));
+    EXPECT_TRUE(analysisShows(view.get(), "analysisLoadingState"));
     timeShots(*view, QStringLiteral("analysis-loading"), kAnalysisShot);
 
     QTest::mouseClick(view->rangeBar()->presetPill(AnalysisRange::Preset::ThisMonth), Qt::LeftButton);

@@ -30,7 +30,7 @@ QDateTime editorLocalAt(QDate day, QTime time)
     return QDateTime(day, time, Qt::LocalTime);
 }
 
-TimeEntry storedEntry(const QString& date, const QString& start, std::optional<QString> end, const QString& activity,
+TimeEntry savedEntry(const QString& date, const QString& start, std::optional<QString> end, const QString& activity,
                       std::optional<std::int64_t> category = std::nullopt)
 {
     TimeEntry e;
@@ -76,9 +76,9 @@ protected:
 TEST_F(TimeEntryEditorModelTest, ModesAreIdentifiedByKindAndEntry)
 {
     EXPECT_EQ(TimeEditorMode::create(QDate(2025, 3, 12)).id(), QStringLiteral("create"));
-    EXPECT_EQ(TimeEditorMode::edit(storedEntry("2024-05-01", "09:00", "10:00", "写代码")).id(), QStringLiteral("edit-42"));
+    EXPECT_EQ(TimeEditorMode::edit(savedEntry("2024-05-01", "09:00", "10:00", "写代码")).id(), QStringLiteral("edit-42"));
     EXPECT_EQ(editor(TimeEditorMode::create(QDate(2025, 3, 12)))->title(), QStringLiteral("新增记录"));
-    EXPECT_EQ(editor(TimeEditorMode::edit(storedEntry("2024-05-01", "09:00", "10:00", "写代码")))->title(),
+    EXPECT_EQ(editor(TimeEditorMode::edit(savedEntry("2024-05-01", "09:00", "10:00", "写代码")))->title(),
               QStringLiteral("编辑记录"));
 }
 
@@ -168,17 +168,17 @@ TEST_F(TimeEntryEditorModelTest, EditPrefillsTheStoredEntry)
         std::optional<std::int64_t> category;
     };
     const Case cases[] = {
-        {"a finished entry", storedEntry("2024-05-01", "09:00", "10:30", "写代码", 5), QDate(2024, 5, 1), "09:00", "10:30",
+        {"a finished entry", savedEntry("2024-05-01", "09:00", "10:30", "写代码", 5), QDate(2024, 5, 1), "09:00", "10:30",
          QStringLiteral("写代码"), 5},
-        {"a running entry ends where it starts", storedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
+        {"a running entry ends where it starts", savedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
          QDate(2024, 5, 1), "09:00", "09:00", QStringLiteral("写代码"), std::nullopt},
-        {"seconds are dropped", storedEntry("2024-05-01", "08:30:00", "09:15:00", "晨读"), QDate(2024, 5, 1), "08:30",
+        {"seconds are dropped", savedEntry("2024-05-01", "08:30:00", "09:15:00", "晨读"), QDate(2024, 5, 1), "08:30",
          "09:15", QStringLiteral("晨读"), std::nullopt},
-        {"a time that does not read starts now", storedEntry("2024-05-01", "25:00", "26:00", "晨读"), QDate(2024, 5, 1),
+        {"a time that does not read starts now", savedEntry("2024-05-01", "25:00", "26:00", "晨读"), QDate(2024, 5, 1),
          "12:00", "12:00", QStringLiteral("晨读"), std::nullopt},
-        {"a day that does not read starts today", storedEntry("2024-13-01", "09:00", "10:00", "晨读"), QDate(2025, 3, 12),
+        {"a day that does not read starts today", savedEntry("2024-13-01", "09:00", "10:00", "晨读"), QDate(2025, 3, 12),
          "12:00", "12:00", QStringLiteral("晨读"), std::nullopt},
-        {"the activity as stored", storedEntry("2024-05-01", "09:00", "10:00", "  写代码 "), QDate(2024, 5, 1), "09:00",
+        {"the activity as stored", savedEntry("2024-05-01", "09:00", "10:00", "  写代码 "), QDate(2024, 5, 1), "09:00",
          "10:00", QStringLiteral("  写代码 "), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -246,27 +246,27 @@ TEST_F(TimeEntryEditorModelTest, EditSendsThePatchAndTheAffectedDays)
         std::vector<QString> days;
     };
     const Case cases[] = {
-        {"moved to the next day", storedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
+        {"moved to the next day", savedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
          [](TimeEntryEditorModel& m) { m.setDate(QDate(2024, 5, 2)); },
          {{"date", "2024-05-02"}, {"start_time", "09:00"}, {"end_time", "10:00"}, {"activity", "写代码"}, {"category_id", 3}},
          {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-02")}},
-        {"kept on its day", storedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
+        {"kept on its day", savedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
          [](TimeEntryEditorModel& m) { m.setActivity(QStringLiteral(" 评审 ")); },
          {{"date", "2024-05-01"}, {"start_time", "09:00"}, {"end_time", "10:00"}, {"activity", "评审"}, {"category_id", 3}},
          {QStringLiteral("2024-05-01")}},
-        {"无分类 leaves the category to the store", storedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
+        {"无分类 leaves the category to the store", savedEntry("2024-05-01", "09:00", "10:00", "写代码", 3),
          [](TimeEntryEditorModel& m) { m.setCategoryID(std::nullopt); },
          {{"date", "2024-05-01"}, {"start_time", "09:00"}, {"end_time", "10:00"}, {"activity", "写代码"}},
          {QStringLiteral("2024-05-01")}},
-        {"a running entry keeps running", storedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
+        {"a running entry keeps running", savedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
          [](TimeEntryEditorModel& m) { m.setStart(editorLocalAt(QDate(2024, 5, 1), QTime(8, 45))); },
          {{"date", "2024-05-01"}, {"start_time", "08:45"}, {"activity", "写代码"}},
          {QStringLiteral("2024-05-01")}},
-        {"a running entry given an end", storedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
+        {"a running entry given an end", savedEntry("2024-05-01", "09:00", std::nullopt, "写代码"),
          [](TimeEntryEditorModel& m) { m.setEnd(editorLocalAt(QDate(2024, 5, 1), QTime(11, 0))); },
          {{"date", "2024-05-01"}, {"start_time", "09:00"}, {"end_time", "11:00"}, {"activity", "写代码"}},
          {QStringLiteral("2024-05-01")}},
-        {"seconds are saved away", storedEntry("2024-05-01", "08:30:00", "09:00:00", "晨读"),
+        {"seconds are saved away", savedEntry("2024-05-01", "08:30:00", "09:00:00", "晨读"),
          [](TimeEntryEditorModel&) {},
          {{"date", "2024-05-01"}, {"start_time", "08:30"}, {"end_time", "09:00"}, {"activity", "晨读"}},
          {QStringLiteral("2024-05-01")}},
