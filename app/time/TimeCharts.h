@@ -23,6 +23,8 @@ public:
     void setData(std::vector<TimeEntry> entries, ColorFor colorFor, QString centerValue, QString centerLabel,
                  std::optional<QString> anchorDate, int diameter, int lineWidth);
     const std::vector<TimeRingArc>& arcs() const { return m_arcs; }
+    const QString& centerValue() const { return m_centerValue; }
+    const QString& centerLabel() const { return m_centerLabel; }
     QSize sizeHint() const override;
 
 protected:

@@ -16,6 +16,8 @@ public:
     TimeEntryRow(TimeEntry entry, std::optional<TimeCategory> category, bool isSpillover, bool isSelecting,
                  bool isSelected, std::optional<double> dayPortionMinutes, QWidget* parent = nullptr);
     const TimeEntryRowTexts& texts() const { return m_texts; }
+    //! Started the day before: drawn with the "昨" badge.
+    bool isSpillover() const { return m_isSpillover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

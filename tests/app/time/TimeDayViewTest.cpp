@@ -115,7 +115,13 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     WAIT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("0m"), 15000);
     EXPECT_EQ(dayTileValue(view.get(), "countTile"), QStringLiteral("1"));
     EXPECT_EQ(dayTileValue(view.get(), "longestTile"), timeHM(afterMidnight));
+    const char* tiles[][2] = {{"totalTile", "今日总计"}, {"countTile", "记录条数"}, {"longestTile", "最长一段"}};
+    for (const auto& tile : tiles)
+        EXPECT_EQ(view->findChild<StatCard*>(QString::fromLatin1(tile[0]))->accessibleName(), QString::fromUtf8(tile[1]));
+    EXPECT_EQ(dayLabelText(view.get(), "todaySubtitle"), QStringLiteral("今天"));
     auto* ring = view->findChild<TimeRing*>(QStringLiteral("dayRing"));
+    EXPECT_EQ(ring->centerLabel(), QStringLiteral("已记录"));
+    EXPECT_EQ(ring->centerValue(), QStringLiteral("0m"));
     ASSERT_EQ(ring->arcs().size(), 1u);
     EXPECT_EQ(ring->arcs()[0].from, 0.0) << "the spill-over starts at midnight";
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("今日 24 小时")));
@@ -125,6 +131,7 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     const std::vector<TimeEntryRow*> rows = dayRows(view.get());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->texts().duration, timeHM(afterMidnight)) << "only its minutes after midnight";
+    EXPECT_TRUE(rows[0]->isSpillover()) << "marked 昨";
     EXPECT_TRUE(shownInOrder(view.get(), "rowDivider").empty()) << "the last row has no divider";
 
     auto* pending = view->findChild<TimeDayPendingCard*>(QStringLiteral("pendingPreviewCard"));
@@ -163,6 +170,9 @@ TEST_F(TimeDayScreen, SteppingBackShowsTheStoresDayAtOnceWithTheRunningEntry)
     const std::vector<TimeEntry> sorted = model.sortedEntries();
     EXPECT_EQ(sorted.front().date, QStringLiteral("2025-03-10")) << "the night before comes first";
     EXPECT_EQ(sorted.front().activity, QStringLiteral("睡觉"));
+    EXPECT_TRUE(dayRows(view.get()).front()->isSpillover());
+    for (std::size_t i = 1; i < dayRows(view.get()).size(); ++i)
+        EXPECT_FALSE(dayRows(view.get())[i]->isSpillover()) << i;
     TimeEntryRow* open = nullptr;
     for (TimeEntryRow* row : dayRows(view.get()))
         if (row->texts().title == QStringLiteral("读论文"))
@@ -260,15 +270,16 @@ protected:
     ~ScriptedTimeDayScreen() override { disconnect(); }
 
     //! Confirmed days from `special` when it answers, else 12 March's two entries (the store's
-    //! full list too) or one hour of class on any other day; nothing waits unconfirmed. A held
+    //! full list too) or one hour of class on any other day; `unconfirmed` waits. A held
     //! answer goes through a handler copied into the route, never through the test's Gate itself.
-    void serveDays(std::function<std::optional<FakeReply>(const QByteArray& day)> special)
+    void serveDays(std::function<std::optional<FakeReply>(const QByteArray& day)> special,
+                   QByteArray unconfirmed = "[]")
     {
-        server.on("GET", "/time/list", [special](const ReceivedRequest& r) {
+        server.on("GET", "/time/list", [special, unconfirmed](const ReceivedRequest& r) {
             const QByteArray twelfth = "[" + dayEntryJson(1, "2025-03-12", "09:00", "10:00", "写代码", 1) + "," +
                 dayEntryJson(2, "2025-03-12", "10:00", "11:00", "评审", 1) + "]";
             if (r.query.contains("confirmed=0"))
-                return FakeReply::json("[]");
+                return FakeReply::json(unconfirmed);
             const qsizetype at = r.query.indexOf("date=");
             if (at < 0)
                 return FakeReply::json(twelfth);
@@ -318,6 +329,132 @@ TEST_F(ScriptedTimeDayScreen, ADayNeitherHeldKeepsThePreviousContentWithoutALoad
     gate.open();
     WAIT_TRUE(model.dayEntries().size() == 1 && model.dayEntries()[0].date == QStringLiteral("2025-02-02"), 10000);
     EXPECT_FALSE(model.isLoading());
+}
+
+// A day the store or the day cache holds shows at once, without a loading row, and the backend's
+// answer replaces it when it comes.
+TEST_F(ScriptedTimeDayScreen, AHeldDayShowsAtOnceThenTheBackendsAnswer)
+{
+    const auto held = [](std::int64_t id) {
+        return TimeEntry{id, QStringLiteral("2025-02-10"), QStringLiteral("08:00"), QStringLiteral("09:30"), 90.0,
+                         QStringLiteral("早读"), 1, QStringLiteral("app"), 1, {}, {}, {}};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+        std::int64_t shownId;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"the store holds it",
+         [&] {
+             std::vector<TimeEntry> entries = app->time().entries();
+             entries.push_back(held(77));
+             app->time().setEntries(entries);
+         },
+         77, "1h30m"},
+        {"the day cache holds it",
+         [&] {
+             cache.storeEntries({held(78)}, QStringLiteral("2025-02-10"));
+             cache.storeEntries({}, QStringLiteral("2025-02-09"));
+             TimeSummary summary;
+             summary.from = summary.to = QStringLiteral("2025-02-10");
+             summary.total_min = 45;
+             summary.entry_count = 1;
+             cache.storeSummary(summary, QStringLiteral("2025-02-10"), QStringLiteral("2025-02-10"));
+         },
+         78, "45m"},
+    };
+    for (const Case& c : cases) {
+        Gate gate;
+        const FakeServer::Handler answer = gate.hold(FakeReply::json("[" + dayEntryJson(110, "2025-02-10", "14:00", "15:00", "上课", 1) + "]"));
+        serveDays([answer](const QByteArray& day) -> std::optional<FakeReply> {
+            if (day == "2025-02-10")
+                return answer(ReceivedRequest{});
+            return std::nullopt;
+        });
+        auto view = shownToday();
+        TimeDayViewModel& model = view->model();
+        const std::vector<TimeEntry> listed = app->time().entries();
+        c.hold();
+        ASSERT_TRUE(model.pickDate(QDate(2025, 2, 10))) << c.name;
+        ASSERT_EQ(model.dayEntries().size(), 1u) << c.name;
+        EXPECT_EQ(model.dayEntries()[0].id, c.shownId) << c.name;
+        EXPECT_FALSE(model.isLoading()) << c.name;
+        EXPECT_EQ(dayStatus(view.get())->form(), TimeStatusForm::None) << c.name;
+        EXPECT_EQ(dayTileValue(view.get(), "totalTile"), QString::fromUtf8(c.total)) << c.name;
+        gate.open();
+        WAIT_TRUE(model.dayEntries().size() == 1 && model.dayEntries()[0].id == 110, 10000);
+        WAIT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("1h"), 10000);
+        EXPECT_FALSE(model.isLoading()) << c.name;
+        view.reset();
+        cache.invalidateAll();
+        app->time().setEntries(listed);
+    }
+}
+
+// The preview's recommendation offers to delete leisure captured while away only on today, with a
+// fresh reading of a long enough absence.
+TEST_F(ScriptedTimeDayScreen, TheRecommendationDeletesAwayCapturesOnlyTodayWithAFreshReading)
+{
+    server.on("GET", "/time/categories",
+              FakeReply::json(R"([{"id":1,"name":"工作","color":"#4F46E5","value_dim":"推进"},)"
+                              R"({"id":7,"name":"娱乐","color":"#F59E0B","value_dim":"消遣"}])"));
+    const auto pending = [](std::int64_t id, const char* date, const char* start, const char* end) {
+        return QByteArray("{\"id\":") + QByteArray::number(id) + ",\"date\":\"" + date + "\",\"start_time\":\"" + start +
+            "\",\"end_time\":\"" + end + "\",\"duration_min\":10,\"activity\":\"抖音\",\"category_id\":7,"
+            "\"source\":\"tarnix\",\"confirmed\":0}";
+    };
+    QByteArray unconfirmed = "[";
+    for (const char* day : {"2025-03-11", "2025-03-12"}) {
+        const std::int64_t base = QByteArray(day) == "2025-03-11" ? 70 : 60;
+        unconfirmed += pending(base + 1, day, "09:00", "09:10") + "," + pending(base + 2, day, "09:20", "09:30") + "," +
+            pending(base + 3, day, "09:40", "09:50") + (base == 70 ? "," : "");
+    }
+    unconfirmed += "]";
+    serveDays([](const QByteArray&) { return std::optional<FakeReply>(); }, unconfirmed);
+    // 抖音 in front, written `age` seconds ago, the user away for `idle` seconds.
+    const auto reading = [&](int age, int idle) {
+        return R"({"updated_at":")" + clock.now().addSecs(-age).toUTC().toString(Qt::ISODate).toUtf8() +
+            R"(","bundle_id":"com.ss.douyin","app_name":"抖音","window_title_available":true,)"
+            R"("accessibility_trusted":true,"idle_sec":)" + QByteArray::number(idle) + "}";
+    };
+    struct Case {
+        const char* name;
+        QByteArray health;
+        QDate day;
+        std::int64_t firstId;
+        const char* title;
+        std::optional<const char*> recommended;
+    };
+    const Case cases[] = {
+        {"today, away 45 minutes", reading(5, 2700), QDate(2025, 3, 12), 61, "今日待确认 3 段 · 30m", "删误采3"},
+        {"today, a stale reading", reading(600, 2700), QDate(2025, 3, 12), 61, "今日待确认 3 段 · 30m", std::nullopt},
+        {"today, away too briefly", reading(5, 1500), QDate(2025, 3, 12), 61, "今日待确认 3 段 · 30m", std::nullopt},
+        {"another day", reading(5, 2700), QDate(2025, 3, 11), 71, "这天待确认 3 段 · 30m", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        writeTimeHealth(healthFile(), c.health);
+        auto view = shownToday();
+        TimeDayViewModel& model = view->model();
+        model.pickDate(c.day);
+        WAIT_TRUE(!model.pendingDayEntries().empty() && model.pendingDayEntries()[0].id == c.firstId, 10000);
+        WAIT_TRUE(model.agentHealth().has_value(), 10000);
+        auto* card = view->findChild<TimeDayPendingCard*>(QStringLiteral("pendingPreviewCard"));
+        EXPECT_EQ(dayLabelText(card, "pendingTitle"), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(dayLabelText(card, "pendingSummary"), QStringLiteral("抖音 30m；正式统计暂未计入")) << c.name;
+        EXPECT_EQ(model.pendingDayRecommendedActionTitle(),
+                  c.recommended ? std::optional<QString>(QString::fromUtf8(*c.recommended)) : std::nullopt)
+            << c.name;
+        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("pendingRecommendation"))->isVisibleTo(card),
+                  c.recommended.has_value())
+            << c.name;
+        if (c.recommended) {
+            EXPECT_EQ(dayLabelText(card, "pendingRecommendationText"),
+                      QStringLiteral("推荐：") + QString::fromUtf8(*c.recommended))
+                << c.name;
+        }
+    }
 }
 
 TEST_F(ScriptedTimeDayScreen, AnAnswerForADayLeftBehindIsCachedNotShownAndItsFailureSaysNothing)
@@ -493,6 +630,7 @@ TEST_F(ScriptedTimeDayScreen, ABatchDeleteSendsOnePerIdAndAFailureRestoresOnlyIt
     answerDeleteQuestion(*view, "confirmDelete");
     EXPECT_FALSE(model.isSelecting());
     EXPECT_TRUE(model.dayEntries().empty());
+    EXPECT_FALSE(cache.entries(QStringLiteral("2025-03-12"))) << "the batch's day was dropped";
     EXPECT_TRUE(cache.entries(QStringLiteral("2025-01-01"))) << "only the days around the batch's day were dropped";
     WAIT_TRUE(app->time().writesInFlight() == 0, 10000);
     WAIT_TRUE(dayRowOf(view.get(), 1), 10000);

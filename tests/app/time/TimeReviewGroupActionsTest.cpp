@@ -155,9 +155,7 @@ TEST_P(TimeReviewGroupActionsTest, EightConfirmationsStopAfterTheWaveWithTheFail
         EXPECT_TRUE(sent(id).empty()) << id;
     EXPECT_EQ(listedIDs(), (std::vector<std::int64_t>{4, 7, 8, 50}));
     EXPECT_EQ(host->batchNotice(), QStringLiteral("已确认 5 段；还剩 4 段待判断 · 45m"));
-    ASSERT_TRUE(host->actionError().has_value());
-    EXPECT_TRUE(host->actionError()->startsWith(QStringLiteral("批量标注通讯失败：")));
-    EXPECT_GT(host->actionError()->size(), QStringLiteral("批量标注通讯失败：").size());
+    EXPECT_EQ(host->actionError(), QStringLiteral("批量标注通讯失败：bad 4"));
     EXPECT_FALSE(host->isBatchConfirming());
 }
 
@@ -235,8 +233,43 @@ TEST_P(TimeReviewGroupActionsTest, DeletionsStopAtTheFirstFailureWithTheirOwnPre
         EXPECT_EQ(listedIDs(), (std::vector<std::int64_t>{7, 12, 50})) << c.name;
         EXPECT_EQ(host->batchNotice(), QStringLiteral("已删除 1 段；还剩 3 段待判断 · 1h"))
             << c.name;
-        ASSERT_TRUE(host->actionError().has_value()) << c.name;
-        EXPECT_TRUE(host->actionError()->startsWith(QString::fromUtf8(c.prefix))) << c.name << " " << host->actionError()->toStdString();
+        EXPECT_EQ(host->actionError(), QString::fromUtf8(c.prefix) + QStringLiteral("bad 7")) << c.name;
+    }
+}
+
+// Every confirmation names its own group in the error line; the ids that went through still leave.
+TEST_P(TimeReviewGroupActionsTest, EachConfirmationFailsUnderItsOwnPrefix)
+{
+    const std::vector<TimeEntry> pair{todaySeg(1, "09:00", "09:20", "Safari", 20), todaySeg(2, "09:21", "09:40", "Safari", 19)};
+    const TimeActivityReviewGroup safari{QStringLiteral("a"), QStringLiteral("Safari"), cat(3, "阅读", "推进"), pair};
+    const TimeLeisureReviewGroup leisure{QStringLiteral("l"), QStringLiteral("Safari"), cat(7, "娱乐", "消遣"), pair};
+    const TimeShortReviewGroup bits{QStringLiteral("s"), QStringLiteral("Safari"), cat(2, "学习", "推进"), pair};
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+        const char* error;
+    } cases[] = {
+        {"messaging", [&] { actions->chooseMessaging(wechat(pair), TimeReviewGroupChoice::messaging().front()); },
+         "批量标注通讯失败：bad 2"},
+        {"activity suggestion", [&] { actions->chooseActivitySuggestion(safari); }, "批量确认连续活动失败：bad 2"},
+        {"activity 只确认", [&] { actions->chooseActivityConfirmOnly(safari); }, "批量确认连续活动失败：bad 2"},
+        {"leisure", [&] { actions->confirmLeisureReviewGroup(leisure, QStringLiteral("没忍住"), QStringLiteral("lost")); },
+         "批量标注消遣失败：bad 2"},
+        {"short fragments", [&] { actions->confirmShortReviewGroup(bits, true); }, "批量确认零碎记录失败：bad 2"},
+        {"offscreen label", [&] { actions->chooseOffscreenLabel(pair, TimeOffscreenQuickLabel::sleep); },
+         "批量标注离屏失败：bad 2"},
+        {"offscreen typed label", [&] { actions->chooseOffscreenCustom(pair, QStringLiteral("运动")); },
+         "批量标注离屏失败：bad 2"},
+    };
+    failOn("PATCH", 2);
+    for (const Case& c : cases) {
+        server.clearRequests();
+        setEntries({pair[0], pair[1], bystander()});
+        run(c.click);
+        EXPECT_EQ(sent(1).size(), 1u) << c.name;
+        EXPECT_EQ(listedIDs(), (std::vector<std::int64_t>{2, 50})) << c.name;
+        EXPECT_EQ(host->batchNotice(), QStringLiteral("已确认 1 段；还剩 2 段待判断 · 49m")) << c.name;
+        EXPECT_EQ(host->actionError(), QString::fromUtf8(c.error)) << c.name;
     }
 }
 

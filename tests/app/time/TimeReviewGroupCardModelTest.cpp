@@ -158,11 +158,16 @@ TEST(TimeReviewGroupCardText, LeisureDeleteButton)
         std::optional<const char*> idle;
         const char* key;
         std::vector<std::int64_t> deletes;
+        const char* tooltip;
+        const char* armedTooltip;
     } cases[] = {
-        {"some candidates", three, lastTwo, "删误采 2", "leisure-current-offscreen-5-6", {5, 6}},
-        {"every entry a candidate", three, three, "误记整组", "leisure-review-4-5-6", {4, 5, 6}},
-        {"one entry always", {three.front()}, {}, "误记整组", "leisure-review-4", {4}},
-        {"no candidate among several", three, {}, std::nullopt, "", {}},
+        {"some candidates", three, lastTwo, "删误采 2", "leisure-current-offscreen-5-6", {5, 6},
+         "只准备删除同一短视频/消遣 app 的误采候选", "再次点击只会删除这些误采段"},
+        {"every entry a candidate", three, three, "误记整组", "leisure-review-4-5-6", {4, 5, 6},
+         "准备删除这一组误记的消遣段", "再次点击会删除这些误记的消遣段"},
+        {"one entry always", {three.front()}, {}, "误记整组", "leisure-review-4", {4}, "准备删除这一组误记的消遣段",
+         "再次点击会删除这些误记的消遣段"},
+        {"no candidate among several", three, {}, std::nullopt, "", {}, "", ""},
     };
     for (const Case& c : cases) {
         const TimeLeisureReviewGroup group{QStringLiteral("g"), QStringLiteral("YouTube"), cat(7, "娱乐", "消遣"), c.entries};
@@ -173,14 +178,18 @@ TEST(TimeReviewGroupCardText, LeisureDeleteButton)
         EXPECT_EQ(button->idleText, QString::fromUtf8(*c.idle)) << c.name;
         EXPECT_EQ(button->key, QString::fromUtf8(c.key)) << c.name;
         EXPECT_EQ(idsOf(button->entries), c.deletes) << c.name;
+        EXPECT_EQ(button->tooltip, QString::fromUtf8(c.tooltip)) << c.name;
+        EXPECT_EQ(button->armedTooltip, QString::fromUtf8(c.armedTooltip)) << c.name;
     }
 }
 
+// From the agent's reading to the candidates, the hint and the delete button, on either host.
 TEST(TimeReviewGroupCardText, LeisureMistakesFollowTheAgentReading)
 {
     const QDateTime now = reviewMorning(); // 09:30; 45 minutes away began at 08:45
     TestClock clock{now};
     TimeConfirmQueueModel queue{&clock};
+    TimePendingPromptSheetModel sheet{&clock};
     const TimeLeisureReviewGroup youtube{
         QStringLiteral("g"), QStringLiteral("YouTube"), cat(7, "娱乐", "消遣"),
         {seg(4, "2026-03-10", "08:00", "08:10", "YouTube", 10), seg(5, "2026-03-10", "08:50", "09:00", "YouTube", 10),
@@ -189,25 +198,52 @@ TEST(TimeReviewGroupCardText, LeisureMistakesFollowTheAgentReading)
         QStringLiteral("d"), QStringLiteral("抖音"), cat(7, "娱乐", "消遣"),
         {seg(7, "2026-03-10", "07:00", "07:10", "抖音", 10), seg(8, "2026-03-10", "07:20", "07:30", "抖音", 10),
          seg(9, "2026-03-10", "07:40", "07:50", "抖音", 10)}};
+    const TimeLeisureReviewGroup douyinPair{
+        QStringLiteral("p"), QStringLiteral("抖音"), cat(7, "娱乐", "消遣"),
+        {seg(7, "2026-03-10", "07:00", "07:10", "抖音", 10), seg(8, "2026-03-10", "08:50", "09:00", "抖音", 10)}};
+    const TimeLeisureReviewGroup single{QStringLiteral("s"), QStringLiteral("YouTube"), cat(7, "娱乐", "消遣"),
+                                        {seg(4, "2026-03-10", "08:00", "08:10", "YouTube", 10)}};
     struct Case {
         const char* name;
         std::optional<TimeCaptureHealth> health;
         const TimeLeisureReviewGroup* group;
         std::vector<std::int64_t> mistakes;
+        std::optional<const char*> hint;
+        std::optional<const char*> button;
+        std::vector<std::int64_t> deletes;
     } cases[] = {
-        {"in front after the away start", agentReading(now, 0, true, 2700, "YouTube"), &youtube, {5, 6}},
-        {"another application in front", agentReading(now, 0, true, 2700, "Xcode"), &youtube, {}},
-        {"not away long enough", agentReading(now, 0, true, 1500, "YouTube"), &youtube, {}},
-        {"stale reading", agentReading(now, 200, true, 2700, "YouTube"), &youtube, {}},
-        {"no reading", std::nullopt, &youtube, {}},
-        {"three douyin entries all count", agentReading(now, 0, true, 2700, "抖音"), &douyin, {7, 8, 9}},
+        {"in front after the away start", agentReading(now, 0, true, 2700, "YouTube"), &youtube, {5, 6},
+         "当前已离屏 45m；2 段是同一短视频/消遣 app 的误采候选。", "删误采 2", {5, 6}},
+        {"another application in front", agentReading(now, 0, true, 2700, "Xcode"), &youtube, {}, std::nullopt,
+         std::nullopt, {}},
+        {"not away long enough", agentReading(now, 0, true, 1500, "YouTube"), &youtube, {}, std::nullopt, std::nullopt, {}},
+        {"stale reading", agentReading(now, 200, true, 2700, "YouTube"), &youtube, {}, std::nullopt, std::nullopt, {}},
+        {"no reading", std::nullopt, &youtube, {}, std::nullopt, std::nullopt, {}},
+        {"three douyin entries all count", agentReading(now, 0, true, 2700, "抖音"), &douyin, {7, 8, 9},
+         "当前已离屏 45m；若这些都是误采，点「删误采 3」删除。", "误记整组", {7, 8, 9}},
+        {"two douyin entries count only after the away start", agentReading(now, 0, true, 2700, "抖音"), &douyinPair,
+         {8}, "当前已离屏 45m；1 段是同一短视频/消遣 app 的误采候选。", "删误采 1", {8}},
+        {"a single entry always offers the whole group", std::nullopt, &single, {}, std::nullopt, "误记整组", {4}},
     };
-    for (const Case& c : cases) {
-        queue.setAgentHealth(c.health);
-        EXPECT_EQ(idsOf(leisureMistakeEntries(queue, *c.group)), c.mistakes) << c.name;
+    for (TimeReviewHost* host : std::initializer_list<TimeReviewHost*>{&queue, &sheet}) {
+        const std::string where = host == &queue ? " (queue)" : " (sheet)";
+        for (const Case& c : cases) {
+            host == &queue ? queue.setAgentHealth(c.health) : sheet.setAgentHealth(c.health);
+            const std::vector<TimeEntry> mistakes = leisureMistakeEntries(*host, *c.group);
+            EXPECT_EQ(idsOf(mistakes), c.mistakes) << c.name << where;
+            const std::optional<QString> hint = leisureMistakeHint(*host, *c.group);
+            ASSERT_EQ(hint.has_value(), c.hint.has_value()) << c.name << where;
+            if (hint) {
+                EXPECT_EQ(*hint, QString::fromUtf8(*c.hint)) << c.name << where;
+            }
+            const std::optional<TimeLeisureDeleteButton> button = leisureDeleteButton(*c.group, mistakes);
+            ASSERT_EQ(button.has_value(), c.button.has_value()) << c.name << where;
+            if (button) {
+                EXPECT_EQ(button->idleText, QString::fromUtf8(*c.button)) << c.name << where;
+                EXPECT_EQ(idsOf(button->entries), c.deletes) << c.name << where;
+            }
+        }
     }
-    queue.setAgentHealth(agentReading(now, 0, true, 2700, "YouTube"));
-    EXPECT_EQ(leisureMistakeHint(queue, youtube), QStringLiteral("当前已离屏 45m；2 段是同一短视频/消遣 app 的误采候选。"));
 }
 
 TEST(TimeReviewGroupCardText, ReviewHintOfASingleSegment)

@@ -2,6 +2,7 @@
 // The five review group cards as the user meets them: typing a note and clicking through real
 // widgets against a scripted server and over the stand-in's demo groups, the one armed delete of a
 // host, every card disabled while an action runs, and light and dark grabs of each card.
+#include "app/time/OffscreenLabelSheet.h"
 #include "app/time/TimeActionGrid.h"
 #include "app/time/TimeConfirmQueueModel.h"
 #include "app/time/TimePendingPromptSheetModel.h"
@@ -14,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <memory>
 
@@ -154,6 +157,15 @@ TEST_P(TimeReviewGroupCardTest, OneArmedDeleteForAllCards)
     EXPECT_EQ(awayDelete->text(), QStringLiteral("确认删除"));
     EXPECT_TRUE(awayDelete->toolTip().contains(QStringLiteral("再次点击会删除这一组相邻离屏记录")));
     cardShots(away, QStringLiteral("group-offscreen-armed-") + hostName());
+    QWidget& run = card(2);
+    auto* runDelete = cardChild(run, QStringLiteral("reviewGroupDeleteButton"));
+    EXPECT_EQ(runDelete->text(), QStringLiteral("删除误记"));
+    press(run, QStringLiteral("reviewGroupDeleteButton"));
+    EXPECT_EQ(runDelete->text(), QStringLiteral("确认删除"));
+    EXPECT_TRUE(runDelete->toolTip().isEmpty()) << "the activity run's delete has no tooltip";
+    EXPECT_EQ(awayDelete->text(), QStringLiteral("删除离屏"));
+    cardShots(run, QStringLiteral("group-activity-armed-") + hostName());
+    press(away, QStringLiteral("reviewGroupDeleteButton"));
     EXPECT_EQ(server.requestCount(), 0u);
 
     // A confirmation in between disarms: the next click arms again.
@@ -216,7 +228,53 @@ TEST_P(TimeReviewGroupCardTest, ActivityColumnsAreNarrowerInTheSheet)
     auto* grid = qobject_cast<TimeActionGrid*>(cardChild<QWidget>(run, QStringLiteral("reviewGroupActions"))->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->columnsAt(500), GetParam() == Kind::Queue ? 3 : 4);
-    EXPECT_EQ(cardChild(run, QStringLiteral("reviewGroupSuggestedButton"))->text(), QStringLiteral("按建议：阅读"));
+}
+
+// The grid opens with the suggestion only when there is one that is not leisure.
+TEST_P(TimeReviewGroupCardTest, ActivityGridOpensWithTheSuggestionUnlessItIsLeisure)
+{
+    struct Case {
+        const char* name;
+        std::optional<TimeCategory> category;
+        const char* first;
+    } cases[] = {
+        {"reading", cat(3, "阅读", "推进"), "按建议：阅读"},
+        {"no dimension", cat(2, "学习", std::nullopt), "按建议：学习"},
+        {"leisure", cat(7, "娱乐", "消遣"), "工作"},
+        {"no suggestion", std::nullopt, "工作"},
+    };
+    for (const Case& c : cases) {
+        const TimeActivityReviewGroup group{QStringLiteral("run"), QStringLiteral("Safari"), c.category,
+                                            {cardSeg(21, "10:00", "10:20", "Safari", 20)}};
+        std::unique_ptr<QWidget> run(reviewGroupCard(*actions, {group}, false));
+        auto* grid = qobject_cast<TimeActionGrid*>(cardChild<QWidget>(*run, QStringLiteral("reviewGroupActions"))->layout());
+        ASSERT_NE(grid, nullptr) << c.name;
+        auto* first = qobject_cast<QAbstractButton*>(grid->itemAt(0)->widget());
+        ASSERT_NE(first, nullptr) << c.name;
+        EXPECT_EQ(first->text(), QString::fromUtf8(c.first)) << c.name;
+        EXPECT_EQ(run->findChild<QAbstractButton*>(QStringLiteral("reviewGroupSuggestedButton")) != nullptr,
+                  c.category && c.category->value_dim != QStringLiteral("消遣"))
+            << c.name;
+    }
+}
+
+// "其他…" asks the label sheet; the typed label confirms the run with the category of the preset of
+// that text, and the host forgets the run when the sheet closes.
+TEST_P(TimeReviewGroupCardTest, OtherAsksTheLabelSheetAndSendsThePresetsCategory)
+{
+    QWidget& away = card(0);
+    press(away, QStringLiteral("reviewGroupOtherButton"));
+    ASSERT_TRUE(host->customOffscreenGroup().has_value());
+    EXPECT_EQ(idsOf(host->customOffscreenGroup()->entries), (std::vector<std::int64_t>{31, 7, 12}));
+    QPointer<OffscreenLabelSheet> sheet = away.findChild<OffscreenLabelSheet*>();
+    ASSERT_TRUE(sheet);
+    typeText(sheet->field(), QStringLiteral(" 运动 "));
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    WAIT_TRUE(!host->isBatchConfirming() && sheet.isNull(), 5000);
+    for (std::int64_t id : {31, 7, 12})
+        EXPECT_EQ(sentBody(id), (nlohmann::json{{"activity", "运动"}, {"category_id", 8}, {"confirmed", 1}})) << id;
+    EXPECT_FALSE(host->customOffscreenGroup().has_value());
+    EXPECT_EQ(host->batchNotice(), QStringLiteral("已确认 3 段；还剩 10 段待判断 · 1h55m"));
 }
 
 TEST_P(TimeReviewGroupCardTest, EachCardTodayAndHistory)
