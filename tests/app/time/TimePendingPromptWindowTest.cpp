@@ -104,7 +104,9 @@ TEST_F(TimePromptWindowFake, OpensOneCentredWindowAndOnlyFocusesItWhileOnScreen)
     EXPECT_EQ(first->windowTitle(), QStringLiteral("确认刚捕获的时间"));
     EXPECT_EQ(first->size(), QSize(720, 620));
     EXPECT_TRUE(first->isWindow());
-    EXPECT_EQ(first->geometry().center(), first->screen()->availableGeometry().center());
+    // Centred within a pixel or two: the two rectangles round their centres apart.
+    const QPoint offCentre = first->geometry().center() - first->screen()->availableGeometry().center();
+    EXPECT_LE(std::max(std::abs(offCentre.x()), std::abs(offCentre.y())), 2);
     EXPECT_TRUE(presenter->focusExistingWindow());
 
     EXPECT_TRUE(present(QStringLiteral("B"), {seg(9, kWindowToday, "13:00", "13:40", "Mail", 40)}));
@@ -145,17 +147,17 @@ TEST_F(TimePromptWindowFake, EachWayOfClosingRunsItsCallbacks)
 {
     struct Case {
         const char* name;
-        std::function<void(TimePromptWindowFake&)> closeIt;
+        std::function<void()> closeIt;
         QStringList expected;
     };
     const Case cases[] = {
         {"the sheet's snooze",
-         [](TimePromptWindowFake& t) { QTest::mouseClick(t.sheetButton("promptSnoozeButton"), Qt::LeftButton); },
+         [this] { QTest::mouseClick(sheetButton("promptSnoozeButton"), Qt::LeftButton); },
          {QStringLiteral("A.snooze"), QStringLiteral("A.dismiss")}},
         {"the sheet's close",
-         [](TimePromptWindowFake& t) { QTest::mouseClick(t.sheetButton("promptCloseButton"), Qt::LeftButton); },
+         [this] { QTest::mouseClick(sheetButton("promptCloseButton"), Qt::LeftButton); },
          {QStringLiteral("A.close"), QStringLiteral("A.dismiss")}},
-        {"the application quits", [](TimePromptWindowFake& t) { t.presenter->applicationWillTerminate(); },
+        {"the application quits", [this] { presenter->applicationWillTerminate(); },
          {QStringLiteral("A.dismiss")}},
     };
     for (const Case& c : cases) {
@@ -163,7 +165,7 @@ TEST_F(TimePromptWindowFake, EachWayOfClosingRunsItsCallbacks)
         presenter = std::make_unique<TimePendingPromptWindowPresenter>();
         calls.clear();
         ASSERT_TRUE(present(QStringLiteral("A")));
-        c.closeIt(*this);
+        c.closeIt();
         WAIT_TRUE(!presenter->hasWindow(), 5000);
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, c.expected);
