@@ -43,7 +43,9 @@ QCoro::Task<bool> DBusDesktopAttention::notificationsAllowed()
 {
     if (!m_bus || !m_bus->isConnected())
         co_return false;
-    const QDBusMessage reply = co_await callAndWait(*m_bus, notificationsCall(QStringLiteral("GetServerInformation")));
+    const QDBusMessage call = notificationsCall(QStringLiteral("GetServerInformation"));
+    auto asking = callAndWait(*m_bus, call);
+    const QDBusMessage reply = co_await asking;
     co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -51,7 +53,9 @@ QCoro::Task<bool> DBusDesktopAttention::notify(DesktopNotification notification)
 {
     if (!m_bus || !m_bus->isConnected())
         co_return false;
-    const QDBusMessage capabilities = co_await callAndWait(*m_bus, notificationsCall(QStringLiteral("GetCapabilities")));
+    const QDBusMessage capabilitiesCall = notificationsCall(QStringLiteral("GetCapabilities"));
+    auto askingCapabilities = callAndWait(*m_bus, capabilitiesCall);
+    const QDBusMessage capabilities = co_await askingCapabilities;
     const bool markup = capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty() &&
                         capabilities.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
 
@@ -64,7 +68,8 @@ QCoro::Task<bool> DBusDesktopAttention::notify(DesktopNotification notification)
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
     call << QStringLiteral("Kovalt") << replaces << m_desktopId << notification.summary
          << (markup ? escapeMarkup(notification.body) : notification.body) << QStringList() << hints << qint32(-1);
-    const QDBusMessage reply = co_await callAndWait(*m_bus, call);
+    auto posting = callAndWait(*m_bus, call);
+    const QDBusMessage reply = co_await posting;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return false;
     bool isId = false;

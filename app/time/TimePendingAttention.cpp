@@ -82,7 +82,9 @@ bool TimePendingAttention::isFrontmostApplication() const
 
 QCoro::Task<bool> TimePendingAttention::ensureNotificationPermission()
 {
-    co_return co_await m_desktop->notificationsAllowed();
+    auto asking = m_desktop->notificationsAllowed();
+    const bool allowed = co_await asking;
+    co_return allowed;
 }
 
 QCoro::Task<TimePendingBackgroundAttentionResult> TimePendingAttention::notifyIfBackground(
@@ -93,7 +95,9 @@ QCoro::Task<TimePendingBackgroundAttentionResult> TimePendingAttention::notifyIf
     if (m_desktop->isApplicationActive() && isFrontmostApplication())
         co_return TimePendingBackgroundAttentionResult::None;
     DesktopAttention* desktop = m_desktop;
-    if (!co_await desktop->notificationsAllowed()) {
+    auto asking = desktop->notificationsAllowed();
+    const bool allowed = co_await asking;
+    if (!allowed) {
         desktop->requestAttention();
         co_return TimePendingBackgroundAttentionResult::RequestedUserAttention;
     }
@@ -102,7 +106,9 @@ QCoro::Task<TimePendingBackgroundAttentionResult> TimePendingAttention::notifyIf
                  [&newIDs](const TimeEntry& e) { return newIDs.contains(e.id); });
     DesktopNotification notification{QStringLiteral("确认刚捕获的时间"), notificationBody(named, actionableCount),
                                       QStringLiteral("time-pending-confirmation"), requestIdentifier(newIDs)};
-    if (co_await desktop->notify(std::move(notification)))
+    auto posting = desktop->notify(std::move(notification));
+    const bool delivered = co_await posting;
+    if (delivered)
         co_return TimePendingBackgroundAttentionResult::DeliveredNotification;
     desktop->requestAttention();
     co_return TimePendingBackgroundAttentionResult::RequestedUserAttention;
