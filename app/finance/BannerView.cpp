@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace kovalt {
 
@@ -41,18 +42,23 @@ const DynamicColor& bannerColor(BannerView::Style style)
 
 } // namespace
 
-BannerView::BannerView(const QString& message, Style style, QWidget* parent)
-    : TintedPanel({bannerColor(style), 0.08, 0.30, 10}, parent), m_style(style)
+BannerView::BannerView(const QString& message, Style style, QWidget* parent, Density density)
+    : TintedPanel(density == Density::Compact ? Look{bannerColor(style), 0.08, std::nullopt, 8}
+                                              : Look{bannerColor(style), 0.08, 0.30, 10},
+                  parent),
+      m_style(style)
 {
+    const bool compact = density == Density::Compact;
+    const int inset = compact ? 8 : 12;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(inset);
     auto* icon = new KitLabel(Symbols::glyph(style == Style::Success ? u"checkmark.circle" : u"exclamationmark.triangle"),
-                              Fonts::icon(16), bannerColor(style), this);
+                              Fonts::icon(compact ? ds::fontSmall : 16), bannerColor(style), this);
     m_message = new KitLabel(message, Fonts::ui(ds::fontSmall), DSColor::gray700, this);
     m_message->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("bannerMessage"));
-    auto* close = DSButton::ghost(QString(), DSColor::gray500, this);
+    auto* close = DSButton::ghost(QString(), compact ? DSColor::gray400 : DSColor::gray500, this);
     close->setSymbol(QStringLiteral("xmark"));
     close->setSymbolSize(11);
     close->setAccessibleName(QStringLiteral("关闭"));
@@ -71,6 +77,33 @@ void BannerView::setMessage(const QString& message)
 QString BannerView::message() const
 {
     return m_message->text();
+}
+
+BannerPair::BannerPair(const QString& namePrefix, int spacing, QWidget* parent)
+    : QWidget(parent),
+      m_error(new BannerView(QString(), BannerView::Style::Error, this, BannerView::Density::Compact)),
+      m_success(new BannerView(QString(), BannerView::Style::Success, this, BannerView::Density::Compact))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    m_error->setObjectName(namePrefix + QStringLiteral("ErrorBanner"));
+    m_success->setObjectName(namePrefix + QStringLiteral("SuccessBanner"));
+    column->addWidget(m_error);
+    column->addWidget(m_success);
+    connect(m_error, &BannerView::dismissed, this, &BannerPair::errorDismissed);
+    connect(m_success, &BannerView::dismissed, this, &BannerPair::successDismissed);
+    setMessages(std::nullopt, std::nullopt);
+}
+
+void BannerPair::setMessages(const std::optional<QString>& error, const std::optional<QString>& success)
+{
+    m_error->setMessage(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    m_success->setMessage(success.value_or(QString()));
+    m_success->setVisible(success.has_value());
+    // Hidden as a whole, the pair adds no spacing to the card's column.
+    setVisible(error || success);
 }
 
 } // namespace kovalt

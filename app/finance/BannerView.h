@@ -40,7 +40,10 @@ class BannerView : public TintedPanel {
     Q_OBJECT
 public:
     enum class Style { Error, Success };
-    BannerView(const QString& message, Style style, QWidget* parent = nullptr);
+    //! Regular: the export screen's banner. Compact: the settings cards' (8 px inset and radius,
+    //! no outline, 13 px symbol).
+    enum class Density { Regular, Compact };
+    BannerView(const QString& message, Style style, QWidget* parent = nullptr, Density density = Density::Regular);
     void setMessage(const QString& message);
     QString message() const;
     Style style() const { return m_style; }
@@ -51,6 +54,24 @@ signals:
 private:
     Style m_style;
     KitLabel* m_message;
+};
+
+//! A card's error banner over its success banner, each shown while its text is set, and the
+//! pair taking no room while neither is. The banners are named `<prefix>ErrorBanner` and
+//! `<prefix>SuccessBanner`.
+class BannerPair : public QWidget {
+    Q_OBJECT
+public:
+    BannerPair(const QString& namePrefix, int spacing, QWidget* parent = nullptr);
+    void setMessages(const std::optional<QString>& error, const std::optional<QString>& success);
+
+signals:
+    void errorDismissed();
+    void successDismissed();
+
+private:
+    BannerView* m_error;
+    BannerView* m_success;
 };
 
 } // namespace kovalt

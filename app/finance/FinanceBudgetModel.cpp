@@ -178,6 +178,8 @@ void FinanceBudgetModel::load()
     if (!m_budgets)
         return;
     if (!isValidYM(m_month)) {
+        // The month asked for before is no longer typed: its answer, or its failure, must not land.
+        m_budgets->dropLoads();
         m_budgets->setErrorMessage(QString::fromUtf16(kBudgetMonthError));
         return;
     }

@@ -34,14 +34,10 @@ FxRateSection::FxRateSection(FinanceSettingsModel& model, QWidget* parent) : QWi
     loading->addStretch(1);
     column->addWidget(m_loading);
 
-    m_error = new BannerView(QString(), BannerView::Style::Error, this);
-    m_error->setObjectName(QStringLiteral("fxErrorBanner"));
-    connect(m_error, &BannerView::dismissed, &m_model, &FinanceSettingsModel::dismissError);
-    m_success = new BannerView(QString(), BannerView::Style::Success, this);
-    m_success->setObjectName(QStringLiteral("fxSuccessBanner"));
-    connect(m_success, &BannerView::dismissed, &m_model, &FinanceSettingsModel::dismissSuccess);
-    column->addWidget(m_error);
-    column->addWidget(m_success);
+    m_banners = new BannerPair(QStringLiteral("fx"), ds::spacing, this);
+    connect(m_banners, &BannerPair::errorDismissed, &m_model, &FinanceSettingsModel::dismissError);
+    connect(m_banners, &BannerPair::successDismissed, &m_model, &FinanceSettingsModel::dismissSuccess);
+    column->addWidget(m_banners);
 
     auto* refreshRow = new QHBoxLayout;
     refreshRow->addStretch(1);
@@ -173,10 +169,7 @@ void FxRateSection::sync()
     m_restore->setEnabled(!m.isSavingFx());
     m_save->setEnabled(!m.isSavingFx());
     m_loading->setVisible(m.showsLoadingRow());
-    m_error->setVisible(m.fxError().has_value());
-    m_error->setMessage(m.fxError().value_or(QString()));
-    m_success->setVisible(m.fxSuccess().has_value());
-    m_success->setMessage(m.fxSuccess().value_or(QString()));
+    m_banners->setMessages(m.fxError(), m.fxSuccess());
     m_refresh->setEnabled(m.canRefresh());
 }
 

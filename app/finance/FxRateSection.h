@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace kovalt {
 
-class BannerView;
+class BannerPair;
 class DSButton;
 class KitLabel;
 class Spinner;
@@ -42,8 +42,7 @@ private:
     DSButton* m_restore = nullptr;
     DSButton* m_save = nullptr;
     QWidget* m_loading = nullptr;
-    BannerView* m_error = nullptr;
-    BannerView* m_success = nullptr;
+    BannerPair* m_banners = nullptr;
     DSButton* m_refresh = nullptr;
 };
 

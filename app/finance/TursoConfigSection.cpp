@@ -59,14 +59,10 @@ TursoConfigSection::TursoConfigSection(TursoConfigModel& model, QWidget* parent)
     saveRow->addWidget(m_save);
     column->addLayout(saveRow);
 
-    m_error = new BannerView(QString(), BannerView::Style::Error, this);
-    m_error->setObjectName(QStringLiteral("tursoErrorBanner"));
-    connect(m_error, &BannerView::dismissed, &m_model, &TursoConfigModel::dismissError);
-    m_success = new BannerView(QString(), BannerView::Style::Success, this);
-    m_success->setObjectName(QStringLiteral("tursoSuccessBanner"));
-    connect(m_success, &BannerView::dismissed, &m_model, &TursoConfigModel::dismissSuccess);
-    column->addWidget(m_error);
-    column->addWidget(m_success);
+    m_banners = new BannerPair(QStringLiteral("turso"), ds::spacing, this);
+    connect(m_banners, &BannerPair::errorDismissed, &m_model, &TursoConfigModel::dismissError);
+    connect(m_banners, &BannerPair::successDismissed, &m_model, &TursoConfigModel::dismissSuccess);
+    column->addWidget(m_banners);
 
     connect(&m_model, &TursoConfigModel::changed, this, &TursoConfigSection::sync);
     sync();
@@ -142,10 +138,7 @@ void TursoConfigSection::sync()
     m_eye->setToolTip(m.eyeAccessibleName());
     m_saving->setVisible(m.isSaving());
     m_save->setEnabled(m.canSave());
-    m_error->setVisible(m.error().has_value());
-    m_error->setMessage(m.error().value_or(QString()));
-    m_success->setVisible(m.success().has_value());
-    m_success->setMessage(m.success().value_or(QString()));
+    m_banners->setMessages(m.error(), m.success());
 }
 
 } // namespace kovalt

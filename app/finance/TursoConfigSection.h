@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace kovalt {
 
-class BannerView;
+class BannerPair;
 class DSButton;
 class Spinner;
 
@@ -35,8 +35,7 @@ private:
     DSButton* m_eye = nullptr;
     Spinner* m_saving = nullptr;
     DSButton* m_save = nullptr;
-    BannerView* m_error = nullptr;
-    BannerView* m_success = nullptr;
+    BannerPair* m_banners = nullptr;
 };
 
 } // namespace kovalt

@@ -72,6 +72,13 @@ QCoro::Task<void> BudgetStore::load(QString month, bool force)
     });
 }
 
+void BudgetStore::dropLoads()
+{
+    ++m_loadsStarted;
+    if (m_state.isLoading)
+        edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
 QCoro::Task<void> BudgetStore::save(QString month, std::map<QString, double> budgets)
 {
     assign(m_isSaving, true);

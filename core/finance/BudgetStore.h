@@ -31,6 +31,9 @@ public:
     //! over (the month held included) changes nothing. An answer to a load that began before the latest successful save ended is dropped,
     //! so a slow load never undoes a save.
     QCoro::Task<void> load(QString month, bool force);
+    //! No month is wanted now (its text does not read): loads still out change nothing when they
+    //! answer, and the store stops showing a load.
+    void dropLoads();
     //! Stores the whole map of `month` (sent once); the store shows it once the backend took it.
     QCoro::Task<void> save(QString month, std::map<QString, double> budgets);
 

@@ -325,6 +325,28 @@ TEST_F(ScriptedBudgetScreen, AMistypedMonthSendsNothingAndKeepsTheBudgetsHeld)
     EXPECT_EQ(budgetMonthsAsked(server).size(), 2u);
 }
 
+TEST_F(ScriptedBudgetScreen, AMonthThatStopsReadingWhileItLoadsIsNoLongerWaitedFor)
+{
+    serveLedger(twoCategories(), R"({"餐饮":300})");
+    FinanceBudgetView view(*app, clock);
+    view.resize(1100, 720);
+    view.show();
+    WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-03"), 10000);
+    WAIT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$300.00"), 10000);
+
+    Gate gate;
+    server.on("GET", "/finance/budgets", gate.hold(FakeReply::json(R"({"detail":"预算服务暂停"})", 422)));
+    typeMonth(view, QStringLiteral("2026-05"));
+    WAIT_EQ(budgetMonthsAsked(server).size(), std::size_t(2), 10000);
+    EXPECT_TRUE(budgetWidgetShown(view, "budgetLoading"));
+    QTest::keyClick(view.findChild<QLineEdit*>("monthField"), Qt::Key_Backspace); // "2026-0"
+    // The store drops the load for 2026-05: its answer, whenever it comes, changes nothing.
+    EXPECT_FALSE(app->budget().state().isLoading);
+    EXPECT_FALSE(budgetWidgetShown(view, "budgetLoading"));
+    EXPECT_EQ(budgetErrorText(&view), QStringLiteral("月份格式应为 YYYY-MM（如 2026-05）"));
+    EXPECT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$300.00"));
+}
+
 TEST_F(ScriptedBudgetScreen, AFieldThatIsNoAmountRefusesTheSaveAndSendsNothing)
 {
     serveLedger(twoCategories(), R"({"餐饮":250,"交通":99.6,"购物":80})");
@@ -380,9 +402,9 @@ TEST_F(ScriptedBudgetScreen, AFailedSaveKeepsTheSheetAndASuccessClosesItWithoutA
     gate.open();
     WAIT_TRUE(!sheet->model().isSaving(), 10000);
     ASSERT_TRUE(sheet && sheet->isVisible());
-    const QString message = sheet->errorLabel()->text();
-    EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(budgetErrorText(&view), message); // the screen behind shows it too
+    EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("预算服务暂停"));
+    EXPECT_TRUE(sheet->errorLabel()->isVisibleTo(sheet));
+    EXPECT_EQ(budgetErrorText(&view), QStringLiteral("预算服务暂停")); // the screen behind shows it too
     EXPECT_EQ(dining->text(), QStringLiteral("12.4"));
     EXPECT_EQ(sheet->confirmButton()->text(), QStringLiteral("保存"));
     EXPECT_EQ(firstBody(server, "PUT", "/finance/budgets"),

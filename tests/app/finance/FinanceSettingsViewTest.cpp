@@ -10,6 +10,9 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLabel>
@@ -416,6 +419,45 @@ TEST_F(LedgerCredentials, TheTokenIsMaskedAgainWhenFocusLeavesAndEverythingGoesW
     EXPECT_FALSE(settingsButton(*view, "tursoSave")->isEnabled());
 }
 
+TEST_F(LedgerCredentials, NeitherTextIsKeptOnTheDevice)
+{
+    const QString url = QStringLiteral("libsql://secret-ledger-host.turso.io");
+    const QString token = QStringLiteral("secret-token-") + tokenOf(40);
+    server.on("POST", "/finance/config/turso",
+              std::vector{FakeReply::json(R"({"detail":"稍后再试"})", 422), FakeReply::json(R"({"ok":true})")});
+    auto view = open();
+    WAIT_TRUE(!view->fxModel().isFxLoading(), 5000);
+    for (const char* banner : {"tursoErrorBanner", "tursoSuccessBanner"}) {
+        typeIntoSettings(*view, "tursoUrl", url);
+        typeIntoSettings(*view, "tursoToken", token);
+        pressSettings(*view, "tursoSave");
+        WAIT_TRUE(!settingsBanner(*view, banner).isEmpty() && !view->tursoModel().isSaving(), 5000);
+    }
+    EXPECT_EQ(sent().size(), 2u);
+    view->hide();
+
+    // Neither in the settings nor in any file the application wrote (the rate snapshot among them).
+    QSettings settings;
+    settings.sync();
+    for (const QString& key : settings.allKeys()) {
+        const QString value = settings.value(key).toString();
+        EXPECT_FALSE(value.contains(url) || value.contains(token)) << key.toStdString();
+    }
+    int files = 0;
+    for (const QString& root : {home.dataHome(), home.configHome()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QByteArray bytes = file.readAll();
+            ++files;
+            EXPECT_FALSE(bytes.contains(url.toUtf8())) << file.fileName().toStdString();
+            EXPECT_FALSE(bytes.contains(token.toUtf8())) << file.fileName().toStdString();
+        }
+    }
+    EXPECT_GT(files, 0) << "the rate snapshot at least was written, so the search looked somewhere";
+}
+
 // ---- over the stand-in ------------------------------------------------------------------------------
 
 class SettingsOverStandin : public FinanceStandinTest {};
@@ -429,6 +471,9 @@ TEST_F(SettingsOverStandin, TheOwnerSetsAManualRateAndHandsOverCredentials)
     section.show();
     WAIT_TRUE(view->fxModel().fxSetting().has_value() && !view->fxModel().isFxLoading(), 10000);
     EXPECT_EQ(settingsText(*view, "fxModeText"), QStringLiteral("自动（市场汇率）"));
+    // The snapshot belongs to the account that loaded it.
+    EXPECT_TRUE(WidgetCache::loadSync<FxSettingsSnapshot>(QStringLiteral("owner"), FinanceSettingsModel::kSnapshotKey));
+    EXPECT_FALSE(WidgetCache::loadSync<FxSettingsSnapshot>(QStringLiteral("member"), FinanceSettingsModel::kSnapshotKey));
     pressSettings(*view, "fxEdit");
     typeIntoSettings(*view, "fxRateField", QStringLiteral("0.2050"));
     pressSettings(*view, "fxSave");

@@ -76,7 +76,7 @@ TEST_F(BudgetStoreTest, ASlowLoadNeverUndoesASave)
 struct LateBudgetCase {
     const char* name;
     FakeReply lateReply;   //!< the answer for 2026-04, which arrives last
-    QString secondMonth;   //!< asked for while 2026-04 is still out
+    std::optional<QString> secondMonth; //!< asked for while 2026-04 is still out; none: no month is wanted
 };
 
 // The month field asks for every month typed: only the last one asked may land.
@@ -87,6 +87,8 @@ TEST_F(BudgetStoreTest, AnAnswerForAMonthAskedOverChangesNothing)
         {"late refusal for another month", FakeReply::json(R"({"detail":"坏月份"})", 422), QStringLiteral("2026-05")},
         {"late success after the month held was asked again", FakeReply::json(R"({"购物":999})"),
          QStringLiteral("2026-03")},
+        {"late success once no month is wanted", FakeReply::json(R"({"购物":999})"), std::nullopt},
+        {"late failure once no month is wanted", FakeReply::json(R"({"detail":"坏月份"})", 422), std::nullopt},
     };
     for (const LateBudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,10 +103,15 @@ TEST_F(BudgetStoreTest, AnAnswerForAMonthAskedOverChangesNothing)
         const std::size_t before = requestsTo("GET", "/finance/budgets").size();
         auto late = budgets.load(QStringLiteral("2026-04"), false);
         ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/finance/budgets").size() == before + 1; }));
-        await(budgets.load(c.secondMonth, false));
+        if (c.secondMonth) {
+            await(budgets.load(*c.secondMonth, false));
+        } else {
+            budgets.dropLoads();
+            EXPECT_FALSE(budgets.state().isLoading);
+        }
         gate->open();
         await(std::move(late));
-        EXPECT_EQ(budgets.loadedMonth(), c.secondMonth);
+        EXPECT_EQ(budgets.loadedMonth(), c.secondMonth.value_or(QStringLiteral("2026-03")));
         EXPECT_EQ(budgets.budgets().count(QStringLiteral("购物")), 0u);
         EXPECT_FALSE(budgets.state().errorMessage);
         EXPECT_FALSE(budgets.state().isLoading);
