@@ -145,17 +145,17 @@ TEST_F(TimePromptWindowFake, EachWayOfClosingRunsItsCallbacks)
 {
     struct Case {
         const char* name;
-        std::function<void(TimePromptWindowFake&)> closeIt;
+        std::function<void()> closeIt;
         QStringList expected;
     };
     const Case cases[] = {
         {"the sheet's snooze",
-         [](TimePromptWindowFake& t) { QTest::mouseClick(t.sheetButton("promptSnoozeButton"), Qt::LeftButton); },
+         [this] { QTest::mouseClick(sheetButton("promptSnoozeButton"), Qt::LeftButton); },
          {QStringLiteral("A.snooze"), QStringLiteral("A.dismiss")}},
         {"the sheet's close",
-         [](TimePromptWindowFake& t) { QTest::mouseClick(t.sheetButton("promptCloseButton"), Qt::LeftButton); },
+         [this] { QTest::mouseClick(sheetButton("promptCloseButton"), Qt::LeftButton); },
          {QStringLiteral("A.close"), QStringLiteral("A.dismiss")}},
-        {"the application quits", [](TimePromptWindowFake& t) { t.presenter->applicationWillTerminate(); },
+        {"the application quits", [this] { presenter->applicationWillTerminate(); },
          {QStringLiteral("A.dismiss")}},
     };
     for (const Case& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(TimePromptWindowFake, EachWayOfClosingRunsItsCallbacks)
         presenter = std::make_unique<TimePendingPromptWindowPresenter>();
         calls.clear();
         ASSERT_TRUE(present(QStringLiteral("A")));
-        c.closeIt(*this);
+        c.closeIt();
         WAIT_TRUE(!presenter->hasWindow(), 5000);
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, c.expected);
