@@ -104,7 +104,9 @@ TEST_F(TimePromptWindowFake, OpensOneCentredWindowAndOnlyFocusesItWhileOnScreen)
     EXPECT_EQ(first->windowTitle(), QStringLiteral("确认刚捕获的时间"));
     EXPECT_EQ(first->size(), QSize(720, 620));
     EXPECT_TRUE(first->isWindow());
-    EXPECT_EQ(first->geometry().center(), first->screen()->availableGeometry().center());
+    // Centred within a pixel or two: the two rectangles round their centres apart.
+    const QPoint offCentre = first->geometry().center() - first->screen()->availableGeometry().center();
+    EXPECT_LE(std::max(std::abs(offCentre.x()), std::abs(offCentre.y())), 2);
     EXPECT_TRUE(presenter->focusExistingWindow());
 
     EXPECT_TRUE(present(QStringLiteral("B"), {seg(9, kWindowToday, "13:00", "13:40", "Mail", 40)}));

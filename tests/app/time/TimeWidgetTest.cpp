@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -137,7 +138,9 @@ TEST_F(TimeWidgetFake, TodayFollowsMelbourneForTheFilterTheHeaderAndTheSnapshot)
     for (const ReceivedRequest& r : server.requests())
         if (r.path == "/time/list")
             queries.push_back(r.query);
-    EXPECT_EQ(queries, (std::vector<QByteArray>{"confirmed=1&limit=1000", "confirmed=0&limit=200"}));
+    // Both lists are asked at once, so they may arrive in either order; neither names a day.
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<QByteArray>{"confirmed=0&limit=200", "confirmed=1&limit=1000"}));
     EXPECT_EQ(idsOf(card.model().data().todayEntries), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(idsOf(card.model().data().pendingEntries), (std::vector<std::int64_t>{10}));
     EXPECT_FALSE(card.model().fallbackLatestDate());
