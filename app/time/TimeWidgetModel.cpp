@@ -6,16 +6,14 @@
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/client/CancelToken.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
-#include "core/store/LoadState.h"
+#include "core/store/StoreReply.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimePendingPromptMemoryStore.h"
 #include "core/time/TimeStore.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace kovalt {
 
@@ -31,20 +29,19 @@ TimeEntryIDSet idsOf(const std::vector<TimeEntry>& entries)
     return ids;
 }
 
-//! The answer of one read, or none after a failure: the first failure is kept and calls off the
-//! reads still under way.
+//! The answer of one read, or none after a failure: the first failure's message is kept and calls
+//! off the reads still under way.
 template <class T>
-QCoro::Task<std::optional<T>> settled(QCoro::Task<T> read, std::exception_ptr& failure, CancelSource& cancel)
+QCoro::Task<std::optional<T>> settled(QCoro::Task<StoreReply<T>> read, std::optional<QString>& failure,
+                                      CancelSource& cancel)
 {
-    try {
-        T value = co_await std::move(read);
-        co_return std::optional<T>(std::move(value));
-    } catch (...) {
+    StoreReply<T> reply = co_await std::move(read);
+    if (reply.error) {
         if (!failure)
-            failure = std::current_exception();
+            failure = std::move(reply.error);
         cancel.cancel();
     }
-    co_return std::nullopt;
+    co_return std::move(reply.value);
 }
 
 } // namespace
@@ -52,7 +49,6 @@ QCoro::Task<std::optional<T>> settled(QCoro::Task<T> read, std::exception_ptr& f
 TimeWidgetModel::TimeWidgetModel(AppState& app, TimeWidgetOptions options, QObject* parent)
     : QObject(parent),
       m_app(app),
-      m_client(options.client ? options.client : &OrvaneAPIClient::shared()),
       m_clock(options.clock ? options.clock : &Clock::system()),
       m_healthFile(options.healthFile.isEmpty() ? TimeCaptureHealth::filePath() : std::move(options.healthFile)),
       m_autoPrompt(options.autoPromptEnabled),
@@ -156,11 +152,13 @@ QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
     emit changed();
 
     // The four reads start together and are awaited in this order.
+    // A rejected token is only shown on the card, like any other failure.
     CancelSource cancel;
-    std::exception_ptr failure;
-    auto confirmedRead = m_client->timeList(std::nullopt, kConfirmedLimit, 1, cancel.token());
-    auto unconfirmedRead = m_client->timeListUnconfirmed(cancel.token());
-    auto categoriesRead = m_client->timeCategories(cancel.token());
+    std::optional<QString> failure;
+    TimeStore& store = m_app.time();
+    auto confirmedRead = store.askConfirmed(kConfirmedLimit, cancel.token(), OnAuthFailure::ShowOnly);
+    auto unconfirmedRead = store.askUnconfirmed(cancel.token(), OnAuthFailure::ShowOnly);
+    auto categoriesRead = store.askCategories(cancel.token(), OnAuthFailure::ShowOnly);
     auto healthRead = TimeCaptureHealth::load(m_healthFile);
     std::optional<std::vector<TimeEntry>> confirmed = co_await settled(std::move(confirmedRead), failure, cancel);
     std::optional<std::vector<TimeEntry>> unconfirmed = co_await settled(std::move(unconfirmedRead), failure, cancel);
@@ -169,14 +167,15 @@ QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
     if (!self)
         co_return;
     --m_inFlight;
-    // Overtaken by a newer reload, a new account or an edit of the sheet: nothing of it applies.
-    if (tag != m_generation) {
+    // Overtaken by a newer reload, a new account or an edit of the sheet, or answered for a user
+    // the store no longer serves: nothing of it applies.
+    if (tag != m_generation || (!failure && (!confirmed || !unconfirmed || !categories))) {
         emit changed();
         scheduleNext();
         co_return;
     }
-    if (failure || !confirmed || !unconfirmed || !categories) {
-        m_error = formatLoadError(failure).message;
+    if (failure) {
+        m_error = *failure;
         m_pendingPromptStatus.reset();
         emit changed();
         scheduleNext();

@@ -22,12 +22,10 @@ namespace kovalt {
 
 class AppState;
 class Clock;
-class OrvaneAPIClient;
 class TimePendingPromptSheetPageModel;
 
 struct TimeWidgetOptions {
-    OrvaneAPIClient* client = nullptr; //!< OrvaneAPIClient::shared() when null
-    const Clock* clock = nullptr;      //!< Clock::system() when null
+    const Clock* clock = nullptr; //!< Clock::system() when null
     QString healthFile;                //!< TimeCaptureHealth::filePath() when empty
     //! A reload that finds new candidates opens the card's sheet; the dashboard keeps it off.
     bool autoPromptEnabled = false;
@@ -116,7 +114,6 @@ private:
     bool promptOpen() const;
 
     AppState& m_app;
-    OrvaneAPIClient* m_client;
     const Clock* m_clock;
     QString m_healthFile;
     bool m_autoPrompt;

@@ -102,7 +102,6 @@ protected:
     TimeWidgetOptions options()
     {
         TimeWidgetOptions o;
-        o.client = client.get();
         o.clock = &clock;
         o.healthFile = healthFile();
         return o;
@@ -224,6 +223,28 @@ TEST_F(TimeWidgetFake, AFailedCategoriesReadStoresNothingAndShowsTheRedSymbol)
     settle(card.model());
     EXPECT_FALSE(card.errorMark()->isVisibleTo(&card));
     EXPECT_EQ(card.model().data().todayEntries.size(), 1u);
+}
+
+TEST_F(TimeWidgetFake, ARejectedTokenIsOnlyShownAndCallsOffTheReadsStillOut)
+{
+    Gate gate;
+    server.on("GET", "/time/list", [](const ReceivedRequest& request) {
+        return request.query.contains("confirmed=1") ? FakeReply::json(R"({"detail":"token expired"})", 401)
+                                                     : FakeReply::json("[]");
+    });
+    server.on("GET", "/time/categories", gate.hold(FakeReply::json(categoriesJson())));
+    int authFailures = 0;
+    app->time().setOnAuthFailure([&](const AuthFailure&) { ++authFailures; });
+    TimeWidgetModel model(*app, options());
+    model.refresh(true);
+    // The categories stay held: the reload can only end once the failure called them off.
+    WAIT_TRUE(!model.loading() && client->requestsInFlight() == 0, 5000);
+    ASSERT_TRUE(model.error());
+    EXPECT_EQ(*model.error(), QStringLiteral("Bearer token 失效，请重新输入"));
+    EXPECT_EQ(authFailures, 0) << "the card only shows an authentication failure";
+    EXPECT_FALSE(model.lastFetched());
+    gate.open();
+    app->time().setOnAuthFailure({});
 }
 
 TEST_F(TimeWidgetFake, AReloadOvertakenByANewerOneIsDropped)
@@ -438,7 +459,6 @@ protected:
     TimeWidgetOptions options()
     {
         TimeWidgetOptions o;
-        o.client = client.get();
         o.clock = &clock;
         o.healthFile = healthFile();
         return o;
