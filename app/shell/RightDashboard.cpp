@@ -5,8 +5,8 @@
 #include "app/finance/FXRateCard.h"
 #include "app/finance/FinanceWidget.h"
 #include "app/kit/Fonts.h"
-#include "app/kit/SectionStatus.h"
 #include "app/shell/DDLDashboardCard.h"
+#include "app/time/TimeWidget.h"
 #include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
@@ -36,13 +36,16 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, const Cloc
     column->setSpacing(12);
     column->addWidget(new KitLabel(QStringLiteral("Dashboard"), Fonts::ui(17, QFont::DemiBold), DSColor::gray900, m_dashboard));
     column->addWidget(new FXRateCard(model.appState().finance(), m_dashboard));
-    // The time card belongs to its section and is not built yet.
     m_finance = new FinanceWidget(model.appState(), clock, m_dashboard);
     column->addWidget(m_finance);
     connect(&model, &RootViewModel::financeRefreshSignalChanged, m_finance,
             [this] { m_finance->setRefreshTrigger(int(m_model.financeRefreshSignal())); });
-    column->addWidget(new EmptyStateCard(QStringLiteral("clock"), QStringLiteral("今日时间"),
-                                         QStringLiteral("时间卡片待接入"), std::nullopt, m_dashboard));
+    TimeWidgetOptions timeOptions;
+    timeOptions.clock = clock;
+    m_time = new TimeWidget(model.appState(), std::move(timeOptions), m_dashboard);
+    column->addWidget(m_time);
+    connect(&model, &RootViewModel::timeRefreshSignalChanged, m_time,
+            [this] { m_time->setRefreshTrigger(m_model.timeRefreshSignal()); });
     m_deadlines = new DDLDashboardCard(model.appState(), m_dashboard);
     column->addWidget(m_deadlines);
     column->addStretch(1);

@@ -14,6 +14,7 @@ namespace kovalt {
 class DDLDashboardCard;
 class FinanceWidget;
 class KovaltChatStore;
+class TimeWidget;
 
 class RightDashboard : public QWidget {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     explicit RightDashboard(RootViewModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
     DDLDashboardCard* deadlineCard() const { return m_deadlines; }
     FinanceWidget* financeCard() const { return m_finance; }
+    TimeWidget* timeCard() const { return m_time; }
     //! The conversation of the active session (rebuilt when another session or user is active).
     QWidget* chatView() const { return m_chatView; }
 
@@ -41,6 +43,7 @@ private:
     QPointer<KovaltChatStore> m_chatStore;
     DDLDashboardCard* m_deadlines;
     FinanceWidget* m_finance;
+    TimeWidget* m_time;
 };
 
 } // namespace kovalt

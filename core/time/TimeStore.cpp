@@ -189,9 +189,24 @@ QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
     co_return std::move(*fetched);
 }
 
-QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askUnconfirmed()
+QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askUnconfirmed(CancelToken cancel, OnAuthFailure onAuth)
 {
-    auto asking = ask<std::vector<TimeEntry>>([](OrvaneAPIClient& c) { return c.timeListUnconfirmed(); });
+    auto asking =
+        ask<std::vector<TimeEntry>>([cancel](OrvaneAPIClient& c) { return c.timeListUnconfirmed(cancel); }, onAuth);
+    co_return co_await asking;
+}
+
+QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askConfirmed(std::int64_t limit, CancelToken cancel,
+                                                                        OnAuthFailure onAuth)
+{
+    auto asking = ask<std::vector<TimeEntry>>(
+        [limit, cancel](OrvaneAPIClient& c) { return c.timeList(std::nullopt, limit, kConfirmedOnly, cancel); }, onAuth);
+    co_return co_await asking;
+}
+
+QCoro::Task<StoreReply<std::vector<TimeCategory>>> TimeStore::askCategories(CancelToken cancel, OnAuthFailure onAuth)
+{
+    auto asking = ask<std::vector<TimeCategory>>([cancel](OrvaneAPIClient& c) { return c.timeCategories(cancel); }, onAuth);
     co_return co_await asking;
 }
 

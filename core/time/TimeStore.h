@@ -75,9 +75,18 @@ public:
     //! user changed meanwhile; a failure is neither shown nor reported as an authentication failure.
     QCoro::Task<std::optional<std::vector<TimeEntry>>> listUnconfirmed();
     //! The unconfirmed entries (at most 200), asked once, for a screen that shows the failure:
-    //! the list or the failure's message, an authentication failure also going to onAuthFailure.
-    //! Neither when the user changed meanwhile or the request was called off.
-    QCoro::Task<StoreReply<std::vector<TimeEntry>>> askUnconfirmed();
+    //! the list or the failure's message, an authentication failure also going to onAuthFailure
+    //! unless `onAuth` says otherwise. Neither when the user changed meanwhile or the request was
+    //! called off.
+    QCoro::Task<StoreReply<std::vector<TimeEntry>>> askUnconfirmed(CancelToken cancel = {},
+                                                                   OnAuthFailure onAuth = OnAuthFailure::SignOut);
+    //! The newest `limit` confirmed entries of every day, asked once, as askUnconfirmed() answers.
+    //! The store's own list is left as it is.
+    QCoro::Task<StoreReply<std::vector<TimeEntry>>> askConfirmed(std::int64_t limit, CancelToken cancel = {},
+                                                                 OnAuthFailure onAuth = OnAuthFailure::SignOut);
+    //! The categories, asked once, as askUnconfirmed() answers. The store's own list is left as it is.
+    QCoro::Task<StoreReply<std::vector<TimeCategory>>> askCategories(CancelToken cancel = {},
+                                                                     OnAuthFailure onAuth = OnAuthFailure::SignOut);
     //! The categories, asked once, without touching the store's own list. Nothing on any failure,
     //! which is neither shown nor reported.
     QCoro::Task<std::optional<std::vector<TimeCategory>>> peekCategories();
