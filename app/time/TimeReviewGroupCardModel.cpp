@@ -8,7 +8,7 @@ namespace kovalt {
 
 namespace {
 
-const QString kLeisureDim = QStringLiteral("消遣");
+const QString kGroupLeisureDim = QStringLiteral("消遣");
 
 QString countedTitle(const QString& name, const char* middle, std::size_t count)
 {
@@ -38,8 +38,8 @@ const std::vector<TimeReviewGroupChoice>& TimeReviewGroupChoice::activity()
         {QStringLiteral("学校"), 14, QStringLiteral("应付"), std::nullopt},
         {QStringLiteral("杂务"), 29, QStringLiteral("应付"), std::nullopt},
         {QStringLiteral("社交"), 5, QStringLiteral("维持"), std::nullopt},
-        {QStringLiteral("主动休息"), 7, kLeisureDim, QStringLiteral("active")},
-        {QStringLiteral("没忍住"), 7, kLeisureDim, QStringLiteral("lost")},
+        {QStringLiteral("主动休息"), 7, kGroupLeisureDim, QStringLiteral("active")},
+        {QStringLiteral("没忍住"), 7, kGroupLeisureDim, QStringLiteral("lost")},
     };
     return choices;
 }
@@ -47,9 +47,9 @@ const std::vector<TimeReviewGroupChoice>& TimeReviewGroupChoice::activity()
 const std::vector<TimeReviewGroupChoice>& TimeReviewGroupChoice::leisure()
 {
     static const std::vector<TimeReviewGroupChoice> choices{
-        {QStringLiteral("没忍住"), std::nullopt, kLeisureDim, QStringLiteral("lost")},
-        {QStringLiteral("主动休息"), std::nullopt, kLeisureDim, QStringLiteral("active")},
-        {QStringLiteral("只确认"), std::nullopt, kLeisureDim, std::nullopt},
+        {QStringLiteral("没忍住"), std::nullopt, kGroupLeisureDim, QStringLiteral("lost")},
+        {QStringLiteral("主动休息"), std::nullopt, kGroupLeisureDim, QStringLiteral("active")},
+        {QStringLiteral("只确认"), std::nullopt, kGroupLeisureDim, std::nullopt},
     };
     return choices;
 }
@@ -112,7 +112,7 @@ QString activityDeleteKey(const TimeActivityReviewGroup& group)
 
 std::optional<TimeCategory> activitySuggestion(const TimeActivityReviewGroup& group)
 {
-    if (!group.category || group.category->value_dim == kLeisureDim)
+    if (!group.category || group.category->value_dim == kGroupLeisureDim)
         return std::nullopt;
     return group.category;
 }

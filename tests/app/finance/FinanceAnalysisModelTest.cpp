@@ -4,6 +4,7 @@
 // the figures of the five cards.
 #include "app/finance/FinanceAnalysisCardsModel.h"
 #include "app/finance/FinanceAnalysisModel.h"
+#include "tests/support/RowIds.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ Transaction analysisRow(std::int64_t id, const char* date, double amount, std::o
     t.amount = amount;
     t.owner = std::move(owner);
     return t;
-}
-
-std::vector<std::int64_t> idsOf(const std::vector<Transaction>& rows)
-{
-    std::vector<std::int64_t> ids;
-    for (const Transaction& t : rows)
-        ids.push_back(t.id);
-    return ids;
 }
 
 UserProfile userNamed(const char* name)
@@ -139,7 +132,7 @@ TEST(AnalysisExpenses, NewestDayFirstAndTheStoresOrderWithinADay)
     const std::vector<Transaction> store{analysisRow(9, "2025-03-02", 1), analysisRow(8, "05/03/2025", 1),
                                          analysisRow(7, "2025-03-05", 1), analysisRow(6, "2025-03-10", 1),
                                          analysisRow(5, "2025-03-02", 1)};
-    EXPECT_EQ(idsOf(analysisTransactions(store, kMarch, OwnerFilter::all, QStringLiteral("Arvel"))),
+    EXPECT_EQ(rowIds(analysisTransactions(store, kMarch, OwnerFilter::all, QStringLiteral("Arvel"))),
               (std::vector<std::int64_t>{6, 8, 7, 9, 5}));
     EXPECT_EQ(analysisListTitle(12), QStringLiteral("全部消费 · 12 笔"));
 }

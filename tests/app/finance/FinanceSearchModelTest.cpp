@@ -2,6 +2,7 @@
 // The ledger search without widgets: the match steps, the query and bound readings, the choice
 // lists, the four orders, the result row texts, and the sheet's state (filters, "清空", heights).
 #include "app/finance/FinanceSearchModel.h"
+#include "tests/support/RowIds.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"
 
@@ -43,14 +44,6 @@ struct Tx {
         return t;
     }
 };
-
-std::vector<std::int64_t> idsOf(const std::vector<Transaction>& list)
-{
-    std::vector<std::int64_t> ids;
-    for (const Transaction& t : list)
-        ids.push_back(t.id);
-    return ids;
-}
 
 Criteria needle(const char* text)
 {
@@ -192,7 +185,7 @@ TEST(FinanceSearchRules, TheFourOrders)
         {"amount ascending", TxSortMode::amtAsc, {4, 2, 1, 3, 6, 5}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(idsOf(search::results(ledger, {}, c.mode)), c.ids) << c.name;
+        EXPECT_EQ(rowIds(search::results(ledger, {}, c.mode)), c.ids) << c.name;
     EXPECT_EQ(search::countText(0), QStringLiteral("无匹配结果"));
     EXPECT_EQ(search::countText(12), QStringLiteral("12 条结果"));
 }

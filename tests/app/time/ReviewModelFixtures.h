@@ -30,6 +30,12 @@ inline TimeCaptureHealth agentReading(const QDateTime& now, qint64 ageSeconds, b
     return h;
 }
 
+//! The text of a UTF-8 literal.
+inline QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 inline std::vector<QString> texts(std::initializer_list<const char*> list)
 {
     std::vector<QString> out;

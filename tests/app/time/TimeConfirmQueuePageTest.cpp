@@ -21,11 +21,6 @@
 namespace kovalt::test {
 namespace {
 
-QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // ---- texts ---------------------------------------------------------------------------------------
 
 TEST(TimeConfirmQueueTexts, CountSummary)

@@ -33,11 +33,6 @@ namespace {
 
 using PromptScope = TimePendingPromptSheetPageModel::PromptScope;
 
-QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QStringList sheetJsonKeys(const QByteArray& json)
 {
     QStringList keys = QJsonDocument::fromJson(json).object().keys();

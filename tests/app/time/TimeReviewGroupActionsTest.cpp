@@ -20,11 +20,11 @@ namespace {
 using Kind = TimeReviewHost::Kind;
 using Json = nlohmann::json;
 
-constexpr const char* kToday = "2025-03-12";
+constexpr const char* kActionsDay = "2025-03-12";
 
 TimeEntry todaySeg(std::int64_t id, const char* start, const char* end, const char* activity, double minutes)
 {
-    return seg(id, kToday, start, end, activity, minutes);
+    return seg(id, kActionsDay, start, end, activity, minutes);
 }
 
 //! An entry outside every group, so that a host is not emptied by the group's removal.
