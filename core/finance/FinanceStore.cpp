@@ -48,6 +48,7 @@ void FinanceStore::clearForUser()
     m_categories.clear();
     m_transactions.clear();
     m_pendingImports.clear();
+    m_settledPending.clear();
     m_state = LoadState{};
     m_summary.clear();
     m_trend.clear();
@@ -109,6 +110,7 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 {
     const Guard current = guard();
     OrvaneAPIClient* client = &api();
+    const std::uint64_t pendingSentAt = m_pendingWrites;
 
     InOrder join(cancel);
     auto categories = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeCategories(c); });
@@ -137,7 +139,7 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
     m_ledgerLoaded = LedgerLoaded{true, true, true};
     assign(m_categories, std::move(*gotCategories));
     assign(m_transactions, std::move(*gotTransactions));
-    assign(m_pendingImports, std::move(gotPending->items));
+    assignPendingImports(std::move(gotPending->items), pendingSentAt);
     // A refresh that worked also ends the banner of an earlier failure.
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
@@ -173,6 +175,7 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
     OrvaneAPIClient* client = &api();
     if (!quiet)
         edit(m_state, [](LoadState& s) { s.isLoading = true; });
+    const std::uint64_t sentAt = m_pendingWrites;
     const auto load = [client] { return client->financePending(); };
     auto request = client->withRetry(kFinanceReadAttempts, load);
     Settled<PendingListResponse> reply = co_await send(std::move(request), m_state);
@@ -180,10 +183,26 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
         co_return;
     if (reply) {
         m_ledgerLoaded.pendingImports = true;
-        assign(m_pendingImports, std::move(reply->items));
+        assignPendingImports(std::move(reply->items), sentAt);
     }
     if (!quiet)
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+void FinanceStore::settlePending(std::int64_t id)
+{
+    m_settledPending[id] = ++m_pendingWrites;
+    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, id).empty(); });
+}
+
+void FinanceStore::assignPendingImports(std::vector<PendingImport> rows, std::uint64_t sentAt)
+{
+    // A list the backend answered before a confirm or skip of ours went through may still hold the row.
+    std::erase_if(rows, [&](const PendingImport& row) {
+        const auto settled = m_settledPending.find(row.id);
+        return settled != m_settledPending.end() && settled->second > sentAt;
+    });
+    assign(m_pendingImports, std::move(rows));
 }
 
 // ---- relay probe -------------------------------------------------------------------------------

@@ -284,10 +284,17 @@ private:
     QCoro::Task<void> reloadThenPending();
     QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key);
     void patchBalance(std::int64_t id, double delta);
+    //! A pending row the backend has confirmed or skipped: lists sent before now no longer show it.
+    void settlePending(std::int64_t id);
+    //! Shows a pending list sent when `m_pendingWrites` was `sentAt`, without the rows settled since.
+    void assignPendingImports(std::vector<PendingImport> rows, std::uint64_t sentAt);
 
     std::vector<FinanceCategory> m_categories;
     std::vector<Transaction> m_transactions;
     std::vector<PendingImport> m_pendingImports;
+    //! Counts settled pending rows; each settled row keeps the count it was settled at.
+    std::uint64_t m_pendingWrites = 0;
+    std::map<std::int64_t, std::uint64_t> m_settledPending;
     LoadState m_state;
     std::map<QString, AnyCodableValue> m_summary;
     std::map<QString, AnyCodableValue> m_trend;

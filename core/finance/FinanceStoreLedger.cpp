@@ -47,7 +47,7 @@ QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPending
     Settled<GenericOK> confirmed = co_await send(std::move(request), m_state);
     if (!confirmed)
         co_return confirmed.accepted();
-    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
+    settlePending(row.id);
     co_await refreshTransactions();
     co_return true;
 }
@@ -61,7 +61,9 @@ QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
         editIfChanged(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
     };
     auto request = api().financeSkipPending(row.id);
-    co_await send(std::move(request), m_state, undo);
+    Settled<GenericOK> skipped = co_await send(std::move(request), m_state, undo);
+    if (skipped)
+        settlePending(row.id);
 }
 
 QCoro::Task<void> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)

@@ -4,6 +4,8 @@
 #include "core/client/RelayBearerStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/finance/FinanceFixture.h"
+#include "tests/support/Gate.h"
+#include "tests/support/RowIds.h"
 
 #include <QFile>
 
@@ -462,6 +464,53 @@ TEST_F(FinanceStoreTest, PendingRowsConfirmAndSkip)
     ASSERT_EQ(store->pendingImports().size(), 2u);
     EXPECT_EQ(store->pendingImports()[1].id, 2); // back, at the end
     EXPECT_EQ(requestsTo("POST", "/finance/pending/2/skip")[0].body, "{}");
+}
+
+// A list the backend answered before a confirm or skip went through still holds that row; it must
+// not come back when that list lands last. A list asked for afterwards is shown as it is.
+TEST_F(FinanceStoreTest, AListAnsweredBeforeAConfirmOrSkipDoesNotBringTheRowBack)
+{
+    const QByteArray list = R"({"items":[{"id":1},{"id":2},{"id":3}],"count":3})";
+    server.on("GET", "/finance/transactions", FakeReply::json(transactionRows({{1, "x"}})));
+    server.on("POST", "/finance/pending/1/confirm", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/finance/pending/2/skip", FakeReply::json(R"({"ok":true})"));
+    const struct {
+        const char* name;
+        std::int64_t settled;
+        std::function<QCoro::Task<void>(FinanceStore&, const PendingImport&)> write;
+    } cases[] = {
+        {"confirm", 1,
+         [](FinanceStore& store, const PendingImport& row) -> QCoro::Task<void> {
+             auto confirming = store.confirmPending(row, ConfirmPendingRequest{});
+             const bool confirmed = co_await std::move(confirming);
+             EXPECT_TRUE(confirmed);
+         }},
+        {"skip", 2, [](FinanceStore& store, const PendingImport& row) { return store.skipPending(row); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/finance/pending", FakeReply::json(list));
+        auto store = makeStore();
+        await(store->refreshPending(false));
+        const PendingImport row = store->pendingImports()[std::size_t(c.settled - 1)];
+        server.clearRequests();
+
+        Gate gate;
+        server.on("GET", "/finance/pending", gate.hold(FakeReply::json(list)));
+        auto stale = store->refreshPending(true);
+        ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/pending"); }));
+        await(c.write(*store, row));
+        gate.open();
+        await(std::move(stale));
+        std::vector<std::int64_t> left{1, 2, 3};
+        std::erase(left, c.settled);
+        EXPECT_EQ(rowIds(store->pendingImports()), left);
+        EXPECT_FALSE(store->state().errorMessage);
+
+        server.on("GET", "/finance/pending", FakeReply::json(list));
+        await(store->refreshPending(false));
+        EXPECT_EQ(rowIds(store->pendingImports()), (std::vector<std::int64_t>{1, 2, 3}));
+    }
 }
 
 TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
