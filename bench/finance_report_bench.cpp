@@ -2,7 +2,7 @@
 // The spending report over a ledger of three years: the whole derivation the sheet runs when its
 // range or the store changes (period filter, key figures, both groupings and the top five).
 // Goal: under 20 ms for 20,000 rows in a Release build.
-#include "app/finance/FinanceReportsModel.h"
+#include "app/finance/reports/FinanceReportsModel.h"
 
 #include <benchmark/benchmark.h>
 

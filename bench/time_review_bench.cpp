@@ -2,8 +2,8 @@
 // One redraw of the confirmation queue and of the prompt sheet over 200 pending segments, the most
 // the backend lists (goal: < 5 ms per redraw in a Release build): a state change, then every
 // derived value the screens read.
-#include "app/time/TimeConfirmQueueModel.h"
-#include "app/time/TimePendingPromptSheetModel.h"
+#include "app/time/review/TimeConfirmQueueModel.h"
+#include "app/time/review/TimePendingPromptSheetModel.h"
 #include "core/Clock.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,8 @@ function(kovalt_library target dir)
   kovalt_unity(${target})
 endfunction()
 
-# Unity build: each group of up to KOVALT_UNITY_BATCH sources of one folder is compiled as one
+# Unity build: each group of up to KOVALT_UNITY_BATCH sources of one folder (a feature's page folders
+# count as the feature's) is compiled as one
 # translation unit. Most of a test file's compile time goes into code generation for the same
 # templates and inline functions (JSON codecs, coroutines, gtest) that its neighbours emit too;
 # a shared unit emits them once. The wrappers include sources by their path below the source
@@ -43,6 +44,11 @@ function(kovalt_unity target)
   foreach(path IN LISTS absolute)
     file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
     get_filename_component(folder "${relative}" DIRECTORY)
+    # A feature's page folders share its groups: splitting a feature into pages adds no units.
+    string(REGEX REPLACE "^app/([a-z]+)/[a-z]+(/.*)?$" "app/\\1" folder "${folder}")
+    if(folder STREQUAL "app/kit")
+      get_filename_component(folder "${relative}" DIRECTORY)
+    endif()
     string(MAKE_C_IDENTIFIER "${folder}" folder_key)
     if(NOT DEFINED count_${folder_key})
       set(count_${folder_key} 0)

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/FinanceView.h"
 
-#include "app/finance/CategoryManagementView.h"
-#include "app/finance/FinanceReportsView.h"
-#include "app/finance/FinanceSearchView.h"
-#include "app/finance/TransactionEditSheet.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/categories/CategoryManagementView.h"
+#include "app/finance/reports/FinanceReportsView.h"
+#include "app/finance/search/FinanceSearchView.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/Cards.h"

@@ -3,7 +3,7 @@
 #include "app/finance/FinanceView.h"
 
 #include "app/review/DraftCard.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"

@@ -3,7 +3,7 @@
 // status and the restart of the agent. QtCore only.
 #pragma once
 
-#include "app/time/TimeCaptureHealth.h"
+#include "app/time/capture/TimeCaptureHealth.h"
 #include "core/records/Models.h"
 
 #include "core/appstate/AppState.h"

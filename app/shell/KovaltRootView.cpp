@@ -4,7 +4,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Symbols.h"
 #include "app/shell/CenterColumn.h"
-#include "app/shell/DDLDashboardCard.h"
+#include "app/deadlines/dashboard/DDLDashboardCard.h"
 #include "app/shell/GlobalActivityBar.h"
 #include "app/shell/MacUpdateBanner.h"
 #include "app/shell/RightDashboard.h"

@@ -2,11 +2,11 @@
 #include "app/shell/RightDashboard.h"
 
 #include "app/chat/KovaltChatView.h"
-#include "app/finance/FXRateCard.h"
-#include "app/finance/FinanceWidget.h"
+#include "app/finance/dashboard/FXRateCard.h"
+#include "app/finance/dashboard/FinanceWidget.h"
 #include "app/kit/Fonts.h"
-#include "app/shell/DDLDashboardCard.h"
-#include "app/time/TimeWidget.h"
+#include "app/deadlines/dashboard/DDLDashboardCard.h"
+#include "app/time/dashboard/TimeWidget.h"
 #include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 

@@ -2,7 +2,7 @@
 #include "app/time/TimeSectionShell.h"
 
 #include "app/time/TimeBanners.h"
-#include "app/time/TimePendingPromptSheet.h"
+#include "app/time/review/TimePendingPromptSheet.h"
 #include "app/kit/Theme.h"
 #include "core/appstate/AppState.h"
 

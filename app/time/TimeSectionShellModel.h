@@ -4,7 +4,7 @@
 // the prompt sheet's binding and the snooze. QtCore only.
 #pragma once
 
-#include "app/time/TimeCaptureHealth.h"
+#include "app/time/capture/TimeCaptureHealth.h"
 #include "core/records/Models.h"
 #include "core/time/TimeReviewGroups.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeView.h"
 
-#include "app/time/TimeAnalysisView.h"
-#include "app/time/TimeCategoriesView.h"
-#include "app/time/TimeConfirmQueueView.h"
-#include "app/time/TimeDayPortraitView.h"
-#include "app/time/TimeDayView.h"
-#include "app/time/TimeMonthView.h"
-#include "app/time/TimeWeekView.h"
+#include "app/time/analysis/TimeAnalysisView.h"
+#include "app/time/categories/TimeCategoriesView.h"
+#include "app/time/review/TimeConfirmQueueView.h"
+#include "app/time/portrait/TimeDayPortraitView.h"
+#include "app/time/day/TimeDayView.h"
+#include "app/time/period/TimeMonthView.h"
+#include "app/time/period/TimeWeekView.h"
 
 namespace kovalt {
 

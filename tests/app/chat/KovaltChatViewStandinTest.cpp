@@ -8,7 +8,7 @@
 #include "app/chat/ChatInputBar.h"
 #include "app/chat/PasteAwareTextEditor.h"
 #include "app/chat/KovaltChatView.h"
-#include "app/finance/FinanceAccountsModel.h"
+#include "app/finance/accounts/FinanceAccountsModel.h"
 #include "app/review/PendingCardView.h"
 #include "app/review/PendingEditSheet.h"
 #include "app/review/ProposedDeleteCard.h"

@@ -2,10 +2,10 @@
 // The three amount readers of the account sheets side by side: the report-balance sheet and the
 // transaction sheet refuse grouping commas, the transfer sheet drops them; the transfer sheet
 // trims nothing, the others trim blanks and tabs but not line breaks.
-#include "app/finance/FinanceAccountComponentsModel.h"
-#include "app/finance/FinanceAccountSheetsModel.h"
-#include "app/finance/TransactionEditSheetModel.h"
-#include "app/finance/TransferSheetModel.h"
+#include "app/finance/accounts/FinanceAccountComponentsModel.h"
+#include "app/finance/accounts/FinanceAccountSheetsModel.h"
+#include "app/finance/ledger/TransactionEditSheetModel.h"
+#include "app/finance/accounts/TransferSheetModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Rules of the budget screen and its edit sheet that need no server: the month check, spending per
 // category, the rows and their colours, over-budget and progress, totals, the sheet's prefill and
 // what a save sends or refuses.
-#include "app/finance/BudgetEditSheetModel.h"
-#include "app/finance/FinanceBudgetModel.h"
+#include "app/finance/budget/BudgetEditSheetModel.h"
+#include "app/finance/budget/FinanceBudgetModel.h"
 
 #include <gtest/gtest.h>
 

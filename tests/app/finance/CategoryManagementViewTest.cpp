@@ -3,7 +3,7 @@
 // server for the categories the demo lacks and for refused writes.
 #include "tests/app/finance/CategorySheetsFixture.h"
 
-#include "app/finance/CategoryManagementView.h"
+#include "app/finance/categories/CategoryManagementView.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
 #include "tests/support/Wait.h"

@@ -2,8 +2,8 @@
 // Rules of the ledger's category sheet and the categories screen that need no server: sections
 // by group, what enables "创建" and "保存", what is sent, the editors' prefill and what the
 // screen's content area shows.
-#include "app/finance/CategoryManagementModel.h"
-#include "app/finance/FinanceCategoriesModel.h"
+#include "app/finance/categories/CategoryManagementModel.h"
+#include "app/finance/categories/FinanceCategoriesModel.h"
 
 #include <gtest/gtest.h>
 

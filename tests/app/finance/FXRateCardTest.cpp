@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The dashboard's rate card against a scripted server (first quote, odd rates, failures, the
 // refresh while on and off screen) and on the right pane over the stand-in with two accounts.
-#include "app/finance/FXRateCard.h"
+#include "app/finance/dashboard/FXRateCard.h"
 #include "app/shell/RightDashboard.h"
 #include "tests/app/ShownToolTip.h"
 #include "tests/app/finance/FinanceScreenFixture.h"

@@ -2,8 +2,8 @@
 // The pure rules of the account screens: day and month helpers, one account's month flow, the
 // owner tabs and their order, row subtitles, the overview's category sums, balance states, the
 // statement-reconcile test and the figures of the small account rows.
-#include "app/finance/FinanceAccountComponentsModel.h"
-#include "app/finance/FinanceAccountsModel.h"
+#include "app/finance/accounts/FinanceAccountComponentsModel.h"
+#include "app/finance/accounts/FinanceAccountsModel.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 // the user sees, and what each action sends.
 #include "tests/app/finance/FinanceAccountsFixture.h"
 
-#include "app/finance/FinanceAccountSheets.h"
-#include "app/finance/FinanceAccountsView.h"
+#include "app/finance/accounts/FinanceAccountSheets.h"
+#include "app/finance/accounts/FinanceAccountsView.h"
 #include "app/kit/Components/ColorPresetRow.h"
 #include "app/kit/SectionStatus.h"
 

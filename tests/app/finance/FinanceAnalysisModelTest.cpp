@@ -2,8 +2,8 @@
 // Rules of the finance analysis that need no server: the viewer's side of the ledger, the owner
 // chips, which rows count as expenses of a range and in what order, what a row's save sends, and
 // the figures of the five cards.
-#include "app/finance/FinanceAnalysisCardsModel.h"
-#include "app/finance/FinanceAnalysisModel.h"
+#include "app/finance/analysis/FinanceAnalysisCardsModel.h"
+#include "app/finance/analysis/FinanceAnalysisModel.h"
 #include "tests/support/RowIds.h"
 
 #include <gtest/gtest.h>

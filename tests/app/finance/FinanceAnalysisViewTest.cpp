@@ -3,10 +3,10 @@
 // server for failed loads, late answers, hand-overs, the owner chips and a row's edit and delete.
 #include "tests/app/finance/CategorySheetsFixture.h"
 
-#include "app/finance/FinanceAnalysisView.h"
+#include "app/finance/analysis/FinanceAnalysisView.h"
 #include "app/finance/FinanceSubScreenView.h"
-#include "app/finance/TransactionEditSheet.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/charts/BarCharts.h"
 #include "core/appstate/AppState.h"

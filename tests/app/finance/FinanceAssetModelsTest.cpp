@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The assets screen's and the asset sheets' rules without widgets: amount texts and readers, row
 // texts and tones, photo naming, what the sheets send, and which image requests carry a token.
-#include "app/finance/FinanceAssetSheetsModel.h"
-#include "app/finance/FinanceAssetsModel.h"
+#include "app/finance/assets/FinanceAssetSheetsModel.h"
+#include "app/finance/assets/FinanceAssetsModel.h"
 #include "app/kit/RemoteImageLoader.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 

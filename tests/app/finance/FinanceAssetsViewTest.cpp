@@ -2,10 +2,10 @@
 // The assets screen and its two sheets driven as a user would: against the stand-in's demo
 // household for what the screen shows, and against a scripted server for what the sheets send,
 // failures, photo uploads, reload triggers and which image requests carry the token.
-#include "app/finance/FinanceAccountComponents.h"
-#include "app/finance/FinanceAssetPhotos.h"
-#include "app/finance/FinanceAssetSheets.h"
-#include "app/finance/FinanceAssetsView.h"
+#include "app/finance/accounts/FinanceAccountComponents.h"
+#include "app/finance/assets/FinanceAssetPhotos.h"
+#include "app/finance/assets/FinanceAssetSheets.h"
+#include "app/finance/assets/FinanceAssetsView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"

@@ -3,10 +3,10 @@
 // scripted server for empty ledgers, refused months and failed saves.
 #include "tests/app/finance/CategorySheetsFixture.h"
 
-#include "app/finance/BudgetEditSheet.h"
-#include "app/finance/BudgetRowView.h"
-#include "app/finance/CategoryManagementView.h"
-#include "app/finance/FinanceBudgetView.h"
+#include "app/finance/budget/BudgetEditSheet.h"
+#include "app/finance/budget/BudgetRowView.h"
+#include "app/finance/categories/CategoryManagementView.h"
+#include "app/finance/budget/FinanceBudgetView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"

@@ -3,8 +3,8 @@
 // server for an empty list, a running load and categories the demo lacks.
 #include "tests/app/finance/CategorySheetsFixture.h"
 
-#include "app/finance/CategoryManagementView.h"
-#include "app/finance/FinanceCategoriesView.h"
+#include "app/finance/categories/CategoryManagementView.h"
+#include "app/finance/categories/FinanceCategoriesView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/CategoryEditorSheet.h"
 #include "app/kit/Components/ColorPresetRow.h"

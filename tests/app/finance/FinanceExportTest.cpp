@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The month export: months offered, the month filter, file names, and saving the demo month's
 // CSV through the save dialog against the stand-in.
-#include "app/finance/FinanceExportModel.h"
-#include "app/finance/FinanceExportView.h"
+#include "app/finance/reports/FinanceExportModel.h"
+#include "app/finance/reports/FinanceExportView.h"
 #include "core/finance/CSVExport.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/support/Wait.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The bill import: its pure rules, the upload road against the stand-in and against scripted
 // failures, and the review card's single and batch actions.
-#include "app/finance/FinanceImportModel.h"
-#include "app/finance/FinanceImportView.h"
-#include "app/finance/FinanceReviewCardsWiring.h"
-#include "app/finance/TransactionEditSheet.h"
+#include "app/finance/import/FinanceImportModel.h"
+#include "app/finance/import/FinanceImportView.h"
+#include "app/finance/inbox/FinanceReviewCardsWiring.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/support/FifoFeeder.h"
 #include "tests/support/Wait.h"

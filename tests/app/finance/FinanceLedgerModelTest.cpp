@@ -2,8 +2,8 @@
 // The month ledger's pure pieces: month selection, header texts, filters and sort, statistics,
 // chart data, row texts and the sheet helpers.
 #include "app/finance/FinanceViewModel.h"
-#include "app/finance/TransactionListModel.h"
-#include "app/finance/TransactionRowModel.h"
+#include "app/finance/ledger/TransactionListModel.h"
+#include "app/finance/ledger/TransactionRowModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

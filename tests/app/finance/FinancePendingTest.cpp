@@ -2,9 +2,9 @@
 // The review inbox: its texts and the old values of an update proposal as tables, then the demo
 // owner's chat proposal, review rows and a reconciliation gap against the stand-in.
 #include "app/review/ChatOldValues.h"
-#include "app/finance/FinancePendingModel.h"
-#include "app/finance/FinancePendingView.h"
-#include "app/finance/PendingRowActions.h"
+#include "app/finance/inbox/FinancePendingModel.h"
+#include "app/finance/inbox/FinancePendingView.h"
+#include "app/finance/inbox/PendingRowActions.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "core/chat/AgentClient.h"

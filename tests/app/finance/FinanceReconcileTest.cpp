@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The bank reconcile screen: its pure rules as tables of named cases, then a statement matched by
 // the stand-in and settled row by row through the screen and its sheets.
-#include "app/finance/AddRuleSheet.h"
-#include "app/finance/FinanceAccountsModel.h"
-#include "app/finance/FinanceAccountsView.h"
-#include "app/finance/CreateFromBankSheet.h"
-#include "app/finance/FinanceReconcileModel.h"
-#include "app/finance/FinanceReconcileView.h"
-#include "app/finance/FixAmountSheet.h"
-#include "app/finance/ReconcileSections.h"
+#include "app/finance/reconcile/AddRuleSheet.h"
+#include "app/finance/accounts/FinanceAccountsModel.h"
+#include "app/finance/accounts/FinanceAccountsView.h"
+#include "app/finance/reconcile/CreateFromBankSheet.h"
+#include "app/finance/reconcile/FinanceReconcileModel.h"
+#include "app/finance/reconcile/FinanceReconcileView.h"
+#include "app/finance/reconcile/FixAmountSheet.h"
+#include "app/finance/reconcile/ReconcileSections.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"

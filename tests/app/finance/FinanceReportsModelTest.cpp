@@ -2,7 +2,7 @@
 // The spending report without widgets: the five ranges at month and year ends, the category and
 // day totals, the order of the five largest, the amount texts and key figures, and the model
 // following its range, the store and the device's zone.
-#include "app/finance/FinanceReportsModel.h"
+#include "app/finance/reports/FinanceReportsModel.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/support/TestClock.h"
 

@@ -2,7 +2,7 @@
 // The spending report sheet as a user sees it: over small scripted ledgers for bookkeeping rows,
 // signs, empty categories and empty ranges, the range picker and a store that changes while the
 // sheet is open, and over the stand-in's demo ledger from the ledger's "更多报告" button.
-#include "app/finance/FinanceReportsView.h"
+#include "app/finance/reports/FinanceReportsView.h"
 #include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/AnalysisWidgets.h"

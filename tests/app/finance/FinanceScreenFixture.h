@@ -4,7 +4,7 @@
 // these screens are replaced by small stand-ins with the same inputs.
 #pragma once
 
-#include "app/finance/FinanceReviewCards.h"
+#include "app/finance/inbox/FinanceReviewCards.h"
 #include "tests/app/login/AccountScreenFixture.h"
 
 #include <QAbstractButton>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The overview, the month ledger and the section switch against the stand-in's demo household,
 // driven as a user would.
-#include "app/finance/FinanceAccountsView.h"
-#include "app/finance/FinanceBudgetView.h"
-#include "app/finance/FinanceExportView.h"
-#include "app/finance/FinanceImportView.h"
-#include "app/finance/FinanceOverviewView.h"
+#include "app/finance/accounts/FinanceAccountsView.h"
+#include "app/finance/budget/FinanceBudgetView.h"
+#include "app/finance/reports/FinanceExportView.h"
+#include "app/finance/import/FinanceImportView.h"
+#include "app/finance/overview/FinanceOverviewView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/FinanceView.h"
-#include "app/finance/TransactionEditSheet.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"

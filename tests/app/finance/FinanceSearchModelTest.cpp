@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The ledger search without widgets: the match steps, the query and bound readings, the choice
 // lists, the four orders, the result row texts, and the sheet's state (filters, "清空", heights).
-#include "app/finance/FinanceSearchModel.h"
+#include "app/finance/search/FinanceSearchModel.h"
 #include "tests/support/RowIds.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"

@@ -2,11 +2,11 @@
 // The search sheet driven as a user would: over a small scripted ledger for each filter, the
 // order, "清空", the rows and picking, and over the stand-in's demo ledger from the ledger's
 // "搜索交易" button to the edit sheet of the picked row.
-#include "app/finance/FinanceSearchView.h"
+#include "app/finance/search/FinanceSearchView.h"
 #include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceView.h"
-#include "app/finance/TransactionEditSheet.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/Tags.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/app/finance/FinanceScreenFixture.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The finance settings screen: the exchange-rate card's loading, snapshot, editor and banners,
 // and the credentials card, against a scripted server and the stand-in's owner and member.
-#include "app/finance/FinanceSettingsView.h"
+#include "app/finance/settings/FinanceSettingsView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Cards.h"
 #include "tests/app/finance/FinanceScreenFixture.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The month ledger over small scripted ledgers: the row cap, the empty states and a refused delete.
 #include "app/finance/FinanceView.h"
-#include "app/finance/TransactionRow.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The dashboard's finance card: the member's share of today's ledger, the snapshot per account,
 // failed and overtaken refreshes.
-#include "app/finance/FinanceWidget.h"
+#include "app/finance/dashboard/FinanceWidget.h"
 #include "app/kit/Theme.h"
 #include "core/store/WidgetCache.h"
 #include "tests/app/Screenshots.h"

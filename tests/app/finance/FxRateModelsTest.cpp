@@ -2,9 +2,9 @@
 // The rules of the dashboard's rate card and of the finance settings screen, without widgets:
 // seeding from a snapshot, applying a quote, number and source texts, reading a manual rate,
 // its range, the credentials' checks and who may change them.
-#include "app/finance/FXRateCardModel.h"
-#include "app/finance/FinanceSettingsModel.h"
-#include "app/finance/TursoConfigModel.h"
+#include "app/finance/dashboard/FXRateCardModel.h"
+#include "app/finance/settings/FinanceSettingsModel.h"
+#include "app/finance/settings/TursoConfigModel.h"
 
 #include <gtest/gtest.h>
 

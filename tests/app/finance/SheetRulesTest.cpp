@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Rules of the account sheets and the transaction sheet that need no server: defaults, what
 // enables saving, the balance gap alert, the draft rewrite and the line-item verdicts.
-#include "app/finance/FinanceAccountSheetsModel.h"
-#include "app/finance/TransactionEditSheetModel.h"
+#include "app/finance/accounts/FinanceAccountSheetsModel.h"
+#include "app/finance/ledger/TransactionEditSheetModel.h"
 #include "app/kit/ColorText.h"
 #include "tests/support/TempHome.h"
 

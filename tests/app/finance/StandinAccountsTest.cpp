@@ -2,8 +2,8 @@
 // The accounts screens against the stand-in's demo household, signed in as its owner.
 #include "tests/app/login/AccountScreenFixture.h"
 
-#include "app/finance/FinanceAccountsView.h"
-#include "app/finance/TransactionEditSheet.h"
+#include "app/finance/accounts/FinanceAccountsView.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"

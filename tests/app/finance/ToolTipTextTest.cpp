@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A tooltip shows the full text of what it stands for, "&" and "<" included.
-#include "app/finance/TransactionRow.h"
-#include "app/finance/TransactionRowLayout.h"
+#include "app/finance/ledger/TransactionRow.h"
+#include "app/finance/ledger/TransactionRowLayout.h"
 #include "tests/app/ShownToolTip.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // line items of a stored transaction loaded from a scripted server.
 #include "tests/app/finance/FinanceAccountsFixture.h"
 
-#include "app/finance/TransactionEditSheet.h"
+#include "app/finance/ledger/TransactionEditSheet.h"
 
 #include <QDateEdit>
 #include <QFrame>

@@ -4,7 +4,7 @@
 // transfer per opening of the sheet.
 #include "tests/app/finance/FinanceAccountsFixture.h"
 
-#include "app/finance/TransferSheet.h"
+#include "app/finance/accounts/TransferSheet.h"
 #include "app/kit/Buttons.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 // store; all of them follow a switch of session or of user without keeping an old store.
 #include "app/chat/ChatPage.h"
 #include "app/chat/KovaltChatView.h"
-#include "app/finance/FinancePendingView.h"
+#include "app/finance/inbox/FinancePendingView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/shell/CenterColumn.h"
 #include "app/shell/KovaltRootView.h"

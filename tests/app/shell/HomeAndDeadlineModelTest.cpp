@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/shell/DDLDashboardModel.h"
+#include "app/deadlines/dashboard/DDLDashboardModel.h"
 #include "app/shell/HomeModel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/OffscreenLabelSheet.h"
-#include "app/time/TimeConfirmNoteField.h"
+#include "app/time/review/OffscreenLabelSheet.h"
+#include "app/time/review/TimeConfirmNoteField.h"
 #include "app/kit/Theme.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/app/time/TimeShellFixture.h"

@@ -3,7 +3,7 @@
 // entries of a day.
 #pragma once
 
-#include "app/time/TimeCaptureHealth.h"
+#include "app/time/capture/TimeCaptureHealth.h"
 #include "tests/core/time/TimeRulesCases.h"
 #include "tests/support/TestClock.h"
 

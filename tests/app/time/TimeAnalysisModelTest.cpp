@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The time analysis texts and the attribution insight without widgets: key figures, category
 // bars, trend points, entry rows, which insight cards show and what they say.
-#include "app/time/AttributionInsightModel.h"
-#include "app/time/TimeAnalysisModel.h"
+#include "app/time/analysis/AttributionInsightModel.h"
+#include "app/time/analysis/TimeAnalysisModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // this week is 10 to 12 March) and against a scripted server for failures, late answers and the
 // hand-over of ranges from other screens.
 #include "app/kit/AnalysisWidgets.h"
-#include "app/time/AttributionInsightView.h"
-#include "app/time/TimeAnalysisCards.h"
-#include "app/time/TimeAnalysisView.h"
-#include "app/time/TimeEntryEditor.h"
+#include "app/time/analysis/AttributionInsightView.h"
+#include "app/time/analysis/TimeAnalysisCards.h"
+#include "app/time/analysis/TimeAnalysisView.h"
+#include "app/time/editor/TimeEntryEditor.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/finance/CategorySheetsFixture.h"
 #include "tests/app/time/TimeShellFixture.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/TimeBatchMutation.h"
+#include "app/time/review/TimeBatchMutation.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/TimeCaptureHealth.h"
+#include "app/time/capture/TimeCaptureHealth.h"
 #include "platform/ServiceManager.h"
 #include "standin/CaptureHealthWriter.h"
 #include "tests/support/Async.h"

@@ -6,7 +6,7 @@
 #include "app/kit/Components/ColorPresetRow.h"
 #include "app/kit/SectionStatus.h"
 #include "app/time/TimeBanners.h"
-#include "app/time/TimeCategoriesView.h"
+#include "app/time/categories/TimeCategoriesView.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/finance/CategorySheetsFixture.h"
 #include "tests/app/time/TimeShellFixture.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The texts and derived values of the confirmation cards and the label sheet, without widgets.
-#include "app/time/OffscreenLabelSheetModel.h"
-#include "app/time/RestQualityRowModel.h"
+#include "app/time/review/OffscreenLabelSheetModel.h"
+#include "app/time/review/RestQualityRowModel.h"
 #include "app/time/TimeActionGrid.h"
-#include "app/time/TimeConfirmCardModel.h"
-#include "app/time/TimeOffscreenConfirmCardModel.h"
+#include "app/time/review/TimeConfirmCardModel.h"
+#include "app/time/review/TimeOffscreenConfirmCardModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // The confirmation queue page: its texts as tables of named cases, its load, deletions and
 // recommended batch against a scripted server, and the page over the stand-in's demo owner as the
 // user meets it, with light and dark grabs of its states.
-#include "app/time/TimeConfirmQueueView.h"
+#include "app/time/review/TimeConfirmQueueView.h"
 #include "app/kit/SectionStatus.h"
 #include "app/time/TimeBanners.h"
-#include "app/time/TimeQueueScopeButton.h"
+#include "app/time/review/TimeQueueScopeButton.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/app/time/TimeShellFixture.h"

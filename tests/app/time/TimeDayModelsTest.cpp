@@ -4,7 +4,7 @@
 // colours, and the texts of the pending card.
 #include "app/kit/Theme.h"
 #include "app/time/TimeColor.h"
-#include "app/time/TimeDayModels.h"
+#include "app/time/day/TimeDayModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the day portrait derives from one analysis: the leisure figures, the dimensions in their
 // fixed order, the timeline's order and expansion, and which entries are offscreen segments.
-#include "app/time/TimeDayPortraitModel.h"
+#include "app/time/portrait/TimeDayPortraitModel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"
-#include "app/time/TimeDayPortraitView.h"
+#include "app/time/portrait/TimeDayPortraitView.h"
 #include "app/time/TimeEntryRows.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/finance/CategorySheetsFixture.h"

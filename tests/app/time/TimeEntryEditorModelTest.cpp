@@ -2,7 +2,7 @@
 // The entry editor's rules without widgets: identities, duration across midnight, prefill, the
 // device-zone clock times and the requests a save hands to the store. The device zone is
 // Melbourne; nothing here talks to a server.
-#include "app/time/TimeEntryEditorModel.h"
+#include "app/time/editor/TimeEntryEditorModel.h"
 #include "core/records/Json.h"
 #include "core/time/TimeStore.h"
 #include "tests/support/DeviceZone.h"

@@ -6,7 +6,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
-#include "app/time/TimeEntryEditor.h"
+#include "app/time/editor/TimeEntryEditor.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/finance/CategorySheetsFixture.h"
 #include "tests/app/time/TimeShellFixture.h"

@@ -3,9 +3,9 @@
 // named cases, its batch row, recommended batch, categories and health against a scripted server,
 // and the sheet the time shell's banner opens over the stand-in's demo owner, with light and dark
 // grabs of its states.
-#include "app/time/TimeCaptureHealthPoll.h"
-#include "app/time/TimePendingPromptSheet.h"
-#include "app/time/TimePendingPromptSnapshots.h"
+#include "app/time/capture/TimeCaptureHealthPoll.h"
+#include "app/time/review/TimePendingPromptSheet.h"
+#include "app/time/review/TimePendingPromptSnapshots.h"
 #include "core/appstate/AppState.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingPromptMemoryStore.h"

@@ -2,10 +2,10 @@
 // The pending-time watcher and its background attention: the launcher count, the notification
 // text and id and when the user is told at all, against a desktop that records what it is asked;
 // and the watcher's checks over a scripted server, with its own presenter and gate.
-#include "app/time/TimeGlobalPendingPromptModifier.h"
-#include "app/time/TimePendingAttention.h"
-#include "app/time/TimePendingPromptPresentationGate.h"
-#include "app/time/TimePendingPromptWindowPresenter.h"
+#include "app/time/review/TimeGlobalPendingPromptModifier.h"
+#include "app/time/review/TimePendingAttention.h"
+#include "app/time/review/TimePendingPromptPresentationGate.h"
+#include "app/time/review/TimePendingPromptWindowPresenter.h"
 #include "core/appstate/AppState.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimeStore.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/TimePendingReviewCore.h"
+#include "app/time/review/TimePendingReviewCore.h"
 #include "tests/core/time/TimeRulesCases.h"
 
 namespace kovalt::test {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/TimePendingReviewGroupItem.h"
+#include "app/time/review/TimePendingReviewGroupItem.h"
 #include "tests/core/time/TimeRulesCases.h"
 
 namespace kovalt::test {

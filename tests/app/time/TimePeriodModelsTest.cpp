@@ -2,8 +2,8 @@
 // The week and month pages' figures, heat squares, bars and insight texts as pure functions.
 #include "app/time/TimeChartsModel.h"
 #include "app/time/TimeColor.h"
-#include "app/time/TimeDayModels.h"
-#include "app/time/TimePeriodModels.h"
+#include "app/time/day/TimeDayModels.h"
+#include "app/time/period/TimePeriodModels.h"
 
 #include <gtest/gtest.h>
 

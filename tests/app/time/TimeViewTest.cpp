@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The time organ's router: which page a sub-page name shows, and when a page is built afresh.
 // Each page that lands turns its row below from the organ's empty state into its own screen.
-#include "app/time/TimeAnalysisView.h"
-#include "app/time/TimeCategoriesView.h"
-#include "app/time/TimeConfirmQueueView.h"
-#include "app/time/TimeDayPortraitView.h"
-#include "app/time/TimeDayView.h"
-#include "app/time/TimeMonthView.h"
+#include "app/time/analysis/TimeAnalysisView.h"
+#include "app/time/categories/TimeCategoriesView.h"
+#include "app/time/review/TimeConfirmQueueView.h"
+#include "app/time/portrait/TimeDayPortraitView.h"
+#include "app/time/day/TimeDayView.h"
+#include "app/time/period/TimeMonthView.h"
 #include "app/time/TimeView.h"
-#include "app/time/TimeWeekView.h"
+#include "app/time/period/TimeWeekView.h"
 #include "tests/app/time/TimeShellFixture.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The dashboard time card's derived values: minute texts, sleep and push totals, the prompt state
 // line, the live capture line and the pending projection with its titles.
-#include "app/time/TimeWidgetModels.h"
+#include "app/time/dashboard/TimeWidgetModels.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 
 namespace kovalt::test {

@@ -2,9 +2,9 @@
 // The dashboard time card against a scripted server and against the stand-in: the reload and its
 // snapshot per account and Melbourne day, failed and overtaken reloads, the restart button, the
 // prompt sheet and the snooze, with screenshots of each state.
-#include "app/time/TimeWidget.h"
+#include "app/time/dashboard/TimeWidget.h"
 #include "app/kit/Buttons.h"
-#include "app/time/TimePendingPromptSheetPageModel.h"
+#include "app/time/review/TimePendingPromptSheetPageModel.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingPromptMemoryStore.h"
 #include "tests/app/ShownToolTip.h"

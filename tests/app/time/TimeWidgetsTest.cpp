@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/Theme.h"
-#include "app/time/TimeCaptureHealthBanner.h"
+#include "app/time/capture/TimeCaptureHealthBanner.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"
 #include "app/time/TimeEntryRows.h"

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+#include "app/deadlines/dashboard/DDLDashboardCard.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/SectionStatus.h"
+#include "app/deadlines/dashboard/DDLDashboardModel.h"
+#include "app/kit/BasicWidgets.h"
+#include "core/appstate/AppState.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+DynamicColor colourOf(const ddlcard::Colour& c)
+{
+    if (c.token == QLatin1String("gray200"))
+        return DSColor::gray200;
+    if (c.token == QLatin1String("gray500"))
+        return DSColor::gray500;
+    if (c.token == QLatin1String("gray100"))
+        return DSColor::gray100;
+    return DynamicColor(withAlpha(colorFromHex(c.light), c.opacity), withAlpha(colorFromHex(c.dark), c.opacity));
+}
+
+class UrgencyBar : public QWidget {
+public:
+    UrgencyBar(DynamicColor colour, QWidget* parent) : QWidget(parent), m_colour(std::move(colour)) { setFixedSize(3, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedPath(QRectF(rect()), 2), m_colour());
+    }
+
+private:
+    DynamicColor m_colour;
+};
+
+class DDLDashboardChip : public QWidget {
+public:
+    DDLDashboardChip(std::int64_t daysLeft, QWidget* parent) : QWidget(parent), m_style(ddlcard::chipStyle(daysLeft))
+    {
+        setObjectName(QStringLiteral("ddlChip"));
+        setAccessibleName(m_style.text);
+        const QFontMetrics metrics(Fonts::figures(10, QFont::Bold));
+        setFixedSize(metrics.horizontalAdvance(m_style.text) + 12, metrics.height() + 4);
+    }
+    QString text() const { return m_style.text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(capsulePath(QRectF(rect())), colourOf(m_style.background)());
+        painter.setFont(Fonts::figures(10, QFont::Bold));
+        painter.setPen(colourOf(m_style.foreground)());
+        painter.drawText(rect(), Qt::AlignCenter, m_style.text);
+    }
+
+private:
+    ddlcard::ChipStyle m_style;
+};
+
+QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("ddlRow"));
+    row->setProperty("itemId", item.id);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* done = new PlainRowButton(row);
+    done->setObjectName(QStringLiteral("ddlMarkDone"));
+    done->setAccessibleName(QStringLiteral("标记完成"));
+    done->setFixedSize(20, 20);
+    auto* doneLayout = new QHBoxLayout(done);
+    doneLayout->setContentsMargins(0, 0, 0, 0);
+    doneLayout->addWidget(new SymbolLabel(QStringLiteral("circle"), 17, DSColor::gray300, done));
+    const QString id = item.id;
+    QObject::connect(done, &QAbstractButton::clicked, row,
+                     [&appState, id] { appState.ddl().markDone(id, true); });
+    layout->addWidget(done);
+    layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new KitLabel(item.title, Fonts::ui(12, QFont::DemiBold), DSColor::gray900, row);
+    title->setObjectName(QStringLiteral("ddlTitle"));
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(4);
+    if (item.course) {
+        auto* course = new KitLabel(*item.course, Fonts::ui(10), DSColor::gray500, row);
+        course->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        second->addWidget(course, 1);
+    }
+    if (item.kind == QLatin1String("exam"))
+        second->addWidget(new KitLabel(QStringLiteral("· 考试"), Fonts::ui(10, QFont::Medium),
+                                       DynamicColor(colorFromHex(u"#a84500"), colorFromHex(u"#FB923C")), row));
+    second->addStretch(item.course ? 0 : 1);
+    texts->addLayout(second);
+    layout->addLayout(texts, 1);
+    layout->addWidget(new DDLDashboardChip(item.days_left, row));
+    return row;
+}
+
+} // namespace
+
+DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent) : QWidget(parent), m_appState(appState)
+{
+    setObjectName(QStringLiteral("ddlDashboardCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SymbolLabel(QStringLiteral("calendar.badge.exclamationmark"), 15, DSColor::gray900, this));
+    header->addWidget(new KitLabel(QStringLiteral("DDL / 临近截止"), Fonts::ui(15, QFont::Medium), DSColor::gray900, this));
+    header->addStretch(1);
+    m_spinner = new Spinner(14, this);
+    header->addWidget(m_spinner);
+    layout->addLayout(header);
+    auto* line = new QWidget(this);
+    line->setFixedHeight(1);
+    line->setObjectName(QStringLiteral("ddlDivider"));
+    layout->addWidget(line);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(7);
+    layout->addLayout(m_body);
+    followTheme(this);
+    connect(&appState.ddl(), &StoreBase::changed, this, &DDLDashboardCard::rebuild);
+    rebuild();
+}
+
+void DDLDashboardCard::rebuild()
+{
+    while (QLayoutItem* item = m_body->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide(); // deleted on the next turn; hidden now so it never paints under its successor
+            w->deleteLater();
+        }
+        delete item;
+    }
+    // New rows are shown and placed at once, not on the layout's next turn: until then the card
+    // would paint as an empty box.
+    const auto add = [this](QWidget* w) {
+        m_body->addWidget(w);
+        w->show();
+    };
+    const DDLStore& store = m_appState.ddl();
+    m_spinner->setVisible(ddlcard::showsSpinner(store.items(), store.state().isLoading));
+    const std::vector<DDLItem> open = store.openItems();
+    const std::vector<DDLItem> preview = ddlcard::previewItems(open);
+    if (preview.empty()) {
+        QFont font = Fonts::ui(12, QFont::Medium);
+        font.setItalic(true);
+        auto* empty = new KitLabel(ddlcard::emptyLine(store.items(), store.state().isLoading), font, DSColor::gray400, this);
+        empty->setObjectName(QStringLiteral("ddlEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 8, 0, 8);
+        add(empty);
+        layout()->activate();
+        return;
+    }
+    for (const DDLItem& item : preview)
+        add(ddlRow(m_appState, item, this));
+    const QString more = ddlcard::moreLine(open);
+    if (!more.isEmpty()) {
+        auto* label = new KitLabel(more, Fonts::ui(12, QFont::Medium), DSColor::gray400, this);
+        label->setObjectName(QStringLiteral("ddlMore"));
+        label->setContentsMargins(0, 1, 0, 0);
+        add(label);
+    }
+    layout()->activate();
+}
+
+void DDLDashboardCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintShellCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 0.5);
+    if (QWidget* line = findChild<QWidget*>(QStringLiteral("ddlDivider")))
+        painter.fillRect(line->geometry(), DSColor::gray200());
+}
+
+DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_lastError(appState.ddl().state().errorMessage)
+{
+    setObjectName(QStringLiteral("ddlUndoToast"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    m_symbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 15, DSColor::success, this);
+    layout->addWidget(m_symbol);
+    m_text = new KitLabel(QString(), Fonts::ui(13), DSColor::gray900, this);
+    m_text->setObjectName(QStringLiteral("ddlUndoText"));
+    layout->addWidget(m_text, 1);
+    layout->addSpacing(8);
+    m_undo = new QPushButton(QStringLiteral("撤销"), this);
+    m_undo->setObjectName(QStringLiteral("ddlUndoButton"));
+    m_undo->setFlat(true);
+    m_undo->setFont(Fonts::ui(15, QFont::Medium));
+    m_undo->setCursor(Qt::PointingHandCursor);
+    const auto colourUndo = [this] {
+        m_undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));
+    };
+    colourUndo();
+    connect(&Theme::shared(), &Theme::changed, m_undo, colourUndo);
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        if (const auto& offer = m_appState.ddl().pendingUndo())
+            m_appState.ddl().markDone(offer->id, false);
+    });
+    layout->addWidget(m_undo);
+    // Every offer leaves after its time, also one the store keeps standing after a refused undo.
+    m_expiry = new QTimer(this);
+    m_expiry->setSingleShot(true);
+    m_expiry->setInterval(int(DDLStore::kUndoWindow.count()));
+    connect(m_expiry, &QTimer::timeout, this, [this] {
+        m_expired = true;
+        refresh();
+    });
+    followTheme(this);
+    connect(&appState.ddl(), &StoreBase::changed, this, &DDLUndoToast::refresh);
+    refresh();
+}
+
+void DDLUndoToast::setShowFor(std::chrono::milliseconds window)
+{
+    m_expiry->setInterval(int(window.count()));
+}
+
+QRect DDLUndoToast::placement(const QRect& area) const
+{
+    const int width = std::min(420, area.width() - 32);
+    const int height = sizeHint().height();
+    return QRect(area.center().x() - width / 2, area.bottom() - 24 - height, width, height);
+}
+
+void DDLUndoToast::refresh()
+{
+    const DDLStore& store = m_appState.ddl();
+    const auto& offer = store.pendingUndo();
+    if (offer && offer->token != m_token) {
+        // A new offer: its own time, and only failures from now on are its.
+        m_token = offer->token;
+        m_expired = false;
+        m_failure.reset();
+        m_expiry->start();
+    }
+    const std::optional<QString>& error = store.state().errorMessage;
+    if (error != m_lastError) {
+        if (error && offer) {
+            // A refusal may come late: its message gets the whole time again.
+            m_failure = error;
+            m_expired = false;
+            m_expiry->start();
+        }
+        m_lastError = error;
+    }
+    std::optional<QString> status;
+    if (offer)
+        for (const DDLItem& item : store.items())
+            if (item.id == offer->id)
+                status = item.status;
+    const ddlcard::ToastFace face = ddlcard::toastFace(offer, status, m_expired, m_failure);
+    m_text->setText(face.text);
+    m_symbol->setSymbol(face.refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
+    m_symbol->setColor(face.refused ? DSColor::warning : DSColor::success);
+    m_undo->setVisible(face.canUndo);
+    setVisible(face.visible);
+    if (face.visible && parentWidget())
+        setGeometry(placement(parentWidget()->rect()));
+    raise();
+}
+
+void DDLUndoToast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -4);
+    paintCardShadow(painter, r, r.height() / 2);
+    painter.fillPath(capsulePath(r), withAlpha(SystemColor::controlBackground(), 0.94));
+    strokeInside(painter, r, r.height() / 2, DSColor::gray200(), 0.5);
+}
+
+} // namespace kovalt

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/assets/FinanceAssetPhotos.h"
+
+#include "app/finance/FlowLayout.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/RemoteImageLoader.h"
+#include "app/kit/RemoteThumbnail.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Symbols.h"
+#include "core/store/Detach.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+constexpr int kPhotoSide = 80;
+//! The delete button sits 6 px outside the thumbnail's top-right corner.
+constexpr int kPhotoOverhang = 6;
+
+QStringList pickImageFiles(QWidget* parent)
+{
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("添加图片"), start,
+                                         QStringLiteral("图片 (*.jpg *.jpeg *.png *.webp *.heic *.heif *.gif)"));
+}
+
+} // namespace
+
+PhotoDeleteButton::PhotoDeleteButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("删除图片"));
+}
+
+void PhotoDeleteButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, int(255 * 0.55)));
+    p.drawEllipse(r);
+    p.setFont(Fonts::icon(14));
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, Symbols::glyph(u"xmark"));
+}
+
+AssetPhotoSection::AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageLoader* loader, QWidget* parent)
+    : QWidget(parent), m_model(model), m_picker(pickImageFiles)
+{
+    setObjectName(QStringLiteral("assetPhotoSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto hint = [](const QString& text) {
+        auto* label = new KitLabel(text, Fonts::ui(11), DSColor::gray500);
+        label->setWordWrap(true);
+        return label;
+    };
+    if (!model.isEdit()) {
+        column->addWidget(hint(QStringLiteral("保存物品后可添加图片。")));
+        return;
+    }
+    const PhysicalAsset& asset = *model.mode();
+    if (!asset.images.empty()) {
+        auto* grid = new QWidget;
+        grid->setObjectName(QStringLiteral("photoGrid"));
+        auto* flow = new FlowLayout(8, 8, grid);
+        flow->setContentsMargins(0, 4, 0, 4);
+        for (const AssetImage& image : asset.images) {
+            // Room above and to the right for the overhanging delete button.
+            auto* cell = new QWidget;
+            cell->setFixedSize(kPhotoSide + kPhotoOverhang, kPhotoSide + kPhotoOverhang);
+            auto* thumb = new RemoteThumbnail(loader, kPhotoSide, 8, QStringLiteral("photo"), 28, cell);
+            thumb->setObjectName(QStringLiteral("photoThumbnail"));
+            thumb->move(0, kPhotoOverhang);
+            thumb->setUrl(image.absoluteURL(model.store().imageBase()));
+            auto* remove = new PhotoDeleteButton(cell);
+            remove->setObjectName(QStringLiteral("photoDeleteButton"));
+            remove->move(kPhotoSide + kPhotoOverhang - remove->width(), 0);
+            const std::int64_t imageID = image.id;
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, imageID] { detach(m_model.deletePhoto(imageID), "[AssetPhotoSection] delete"); });
+            flow->addWidget(cell);
+        }
+        column->addWidget(grid);
+    }
+    auto* pickRow = new QHBoxLayout;
+    pickRow->setSpacing(8);
+    m_pick = DSButton::ghost(QStringLiteral("添加图片"), DSColor::indigo);
+    m_pick->setObjectName(QStringLiteral("pickPhotosButton"));
+    m_pick->setSymbol(QStringLiteral("photo.badge.plus"));
+    m_pick->setFont(Fonts::ui(15, QFont::Medium));
+    connect(m_pick, &QAbstractButton::clicked, this, &AssetPhotoSection::pickPhotos);
+    pickRow->addWidget(m_pick);
+    pickRow->addStretch(1);
+    m_spinner = new Spinner(16);
+    m_spinner->setObjectName(QStringLiteral("photoSpinner"));
+    pickRow->addWidget(m_spinner);
+    column->addLayout(pickRow);
+    column->addWidget(hint(QStringLiteral("支持 JPEG / PNG / WebP / HEIC，单张最大 10MB。")));
+    connect(&m_model, &PhysicalAssetEditModel::changed, this, &AssetPhotoSection::refresh);
+    refresh();
+}
+
+void AssetPhotoSection::pickPhotos()
+{
+    if (m_model.uploading() || !m_picker)
+        return;
+    const QStringList chosen = m_picker(window());
+    std::vector<QString> paths(chosen.begin(), chosen.end());
+    if (paths.empty())
+        return;
+    detach(m_model.uploadPhotos(std::move(paths)), "[AssetPhotoSection] upload");
+}
+
+void AssetPhotoSection::refresh()
+{
+    if (!m_pick)
+        return;
+    const bool busy = m_model.uploading();
+    m_pick->setText(busy ? QStringLiteral("上传中…") : QStringLiteral("添加图片"));
+    m_pick->setEnabled(!busy);
+    m_spinner->setVisible(busy);
+}
+
+} // namespace kovalt

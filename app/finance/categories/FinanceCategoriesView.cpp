@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/categories/FinanceCategoriesView.h"
+
+#include "app/finance/categories/CategoryManagementView.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kovalt {
+namespace {
+
+constexpr int kCategoriesColumnWidth = 620;
+
+} // namespace
+
+FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* parent)
+    : QWidget(parent), m_model(new FinanceCategoriesModel(store, this))
+{
+    setObjectName(QStringLiteral("financeCategoriesView"));
+    fillWithWindowBackground(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    // The column is at most 620 wide and centred in what the window gives.
+    auto* page = new QWidget;
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* columnWidget = new QWidget;
+    columnWidget->setMaximumWidth(kCategoriesColumnWidth);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+    centring->addStretch(1);
+    centring->addWidget(columnWidget, 100);
+    centring->addStretch(1);
+
+    column->addWidget(buildHeader());
+    auto* card = new Card(24, 16);
+    card->setObjectName(QStringLiteral("categoriesCard"));
+    m_card = card;
+    m_rows = card->contentLayout();
+    m_rows->setSpacing(0);
+    column->addWidget(m_card);
+    m_empty = new EmptyStateCard(QStringLiteral("tag"), QStringLiteral("还没有财务分类"),
+                                 QStringLiteral("新增分类后，记账时就能分类汇总、查看支出分布"),
+                                 EmptyStateCard::Action{QStringLiteral("新增分类"), [this] { openCreate(); }});
+    m_empty->setObjectName(QStringLiteral("categoriesEmpty"));
+    column->addWidget(m_empty);
+    column->addWidget(buildAddRow());
+    column->addStretch(1);
+    scroll->setWidget(page);
+
+    m_spinner = new Spinner(24, this);
+    m_spinner->setObjectName(QStringLiteral("categoriesSpinner"));
+
+    connect(m_model, &FinanceCategoriesModel::changed, this, &FinanceCategoriesView::refresh);
+    refresh();
+}
+
+QWidget* FinanceCategoriesView::buildHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(24);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = new KitLabel(QStringLiteral("财务 · 分类管理"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
+    title->setObjectName(QStringLiteral("screenTitle"));
+    titles->addWidget(title);
+    m_count = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
+    m_count->setObjectName(QStringLiteral("countLabel"));
+    titles->addWidget(m_count);
+    row->addLayout(titles);
+    row->addStretch(1);
+    DSButton* add = DSButton::primary(QStringLiteral("新增分类"), ControlSize::Small);
+    add->setObjectName(QStringLiteral("headerAddButton"));
+    add->setSymbol(QStringLiteral("plus"));
+    add->setAccessibleName(QStringLiteral("新增分类"));
+    connect(add, &QAbstractButton::clicked, this, &FinanceCategoriesView::openCreate);
+    row->addWidget(add);
+    return header;
+}
+
+QWidget* FinanceCategoriesView::buildAddRow()
+{
+    QAbstractButton* button = newCategoryRow();
+    connect(button, &QAbstractButton::clicked, this, &FinanceCategoriesView::openCreate);
+    return button;
+}
+
+QWidget* FinanceCategoriesView::categoryRow(const FinanceCategory& category, bool isLast)
+{
+    auto* wrapper = new QWidget;
+    auto* stack = new QVBoxLayout(wrapper);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* button = new PlainRowButton;
+    button->setObjectName(QStringLiteral("categoryRow"));
+    button->setProperty("categoryId", qint64(category.id));
+    button->setAccessibleName(category.name);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(12);
+    row->addWidget(new CategoryDot(categoryDotHex(category), 22));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* name = new KitLabel(category.name, Fonts::ui(ds::fontCallout), DSColor::gray900);
+    name->setObjectName(QStringLiteral("categoryName"));
+    names->addWidget(name);
+    if (const std::optional<QString> order = categoryOrderLine(category)) {
+        auto* line = new KitLabel(*order, Fonts::ui(ds::fontCaption), DSColor::gray400);
+        line->setObjectName(QStringLiteral("orderLine"));
+        names->addWidget(line);
+    }
+    row->addLayout(names, 1);
+    DSButton* edit = DSButton::icon(QStringLiteral("pencil"), 32);
+    edit->setObjectName(QStringLiteral("editButton"));
+    edit->setAccessibleName(categoryEditAccessibleName(category));
+    edit->setToolTip(categoryEditAccessibleName(category).toHtmlEscaped());
+    row->addWidget(edit);
+    connect(edit, &QAbstractButton::clicked, this, [this, category] { openEdit(category); });
+    connect(button, &QAbstractButton::clicked, this, [this, category] { openEdit(category); });
+
+    // The swipe's delete: the row's context menu and the Delete key, without a question.
+    auto* remove = new QAction(QStringLiteral("删除"), button);
+    remove->setObjectName(QStringLiteral("deleteAction"));
+    remove->setToolTip(categoryDeleteAccessibleName(category).toHtmlEscaped());
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, [this, id = category.id] { m_model->remove(id); });
+    button->addAction(remove);
+    button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    stack->addWidget(button);
+    if (!isLast) {
+        auto* divider = new CategoryDivider;
+        divider->setObjectName(QStringLiteral("rowDivider"));
+        stack->addWidget(divider);
+    }
+    return wrapper;
+}
+
+void FinanceCategoriesView::refresh()
+{
+    m_count->setText(m_model->countText());
+    const CategoriesContent content = m_model->content();
+    m_card->setVisible(content == CategoriesContent::Rows);
+    m_empty->setVisible(content == CategoriesContent::Empty);
+    m_spinner->setVisible(m_model->showsSpinner());
+    placeSpinner();
+    if (m_shown != m_model->categories())
+        rebuildRows();
+}
+
+void FinanceCategoriesView::rebuildRows()
+{
+    m_shown = m_model->categories();
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (std::size_t i = 0; i < m_shown.size(); ++i)
+        m_rows->addWidget(categoryRow(m_shown[i], m_shown[i].id == m_shown.back().id));
+}
+
+void FinanceCategoriesView::placeSpinner()
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    m_spinner->raise();
+}
+
+void FinanceCategoriesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->loadIfEmpty();
+}
+
+void FinanceCategoriesView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSpinner();
+}
+
+void FinanceCategoriesView::openCreate()
+{
+    if (m_sheet)
+        return;
+    QPointer<FinanceCategoriesModel> model(m_model);
+    auto* sheet = new CategoryEditorSheet(std::nullopt, [model](const QString& name, const QString& color) {
+        if (model)
+            model->create(name, color);
+    }, nullptr, this);
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void FinanceCategoriesView::openEdit(const FinanceCategory& category)
+{
+    if (m_sheet)
+        return;
+    QPointer<FinanceCategoriesModel> model(m_model);
+    const std::int64_t id = category.id;
+    auto* sheet = new CategoryEditorSheet(
+        categoryEditorEdit(category),
+        [model, id](const QString& name, const QString& color) {
+            if (model)
+                model->update(id, name, color);
+        },
+        [model, id] {
+            if (model)
+                model->remove(id);
+        },
+        this);
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+} // namespace kovalt

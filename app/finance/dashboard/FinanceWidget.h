@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The dashboard's "今日财务" card.
+#pragma once
+
+#include "app/finance/dashboard/FinanceWidgetModel.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kovalt {
+
+class DSButton;
+class KitLabel;
+
+class FinanceWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinanceWidget(AppState& app, const Clock* clock = nullptr, QWidget* parent = nullptr);
+
+    FinanceWidgetModel& model() const { return *m_model; }
+    void setRefreshTrigger(int trigger) { m_model->setRefreshTrigger(trigger); }
+    //! The header's warning symbol, shown after a failed refresh.
+    QWidget* errorMark() const { return m_errorMark; }
+    DSButton* refreshButton() const { return m_refresh; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+
+    FinanceWidgetModel* m_model;
+    KitLabel* m_date;
+    QWidget* m_errorMark;
+    DSButton* m_refresh;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_layout;
+};
+
+} // namespace kovalt

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The month ledger's transactions: a list over TransactionListModel whose rows are painted by
+// TransactionRow, in the one-line regular or the three-line compact layout. Rows are painted, not
+// built from widgets, so a long month costs only the rows on screen.
+#pragma once
+
+#include "app/finance/ledger/TransactionListModel.h"
+#include "app/finance/ledger/TransactionRowLayout.h"
+
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QMenu;
+
+namespace kovalt {
+
+//! Paints one transaction: in the ledger its date, descriptions, category, account, owner and
+//! direction and amounts; as a search result its title, amounts, date, category and spender. Rows
+//! after the first carry the divider above them; the row under the pointer is tinted.
+class TransactionRow : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TransactionRow(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    void setCompact(bool compact) { m_layout = compact ? txrow::Layout::compact : txrow::Layout::regular; }
+    bool isCompact() const { return m_layout == txrow::Layout::compact; }
+    void setLayout(txrow::Layout layout) { m_layout = layout; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    //! Tooltips with the whole text of a cut description or category.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    //! The height of a row `width` wide.
+    int rowHeight(const TransactionListModel::Row& row, int width, bool first) const;
+
+private:
+    txrow::Layout m_layout = txrow::Layout::regular;
+};
+
+//! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit
+//! sheet; the context menu offers "编辑" and "删除".
+class TransactionList : public QListView {
+    Q_OBJECT
+public:
+    explicit TransactionList(TransactionListModel* model, QWidget* parent = nullptr);
+
+    TransactionListModel* rows() const { return m_model; }
+    TransactionRow* rowDelegate() const { return m_delegate; }
+    void setCompact(bool compact);
+    //! The row's context menu, its actions wired; the caller owns it.
+    QMenu* menuFor(int row);
+
+    std::function<void(const Transaction&)> onTap;
+    std::function<void(const Transaction&)> onDelete;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    //! Sizes the list to its rows.
+    void fitRows();
+
+    TransactionListModel* m_model;
+    TransactionRow* m_delegate;
+    int m_fittedWidth = -1;
+};
+
+} // namespace kovalt

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/ledger/TransactionRowLayout.h"
+
+#include "app/kit/Fonts.h"
+#include "app/kit/Tags.h"
+#include "app/kit/Theme.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace kovalt::txrow {
+
+int textWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+QFont badgeGlyphFont() { return Fonts::ui(8, QFont::DemiBold); }
+QFont badgeCountFont() { return Fonts::figures(10, QFont::DemiBold); }
+
+namespace {
+
+// The row's measures: paddings, column widths and gaps of the two layouts.
+constexpr int kPadH = 12;
+constexpr int kPadVRegular = 10;
+constexpr int kPadVCompact = 12;
+constexpr int kColumnGap = 16;
+constexpr int kDateWidth = 88;
+constexpr int kCategoryWidth = 130;
+constexpr int kAccountWidth = 100;
+constexpr int kOwnerWidth = 100;
+constexpr int kAmountWidth = 120;
+constexpr int kCompactLineGap = 6;
+constexpr int kPadResultH = 16; // the search sheet's inset
+
+int lineHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+QSizeF badgeSize(const QString& count)
+{
+    const int glyph = textWidth(badgeGlyphFont(), QStringLiteral("≡"));
+    const int digits = textWidth(badgeCountFont(), count);
+    return {double(5 + glyph + 3 + digits + 5),
+            double(2 + std::max(lineHeight(badgeGlyphFont()), lineHeight(badgeCountFont())) + 2)};
+}
+
+//! A one-line text cut at the end (or the middle) to `width`; the whole text is its tooltip when cut.
+Pieces::Text oneLine(const QString& text, const QFont& font, const QColor& color, QRectF rect,
+                     Qt::TextElideMode mode = Qt::ElideRight, bool tooltip = true)
+{
+    const QString shown = QFontMetrics(font).elidedText(text, mode, int(rect.width()));
+    return {rect, shown, tooltip ? text : QString(), font, color};
+}
+
+//! The account chip: a 6 px dot and the name cut in the middle, at most `maxWidth` wide.
+void accountChip(Pieces& out, const TransactionListModel::Account& account, double x, double centerY, double maxWidth)
+{
+    const QFont font = Fonts::ui(11);
+    out.dots.push_back({QRectF(x, centerY - 3, 6, 6), colorFromHex(account.colorHex)});
+    const double room = maxWidth - 10;
+    const QString shown = QFontMetrics(font).elidedText(account.name, Qt::ElideMiddle, int(room));
+    const double h = lineHeight(font);
+    out.texts.push_back({QRectF(x + 10, centerY - h / 2, room, h), shown, QString(), font, DSColor::gray500()});
+}
+
+Pieces regularPieces(const TransactionListModel::Row& r, double width)
+{
+    const TransactionRowModel& m = r.texts;
+    Pieces out;
+    const QFont dateFont = Fonts::figures(12, QFont::Medium);
+    const QFont primaryFont = Fonts::ui(15);
+    const QFont secondaryFont = Fonts::ui(11);
+    const QFont categoryFont = Fonts::ui(12, QFont::Medium);
+    const QFont mainFont = Fonts::figures(14, QFont::DemiBold);
+    const QFont secondFont = Fonts::figures(10);
+    const QString badgeCount = m.itemsBadge ? QString::number(*m.itemsBadge) : QString();
+
+    // Heights of the columns; the row is as tall as the tallest, each column centred in it.
+    const int pillHeight = tagPillSize(TagSpec{QStringLiteral("支出")}).height();
+    const int descHeight = std::max(lineHeight(primaryFont), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0) +
+                           (m.secondaryDesc ? 1 + lineHeight(secondaryFont) : 0);
+    const int amountHeight = lineHeight(mainFont) + (m.secondAmount ? 1 + lineHeight(secondFont) : 0);
+    const int content = std::max({descHeight, amountHeight, lineHeight(dateFont), lineHeight(categoryFont), pillHeight,
+                                  lineHeight(secondaryFont)});
+    out.height = content + 2 * kPadVRegular;
+    const double top = kPadVRegular;
+    const double mid = top + content / 2.0;
+
+    double x = kPadH;
+    out.texts.push_back({QRectF(x, top, kDateWidth, content), m.displayDate, QString(), dateFont, DSColor::gray500()});
+    x += kDateWidth + kColumnGap;
+
+    const double descWidth =
+        std::max(0.0, width - 2 * kPadH - kDateWidth - kCategoryWidth - kAccountWidth - kOwnerWidth - kAmountWidth - 5 * kColumnGap);
+    double y = mid - descHeight / 2.0;
+    const int primaryLine = std::max(lineHeight(primaryFont), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0);
+    double primaryWidth = descWidth;
+    if (m.itemsBadge) {
+        const QSizeF badge = badgeSize(badgeCount);
+        primaryWidth = std::max(0.0, descWidth - 6 - badge.width());
+        const double shownWidth =
+            std::min<double>(primaryWidth, textWidth(primaryFont, QFontMetrics(primaryFont).elidedText(m.primaryDesc, Qt::ElideRight, int(primaryWidth))));
+        out.badge = QRectF(x + shownWidth + 6, y + (primaryLine - badge.height()) / 2, badge.width(), badge.height());
+        out.badgeCount = badgeCount;
+    }
+    out.texts.push_back(oneLine(m.primaryDesc, primaryFont, DSColor::gray900(), QRectF(x, y, primaryWidth, primaryLine)));
+    y += primaryLine + 1;
+    if (m.secondaryDesc)
+        out.texts.push_back(oneLine(*m.secondaryDesc, secondaryFont, DSColor::gray400(),
+                                    QRectF(x, y, descWidth, lineHeight(secondaryFont))));
+    x += descWidth + kColumnGap;
+
+    // The category: dot, breadcrumb, the nature tag.
+    const double categoryRight = x + kCategoryWidth;
+    out.dots.push_back({QRectF(x, mid - 4, 8, 8), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
+    double natureWidth = 0;
+    if (r.nature) {
+        const QSize pill = tagPillSize(*r.nature);
+        natureWidth = pill.width() + 6;
+        out.pills.push_back({QRectF(categoryRight - pill.width(), mid - pill.height() / 2.0, pill.width(), pill.height()), *r.nature});
+    }
+    const QRectF crumb(x + 14, mid - lineHeight(categoryFont) / 2.0, std::max(0.0, kCategoryWidth - 14 - natureWidth),
+                       lineHeight(categoryFont));
+    out.texts.push_back(oneLine(m.categoryBreadcrumb, categoryFont, DSColor::gray700(), crumb));
+    if (r.nature) {
+        // The tag follows the breadcrumb rather than the column's end when the breadcrumb is short.
+        const double crumbEnd = crumb.left() + std::min<double>(crumb.width(), textWidth(categoryFont, out.texts.back().shown));
+        out.pills.back().rect.moveLeft(crumbEnd + 6);
+    }
+    x += kCategoryWidth + kColumnGap;
+
+    if (r.account) {
+        accountChip(out, *r.account, x, mid, kAccountWidth);
+    } else {
+        const QFont dash = Fonts::ui(12);
+        out.texts.push_back({QRectF(x, top, kAccountWidth, content), QStringLiteral("—"), QString(), dash, DSColor::gray300()});
+    }
+    x += kAccountWidth + kColumnGap;
+
+    double px = x;
+    for (const std::optional<TagSpec>& spec : {r.direction, r.owner}) {
+        if (!spec)
+            continue;
+        const QSize pill = tagPillSize(*spec);
+        const double w = std::min<double>(pill.width(), x + kOwnerWidth - px);
+        out.pills.push_back({QRectF(px, mid - pill.height() / 2.0, w, pill.height()), *spec});
+        px += w + 5;
+    }
+    x += kOwnerWidth + kColumnGap;
+
+    const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
+    y = mid - amountHeight / 2.0;
+    out.texts.push_back({QRectF(x, y, kAmountWidth, lineHeight(mainFont)), m.mainAmount, QString(), mainFont, amountColor,
+                         Qt::AlignRight | Qt::AlignVCenter});
+    if (m.secondAmount)
+        out.texts.push_back({QRectF(x, y + lineHeight(mainFont) + 1, kAmountWidth, lineHeight(secondFont)), *m.secondAmount,
+                             QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
+    return out;
+}
+
+Pieces compactPieces(const TransactionListModel::Row& r, double width)
+{
+    const TransactionRowModel& m = r.texts;
+    Pieces out;
+    const QFont primaryFont = Fonts::ui(15);
+    const QFont smallFont = Fonts::ui(11);
+    const QFont mainFont = Fonts::figures(15, QFont::DemiBold);
+    const QFont secondFont = Fonts::figures(10);
+    const QFont dateFont = Fonts::figures(11);
+    const double inner = std::max(0.0, width - 2 * kPadH);
+    double y = kPadVCompact;
+
+    // Line 1: the descriptions (the first up to two lines) and, on the right, the amounts.
+    const double rightWidth = std::max(textWidth(mainFont, m.mainAmount), m.secondAmount ? textWidth(secondFont, *m.secondAmount) : 0);
+    const double leftWidth = std::max(0.0, inner - 12 - rightWidth);
+    const QFontMetrics primary(primaryFont);
+    const QRect wrapped = primary.boundingRect(QRect(0, 0, int(leftWidth), 2 * primary.lineSpacing()),
+                                               Qt::TextWordWrap, m.primaryDesc);
+    const int primaryHeight = std::min(wrapped.height(), 2 * primary.lineSpacing());
+    const int leftHeight = primaryHeight + (m.secondaryDesc ? 1 + lineHeight(smallFont) : 0);
+    const int rightHeight = lineHeight(mainFont) + (m.secondAmount ? 1 + lineHeight(secondFont) : 0);
+    const int line1 = std::max(leftHeight, rightHeight);
+    out.texts.push_back({QRectF(kPadH, y, leftWidth, primaryHeight), m.primaryDesc, QString(), primaryFont, DSColor::gray900(),
+                         Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
+    if (m.secondaryDesc)
+        out.texts.push_back(oneLine(*m.secondaryDesc, smallFont, DSColor::gray400(),
+                                    QRectF(kPadH, y + primaryHeight + 1, leftWidth, lineHeight(smallFont))));
+    const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
+    const double right = kPadH + inner;
+    out.texts.push_back({QRectF(right - rightWidth, y, rightWidth, lineHeight(mainFont)), m.mainAmount, QString(), mainFont,
+                         amountColor, Qt::AlignRight | Qt::AlignVCenter});
+    if (m.secondAmount)
+        out.texts.push_back({QRectF(right - rightWidth, y + lineHeight(mainFont) + 1, rightWidth, lineHeight(secondFont)),
+                             *m.secondAmount, QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
+    y += line1 + kCompactLineGap;
+
+    // Line 2: direction, nature, the category, the items badge and, whole at the end, the owner.
+    const int pillHeight = tagPillSize(TagSpec{QStringLiteral("支出")}).height();
+    const QString badgeCount = m.itemsBadge ? QString::number(*m.itemsBadge) : QString();
+    const int line2 = std::max({pillHeight, lineHeight(smallFont), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0});
+    const double mid2 = y + line2 / 2.0;
+    double x = kPadH;
+    for (const std::optional<TagSpec>& spec : {r.direction, r.nature}) {
+        if (!spec)
+            continue;
+        const QSize pill = tagPillSize(*spec);
+        out.pills.push_back({QRectF(x, mid2 - pill.height() / 2.0, pill.width(), pill.height()), *spec});
+        x += pill.width() + 5;
+    }
+    out.dots.push_back({QRectF(x, mid2 - 3.5, 7, 7), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
+    x += 7 + 4;
+    double end = right;
+    if (r.owner) {
+        const QSize pill = tagPillSize(*r.owner);
+        out.pills.push_back({QRectF(end - pill.width(), mid2 - pill.height() / 2.0, pill.width(), pill.height()), *r.owner});
+        end -= pill.width() + 4;
+    }
+    if (m.itemsBadge) {
+        const QSizeF badge = badgeSize(badgeCount);
+        out.badge = QRectF(end - badge.width(), mid2 - badge.height() / 2, badge.width(), badge.height());
+        out.badgeCount = badgeCount;
+        end -= badge.width() + 5;
+    }
+    out.texts.push_back(oneLine(m.categoryBreadcrumb, smallFont, DSColor::gray700(),
+                                QRectF(x, mid2 - lineHeight(smallFont) / 2.0, std::max(0.0, end - x), lineHeight(smallFont))));
+    y += line2 + kCompactLineGap;
+
+    // Line 3: the date and the account.
+    const int line3 = std::max(lineHeight(dateFont), lineHeight(smallFont));
+    const double mid3 = y + line3 / 2.0;
+    const int dateWidth = textWidth(dateFont, m.displayDate);
+    out.texts.push_back({QRectF(kPadH, y, dateWidth + 1, line3), m.displayDate, QString(), dateFont, DSColor::gray500()});
+    if (r.account) {
+        x = kPadH + dateWidth + 8;
+        out.dots.push_back({QRectF(x, mid3 - 1.5, 3, 3), DSColor::gray300()});
+        accountChip(out, *r.account, x + 3 + 8, mid3, std::min(110.0, right - (x + 11)));
+    }
+    out.height = int(y + line3 + kPadVCompact);
+    return out;
+}
+
+//! Line 1: the title (up to two lines; one in the analysis list) and the amounts; line 2: the
+//! date, the category and, at the end of a search result, the spender tag.
+Pieces resultPieces(const TransactionListModel::Row& r, double width, bool analysis)
+{
+    const int titleLines = analysis ? 1 : 2;
+    const TransactionRowModel& m = r.texts;
+    Pieces out;
+    const QFont titleFont = Fonts::ui(ds::fontCallout);
+    const QFont mainFont = Fonts::figures(ds::fontBody, QFont::DemiBold);
+    const QFont secondFont = Fonts::figures(ds::fontCaption2);
+    const QFont dateFont = Fonts::figures(ds::fontCaption);
+    const QFont smallFont = Fonts::ui(ds::fontCaption);
+    const double left = kPadResultH;
+    const double right = std::max(left, width - kPadResultH);
+    double y = kPadVRegular;
+
+    const double rightWidth = std::max(textWidth(mainFont, m.mainAmount), m.secondAmount ? textWidth(secondFont, *m.secondAmount) : 0);
+    const double titleWidth = std::max(0.0, right - left - ds::spacing - rightWidth);
+    const QFontMetrics title(titleFont);
+    const QRect wrapped = title.boundingRect(QRect(0, 0, int(titleWidth), titleLines * title.lineSpacing()),
+                                            analysis ? 0 : int(Qt::TextWordWrap), m.primaryDesc);
+    const int titleHeight = std::clamp(wrapped.height(), title.height(), titleLines * title.lineSpacing());
+    // The amount sits on the title's first baseline.
+    const double amountTop = y + title.ascent() - QFontMetrics(mainFont).ascent();
+    const int rightHeight = int(amountTop - y) + lineHeight(mainFont) + (m.secondAmount ? ds::spacingHairline + lineHeight(secondFont) : 0);
+    if (analysis)
+        out.texts.push_back(oneLine(m.primaryDesc, titleFont, DSColor::gray900(), QRectF(left, y, titleWidth, titleHeight)));
+    else
+        out.texts.push_back({QRectF(left, y, titleWidth, titleHeight), m.primaryDesc, QString(), titleFont,
+                             DSColor::gray900(), Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
+    const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
+    out.texts.push_back({QRectF(right - rightWidth, amountTop, rightWidth, lineHeight(mainFont)), m.mainAmount, QString(),
+                         mainFont, amountColor, Qt::AlignRight | Qt::AlignVCenter});
+    if (m.secondAmount)
+        out.texts.push_back({QRectF(right - rightWidth, amountTop + lineHeight(mainFont) + ds::spacingHairline, rightWidth,
+                                    lineHeight(secondFont)),
+                             *m.secondAmount, QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
+    y += std::max(titleHeight, rightHeight) + kCompactLineGap;
+
+    const QSize tag = analysis ? QSize(0, 0) : spenderTagSize(r.spender, true);
+    const int line2 = std::max({lineHeight(dateFont), lineHeight(smallFont), tag.height()});
+    const double mid = y + line2 / 2.0;
+    double x = left;
+    const int dateWidth = std::min<int>(textWidth(dateFont, m.displayDate), int(right - left) / 2);
+    out.texts.push_back(oneLine(m.displayDate, dateFont, DSColor::gray500(), QRectF(x, y, dateWidth + 1, line2)));
+    x += dateWidth + ds::spacingCompact;
+    out.dots.push_back({QRectF(x, mid - 1.5, 3, 3), DSColor::gray300()});
+    x += 3 + ds::spacingCompact;
+    out.dots.push_back({QRectF(x, mid - 3.5, 7, 7), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
+    x += 7 + ds::spacingTight;
+    const double tagLeft = right - tag.width();
+    if (!analysis)
+        out.spender = std::pair{QRectF(tagLeft, mid - tag.height() / 2.0, tag.width(), tag.height()), r.spender};
+    out.texts.push_back(oneLine(m.categoryBreadcrumb, smallFont, DSColor::gray700(),
+                                QRectF(x, y, std::max(0.0, tagLeft - ds::spacingSmall - x), line2)));
+    out.height = int(y + line2 + kPadVRegular);
+    return out;
+}
+
+} // namespace
+
+Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout)
+{
+    switch (layout) {
+    case Layout::compact:
+        return compactPieces(row, width);
+    case Layout::result:
+        return resultPieces(row, width, false);
+    case Layout::analysis:
+        return resultPieces(row, width, true);
+    case Layout::regular:
+        break;
+    }
+    return regularPieces(row, width);
+}
+
+} // namespace kovalt::txrow

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+#include "app/finance/settings/FinanceSettingsModel.h"
+
+#include "app/finance/accounts/FinanceAccountComponentsModel.h"
+#include "app/kit/FixedDecimals.h"
+#include "core/finance/TrimBlanks.h"
+#include "core/store/Detach.h"
+#include "core/store/WidgetCache.h"
+
+#include <cmath>
+
+namespace kovalt {
+
+QString fxSettingsSourceLabel(const QString& source)
+{
+    if (source == QLatin1String("manual"))
+        return QStringLiteral("手动设定");
+    if (source == QLatin1String("cache"))
+        return QStringLiteral("缓存");
+    if (source == QLatin1String("api"))
+        return QStringLiteral("实时 API");
+    if (source == QLatin1String("none"))
+        return QStringLiteral("不可用");
+    return source;
+}
+
+std::optional<double> readManualRate(const QString& text)
+{
+    return readCNumber(trimBlanks(text));
+}
+
+bool fxRateInRange(double rate)
+{
+    return std::isfinite(rate) && rate >= 0.01 && rate <= 10;
+}
+
+ManualRateChoice manualRateChoice(const QString& text)
+{
+    if (trimBlanks(text).isEmpty())
+        return {ManualRateChoice::Kind::RestoreAutomatic, std::nullopt};
+    // A mistyped rate is refused: sent as "no rate" it would switch the backend to the market rate.
+    const std::optional<double> rate = readManualRate(text);
+    if (!rate)
+        return {ManualRateChoice::Kind::Refuse, std::nullopt};
+    return {ManualRateChoice::Kind::Send, rate};
+}
+
+QString fxCurrentRateText(const FxRateLatest& latest)
+{
+    return latest.rate ? QStringLiteral("1 CNY = A$") + fixedDecimals(*latest.rate, 4) : QStringLiteral("未知");
+}
+
+QString fxModeText(const FxRateSetting& setting)
+{
+    if (!setting.manual)
+        return QStringLiteral("自动（市场汇率）");
+    return setting.rate ? QStringLiteral("1 CNY = A$") + fixedDecimals(*setting.rate, 4) : QStringLiteral("已设定");
+}
+
+QString fxEditorPrefill(const FxRateSetting& setting)
+{
+    return setting.rate ? fixedDecimals(*setting.rate, 4) : QString();
+}
+
+FinanceSettingsModel::FinanceSettingsModel(FinanceStore& store, QObject* parent) : QObject(parent), m_store(&store) {}
+
+QString FinanceSettingsModel::editButtonText() const
+{
+    return m_editing ? QStringLiteral("取消") : QStringLiteral("修改");
+}
+
+void FinanceSettingsModel::appear()
+{
+    if (m_store && !m_setting && !m_latest) {
+        const auto snapshot = WidgetCache::loadSync<FxSettingsSnapshot>(m_store->user().account, kSnapshotKey);
+        if (snapshot) {
+            m_setting = snapshot->setting;
+            m_latest = snapshot->latest;
+            emit changed();
+        }
+    }
+    refresh();
+}
+
+void FinanceSettingsModel::refresh()
+{
+    detach(loadFxSettings(), "finance settings load");
+}
+
+QCoro::Task<void> FinanceSettingsModel::loadFxSettings()
+{
+    if (!m_store)
+        co_return;
+    QPointer<FinanceSettingsModel> self(this);
+    const std::uint64_t load = ++m_load;
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    // Both requests leave at once; the answers are applied only when both are in.
+    auto settingTask = m_store->fxRateSetting();
+    auto latestTask = m_store->latestFxRate(OnAuthFailure::ShowOnly);
+    const StoreReply<FxRateSetting> setting = co_await std::move(settingTask);
+    const StoreReply<FxRateLatest> latest = co_await std::move(latestTask);
+    if (!self || load != m_load)
+        co_return;
+    if (setting.value && latest.value) {
+        m_setting = *setting.value;
+        m_latest = *latest.value;
+        if (m_store)
+            WidgetCache::saveSync(m_store->user().account, kSnapshotKey, FxSettingsSnapshot{*m_setting, *m_latest});
+    } else if (const std::optional<QString>& failure = setting.error ? setting.error : latest.error) {
+        m_error = QStringLiteral("加载失败：") + *failure;
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void FinanceSettingsModel::toggleEditing()
+{
+    if (m_editing) {
+        m_editing = false;
+        m_rateText.clear();
+        m_error.reset();
+    } else {
+        m_rateText = m_setting ? fxEditorPrefill(*m_setting) : QString();
+        m_editing = true;
+    }
+    emit changed();
+}
+
+void FinanceSettingsModel::setManualRateText(const QString& text)
+{
+    if (text == m_rateText)
+        return;
+    m_rateText = text;
+    emit changed();
+}
+
+void FinanceSettingsModel::save()
+{
+    const ManualRateChoice choice = manualRateChoice(m_rateText);
+    if (choice.kind == ManualRateChoice::Kind::Refuse) {
+        m_error = kRangeMessage;
+        emit changed();
+        return;
+    }
+    detach(saveFxRate(choice.rate), "finance rate save");
+}
+
+void FinanceSettingsModel::restoreAutomatic()
+{
+    detach(saveFxRate(std::nullopt), "finance rate save");
+}
+
+QCoro::Task<void> FinanceSettingsModel::saveFxRate(std::optional<double> rate)
+{
+    if (!m_store)
+        co_return;
+    if (rate && !fxRateInRange(*rate)) {
+        m_error = kRangeMessage;
+        emit changed();
+        co_return;
+    }
+    QPointer<FinanceSettingsModel> self(this);
+    m_saving = true;
+    m_error.reset();
+    m_success.reset();
+    emit changed();
+    auto sending = m_store->setFxRate(rate);
+    const StoreReply<FxRateSetting> saved = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (saved.value) {
+        m_setting = *saved.value;
+        m_success = rate ? QStringLiteral("已设为手动汇率 1 CNY = A$") + fixedDecimals(*rate, 4)
+                         : QStringLiteral("已恢复自动市场汇率");
+        m_editing = false;
+        m_rateText.clear();
+        emit changed();
+        if (m_store) {
+            // A failure here is silent: the saved setting is what counts.
+            auto asking = m_store->latestFxRate(OnAuthFailure::ShowOnly);
+            const StoreReply<FxRateLatest> latest = co_await std::move(asking);
+            if (!self)
+                co_return;
+            if (latest.value)
+                m_latest = *latest.value;
+        }
+    } else if (saved.error) {
+        m_error = QStringLiteral("保存失败：") + *saved.error;
+    }
+    m_saving = false;
+    emit changed();
+}
+
+void FinanceSettingsModel::dismissError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    emit changed();
+}
+
+void FinanceSettingsModel::dismissSuccess()
+{
+    if (!m_success)
+        return;
+    m_success.reset();
+    emit changed();
+}
+
+} // namespace kovalt

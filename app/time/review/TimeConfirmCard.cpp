@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "app/time/review/TimeConfirmCard.h"
+
+#include "app/kit/AnalysisWidgets.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
+#include "app/kit/SectionStatus.h"
+#include "app/time/review/RestQualityRow.h"
+#include "app/time/TimeActionGrid.h"
+#include "app/time/review/TimeCardButtons.h"
+#include "app/time/review/TimeCardFrame.h"
+#include "app/time/review/TimeConfirmNoteField.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+constexpr double kCardFillOpacity = 0.08;
+constexpr double kCardOutlineOpacity = 0.35;
+constexpr double kQuickFillOpacity = 0.9;
+constexpr double kSuggestedFillOpacity = 0.92;
+constexpr double kArmedDeleteOpacity = 0.12;
+const QSize kQuickPadding(14, 6);
+
+KitLabel* wrappedLine(QWidget* parent, int size, const DynamicColor& color, const char* name, bool italic = false)
+{
+    QFont font = Fonts::ui(size);
+    font.setItalic(italic);
+    auto* label = new KitLabel(QString(), font, color, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+void showLine(KitLabel* label, const std::optional<QString>& text)
+{
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+}
+
+} // namespace
+
+TimeConfirmCard::TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, QWidget* parent)
+    : QWidget(parent), m_model(store, std::move(input))
+{
+    setObjectName(QStringLiteral("timeConfirmCard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const TimeConfirmCardModel& model = m_model;
+    m_frame = new TimeCardFrame(
+        QStringLiteral("待确认 · 自动捕获"),
+        [&model] {
+            const QColor accent = AnalysisPalette::dim(model.accentDim());
+            return TimeCardLook{accent, withAlpha(accent, kCardFillOpacity), withAlpha(accent, kCardOutlineOpacity),
+                                accent, withAlpha(DSColor::warning(), 0.18), DSColor::warning()};
+        },
+        this);
+    outer->addWidget(m_frame);
+    QVBoxLayout* content = m_frame->content();
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(ds::spacing);
+    auto* range = new KitLabel(m_model.timeRangeText(), Fonts::figures(ds::fontTitle, QFont::DemiBold),
+                               DSColor::gray900, this);
+    range->setObjectName(QStringLiteral("timeConfirmRangeLabel"));
+    timeRow->addWidget(range, 0, Qt::AlignBaseline);
+    if (const auto duration = m_model.durationText()) {
+        auto* chip = new TimeCapsuleLabel(*duration, Fonts::ui(ds::fontCallout), QSize(ds::spacingSmall, 3),
+                                          [] { return std::pair{DSColor::gray100(), DSColor::gray700()}; }, this);
+        chip->setObjectName(QStringLiteral("timeConfirmDurationChip"));
+        timeRow->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    timeRow->addStretch(1);
+    content->addLayout(timeRow);
+
+    if (const auto apps = m_model.appBreakdownLine()) {
+        auto* line = new LineLimitedLabel(*apps, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray700, 2, this);
+        line->setObjectName(QStringLiteral("timeConfirmAppsLabel"));
+        content->addWidget(line);
+    }
+    m_reviewHint = wrappedLine(this, ds::fontSmall, DSColor::warning, "timeConfirmReviewHintLabel");
+    m_categoryHint = wrappedLine(this, ds::fontSmall, DSColor::gray400, "timeConfirmCategoryHintLabel", true);
+    m_error = wrappedLine(this, ds::fontCaption, DSColor::expense, "timeConfirmErrorLabel");
+    m_armedNotice = wrappedLine(this, ds::fontCaption, DSColor::warning, "timeConfirmArmedNoticeLabel");
+    for (KitLabel* line : {m_reviewHint, m_categoryHint, m_error, m_armedNotice})
+        content->addWidget(line);
+
+    m_habit = new QWidget(this);
+    m_habit->setObjectName(QStringLiteral("timeConfirmHabitNotice"));
+    auto* habitRow = new QHBoxLayout(m_habit);
+    habitRow->setContentsMargins(0, ds::spacingHairline, 0, 0);
+    habitRow->setSpacing(ds::spacingTight);
+    habitRow->addWidget(new SymbolLabel(QStringLiteral("sparkles"), ds::fontCaption2, DSColor::success, m_habit));
+    habitRow->addWidget(uiLabel(QStringLiteral("已记住·下次自动归类"), ds::fontFootnote, DSColor::success, m_habit,
+                                QFont::Medium));
+    habitRow->addStretch(1);
+    content->addWidget(m_habit);
+
+    m_actions = buildActions();
+    content->addSpacing(ds::spacingTight);
+    content->addWidget(m_actions);
+
+    connect(m_frame, &TimeCardFrame::tapped, this, &TimeConfirmCard::tap);
+    connect(&m_model, &TimeCardStateModel::changed, this, &TimeConfirmCard::refresh);
+    connect(&m_model, &TimeCardStateModel::confirmed, this, &TimeConfirmCard::confirmed);
+    refresh();
+}
+
+QWidget* TimeConfirmCard::buildActions()
+{
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("timeConfirmActions"));
+    auto* column = new QVBoxLayout(actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingTight);
+
+    if (const auto text = m_model.suggestedButtonText()) {
+        const QString dimText = m_model.input().suggestedCategory->value_dim.value_or(QString());
+        const QString label = dimText.isEmpty() ? *text : *text + QStringLiteral("  ") + dimText;
+        const QColor tint = withAlpha(AnalysisPalette::dim(m_model.suggestedButtonDim()), kSuggestedFillOpacity);
+        auto face = [tint] {
+            return TimeCapsuleFace{tint, Qt::white, std::nullopt, QStringLiteral("checkmark.circle.fill")};
+        };
+        auto* suggested = new TimeCapsuleButton(label, face, QSize(14, ds::spacingSmall), actions);
+        suggested->setObjectName(QStringLiteral("timeConfirmSuggestedButton"));
+        suggested->setToolTip(plainToolTip(QStringLiteral("使用自动捕获给出的建议分类；下方活动按钮是手动兜底。")));
+        connect(suggested, &QAbstractButton::clicked, this, [this] { m_model.confirmSuggested(); });
+        column->addWidget(suggested);
+        m_buttons.push_back(suggested);
+    }
+
+    m_note = new TimeConfirmNoteField(QStringLiteral("补一句：这段真实在做什么？"), actions);
+    connect(m_note, &TimeConfirmNoteField::textEdited, this, [this](const QString& text) { m_model.setActivityNote(text); });
+    column->addWidget(m_note);
+    column->addWidget(uiLabel(QStringLiteral("这段主要算什么？"), ds::fontSmall, DSColor::gray500, actions));
+
+    auto* gridHolder = new QWidget(actions);
+    auto* grid = new TimeActionGrid(kQuickColumnMinimum, ds::spacingSmall, gridHolder);
+    for (const TimeQuickConfirmAction& action : TimeQuickConfirmAction::all()) {
+        auto* button = tintedCapsule(action.label, AnalysisPalette::dim(action.dim), kQuickFillOpacity, kQuickPadding,
+                                     gridHolder);
+        button->setObjectName(QStringLiteral("timeQuickConfirm_") + action.label);
+        connect(button, &QAbstractButton::clicked, this, [this, action] { m_model.confirmQuick(action); });
+        grid->addWidget(button);
+        m_buttons.push_back(button);
+    }
+    const TimeConfirmCardModel& model = m_model;
+    m_delete = deleteCapsule([&model] { return model.isDeleteArmed(); }, kArmedDeleteOpacity, QStringLiteral("trash"),
+                             QSize(ds::spacing, ds::spacingCompact), gridHolder);
+    m_delete->setObjectName(QStringLiteral("timeConfirmDeleteButton"));
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model.pressDelete(); });
+    grid->addWidget(m_delete);
+    m_buttons.push_back(m_delete);
+    m_spinner = new Spinner(16, gridHolder);
+    m_spinner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addWidget(m_spinner);
+    column->addWidget(gridHolder);
+    return actions;
+}
+
+void TimeConfirmCard::refresh()
+{
+    if (m_model.isDone()) {
+        hide();
+        return;
+    }
+    const bool working = m_model.isWorking();
+    const bool armed = m_model.isDeleteArmed();
+    m_frame->setDimmed(working);
+    m_frame->refreshLook();
+    showLine(m_reviewHint, m_model.reviewHintLine());
+    showLine(m_categoryHint, m_model.categoryHintLine());
+    showLine(m_error, m_model.errorLine());
+    showLine(m_armedNotice, m_model.armedNotice());
+    m_habit->setVisible(m_model.habitLearned());
+    for (QAbstractButton* button : m_buttons)
+        button->setEnabled(!working);
+    m_delete->setText(armed ? QStringLiteral("确认删除") : QStringLiteral("删除记录"));
+    m_delete->setToolTip(plainToolTip(armed ? QStringLiteral("确认删除这条自动捕获记录")
+                                            : QStringLiteral("准备删除这条自动捕获记录")));
+    m_delete->update();
+    m_spinner->setVisible(working);
+    m_note->setText(m_model.activityNote());
+    if (RestQualityRowModel* row = m_model.restRow(); row && !m_restRow) {
+        m_restRow = new RestQualityRow(*row, this);
+        m_frame->content()->addWidget(m_restRow);
+        m_actions->hide();
+    }
+}
+
+void TimeConfirmCard::tap()
+{
+    if (m_model.tap())
+        emit editRequested(m_model.entry());
+}
+
+} // namespace kovalt

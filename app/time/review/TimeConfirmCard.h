@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// The card of one captured segment: when it ran, its applications, what the rules guess, the
+// suggested and seven quick confirmations with a note, a two-click deletion, and the rest-quality
+// question after a leisure confirmation. Done, it hides and says so once.
+#pragma once
+
+#include "app/time/review/TimeConfirmCardModel.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+
+namespace kovalt {
+
+class KitLabel;
+class RestQualityRow;
+class Spinner;
+class TimeCapsuleButton;
+class TimeCapsuleLabel;
+class TimeCardFrame;
+class TimeConfirmNoteField;
+
+class TimeConfirmCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kQuickColumnMinimum = 82;
+
+    TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, QWidget* parent = nullptr);
+
+    TimeConfirmCardModel& model() { return m_model; }
+
+signals:
+    //! The segment is confirmed (and its rest quality answered or skipped) or deleted; once.
+    void confirmed();
+    //! A tap on the card while nothing is armed and the rest-quality row is not shown.
+    void editRequested(const TimeEntry& entry);
+
+private:
+    QWidget* buildActions();
+    void refresh();
+    void tap();
+
+    TimeConfirmCardModel m_model;
+    TimeCardFrame* m_frame;
+    KitLabel* m_reviewHint;
+    KitLabel* m_categoryHint;
+    KitLabel* m_error;
+    KitLabel* m_armedNotice;
+    QWidget* m_habit;
+    QWidget* m_actions = nullptr;
+    TimeConfirmNoteField* m_note = nullptr;
+    std::vector<QAbstractButton*> m_buttons;
+    TimeCapsuleButton* m_delete = nullptr;
+    Spinner* m_spinner = nullptr;
+    RestQualityRow* m_restRow = nullptr;
+};
+
+} // namespace kovalt

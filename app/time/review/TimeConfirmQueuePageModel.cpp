@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: MIT
+#include "app/time/review/TimeConfirmQueuePageModel.h"
+
+#include "app/time/capture/TimeCaptureHealthPoll.h"
+#include "core/Clock.h"
+#include "core/store/AuthFailure.h"
+#include "core/store/Detach.h"
+#include "core/store/LoadState.h"
+#include "core/time/TimePendingConfirmationRules.h"
+#include "core/time/TimeStore.h"
+
+#include <QPointer>
+
+namespace kovalt {
+
+namespace rules = TimePendingConfirmationRules;
+
+namespace {
+
+struct QueueDeletionFace {
+    TimeQueueDeletion kind;
+    const char* prefix;
+    const char* label;
+    const char* symbol;
+    const char* help;
+    const char* armedHelp;
+    const char* failure;
+};
+
+const QueueDeletionFace kQueueDeletionFaces[] = {
+    {TimeQueueDeletion::OffscreenNoise, "offscreen-noise", "删除离屏噪声", "moon.zzz", "准备批量删除旧采集器留下的离屏噪声",
+     "再次点击会删除这些离屏噪声", "批量删除离屏噪声失败："},
+    {TimeQueueDeletion::ShortOffscreen, "short-offscreen", "删除短离屏", "timer", "准备批量删除 15 分钟以内的单独离屏样本",
+     "再次点击会删除这些短离屏样本", "批量删除短离屏失败："},
+    {TimeQueueDeletion::System, "system", "删除系统", "trash", "准备批量删除系统样本", "再次点击会删除这些系统样本",
+     "批量删除失败："},
+    {TimeQueueDeletion::LongOffscreen, "long-offscreen", "删除长离屏", "moon.zzz", "准备批量删除长离屏样本",
+     "再次点击会删除这些长离屏样本", "批量删除长离屏失败："},
+};
+
+const QueueDeletionFace& queueDeletionFace(TimeQueueDeletion kind)
+{
+    for (const QueueDeletionFace& face : kQueueDeletionFaces)
+        if (face.kind == kind)
+            return face;
+    return kQueueDeletionFaces[0];
+}
+
+} // namespace
+
+QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, double todayMinutes,
+                          std::size_t historyCount, double historyMinutes, std::size_t duplicates)
+{
+    QStringList parts;
+    if (todayCount > 0) {
+        const QString count = QString::number(todayCount);
+        if (todayItems < 1 || std::size_t(todayItems) == todayCount)
+            parts << QStringLiteral("今天 ") + count + QStringLiteral(" 段 · ") + timeHM(todayMinutes);
+        else
+            parts << QStringLiteral("今天 ") + QString::number(todayItems) + QStringLiteral(" 项/") + count +
+                         QStringLiteral(" 段 · ") + timeHM(todayMinutes);
+    }
+    if (historyCount > 0)
+        parts << QStringLiteral("历史 ") + QString::number(historyCount) + QStringLiteral(" 段 · ") + timeHM(historyMinutes);
+    if (duplicates > 0)
+        parts << QStringLiteral("重复 ") + QString::number(duplicates);
+    return parts.isEmpty() ? QStringLiteral("暂无待处理") : parts.join(QStringLiteral(" · "));
+}
+
+TimeConfirmQueuePageModel::TimeConfirmQueuePageModel(TimeStore& store, const Clock* clock, QString healthFile,
+                                                     QObject* parent)
+    : QObject(parent), m_store(store), m_queue(new TimeConfirmQueueModel(clock, this)),
+      m_actions(new TimeReviewGroupActions(*m_queue, store, store.segmentWrites(), this)),
+      m_healthPoll(new TimeCaptureHealthPoll(std::move(healthFile), this)), m_clock(clock ? *clock : Clock::system())
+{
+    connect(m_healthPoll, &TimeCaptureHealthPoll::read, m_queue, &TimeConfirmQueueModel::setAgentHealth);
+    connect(m_queue, &TimeReviewHost::changed, this, &TimeConfirmQueuePageModel::changed);
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+QCoro::Task<void> TimeConfirmQueuePageModel::load()
+{
+    QPointer<TimeConfirmQueuePageModel> self(this);
+    const std::uint64_t generation = ++m_generation;
+    m_loading = true;
+    m_queue->clearLines();
+    auto entries = m_store.askUnconfirmed();
+    auto categories = m_store.peekCategories();
+    auto health = TimeCaptureHealth::load(m_healthPoll->file());
+    StoreReply<std::vector<TimeEntry>> listed = co_await entries;
+    std::optional<std::vector<TimeCategory>> loadedCategories = co_await categories;
+    std::optional<TimeCaptureHealth> reading = co_await health;
+    // A newer load owns the page; this answer is older than what it will show.
+    if (!self || generation != m_generation)
+        co_return;
+    m_loading = false;
+    if (listed.value)
+        m_queue->applyLoad(std::move(*listed.value), std::move(loadedCategories), std::move(reading));
+    else if (listed.error)
+        m_queue->setActionError(listed.error);
+    else
+        emit changed();
+}
+
+void TimeConfirmQueuePageModel::startLoad()
+{
+    detach(load(), "loading the confirmation queue");
+}
+
+void TimeConfirmQueuePageModel::appear()
+{
+    if (m_healthPoll->isRunning())
+        return;
+    startLoad();
+    m_healthPoll->start();
+}
+
+void TimeConfirmQueuePageModel::disappear()
+{
+    m_healthPoll->stop();
+}
+
+// ---- what the page shows -----------------------------------------------------------------------
+
+QString TimeConfirmQueuePageModel::countSummary() const
+{
+    const TimeConfirmQueueModel& q = *m_queue;
+    const std::int64_t items = rules::reviewBreakdown(q.uniqueTodayPending(), q.categoryMap()).itemCount;
+    return queueCountSummary(items, q.uniqueTodayPending().size(), q.uniqueTodayMinutes(),
+                             q.uniqueHistoricalPending().size(), q.uniqueHistoricalMinutes(),
+                             q.batchSkippableDuplicateReplays().size());
+}
+
+std::optional<QString> TimeConfirmQueuePageModel::visibleNotice() const
+{
+    if (m_queue->loadError())
+        return std::nullopt;
+    return m_queue->batchNotice();
+}
+
+QDateTime TimeConfirmQueuePageModel::now() const
+{
+    return m_clock.now();
+}
+
+bool TimeConfirmQueuePageModel::showsHealthBanner() const
+{
+    return TimeCaptureHealth::issue(m_queue->agentHealth(), m_clock.now()).has_value();
+}
+
+// ---- header deletions --------------------------------------------------------------------------
+
+const std::vector<TimeEntry>& TimeConfirmQueuePageModel::deletionSet(TimeQueueDeletion kind) const
+{
+    switch (kind) {
+    case TimeQueueDeletion::OffscreenNoise: return m_queue->batchSkippableOffscreenNoise();
+    case TimeQueueDeletion::ShortOffscreen: return m_queue->batchSkippableShortOffscreen();
+    case TimeQueueDeletion::System: return m_queue->batchSkippableSystemArtifacts();
+    case TimeQueueDeletion::LongOffscreen: return m_queue->batchSkippableLongOffscreen();
+    }
+    return m_queue->batchSkippableSystemArtifacts();
+}
+
+std::vector<TimeQueueDeletionButton> TimeConfirmQueuePageModel::deletionButtons() const
+{
+    const bool noNoise = m_queue->batchSkippableOffscreenNoise().empty();
+    std::vector<TimeQueueDeletionButton> buttons;
+    for (const QueueDeletionFace& face : kQueueDeletionFaces) {
+        const std::vector<TimeEntry>& set = deletionSet(face.kind);
+        const bool offscreenSample =
+            face.kind == TimeQueueDeletion::ShortOffscreen || face.kind == TimeQueueDeletion::LongOffscreen;
+        if (set.empty() || (offscreenSample && !noNoise))
+            continue;
+        TimeQueueDeletionButton b;
+        b.kind = face.kind;
+        b.key = batchSkipKey(QString::fromUtf8(face.prefix), set);
+        b.armed = m_queue->isArmed(b.key);
+        b.text = (b.armed ? QStringLiteral("确认删除") : QString::fromUtf8(face.label)) + QLatin1Char(' ') +
+                 QString::number(set.size()) + QStringLiteral(" 段");
+        b.symbol = QString::fromUtf8(face.symbol);
+        b.tooltip = QString::fromUtf8(b.armed ? face.armedHelp : face.help);
+        buttons.push_back(std::move(b));
+    }
+    return buttons;
+}
+
+void TimeConfirmQueuePageModel::pressDeletion(TimeQueueDeletion kind)
+{
+    if (m_queue->isBatchConfirming())
+        return;
+    for (const TimeQueueDeletionButton& b : deletionButtons()) {
+        if (b.kind != kind)
+            continue;
+        if (b.armed)
+            skip(kind);
+        else
+            m_queue->armBatchSkip(b.key);
+    }
+}
+
+void TimeConfirmQueuePageModel::skip(TimeQueueDeletion kind)
+{
+    m_actions->skipBatch(deletionSet(kind), QString::fromUtf8(queueDeletionFace(kind).failure));
+}
+
+// ---- scope picker ------------------------------------------------------------------------------
+
+std::vector<TimeQueueScopeChoice> TimeConfirmQueuePageModel::scopeButtons() const
+{
+    const TimeConfirmQueueModel& q = *m_queue;
+    const bool today = q.queueScope() == TimeConfirmQueueModel::QueueScope::Today;
+    std::vector<TimeQueueScopeChoice> buttons;
+    const QString todaySubtitle = q.uniqueTodayPending().empty()
+                                      ? QStringLiteral("无待确认")
+                                      : QString::number(q.uniqueTodayPending().size()) + QStringLiteral(" 段 · ") +
+                                            timeHM(q.uniqueTodayMinutes());
+    buttons.push_back({QStringLiteral("今天"), todaySubtitle, today, std::nullopt});
+    for (const TimeConfirmQueueModel::HistoryDateBucket& bucket : q.historyDateBuckets())
+        buttons.push_back({bucket.date, QString::number(bucket.count) + QStringLiteral(" 段 · ") + timeHM(bucket.minutes),
+                           !today && q.activeHistoryDate() == bucket.date, bucket.date});
+    return buttons;
+}
+
+void TimeConfirmQueuePageModel::pickToday()
+{
+    m_queue->setQueueScope(TimeConfirmQueueModel::QueueScope::Today);
+}
+
+void TimeConfirmQueuePageModel::pickHistoryDate(const QString& date)
+{
+    m_queue->setSelectedHistoryDate(date);
+    m_queue->setQueueScope(TimeConfirmQueueModel::QueueScope::History);
+}
+
+// ---- recommended batch -------------------------------------------------------------------------
+
+bool TimeConfirmQueuePageModel::isRecommendedArmed() const
+{
+    return m_queue->hasRecommendedBatch() && m_queue->isArmed(m_queue->recommendedBatchKey());
+}
+
+QString TimeConfirmQueuePageModel::recommendedRemainingTitle() const
+{
+    return recommendedBatchRemainingTitle(m_queue->activeEntriesAfterRecommendations(), m_queue->categoryMap());
+}
+
+QString TimeConfirmQueuePageModel::recommendedButtonText(bool armed) const
+{
+    return m_queue->recommended().buttonText(armed);
+}
+
+QString TimeConfirmQueuePageModel::recommendedHelpText(bool armed) const
+{
+    return m_queue->recommended().helpText(armed);
+}
+
+void TimeConfirmQueuePageModel::pressRecommended()
+{
+    if (m_queue->isBatchConfirming() || !m_queue->hasRecommendedBatch())
+        return;
+    if (isRecommendedArmed())
+        detach(processRecommendedBatch(), "running the recommended batch");
+    else
+        m_queue->armBatchSkip(m_queue->recommendedBatchKey());
+}
+
+QCoro::Task<void> TimeConfirmQueuePageModel::processRecommendedBatch()
+{
+    if (m_queue->isBatchConfirming())
+        co_return;
+    const TimeRecommendedBatch batch = m_queue->recommended();
+    if (batch.confirmations.empty() && batch.deletions.empty())
+        co_return;
+    if (!m_queue->beginGroupAction())
+        co_return;
+    std::vector<TimeBatchConfirmRequest> requests;
+    requests.reserve(batch.confirmations.size());
+    for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
+        requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_queue->pending())});
+
+    QPointer<TimeConfirmQueuePageModel> self(this);
+    auto running = TimeBatchMutation::confirmThenRemove(m_store.segmentWrites(), std::move(requests), batch.deletions,
+                                                        TimeReviewGroupActions::kMaxConcurrent);
+    const TimeBatchMutationResult result = co_await running;
+    const TimeEntryIDSet& processed = result.completedIDs;
+    const std::exception_ptr error = result.firstError;
+    if (self)
+        finishRecommended(processed, error);
+}
+
+void TimeConfirmQueuePageModel::finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error)
+{
+    m_queue->removeRecommended(processed, !error);
+    m_store.raiseDirectTimeChangeVersion();
+    if (error) {
+        const LoadError e = formatLoadError(error);
+        if (!e.isCancellation)
+            m_queue->setActionError(QStringLiteral("处理推荐失败：") + e.message);
+        if (e.isAuthFailure && m_store.onAuthFailure())
+            m_store.onAuthFailure()(authFailureOf(error));
+    }
+    m_queue->endGroupAction();
+}
+
+// ---- single cards ------------------------------------------------------------------------------
+
+TimeConfirmCardInput TimeConfirmQueuePageModel::cardInput(const TimeEntry& entry) const
+{
+    return TimeConfirmCardInput::forReview(entry, m_queue->pending(), m_queue->categoryMap());
+}
+
+} // namespace kovalt

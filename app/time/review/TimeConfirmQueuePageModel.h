@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The confirmation queue page around its state: the load with its generation, the capture health
+// poll while shown, the header's four deletions with their two-click faces, the count summary,
+// the scope picker, the recommended batch card and its run, and the inputs of the single cards.
+// Every action takes the queue's one busy flag when it starts. QtCore only.
+#pragma once
+
+#include "app/time/review/TimeConfirmCardModel.h"
+#include "app/time/review/TimeConfirmQueueModel.h"
+#include "app/time/review/TimeReviewGroupActions.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class Clock;
+class TimeCaptureHealthPoll;
+class TimeStore;
+
+//! The header's deletions, in the order the header shows them.
+enum class TimeQueueDeletion { OffscreenNoise, ShortOffscreen, System, LongOffscreen };
+
+//! One header deletion as it shows now.
+struct TimeQueueDeletionButton {
+    TimeQueueDeletion kind = TimeQueueDeletion::System;
+    QString key;
+    QString text; //!< "删除系统 3 段", armed "确认删除 3 段"
+    QString symbol;
+    QString tooltip;
+    bool armed = false;
+    bool operator==(const TimeQueueDeletionButton&) const = default;
+};
+
+//! One choice of the scope picker; the today button has no date.
+struct TimeQueueScopeChoice {
+    QString title;
+    QString subtitle;
+    bool selected = false;
+    std::optional<QString> date;
+    bool operator==(const TimeQueueScopeChoice&) const = default;
+};
+
+//! "今天 3 项/7 段 · 1h20m · 历史 4 段 · 45m · 重复 2"; items under 1 or equal to the count are
+//! not shown; "暂无待处理" without any part.
+QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, double todayMinutes,
+                          std::size_t historyCount, double historyMinutes, std::size_t duplicates);
+
+class TimeConfirmQueuePageModel final : public QObject {
+    Q_OBJECT
+public:
+    //! `healthFile`: TimeCaptureHealth::filePath() when empty.
+    TimeConfirmQueuePageModel(TimeStore& store, const Clock* clock = nullptr, QString healthFile = {},
+                              QObject* parent = nullptr);
+
+    TimeConfirmQueueModel& queue() const { return *m_queue; }
+    TimeReviewGroupActions& actions() const { return *m_actions; }
+    TimeStore& store() const { return m_store; }
+
+    // ---- loading and the poll ------------------------------------------------------------------
+    bool isLoading() const { return m_loading; }
+    //! Entries, categories and health at once; only the newest load applies its answer.
+    QCoro::Task<void> load();
+    void startLoad();
+    //! The page is shown: loads, reads the health at once and then every 15 s. Idempotent.
+    void appear();
+    //! The page is hidden: the poll stops.
+    void disappear();
+
+    // ---- what the page shows -------------------------------------------------------------------
+    //! The status banner's loading line: only while a load runs on an empty queue.
+    bool showsLoadingLine() const { return m_loading && m_queue->pending().empty(); }
+    //! The page-wide empty state: nothing pending and no load running.
+    bool showsEmptyState() const { return !m_loading && m_queue->pending().empty(); }
+    bool showsCountCapsule() const { return !m_queue->pending().empty(); }
+    QString countSummary() const;
+    //! The notice while no error shows.
+    std::optional<QString> visibleNotice() const;
+    bool showsHealthBanner() const;
+    QDateTime now() const;
+
+    // ---- header deletions ----------------------------------------------------------------------
+    std::vector<TimeQueueDeletionButton> deletionButtons() const;
+    //! Arms the deletion, or runs it when armed already. Ignored while an action runs.
+    void pressDeletion(TimeQueueDeletion kind);
+    //! Deletes the deletion's current set one entry after another; stops at the first failure.
+    void skip(TimeQueueDeletion kind);
+
+    // ---- scope picker --------------------------------------------------------------------------
+    std::vector<TimeQueueScopeChoice> scopeButtons() const;
+    //! Today; the picked history date stays.
+    void pickToday();
+    void pickHistoryDate(const QString& date);
+
+    // ---- recommended batch ---------------------------------------------------------------------
+    bool isRecommendedArmed() const;
+    QString recommendedRemainingTitle() const;
+    //! "推荐：…" or, armed, "确认：…".
+    QString recommendedButtonText(bool armed) const;
+    //! "准备确认建议 5 段，删除重复 3 段" or, armed, "再次点击会…".
+    QString recommendedHelpText(bool armed) const;
+    //! Arms the card, or runs the batch when armed already.
+    void pressRecommended();
+    //! Confirms the suggestions, then deletes the replays and likely mistakes; nothing while an
+    //! action runs or when there is nothing to do.
+    QCoro::Task<void> processRecommendedBatch();
+
+    // ---- single cards --------------------------------------------------------------------------
+    //! The segment card's input: the rules' guess and suggestions over everything pending, the
+    //! application breakdown and the review hint.
+    TimeConfirmCardInput cardInput(const TimeEntry& entry) const;
+
+signals:
+    void changed();
+
+private:
+    const std::vector<TimeEntry>& deletionSet(TimeQueueDeletion kind) const;
+    void finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error);
+
+    TimeStore& m_store;
+    TimeConfirmQueueModel* m_queue;
+    TimeReviewGroupActions* m_actions;
+    TimeCaptureHealthPoll* m_healthPoll;
+    bool m_loading = false;
+    std::uint64_t m_generation = 0;
+    const Clock& m_clock;
+};
+
+} // namespace kovalt

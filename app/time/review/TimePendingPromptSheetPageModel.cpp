@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: MIT
+#include "app/time/review/TimePendingPromptSheetPageModel.h"
+
+#include "app/time/capture/TimeCaptureHealthPoll.h"
+#include "core/Clock.h"
+#include "core/records/TimeDomainModels.h"
+#include "core/store/Detach.h"
+#include "core/store/LoadState.h"
+#include "core/store/WidgetCache.h"
+#include "core/time/TimePendingConfirmationRules.h"
+#include "core/time/TimeStore.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kovalt {
+
+namespace rules = TimePendingConfirmationRules;
+
+namespace {
+
+struct PromptDeletionFace {
+    TimePromptDeletion kind;
+    const char* prefix;
+    const char* label;
+    const char* help;
+    const char* armedHelp;
+    const char* failure;
+};
+
+const PromptDeletionFace kPromptDeletionFaces[] = {
+    {TimePromptDeletion::Duplicates, "duplicate", "删除重复", "准备批量删除重复采集段", "再次点击会删除这些重复采集段",
+     "批量删除重复失败："},
+    {TimePromptDeletion::OffscreenNoise, "offscreen-noise", "删除离屏噪声", "准备批量删除旧采集器留下的离屏噪声",
+     "再次点击会删除这些离屏噪声", "批量删除离屏噪声失败："},
+    {TimePromptDeletion::ShortOffscreen, "short-offscreen", "删除短离屏", "准备批量删除 15 分钟以内的单独离屏样本",
+     "再次点击会删除这些短离屏样本", "批量删除短离屏失败："},
+    {TimePromptDeletion::System, "system", "删除系统", "准备批量删除系统样本", "再次点击会删除这些系统样本",
+     "批量删除失败："},
+    {TimePromptDeletion::LongOffscreen, "long-offscreen", "删除长离屏", "准备批量删除长离屏样本",
+     "再次点击会删除这些长离屏样本", "批量删除长离屏失败："},
+};
+
+const PromptDeletionFace& promptDeletionFace(TimePromptDeletion kind)
+{
+    for (const PromptDeletionFace& face : kPromptDeletionFaces)
+        if (face.kind == kind)
+            return face;
+    return kPromptDeletionFaces[0];
+}
+
+std::vector<std::int64_t> promptSortedIDs(const std::vector<TimeEntry>& entries)
+{
+    std::vector<std::int64_t> ids;
+    ids.reserve(entries.size());
+    for (const TimeEntry& e : entries)
+        ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QString promptScopeLabel(const char* label, const std::vector<TimeEntry>& unique, double minutes,
+                         const TimeCategoryMap& categories)
+{
+    if (unique.empty())
+        return QString::fromUtf8(label);
+    return QString::fromUtf8(label) + QLatin1Char(' ') + rules::reviewBreakdown(unique, categories).displayText() +
+           QStringLiteral(" · ") + timeHM(minutes);
+}
+
+} // namespace
+
+TimePendingPromptSheetPageModel::TimePendingPromptSheetPageModel(TimeStore& store, std::vector<TimeEntry> entries,
+                                                                 std::vector<TimeCategory> categories,
+                                                                 TimePromptSheetOptions options, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(options.clock ? *options.clock : Clock::system()),
+      m_sheet(new TimePendingPromptSheetModel(options.clock, this)),
+      m_actions(new TimeReviewGroupActions(*m_sheet, store, store.segmentWrites(), this)),
+      m_healthPoll(new TimeCaptureHealthPoll(std::move(options.healthFile), this))
+{
+    m_sheet->setEntries(std::move(entries));
+    m_sheet->setCategories(std::move(categories));
+    connect(m_sheet, &TimeReviewHost::changed, this, &TimePendingPromptSheetPageModel::changed);
+    connect(m_sheet, &TimePendingPromptSheetModel::emptied, this, &TimePendingPromptSheetPageModel::dismissRequested);
+    connect(m_healthPoll, &TimeCaptureHealthPoll::read, this, [this](const std::optional<TimeCaptureHealth>& health) {
+        m_sheet->setAgentHealth(health);
+        saveSheetDebugSnapshot();
+    });
+}
+
+QDateTime TimePendingPromptSheetPageModel::now() const
+{
+    return m_clock.now();
+}
+
+// ---- while shown -------------------------------------------------------------------------------
+
+void TimePendingPromptSheetPageModel::appear()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_healthPoll->start();
+    detach(loadCategoriesIfNeeded(), "loading the prompt sheet's categories");
+    saveSheetDebugSnapshot();
+}
+
+void TimePendingPromptSheetPageModel::disappear()
+{
+    m_shown = false;
+    m_healthPoll->stop();
+}
+
+void TimePendingPromptSheetPageModel::releaseWhenIdle()
+{
+    disappear();
+    if (!m_sheet->isBatchConfirming()) {
+        deleteLater();
+        return;
+    }
+    if (m_releasing)
+        return;
+    m_releasing = true;
+    connect(m_sheet, &TimeReviewHost::changed, this, [this] {
+        if (!m_sheet->isBatchConfirming())
+            deleteLater();
+    });
+}
+
+QCoro::Task<void> TimePendingPromptSheetPageModel::loadCategoriesIfNeeded()
+{
+    if (!m_sheet->categories().empty() || !m_sheet->fetchedCategories().empty())
+        co_return;
+    QPointer<TimePendingPromptSheetPageModel> self(this);
+    auto peeking = m_store.peekCategories();
+    std::optional<std::vector<TimeCategory>> fetched = co_await peeking;
+    if (!self)
+        co_return;
+    m_sheet->setFetchedCategories(std::move(fetched).value_or(std::vector<TimeCategory>{}));
+    saveSheetDebugSnapshot();
+}
+
+TimePendingPromptSheetDebugSnapshot TimePendingPromptSheetPageModel::debugSnapshot() const
+{
+    const TimePendingPromptSheetModel& s = *m_sheet;
+    TimePendingPromptSheetDebugSnapshot snap;
+    snap.checkedAt = promptSnapshotTime(m_clock.now());
+    snap.scope = s.promptScope() == PromptScope::History ? QStringLiteral("history") : QStringLiteral("today");
+    snap.totalEntries = std::int64_t(s.entries().size());
+    snap.todayEntries = std::int64_t(s.uniqueTodayEntries().size());
+    snap.historicalEntries = std::int64_t(s.uniqueHistoricalEntries().size());
+    snap.visibleTodayItems = std::int64_t(s.todayVisibleItemCount());
+    snap.visibleHistoricalItems = std::int64_t(s.historicalVisibleItemCount());
+    std::vector<TimeEntry> confirmations;
+    for (const TimeBatchConfirmSuggestion& c : s.batchConfirmableRecent())
+        confirmations.push_back(c.entry);
+    snap.batchConfirmIDs = promptSortedIDs(confirmations);
+    snap.recommendedDeleteIDs = promptSortedIDs(s.recommended().deletions);
+    snap.remainingAfterRecommendedIDs = promptSortedIDs(s.activeEntriesAfterRecommendations());
+    snap.remainingAfterRecommendedMinutes = s.activeMinutesAfterRecommendations();
+    snap.likelyLeisureMistakeIDs = promptSortedIDs(s.batchSkippableLikelyLeisureMistakes());
+    snap.hasRecommendedBatch = s.hasRecommendedBatch();
+    snap.recommendedTitle = recommendedTitle();
+    if (const std::optional<TimeCaptureHealth>& health = s.agentHealth()) {
+        snap.healthAppName = health->appName;
+        snap.healthIdleSec = health->idleSec;
+        snap.healthAccessibilityTrusted = health->accessibilityTrusted;
+    }
+    if (const std::optional<TimeOffscreenLeisureContext>& away = s.currentOffscreenLeisureContext()) {
+        snap.offscreenContextAppName = away->appName;
+        snap.offscreenContextStart = promptSnapshotTime(away->offscreenStart);
+    }
+    return snap;
+}
+
+void TimePendingPromptSheetPageModel::saveSheetDebugSnapshot() const
+{
+    WidgetCache::saveSync(m_store.user().account, QString::fromLatin1(TimePendingPromptSheetDebugSnapshot::kCacheKey),
+                          debugSnapshot());
+}
+
+// ---- header ------------------------------------------------------------------------------------
+
+void TimePendingPromptSheetPageModel::snooze()
+{
+    emit snoozeRequested();
+    emit dismissRequested();
+}
+
+void TimePendingPromptSheetPageModel::close()
+{
+    emit closeRequested();
+    emit dismissRequested();
+}
+
+// ---- status line and warning -------------------------------------------------------------------
+
+std::optional<QString> TimePendingPromptSheetPageModel::statusNotice() const
+{
+    if (m_sheet->batchError())
+        return std::nullopt;
+    return m_sheet->batchNotice();
+}
+
+bool TimePendingPromptSheetPageModel::showsHealthWarning() const
+{
+    return TimeCaptureHealth::issue(m_sheet->agentHealth(), m_clock.now()).has_value();
+}
+
+// ---- batch row ---------------------------------------------------------------------------------
+
+const std::vector<TimeEntry>& TimePendingPromptSheetPageModel::deletionSet(TimePromptDeletion kind) const
+{
+    switch (kind) {
+    case TimePromptDeletion::Duplicates: return m_sheet->batchSkippableDuplicateSensorReplays();
+    case TimePromptDeletion::OffscreenNoise: return m_sheet->batchSkippableOffscreenNoise();
+    case TimePromptDeletion::ShortOffscreen: return m_sheet->batchSkippableShortOffscreenArtifacts();
+    case TimePromptDeletion::System: return m_sheet->batchSkippableSystemArtifacts();
+    case TimePromptDeletion::LongOffscreen: return m_sheet->batchSkippableOffscreenArtifacts();
+    }
+    return m_sheet->batchSkippableSystemArtifacts();
+}
+
+std::vector<TimePromptDeletionButton> TimePendingPromptSheetPageModel::deletionButtons() const
+{
+    const bool noNoise = m_sheet->batchSkippableOffscreenNoise().empty();
+    std::vector<TimePromptDeletionButton> buttons;
+    for (const PromptDeletionFace& face : kPromptDeletionFaces) {
+        const std::vector<TimeEntry>& set = deletionSet(face.kind);
+        // Old offscreen noise goes first; the newer offscreen classes wait until it is gone.
+        const bool offscreenSample =
+            face.kind == TimePromptDeletion::ShortOffscreen || face.kind == TimePromptDeletion::LongOffscreen;
+        if (set.empty() || (offscreenSample && !noNoise))
+            continue;
+        TimePromptDeletionButton b;
+        b.kind = face.kind;
+        b.key = batchSkipKey(QString::fromUtf8(face.prefix), set);
+        b.armed = m_sheet->isArmed(b.key);
+        b.text = (b.armed ? QStringLiteral("确认删除") : QString::fromUtf8(face.label)) + QLatin1Char(' ') +
+                 QString::number(set.size()) + QStringLiteral(" 段");
+        b.tooltip = QString::fromUtf8(b.armed ? face.armedHelp : face.help);
+        buttons.push_back(std::move(b));
+    }
+    return buttons;
+}
+
+void TimePendingPromptSheetPageModel::pressDeletion(TimePromptDeletion kind)
+{
+    if (m_sheet->isBatchConfirming())
+        return;
+    for (const TimePromptDeletionButton& b : deletionButtons()) {
+        if (b.kind != kind)
+            continue;
+        if (b.armed)
+            skip(kind);
+        else
+            m_sheet->armBatchSkip(b.key);
+    }
+}
+
+void TimePendingPromptSheetPageModel::skip(TimePromptDeletion kind)
+{
+    const std::vector<TimeEntry>& set = deletionSet(kind);
+    if (set.empty())
+        return;
+    m_actions->skipBatch(set, QString::fromUtf8(promptDeletionFace(kind).failure));
+}
+
+// ---- recommended batch -------------------------------------------------------------------------
+
+bool TimePendingPromptSheetPageModel::isRecommendedArmed() const
+{
+    return m_sheet->hasRecommendedBatch() && m_sheet->isArmed(m_sheet->recommendedBatchKey());
+}
+
+QString TimePendingPromptSheetPageModel::recommendedRemainingTitle() const
+{
+    return recommendedBatchRemainingTitle(m_sheet->activeEntriesAfterRecommendations(), m_sheet->categoryMap());
+}
+
+std::optional<QString> TimePendingPromptSheetPageModel::recommendedTitle() const
+{
+    if (!m_sheet->hasRecommendedBatch())
+        return std::nullopt;
+    return m_sheet->recommended().buttonText(false);
+}
+
+void TimePendingPromptSheetPageModel::pressRecommended()
+{
+    if (m_sheet->isBatchConfirming() || !m_sheet->hasRecommendedBatch())
+        return;
+    if (isRecommendedArmed())
+        detach(processRecommendedBatch(), "running the prompt sheet's recommended batch");
+    else
+        m_sheet->armBatchSkip(m_sheet->recommendedBatchKey());
+}
+
+QCoro::Task<void> TimePendingPromptSheetPageModel::processRecommendedBatch()
+{
+    if (m_sheet->isBatchConfirming())
+        co_return;
+    const TimeRecommendedBatch batch = m_sheet->recommended();
+    if (batch.confirmations.empty() && batch.deletions.empty())
+        co_return;
+    if (!m_sheet->beginGroupAction())
+        co_return;
+    std::vector<TimeBatchConfirmRequest> requests;
+    requests.reserve(batch.confirmations.size());
+    for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
+        requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_sheet->entries())});
+
+    QPointer<TimePendingPromptSheetPageModel> self(this);
+    auto running = TimeBatchMutation::confirmThenRemove(m_store.segmentWrites(), std::move(requests), batch.deletions,
+                                                        TimeReviewGroupActions::kMaxConcurrent);
+    const TimeBatchMutationResult result = co_await running;
+    if (self)
+        finishRecommended(result.completedIDs, result.firstError);
+}
+
+void TimePendingPromptSheetPageModel::finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error)
+{
+    m_sheet->removeEntries(processed, QStringLiteral("已处理"));
+    if (!error)
+        m_sheet->setRecommendedCompletionNotice(processed.size());
+    if (!processed.empty())
+        m_store.raiseDirectTimeChangeVersion();
+    if (error) {
+        // Shown like any failure, an expired sign-in included.
+        const LoadError e = formatLoadError(error);
+        if (!e.isCancellation)
+            m_sheet->setActionError(QStringLiteral("处理推荐失败：") + e.message);
+    }
+    m_sheet->endGroupAction();
+    emit m_sheet->handled();
+}
+
+// ---- scope picker and queue --------------------------------------------------------------------
+
+QString TimePendingPromptSheetPageModel::scopeTitle(PromptScope scope) const
+{
+    const TimePendingPromptSheetModel& s = *m_sheet;
+    if (scope == PromptScope::Today)
+        return promptScopeLabel("今天", s.uniqueTodayEntries(), s.uniqueTodayMinutes(), s.categoryMap());
+    return promptScopeLabel("历史", s.uniqueHistoricalEntries(), s.uniqueHistoricalMinutes(), s.categoryMap());
+}
+
+bool TimePendingPromptSheetPageModel::showsBacklogCard() const
+{
+    return m_sheet->promptScope() == PromptScope::Today && !m_sheet->uniqueHistoricalEntries().empty();
+}
+
+QString TimePendingPromptSheetPageModel::historyBacklogSubtitle() const
+{
+    const std::size_t noise = m_sheet->historicalSkippableOffscreenNoise().size();
+    if (noise >= 1)
+        return QStringLiteral("可先删除离屏噪声 ") + QString::number(noise) + QStringLiteral(" 段；历史不会混入今天。");
+    return QStringLiteral("来自旧采集逻辑，单独处理，不混入今天。");
+}
+
+QString TimePendingPromptSheetPageModel::historyBacklogCount() const
+{
+    return QString::number(m_sheet->uniqueHistoricalEntries().size()) + QStringLiteral(" 段 · ") +
+           timeHM(m_sheet->uniqueHistoricalMinutes());
+}
+
+TimeConfirmCardInput TimePendingPromptSheetPageModel::cardInput(const TimeEntry& entry) const
+{
+    return TimeConfirmCardInput::forReview(entry, m_sheet->entries(), m_sheet->categoryMap());
+}
+
+} // namespace kovalt

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The prompt sheet around its review model: the header's snooze and close, the batch row's five
+// two-click deletions, the recommended batch card and its run, the status line and the capture
+// warning, the scope picker's labels and the backlog card, the single cards' inputs, and what
+// runs while the sheet is shown (the 15 s health poll, its own category load and the diagnostics
+// snapshot). Its presenter owns it and keeps it until a running batch has ended, so a run that
+// outlives the dialog still removes what it handled and reports the change. QtCore only.
+#pragma once
+
+#include "app/time/review/TimeConfirmCardModel.h"
+#include "app/time/review/TimePendingPromptSheetModel.h"
+#include "app/time/review/TimePendingPromptSnapshots.h"
+#include "app/time/review/TimeReviewGroupActions.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class Clock;
+class TimeCaptureHealthPoll;
+class TimeStore;
+
+//! The batch row's deletions, in the order the row shows them.
+enum class TimePromptDeletion { Duplicates, OffscreenNoise, ShortOffscreen, System, LongOffscreen };
+
+//! One button of the batch row as it shows now.
+struct TimePromptDeletionButton {
+    TimePromptDeletion kind = TimePromptDeletion::Duplicates;
+    QString key;
+    QString text; //!< "删除重复 3 段", armed "确认删除 3 段"
+    QString tooltip;
+    bool armed = false;
+    bool operator==(const TimePromptDeletionButton&) const = default;
+};
+
+struct TimePromptSheetOptions {
+    const Clock* clock = nullptr; //!< Clock::system() when null
+    QString healthFile;           //!< TimeCaptureHealth::filePath() when empty
+};
+
+class TimePendingPromptSheetPageModel final : public QObject {
+    Q_OBJECT
+public:
+    using PromptScope = TimePendingPromptSheetModel::PromptScope;
+
+    //! `categories`: the presenter's; when empty the sheet loads its own once shown.
+    TimePendingPromptSheetPageModel(TimeStore& store, std::vector<TimeEntry> entries,
+                                    std::vector<TimeCategory> categories, TimePromptSheetOptions options = {},
+                                    QObject* parent = nullptr);
+
+    TimePendingPromptSheetModel& sheet() const { return *m_sheet; }
+    TimeReviewGroupActions& actions() const { return *m_actions; }
+    TimeStore& store() const { return m_store; }
+    TimeCaptureHealthPoll& healthPoll() const { return *m_healthPoll; }
+    QDateTime now() const;
+
+    // ---- while shown ---------------------------------------------------------------------------
+    //! The sheet is shown: writes the snapshot, reads the health at once and then every 15 s, and
+    //! loads the categories when it has none. Idempotent.
+    void appear();
+    //! The sheet is gone: the poll stops; a batch under way runs on.
+    void disappear();
+    bool isShown() const { return m_shown; }
+    //! Deletes the model once no batch runs (at once when none does).
+    void releaseWhenIdle();
+    //! Fills the sheet's own categories when the presenter gave none and none were loaded yet;
+    //! a failure leaves them empty, without a word. Writes the snapshot when done.
+    QCoro::Task<void> loadCategoriesIfNeeded();
+    TimePendingPromptSheetDebugSnapshot debugSnapshot() const;
+    //! Into the signed-in account's widget cache (nothing without an account).
+    void saveSheetDebugSnapshot() const;
+
+    // ---- header --------------------------------------------------------------------------------
+    //! "24h 后提醒": the presenter's snooze, then the sheet closes.
+    void snooze();
+    //! The close button and Escape: the presenter's close, then the sheet closes.
+    void close();
+
+    // ---- status line and warning ---------------------------------------------------------------
+    const std::optional<QString>& statusError() const { return m_sheet->batchError(); }
+    //! The notice while no error shows.
+    std::optional<QString> statusNotice() const;
+    //! Unless a fresh reading with the accessibility permission is there, before the first too.
+    bool showsHealthWarning() const;
+
+    // ---- batch row -----------------------------------------------------------------------------
+    bool showsBatchRow() const { return m_sheet->hasBatchActions(); }
+    std::vector<TimePromptDeletionButton> deletionButtons() const;
+    //! Arms the deletion, or runs it when armed already. Ignored while a batch runs.
+    void pressDeletion(TimePromptDeletion kind);
+    //! Deletes the deletion's current set one entry after another; stops at the first failure.
+    //! Nothing happens for an empty set.
+    void skip(TimePromptDeletion kind);
+
+    // ---- recommended batch ---------------------------------------------------------------------
+    bool showsRecommendedCard() const { return m_sheet->hasRecommendedBatch(); }
+    bool isRecommendedArmed() const;
+    QString recommendedRemainingTitle() const;
+    //! "推荐：…" joined by " + " (the snapshot's title); none without a batch.
+    std::optional<QString> recommendedTitle() const;
+    //! Arms the card, or runs the batch when armed already.
+    void pressRecommended();
+    //! Confirms the suggestions six at a time, then, when all went through, deletes the replays
+    //! and likely mistakes; nothing while a batch runs or when nothing is recommended.
+    QCoro::Task<void> processRecommendedBatch();
+
+    // ---- scope picker and queue ----------------------------------------------------------------
+    //! "今天 3 项/5 段 · 1h20m" or "今天"; "历史 …" alike.
+    QString scopeTitle(PromptScope scope) const;
+    void setScope(PromptScope scope) { m_sheet->setPromptScope(scope); }
+    bool showsBacklogCard() const;
+    //! "可先删除离屏噪声 3 段；历史不会混入今天。" or "来自旧采集逻辑，单独处理，不混入今天。".
+    QString historyBacklogSubtitle() const;
+    //! "12 段 · 3h".
+    QString historyBacklogCount() const;
+    TimeConfirmCardInput cardInput(const TimeEntry& entry) const;
+
+signals:
+    void changed();
+    void snoozeRequested();
+    void closeRequested();
+    //! The sheet closes: after the snooze or close, or when its last entry left.
+    void dismissRequested();
+
+private:
+    const std::vector<TimeEntry>& deletionSet(TimePromptDeletion kind) const;
+    void finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error);
+
+    TimeStore& m_store;
+    const Clock& m_clock;
+    TimePendingPromptSheetModel* m_sheet;
+    TimeReviewGroupActions* m_actions;
+    TimeCaptureHealthPoll* m_healthPoll;
+    bool m_shown = false;
+    bool m_releasing = false;
+};
+
+} // namespace kovalt
