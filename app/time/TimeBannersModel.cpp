@@ -15,12 +15,6 @@
 
 namespace kovalt {
 
-TimeStatusForm timeStatusForm(bool isLoading, const std::optional<QString>& error)
-{
-    if (error)
-        return TimeStatusForm::Error;
-    return isLoading ? TimeStatusForm::Loading : TimeStatusForm::None;
-}
 
 // ---- running timer --------------------------------------------------------------------------------
 

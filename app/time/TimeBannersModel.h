@@ -3,6 +3,7 @@
 // capture line, the pending-time banner and the capture health warning. QtCore only.
 #pragma once
 
+#include "app/kit/TimeStatusBannerModel.h"
 #include "app/time/capture/TimeCaptureHealth.h"
 
 #include <QCoroTask>
@@ -17,12 +18,6 @@
 namespace kovalt {
 
 class TimeStore;
-
-// ---- load status ----------------------------------------------------------------------------------
-
-enum class TimeStatusForm { None, Loading, Error };
-//! An error wins over loading; neither shows nothing.
-TimeStatusForm timeStatusForm(bool isLoading, const std::optional<QString>& error);
 
 // ---- running timer --------------------------------------------------------------------------------
 

@@ -116,30 +116,4 @@ void TimeSectionShell::hideEvent(QHideEvent* event)
     m_model->disappear();
 }
 
-TimePageColumn timePageColumn(const QString& objectName, int maxWidth)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillWithWindowBackground(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(maxWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(ds::margins(ds::spacingColumn));
-    column->setSpacing(ds::spacingColumn);
-    centring->addStretch(1);
-    centring->addWidget(columnWidget, 100);
-    centring->addStretch(1);
-    scroll->setWidget(page);
-    return {scroll, column};
-}
-
 } // namespace kovalt

@@ -3,6 +3,7 @@
 // passive capture line) directly above the screen's own content. Polls only while shown.
 #pragma once
 
+#include "app/kit/PageColumn.h"
 #include "app/time/TimeSectionShellModel.h"
 
 #include <QWidget>
@@ -44,12 +45,5 @@ private:
     TimeInProgressBanner* m_progress;
     TimeAutoCaptureBanner* m_capture;
 };
-
-//! A page's content: a scrolling column at most `maxWidth` wide, centred in what the window gives.
-struct TimePageColumn {
-    QScrollArea* scroll; //!< what the shell shows
-    QVBoxLayout* column; //!< what the page fills
-};
-TimePageColumn timePageColumn(const QString& objectName, int maxWidth);
 
 } // namespace kovalt

@@ -3,7 +3,7 @@
 
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/Theme.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 
 namespace kovalt {

@@ -9,7 +9,7 @@
 #include "app/kit/PlainToolTip.h"
 #include "app/kit/SectionStatus.h"
 #include "app/time/review/RestQualityRow.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 #include "app/time/review/TimeCardFrame.h"
 #include "app/time/review/TimeConfirmNoteField.h"

@@ -5,7 +5,7 @@
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
 #include "app/kit/Theme.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 
 namespace kovalt {

@@ -8,7 +8,7 @@
 #include "app/kit/SectionStatus.h"
 #include "app/time/review/OffscreenLabelSheet.h"
 #include "app/time/review/RestQualityRow.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 #include "app/time/review/TimeCardFrame.h"
 

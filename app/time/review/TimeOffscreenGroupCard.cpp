@@ -4,7 +4,7 @@
 #include "app/kit/PlainToolTip.h"
 #include "app/kit/Theme.h"
 #include "app/time/review/OffscreenLabelSheet.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 
 #include <QPointer>

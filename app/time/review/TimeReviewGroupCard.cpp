@@ -7,7 +7,7 @@
 #include "app/kit/PlainToolTip.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Theme.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 #include "app/time/review/TimeConfirmNoteField.h"
 #include "app/time/review/TimeActivityGroupCard.h"

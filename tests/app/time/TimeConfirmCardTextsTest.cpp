@@ -2,7 +2,7 @@
 // The texts and derived values of the confirmation cards and the label sheet, without widgets.
 #include "app/time/review/OffscreenLabelSheetModel.h"
 #include "app/time/review/RestQualityRowModel.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeConfirmCardModel.h"
 #include "app/time/review/TimeOffscreenConfirmCardModel.h"
 

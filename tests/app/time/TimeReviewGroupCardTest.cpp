@@ -3,7 +3,7 @@
 // widgets against a scripted server and over the stand-in's demo groups, the one armed delete of a
 // host, every card disabled while an action runs, and light and dark grabs of each card.
 #include "app/time/review/OffscreenLabelSheet.h"
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeConfirmQueueModel.h"
 #include "app/time/review/TimePendingPromptSheetModel.h"
 #include "app/time/review/TimeReviewGroupCard.h"

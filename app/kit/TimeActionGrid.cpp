@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/TimeActionGrid.h"
+#include "app/kit/TimeActionGrid.h"
 
 #include <QWidget>
 
