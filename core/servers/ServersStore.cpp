@@ -8,6 +8,7 @@ namespace kovalt {
 namespace {
 
 const QString kServersSnapshotKey = QStringLiteral("servers-overview");
+constexpr int kOverviewAttempts = 3;
 
 } // namespace
 
@@ -20,6 +21,7 @@ void ServersStore::restoreSnapshot()
 {
     if (auto snapshot = loadSnapshot<Snapshot>(kServersSnapshotKey))
         m_overview = std::move(snapshot->overview);
+    ++m_overviewRevision;
 }
 
 void ServersStore::clearForUser()
@@ -36,6 +38,7 @@ QCoro::Task<void> ServersStore::refresh()
     if (!reply)
         co_return;
     const bool available = reply->available;
+    ++m_overviewRevision;
     assign(m_overview, std::move(reply));
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
@@ -50,6 +53,15 @@ QCoro::Task<void> ServersStore::refresh()
 QCoro::Task<void> ServersStore::probe()
 {
     co_return;
+}
+
+QCoro::Task<StoreReply<ServerOverview>> ServersStore::askOverview()
+{
+    return ask<ServerOverview>(
+        [](OrvaneAPIClient& client) {
+            return client.withRetry(kOverviewAttempts, [&client] { return client.serversOverview(); });
+        },
+        OnAuthFailure::ShowOnly);
 }
 
 } // namespace kovalt

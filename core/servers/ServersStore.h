@@ -36,11 +36,19 @@ public:
     //! Changes nothing and sends nothing.
     QCoro::Task<void> probe();
 
+    //! The overview for a screen that keeps it itself (three attempts): touches neither overview()
+    //! nor state(), and a rejected token is only the message.
+    QCoro::Task<StoreReply<ServerOverview>> askOverview();
+
+    //! Counts every replacement of overview(), so a screen rebuilds its cards only for a new one.
+    std::uint64_t overviewRevision() const { return m_overviewRevision; }
+
 private:
     void clearForUser() override;
     void restoreSnapshot();
 
     std::optional<ServerOverview> m_overview;
+    std::uint64_t m_overviewRevision = 0;
     bool m_isProbing = false;
     LoadState m_state;
 };
