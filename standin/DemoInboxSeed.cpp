@@ -149,7 +149,7 @@ void seedServers(Services& s, const User& owner)
     const Json hosts = Json::array({
         {{"id", "syd-1"}, {"name", "syd-1"}, {"provider", "Vultr"}, {"region", "Sydney"}, {"ip", "203.0.113.24"},
          {"spec", {{"vcpu", 2}, {"mem_gb", 4}, {"disk_gb", 80}}}, {"cost_aud_month", 18.0}, {"cost_label", "A$18/月"},
-         {"status", "ok"}, {"reported_at", now},
+         {"status", "ok"}, {"reported_at", now}, {"live", true},
          {"metrics", {{"cpu_pct", 23.5}, {"mem_pct", 61.2}, {"mem_used_gb", 2.4}, {"mem_total_gb", 3.9}, {"disk_pct", 48.0},
                       {"disk_used_gb", 37.6}, {"disk_total_gb", 78.4}, {"load1", 0.42}, {"load5", 0.38}, {"load15", 0.31},
                       {"uptime_days", 41.6}, {"net_rx_mbps", 3.2}, {"net_tx_mbps", 1.1},
@@ -159,7 +159,7 @@ void seedServers(Services& s, const User& owner)
                                    service("backup", true, 0, "cron", "")})}},
         {{"id", "mel-home"}, {"name", "mel-home"}, {"provider", "家里"}, {"region", "Melbourne"},
          {"spec", {{"vcpu", 4}, {"mem_gb", 16}, {"disk_gb", 2000}}}, {"cost_aud_month", 0.0}, {"cost_label", "自有"},
-         {"status", "warn"}, {"reported_at", now},
+         {"status", "warn"}, {"reported_at", now}, {"live", true},
          {"metrics", {{"cpu_pct", 8.1}, {"mem_pct", 35.0}, {"mem_used_gb", 5.6}, {"mem_total_gb", 16.0}, {"disk_pct", 91.3},
                       {"disk_used_gb", 1826.0}, {"disk_total_gb", 2000.0}, {"load1", 0.2}, {"load5", 0.25}, {"load15", 0.22},
                       {"uptime_days", 12.3}}},
@@ -177,7 +177,9 @@ void seedServers(Services& s, const User& owner)
         {"paid", Json::array({{{"host", "syd-1"}, {"provider", "Vultr"}, {"spec", "2 vCPU / 4 GB"}, {"note", "按月付"}}})},
         {"suggestions", Json::array({{{"level", "warn"}, {"text", "mel-home 磁盘使用超过 90%，请清理或扩容"}},
                                      {{"level", "info"}, {"text", "sg-1 已离线两天，可以考虑停用"}}})}};
-    s.docs.put(owner.id, "servers/overview", Json{{"updated_at", now}, {"hosts", hosts}, {"capacity", capacity}});
+    // Live hosts (and the overview) report "now" on every read; sg-1 stays two days behind.
+    s.docs.put(owner.id, "servers/overview",
+               Json{{"updated_at", now}, {"live", true}, {"hosts", hosts}, {"capacity", capacity}});
     s.docs.put(owner.id, "servers/list",
                Json{{"markdown", "# 服务器清单\n\n## syd-1\nVultr 悉尼，跑 orvane-api 和数据库。\n\n## mel-home\n家里的 NAS，"
                                  "跑 brellin 中继和照片同步。\n\n## sg-1\nOracle 免费实例，状态页。\n"}});

@@ -25,7 +25,12 @@ Json overview(Services& s, const User& user)
     std::int64_t online = 0, warn = 0, servicesOk = 0, servicesTotal = 0;
     double monthly = 0;
     Json costItems = Json::array();
+    const std::string stamp = s.clock.stamp();
     for (Json host : (*stored)["hosts"]) {
+        // A live host has just reported.
+        if (host.value("live", false))
+            host["reported_at"] = stamp;
+        host.erase("live");
         const QDateTime reported =
             QDateTime::fromString(QString::fromStdString(host.value("reported_at", std::string())), Qt::ISODate);
         host["stale"] = !reported.isValid() || reported.secsTo(now) > kStaleSeconds;
@@ -46,7 +51,7 @@ Json overview(Services& s, const User& user)
     }
     const std::string headline = warn == 0 ? "一切正常" : std::to_string(warn) + " 项需要留意";
     return Json{{"available", true},
-                {"updated_at", (*stored)["updated_at"]},
+                {"updated_at", stored->value("live", false) ? Json(stamp) : (*stored)["updated_at"]},
                 {"summary", {{"online", online}, {"total", std::int64_t(hosts.size())}, {"warn", warn},
                              {"services_ok", servicesOk}, {"services_total", servicesTotal}, {"headline", headline}}},
                 {"hosts", hosts},
