@@ -5,6 +5,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
+#include "app/servers/ServersView.h"
 #include "app/shell/HomeView.h"
 #include "app/time/TimeView.h"
 #include "app/kit/BasicWidgets.h"
@@ -137,6 +138,11 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
         auto* time = new TimeView(m_model.appState(), sub, TimeScreenContext{&m_clock, chat});
         time->setProperty("organ", rawValue(organ));
         return time;
+    }
+    if (organ == OrganID::Servers) {
+        auto* page = new servers::ServersView(m_model.appState().servers(), sub, m_clock);
+        page->setProperty("organ", rawValue(organ));
+        return page;
     }
     const std::vector<OrganSubScreen> list = subScreens(organ);
     QString icon = list.empty() ? QStringLiteral("square.grid.2x2") : list.front().systemImage;

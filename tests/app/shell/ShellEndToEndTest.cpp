@@ -16,6 +16,7 @@
 #include "app/shell/RightDashboard.h"
 #include "app/shell/RootViewModel.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/servers/ServersView.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "platform/ServiceManager.h"
@@ -364,6 +365,8 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
             auto* time = qobject_cast<TimeView*>(page);
             ASSERT_TRUE(time);
             EXPECT_TRUE(qobject_cast<TimeDayView*>(time->page())) << "the section opens on its day page";
+        } else if (organ == OrganID::Servers) {
+            EXPECT_TRUE(qobject_cast<servers::ServersView*>(page));
         } else {
             auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
             ASSERT_TRUE(placeholder);

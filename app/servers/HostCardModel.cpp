@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "app/servers/HostCardModel.h"
+
+#include "app/kit/FixedDecimals.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace kovalt::servers {
+
+namespace {
+
+QString decimal(std::int64_t value)
+{
+    std::array<char, 24> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return QString::fromLatin1(buffer.data(), int(end - buffer.data()));
+}
+
+// The whole-number part of `value`, when it is a number that fits a 64-bit integer.
+std::optional<std::int64_t> wholePart(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    // -2^63 is exact as a double; 2^63 is the first value out of range.
+    constexpr double kLow = -9223372036854775808.0;
+    constexpr double kHigh = 9223372036854775808.0;
+    if (whole < kLow || whole >= kHigh)
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseServerTimestamp(const QString& text)
+{
+    // QDateTime's ISO reader also takes a blank for "T", "+1100", missing seconds and no zone.
+    static const QRegularExpression strict(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    if (!strict.match(text).hasMatch())
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+QString relativeTime(const std::optional<QString>& timestamp, const QDateTime& now)
+{
+    const QString dash = QStringLiteral("—");
+    if (!timestamp)
+        return dash;
+    const std::optional<QDateTime> instant = parseServerTimestamp(*timestamp);
+    if (!instant)
+        return dash;
+    // Integer division truncates toward zero: half a second ahead is still "0 秒前".
+    const std::int64_t age = (now.toMSecsSinceEpoch() - instant->toMSecsSinceEpoch()) / 1000;
+    if (age < 0)
+        return QStringLiteral("刚刚");
+    if (age < 60)
+        return decimal(age) + QStringLiteral(" 秒前");
+    if (age < 3600)
+        return decimal(age / 60) + QStringLiteral(" 分钟前");
+    if (age < 86400)
+        return decimal(age / 3600) + QStringLiteral(" 小时前");
+    return decimal(age / 86400) + QStringLiteral(" 天前");
+}
+
+QString freshnessText(const std::optional<QString>& updatedAt, const QDateTime& now)
+{
+    if (!updatedAt)
+        return QStringLiteral("—");
+    return QStringLiteral("更新于 ") + relativeTime(updatedAt, now);
+}
+
+QString metaLine(const ServerHost& host)
+{
+    QStringList parts;
+    if (host.ip)
+        parts << *host.ip;
+    if (host.spec) {
+        QStringList size;
+        if (host.spec->vcpu)
+            size << decimal(*host.spec->vcpu) + QStringLiteral(" vCPU");
+        if (host.spec->mem_gb)
+            size << fixedDecimals(*host.spec->mem_gb, 0) + QStringLiteral(" GB");
+        if (!size.isEmpty())
+            parts << size.join(QStringLiteral(" / "));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString providerTag(const ServerHost& host)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, host.region);
+    const qsizetype end = host.region.isEmpty() ? 0 : graphemes.toNextBoundary();
+    return host.provider + QStringLiteral(" · ") + host.region.left(end < 0 ? 0 : end);
+}
+
+Tone statusTone(const QString& status)
+{
+    if (status == u"ok")
+        return Tone::Success;
+    if (status == u"warn")
+        return Tone::Warning;
+    return Tone::Expense;
+}
+
+Tone usageTone(double pct)
+{
+    if (pct >= 80)
+        return Tone::Expense;
+    if (pct >= 60)
+        return Tone::Warning;
+    return Tone::Success;
+}
+
+Tone serviceTone(const std::optional<bool>& ok)
+{
+    if (!ok)
+        return Tone::Muted;
+    return *ok ? Tone::Success : Tone::Expense;
+}
+
+QString percentText(double pct)
+{
+    const std::optional<std::int64_t> whole = wholePart(pct);
+    return whole ? decimal(*whole) + QLatin1Char('%') : QStringLiteral("—");
+}
+
+double usageFill(double pct)
+{
+    if (!wholePart(pct))
+        return 0;
+    return std::max(0.0, pct / 100);
+}
+
+QString noMetricsText(const ServerHost& host)
+{
+    return host.status == u"down" ? QStringLiteral("无数据（离线）") : QStringLiteral("等待首次上报…");
+}
+
+QString loadText(const HostMetrics& metrics)
+{
+    return QStringLiteral("load ") + fixedDecimals(metrics.load1, 2);
+}
+
+QString uptimeText(const HostMetrics& metrics)
+{
+    return QStringLiteral("↑ ") + fixedDecimals(metrics.uptime_days, 1) + QStringLiteral(" 天");
+}
+
+std::vector<UsageRow> usageRows(const HostMetrics& metrics)
+{
+    return {{QStringLiteral("CPU"), metrics.cpu_pct},
+            {QStringLiteral("内存"), metrics.mem_pct},
+            {QStringLiteral("磁盘"), metrics.disk_pct}};
+}
+
+} // namespace kovalt::servers

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// What a host card, the freshness label and the host detail show of a server record: age texts,
+// the meta line, the provider tag, usage figures and the colour roles of statuses and usage.
+// QtCore only; the widgets map a tone to a colour.
+#pragma once
+
+#include "core/records/ServersModels.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kovalt::servers {
+
+//! The colour roles of the servers screens.
+enum class Tone {
+    Success, //!< running, healthy, usage below 60 %
+    Warning, //!< needs a look, usage from 60 %
+    Expense, //!< down or stopped, usage from 80 %
+    Muted,   //!< unknown
+    Neutral, //!< plain grey text: a count that needs no look
+};
+
+//! A backend timestamp read strictly: "yyyy-MM-ddTHH:mm:ss", an optional fraction of a second,
+//! then "Z" or an offset "+hh:mm"; anything else is none.
+std::optional<QDateTime> parseServerTimestamp(const QString& text);
+
+//! The age of `timestamp` at `now`, in whole seconds truncated toward zero: "刚刚" when it lies a
+//! second or more ahead, "N 秒前" below a minute, "N 分钟前", "N 小时前", "N 天前"; "—" when absent
+//! or unreadable.
+QString relativeTime(const std::optional<QString>& timestamp, const QDateTime& now);
+
+//! "更新于 " and the overview's age, or "—" alone when the overview has no time.
+QString freshnessText(const std::optional<QString>& updatedAt, const QDateTime& now);
+
+//! The address, then "2 vCPU / 4 GB" from the spec, joined by " · "; empty when neither is known.
+QString metaLine(const ServerHost& host);
+//! The provider, " · " and the first character (grapheme) of the region.
+QString providerTag(const ServerHost& host);
+
+//! "ok" → Success, "warn" → Warning, anything else → Expense (exact, case-sensitive).
+Tone statusTone(const QString& status);
+//! From 80 Expense, from 60 Warning, else Success, on the unrounded value.
+Tone usageTone(double pct);
+//! Running Success, stopped Expense, unknown Muted.
+Tone serviceTone(const std::optional<bool>& ok);
+
+//! The whole-number part of `pct` and "%"; "—" for a value that is not a finite number within
+//! the range of a 64-bit integer.
+QString percentText(double pct);
+//! The fill's share of the track: pct / 100, at least 0 and without an upper bound; 0 where
+//! percentText shows "—".
+double usageFill(double pct);
+
+//! The text shown instead of usage rows while a host has no metrics.
+QString noMetricsText(const ServerHost& host);
+//! "load 0.42".
+QString loadText(const HostMetrics& metrics);
+//! "↑ 41.6 天".
+QString uptimeText(const HostMetrics& metrics);
+
+//! One usage row of a card: "CPU", "内存" or "磁盘" with its percentage.
+struct UsageRow {
+    QString label;
+    double pct = 0;
+};
+std::vector<UsageRow> usageRows(const HostMetrics& metrics);
+
+} // namespace kovalt::servers

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// The colour of each tone of the servers screens.
+#pragma once
+
+#include "app/kit/Theme.h"
+#include "app/servers/HostCardModel.h"
+
+namespace kovalt::servers {
+
+const DynamicColor& toneColor(Tone tone);
+
+} // namespace kovalt::servers

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: MIT
+#include "app/servers/ServersView.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/PageColumn.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Tags.h"
+#include "app/kit/TimeStatusBanner.h"
+#include "app/servers/FreshnessLabel.h"
+#include "app/servers/HostCardView.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kovalt::servers {
+
+namespace {
+
+constexpr int kPageWidth = 880;
+constexpr int kNoGap = 0; // the back bar, its hairline and the page meet
+constexpr double kWarnedTint = 0.12;
+constexpr double kWellTint = 0.1;
+
+//! The health banner: emoji, the online line and the services line, on a green or amber tint.
+class HealthBannerView : public TimeBannerFrame {
+public:
+    HealthBannerView(const HealthBanner& banner, QWidget* parent) : TimeBannerFrame(parent)
+    {
+        setObjectName(QStringLiteral("serversHealthBanner"));
+        setProperty("warned", banner.warned);
+        setSurface(banner.warned ? DSColor::warning : DSColor::success, banner.warned ? kWarnedTint : kWellTint, 0);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(ds::marginCard);
+        row->setSpacing(ds::spacing);
+        auto* emoji = new KitLabel(banner.emoji, Fonts::ui(ds::fontTitle), DSColor::gray900, this);
+        emoji->setObjectName(QStringLiteral("serversHealthEmoji"));
+        row->addWidget(emoji, 0, Qt::AlignTop);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(ds::spacingHairline);
+        auto* headline = uiLabel(banner.headline, ds::fontCallout, DSColor::gray900, this, QFont::Medium);
+        headline->setObjectName(QStringLiteral("serversHealthHeadline"));
+        auto* detail = uiLabel(banner.detail, ds::fontCaption, DSColor::gray600, this);
+        detail->setObjectName(QStringLiteral("serversHealthDetail"));
+        detail->setWordWrap(true);
+        lines->addWidget(headline);
+        lines->addWidget(detail);
+        row->addLayout(lines, 1);
+    }
+};
+
+} // namespace
+
+ServersView::ServersView(ServersStore& store, QString sub, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_sub(std::move(sub)), m_clock(clock), m_model(store), m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("serversView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_root = buildPage();
+    m_stack->addWidget(m_root);
+    // The loop runs while the servers page itself is on screen, not under a detail page.
+    m_root->installEventFilter(this);
+    connect(&m_model, &ServersPageModel::changed, this, &ServersView::sync);
+    sync();
+}
+
+QWidget* ServersView::buildPage()
+{
+    auto [scroll, column] = timePageColumn(QStringLiteral("serversPage"), kPageWidth);
+    column->setSpacing(ds::spacing);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addStretch(1);
+    auto* refresh = DSButton::secondary(QStringLiteral("刷新"), ControlSize::Small);
+    refresh->setSymbol(QStringLiteral("arrow.clockwise"));
+    refresh->setObjectName(QStringLiteral("serversRefreshButton"));
+    refresh->setAccessibleName(QStringLiteral("刷新"));
+    connect(refresh, &QAbstractButton::clicked, &m_model, &ServersPageModel::refresh);
+    toolbar->addWidget(refresh);
+    column->addLayout(toolbar);
+
+    m_banner = new SectionStatusBanner(nullptr, m_clock);
+    m_banner->setObjectName(QStringLiteral("serversStatusBanner"));
+    m_banner->setRetryLabel(QStringLiteral("重试"));
+    connect(m_banner, &SectionStatusBanner::retry, &m_model, &ServersPageModel::refresh);
+    column->addWidget(m_banner);
+
+    m_freshness = new FreshnessLabel(m_clock);
+    column->addWidget(m_freshness);
+
+    m_segments = new SegmentedPill({{QStringLiteral("总览"), 0}, {QStringLiteral("资源·容量"), 1}}, 0);
+    m_segments->setObjectName(QStringLiteral("serversSegments"));
+    m_segments->setAccessibleName(QStringLiteral("视图"));
+    connect(m_segments, &SegmentedPill::selectionChanged, this,
+            [this](const QVariant& value) { m_model.setSegment(value.toInt()); });
+    column->addWidget(m_segments, 0, Qt::AlignLeft);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("serversContent"));
+    m_contentColumn = new QVBoxLayout(m_content);
+    m_contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_contentColumn->setSpacing(ds::spacing);
+    column->addWidget(m_content);
+    column->addStretch(1);
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), scroll);
+    connect(f5, &QShortcut::activated, &m_model, &ServersPageModel::refresh);
+    return scroll;
+}
+
+void ServersView::sync()
+{
+    const ServersStore& store = m_model.store();
+    m_banner->setState(store.state());
+    m_freshness->setUpdatedAt(store.overview() ? store.overview()->updated_at : std::nullopt);
+    if (m_segments->selection().toInt() != m_model.segment())
+        m_segments->setSelection(m_model.segment());
+    const ServersContent content = m_model.content();
+    const std::pair<ServersContent, std::uint64_t> key{content, store.overviewRevision()};
+    if (m_built == key)
+        return;
+    m_built = key;
+    rebuildContent(content);
+}
+
+void ServersView::rebuildContent(ServersContent content)
+{
+    while (QLayoutItem* item = m_contentColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const std::optional<ServerOverview>& overview = m_model.store().overview();
+    const QString rack = QStringLiteral("server.rack");
+    QWidget* single = nullptr;
+    switch (content) {
+    case ServersContent::Unavailable:
+        single = new EmptyStateCard(rack, QStringLiteral("未配置"), unavailableMessage(overview->reason));
+        break;
+    case ServersContent::Loading:
+        single = new EmptyStateCard(rack, QStringLiteral("加载中…"));
+        break;
+    case ServersContent::NoData:
+        single = new EmptyStateCard(rack, QStringLiteral("暂无数据"), QStringLiteral("点刷新获取服务器状态"));
+        break;
+    case ServersContent::Incomplete:
+        single = new EmptyStateCard(QStringLiteral("exclamationmark.triangle"), QStringLiteral("数据异常"),
+                                    QStringLiteral("服务器返回了不完整的数据，请刷新"));
+        break;
+    case ServersContent::Resources:
+        // The resources and capacity tab is not built yet: the shell's empty state stands in.
+        single = new OrganPlaceholder(rack, QStringLiteral("资源·容量"), QStringLiteral("费用、水位与免费额度 —— 待开发。"));
+        break;
+    case ServersContent::Hosts: {
+        m_content->setUpdatesEnabled(false);
+        m_contentColumn->addWidget(new HealthBannerView(healthBanner(*overview->summary), m_content), 0, Qt::AlignLeft);
+        for (const ServerHost& host : *overview->hosts)
+            m_contentColumn->addWidget(new HostCardView(host, m_clock, m_content));
+        m_content->setUpdatesEnabled(true);
+        return;
+    }
+    }
+    if (qobject_cast<EmptyStateCard*>(single))
+        single->setObjectName(QStringLiteral("serversEmptyCard"));
+    single->setParent(m_content);
+    m_contentColumn->addWidget(single);
+}
+
+void ServersView::push(QWidget* page, const QString& title)
+{
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("serversPushedPage"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kNoGap);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(ds::marginCompact);
+    bar->setSpacing(ds::spacingSmall);
+    auto* backButton = DSButton::ghost(QStringLiteral("返回"), DSColor::indigo);
+    backButton->setSymbol(QStringLiteral("chevron.left"));
+    backButton->setObjectName(QStringLiteral("serversBackButton"));
+    backButton->setAccessibleName(QStringLiteral("返回"));
+    connect(backButton, &QAbstractButton::clicked, this, &ServersView::back);
+    bar->addWidget(backButton);
+    auto* heading = uiLabel(title, ds::fontCallout, DSColor::gray900, frame, QFont::Medium);
+    heading->setObjectName(QStringLiteral("serversPageTitle"));
+    bar->addWidget(heading, 1);
+    column->addLayout(bar);
+    column->addWidget(new Hairline(frame));
+    page->setParent(frame);
+    column->addWidget(page, 1);
+    m_stack->addWidget(frame);
+    m_stack->setCurrentWidget(frame);
+}
+
+void ServersView::back()
+{
+    if (m_stack->count() < 2)
+        return;
+    QWidget* top = m_stack->widget(m_stack->count() - 1);
+    m_stack->setCurrentIndex(m_stack->count() - 2);
+    m_stack->removeWidget(top);
+    top->deleteLater();
+}
+
+int ServersView::depth() const
+{
+    return m_stack->count();
+}
+
+QWidget* ServersView::topPage() const
+{
+    return m_stack->currentWidget();
+}
+
+bool ServersView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_root && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        m_model.setShown(event->type() == QEvent::Show);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kovalt::servers

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// A compact card on the servers' health: "服务器", how many hosts are online, one row per host,
+// the last failure behind an icon, and a refresh button. It loads the overview on its own and
+// keeps a snapshot of what it shows; no screen places it yet.
+#pragma once
+
+#include "app/servers/dashboard/ServerHealthModel.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kovalt {
+class DSButton;
+class KitLabel;
+class SymbolLabel;
+} // namespace kovalt
+
+namespace kovalt::servers {
+
+class ServerHealthWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServerHealthWidget(ServersStore& store, QWidget* parent = nullptr);
+    ServerHealthModel& model() { return m_model; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void sync();
+
+    ServerHealthModel m_model;
+    KitLabel* m_count;
+    SymbolLabel* m_error;
+    DSButton* m_refresh;
+    QWidget* m_rows;
+    QVBoxLayout* m_rowsColumn;
+};
+
+} // namespace kovalt::servers

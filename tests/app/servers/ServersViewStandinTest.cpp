@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// The servers page against the stand-in's demo data: the owner's three hosts (fresh, warning and
+// offline) with their cards, health banner and freshness, and the member's "未配置" card on both
+// tabs.
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Tags.h"
+#include "app/servers/FreshnessLabel.h"
+#include "app/servers/ServersView.h"
+#include "core/servers/ServersStore.h"
+#include "tests/app/Screenshots.h"
+#include "tests/app/servers/ServersViewFinder.h"
+#include "tests/standin/StandinClientFixture.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/Wait.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace kovalt::servers {
+namespace {
+
+using namespace kovalt::servers::test;
+using kovalt::test::waitUntil;
+
+class ServersViewStandin : public kovalt::standin::test::StandinClientFixture {
+protected:
+    void SetUp() override
+    {
+        StandinClientFixture::SetUp();
+        clock.set(kovalt::standin::test::pinnedNow());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        store.reset();
+        StandinClientFixture::TearDown();
+    }
+    void open(const QString& user)
+    {
+        actAs(user);
+        store = std::make_unique<ServersStore>(StoreContext{client.get(), &clock, UserScope{user, 0}});
+        view = std::make_unique<ServersView>(*store, QStringLiteral("overview"), clock);
+        view->resize(1100, 800);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return store->state().lastRefreshedAt.has_value(); }));
+        QApplication::processEvents();
+    }
+    void shoot(const QString& name)
+    {
+        for (bool dark : {true, false})
+            kovalt::test::screenshot(view.get(), QStringLiteral("servers"), name + (dark ? "-dark" : "-light"),
+                                     {dark, 1.0, QSize(1100, 800)});
+    }
+    void selectTab(int index)
+    {
+        auto* segments = view->findChild<SegmentedPill*>(QStringLiteral("serversSegments"));
+        ASSERT_TRUE(segments);
+        QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(index).center());
+        QApplication::processEvents();
+    }
+
+    kovalt::test::TestClock clock;
+    std::unique_ptr<ServersStore> store;
+    std::unique_ptr<ServersView> view;
+};
+
+TEST_F(ServersViewStandin, TheOwnerSeesEveryDemoHostAsACardInOrder)
+{
+    open(QStringLiteral("owner"));
+    auto* banner = view->findChild<SectionStatusBanner*>(QStringLiteral("serversStatusBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->row(), SectionStatusRow::None);
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthEmoji")), QStringLiteral("⚠️"));
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthHeadline")), QStringLiteral("2 台在线 · 3 项需留意"));
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthDetail")), QStringLiteral("4/6 服务正常 · 3 项需要留意"));
+
+    const std::vector<HostCardView*> cards = hostCards(view.get());
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0]->hostId(), QStringLiteral("syd-1"));
+    EXPECT_EQ(cards[1]->hostId(), QStringLiteral("mel-home"));
+    EXPECT_EQ(cards[2]->hostId(), QStringLiteral("sg-1"));
+
+    // syd-1: fresh, with metrics, three running services.
+    HostCardView* syd = cards[0];
+    EXPECT_EQ(syd->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Success);
+    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardName")), QStringLiteral("syd-1"));
+    EXPECT_EQ(syd->findChild<QWidget*>(QStringLiteral("hostCardTag"))->accessibleName(), QStringLiteral("Vultr · S"));
+    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardMeta")), QStringLiteral("203.0.113.24 · 2 vCPU / 4 GB"));
+    const QList<UsageBar*> usage = syd->findChildren<UsageBar*>();
+    ASSERT_EQ(usage.size(), 3);
+    EXPECT_EQ(usage[0]->label(), QStringLiteral("CPU"));
+    EXPECT_EQ(usage[0]->percent(), QStringLiteral("23%"));
+    EXPECT_EQ(usage[1]->label(), QStringLiteral("内存"));
+    EXPECT_EQ(usage[1]->tone(), Tone::Warning);
+    EXPECT_EQ(usage[2]->label(), QStringLiteral("磁盘"));
+    EXPECT_NEAR(usage[2]->fillWidth(), usage[2]->trackRect().width() * 0.48, 0.01);
+    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardLoad")), QStringLiteral("load 0.42"));
+    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardUptime")), QStringLiteral("↑ 41.6 天"));
+    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
+    auto* chips = syd->findChild<ServiceChipGrid*>();
+    ASSERT_TRUE(chips);
+    ASSERT_EQ(chips->chips().size(), 3u);
+    EXPECT_EQ(chips->chips()[0].name, QStringLiteral("orvane-api"));
+    EXPECT_EQ(chips->chips()[2].tone, Tone::Success);
+    EXPECT_GE(chips->columnsAt(chips->width()), 3) << "a wide card lays its chips side by side";
+
+    // mel-home: a warning host whose disk is nearly full.
+    HostCardView* mel = cards[1];
+    EXPECT_EQ(mel->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Warning);
+    EXPECT_EQ(textOf(mel, QStringLiteral("hostCardMeta")), QStringLiteral("4 vCPU / 16 GB"));
+    const QList<UsageBar*> melUsage = mel->findChildren<UsageBar*>();
+    ASSERT_EQ(melUsage.size(), 3);
+    EXPECT_EQ(melUsage[2]->percent(), QStringLiteral("91%"));
+    EXPECT_EQ(melUsage[2]->tone(), Tone::Expense);
+    EXPECT_EQ(mel->findChild<ServiceChipGrid*>()->chips()[1].tone, Tone::Expense);
+
+    // sg-1: offline for two days, no metrics.
+    HostCardView* sg = cards[2];
+    EXPECT_EQ(sg->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Expense);
+    EXPECT_EQ(textOf(sg, QStringLiteral("hostCardNoMetrics")), QStringLiteral("无数据（离线）"));
+    EXPECT_TRUE(sg->findChildren<UsageBar*>().isEmpty());
+    EXPECT_FALSE(sg->findChild<QLabel*>(QStringLiteral("hostCardAge")));
+    EXPECT_EQ(textOf(sg, QStringLiteral("hostCardMeta")), QString());
+    EXPECT_GT(sg->findChild<QLabel*>(QStringLiteral("hostCardMeta"))->height(), 0) << "an empty meta line keeps its place";
+
+    shoot(QStringLiteral("ServersView-demo"));
+}
+
+TEST_F(ServersViewStandin, TheFreshnessAdvancesEverySecondWithoutARefresh)
+{
+    open(QStringLiteral("owner"));
+    auto* freshness = view->findChild<FreshnessLabel*>();
+    ASSERT_TRUE(freshness);
+    EXPECT_EQ(freshness->text(), QStringLiteral("更新于 0 秒前"));
+    const std::size_t cardsBefore = hostCards(view.get()).size();
+    clock.advance(12);
+    WAIT_EQ(freshness->text(), QStringLiteral("更新于 12 秒前"), 3000);
+    clock.advance(60);
+    WAIT_EQ(freshness->text(), QStringLiteral("更新于 1 分钟前"), 3000);
+    EXPECT_EQ(hostCards(view.get()).size(), cardsBefore);
+
+    view->hide();
+    EXPECT_FALSE(freshness->isTicking()) << "no tick while the page is hidden";
+}
+
+TEST_F(ServersViewStandin, TheMemberSeesNotConfiguredWithTheReasonOnBothTabs)
+{
+    open(QStringLiteral("member"));
+    for (int tab : {0, 1, 0}) {
+        selectTab(tab);
+        EXPECT_EQ(view->model().segment(), tab);
+        EXPECT_EQ(shownTexts(view.get(), QStringLiteral("emptyTitle")), QStringList{QStringLiteral("未配置")}) << tab;
+        EXPECT_EQ(shownTexts(view.get(), QStringLiteral("emptyMessage")),
+                  QStringList{QStringLiteral("当前账号没有可查看的服务器")})
+            << tab;
+        EXPECT_TRUE(hostCards(view.get()).empty());
+    }
+    EXPECT_EQ(view->findChild<FreshnessLabel*>()->text(), QStringLiteral("—"));
+    shoot(QStringLiteral("ServersView-unavailable"));
+}
+
+} // namespace
+} // namespace kovalt::servers
