@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Long lists on screen, offscreen: the month ledger over a month of 20,000 transactions (and over
 // a ledger of three years), and a chat session of 2,000 messages opened (its store has loaded them
-// from a local server that sends them all). Each iteration builds the screen and paints it; the
+// from a local server that sends them all), and the servers page over 200 hosts of 20 services
+// each on both tabs, after a refresh, and its one-second freshness tick. Each iteration builds the screen and paints it; the
 // times are from creating the screen until it is painted, and `screen_MB` is the resident memory
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
@@ -10,9 +11,12 @@
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
+#include "app/servers/FreshnessLabel.h"
+#include "app/servers/ServersView.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
+#include "core/servers/ServersStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
@@ -274,6 +278,201 @@ void chatSession(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(chatSession)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+//! A clock the benchmark moves by hand.
+class StepClock final : public Clock {
+public:
+    QDateTime now() const override { return m_now; }
+    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+
+private:
+    QDateTime m_now = QDateTime::currentDateTimeUtc();
+};
+
+//! The servers overview of `hosts` hosts with `services` services each, every host fresh.
+std::string serversOverview(int hosts, int services, const QDateTime& now)
+{
+    const std::string stamp = now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+    nlohmann::json list = nlohmann::json::array();
+    for (int h = 0; h < hosts; ++h) {
+        nlohmann::json svc = nlohmann::json::array();
+        for (int i = 0; i < services; ++i) {
+            nlohmann::json one{{"name", "service-" + std::to_string(i)}, {"port", 8000 + i}, {"type", "docker"}};
+            if (i % 7 != 3)
+                one["ok"] = i % 5 != 4;
+            svc.push_back(one);
+        }
+        const double load = 10 + h % 90;
+        list.push_back({{"id", "host-" + std::to_string(h)}, {"name", "host-" + std::to_string(h)}, {"provider", "Vultr"},
+                        {"region", "Sydney"}, {"ip", "203.0.113." + std::to_string(h % 250)},
+                        {"spec", {{"vcpu", 2 + h % 6}, {"mem_gb", 4 + h % 12}, {"disk_gb", 80}}}, {"cost_aud_month", 18.0},
+                        {"cost_label", "A$18/月"}, {"status", h % 9 == 0 ? "warn" : "ok"}, {"stale", false},
+                        {"reported_at", stamp},
+                        {"metrics", {{"cpu_pct", load * 0.7}, {"mem_pct", load}, {"mem_used_gb", 2.4}, {"mem_total_gb", 3.9},
+                                     {"disk_pct", 100 - load * 0.5}, {"disk_used_gb", 37.6}, {"disk_total_gb", 78.4},
+                                     {"load1", 0.42}, {"load5", 0.38}, {"load15", 0.31}, {"uptime_days", 41.6}}},
+                        {"services", svc}});
+    }
+    return nlohmann::json{{"available", true},
+                          {"updated_at", stamp},
+                          {"summary", {{"online", hosts}, {"total", hosts}, {"warn", hosts / 9}, {"services_ok", hosts * 16},
+                                       {"services_total", hosts * services}, {"headline", "一切正常"}}},
+                          {"hosts", list}}
+        .dump();
+}
+
+//! The backend of the servers page: one overview, sent on every request.
+class ServersBackend {
+public:
+    explicit ServersBackend(std::string overview) : m_overview(std::move(overview))
+    {
+        m_server.Get("/servers/overview", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(m_overview, "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~ServersBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    std::string m_overview;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+//! A servers store of the bench account that holds the overview of `backend` (loaded once).
+struct ServersBench {
+    explicit ServersBench(int hosts, int services)
+        : backend(serversOverview(hosts, services, clock.now())), session(backend.url()),
+          store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}})
+    {
+        test::await(store.refresh());
+    }
+    bool loaded(int hosts) const { return store.overview() && store.overview()->hosts && int(store.overview()->hosts->size()) == hosts; }
+
+    StepClock clock;
+    ServersBackend backend;
+    Session session;
+    ServersStore store;
+};
+
+//! The servers page opened over `range(0)` hosts of `range(1)` services on tab `range(2)` ("总览"
+//! 0, "资源·容量" 1): from its creation until painted. The page's own refresh on appearance is
+//! left to run after the paint and is waited for before the next iteration.
+void serversPage(benchmark::State& state)
+{
+    const int hosts = int(state.range(0));
+    ServersBench bench(hosts, int(state.range(1)));
+    if (!bench.loaded(hosts)) {
+        state.SkipWithError("the overview did not load");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<servers::ServersView>(bench.store, QStringLiteral("overview"), bench.clock);
+        view->model().setSegment(int(state.range(2)));
+        view->resize(1100, 800);
+        view->show();
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
+        test::waitUntil([&] { return !bench.store.state().isLoading; });
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(serversPage)
+    ->ArgNames({"hosts", "services", "tab"})
+    ->Args({200, 20, 0})
+    ->Args({200, 20, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+//! The shown servers page (tab `range(2)`) refreshed: from the refresh's start until the new
+//! overview is painted. The request goes to a local server, so this includes the transfer and
+//! the decoding of the overview.
+void serversRefresh(benchmark::State& state)
+{
+    const int hosts = int(state.range(0));
+    ServersBench bench(hosts, int(state.range(1)));
+    if (!bench.loaded(hosts)) {
+        state.SkipWithError("the overview did not load");
+        return;
+    }
+    servers::ServersView view(bench.store, QStringLiteral("overview"), bench.clock);
+    view.model().setSegment(int(state.range(2)));
+    view.resize(1100, 800);
+    view.show();
+    settle();
+    test::waitUntil([&] { return !bench.store.state().isLoading; });
+    for (auto _ : state) {
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        test::await(bench.store.refresh());
+        settle();
+        const QPixmap painted = view.grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(serversRefresh)
+    ->ArgNames({"hosts", "services", "tab"})
+    ->Args({200, 20, 0})
+    ->Args({200, 20, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+//! One tick of the freshness label on the shown servers page of `range(0)` hosts: the age
+//! recomputed a second later, the layout settled and the label repainted.
+void serversFreshnessTick(benchmark::State& state)
+{
+    const int hosts = int(state.range(0));
+    ServersBench bench(hosts, int(state.range(1)));
+    if (!bench.loaded(hosts)) {
+        state.SkipWithError("the overview did not load");
+        return;
+    }
+    servers::ServersView view(bench.store, QStringLiteral("overview"), bench.clock);
+    view.resize(1100, 800);
+    view.show();
+    settle();
+    test::waitUntil([&] { return !bench.store.state().isLoading; });
+    settle();
+    auto* label = view.findChild<servers::FreshnessLabel*>();
+    for (auto _ : state) {
+        bench.clock.advance(1);
+        QElapsedTimer timer;
+        timer.start();
+        label->tick();
+        settle();
+        label->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(serversFreshnessTick)
+    ->ArgNames({"hosts", "services"})
+    ->Args({200, 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
 
 } // namespace
 
