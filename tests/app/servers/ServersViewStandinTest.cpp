@@ -143,6 +143,32 @@ TEST_F(ServersViewStandin, TheFreshnessAdvancesEverySecondWithoutARefresh)
     EXPECT_FALSE(freshness->isTicking()) << "no tick while the page is hidden";
 }
 
+TEST_F(ServersViewStandin, AnHourAfterTheSeedTheLiveHostsAreFreshAndTheOfflineOneIsNot)
+{
+    // The same stand-in data read an hour after it was seeded.
+    server.stop();
+    kovalt::standin::StandinOptions later = options();
+    later.clock = [] { return kovalt::standin::test::pinnedNow().addSecs(3600); };
+    server.start(later);
+    OrvaneAPIClientOptions o;
+    o.baseURL = QUrl(QString::fromStdString(server.baseUrl()));
+    o.credentials = &credentials;
+    client = std::make_unique<OrvaneAPIClient>(std::move(o));
+    clock.set(kovalt::standin::test::pinnedNow().addSecs(3600));
+
+    open(QStringLiteral("owner"));
+    EXPECT_EQ(view->findChild<FreshnessLabel*>()->text(), QStringLiteral("更新于 0 秒前"));
+    const std::vector<HostCardView*> cards = hostCards(view.get());
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(textOf(cards[0], QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
+    EXPECT_EQ(textOf(cards[1], QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
+    const std::vector<ServerHost>& hosts = *store->overview()->hosts;
+    EXPECT_FALSE(hosts[0].stale);
+    EXPECT_FALSE(hosts[1].stale);
+    EXPECT_TRUE(hosts[2].stale);
+    EXPECT_EQ(relativeTime(hosts[2].reported_at, clock.now()), QStringLiteral("2 天前"));
+}
+
 TEST_F(ServersViewStandin, TheMemberSeesNotConfiguredWithTheReasonOnBothTabs)
 {
     open(QStringLiteral("member"));
