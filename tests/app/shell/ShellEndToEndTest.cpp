@@ -2,6 +2,8 @@
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
 #include "app/finance/FinanceSubScreenView.h"
+#include "app/finance/ledger/TransactionRow.h"
+#include "app/finance/ledger/TransactionRowLayout.h"
 #include "app/time/day/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "app/finance/dashboard/FinanceWidget.h"
@@ -218,6 +220,22 @@ TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
     ASSERT_TRUE(page);
     EXPECT_GE(page->width(), RootViewModel::kCentreRegularWidth);
     EXPECT_EQ(clippedIn(page), QStringList{});
+    // Every merchant name keeps a readable column, and its header stays clear of "类别".
+    auto* list = page->findChild<TransactionList*>();
+    ASSERT_TRUE(list && list->isVisible());
+    const double rowWidth = list->viewport()->width();
+    EXPECT_GE(txrow::regularColumns(rowWidth).description.width, txrow::kDescriptionMinWidth) << rowWidth;
+    QLabel* merchant = nullptr;
+    QLabel* category = nullptr;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("商家 / 备注") && label->isVisible())
+            merchant = label;
+        if (label->text() == QStringLiteral("类别") && label->isVisible())
+            category = label;
+    }
+    ASSERT_TRUE(merchant && category);
+    EXPECT_GE(merchant->width(), merchant->fontMetrics().horizontalAdvance(merchant->text()));
+    EXPECT_LE(merchant->geometry().right(), category->geometry().left());
     shoot(window.get(), "Ledger-minimum-962x600");
 
     // Wide enough again: the pane comes back, and still nothing is cut.
