@@ -14,6 +14,7 @@
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/KAgentAppRuntime.h"
+#include "app/shell/KovaltRootView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RightDashboard.h"
 #include "app/shell/RootViewModel.h"
@@ -159,6 +160,18 @@ protected:
     std::unique_ptr<KAgentAppRuntime> runtime;
     std::unique_ptr<MainWindow> window;
 };
+
+TEST(KovaltRootViewStartupLine, IsADebugLineOffUnlessAskedFor)
+{
+    EXPECT_FALSE(lcStartup().isDebugEnabled()) << "nothing printed on an ordinary start";
+    EXPECT_FALSE(lcStartup().isInfoEnabled());
+    EXPECT_TRUE(lcStartup().isWarningEnabled());
+    // What the start-up benchmark sets.
+    QLoggingCategory::setFilterRules(QStringLiteral("kovalt.startup=true"));
+    EXPECT_TRUE(lcStartup().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(lcStartup().isDebugEnabled());
+}
 
 TEST_F(ShellEndToEnd, AStoredTokenOpensTheDashboardWithGreetingDeadlinesAndActivityBar)
 {
