@@ -7,6 +7,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UpdaterBootstrap.h"
 #include "platform/PortalTheme.h"
+#include "platform/SessionBus.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
 
     // The desktop's own file dialogs where a portal runs; read before the application object.
     kovalt::portaltheme::apply();
+    // Without a session bus, no part of the process may autolaunch one that outlives it.
+    kovalt::sessionbus::preventAutolaunch();
     QApplication app(argc, argv);
     kovalt::filedialogs::installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));

@@ -12,6 +12,11 @@ namespace kovalt::sessionbus {
 
 //! Whether a session bus address or the per-user bus socket exists at all (no D-Bus traffic).
 bool configured();
+//! Where no session bus is configured, gives the process (and the programs it starts) a bus
+//! address that can never be reached, so that nothing asks libdbus to autolaunch one: Qt's
+//! accessibility bridge and input methods ask for the session bus on an X11 display whatever
+//! the application does. Call before the application object; a configured bus is left alone.
+void preventAutolaunch();
 //! The session bus when one is configured, else none (nothing is started).
 std::optional<QDBusConnection> connection();
 

@@ -59,6 +59,11 @@ void Ledger::setManualCnyRate(std::int64_t household, std::optional<double> rate
         s.docs.erase(household, "fx/manual");
 }
 
+std::string Ledger::rateSource(std::int64_t household, const std::string& currency) const
+{
+    return currency == "CNY" && manualCnyRate(household) ? "manual" : "market";
+}
+
 double Ledger::audPerUnit(std::int64_t household, const std::string& currency) const
 {
     if (currency == "CNY")

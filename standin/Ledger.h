@@ -25,6 +25,9 @@ public:
     bool knownCurrency(const std::string& currency) const;
     double marketAudPerUnit(const std::string& currency) const;
     std::optional<double> manualCnyRate(std::int64_t household) const;
+    //! Where the household's rate for `currency` comes from: "manual" while its own CNY rate is
+    //! in force, else "market".
+    std::string rateSource(std::int64_t household, const std::string& currency) const;
     void setManualCnyRate(std::int64_t household, std::optional<double> rate);
 
     //! Stores a transaction from its wire fields ("date", "amount", "currency", …) and returns its id.

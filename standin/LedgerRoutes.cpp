@@ -204,10 +204,14 @@ void addSettingRoutes(Router& router, Services& s)
     router.get("/fx/live", [&s](Call& c) -> std::optional<Json> {
         const std::string from = c.requireParam("from");
         const std::string to = c.requireParam("to");
+        // The rate the ledger books with: the household's manual CNY rate while one is set.
         const Ledger ledger(s);
-        const double rate = ledger.marketAudPerUnit(from) / ledger.marketAudPerUnit(to);
+        const std::int64_t household = c.me().household;
+        const double rate = ledger.audPerUnit(household, from) / ledger.audPerUnit(household, to);
+        const bool manual = ledger.rateSource(household, from) == "manual" || ledger.rateSource(household, to) == "manual";
         return Json{{"from", from}, {"to", to}, {"rate", std::round(rate * 10000) / 10000},
-                    {"date", dates::dayText(s.clock.today())}, {"source", "market"}, {"as_of", s.clock.stamp()}};
+                    {"date", dates::dayText(s.clock.today())}, {"source", manual ? "manual" : "market"},
+                    {"as_of", s.clock.stamp()}};
     });
     router.get("/finance/budgets", [&s](Call& c) -> std::optional<Json> {
         const QDate month = monthParam(c, s.clock, "month");
@@ -246,8 +250,10 @@ void addSettingRoutes(Router& router, Services& s)
                                    body.contains("rate") ? std::optional(body["rate"].get<double>()) : std::nullopt);
         return setting(c.me().household);
     });
-    router.get("/finance/fx-rate/latest", [&s](Call&) -> std::optional<Json> {
-        return Json{{"rate", Ledger(s).marketAudPerUnit("CNY")}, {"source", "market"}};
+    router.get("/finance/fx-rate/latest", [&s](Call& c) -> std::optional<Json> {
+        const Ledger ledger(s);
+        return Json{{"rate", ledger.audPerUnit(c.me().household, "CNY")},
+                    {"source", ledger.rateSource(c.me().household, "CNY")}};
     });
     // The ledger database's connection: only the household's admin may change it, and the token is
     // kept only as a digest.

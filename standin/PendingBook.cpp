@@ -30,6 +30,25 @@ std::int64_t accountNamed(const Services& s, std::int64_t household, const std::
     badInput("账户「" + name + "」不存在或已归档");
 }
 
+// Without an account the card promises the currency's default one, "→ CommBank" for AUD and
+// "→ 微信钱包" for CNY: the row goes there when the household has such an open account in that
+// currency, named so or beginning with that name and a blank ("CommBank 日常账户"); else on none.
+std::optional<std::int64_t> defaultAccount(const Services& s, std::int64_t household, const std::string& currency)
+{
+    const std::string name = currency == "AUD" ? "CommBank" : currency == "CNY" ? "微信钱包" : "";
+    if (name.empty())
+        return std::nullopt;
+    const auto open = s.accounts.list(household, {"archived = 0", {}, "sort_order, id"});
+    for (const bool exact : {true, false})
+        for (const auto& account : open) {
+            const std::string shown = account.value("name", std::string());
+            if (account.value("currency", std::string()) == currency &&
+                (exact ? shown == name : shown.rfind(name + " ", 0) == 0))
+                return account["id"].get<std::int64_t>();
+        }
+    return std::nullopt;
+}
+
 } // namespace
 
 Json PendingBook::create(std::int64_t user, const std::string& domain, Json payload,
@@ -121,6 +140,9 @@ std::string PendingBook::apply(const User& user, const Json& item)
             fields["account_id"] = accountNamed(s, user.household, fields["account"]);
             fields.erase("account");
         }
+        if (!fields.contains("account_id") && fields.contains("currency"))
+            if (const auto account = defaultAccount(s, user.household, fields["currency"]))
+                fields["account_id"] = *account;
         // The agent may name any number; the row must land on an account of this household.
         if (fields.contains("account_id"))
             Ledger(s).activeAccount(user.household, fields["account_id"].get<std::int64_t>());

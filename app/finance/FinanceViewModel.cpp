@@ -580,7 +580,9 @@ TransactionEditSheetWrapper FinanceViewModel::transactionEditSheet(const Transac
         if (self)
             self->requestDelete(tx);
     };
-    sheet.onSaveResult = [self, tx](const FinanceDraft& d) {
+    // The sheet shows one text for two descriptions: it writes them only when the user changed it,
+    // so an edit of the amount or the category keeps the merchant text as it was.
+    sheet.onSaveResult = [self, tx, shown = sheet.draft.description](const FinanceDraft& d) {
         if (!self)
             return true;
         UpdateTransactionRequest request;
@@ -588,8 +590,10 @@ TransactionEditSheetWrapper FinanceViewModel::transactionEditSheet(const Transac
         request.spender = d.spender;
         request.date = d.date ? dmyFromYmd(*d.date).value_or(tx.date) : tx.date;
         request.amount = d.amount;
-        request.description = d.description;
-        request.description_cn = d.description;
+        if (d.description != shown) {
+            request.description = d.description;
+            request.description_cn = d.description;
+        }
         detach(self->updateAndReload(tx.id, std::move(request)), "[FinanceView] update");
         return true;
     };

@@ -4,6 +4,7 @@
 
 #include "app/review/DraftCard.h"
 #include "app/finance/ledger/TransactionRow.h"
+#include "app/finance/ledger/TransactionRowLayout.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -81,30 +82,36 @@ QAction* menuItem(QMenu* menu, const QString& title, bool current, std::function
     return action;
 }
 
-//! The column header of the regular layout.
+//! The column header of the regular layout, over the rows' own columns.
 class TxHeaderRow : public QWidget {
 public:
     explicit TxHeaderRow(QWidget* parent) : QWidget(parent)
     {
-        auto* h = new QHBoxLayout(this);
-        h->setContentsMargins(12, 8, 12, 8);
-        h->setSpacing(16);
         QFont font = Fonts::ui(12, QFont::Medium);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        const auto add = [&](const QString& text, int width, Qt::Alignment align) {
+        const auto add = [&](const QString& text, Qt::Alignment align) {
             auto* label = new KitLabel(text, font, DSColor::gray400, this);
             label->setAlignment(align | Qt::AlignVCenter);
-            if (width > 0)
-                label->setFixedWidth(width);
-            h->addWidget(label, width > 0 ? 0 : 1);
+            m_labels.push_back(label);
         };
-        add(QStringLiteral("日期"), 88, Qt::AlignLeft);
-        add(QStringLiteral("商家 / 备注"), 0, Qt::AlignLeft);
-        add(QStringLiteral("类别"), 100, Qt::AlignLeft);
-        add(QStringLiteral("账户"), 116, Qt::AlignLeft);
-        add(QStringLiteral("归属"), 64, Qt::AlignLeft);
-        add(QStringLiteral("金额"), 120, Qt::AlignRight);
+        add(QStringLiteral("日期"), Qt::AlignLeft);
+        add(QStringLiteral("商家 / 备注"), Qt::AlignLeft);
+        add(QStringLiteral("类别"), Qt::AlignLeft);
+        add(QStringLiteral("账户"), Qt::AlignLeft);
+        add(QStringLiteral("归属"), Qt::AlignLeft);
+        add(QStringLiteral("金额"), Qt::AlignRight);
+        setFixedHeight(kPadV + QFontMetrics(font).height() + kPadV);
         followTheme(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const txrow::Columns c = txrow::regularColumns(width());
+        const txrow::Columns::Span spans[] = {c.date, c.description, c.category, c.account, c.owner, c.amount};
+        for (std::size_t i = 0; i < m_labels.size(); ++i)
+            m_labels[i]->setGeometry(int(spans[i].x), kPadV, int(spans[i].width), height() - 2 * kPadV);
     }
 
 protected:
@@ -114,6 +121,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), 8), DSColor::gray50());
     }
+
+private:
+    static constexpr int kPadV = 8;
+    std::vector<KitLabel*> m_labels;
 };
 
 //! A rounded box tinted with the warning colour.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/kit/ChineseDates.h"
 #include "app/kit/AnalysisWidgets.h"
 
 #include "app/kit/AnalysisWidgetsModel.h"
@@ -155,6 +156,7 @@ void AnalysisRangeBar::openCustom()
         for (QDateEdit* edit : {m_from, m_to}) {
             edit->setCalendarPopup(true);
             edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            useChineseDates(*edit);
         }
         m_from->setAccessibleName(QStringLiteral("开始"));
         m_to->setAccessibleName(QStringLiteral("结束"));
@@ -195,7 +197,7 @@ AnalysisCard::AnalysisCard(const std::optional<QString>& title, QWidget* parent)
     if (title) {
         QFont font = Fonts::ui(12, QFont::Medium);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        auto* label = new KitLabel(title->toUpper(), font, DSColor::gray500);
+        auto* label = new KitLabel(*title, font, DSColor::gray500);
         label->setObjectName(QStringLiteral("analysisCardTitle"));
         m_layout->addWidget(label);
     }

@@ -10,14 +10,18 @@
 #include "app/kit/Symbols.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kovalt {
 namespace {
@@ -96,6 +100,9 @@ QLabel* sectionLabel(const QString& title)
     return label;
 }
 
+constexpr int kCategorySheetWidth = 420;
+constexpr int kCategorySheetMinHeight = 500;
+
 } // namespace
 
 CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::function<void()> onDelete, QWidget* parent)
@@ -106,7 +113,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
 {
     setWindowTitle(m_model.title());
     setWindowModality(Qt::WindowModal);
-    setFixedSize(420, 500);
+    setFixedSize(kCategorySheetWidth, kCategorySheetMinHeight);
     fillWithWindowBackground(this);
 
     auto* outer = new QVBoxLayout(this);
@@ -213,6 +220,12 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     refresh();
+    // As tall as the whole form, and never less than the usual 500; where the screen has less
+    // room, the form scrolls.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int wanted = bar->sizeHint().height() + content->sizeHint().height();
+    const int room = screen ? screen->availableGeometry().height() - 2 * ds::spacingSection : wanted;
+    setFixedSize(kCategorySheetWidth, std::max(kCategorySheetMinHeight, std::min(wanted, room)));
 }
 
 void CategoryEditorSheet::refresh()

@@ -25,6 +25,12 @@ QFont pillFont()
     return Fonts::ui(ds::fontCaption, QFont::DemiBold);
 }
 
+//! The words a spender tag shows: the backend's "split" reads as the ledger says it.
+QString spenderText(const QString& name)
+{
+    return name == u"split" ? QStringLiteral("拆分") : name;
+}
+
 constexpr double kPillPadH = 7;
 constexpr double kPillPadV = 2.5;
 
@@ -88,7 +94,7 @@ void paintTagPill(QPainter& painter, const QRectF& rect, const TagSpec& spec)
 
 QSize spenderTagSize(const QString& name, bool compact)
 {
-    return paddedText(Fonts::ui(compact ? 10 : 11, QFont::DemiBold), name, compact ? 6 : 8, compact ? 2 : 3);
+    return paddedText(Fonts::ui(compact ? 10 : 11, QFont::DemiBold), spenderText(name), compact ? 6 : 8, compact ? 2 : 3);
 }
 
 void paintSpenderTag(QPainter& painter, const QRectF& rect, const QString& name, bool compact)
@@ -99,7 +105,7 @@ void paintSpenderTag(QPainter& painter, const QRectF& rect, const QString& name,
     painter.fillPath(capsulePath(rect), withAlpha(color, 0.12));
     painter.setFont(Fonts::ui(compact ? 10 : 11, QFont::DemiBold));
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, name);
+    painter.drawText(rect, Qt::AlignCenter, spenderText(name));
     painter.restore();
 }
 
@@ -139,7 +145,7 @@ SpenderTag::SpenderTag(const QString& name, bool compact, QWidget* parent)
     , m_compact(compact)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(name);
+    setAccessibleName(spenderText(name));
     followTheme(this);
 }
 
@@ -162,7 +168,7 @@ CategoryChip::CategoryChip(const QString& name, const QColor& color, bool select
     , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(name);
+    setAccessibleName(spenderText(name));
     followTheme(this);
 }
 

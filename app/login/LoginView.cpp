@@ -134,7 +134,7 @@ void LoginView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        m_model->loadKnownUsernames();
+        m_model->appear();
 }
 
 void LoginView::startLogin()

@@ -52,6 +52,14 @@ void LoginViewModel::loadKnownUsernames()
     emit changed();
 }
 
+void LoginViewModel::appear()
+{
+    m_username.clear();
+    m_password.clear();
+    m_loginError.reset();
+    loadKnownUsernames();
+}
+
 void LoginViewModel::pickKnownName(const QString& name)
 {
     setUsername(name);

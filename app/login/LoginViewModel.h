@@ -37,6 +37,9 @@ public:
 
     //! Reads the stored names again; called each time the screen is shown.
     void loadKnownUsernames();
+    //! Each appearance starts over: empty fields, no error line, the stored names read again.
+    //! A sign-out must never leave the last password one click away from signing back in.
+    void appear();
     //! A known-name button: fills in the name only.
     void pickKnownName(const QString& name);
 

@@ -22,7 +22,8 @@
 
 namespace kovalt {
 
-Q_LOGGING_CATEGORY(lcStartup, "kovalt.startup")
+// Debug, off unless asked for ("kovalt.startup=true", as the start-up benchmark does).
+Q_LOGGING_CATEGORY(lcStartup, "kovalt.startup", QtWarningMsg)
 
 namespace {
 
@@ -234,7 +235,7 @@ void KovaltRootView::paintEvent(QPaintEvent*)
     static bool reported = false;
     if (!reported) {
         reported = true;
-        qCInfo(lcStartup).noquote() << QStringLiteral("dashboard painted at %1").arg(QDateTime::currentMSecsSinceEpoch());
+        qCDebug(lcStartup).noquote() << QStringLiteral("dashboard painted at %1").arg(QDateTime::currentMSecsSinceEpoch());
     }
     QPainter painter(this);
     painter.fillRect(rect(), SystemColor::windowBackground());

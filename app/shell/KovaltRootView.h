@@ -8,11 +8,15 @@
 #include "app/shell/MacUpdateChecker.h"
 #include "app/shell/RootViewModel.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 class QToolButton;
 
 namespace kovalt {
+
+//! The start-up time line the benchmark reads.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 class CenterColumn;
 class DDLUndoToast;

@@ -11,6 +11,7 @@ namespace kovalt {
 
 namespace {
 const QString kGeometryKey = QStringLiteral("window/geometry");
+constexpr int kGeometrySaveDelayMs = 500;
 }
 
 MainWindow::MainWindow(KAgentAppRuntime& runtime, RootViewOptions options, QWidget* parent)
@@ -25,6 +26,34 @@ MainWindow::MainWindow(KAgentAppRuntime& runtime, RootViewOptions options, QWidg
     const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    m_geometrySave.setSingleShot(true);
+    m_geometrySave.setInterval(kGeometrySaveDelayMs);
+    connect(&m_geometrySave, &QTimer::timeout, this, &MainWindow::saveGeometryNow);
+}
+
+void MainWindow::saveGeometrySoon()
+{
+    // Before the first show the geometry is the restored one (or the default): nothing new.
+    if (isVisible())
+        m_geometrySave.start();
+}
+
+void MainWindow::saveGeometryNow()
+{
+    m_geometrySave.stop();
+    QSettings().setValue(kGeometryKey, saveGeometry());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    saveGeometrySoon();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    saveGeometrySoon();
 }
 
 void MainWindow::raiseWindow()
@@ -44,13 +73,15 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(kGeometryKey, saveGeometry());
+    saveGeometryNow();
     QMainWindow::closeEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        saveGeometrySoon();
     // The window came to front again: the ledger and the time log may have changed elsewhere.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_runtime.bootstrapFinished()) {
         if (KovaltRootView* root = m_content->rootView())

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The application's one main window: the content view, restored geometry, the start-up on first
+// The application's one main window: the content view, restored and saved geometry, the start-up on first
 // show and the refresh when the window becomes active again.
 #pragma once
 
 #include "app/shell/ContentView.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 namespace kovalt {
 
@@ -28,10 +29,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void saveGeometrySoon();
+    void saveGeometryNow();
+
     KAgentAppRuntime& m_runtime;
     ContentView* m_content;
+    //! Size and place go to the settings shortly after they change, so a crash or a sign-out
+    //! keeps them; a drag writes once at its end.
+    QTimer m_geometrySave;
 };
 
 } // namespace kovalt

@@ -245,6 +245,11 @@ public:
     //! same request while it is still being sent (a double click) is not sent again.
     bool submitTransfer(const AccountTransferRequest& request);
 
+signals:
+    //! The backend took a new manual rate or went back to the automatic one: every shown rate is
+    //! out of date.
+    void fxRateChanged();
+
 private:
     void clearForUser() override;
     //! The ledger fields a load has assigned since the ledger snapshot began to be read.

@@ -6,6 +6,8 @@
 
 #include "core/client/OrvaneAPIClient.h"
 
+#include <QPointer>
+
 namespace kovalt {
 
 QCoro::Task<StoreReply<std::vector<TransactionItem>>> FinanceStore::transactionItems(std::int64_t id)
@@ -54,9 +56,14 @@ QCoro::Task<StoreReply<FxRateSetting>> FinanceStore::fxRateSetting()
 
 QCoro::Task<StoreReply<FxRateSetting>> FinanceStore::setFxRate(std::optional<double> rate)
 {
-    return ask<FxRateSetting>(
+    QPointer<FinanceStore> self(this);
+    auto setting = ask<FxRateSetting>(
         [rate](OrvaneAPIClient& client) { return client.financeSetFxRate(FxRateUpdateRequest{rate}); },
         OnAuthFailure::ShowOnly);
+    StoreReply<FxRateSetting> reply = co_await std::move(setting);
+    if (self && reply.value)
+        emit self->fxRateChanged();
+    co_return reply;
 }
 
 QCoro::Task<StoreReply<TursoConfigResponse>> FinanceStore::setTursoConfig(TursoConfigRequest request)

@@ -7,6 +7,7 @@
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/TempHome.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,26 @@ TEST_F(MainWindowTest, StartUpRunsOncePerProcessAndGeometryIsRestored)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&restored));
     QCoreApplication::processEvents();
     EXPECT_EQ(again.count(), 0);
+}
+
+TEST_F(MainWindowTest, ANewSizeIsSavedSoonAfterItChangesWithoutAClose)
+{
+    const auto saved = [] {
+        QWidget probe;
+        probe.restoreGeometry(QSettings().value(QStringLiteral("window/geometry")).toByteArray());
+        return probe.size();
+    };
+    {
+        MainWindow window(*runtime, options());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.resize(1150, 760);
+        window.resize(1250, 830);
+        WAIT_EQ(saved(), QSize(1250, 830), 5000);
+        // Gone without a close, as in a crash or when the session ends under it.
+    }
+    MainWindow restored(*runtime, options());
+    EXPECT_EQ(restored.size(), QSize(1250, 830));
 }
 
 } // namespace

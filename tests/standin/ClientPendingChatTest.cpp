@@ -109,6 +109,42 @@ TEST_F(ClientPendingChatTest, AFinanceItemIsBookedOnTheAccountItNamesOrNotAtAll)
     EXPECT_EQ(run(client->financeTransactions(std::nullopt, std::nullopt)).size(), ledger.size()) << "nothing more booked";
 }
 
+TEST_F(ClientPendingChatTest, AFinanceItemWithoutAnAccountGoesToTheCurrencysDefaultWhenTheHouseholdHasItOpen)
+{
+    const std::vector<Account> accounts = run(client->financeAccounts(false));
+    const auto commBank = std::find_if(accounts.begin(), accounts.end(),
+                                       [](const Account& a) { return a.name == QStringLiteral("CommBank 日常账户"); });
+    ASSERT_NE(commBank, accounts.end());
+    const auto book = [this](std::optional<QString> currency) -> std::optional<std::int64_t> {
+        AnyDict payload{{QStringLiteral("amount"), 8.0}, {QStringLiteral("description"), QStringLiteral("咖啡")}};
+        if (currency)
+            payload.emplace(QStringLiteral("currency"), *currency);
+        const PendingItem item = run(client->createPending(PendingCreate{QStringLiteral("finance"), payload, std::nullopt,
+                                                                         QStringLiteral("咖啡 8")}));
+        const PendingItem booked = run(client->commitPending(item.id));
+        EXPECT_TRUE(booked.committed_ref);
+        const std::int64_t txId = booked.committed_ref ? booked.committed_ref->mid(13).toLongLong() : 0;
+        for (const Transaction& t : run(client->financeTransactions(std::nullopt, std::nullopt)))
+            if (t.id == txId)
+                return t.account_id;
+        ADD_FAILURE() << "transaction " << txId << " not in the ledger";
+        return std::nullopt;
+    };
+
+    EXPECT_EQ(book(QStringLiteral("AUD")), commBank->id) << "→ CommBank: the household's CommBank account";
+    EXPECT_EQ(book(std::nullopt), std::nullopt) << "no currency, no chip, no account";
+    EXPECT_EQ(book(QStringLiteral("USD")), std::nullopt);
+    EXPECT_EQ(book(QStringLiteral("CNY")), std::nullopt) << "the demo household has no 微信钱包";
+
+    const CreatedResponse wallet = run(client->financeCreateAccount(CreateAccountRequest{
+        QStringLiteral("微信钱包"), QStringLiteral("wallet"), QStringLiteral("CNY"), QStringLiteral("Arvel"), QStringLiteral("💬"),
+        QStringLiteral("#22C55E"), QStringLiteral("screenshot")}));
+    ASSERT_TRUE(wallet.id);
+    EXPECT_EQ(book(QStringLiteral("CNY")), wallet.id);
+    run(client->financeArchiveAccount(*wallet.id));
+    EXPECT_EQ(book(QStringLiteral("CNY")), std::nullopt) << "an archived account takes nothing";
+}
+
 TEST_F(ClientPendingChatTest, CreatedItemsAreRejectedOrRefusedWithoutAnyRecord)
 {
     const AnyDict entry{{QStringLiteral("activity"), QStringLiteral("背单词")}, {QStringLiteral("date"), QStringLiteral("2025-03-12")},

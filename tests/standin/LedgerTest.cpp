@@ -54,6 +54,30 @@ TEST_F(LedgerTest, TransactionsCarryTheirConvertedAmountsAndFilterByEitherDateFo
     EXPECT_EQ(get("/finance/transactions?start_date=12-03-2025", owner).status, 422);
 }
 
+TEST_F(LedgerTest, TheRateInForceAndItsSourceFollowAManualRate)
+{
+    const Json market = get("/finance/fx-rate/latest", owner).json();
+    EXPECT_EQ(market["source"], "market");
+    EXPECT_DOUBLE_EQ(market["rate"].get<double>(), 0.2105);
+    EXPECT_EQ(get("/fx/live?from=AUD&to=CNY", owner).json()["source"], "market");
+
+    ASSERT_EQ(put("/finance/settings/fx-rate", Json{{"rate", 0.22}}, owner).status, 200);
+    // The member shares the household's rate.
+    for (const auto& token : {owner, member}) {
+        const Json latest = get("/finance/fx-rate/latest", token).json();
+        EXPECT_DOUBLE_EQ(latest["rate"].get<double>(), 0.22);
+        EXPECT_EQ(latest["source"], "manual");
+        const Json live = get("/fx/live?from=AUD&to=CNY", token).json();
+        EXPECT_DOUBLE_EQ(live["rate"].get<double>(), 4.5455);
+        EXPECT_EQ(live["source"], "manual");
+    }
+    EXPECT_EQ(get("/fx/live?from=AUD&to=USD", owner).json()["source"], "market") << "no CNY, no manual rate";
+
+    ASSERT_EQ(put("/finance/settings/fx-rate", Json::object(), owner).status, 200);
+    EXPECT_EQ(get("/finance/fx-rate/latest", owner).json()["source"], "market");
+    EXPECT_DOUBLE_EQ(get("/finance/fx-rate/latest", owner).json()["rate"].get<double>(), 0.2105);
+}
+
 TEST_F(LedgerTest, MonthFiguresAgreeWithTheLedgerRows)
 {
     const Json rows = get("/finance/transactions?start_date=2025-03-01&end_date=2025-03-31", owner).json();

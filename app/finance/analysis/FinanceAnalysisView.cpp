@@ -223,7 +223,7 @@ void FinanceAnalysisView::refresh()
     rebuildCards();
 
     const std::vector<Transaction> expenses = m_model->transactions();
-    m_listTitle->setText(analysisListTitle(expenses.size()).toUpper());
+    m_listTitle->setText(analysisListTitle(expenses.size()));
     for (AnalysisOwnerChip* chip : m_chips)
         chip->setSelected(chip->filter() == m_model->ownerFilter());
     m_rows->setAnalysisRows(expenses, m_model->store().categories());

@@ -3,6 +3,7 @@
 
 #include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
+#include "app/review/PendingCardModel.h"
 #include "core/store/Detach.h"
 
 #include <QLocale>
@@ -134,6 +135,12 @@ QString budgetMoney(double value)
     return DSFormat::amount(value, QStringLiteral("AUD"));
 }
 
+QString budgetTotalMoney(double value)
+{
+    const QString grouped = PendingCardModel::formattedAmount(std::fabs(value));
+    return (value < 0 ? QStringLiteral("-") : QString()) + DSFormat::symbol(QStringLiteral("AUD")) + grouped;
+}
+
 QString budgetColumnText(const BudgetRow& row)
 {
     return row.budget > 0 ? budgetMoney(row.budget) : QStringLiteral("—");
@@ -143,7 +150,7 @@ std::optional<QString> budgetSummaryLine(const BudgetTotals& totals)
 {
     if (!(totals.budget > 0))
         return std::nullopt;
-    return QStringLiteral("/ ") + budgetMoney(totals.budget);
+    return QStringLiteral("/ ") + budgetTotalMoney(totals.budget);
 }
 
 std::vector<QString> budgetMonthChoices(const std::vector<QString>& availableMonths)

@@ -56,6 +56,8 @@ BudgetTotals budgetTotals(const std::vector<BudgetRow>& rows);
 
 //! "A$12.50", "-A$3.00".
 QString budgetMoney(double value);
+//! The summary row's money text: as budgetMoney, with the thousands grouped ("A$1,167.02").
+QString budgetTotalMoney(double value);
 //! The row's budget column: its money text, or "—" without a budget above 0.
 QString budgetColumnText(const BudgetRow& row);
 //! The summary's second line, "/ A$…", only while the total budget is above 0.

@@ -199,7 +199,7 @@ void FinanceBudgetView::refresh()
             m_rows->addWidget(new BudgetRowView(row));
     }
     const BudgetTotals totals = budgetTotals(rows);
-    m_totalActual->setText(budgetMoney(totals.actual));
+    m_totalActual->setText(budgetTotalMoney(totals.actual));
     m_totalActual->setColor(totals.over() ? DSColor::expense : SystemColor::label);
     const std::optional<QString> line = budgetSummaryLine(totals);
     m_totalBudget->setText(line.value_or(QString()));

@@ -87,6 +87,14 @@ FXRateCardModel::FXRateCardModel(FinanceStore& store, QObject* parent) : QObject
     m_timer.setInterval(kRefreshInterval);
     connect(&m_timer, &QTimer::timeout, this, [this] { detach(periodicRefresh(m_run), "rate card refresh"); });
     connect(&store, &StoreBase::changed, this, &FXRateCardModel::followUser);
+    // A rate set in the settings shows here at once, not at the next half hour.
+    connect(&store, &FinanceStore::fxRateChanged, this, [this] {
+        if (!m_shown)
+            return;
+        ++m_run;
+        m_timer.stop();
+        detach(periodicRefresh(m_run), "rate card refresh");
+    });
     seed();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
 #include "app/finance/FlowLayout.h"
+#include "app/kit/ChineseDates.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
@@ -383,6 +384,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_date->setObjectName(QStringLiteral("dateField"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    useChineseDates(*m_date);
     m_date->setAccessibleName(QStringLiteral("日期"));
     m_date->setMinimumDate(QDate(100, 1, 1));
     dateRow->addWidget(m_date);

@@ -32,6 +32,11 @@ constexpr int kAccountWidth = 100;
 constexpr int kOwnerWidth = 100;
 constexpr int kAmountWidth = 120;
 constexpr int kCompactLineGap = 6;
+// How far the columns beside the merchant give way, in that order, before it goes below its minimum.
+constexpr int kOwnerMinWidth = 56;
+constexpr int kAccountMinWidth = 64;
+constexpr int kCategoryMinWidth = 84;
+constexpr int kColumnGapMin = 8;
 constexpr int kPadResultH = 16; // the search sheet's inset
 
 int lineHeight(const QFont& font)
@@ -66,8 +71,43 @@ void accountChip(Pieces& out, const TransactionListModel::Account& account, doub
     out.texts.push_back({QRectF(x + 10, centerY - h / 2, room, h), shown, QString(), font, DSColor::gray500()});
 }
 
+} // namespace
+
+Columns regularColumns(double width)
+{
+    const double date = kDateWidth;
+    double category = kCategoryWidth, account = kAccountWidth, owner = kOwnerWidth;
+    double gap = kColumnGap;
+    const double amount = kAmountWidth;
+    const auto room = [&] { return width - 2 * kPadH - date - category - account - owner - amount - 5 * gap; };
+    const auto giveWay = [&](double& column, double least) {
+        column -= std::clamp(kDescriptionMinWidth - room(), 0.0, column - least);
+    };
+    giveWay(owner, kOwnerMinWidth);
+    giveWay(account, kAccountMinWidth);
+    giveWay(category, kCategoryMinWidth);
+    gap -= std::clamp((kDescriptionMinWidth - room()) / 5, 0.0, gap - kColumnGapMin);
+
+    Columns c;
+    double x = kPadH;
+    const auto next = [&](Columns::Span& span, double w) {
+        span = {x, w};
+        x += w + gap;
+    };
+    next(c.date, date);
+    next(c.description, std::max(0.0, room()));
+    next(c.category, category);
+    next(c.account, account);
+    next(c.owner, owner);
+    next(c.amount, amount);
+    return c;
+}
+
+namespace {
+
 Pieces regularPieces(const TransactionListModel::Row& r, double width)
 {
+    const Columns columns = regularColumns(width);
     const TransactionRowModel& m = r.texts;
     Pieces out;
     const QFont dateFont = Fonts::figures(12, QFont::Medium);
@@ -89,12 +129,11 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
     const double top = kPadVRegular;
     const double mid = top + content / 2.0;
 
-    double x = kPadH;
-    out.texts.push_back({QRectF(x, top, kDateWidth, content), m.displayDate, QString(), dateFont, DSColor::gray500()});
-    x += kDateWidth + kColumnGap;
+    out.texts.push_back({QRectF(columns.date.x, top, columns.date.width, content), m.displayDate, QString(), dateFont,
+                         DSColor::gray500()});
 
-    const double descWidth =
-        std::max(0.0, width - 2 * kPadH - kDateWidth - kCategoryWidth - kAccountWidth - kOwnerWidth - kAmountWidth - 5 * kColumnGap);
+    double x = columns.description.x;
+    const double descWidth = columns.description.width;
     double y = mid - descHeight / 2.0;
     const int primaryLine = std::max(lineHeight(primaryFont), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0);
     double primaryWidth = descWidth;
@@ -111,10 +150,11 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
     if (m.secondaryDesc)
         out.texts.push_back(oneLine(*m.secondaryDesc, secondaryFont, DSColor::gray400(),
                                     QRectF(x, y, descWidth, lineHeight(secondaryFont))));
-    x += descWidth + kColumnGap;
 
     // The category: dot, breadcrumb, the nature tag.
-    const double categoryRight = x + kCategoryWidth;
+    x = columns.category.x;
+    const double categoryWidth = columns.category.width;
+    const double categoryRight = x + categoryWidth;
     out.dots.push_back({QRectF(x, mid - 4, 8, 8), r.categoryColorHex ? colorFromHex(*r.categoryColorHex) : DSColor::gray400()});
     double natureWidth = 0;
     if (r.nature) {
@@ -122,7 +162,7 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
         natureWidth = pill.width() + 6;
         out.pills.push_back({QRectF(categoryRight - pill.width(), mid - pill.height() / 2.0, pill.width(), pill.height()), *r.nature});
     }
-    const QRectF crumb(x + 14, mid - lineHeight(categoryFont) / 2.0, std::max(0.0, kCategoryWidth - 14 - natureWidth),
+    const QRectF crumb(x + 14, mid - lineHeight(categoryFont) / 2.0, std::max(0.0, categoryWidth - 14 - natureWidth),
                        lineHeight(categoryFont));
     out.texts.push_back(oneLine(m.categoryBreadcrumb, categoryFont, DSColor::gray700(), crumb));
     if (r.nature) {
@@ -130,33 +170,36 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
         const double crumbEnd = crumb.left() + std::min<double>(crumb.width(), textWidth(categoryFont, out.texts.back().shown));
         out.pills.back().rect.moveLeft(crumbEnd + 6);
     }
-    x += kCategoryWidth + kColumnGap;
 
+    x = columns.account.x;
     if (r.account) {
-        accountChip(out, *r.account, x, mid, kAccountWidth);
+        accountChip(out, *r.account, x, mid, columns.account.width);
     } else {
         const QFont dash = Fonts::ui(12);
-        out.texts.push_back({QRectF(x, top, kAccountWidth, content), QStringLiteral("—"), QString(), dash, DSColor::gray300()});
+        out.texts.push_back({QRectF(x, top, columns.account.width, content), QStringLiteral("—"), QString(), dash,
+                             DSColor::gray300()});
     }
-    x += kAccountWidth + kColumnGap;
 
+    x = columns.owner.x;
     double px = x;
     for (const std::optional<TagSpec>& spec : {r.direction, r.owner}) {
         if (!spec)
             continue;
         const QSize pill = tagPillSize(*spec);
-        const double w = std::min<double>(pill.width(), x + kOwnerWidth - px);
+        const double w = std::min<double>(pill.width(), x + columns.owner.width - px);
+        if (w <= 0)
+            break;
         out.pills.push_back({QRectF(px, mid - pill.height() / 2.0, w, pill.height()), *spec});
         px += w + 5;
     }
-    x += kOwnerWidth + kColumnGap;
+    x = columns.amount.x;
 
     const QColor amountColor = m.isIncome ? DSColor::income() : DSColor::gray900();
     y = mid - amountHeight / 2.0;
-    out.texts.push_back({QRectF(x, y, kAmountWidth, lineHeight(mainFont)), m.mainAmount, QString(), mainFont, amountColor,
+    out.texts.push_back({QRectF(x, y, columns.amount.width, lineHeight(mainFont)), m.mainAmount, QString(), mainFont, amountColor,
                          Qt::AlignRight | Qt::AlignVCenter});
     if (m.secondAmount)
-        out.texts.push_back({QRectF(x, y + lineHeight(mainFont) + 1, kAmountWidth, lineHeight(secondFont)), *m.secondAmount,
+        out.texts.push_back({QRectF(x, y + lineHeight(mainFont) + 1, columns.amount.width, lineHeight(secondFont)), *m.secondAmount,
                              QString(), secondFont, DSColor::gray400(), Qt::AlignRight | Qt::AlignVCenter});
     return out;
 }

@@ -48,6 +48,20 @@ struct Pieces {
     int height = 0;
 };
 
+//! The regular layout's columns `width` wide, as the rows and the ledger's header place them.
+//! The merchant column keeps a readable minimum: the owner, account and category columns and
+//! then the gaps give way first, each down to a minimum of its own.
+struct Columns {
+    struct Span {
+        double x = 0;
+        double width = 0;
+    };
+    Span date, description, category, account, owner, amount;
+};
+Columns regularColumns(double width);
+//! Below this the merchant column is only as wide as the row leaves it.
+constexpr int kDescriptionMinWidth = 150;
+
 //! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider.
 Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout);
 

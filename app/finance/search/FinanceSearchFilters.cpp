@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/search/FinanceSearchFilters.h"
 
+#include "app/kit/ChineseDates.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Tags.h"
@@ -125,6 +126,7 @@ QWidget* FinanceSearchFilters::buildDates()
         edit->setAccessibleName(label);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        useChineseDates(*edit);
         edit->setFont(Fonts::ui(ds::fontSmall));
         line->addWidget(edit);
         line->addStretch(1);

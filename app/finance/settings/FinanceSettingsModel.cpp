@@ -2,6 +2,7 @@
 #include "app/finance/settings/FinanceSettingsModel.h"
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
+#include "app/finance/dashboard/FXRateCardModel.h"
 #include "app/kit/FixedDecimals.h"
 #include "core/finance/TrimBlanks.h"
 #include "core/store/Detach.h"
@@ -21,7 +22,8 @@ QString fxSettingsSourceLabel(const QString& source)
         return QStringLiteral("实时 API");
     if (source == QLatin1String("none"))
         return QStringLiteral("不可用");
-    return source;
+    // The names the rate card knows ("market", "ecb") read as they do there.
+    return fxCardSourceLabel(source).value_or(source);
 }
 
 std::optional<double> readManualRate(const QString& text)

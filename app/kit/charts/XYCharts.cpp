@@ -2,8 +2,8 @@
 #include "app/kit/charts/XYCharts.h"
 
 #include "app/kit/Paint.h"
+#include "app/kit/ViewModifiers.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,9 +59,9 @@ std::vector<QDate> LineChart::axisDays() const
 QStringList LineChart::dayLabels(const std::vector<QDate>& days)
 {
     QStringList labels;
-    const QLocale locale;
+    // Chinese names whatever the system's language, as every date the application shows.
     for (const QDate& day : days)
-        labels << locale.dayName(day.dayOfWeek(), QLocale::ShortFormat);
+        labels << DSFormat::weekday(day);
     return labels;
 }
 

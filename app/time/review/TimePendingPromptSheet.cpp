@@ -300,6 +300,8 @@ void TimePendingPromptSheet::refreshBatchRow()
         button->setProperty("key", b.key);
         button->setToolTip(b.tooltip);
         button->setAccessibleName(b.text);
+        // Armed, it shows in the expense colour, as the queue's does.
+        button->setArmed(b.armed);
         button->setEnabled(!busy);
         if (busy) {
             auto* spin = new QHBoxLayout(button);

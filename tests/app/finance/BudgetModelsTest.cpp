@@ -5,6 +5,8 @@
 #include "app/finance/budget/BudgetEditSheetModel.h"
 #include "app/finance/budget/FinanceBudgetModel.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,13 +194,19 @@ TEST(BudgetRows, TotalsCountSpendingWithoutBudgetAndShowTheBudgetLineOnlyAboveZe
          QStringLiteral("A$100.01"), true, QStringLiteral("/ A$100.00")},
         {"no budget at all has no second line", {{kDining, {}, 0, 0}, {kTransport, {}, 0, 0}}, QStringLiteral("A$0.00"),
          false, std::nullopt},
+        {"thousands are grouped", {{kDining, {}, 1000, 1000.5}, {kTransport, {}, 500, 166.52}}, QStringLiteral("A$1,167.02"),
+         false, QStringLiteral("/ A$1,500.00")},
+        {"a refund-heavy month", {{kDining, {}, 0, -1234.5}}, QStringLiteral("-A$1,234.50"), false, std::nullopt},
     };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     for (const Case& c : cases) {
         const BudgetTotals totals = budgetTotals(c.rows);
-        EXPECT_EQ(budgetMoney(totals.actual), c.actualText) << c.name;
+        EXPECT_EQ(budgetTotalMoney(totals.actual), c.actualText) << c.name;
         EXPECT_EQ(totals.over(), c.over) << c.name;
         EXPECT_EQ(budgetSummaryLine(totals), c.budgetLine) << c.name;
     }
+    QLocale::setDefault(before);
 }
 
 TEST(BudgetMonthMenu, OffersTheKnownMonthsLastFirst)

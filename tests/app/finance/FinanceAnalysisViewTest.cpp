@@ -118,7 +118,7 @@ TEST_F(DemoAnalysisScreen, FirstShowLoadsThisMonthThenTheSectionsAndTheChipsNarr
     EXPECT_FALSE(analysisShown(*view, "analysisPlaceholders"));
     const QStringList titles = analysisCardTitles(*view);
     ASSERT_GE(titles.size(), 4);
-    EXPECT_EQ(titles[0], view->model().data()->label.toUpper());
+    EXPECT_EQ(titles[0], view->model().data()->label);
     EXPECT_TRUE(titles.contains(QStringLiteral("按归属")));
     EXPECT_TRUE(titles.contains(QStringLiteral("每日支出")));
 

@@ -31,6 +31,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kovalt::test {
 namespace {
 
@@ -206,6 +208,35 @@ TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndSendsTheDayFirstDa
     EXPECT_EQ(view.model().viewedMonth(), QStringLiteral("2026-03"));
     ASSERT_EQ(rowCount(view), 1);
     EXPECT_EQ(view.transactionList()->rows()->index(0).data(TransactionListModel::TransactionIdRole).toLongLong(), created.id);
+}
+
+TEST_F(FinanceScreensTest, AnEditOfTheAmountKeepsBothDescriptionsAndAnEditedTextWritesBoth)
+{
+    FinanceView view(*app, context());
+    const auto find = [&](std::int64_t id) -> const Transaction* {
+        for (const Transaction& t : app->finance().transactions())
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    };
+    const auto it = std::find_if(app->finance().transactions().begin(), app->finance().transactions().end(), [](const Transaction& t) {
+        return t.desc && t.desc_cn && !t.desc->isEmpty() && !t.desc_cn->isEmpty() && *t.desc != *t.desc_cn;
+    });
+    ASSERT_NE(it, app->finance().transactions().end()) << "the demo ledger has a row with two descriptions";
+    const Transaction tx = *it;
+
+    TransactionEditSheetWrapper sheet = view.model().transactionEditSheet(tx);
+    FinanceDraft draft = sheet.draft;
+    draft.amount = tx.amount + 1;
+    EXPECT_TRUE(sheet.onSaveResult(draft));
+    WAIT_TRUE(find(tx.id) && find(tx.id)->amount == tx.amount + 1, 10000);
+    EXPECT_EQ(find(tx.id)->desc, tx.desc);
+    EXPECT_EQ(find(tx.id)->desc_cn, tx.desc_cn);
+
+    draft.description = QStringLiteral("新的描述");
+    EXPECT_TRUE(sheet.onSaveResult(draft));
+    WAIT_TRUE(find(tx.id) && find(tx.id)->desc_cn == QStringLiteral("新的描述"), 10000);
+    EXPECT_EQ(find(tx.id)->desc, QStringLiteral("新的描述"));
 }
 
 TEST_F(FinanceScreensTest, DeleteAsksFirstAndCancelKeepsTheRow)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The finance settings screen: the exchange-rate card's loading, snapshot, editor and banners,
 // and the credentials card, against a scripted server and the stand-in's owner and member.
+#include "app/finance/dashboard/FXRateCardModel.h"
 #include "app/finance/settings/FinanceSettingsView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Cards.h"
@@ -469,16 +470,27 @@ TEST_F(SettingsOverStandin, TheOwnerSetsAManualRateAndHandsOverCredentials)
     ASSERT_TRUE(view);
     section.resize(1100, 760);
     section.show();
+    // The dashboard's rate card, on screen beside the settings.
+    FXRateCardModel card(app->finance());
+    card.setShown(true);
     WAIT_TRUE(view->fxModel().fxSetting().has_value() && !view->fxModel().isFxLoading(), 10000);
+    WAIT_TRUE(card.state().rate.has_value() && !card.state().loading, 10000);
     EXPECT_EQ(settingsText(*view, "fxModeText"), QStringLiteral("自动（市场汇率）"));
+    EXPECT_EQ(settingsText(*view, "fxCurrentRate"), QStringLiteral("1 CNY = A$0.2105"));
+    EXPECT_EQ(settingsText(*view, "fxCurrentSource"), QStringLiteral("来源：市场价"));
     // The snapshot belongs to the account that loaded it.
     EXPECT_TRUE(WidgetCache::loadSync<FxSettingsSnapshot>(QStringLiteral("owner"), FinanceSettingsModel::kSnapshotKey));
     EXPECT_FALSE(WidgetCache::loadSync<FxSettingsSnapshot>(QStringLiteral("member"), FinanceSettingsModel::kSnapshotKey));
     pressSettings(*view, "fxEdit");
-    typeIntoSettings(*view, "fxRateField", QStringLiteral("0.2050"));
+    typeIntoSettings(*view, "fxRateField", QStringLiteral("0.2200"));
     pressSettings(*view, "fxSave");
     WAIT_TRUE(view->fxModel().fxSuccess().has_value() && !view->fxModel().isSavingFx(), 10000);
-    EXPECT_EQ(settingsText(*view, "fxModeText"), QStringLiteral("1 CNY = A$0.2050"));
+    EXPECT_EQ(settingsText(*view, "fxModeText"), QStringLiteral("1 CNY = A$0.2200"));
+    // The rate in force, wherever a rate shows.
+    EXPECT_EQ(settingsText(*view, "fxCurrentRate"), QStringLiteral("1 CNY = A$0.2200"));
+    EXPECT_EQ(settingsText(*view, "fxCurrentSource"), QStringLiteral("来源：手动设定"));
+    WAIT_EQ(card.rateText(), QStringLiteral("¥4.545"), 10000);
+    EXPECT_EQ(card.inverseText(), QStringLiteral("¥1 = A$0.2200"));
 
     ASSERT_TRUE(view->tursoCard());
     typeIntoSettings(*view, "tursoUrl", QStringLiteral("libsql://household-ledger.turso.io"));

@@ -150,6 +150,8 @@ TEST(FinanceSettingsTexts, SourceLabelsKeepUnknownTextsUnchanged)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"manual", "手动设定"}, {"cache", "缓存"}, {"api", "实时 API"}, {"none", "不可用"},
+        // The stand-in's names, as the rate card reads them.
+        {"market", "市场价"},   {"ecb", "参考价"}, {"Market", "Market"},
         {"Manual", "Manual"},   {"rba", "rba"},    {"", ""}};
     for (const auto& [source, label] : cases)
         EXPECT_EQ(fxSettingsSourceLabel(QString::fromUtf8(source)), QString::fromUtf8(label)) << source;

@@ -5,6 +5,7 @@
 #include "tests/app/kit/KitFixture.h"
 #include "tests/support/TestClock.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -114,13 +115,32 @@ TEST_F(AnalysisWidgetsTest, RangeBarPresetsAndCustomRange)
     EXPECT_EQ(changed.count(), 3);
 }
 
+TEST_F(AnalysisWidgetsTest, TheRangeEditorsAndTheirCalendarsAreChineseOnAnEnglishSystem)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::TestClock clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0), Qt::UTC));
+    AnalysisRangeBar bar(AnalysisRange::preset(AnalysisRange::Preset::ThisWeek, QDate(2026, 3, 15)), nullptr, clock);
+    bar.resize(480, 40);
+    bar.show();
+    QTest::mouseClick(bar.customPill(), Qt::LeftButton);
+    ASSERT_NE(bar.customPopup(), nullptr);
+    for (QDateEdit* edit : {bar.customFrom(), bar.customTo()}) {
+        EXPECT_EQ(edit->locale().language(), QLocale::Chinese);
+        ASSERT_NE(edit->calendarWidget(), nullptr);
+        EXPECT_EQ(edit->calendarWidget()->locale().language(), QLocale::Chinese);
+        EXPECT_EQ(edit->calendarWidget()->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    }
+    bar.customPopup()->hide();
+}
+
 TEST_F(AnalysisWidgetsTest, CardsRowsAndBackBar)
 {
     AnalysisCard untitled(std::nullopt);
     EXPECT_EQ(untitled.findChild<QLabel*>("analysisCardTitle"), nullptr);
-    AnalysisCard titled(QStringLiteral("category breakdown 分类"));
+    // Shown as written: "vs" and "r（Pearson）" in a title are not shouted.
+    AnalysisCard titled(QStringLiteral("因素相关系数 r（Pearson）"));
     ASSERT_NE(titled.findChild<QLabel*>("analysisCardTitle"), nullptr);
-    EXPECT_EQ(titled.findChild<QLabel*>("analysisCardTitle")->text(), "CATEGORY BREAKDOWN 分类");
+    EXPECT_EQ(titled.findChild<QLabel*>("analysisCardTitle")->text(), QStringLiteral("因素相关系数 r（Pearson）"));
 
     AnalysisBreakdownRow row(QStringLiteral("餐饮"), QColor("#F59E0B"), QStringLiteral("¥1,280"), 1.7);
     row.resize(300, row.sizeHint().height());

@@ -148,6 +148,7 @@ TEST(ChartGeometry, SmoothedLinePassesThroughEveryPointAndStaysStraightWhereItIs
 
 TEST_F(Charts, ADayAxisPutsEachValueInTheMiddleOfItsDay)
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // a system that is not Chinese
     LineChart chart;
     chart.resize(400, 160);
     LineChart::Series s{QStringLiteral("推进"), QColor("#4F46E5"), {60, 30, 90}};
@@ -158,8 +159,8 @@ TEST_F(Charts, ADayAxisPutsEachValueInTheMiddleOfItsDay)
     const std::vector<QDate> days = chart.axisDays();
     ASSERT_EQ(days.size(), 7u) << "every calendar day from the first to the last, with or without a value";
     EXPECT_EQ(days.front(), QDate(2025, 3, 10));
-    EXPECT_EQ(chart.xLabels(), (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}))
-        << "short weekday names of the process locale";
+    EXPECT_EQ(chart.xLabels(), (QStringList{"周一", "周二", "周三", "周四", "周五", "周六", "周日"}))
+        << "Chinese weekday names whatever the system's language";
     const std::vector<QPointF> at = chart.pointPositions(0);
     ASSERT_EQ(at.size(), 3u);
     // Columns of equal width: the 12th is the third column, the 16th the seventh.

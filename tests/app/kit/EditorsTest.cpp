@@ -11,6 +11,7 @@
 #include "tests/support/TestClock.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +157,37 @@ TEST_F(Editors, CategoryEditorDeletesOnlyAfterConfirmation)
     WAIT_TRUE(!sheet.isVisible(), 2000);
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(saves, 0);
+}
+
+TEST_F(Editors, CategoryEditorShowsItsWholeFormOrScrollsToIt)
+{
+    CategoryEditorSheet sheet(CategoryEditorModel::Edit{QStringLiteral("交通"), QStringLiteral("#0EA5E9")},
+                              [](const QString&, const QString&) {}, [] {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QPushButton* remove = sheet.deleteButton();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(sheet.width(), 420);
+    EXPECT_EQ(remove->visibleRegion().boundingRect(), remove->rect()) << "\"删除此分类\" is not cut";
+    for (const bool dark : {false, true})
+        test::screenshot(&sheet, QStringLiteral("kit"),
+                         QStringLiteral("CategoryEditorSheet-edit-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                         test::ShotOptions{dark, 1.0, sheet.size()});
+
+    // The colour warning makes the form taller: the button is still whole, or the form scrolls to it.
+    sheet.colorRow()->field()->selectAll();
+    test::typeText(sheet.colorRow()->field(), QStringLiteral("#12"));
+    ASSERT_TRUE(sheet.warningLabel()->isVisible());
+    QApplication::processEvents();
+    const bool whole = remove->visibleRegion().boundingRect() == remove->rect();
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    if (!whole) {
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "cut, and nothing to scroll";
+        scroll->ensureWidgetVisible(remove);
+        QApplication::processEvents();
+        EXPECT_EQ(remove->visibleRegion().boundingRect(), remove->rect());
+    }
 }
 
 TEST_F(Editors, HourMinutePickerWritesWithinItsBounds)

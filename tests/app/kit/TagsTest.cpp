@@ -97,6 +97,16 @@ TEST_F(TagsWidgets, AbsentTagsTakeNoSpaceAndAmountsColourNegativesAsIncome)
     EXPECT_EQ(pending.dotColor(), DSColor::warning());
 }
 
+TEST_F(TagsWidgets, ASpenderTagSaysSplitInTheLedgersWords)
+{
+    const std::pair<const char*, const char*> cases[] = {{"split", "拆分"}, {"Arvel", "Arvel"}, {"公共", "公共"}, {"Split", "Split"}};
+    for (const auto& [name, shown] : cases) {
+        SpenderTag tag(QString::fromUtf8(name));
+        EXPECT_EQ(tag.accessibleName(), QString::fromUtf8(shown)) << name;
+        EXPECT_EQ(spenderTagSize(QString::fromUtf8(name), true), spenderTagSize(QString::fromUtf8(shown), true)) << name;
+    }
+}
+
 TEST_F(TagsWidgets, SegmentedPillSelectsTheClickedSegment)
 {
     SegmentedPill pill({{QStringLiteral("7 天"), 7}, {QStringLiteral("30 天"), 30}, {QStringLiteral("全部"), 0}}, 90);

@@ -91,6 +91,28 @@ TEST_F(LoginOnStandin, ACleanedNameAndReturnSignInAndTheDashboardAppears)
     EXPECT_FALSE(error->isVisible());
 }
 
+TEST_F(LoginOnStandin, ASignOutBringsTheScreenBackWithEmptyFields)
+{
+    open();
+    // A failed attempt first, so the error line has something to forget too.
+    type(QStringLiteral("owner"), QStringLiteral("wrong"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(errorShown(QStringLiteral("用户名或密码错误，请重新输入")));
+    password->clear();
+    QTest::keyClicks(password, QString::fromLatin1(kDemoPassword));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return root->currentWidget() == root->dashboard; }));
+
+    await(app->forgetUser(QStringLiteral("owner")));
+    ASSERT_EQ(root->currentWidget(), root->login);
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_EQ(password->text(), QString());
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(root->login->model().username().isEmpty());
+    EXPECT_TRUE(root->login->model().password().isEmpty());
+}
+
 TEST_F(LoginOnStandin, AWrongPasswordShowsItsLineAndKeepsBothFields)
 {
     open();

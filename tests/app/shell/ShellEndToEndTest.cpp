@@ -2,6 +2,8 @@
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
 #include "app/finance/FinanceSubScreenView.h"
+#include "app/finance/ledger/TransactionRow.h"
+#include "app/finance/ledger/TransactionRowLayout.h"
 #include "app/time/day/TimeDayView.h"
 #include "app/time/TimeView.h"
 #include "app/finance/dashboard/FinanceWidget.h"
@@ -12,6 +14,7 @@
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/KAgentAppRuntime.h"
+#include "app/shell/KovaltRootView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RightDashboard.h"
 #include "app/shell/RootViewModel.h"
@@ -159,6 +162,18 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
+TEST(KovaltRootViewStartupLine, IsADebugLineOffUnlessAskedFor)
+{
+    EXPECT_FALSE(lcStartup().isDebugEnabled()) << "nothing printed on an ordinary start";
+    EXPECT_FALSE(lcStartup().isInfoEnabled());
+    EXPECT_TRUE(lcStartup().isWarningEnabled());
+    // What the start-up benchmark sets.
+    QLoggingCategory::setFilterRules(QStringLiteral("kovalt.startup=true"));
+    EXPECT_TRUE(lcStartup().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(lcStartup().isDebugEnabled());
+}
+
 TEST_F(ShellEndToEnd, AStoredTokenOpensTheDashboardWithGreetingDeadlinesAndActivityBar)
 {
     showDashboard();
@@ -219,6 +234,22 @@ TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
     ASSERT_TRUE(page);
     EXPECT_GE(page->width(), RootViewModel::kCentreRegularWidth);
     EXPECT_EQ(clippedIn(page), QStringList{});
+    // Every merchant name keeps a readable column, and its header stays clear of "类别".
+    auto* list = page->findChild<TransactionList*>();
+    ASSERT_TRUE(list && list->isVisible());
+    const double rowWidth = list->viewport()->width();
+    EXPECT_GE(txrow::regularColumns(rowWidth).description.width, txrow::kDescriptionMinWidth) << rowWidth;
+    QLabel* merchant = nullptr;
+    QLabel* category = nullptr;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("商家 / 备注") && label->isVisible())
+            merchant = label;
+        if (label->text() == QStringLiteral("类别") && label->isVisible())
+            category = label;
+    }
+    ASSERT_TRUE(merchant && category);
+    EXPECT_GE(merchant->width(), merchant->fontMetrics().horizontalAdvance(merchant->text()));
+    EXPECT_LE(merchant->geometry().right(), category->geometry().left());
     shoot(window.get(), "Ledger-minimum-962x600");
 
     // Wide enough again: the pane comes back, and still nothing is cut.

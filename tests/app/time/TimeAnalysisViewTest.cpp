@@ -88,10 +88,8 @@ TEST_F(TimeAnalysisScreen, AFreshScreenLoadsThisWeekWithEveryCardAndAPresetReloa
     EXPECT_FALSE(analysisShows(view.get(), "analysisLoadingState"));
     EXPECT_EQ(kpiLabels(view.get()), (std::vector<QString>{QStringLiteral("清醒"), QStringLiteral("睡眠"),
                                                            QStringLiteral("推进"), QStringLiteral("北极星")}));
-    for (const char* title : {"价值四象限（清醒时间）", "分类明细", "归因洞察"})
+    for (const char* title : {"价值四象限（清醒时间）", "分类明细", "归因洞察", "每日推进 vs 其他清醒", "因素相关系数 r（Pearson）"})
         EXPECT_TRUE(showsText(view.get(), QString::fromUtf8(title))) << title;
-    // Card titles are upper-cased: "VS".
-    EXPECT_TRUE(showsText(view.get(), QStringLiteral("每日推进 vs 其他清醒").toUpper()));
     EXPECT_TRUE(showsText(view.get(), TimeAnalysisTexts::entriesTitle(a.count)));
     EXPECT_EQ(insightCards(*view), kAllInsightCards) << "the demo week has sleep on three days and body metrics";
     EXPECT_TRUE(analysisShows(view.get(), "analysisTrendChart"));

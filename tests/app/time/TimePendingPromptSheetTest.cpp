@@ -4,6 +4,7 @@
 // and the sheet the time shell's banner opens over the stand-in's demo owner, with light and dark
 // grabs of its states.
 #include "app/time/capture/TimeCaptureHealthPoll.h"
+#include "app/kit/Buttons.h"
 #include "app/time/review/TimePendingPromptSheet.h"
 #include "app/time/review/TimePendingPromptSnapshots.h"
 #include "core/appstate/AppState.h"
@@ -630,7 +631,19 @@ TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)
     TimePendingPromptSheetPageModel& p = page(duplicateFixture());
     TimePendingPromptSheet sheet(p);
     sheet.show();
+    // The row is rebuilt on a change; the buttons it replaced wait hidden for their deletion.
+    const auto deletion = [&]() -> DSButton* {
+        for (DSButton* b : sheet.findChildren<DSButton*>(QStringLiteral("promptDeletionButton")))
+            if (b->isVisibleTo(&sheet))
+                return b;
+        return nullptr;
+    };
+    ASSERT_NE(deletion(), nullptr);
+    EXPECT_FALSE(deletion()->isArmed());
     p.pressDeletion(TimePromptDeletion::Duplicates);
+    ASSERT_NE(deletion(), nullptr);
+    EXPECT_EQ(deletion()->text(), u8("确认删除 3 段"));
+    EXPECT_TRUE(deletion()->isArmed()) << "red once armed, as the queue's button";
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-armed-") + QString::number(size.width()), size);
     p.pressDeletion(TimePromptDeletion::Duplicates);
