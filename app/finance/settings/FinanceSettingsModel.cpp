@@ -3,7 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/kit/FixedDecimals.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"
 
