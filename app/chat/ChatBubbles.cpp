@@ -5,6 +5,7 @@
 #include "app/chat/ImageZoomView.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
@@ -206,12 +207,7 @@ AssistantTextBubble::AssistantTextBubble(const QString& text, QWidget* parent)
     header->addWidget(copy);
     column->addLayout(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = scrollingPage(this, Qt::ScrollBarAlwaysOn);
     m_label = selectableText(text, Fonts::mono(ds::fontCaption), DSColor::gray700, nullptr);
     m_label->setAutoFillBackground(false);
     m_scroll->setWidget(m_label);

@@ -5,6 +5,7 @@
 #include "app/chat/PasteAwareTextEditor.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 
 #include <QAbstractButton>
@@ -334,12 +335,7 @@ ChatInputBar::ChatInputBar(QWidget* parent) : QWidget(parent), m_reportedHeight(
     stack->setContentsMargins(ds::marginCompact);
     stack->setSpacing(ds::spacingCompact);
 
-    m_stripScroll = new QScrollArea(m_box);
-    m_stripScroll->setFrameShape(QFrame::NoFrame);
-    m_stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripScroll->setWidgetResizable(true);
-    m_stripScroll->viewport()->setAutoFillBackground(false);
+    m_stripScroll = scrollingPage(m_box, Qt::ScrollBarAlwaysOff);
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("thumbnailStrip"));
     m_stripLayout = new QHBoxLayout(m_strip);

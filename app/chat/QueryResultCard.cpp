@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 
 #include <QHBoxLayout>
@@ -136,12 +137,8 @@ void QueryResultCard::buildRows()
     auto* column = static_cast<QVBoxLayout*>(layout());
     m_divider = new Divider(this);
     column->addWidget(m_divider);
-    m_rows = new QScrollArea(this);
+    m_rows = scrollingPage(this);
     m_rows->setObjectName(QStringLiteral("queryRows"));
-    m_rows->setFrameShape(QFrame::NoFrame);
-    m_rows->setWidgetResizable(true);
-    m_rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rows->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* lines = new QVBoxLayout(content);

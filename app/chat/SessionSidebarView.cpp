@@ -2,8 +2,10 @@
 #include "app/chat/SessionSidebarView.h"
 
 #include "app/chat/ChatDesignTokens.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
@@ -115,11 +117,7 @@ SessionSidebarView::SessionSidebarView(SessionsStore& sessions, const Clock& clo
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage(this);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -333,22 +331,14 @@ void SessionSidebarView::openDeleteDialog()
 {
     if (m_deleteDialog)
         m_deleteDialog->deleteLater();
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除会话"),
-                                QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"), QMessageBox::NoButton, this);
+    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除会话"), QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"));
     box->setObjectName(QStringLiteral("deleteSessionDialog"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* keep = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(keep);
-    box->setWindowModality(Qt::WindowModal);
+    QAbstractButton* remove = deleteQuestionConfirm(box);
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         if (box->clickedButton() == remove)
             m_model.confirmDelete();
         else
             m_model.cancelDelete();
-        box->deleteLater();
     });
     m_deleteDialog = box;
     box->open();

@@ -5,6 +5,7 @@
 #include "app/chat/ToolTrailPanel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
@@ -290,13 +291,8 @@ void SubagentInspectorView::build()
     empty->addStretch(1);
     m_body->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(bodyHost);
+    m_scroll = scrollingPage(bodyHost, Qt::ScrollBarAlwaysOff); // scrolls without indicators
     m_scroll->setObjectName(QStringLiteral("runList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls without indicators
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 4, 0, 4);

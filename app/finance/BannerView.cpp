@@ -7,31 +7,9 @@
 #include "app/kit/Symbols.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace kovalt {
-
-TintedPanel::TintedPanel(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look))
-{
-    followTheme(this);
-}
-
-void TintedPanel::setLook(Look look)
-{
-    m_look = std::move(look);
-    update();
-}
-
-void TintedPanel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(roundedPath(r, m_look.radius), withAlpha(m_look.fill(), m_look.fillOpacity));
-    if (m_look.strokeOpacity)
-        strokeInside(painter, r, m_look.radius, withAlpha(m_look.fill(), *m_look.strokeOpacity), 1);
-}
 
 namespace {
 
@@ -43,8 +21,8 @@ const DynamicColor& bannerColor(BannerView::Style style)
 } // namespace
 
 BannerView::BannerView(const QString& message, Style style, QWidget* parent, Density density)
-    : TintedPanel(density == Density::Compact ? Look{bannerColor(style), 0.08, std::nullopt, 8}
-                                              : Look{bannerColor(style), 0.08, 0.30, 10},
+    : TintedPanel(density == Density::Compact ? Look{bannerColor(style), 0.08, 0, ds::radiusSmall}
+                                              : Look{bannerColor(style), 0.08, 0.30, ds::radiusField},
                   parent),
       m_style(style)
 {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Tinted rounded panels of the finance import screens: the plain panel (a fill and an optional
-// inside border around any content) and the export screen's dismissable message banner.
+// The export screen's dismissable message banner on a tinted panel, and the settings cards' pair
+// of them.
 #pragma once
 
 #include "app/kit/Theme.h"
+#include "app/kit/TintedPanel.h"
 
 #include <QWidget>
 
@@ -14,26 +15,6 @@ class QHBoxLayout;
 namespace kovalt {
 
 class KitLabel;
-
-//! A rounded rectangle filled with a colour at some opacity, optionally outlined inside.
-class TintedPanel : public QWidget {
-    Q_OBJECT
-public:
-    struct Look {
-        DynamicColor fill;
-        double fillOpacity = 1.0;
-        std::optional<double> strokeOpacity; //!< outline in the fill colour at this opacity
-        int radius = 12;
-    };
-    explicit TintedPanel(Look look, QWidget* parent = nullptr);
-    void setLook(Look look);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Look m_look;
-};
 
 //! A message with a symbol and a close button on a tinted panel; `dismissed` when closed.
 class BannerView : public TintedPanel {

@@ -9,6 +9,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/CSVShareSheet.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
@@ -297,19 +298,9 @@ void FinanceView::showDeleteAlert()
     }
     if (m_deleteAlert)
         m_deleteAlert->close();
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这笔交易？"), ledger::deleteMessage(*tx),
-                                QMessageBox::NoButton, this);
+    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这笔交易？"), ledger::deleteMessage(*tx));
     box->setObjectName(QStringLiteral("deleteAlert"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setEscapeButton(cancel);
-    // Return must not delete: it presses the default button.
-    box->setDefaultButton(cancel);
+    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<FinanceViewModel> model(m_model);
     connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
         if (!model)

@@ -4,7 +4,7 @@
 // device's calendar and time zone.
 #pragma once
 
-#include "core/appstate/NavIntent.h"
+#include "core/records/NavIntent.h"
 
 #include <QDate>
 #include <QString>

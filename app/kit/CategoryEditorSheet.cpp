@@ -5,8 +5,10 @@
 #include "app/kit/Cards.h"
 #include "app/kit/ColorText.h"
 #include "app/kit/Components/ColorPresetRow.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 
 #include <QFrame>
@@ -141,13 +143,9 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     bar->addWidget(m_confirm);
     outer->addLayout(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(ds::marginSheet);
     layout->setSpacing(ds::spacingSection);
@@ -248,18 +246,11 @@ void CategoryEditorSheet::askDelete()
 {
     if (m_confirmBox)
         return;
-    m_confirmBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("确认删除"),
-                                   QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"), QMessageBox::NoButton, this);
-    m_confirmBox->setTextFormat(Qt::PlainText);
-    QPushButton* remove = m_confirmBox->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* keep = m_confirmBox->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("cancelDelete"));
-    m_confirmBox->setDefaultButton(keep);
-    m_confirmBox->setWindowModality(Qt::WindowModal);
+    m_confirmBox = deleteQuestion(this, QStringLiteral("确认删除"),
+                                  QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"));
+    QAbstractButton* remove = deleteQuestionConfirm(m_confirmBox);
     connect(m_confirmBox, &QMessageBox::finished, this, [this, remove] {
         const bool confirmed = m_confirmBox->clickedButton() == remove;
-        m_confirmBox->deleteLater();
         m_confirmBox = nullptr;
         if (!confirmed)
             return;

@@ -2,7 +2,7 @@
 // Colour texts ("#RRGGBB") as the user edits and the records store them. QtCore only.
 #pragma once
 
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/records/RgbColor.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/PageColumn.h"
 
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Theme.h"
 
 #include <QFrame>
@@ -13,13 +14,9 @@ namespace kovalt {
 
 TimePageColumn timePageColumn(const QString& objectName, int maxWidth)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = scrollingPage();
     scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fillWithWindowBackground(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
 
     auto* page = new QWidget;
     page->setAutoFillBackground(false);

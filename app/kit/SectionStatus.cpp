@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/SectionStatus.h"
 
+#include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
@@ -70,9 +71,22 @@ void Spinner::paintEvent(QPaintEvent*)
     p.drawArc(r, -m_angle * 16, 100 * 16);
 }
 
-SectionStatusBanner::SectionStatusBanner(QWidget* parent, const Clock& clock)
+SectionStatusLook SectionStatusLook::section()
+{
+    return {SystemColor::orange, SystemColor::secondaryLabel, 0.06, ds::fontSubheadline, 16, ds::fontCallout,
+            SystemColor::label, SystemColor::secondaryLabel, false, QStringLiteral("retryButton")};
+}
+
+SectionStatusLook SectionStatusLook::time()
+{
+    return {DSColor::warning, DSColor::gray100, 1.0, ds::fontSmall, 14, ds::fontSmall,
+            DSColor::gray700, DSColor::gray400, true, QStringLiteral("timeStatusRetryButton")};
+}
+
+SectionStatusBanner::SectionStatusBanner(QWidget* parent, const Clock& clock, SectionStatusLook look)
     : QWidget(parent)
     , m_clock(clock)
+    , m_look(std::move(look))
     , m_retryLabel(QStringLiteral("重试"))
     , m_layout(new QHBoxLayout(this))
 {
@@ -106,26 +120,29 @@ void SectionStatusBanner::rebuild()
         hide();
         return;
     case SectionStatusRow::Error: {
-        m_layout->setContentsMargins(12, 12, 12, 12);
-        m_layout->setSpacing(10);
-        m_layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16, SystemColor::orange), 0,
-                            Qt::AlignTop);
-        auto* message = new KitLabel(*m_state.errorMessage, Fonts::ui(ds::fontCallout), SystemColor::label);
+        m_layout->setContentsMargins(ds::marginCard);
+        m_layout->setSpacing(ds::spacingMedium);
+        m_layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), m_look.symbolSize, m_look.warning),
+                            0, Qt::AlignTop);
+        auto* message = new KitLabel(*m_state.errorMessage, Fonts::ui(m_look.textSize), m_look.errorText);
         message->setObjectName(QStringLiteral("errorMessage"));
         message->setWordWrap(true);
         message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         m_layout->addWidget(message, 1, Qt::AlignTop);
-        auto* button = smallButton(m_retryLabel, false);
-        button->setObjectName(QStringLiteral("retryButton"));
-        connect(button, &QPushButton::clicked, this, &SectionStatusBanner::retry);
+        QAbstractButton* button = m_look.kitRetryButton
+                                      ? static_cast<QAbstractButton*>(DSButton::secondary(m_retryLabel, ControlSize::Small))
+                                      : smallButton(m_retryLabel, false);
+        button->setObjectName(m_look.retryName);
+        button->setAccessibleName(m_retryLabel);
+        connect(button, &QAbstractButton::clicked, this, &SectionStatusBanner::retry);
         m_layout->addWidget(button, 0, Qt::AlignTop);
         break;
     }
     case SectionStatusRow::Loading: {
-        m_layout->setContentsMargins(12, 12, 12, 12);
-        m_layout->setSpacing(10);
-        m_layout->addWidget(new Spinner(16));
-        auto* text = new KitLabel(QStringLiteral("加载中…"), Fonts::ui(ds::fontCallout), SystemColor::secondaryLabel);
+        m_layout->setContentsMargins(ds::marginCard);
+        m_layout->setSpacing(ds::spacingMedium);
+        m_layout->addWidget(new Spinner(m_look.spinnerSide));
+        auto* text = new KitLabel(QStringLiteral("加载中…"), Fonts::ui(m_look.textSize), m_look.loadingText);
         text->setObjectName(QStringLiteral("loadingText"));
         m_layout->addWidget(text);
         m_layout->addStretch(1);
@@ -156,9 +173,9 @@ void SectionStatusBanner::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_row == SectionStatusRow::Error)
-        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(SystemColor::orange(), 0.12));
+        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(m_look.warning(), 0.12));
     else if (m_row == SectionStatusRow::Loading)
-        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(SystemColor::secondaryLabel(), 0.06));
+        p.fillPath(roundedPath(rect(), ds::radiusField), withAlpha(m_look.loadingFill(), m_look.loadingFillOpacity));
 }
 
 EmptyStateCard::EmptyStateCard(const QString& icon, const QString& title, const std::optional<QString>& message,

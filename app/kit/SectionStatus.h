@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/kit/SectionStatusModel.h"
+#include "app/kit/Theme.h"
 
 #include <QWidget>
 
@@ -37,12 +38,32 @@ private:
     QTimer* m_timer;
 };
 
+//! The colours and sizes of a status banner's rows.
+struct SectionStatusLook {
+    DynamicColor warning;       //!< the error row's symbol, and its fill at 12 %
+    DynamicColor loadingFill;   //!< the loading row's fill
+    double loadingFillOpacity;
+    int symbolSize;
+    int spinnerSide;
+    int textSize;
+    DynamicColor errorText;
+    DynamicColor loadingText;
+    bool kitRetryButton;        //!< the kit's small secondary button, else a plain push button
+    QString retryName;          //!< the retry button's object name
+
+    //! The finance, servers and shell sections' banner.
+    static SectionStatusLook section();
+    //! The time and body screens' banner: smaller type on the kit's grey and warning tints.
+    static SectionStatusLook time();
+};
+
 //! Shows the error row (message and retry), the loading row, the stale row ("数据已 12m 未刷新"
 //! and "刷新") or nothing, in which case it is hidden and takes no space.
 class SectionStatusBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit SectionStatusBanner(QWidget* parent = nullptr, const Clock& clock = Clock::system());
+    explicit SectionStatusBanner(QWidget* parent = nullptr, const Clock& clock = Clock::system(),
+                                 SectionStatusLook look = SectionStatusLook::section());
 
     void setState(const LoadState& state);
     void setRetryLabel(const QString& label);
@@ -59,6 +80,7 @@ private:
     void rebuild();
 
     const Clock& m_clock;
+    SectionStatusLook m_look;
     LoadState m_state;
     QString m_retryLabel;
     SectionStatusRow m_row = SectionStatusRow::None;

@@ -94,9 +94,12 @@ inline constexpr int radiusEmpty = 14;  //!< empty-state card
 inline constexpr int radiusCard = 16;   //!< cards and stat cards
 
 // Spacing between the items of a layout, smallest first.
+inline constexpr int spacingNone = 0;     //!< rows that draw their own separators; blocks stacked edge to edge
+inline constexpr int spacingPixel = 1;    //!< a title over its one-line detail in a dense row
 inline constexpr int spacingHairline = 2; //!< stacked lines of a row: a name over its detail, an amount over its conversion
 inline constexpr int spacingTight = 4;    //!< a symbol inside a pill or chip beside its text; a hint above its field
 inline constexpr int spacingCompact = 6;  //!< a symbol beside its label; a title over its subtitle; a short list's rows
+inline constexpr int spacingList = 7;     //!< rows of a dashboard card's list; a chip's vertical padding
 inline constexpr int spacingSmall = 8;    //!< buttons of one row; items inside a card or field box; pills of a picker
 inline constexpr int spacingMedium = 10;  //!< fields of a form; a status symbol beside its block of text; bar items
 inline constexpr int spacing = 12;        //!< cards side by side; sections inside a card; a header's title and actions

@@ -2,7 +2,7 @@
 // Text rules shared by the login and account screens.
 #pragma once
 
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <QString>
 

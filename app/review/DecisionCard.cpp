@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/DecisionCard.h"
 
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
@@ -53,41 +54,6 @@ KitLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, c
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-// ---- badge --------------------------------------------------------------------------------------
-
-CapsuleBadge::CapsuleBadge(QWidget* parent)
-    : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    followTheme(this);
-}
-
-void CapsuleBadge::set(const QString& text, const DynamicColor& tint)
-{
-    m_text = text;
-    m_tint = tint;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize CapsuleBadge::sizeHint() const
-{
-    const QFontMetricsF fm(Fonts::ui(ds::fontFootnote, QFont::Medium));
-    return QSize(int(std::ceil(fm.horizontalAdvance(m_text) + 16)), int(std::ceil(fm.height() + 4)));
-}
-
-void CapsuleBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_tint();
-    p.fillPath(capsulePath(rect()), withAlpha(tint, DecisionCardStyle::badgeOpacity));
-    p.setFont(Fonts::ui(ds::fontFootnote, QFont::Medium));
-    p.setPen(tint);
-    p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 // ---- button -------------------------------------------------------------------------------------
@@ -264,7 +230,11 @@ DecisionCardFrame::DecisionCardFrame(QWidget* parent)
     m_title->setObjectName(QStringLiteral("cardTitle"));
     header->addWidget(m_title);
     header->addStretch(1);
-    m_badge = new CapsuleBadge(this);
+    m_badge = new CapsuleLabel(QString(), Fonts::ui(ds::fontFootnote, QFont::Medium),
+                               QSize(ds::spacingSmall, ds::spacingHairline), [this] {
+                                   const QColor tint = m_badgeTint();
+                                   return std::pair{withAlpha(tint, DecisionCardStyle::badgeOpacity), tint};
+                               }, this);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
     header->addWidget(m_badge);
     outer->addLayout(header);
@@ -290,7 +260,9 @@ void DecisionCardFrame::setTitle(const QString& title)
 
 void DecisionCardFrame::setBadge(const QString& text, const DynamicColor& tint)
 {
-    m_badge->set(text, tint);
+    m_badgeTint = tint;
+    m_badge->setText(text);
+    m_badge->update();
 }
 
 void DecisionCardFrame::paintEvent(QPaintEvent*)

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace kovalt {
 
+class CapsuleLabel;
 class KitLabel;
 
 //! The design colour of a card tone.
@@ -32,25 +33,6 @@ struct DecisionCardStyle {
     static constexpr double fillOpacity = 0.08;
     static constexpr double borderOpacity = 0.35;
     static constexpr double badgeOpacity = 0.18;
-};
-
-//! A capsule with a tinted text on the tint at 18 %.
-class CapsuleBadge : public QWidget {
-    Q_OBJECT
-public:
-    explicit CapsuleBadge(QWidget* parent = nullptr);
-    void set(const QString& text, const DynamicColor& tint);
-    const QString& text() const { return m_text; }
-    QColor tint() const { return m_tint(); }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    DynamicColor m_tint{QColor(Qt::gray)};
 };
 
 //! A plain capsule button: a symbol (or a white spinner while busy) and a text in 15 px type,
@@ -93,7 +75,7 @@ public:
     void setBadge(const QString& text, const DynamicColor& tint);
 
     KitLabel* titleLabel() const { return m_title; }
-    CapsuleBadge* badge() const { return m_badge; }
+    CapsuleLabel* badge() const { return m_badge; }
     QVBoxLayout* contentLayout() const { return m_content; }
 
 protected:
@@ -101,8 +83,9 @@ protected:
 
 private:
     DynamicColor m_accent{QColor(Qt::gray)};
+    DynamicColor m_badgeTint{QColor(Qt::gray)};
     KitLabel* m_title;
-    CapsuleBadge* m_badge;
+    CapsuleLabel* m_badge;
     QVBoxLayout* m_content;
 };
 

@@ -5,7 +5,7 @@
 #include "app/kit/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/finance/FinanceStore.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/records/TimeDomainModels.h"
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"

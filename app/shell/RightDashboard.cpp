@@ -8,6 +8,7 @@
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 #include "app/time/dashboard/TimeWidget.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/ScrollingPage.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QPainter>
@@ -24,11 +25,7 @@ RightDashboard::RightDashboard(RootViewModel& model, QWidget* parent, const Cloc
     setFixedWidth(360);
     m_stack = new QStackedLayout(this);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage(this);
     m_dashboard = new QWidget;
     m_dashboard->setObjectName(QStringLiteral("dashboardColumn"));
     auto* column = new QVBoxLayout(m_dashboard);

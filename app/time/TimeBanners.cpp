@@ -129,7 +129,7 @@ TimeAutoCaptureBanner::TimeAutoCaptureBanner(QWidget* parent)
       m_title(uiLabel(QString(), ds::fontCallout, DSColor::gray900, this, QFont::Medium)),
       m_detail(new TimeElidingLabel(Fonts::ui(ds::fontSmall), DSColor::gray500, this)),
       m_badge(uiLabel(QStringLiteral("实时"), ds::fontFootnote, DSColor::income, this, QFont::Medium)),
-      m_badgeFrame(new TimeBannerFrame(this))
+      m_badgeFrame(new TintedPanel(this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ void TimeAutoCaptureBanner::setHealth(const TimeCaptureHealth& health)
     static_cast<TimeElidingLabel*>(m_detail)->setFullText(m_state.detail);
     m_badge->setColor(tint);
     // A capsule: the radius is clamped to half the height.
-    m_badgeFrame->setSurface(tint, 0.1, 0);
+    m_badgeFrame->setLook({tint, 0.1});
 }
 
 // ---- pending-time banner ------------------------------------------------------------------------------

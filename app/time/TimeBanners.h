@@ -51,7 +51,7 @@ private:
     KitLabel* m_title;
     KitLabel* m_detail;
     KitLabel* m_badge;
-    TimeBannerFrame* m_badgeFrame;
+    TintedPanel* m_badgeFrame;
 };
 
 //! How many captured segments wait, as one button that opens the prompt sheet.

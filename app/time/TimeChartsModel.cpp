@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeChartsModel.h"
 
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <algorithm>
 #include <cmath>

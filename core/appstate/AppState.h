@@ -17,7 +17,7 @@
 #include "core/deadlines/DDLStore.h"
 #include "core/finance/FinanceStore.h"
 #include "core/mail/MailStore.h"
-#include "core/appstate/NavIntent.h"
+#include "core/records/NavIntent.h"
 #include "core/appstate/TimePendingPromptMemory.h"
 #include "core/finance/ReconcileStore.h"
 #include "core/reports/ReportsStore.h"

@@ -4,7 +4,7 @@
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/client/RelayBearerStore.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "core/finance/FinanceRetry.h"
 
 #include "core/client/OrvaneAPIClient.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/RowEdits.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "core/client/RelayBearerStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/standin/StandinClientFixture.h"
+#include "tests/support/ChatEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,27 +15,6 @@ namespace kovalt::standin::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string describe(const ChatEvent& e)
-{
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, chatevent::UserMessage>)
-                return "user:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::AssistantText>)
-                return "assistant:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::ErrorMessage>)
-                return "error:" + v.message.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::PendingEmitted>)
-                return "pending:" + v.item.domain.toStdString() + ":" + v.item.status.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::QueryResult>)
-                return "query:" + v.block.title.toStdString();
-            else
-                return "delete";
-        },
-        e);
-}
 
 Strings idsOf(const std::vector<ChatSession>& list)
 {
@@ -88,12 +68,10 @@ TEST_F(ChatSessionsStandinTest, DemoSessionsListAndTheDefaultChatRebuildsWithIts
 
     KovaltChatStore& chat = sessions.activeStore();
     ASSERT_TRUE(kovalt::test::waitUntil([&] { return chat.historyDidLoad() == 1 && !chat.hasBackgroundWork(); }));
-    Strings shown;
-    for (const ChatEvent& e : chat.events())
-        shown.push_back(describe(e));
-    EXPECT_EQ(shown, (Strings{"user:今天咖啡 5.5", "assistant:记一笔咖啡，确认一下：", "pending:finance:pending",
+    ASSERT_EQ(chat.aggregatedPending().size(), 1u);
+    const std::string coffee = "pending:finance:" + chat.aggregatedPending().front().id.toStdString() + ":pending";
+    EXPECT_EQ(kovalt::test::describe(chat.events()), (Strings{"user:今天咖啡 5.5", "assistant:记一笔咖啡，确认一下：", coffee,
                               "user:这个月餐饮花了多少", "query:本月餐饮", "assistant:本月餐饮 23 笔，合计 A$412.60，比上月同期少 8%。"}));
-    EXPECT_FALSE(chat.aggregatedPending().empty());
 }
 
 TEST_F(ChatSessionsStandinTest, ChangesMigrationAndDeletionsElsewhereReachBothSides)

@@ -26,6 +26,13 @@ public:
             return reply;
         };
     }
+    //! Blocks the calling server thread until the gate is open, for a handler that answers
+    //! depending on the request.
+    void wait() const
+    {
+        std::shared_future<void> own = m_future;
+        own.wait();
+    }
     //! Lets every held and later answer go.
     void open()
     {

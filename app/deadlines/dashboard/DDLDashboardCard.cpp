@@ -50,7 +50,7 @@ public:
     {
         setObjectName(QStringLiteral("ddlChip"));
         setAccessibleName(m_style.text);
-        const QFontMetrics metrics(Fonts::figures(10, QFont::Bold));
+        const QFontMetrics metrics(Fonts::figures(ds::fontCaption2, QFont::Bold));
         setFixedSize(metrics.horizontalAdvance(m_style.text) + 12, metrics.height() + 4);
     }
     QString text() const { return m_style.text; }
@@ -61,7 +61,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(capsulePath(QRectF(rect())), colourOf(m_style.background)());
-        painter.setFont(Fonts::figures(10, QFont::Bold));
+        painter.setFont(Fonts::figures(ds::fontCaption2, QFont::Bold));
         painter.setPen(colourOf(m_style.foreground)());
         painter.drawText(rect(), Qt::AlignCenter, m_style.text);
     }
@@ -77,7 +77,7 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
     row->setProperty("itemId", item.id);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(ds::spacingSmall);
     auto* done = new PlainRowButton(row);
     done->setObjectName(QStringLiteral("ddlMarkDone"));
     done->setAccessibleName(QStringLiteral("标记完成"));
@@ -91,21 +91,21 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
     layout->addWidget(done);
     layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new KitLabel(item.title, Fonts::ui(12, QFont::DemiBold), DSColor::gray900, row);
+    texts->setSpacing(ds::spacingHairline);
+    auto* title = new KitLabel(item.title, Fonts::ui(ds::fontFootnote, QFont::DemiBold), DSColor::gray900, row);
     title->setObjectName(QStringLiteral("ddlTitle"));
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     auto* second = new QHBoxLayout;
-    second->setSpacing(4);
+    second->setSpacing(ds::spacingTight);
     if (item.course) {
-        auto* course = new KitLabel(*item.course, Fonts::ui(10), DSColor::gray500, row);
+        auto* course = new KitLabel(*item.course, Fonts::ui(ds::fontCaption2), DSColor::gray500, row);
         course->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         second->addWidget(course, 1);
     }
     if (item.kind == QLatin1String("exam"))
-        second->addWidget(new KitLabel(QStringLiteral("· 考试"), Fonts::ui(10, QFont::Medium),
+        second->addWidget(new KitLabel(QStringLiteral("· 考试"), Fonts::ui(ds::fontCaption2, QFont::Medium),
                                        DynamicColor(colorFromHex(u"#a84500"), colorFromHex(u"#FB923C")), row));
     second->addStretch(item.course ? 0 : 1);
     texts->addLayout(second);
@@ -116,15 +116,16 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
 
 } // namespace
 
-DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent) : QWidget(parent), m_appState(appState)
+DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent)
+    : DashboardCard(parent, 0.5), m_appState(appState)
 {
     setObjectName(QStringLiteral("ddlDashboardCard"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
+    layout->setContentsMargins(ds::margins(ds::spacing));
+    layout->setSpacing(ds::spacingSmall);
     auto* header = new QHBoxLayout;
     header->addWidget(new SymbolLabel(QStringLiteral("calendar.badge.exclamationmark"), 15, DSColor::gray900, this));
-    header->addWidget(new KitLabel(QStringLiteral("DDL / 临近截止"), Fonts::ui(15, QFont::Medium), DSColor::gray900, this));
+    header->addWidget(new KitLabel(QStringLiteral("DDL / 临近截止"), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray900, this));
     header->addStretch(1);
     m_spinner = new Spinner(14, this);
     header->addWidget(m_spinner);
@@ -134,9 +135,8 @@ DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent) : QWidge
     line->setObjectName(QStringLiteral("ddlDivider"));
     layout->addWidget(line);
     m_body = new QVBoxLayout;
-    m_body->setSpacing(7);
+    m_body->setSpacing(ds::spacingList);
     layout->addLayout(m_body);
-    followTheme(this);
     connect(&appState.ddl(), &StoreBase::changed, this, &DDLDashboardCard::rebuild);
     rebuild();
 }
@@ -161,12 +161,12 @@ void DDLDashboardCard::rebuild()
     const std::vector<DDLItem> open = store.openItems();
     const std::vector<DDLItem> preview = ddlcard::previewItems(open);
     if (preview.empty()) {
-        QFont font = Fonts::ui(12, QFont::Medium);
+        QFont font = Fonts::ui(ds::fontFootnote, QFont::Medium);
         font.setItalic(true);
         auto* empty = new KitLabel(ddlcard::emptyLine(store.items(), store.state().isLoading), font, DSColor::gray400, this);
         empty->setObjectName(QStringLiteral("ddlEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 8, 0, 8);
+        empty->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
         add(empty);
         layout()->activate();
         return;
@@ -175,18 +175,18 @@ void DDLDashboardCard::rebuild()
         add(ddlRow(m_appState, item, this));
     const QString more = ddlcard::moreLine(open);
     if (!more.isEmpty()) {
-        auto* label = new KitLabel(more, Fonts::ui(12, QFont::Medium), DSColor::gray400, this);
+        auto* label = new KitLabel(more, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, this);
         label->setObjectName(QStringLiteral("ddlMore"));
-        label->setContentsMargins(0, 1, 0, 0);
+        label->setContentsMargins(0, ds::spacingPixel, 0, 0);
         add(label);
     }
     layout()->activate();
 }
 
-void DDLDashboardCard::paintEvent(QPaintEvent*)
+void DDLDashboardCard::paintEvent(QPaintEvent* event)
 {
+    DashboardCard::paintEvent(event);
     QPainter painter(this);
-    paintShellCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 0.5);
     if (QWidget* line = findChild<QWidget*>(QStringLiteral("ddlDivider")))
         painter.fillRect(line->geometry(), DSColor::gray200());
 }
@@ -196,18 +196,18 @@ DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
 {
     setObjectName(QStringLiteral("ddlUndoToast"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacing));
+    layout->setSpacing(ds::spacing);
     m_symbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 15, DSColor::success, this);
     layout->addWidget(m_symbol);
-    m_text = new KitLabel(QString(), Fonts::ui(13), DSColor::gray900, this);
+    m_text = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray900, this);
     m_text->setObjectName(QStringLiteral("ddlUndoText"));
     layout->addWidget(m_text, 1);
     layout->addSpacing(8);
     m_undo = new QPushButton(QStringLiteral("撤销"), this);
     m_undo->setObjectName(QStringLiteral("ddlUndoButton"));
     m_undo->setFlat(true);
-    m_undo->setFont(Fonts::ui(15, QFont::Medium));
+    m_undo->setFont(Fonts::ui(ds::fontCallout, QFont::Medium));
     m_undo->setCursor(Qt::PointingHandCursor);
     const auto colourUndo = [this] {
         m_undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(DSColor::indigo().name()));

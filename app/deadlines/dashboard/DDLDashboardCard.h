@@ -3,6 +3,8 @@
 // toast the root view lays over the window's bottom edge.
 #pragma once
 
+#include "app/kit/DashboardCard.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -20,7 +22,7 @@ class Spinner;
 class KitLabel;
 class SymbolLabel;
 
-class DDLDashboardCard : public QWidget {
+class DDLDashboardCard : public DashboardCard {
     Q_OBJECT
 public:
     explicit DDLDashboardCard(AppState& appState, QWidget* parent = nullptr);

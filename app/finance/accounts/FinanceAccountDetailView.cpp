@@ -7,8 +7,10 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ViewModifiers.h"
@@ -232,11 +234,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
     outer->addLayout(bar);
 
     m_stack = new QStackedWidget;
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(ds::marginSheet);
@@ -605,13 +603,9 @@ void FinanceAccountDetailView::askDelete()
 {
     if (!m_model->account())
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这个账户？"),
-                                QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"), QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    // Return must not delete: it presses the default button.
-    box->setDefaultButton(box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
-    connect(remove, &QPushButton::clicked, this, [this] {
+    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这个账户？"),
+                                      QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"));
+    connect(deleteQuestionConfirm(box), &QAbstractButton::clicked, this, [this] {
         if (m_model->deleteAccount())
             emit closeRequested();
     });

@@ -4,6 +4,7 @@
 #include "app/kit/Components/ColorPresetRow.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ViewModifiers.h"
@@ -115,11 +116,7 @@ FormSheet::FormSheet(const QString& title, const QString& confirmLabel, QSize re
     bar->addWidget(m_confirm);
     outer->addLayout(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     m_form = new QVBoxLayout(content);
     m_form->setContentsMargins(20, 8, 20, 20);

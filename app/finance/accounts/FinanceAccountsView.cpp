@@ -8,6 +8,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/ViewModifiers.h"
@@ -214,11 +215,7 @@ FinanceAccountsView::FinanceAccountsView(FinanceStore& store, FinanceAccountDeta
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);

@@ -8,8 +8,10 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 
 #include <QHBoxLayout>
@@ -87,11 +89,7 @@ FinanceAnalysisView::FinanceAnalysisView(AppState& app, const Clock& clock, QWid
     fillWithWindowBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
@@ -307,19 +305,9 @@ void FinanceAnalysisView::openEdit(const Transaction& tx)
 
 void FinanceAnalysisView::askDelete(const Transaction& tx)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"),
-                                QMessageBox::NoButton, this);
+    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"));
     box->setObjectName(QStringLiteral("deleteAlert"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setEscapeButton(cancel);
-    // Return must not delete: it presses the default button.
-    box->setDefaultButton(cancel);
+    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<FinanceAnalysisModel> model(m_model);
     connect(box, &QMessageBox::buttonClicked, this, [model, remove, tx](QAbstractButton* clicked) {
         if (model && clicked == remove)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/assets/FinanceAssetPhotos.h"
 
-#include "app/finance/FlowLayout.h"
+#include "app/kit/FlowLayout.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -48,7 +48,7 @@ void PhotoDeleteButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.55)));
     p.drawEllipse(r);
-    p.setFont(Fonts::icon(14));
+    p.setFont(Fonts::icon(ds::fontBody));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, Symbols::glyph(u"xmark"));
 }
@@ -59,9 +59,9 @@ AssetPhotoSection::AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageL
     setObjectName(QStringLiteral("assetPhotoSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(ds::spacingSmall);
     auto hint = [](const QString& text) {
-        auto* label = new KitLabel(text, Fonts::ui(11), DSColor::gray500);
+        auto* label = new KitLabel(text, Fonts::ui(ds::fontCaption), DSColor::gray500);
         label->setWordWrap(true);
         return label;
     };
@@ -74,7 +74,7 @@ AssetPhotoSection::AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageL
         auto* grid = new QWidget;
         grid->setObjectName(QStringLiteral("photoGrid"));
         auto* flow = new FlowLayout(8, 8, grid);
-        flow->setContentsMargins(0, 4, 0, 4);
+        flow->setContentsMargins(0, ds::spacingTight, 0, ds::spacingTight);
         for (const AssetImage& image : asset.images) {
             // Room above and to the right for the overhanging delete button.
             auto* cell = new QWidget;
@@ -94,11 +94,11 @@ AssetPhotoSection::AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageL
         column->addWidget(grid);
     }
     auto* pickRow = new QHBoxLayout;
-    pickRow->setSpacing(8);
+    pickRow->setSpacing(ds::spacingSmall);
     m_pick = DSButton::ghost(QStringLiteral("添加图片"), DSColor::indigo);
     m_pick->setObjectName(QStringLiteral("pickPhotosButton"));
     m_pick->setSymbol(QStringLiteral("photo.badge.plus"));
-    m_pick->setFont(Fonts::ui(15, QFont::Medium));
+    m_pick->setFont(Fonts::ui(ds::fontCallout, QFont::Medium));
     connect(m_pick, &QAbstractButton::clicked, this, &AssetPhotoSection::pickPhotos);
     pickRow->addWidget(m_pick);
     pickRow->addStretch(1);

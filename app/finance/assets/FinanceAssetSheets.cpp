@@ -3,6 +3,7 @@
 
 #include "app/finance/assets/FinanceAssetPhotos.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ViewModifiers.h"
@@ -22,7 +23,7 @@ namespace {
 
 KitLabel* assetSheetNote(const QString& text)
 {
-    auto* label = new KitLabel(text, Fonts::ui(11), DSColor::gray500);
+    auto* label = new KitLabel(text, Fonts::ui(ds::fontCaption), DSColor::gray500);
     label->setWordWrap(true);
     return label;
 }
@@ -32,7 +33,7 @@ QComboBox* assetCodePicker(const QString& name, const QString& value)
 {
     auto* box = new QComboBox;
     box->setAccessibleName(name);
-    box->setFont(Fonts::ui(14));
+    box->setFont(Fonts::ui(ds::fontBody));
     for (const QString& code : assetCurrencyOptions())
         box->addItem(code, code);
     box->setCurrentIndex(box->findData(value));
@@ -44,8 +45,8 @@ QWidget* assetLabelledRow(const QString& label, QWidget* field)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new KitLabel(label, Fonts::ui(14), DSColor::gray900));
+    layout->setSpacing(ds::spacing);
+    layout->addWidget(new KitLabel(label, Fonts::ui(ds::fontBody), DSColor::gray900));
     layout->addStretch(1);
     layout->addWidget(field);
     return row;
@@ -58,7 +59,7 @@ QDateEdit* assetDateField(const QString& name, const QDate& day, const char* obj
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setAccessibleName(name);
-    edit->setFont(Fonts::ui(14));
+    edit->setFont(Fonts::ui(ds::fontBody));
     return edit;
 }
 
@@ -82,7 +83,7 @@ PhysicalAssetEditSheet::PhysicalAssetEditSheet(FinanceStore& store, PhysicalAsse
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("statusPicker"));
     m_status->setAccessibleName(QStringLiteral("状态"));
-    m_status->setFont(Fonts::ui(14));
+    m_status->setFont(Fonts::ui(ds::fontBody));
     for (const PickerOption& o : assetStatusOptions())
         m_status->addItem(o.label, o.value);
     m_status->setCurrentIndex(m_status->findData(m_model->status));
@@ -111,7 +112,7 @@ PhysicalAssetEditSheet::PhysicalAssetEditSheet(FinanceStore& store, PhysicalAsse
     purchase->addWidget(m_platform);
     m_purchaseDateOn = new QCheckBox(QStringLiteral("记录购买日期"));
     m_purchaseDateOn->setObjectName(QStringLiteral("purchaseDateSwitch"));
-    m_purchaseDateOn->setFont(Fonts::ui(14));
+    m_purchaseDateOn->setFont(Fonts::ui(ds::fontBody));
     m_purchaseDateOn->setChecked(m_model->includePurchaseDate);
     purchase->addWidget(m_purchaseDateOn);
     m_purchaseDate = assetDateField(QStringLiteral("购买日期"), m_model->purchaseDate, "purchaseDateField");
@@ -125,7 +126,7 @@ PhysicalAssetEditSheet::PhysicalAssetEditSheet(FinanceStore& store, PhysicalAsse
     QVBoxLayout* other = addSection(QStringLiteral("其他"));
     m_acquiredOn = new QCheckBox(QStringLiteral("记录购入日期（启用日期）"));
     m_acquiredOn->setObjectName(QStringLiteral("acquiredSwitch"));
-    m_acquiredOn->setFont(Fonts::ui(14));
+    m_acquiredOn->setFont(Fonts::ui(ds::fontBody));
     m_acquiredOn->setChecked(m_model->includeAcquired);
     other->addWidget(m_acquiredOn);
     m_acquired = assetDateField(QStringLiteral("启用日期"), m_model->acquiredDate, "acquiredField");
@@ -168,7 +169,7 @@ QLineEdit* PhysicalAssetEditSheet::textField(const QString& placeholder, const Q
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setPlaceholderText(placeholder);
     edit->setAccessibleName(placeholder);
-    edit->setFont(Fonts::ui(14));
+    edit->setFont(Fonts::ui(ds::fontBody));
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& t) {
         m_model->*field = t;
         refresh();
@@ -179,17 +180,17 @@ QLineEdit* PhysicalAssetEditSheet::textField(const QString& placeholder, const Q
 QWidget* PhysicalAssetEditSheet::amountRow(const QString& label, QLineEdit*& field, KitLabel*& symbol,
                                            QString PhysicalAssetEditModel::*text, const char* objectName)
 {
-    symbol = new KitLabel(QString(), Fonts::ui(14), DSColor::gray500);
+    symbol = new KitLabel(QString(), Fonts::ui(ds::fontBody), DSColor::gray500);
     field = textField(QStringLiteral("0"), m_model->*text, objectName, text);
     field->setAccessibleName(label);
     field->setFixedWidth(110);
     field->setAlignment(Qt::AlignRight);
-    field->setFont(Fonts::figures(14));
+    field->setFont(Fonts::figures(ds::fontBody));
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(new KitLabel(label, Fonts::ui(14), DSColor::gray900));
+    layout->setSpacing(ds::spacingSmall);
+    layout->addWidget(new KitLabel(label, Fonts::ui(ds::fontBody), DSColor::gray900));
     layout->addStretch(1);
     layout->addWidget(symbol);
     layout->addWidget(field);
@@ -198,16 +199,11 @@ QWidget* PhysicalAssetEditSheet::amountRow(const QString& label, QLineEdit*& fie
 
 void PhysicalAssetEditSheet::askArchive()
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("归档这件物品？"),
-                                  QStringLiteral("归档后物品从台账消失、不再计入净资产，但记录保留。"), QMessageBox::NoButton, this);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = alert->addButton(QStringLiteral("归档"), QMessageBox::DestructiveRole);
+    QMessageBox* alert = deleteQuestion(this, QStringLiteral("归档这件物品？"),
+                                        QStringLiteral("归档后物品从台账消失、不再计入净资产，但记录保留。"), QStringLiteral("归档"));
+    QAbstractButton* confirm = deleteQuestionConfirm(alert);
     confirm->setObjectName(QStringLiteral("archiveConfirmButton"));
-    QPushButton* cancel = alert->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(confirm, &QPushButton::clicked, this, [this] { detach(m_model->archive(), "[PhysicalAssetEditSheet] archive"); });
+    connect(confirm, &QAbstractButton::clicked, this, [this] { detach(m_model->archive(), "[PhysicalAssetEditSheet] archive"); });
     m_alert = alert;
     alert->open();
 }
@@ -237,21 +233,21 @@ FinancialAssetsSheet::FinancialAssetsSheet(FinanceStore& store, std::optional<Fi
         refresh();
     });
     section->addWidget(assetLabelledRow(QStringLiteral("币种"), m_currency));
-    m_symbol = new KitLabel(QString(), Fonts::ui(14), DSColor::gray500);
+    m_symbol = new KitLabel(QString(), Fonts::ui(ds::fontBody), DSColor::gray500);
     m_value = new QLineEdit(m_model->valueText);
     m_value->setObjectName(QStringLiteral("valueField"));
     m_value->setPlaceholderText(QStringLiteral("0"));
     m_value->setAccessibleName(QStringLiteral("市值"));
     m_value->setFixedWidth(130);
     m_value->setAlignment(Qt::AlignRight);
-    m_value->setFont(Fonts::figures(14));
+    m_value->setFont(Fonts::figures(ds::fontBody));
     connect(m_value, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_model->valueText = t;
         refresh();
     });
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(new KitLabel(QStringLiteral("市值"), Fonts::ui(14), DSColor::gray900));
+    row->setSpacing(ds::spacingSmall);
+    row->addWidget(new KitLabel(QStringLiteral("市值"), Fonts::ui(ds::fontBody), DSColor::gray900));
     row->addStretch(1);
     row->addWidget(m_symbol);
     row->addWidget(m_value);

@@ -3,7 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "app/kit/Paint.h"
 #include "app/kit/RemoteImageLoader.h"
 #include "app/kit/RemoteThumbnail.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/ViewModifiers.h"
@@ -37,7 +38,7 @@ const DynamicColor& assetToneColor(AssetTone tone)
 
 KitLabel* assetBlockLabel(const QString& text)
 {
-    return new KitLabel(text, Fonts::ui(12, QFont::Medium), DSColor::gray500);
+    return new KitLabel(text, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray500);
 }
 
 //! A label that lets clicks through to the row button under it.
@@ -79,7 +80,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), 9), withAlpha(DSColor::shared(), 0.16));
-        p.setFont(Fonts::icon(14));
+        p.setFont(Fonts::icon(ds::fontBody));
         p.setPen(DSColor::shared());
         p.drawText(rect(), Qt::AlignCenter, Symbols::glyph(u"chart.line.uptrend.xyaxis"));
     }
@@ -106,17 +107,13 @@ FinanceAssetsView::FinanceAssetsView(FinanceStore& store, KovaltChatStore* chat,
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    column->setContentsMargins(ds::margins(ds::spacingSection));
+    column->setSpacing(ds::spacingColumn);
 
     PageHeaderOptions header;
     header.subtitle = QStringLiteral("净资产构成 · 金融资产 · 实体物品台账");
@@ -132,7 +129,7 @@ FinanceAssetsView::FinanceAssetsView(FinanceStore& store, KovaltChatStore* chat,
     m_netWorthBlock->setObjectName(QStringLiteral("netWorthBlock"));
     m_netWorthSlot = new QVBoxLayout(m_netWorthBlock);
     m_netWorthSlot->setContentsMargins(0, 0, 0, 0);
-    m_netWorthSlot->setSpacing(8);
+    m_netWorthSlot->setSpacing(ds::spacingSmall);
     m_netWorthSlot->addWidget(assetBlockLabel(QStringLiteral("净资产构成")));
     column->addWidget(m_netWorthBlock);
     column->addWidget(buildFinancialBlock());
@@ -151,24 +148,24 @@ QWidget* FinanceAssetsView::buildFinancialBlock()
     auto* block = new QWidget;
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(ds::spacingSmall);
     layout->addWidget(assetBlockLabel(QStringLiteral("金融资产")));
     auto* row = new BorderedRowButton;
     row->setObjectName(QStringLiteral("financialRow"));
     row->setAccessibleName(QStringLiteral("股票"));
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 12, 12, 12);
-    line->setSpacing(12);
+    line->setContentsMargins(ds::margins(ds::spacing));
+    line->setSpacing(ds::spacing);
     line->addWidget(new FinancialIconTile);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(passive(new KitLabel(QStringLiteral("股票"), Fonts::ui(15, QFont::Medium), DSColor::gray900)));
-    texts->addWidget(passive(new KitLabel(QStringLiteral("手动维护 · 不做行情 / 收益曲线"), Fonts::ui(11), DSColor::gray400)));
+    texts->setSpacing(ds::spacingPixel);
+    texts->addWidget(passive(new KitLabel(QStringLiteral("股票"), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray900)));
+    texts->addWidget(passive(new KitLabel(QStringLiteral("手动维护 · 不做行情 / 收益曲线"), Fonts::ui(ds::fontCaption), DSColor::gray400)));
     line->addLayout(texts, 1);
-    m_financialAmount = passive(new KitLabel(QString(), Fonts::figures(14, QFont::DemiBold), DSColor::gray900));
+    m_financialAmount = passive(new KitLabel(QString(), Fonts::figures(ds::fontBody, QFont::DemiBold), DSColor::gray900));
     m_financialAmount->setObjectName(QStringLiteral("financialAmount"));
     line->addWidget(m_financialAmount);
-    line->addWidget(passive(new KitLabel(Symbols::glyph(u"pencil"), Fonts::icon(11), DSColor::gray300)));
+    line->addWidget(passive(new KitLabel(Symbols::glyph(u"pencil"), Fonts::icon(ds::fontCaption), DSColor::gray300)));
     connect(row, &QAbstractButton::clicked, this, &FinanceAssetsView::openFinancialSheet);
     m_financialRow = row;
     layout->addWidget(row);
@@ -180,7 +177,7 @@ QWidget* FinanceAssetsView::buildPhysicalBlock()
     auto* block = new QWidget;
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(ds::spacingSmall);
     auto* head = new QHBoxLayout;
     head->addWidget(assetBlockLabel(QStringLiteral("实体物品台账")));
     head->addStretch(1);
@@ -194,7 +191,7 @@ QWidget* FinanceAssetsView::buildPhysicalBlock()
     auto* card = new Card(16, 16);
     card->setObjectName(QStringLiteral("assetListCard"));
     m_listRows = card->contentLayout();
-    m_listRows->setSpacing(0);
+    m_listRows->setSpacing(ds::spacingNone);
     m_listCard = card;
     layout->addWidget(card);
 
@@ -243,7 +240,7 @@ void FinanceAssetsView::redrawFinancial()
 {
     const std::optional<QString> amount = financialAmountText(m_model->store().financialAssets());
     m_financialAmount->setText(amount.value_or(QStringLiteral("未设置")));
-    m_financialAmount->setFont(amount ? Fonts::figures(14, QFont::DemiBold) : Fonts::ui(13));
+    m_financialAmount->setFont(amount ? Fonts::figures(ds::fontBody, QFont::DemiBold) : Fonts::ui(ds::fontSmall));
     m_financialAmount->setColor(amount ? DSColor::gray900 : DSColor::gray400);
 }
 
@@ -270,35 +267,35 @@ void FinanceAssetsView::redrawLedger()
         row->setObjectName(QStringLiteral("assetRow"));
         row->setAccessibleName(asset.name);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
-        line->setSpacing(12);
+        line->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
+        line->setSpacing(ds::spacing);
         auto* thumb = new RemoteThumbnail(m_loader, 44, 8, QStringLiteral("shippingbox"), 18);
         thumb->setObjectName(QStringLiteral("assetThumbnail"));
         thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
         thumb->setUrl(assetThumbnailUrl(asset, base));
         line->addWidget(thumb);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = passive(new LineLimitedLabel(asset.name, Fonts::ui(15, QFont::Medium), DSColor::gray900, 1));
+        texts->setSpacing(ds::spacingHairline);
+        auto* name = passive(new LineLimitedLabel(asset.name, Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray900, 1));
         name->setObjectName(QStringLiteral("assetName"));
         texts->addWidget(name);
-        auto* subtitle = passive(new LineLimitedLabel(physicalSubtitle(asset), Fonts::ui(11), DSColor::gray400, 1));
+        auto* subtitle = passive(new LineLimitedLabel(physicalSubtitle(asset), Fonts::ui(ds::fontCaption), DSColor::gray400, 1));
         subtitle->setObjectName(QStringLiteral("assetSubtitle"));
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         auto* values = new QVBoxLayout;
-        values->setSpacing(2);
+        values->setSpacing(ds::spacingHairline);
         auto* valuation = passive(new KitLabel(DSFormat::amountGrouped(asset.valuation, asset.currency),
-                                               Fonts::figures(14, QFont::DemiBold), assetToneColor(assetValuationTone(asset.status))));
+                                               Fonts::figures(ds::fontBody, QFont::DemiBold), assetToneColor(assetValuationTone(asset.status))));
         valuation->setObjectName(QStringLiteral("assetValuation"));
         valuation->setAlignment(Qt::AlignRight);
         values->addWidget(valuation);
-        auto* status = passive(new KitLabel(asset.statusLabel(), Fonts::ui(11, QFont::Medium), assetToneColor(assetStatusTone(asset.status))));
+        auto* status = passive(new KitLabel(asset.statusLabel(), Fonts::ui(ds::fontCaption, QFont::Medium), assetToneColor(assetStatusTone(asset.status))));
         status->setObjectName(QStringLiteral("assetStatus"));
         status->setAlignment(Qt::AlignRight);
         values->addWidget(status);
         line->addLayout(values);
-        line->addWidget(passive(new KitLabel(Symbols::glyph(u"chevron.right"), Fonts::icon(12), DSColor::gray300)));
+        line->addWidget(passive(new KitLabel(Symbols::glyph(u"chevron.right"), Fonts::icon(ds::fontFootnote), DSColor::gray300)));
         connect(row, &QAbstractButton::clicked, this, [this, asset] { openAssetSheet(asset); });
         m_listRows->addWidget(row);
         m_rows.push_back(row);

@@ -3,7 +3,7 @@
 
 #include "app/kit/ColorText.h"
 #include "core/finance/Discard.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
 #include <map>

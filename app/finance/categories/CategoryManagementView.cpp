@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
@@ -188,9 +189,9 @@ CategoryManagementView::CategoryManagementView(FinanceStore& store, QWidget* par
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setSpacing(ds::spacingNone);
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 12, 16, 12);
+    bar->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacing));
     QPushButton* close = barButton(QStringLiteral("关闭"), "closeButton");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
@@ -208,15 +209,11 @@ CategoryManagementView::CategoryManagementView(FinanceStore& store, QWidget* par
     bar->addWidget(add);
     outer->addLayout(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(16, 4, 16, 16);
-    m_list->setSpacing(6);
+    m_list->setContentsMargins(ds::spacingLarge, ds::spacingTight, ds::spacingLarge, ds::spacingLarge);
+    m_list->setSpacing(ds::spacingCompact);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -260,8 +257,8 @@ void CategoryManagementView::rebuild()
         m_list->addWidget(sectionHeader(group));
         auto* panel = new CategorySectionPanel;
         auto* rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(6, 4, 6, 4);
-        rows->setSpacing(0);
+        rows->setContentsMargins(ds::margins(ds::spacingCompact, ds::spacingTight));
+        rows->setSpacing(ds::spacingNone);
         for (std::size_t i = 0; i < group.items.size(); ++i) {
             if (i > 0)
                 rows->addWidget(new CategoryDivider);
@@ -279,8 +276,8 @@ QWidget* CategoryManagementView::sectionHeader(const CategoryGroup& group)
     header->setObjectName(QStringLiteral("groupHeader"));
     header->setProperty("group", group.group);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(4, 8, 4, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(ds::spacingTight, ds::spacingSmall, ds::spacingTight, ds::spacingHairline);
+    row->setSpacing(ds::spacingSmall);
     auto* dot = new CategoryDot(groupDotHex(group), 10);
     dot->setObjectName(QStringLiteral("groupDot"));
     row->addWidget(dot);
@@ -301,14 +298,14 @@ QWidget* CategoryManagementView::categoryRow(const FinanceCategory& category)
     rowWidget->setProperty("categoryId", qint64(category.id));
     rowWidget->setAccessibleName(category.name);
     auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(8, 7, 8, 7);
-    row->setSpacing(10);
+    row->setContentsMargins(ds::margins(ds::spacingSmall, ds::spacingList));
+    row->setSpacing(ds::spacingMedium);
     row->addWidget(new CategoryDot(categoryDotHex(category), 9));
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(ds::spacingHairline);
     auto* firstLine = new QHBoxLayout;
-    firstLine->setSpacing(6);
+    firstLine->setSpacing(ds::spacingCompact);
     auto* name = new KitLabel(category.name, Fonts::ui(ds::fontCallout), SystemColor::label);
     name->setObjectName(QStringLiteral("categoryName"));
     firstLine->addWidget(name);

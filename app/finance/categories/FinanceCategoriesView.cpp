@@ -8,6 +8,7 @@
 #include "app/kit/CategoryEditorSheet.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 
 #include <QAction>
@@ -33,11 +34,7 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     outer->addWidget(scroll);
 
     // The column is at most 620 wide and centred in what the window gives.
@@ -47,8 +44,8 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
     auto* columnWidget = new QWidget;
     columnWidget->setMaximumWidth(kCategoriesColumnWidth);
     auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
+    column->setContentsMargins(ds::margins(ds::spacingColumn));
+    column->setSpacing(ds::spacingColumn);
     centring->addStretch(1);
     centring->addWidget(columnWidget, 100);
     centring->addStretch(1);
@@ -58,7 +55,7 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
     card->setObjectName(QStringLiteral("categoriesCard"));
     m_card = card;
     m_rows = card->contentLayout();
-    m_rows->setSpacing(0);
+    m_rows->setSpacing(ds::spacingNone);
     column->addWidget(m_card);
     m_empty = new EmptyStateCard(QStringLiteral("tag"), QStringLiteral("还没有财务分类"),
                                  QStringLiteral("新增分类后，记账时就能分类汇总、查看支出分布"),
@@ -81,9 +78,9 @@ QWidget* FinanceCategoriesView::buildHeader()
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(24);
+    row->setSpacing(ds::spacingSection);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(ds::spacingHairline);
     auto* title = new KitLabel(QStringLiteral("财务 · 分类管理"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
     title->setObjectName(QStringLiteral("screenTitle"));
     titles->addWidget(title);
@@ -113,18 +110,18 @@ QWidget* FinanceCategoriesView::categoryRow(const FinanceCategory& category, boo
     auto* wrapper = new QWidget;
     auto* stack = new QVBoxLayout(wrapper);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setSpacing(ds::spacingNone);
 
     auto* button = new PlainRowButton;
     button->setObjectName(QStringLiteral("categoryRow"));
     button->setProperty("categoryId", qint64(category.id));
     button->setAccessibleName(category.name);
     auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
+    row->setSpacing(ds::spacing);
     row->addWidget(new CategoryDot(categoryDotHex(category), 22));
     auto* names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(ds::spacingHairline);
     auto* name = new KitLabel(category.name, Fonts::ui(ds::fontCallout), DSColor::gray900);
     name->setObjectName(QStringLiteral("categoryName"));
     names->addWidget(name);

@@ -87,7 +87,7 @@ private:
 } // namespace
 
 FinanceWidget::FinanceWidget(AppState& app, const Clock* clock, QWidget* parent)
-    : QWidget(parent), m_model(new FinanceWidgetModel(app, clock, this))
+    : DashboardCard(parent), m_model(new FinanceWidgetModel(app, clock, this))
 {
     setObjectName(QStringLiteral("financeWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -114,7 +114,7 @@ FinanceWidget::FinanceWidget(AppState& app, const Clock* clock, QWidget* parent)
     m_layout->addWidget(new Rule(this));
 
     connect(m_model, &FinanceWidgetModel::changed, this, &FinanceWidget::rebuild);
-    followTheme(this);
+    setActivation([this](bool active) { m_model->setActive(active); });
     rebuild();
 }
 
@@ -177,27 +177,6 @@ void FinanceWidget::rebuild()
     m_content->show();
     m_layout->activate();
     updateGeometry();
-}
-
-void FinanceWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->setActive(true);
-}
-
-void FinanceWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_model->setActive(false);
-}
-
-void FinanceWidget::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.fillPath(roundedPath(r, 12), SystemColor::controlBackground());
-    strokeInside(p, QRectF(rect()), 12, DSColor::gray200(), 1);
 }
 
 } // namespace kovalt

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "app/finance/dashboard/FinanceWidgetModel.h"
-
-#include <QWidget>
+#include "app/kit/DashboardCard.h"
 
 class QVBoxLayout;
 
@@ -13,7 +12,7 @@ namespace kovalt {
 class DSButton;
 class KitLabel;
 
-class FinanceWidget : public QWidget {
+class FinanceWidget : public DashboardCard {
     Q_OBJECT
 public:
     explicit FinanceWidget(AppState& app, const Clock* clock = nullptr, QWidget* parent = nullptr);
@@ -23,11 +22,6 @@ public:
     //! The header's warning symbol, shown after a failed refresh.
     QWidget* errorMark() const { return m_errorMark; }
     DSButton* refreshButton() const { return m_refresh; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();

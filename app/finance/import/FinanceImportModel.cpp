@@ -4,7 +4,7 @@
 #include "core/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
 #include <QFileInfo>

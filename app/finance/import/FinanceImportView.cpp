@@ -138,7 +138,7 @@ QWidget* FinanceImportView::buildUploadCard()
     m_dropZone = drop;
     body->addWidget(drop);
 
-    m_fileRow = new TintedPanel({DSColor::indigoSoft, 1.0, std::nullopt, 12}, card);
+    m_fileRow = new TintedPanel({DSColor::indigoSoft, 1.0, 0, ds::radiusButton}, card);
     auto* fileLayout = new QHBoxLayout(m_fileRow);
     fileLayout->setContentsMargins(16, 16, 16, 16);
     fileLayout->setSpacing(12);
@@ -229,7 +229,7 @@ QWidget* FinanceImportView::buildUploadCard()
     uploadingRow->addStretch(1);
     settings->addWidget(m_uploading);
 
-    m_successPanel = new TintedPanel({DSColor::success, 0.07, std::nullopt, 12}, m_settings);
+    m_successPanel = new TintedPanel({DSColor::success, 0.07, 0, ds::radiusButton}, m_settings);
     m_successPanel->setObjectName(QStringLiteral("successPanel"));
     auto* successRow = new QHBoxLayout(m_successPanel);
     successRow->setContentsMargins(12, 12, 12, 12);
@@ -248,7 +248,7 @@ QWidget* FinanceImportView::buildUploadCard()
     successRow->addWidget(again);
     settings->addWidget(m_successPanel);
 
-    m_failurePanel = new TintedPanel({DSColor::warning, 0.07, 0.25, 12}, m_settings);
+    m_failurePanel = new TintedPanel({DSColor::warning, 0.07, 0.25, ds::radiusButton}, m_settings);
     m_failurePanel->setObjectName(QStringLiteral("failurePanel"));
     auto* failureRow = new QHBoxLayout(m_failurePanel);
     failureRow->setContentsMargins(12, 12, 12, 12);

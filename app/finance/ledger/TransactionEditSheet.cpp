@@ -2,12 +2,13 @@
 #include "app/finance/ledger/TransactionEditSheet.h"
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
-#include "app/finance/FlowLayout.h"
 #include "app/kit/ChineseDates.h"
+#include "app/kit/FlowLayout.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
@@ -263,11 +264,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_error->hide();
     outer->addWidget(m_error);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     outer->addWidget(scroll, 1);
     auto* content = new QWidget;
     scroll->setWidget(content);

@@ -5,7 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <QComboBox>
 #include <QFormLayout>

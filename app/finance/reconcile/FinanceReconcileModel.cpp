@@ -5,7 +5,7 @@
 #include "core/finance/CSVExport.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/ReconcileStore.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
 #include <QCoroFuture>

@@ -4,7 +4,7 @@
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/finance/FinanceSubScreen.h"
 #include "app/kit/ViewModifiers.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,12 +149,8 @@ FinanceSearchView::FinanceSearchView(FinanceStore& store, PickHandler onPickRow,
     auto* band = new SearchSurface(DSColor::gray50);
     auto* bandLayout = new QVBoxLayout(band);
     bandLayout->setContentsMargins(ds::spacingLarge, ds::spacingSmall, ds::spacingLarge, 0);
-    m_filterScroll = new QScrollArea;
+    m_filterScroll = scrollingPage();
     m_filterScroll->setObjectName(QStringLiteral("filterScroll"));
-    m_filterScroll->setFrameShape(QFrame::NoFrame);
-    m_filterScroll->setWidgetResizable(true);
-    m_filterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_filterScroll->viewport()->setAutoFillBackground(false);
     m_filters = new FinanceSearchFilters(*m_model);
     m_filters->setAutoFillBackground(false);
     m_filterScroll->setWidget(m_filters);

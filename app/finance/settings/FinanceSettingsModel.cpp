@@ -4,7 +4,7 @@
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/finance/dashboard/FXRateCardModel.h"
 #include "app/kit/FixedDecimals.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"
 

@@ -5,6 +5,7 @@
 #include "app/finance/settings/TursoConfigSection.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "core/appstate/AppState.h"
 
 #include <QScrollArea>
@@ -22,11 +23,7 @@ FinanceSettingsView::FinanceSettingsView(AppState& app, QWidget* parent)
     fillWithWindowBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage(this);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("financeSettingsPage"));
     auto* column = new QVBoxLayout(page);

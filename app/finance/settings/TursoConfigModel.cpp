@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/settings/TursoConfigModel.h"
 
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
 #include <QTextBoundaryFinder>

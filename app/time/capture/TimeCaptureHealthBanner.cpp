@@ -12,7 +12,7 @@ namespace kovalt {
 
 TimeCaptureHealthBanner::TimeCaptureHealthBanner(TimeCaptureHealthBannerModel* model,
                                                  std::function<void()> openSettings, QWidget* parent)
-    : TimeBannerFrame(parent),
+    : TintedPanel(parent),
       m_model(model ? model : new TimeCaptureHealthBannerModel({}, {}, this)),
       m_openSettings(openSettings ? std::move(openSettings) : [] { openAccessibilitySettings(); }),
       m_title(uiLabel(QString(), ds::fontCallout, DSColor::warning, this, QFont::Medium)),
@@ -20,7 +20,7 @@ TimeCaptureHealthBanner::TimeCaptureHealthBanner(TimeCaptureHealthBannerModel* m
       m_restart(DSButton::ghost(QString(), DSColor::gray500, this)),
       m_settings(DSButton::ghost(QStringLiteral("打开设置"), DSColor::gray500, this))
 {
-    setSurface(DSColor::warning, 0.10, 0.25);
+    setLook({DSColor::warning, 0.10, 0.25});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(ds::marginCard);
     row->setSpacing(ds::spacingSmall);

@@ -9,7 +9,7 @@
 
 namespace kovalt {
 
-class TimeCaptureHealthBanner : public TimeBannerFrame {
+class TimeCaptureHealthBanner : public TintedPanel {
     Q_OBJECT
 public:
     //! `model` null: restarts the agent's unit; `openSettings` empty: the desktop's settings.

@@ -181,7 +181,7 @@ QWidget* TimeCategoriesView::buildGroup(const TimeCategoryGroup& group)
     top->addStretch(1);
     stack->addLayout(top);
     auto* card = new Card(24, ds::radiusCard);
-    card->contentLayout()->setSpacing(0);
+    card->contentLayout()->setSpacing(ds::spacingNone);
     for (const TimeCategory& item : group.items)
         card->contentLayout()->addWidget(categoryRow(group, item));
     stack->addWidget(card);
@@ -193,7 +193,7 @@ QWidget* TimeCategoriesView::categoryRow(const TimeCategoryGroup& group, const T
     auto* wrapper = new QWidget;
     auto* stack = new QVBoxLayout(wrapper);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setSpacing(ds::spacingNone);
 
     auto* button = new TimeCategoryRowButton;
     button->setObjectName(QStringLiteral("categoryRow"));

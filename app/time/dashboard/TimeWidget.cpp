@@ -37,7 +37,7 @@ TimeWidgetOptions withPromptWindow(TimeWidgetOptions options)
 } // namespace
 
 TimeWidget::TimeWidget(AppState& app, TimeWidgetOptions options, QWidget* parent)
-    : QWidget(parent), m_model(new TimeWidgetModel(app, withPromptWindow(std::move(options)), this))
+    : DashboardCard(parent), m_model(new TimeWidgetModel(app, withPromptWindow(std::move(options)), this))
 {
     setObjectName(QStringLiteral("timeWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -69,7 +69,7 @@ TimeWidget::TimeWidget(AppState& app, TimeWidgetOptions options, QWidget* parent
 
     connect(m_model, &TimeWidgetModel::changed, this, &TimeWidget::rebuild);
     connect(m_model, &TimeWidgetModel::pendingPromptRequested, this, &TimeWidget::presentPromptSheet);
-    followTheme(this);
+    setActivation([this](bool active) { m_model->setActive(active); });
     rebuild();
 }
 
@@ -146,27 +146,6 @@ void TimeWidget::presentPromptSheet()
             sheet->releaseWhenIdle();
         model->setShowingPendingPrompt(false);
     });
-}
-
-void TimeWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->setActive(true);
-}
-
-void TimeWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_model->setActive(false);
-}
-
-void TimeWidget::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.fillPath(roundedPath(r, 12), SystemColor::controlBackground());
-    strokeInside(p, QRectF(rect()), 12, DSColor::gray200(), 1);
 }
 
 } // namespace kovalt

@@ -4,9 +4,9 @@
 // health warning and the live capture line on top. Presents its own prompt sheet.
 #pragma once
 
+#include "app/kit/DashboardCard.h"
 #include "app/time/dashboard/TimeWidgetModel.h"
 
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -15,7 +15,7 @@ namespace kovalt {
 class DSButton;
 class KitLabel;
 
-class TimeWidget : public QWidget {
+class TimeWidget : public DashboardCard {
     Q_OBJECT
 public:
     //! The card's width in the dashboard column.
@@ -29,11 +29,6 @@ public:
     QWidget* errorMark() const { return m_errorMark; }
     DSButton* refreshButton() const { return m_refresh; }
     KitLabel* dateLabel() const { return m_date; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();

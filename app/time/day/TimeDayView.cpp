@@ -3,6 +3,7 @@
 
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
@@ -273,18 +274,8 @@ void TimeDayView::openEditor(const TimeEditorMode& mode)
 
 QMessageBox* TimeDayView::question(const QString& title, const QString& confirm)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    QMessageBox* box = kovalt::deleteQuestion(this, title, title, confirm);
     box->setObjectName(QStringLiteral("deleteQuestion"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(confirm, QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setEscapeButton(cancel);
-    // Return must not delete: it presses the default button.
-    box->setDefaultButton(cancel);
     m_question = box;
     return box;
 }

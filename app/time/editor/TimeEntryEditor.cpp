@@ -4,8 +4,10 @@
 #include "app/kit/AdaptiveHMPicker.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Tags.h"
 #include "app/time/TimeColor.h"
 #include "core/Clock.h"
@@ -135,11 +137,7 @@ TimeEntryEditor::TimeEntryEditor(TimeStore& store, TimeEditorMode mode, std::fun
     outer->addLayout(bar);
     outer->addWidget(new Hairline(this));
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* form = new QVBoxLayout(content);
@@ -305,19 +303,9 @@ void TimeEntryEditor::refresh()
 
 void TimeEntryEditor::showDeleteQuestion()
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这条时间记录？"),
-                                QStringLiteral("删除这条时间记录？"), QMessageBox::NoButton, this);
+    QMessageBox* box = kovalt::deleteQuestion(this, QStringLiteral("删除这条时间记录？"), QStringLiteral("删除这条时间记录？"));
     box->setObjectName(QStringLiteral("deleteQuestion"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setEscapeButton(cancel);
-    // Return must not delete: it presses the default button.
-    box->setDefaultButton(cancel);
+    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<TimeEntryEditorModel> model(m_model);
     connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
         if (!model)

@@ -3,7 +3,7 @@
 
 #include "app/time/TimeFmt.h"
 #include "core/Clock.h"
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/time/TimeStore.h"
 
 #include <QPointer>

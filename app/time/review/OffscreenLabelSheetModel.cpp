@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/review/OffscreenLabelSheetModel.h"
 
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 #include "core/records/TimeDomainModels.h"
 
 #include <QStringList>

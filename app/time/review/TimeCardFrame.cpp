@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/review/TimeCardFrame.h"
 
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
@@ -19,42 +20,6 @@ constexpr int kCardRadius = 10;
 constexpr double kWorkingOpacity = 0.6;
 
 } // namespace
-
-TimeCapsuleLabel::TimeCapsuleLabel(const QString& text, const QFont& font, QSize padding, Colors colors,
-                                   QWidget* parent)
-    : QWidget(parent), m_text(text), m_font(font), m_padding(padding), m_colors(std::move(colors))
-{
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    followTheme(this);
-}
-
-void TimeCapsuleLabel::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize TimeCapsuleLabel::sizeHint() const
-{
-    const QFontMetrics fm(m_font);
-    return {fm.horizontalAdvance(m_text) + 2 * m_padding.width(), fm.height() + 2 * m_padding.height()};
-}
-
-void TimeCapsuleLabel::paintEvent(QPaintEvent*)
-{
-    const auto [fill, text] = m_colors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(capsulePath(rect()), fill);
-    p.setFont(m_font);
-    p.setPen(text);
-    p.drawText(rect(), Qt::AlignCenter, m_text);
-}
 
 TimeCardFrame::TimeCardFrame(const QString& title, Look look, QWidget* parent)
     : QWidget(parent), m_look(std::move(look)), m_dim(new QGraphicsOpacityEffect(this))
@@ -76,11 +41,11 @@ TimeCardFrame::TimeCardFrame(const QString& title, Look look, QWidget* parent)
     m_title->setObjectName(QStringLiteral("timeCardTitleLabel"));
     header->addWidget(m_title);
     header->addStretch(1);
-    auto* badge = new TimeCapsuleLabel(QStringLiteral("📋 未确认"), Fonts::ui(ds::fontFootnote, QFont::Medium),
-                                       QSize(ds::spacingSmall, ds::spacingHairline), [this] {
-                                           const TimeCardLook l = m_look();
-                                           return std::pair{l.badgeFill, l.badgeText};
-                                       });
+    auto* badge = new CapsuleLabel(QStringLiteral("📋 未确认"), Fonts::ui(ds::fontFootnote, QFont::Medium),
+                                   QSize(ds::spacingSmall, ds::spacingHairline), [this] {
+                                       const TimeCardLook l = m_look();
+                                       return std::pair{l.badgeFill, l.badgeText};
+                                   });
     badge->setObjectName(QStringLiteral("timeCardBadge"));
     header->addWidget(badge);
     m_content->addLayout(header);

@@ -27,28 +27,6 @@ struct TimeCardLook {
     QColor badgeText;
 };
 
-//! A one-line text on a capsule: the badge, the duration chip.
-class TimeCapsuleLabel : public QWidget {
-    Q_OBJECT
-public:
-    using Colors = std::function<std::pair<QColor, QColor>()>; //!< fill, text
-
-    TimeCapsuleLabel(const QString& text, const QFont& font, QSize padding, Colors colors, QWidget* parent = nullptr);
-    const QString& text() const { return m_text; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QSize m_padding;
-    Colors m_colors;
-};
-
 class TimeCardFrame : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -71,8 +72,8 @@ TimeConfirmCard::TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, Q
     range->setObjectName(QStringLiteral("timeConfirmRangeLabel"));
     timeRow->addWidget(range, 0, Qt::AlignBaseline);
     if (const auto duration = m_model.durationText()) {
-        auto* chip = new TimeCapsuleLabel(*duration, Fonts::ui(ds::fontCallout), QSize(ds::spacingSmall, 3),
-                                          [] { return std::pair{DSColor::gray100(), DSColor::gray700()}; }, this);
+        auto* chip = new CapsuleLabel(*duration, Fonts::ui(ds::fontCallout), QSize(ds::spacingSmall, 3),
+                                      [] { return std::pair{DSColor::gray100(), DSColor::gray700()}; }, this);
         chip->setObjectName(QStringLiteral("timeConfirmDurationChip"));
         timeRow->addWidget(chip, 0, Qt::AlignVCenter);
     }

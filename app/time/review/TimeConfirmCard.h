@@ -18,7 +18,7 @@ class KitLabel;
 class RestQualityRow;
 class Spinner;
 class TimeCapsuleButton;
-class TimeCapsuleLabel;
+class CapsuleLabel;
 class TimeCardFrame;
 class TimeConfirmNoteField;
 

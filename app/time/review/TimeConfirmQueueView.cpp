@@ -5,6 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Theme.h"
 #include "app/time/TimeBanners.h"
@@ -57,13 +58,8 @@ void clearQueueRow(QHBoxLayout* row)
 //! The scope strip scrolls sideways, with no bars.
 QScrollArea* queueScopeStrip()
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = scrollingPage(nullptr, Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("queueScopeScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -105,9 +101,9 @@ QWidget* TimeConfirmQueueView::buildContent()
     connect(m_status, &TimeStatusBanner::retry, m_model, &TimeConfirmQueuePageModel::startLoad);
     column->addWidget(m_status);
 
-    m_notice = new TimeBannerFrame;
+    m_notice = new TintedPanel;
     m_notice->setObjectName(QStringLiteral("queueNotice"));
-    m_notice->setSurface(DSColor::success, kQueueNoticeFill, 0);
+    m_notice->setLook({DSColor::success, kQueueNoticeFill});
     auto* noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(ds::margins(ds::spacing));
     noticeRow->setSpacing(ds::spacingCompact);
@@ -155,9 +151,9 @@ QWidget* TimeConfirmQueueView::buildHeader()
     row->addLayout(titles);
     row->addStretch(1);
 
-    auto* capsule = new TimeBannerFrame;
+    auto* capsule = new TintedPanel;
     capsule->setObjectName(QStringLiteral("queueCountCapsule"));
-    capsule->setSurface(DSColor::warning, kQueueCapsuleFill, 0);
+    capsule->setLook({DSColor::warning, kQueueCapsuleFill});
     auto* capsuleRow = new QHBoxLayout(capsule);
     capsuleRow->setContentsMargins(ds::spacingMedium, ds::spacingTight, ds::spacingMedium, ds::spacingTight);
     m_capsuleText = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::warning);

@@ -23,7 +23,7 @@ namespace kovalt {
 class AppState;
 class DSButton;
 class KitLabel;
-class TimeBannerFrame;
+class TintedPanel;
 class TimeCaptureHealthBanner;
 class TimeRecommendedBatchCard;
 class TimeSectionShell;
@@ -74,14 +74,14 @@ private:
     TimeRecommendedBatchCard* m_recommended = nullptr;
     TimeCaptureHealthBanner* m_health = nullptr;
     TimeStatusBanner* m_status = nullptr;
-    TimeBannerFrame* m_notice = nullptr;
+    TintedPanel* m_notice = nullptr;
     KitLabel* m_noticeText = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     KitLabel* m_listHeader = nullptr;
-    TimeBannerFrame* m_todayEmpty = nullptr;
-    TimeBannerFrame* m_historyEmpty = nullptr;
+    TintedPanel* m_todayEmpty = nullptr;
+    TintedPanel* m_historyEmpty = nullptr;
     std::map<QString, QPointer<QWidget>> m_cards;
 };
 

@@ -5,6 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
@@ -35,14 +36,8 @@ constexpr int kSheetQueueFixedRows = 4;
 
 QScrollArea* sheetScrollArea(const char* objectName, bool horizontal)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = scrollingPage(nullptr, horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     scroll->setObjectName(QString::fromLatin1(objectName));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (horizontal)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 

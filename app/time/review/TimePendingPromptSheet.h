@@ -22,7 +22,7 @@ namespace kovalt {
 
 class KitLabel;
 class SegmentedPill;
-class TimeBannerFrame;
+class TintedPanel;
 class TimeCaptureHealthBanner;
 class TimeRecommendedBatchCard;
 
@@ -73,8 +73,8 @@ private:
     KitLabel* m_backlogSubtitle = nullptr;
     KitLabel* m_backlogCount = nullptr;
     KitLabel* m_heading = nullptr;
-    TimeBannerFrame* m_todayEmpty = nullptr;
-    TimeBannerFrame* m_historyEmpty = nullptr;
+    TintedPanel* m_todayEmpty = nullptr;
+    TintedPanel* m_historyEmpty = nullptr;
     QVBoxLayout* m_queue = nullptr;
     QScrollArea* m_queueScroll = nullptr;
     TimePendingPromptSheetPageModel::PromptScope m_shownScope = TimePendingPromptSheetPageModel::PromptScope::Today;

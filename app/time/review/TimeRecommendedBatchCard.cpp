@@ -20,10 +20,10 @@ constexpr double kRecommendedCardStroke = 0.24;
 
 } // namespace
 
-TimeRecommendedBatchCard::TimeRecommendedBatchCard(QWidget* parent) : TimeBannerFrame(parent)
+TimeRecommendedBatchCard::TimeRecommendedBatchCard(QWidget* parent) : TintedPanel(parent)
 {
     setObjectName(QStringLiteral("recommendedBatchCard"));
-    setSurface(DSColor::indigo, kRecommendedCardFill, kRecommendedCardStroke);
+    setLook({DSColor::indigo, kRecommendedCardFill, kRecommendedCardStroke});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(ds::margins(ds::spacing));
     row->setSpacing(ds::spacing);

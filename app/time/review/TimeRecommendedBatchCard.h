@@ -12,7 +12,7 @@ class DSButton;
 class KitLabel;
 struct TimeRecommendedBatch;
 
-class TimeRecommendedBatchCard : public TimeBannerFrame {
+class TimeRecommendedBatchCard : public TintedPanel {
     Q_OBJECT
 public:
     explicit TimeRecommendedBatchCard(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "app/chat/PasteAwareTextEditor.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/StandinChatFixture.h"
+#include "tests/support/ChatEvents.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -19,33 +20,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string describe(const ChatEvent& e)
-{
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, chatevent::UserMessage>)
-                return "user:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::AssistantText>)
-                return "assistant:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::ErrorMessage>)
-                return "error:" + v.message.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::PendingEmitted>)
-                return "pending:" + v.item.domain.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::QueryResult>)
-                return "query:" + v.block.title.toStdString();
-            else
-                return "delete";
-        },
-        e);
-}
-
 Strings describeAll(const KovaltChatStore& store)
 {
-    Strings out;
-    for (const ChatEvent& e : store.events())
-        out.push_back(describe(e));
-    return out;
+    return kovalt::test::describe(store.events());
 }
 
 class ChatComposerStandin : public StandinChatFixture {

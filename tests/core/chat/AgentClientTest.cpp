@@ -82,8 +82,8 @@ TEST_F(AgentClientTest, ASinkThatRunsTheEventLoopGetsTheLaterEventsAfterItInOrde
         if (peer.finished())
             return true;
         peer.release();
-        EXPECT_TRUE(waitUntil([&] { return peer.finished(); }));
-        QTest::qWait(100); // the rest is read inside this loop
+        // The rest is read inside this loop: the client hangs up only after the end of the stream.
+        EXPECT_TRUE(waitUntil([&] { return peer.clientHungUp(); }));
         seenInside = 1;
         return true;
     });

@@ -8,6 +8,7 @@
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/ClientFixture.h"
 #include "tests/support/Async.h"
+#include "tests/support/ChatEvents.h"
 #include "tests/support/TestClock.h"
 
 #include <nlohmann/json.hpp>
@@ -124,35 +125,5 @@ protected:
     std::vector<std::unique_ptr<KovaltChatStore>> stores;
     TestClock clock{QDateTime(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC)};
 };
-
-//! The visible text of an event, tagged by its kind.
-inline std::string describe(const ChatEvent& e)
-{
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, chatevent::UserMessage>)
-                return "user:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::AssistantText>)
-                return "assistant:" + v.text.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::ErrorMessage>)
-                return "error:" + v.message.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::PendingEmitted>)
-                return "pending:" + v.item.id.toStdString() + ":" + v.item.status.toStdString();
-            else if constexpr (std::is_same_v<V, chatevent::QueryResult>)
-                return "query:" + v.block.title.toStdString();
-            else
-                return "delete:" + v.deleteEndpoint.toStdString();
-        },
-        e);
-}
-
-inline std::vector<std::string> describe(const std::vector<ChatEvent>& events)
-{
-    std::vector<std::string> out;
-    for (const auto& e : events)
-        out.push_back(describe(e));
-    return out;
-}
 
 } // namespace kovalt::test

@@ -64,7 +64,7 @@ TEST_F(ChatSyncTest, ReplayShowsBothSidesInTimeOrderAndTheServersCopyWins)
 
     KovaltChatStore* store = replayedStore();
     EXPECT_EQ(describe(store->events()),
-              (Strings{"user:早", "assistant:记一笔：", "pending:p-1:pending", "assistant:另一台设备", "assistant:服务器的文字"}));
+              (Strings{"user:早", "assistant:记一笔：", "pending:finance:p-1:pending", "assistant:另一台设备", "assistant:服务器的文字"}));
     EXPECT_FALSE(store->isLoadingHistory());
     EXPECT_EQ(store->lastReplayRemoteSig(), QStringLiteral("4|A1|2026-03-10T01:00:10Z"));
     // The card the server lacks is older than its newest message: it was uploaded live back then.
@@ -81,7 +81,7 @@ TEST_F(ChatSyncTest, WithTheServerDownTheLocalReplayStaysAndTheCardComesLast)
               row("P1", "pending_emitted", {{"pending_id", "p-1"}}, "2026-03-10T01:00:05Z"),
               row("A1", "assistant_text", {{"text", "好"}}, "2026-03-10T01:00:10Z")});
     KovaltChatStore* store = replayedStore();
-    EXPECT_EQ(describe(store->events()), (Strings{"user:早", "assistant:好", "pending:p-1:pending"}));
+    EXPECT_EQ(describe(store->events()), (Strings{"user:早", "assistant:好", "pending:finance:p-1:pending"}));
     EXPECT_EQ(store->historyDidLoad(), 1);
     EXPECT_TRUE(store->lastReplayRemoteSig().isEmpty());
 
@@ -89,7 +89,7 @@ TEST_F(ChatSyncTest, WithTheServerDownTheLocalReplayStaysAndTheCardComesLast)
     chat.failListing(false);
     chat.add("S1", ServerChat::message("U1", 1, "user_message", {{"text", "早"}}, "2026-03-10T01:00:00Z"));
     await(store->syncMessagesIfChanged());
-    EXPECT_EQ(describe(store->events()), (Strings{"user:早", "pending:p-1:pending", "assistant:好"}));
+    EXPECT_EQ(describe(store->events()), (Strings{"user:早", "pending:finance:p-1:pending", "assistant:好"}));
 }
 
 TEST_F(ChatSyncTest, ALocalMessageInTheSecondOfTheServersNewestIsUploadedOnce)
@@ -155,7 +155,7 @@ TEST_F(ChatSyncTest, AFailedCardFetchIsRetriedAtTheNextPoll)
     EXPECT_TRUE(store->lastReplayRemoteSig().isEmpty()) << "not stored: the merged list was not fully shown";
 
     await(store->syncMessagesIfChanged());
-    EXPECT_EQ(describe(store->events()), (Strings{"user:咖啡", "pending:p-1:pending"}));
+    EXPECT_EQ(describe(store->events()), (Strings{"user:咖啡", "pending:finance:p-1:pending"}));
 }
 
 TEST_F(ChatSyncTest, NothingHappensWhileATurnRuns)

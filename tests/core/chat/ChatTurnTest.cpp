@@ -2,6 +2,7 @@
 #include "tests/core/chat/ChatStoreFixture.h"
 #include "tests/core/chat/StreamPeer.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QFileInfo>
 
@@ -35,7 +36,7 @@ TEST_F(ChatStoreTest, AWholeTurnIsShownLoggedAndUploadedInOrder)
     EXPECT_EQ(describe(store->events()), Strings{"user:午饭 25"}) << "the message shows before the turn runs";
     ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 3; }));
 
-    EXPECT_EQ(describe(store->events()), (Strings{"user:午饭 25", "assistant:好的，", "pending:p1:pending"}));
+    EXPECT_EQ(describe(store->events()), (Strings{"user:午饭 25", "assistant:好的，", "pending:finance:p1:pending"}));
     const auto& card = std::get<chatevent::PendingEmitted>(store->events()[2]);
     EXPECT_EQ(card.assistantText, QStringLiteral("记一笔：午饭"));
     EXPECT_EQ(card.sourceText, QStringLiteral("午饭 25")) << "an empty source text falls back to the message";
@@ -100,15 +101,15 @@ TEST_F(ChatStoreTest, ShownTextAndSentMessageFollowTheImages)
 
 TEST_F(ChatStoreTest, ASecondSubmitWaitsForTheRunningTurn)
 {
-    std::atomic<bool> release{false};
+    Gate release;
     std::atomic<int> running{0};
     std::atomic<int> overlap{0};
     server.on("POST", "/agent/chat", [&](const ReceivedRequest& r) {
         if (++running > 1)
             ++overlap;
         const std::string message = Json::parse(r.body.toStdString())["message"];
-        for (int i = 0; i < 500 && message == "一" && !release; ++i)
-            std::this_thread::sleep_for(10ms);
+        if (message == "一")
+            release.wait();
         --running;
         return sseReply({{"text_delta", {{"text", "答" + message}}}, {"result", Json::object()}});
     });
@@ -121,7 +122,7 @@ TEST_F(ChatStoreTest, ASecondSubmitWaitsForTheRunningTurn)
     ASSERT_TRUE(waitUntil([&] { return agentRequests().size() == 1; }));
     EXPECT_EQ(store->queuedSubmissions(), 2u);
     EXPECT_EQ(store->inFlight(), 1);
-    release = true;
+    release.open();
     ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 6; }));
     EXPECT_EQ(overlap, 0);
     EXPECT_EQ(describe(store->events()),
@@ -312,8 +313,8 @@ TEST_F(ChatStoreTest, ReopeningASessionFromItsLogShowsTheSameConversation)
     auto reopened = makeStore(*agent, true);
     ASSERT_TRUE(waitUntil([&] { return reopened->historyDidLoad() == 1; }));
     EXPECT_EQ(describe(reopened->events()),
-              (Strings{"user:午饭 25", "assistant:好的，", "assistant:记一笔：午饭", "pending:p1:pending"}));
-    EXPECT_EQ(before, (Strings{"user:午饭 25", "assistant:好的，", "pending:p1:pending"}));
+              (Strings{"user:午饭 25", "assistant:好的，", "assistant:记一笔：午饭", "pending:finance:p1:pending"}));
+    EXPECT_EQ(before, (Strings{"user:午饭 25", "assistant:好的，", "pending:finance:p1:pending"}));
 }
 
 TEST_F(ChatStoreTest, ClearingTheHistoryEmptiesEverythingAndForgetsTheAgentSession)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/finance/FlowLayout.h"
+#include "app/kit/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/finance/TrimBlanks.h"
+#include "core/records/TrimBlanks.h"
 
 namespace kovalt {
 

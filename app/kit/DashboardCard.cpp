@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/DashboardCard.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Paint.h"
+
+#include <QPainter>
+
+namespace kovalt {
+
+DashboardCard::DashboardCard(QWidget* parent, double borderWidth) : QWidget(parent), m_borderWidth(borderWidth)
+{
+    followTheme(this);
+}
+
+void DashboardCard::setActivation(std::function<void(bool)> activate)
+{
+    m_activate = std::move(activate);
+    if (m_activate && isVisible())
+        m_activate(true);
+}
+
+void DashboardCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_activate)
+        m_activate(true);
+}
+
+void DashboardCard::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_activate)
+        m_activate(false);
+}
+
+void DashboardCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintShellCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_borderWidth);
+}
+
+} // namespace kovalt

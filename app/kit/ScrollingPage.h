@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The scroll area of every scrolling page, sheet body and strip.
+#pragma once
+
+#include <Qt>
+
+class QScrollArea;
+class QWidget;
+
+namespace kovalt {
+
+//! A borderless scroll area that sizes its widget to its width, never scrolls sideways and lets
+//! the background of what holds it show through. `vertical` is the vertical bar's policy (off for
+//! a strip that scrolls without an indicator).
+QScrollArea* scrollingPage(QWidget* parent = nullptr, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded);
+
+} // namespace kovalt

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The kit's page frames: the scrolling page and the dashboard card base.
+#include "app/kit/DashboardCard.h"
+#include "app/kit/ScrollingPage.h"
+
+#include "tests/support/Wait.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kovalt::test {
+namespace {
+
+TEST(ScrollingPage, ScrollsDownOnlyAndGivesItsWidgetTheWholeWidth)
+{
+    const struct {
+        const char* name;
+        Qt::ScrollBarPolicy vertical;
+        bool barShown;
+    } cases[] = {
+        {"a page", Qt::ScrollBarAsNeeded, true},
+        {"a strip without an indicator", Qt::ScrollBarAlwaysOff, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QScrollArea> scroll(scrollingPage(nullptr, c.vertical));
+        auto* content = new QWidget;
+        content->setMinimumSize(600, 900); // wider and taller than the area
+        scroll->setWidget(content);
+        scroll->resize(300, 200);
+        scroll->show();
+        WAIT_TRUE(scroll->isVisible(), 2000);
+        EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
+        EXPECT_FALSE(scroll->viewport()->autoFillBackground()) << "the holder's background shows through";
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.barShown);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column scrolls down either way";
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "never sideways";
+    }
+}
+
+TEST(DashboardCard, ItsModelWorksOnlyWhileTheCardIsShown)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* card = new DashboardCard;
+    layout->addWidget(card);
+    std::vector<bool> calls;
+    card->setActivation([&](bool active) { calls.push_back(active); });
+    EXPECT_TRUE(calls.empty()) << "not shown yet";
+    window.show();
+    WAIT_TRUE(card->isVisible(), 2000);
+    card->hide();
+    card->show();
+    window.hide();
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
+
+    window.show();
+    WAIT_TRUE(card->isVisible(), 2000);
+    std::vector<bool> later;
+    card->setActivation([&](bool active) { later.push_back(active); });
+    EXPECT_EQ(later, std::vector<bool>{true}) << "a card already on screen starts its model at once";
+}
+
+} // namespace
+} // namespace kovalt::test
