@@ -100,8 +100,14 @@ QCoro::Task<void> RelationManagementModel::bindMember()
     AddRelationRequest request{login::cleanUsername(m_bindUsername), QStringLiteral("member")};
     auto sending = app->addRelation(std::move(request));
     StoreReply<AnyDict> reply = co_await std::move(sending);
-    if (!reply.value && !reply.error)
+    if (!reply.value && !reply.error) {
+        // Called off, or another user signed in: nothing to show, and the button comes back.
+        if (self) {
+            m_isBinding = false;
+            emit changed();
+        }
         co_return;
+    }
     if (!self) {
         if (reply.value)
             co_await reloadWithoutSheet(app);
