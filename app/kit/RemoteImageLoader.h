@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Loads pictures from web addresses for thumbnails: http(s) only, a size cap, decoding on a
-// worker, a memory cache. A token goes only to the backend's own scheme, host and port.
+// Pictures from web addresses for thumbnails, downloaded by a store (which owns the token and the
+// limits): decoding on a worker, a memory cache.
 #pragma once
+
+#include "core/store/StoreReply.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -10,52 +12,32 @@
 #include <QSet>
 #include <QUrl>
 
-#include <chrono>
 #include <functional>
 
-class QNetworkAccessManager;
-
 namespace kovalt {
-
-struct RemoteImageLoaderOptions {
-    //! Requests to this origin may carry `authorization`; requests anywhere else never do.
-    QUrl backend;
-    //! The Authorization header value; none when unset (or when it throws).
-    std::function<QCoro::Task<QByteArray>()> authorization;
-    qint64 maxBytes = 10 * 1024 * 1024;
-    std::chrono::milliseconds timeout{20000};
-};
 
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
-    using Options = RemoteImageLoaderOptions;
+    //! The bytes at an address, as a store's operation answers.
+    using Download = std::function<QCoro::Task<StoreReply<QByteArray>>(QUrl)>;
 
-    explicit RemoteImageLoader(Options options = {}, QObject* parent = nullptr);
-
-    //! An absolute http or https address with a host.
-    static bool isLoadable(const QUrl& url);
-    //! Same scheme, host and port (a missing port counts as the scheme's default).
-    static bool sameOrigin(const QUrl& a, const QUrl& b);
-    //! Whether a request for `url` carries the Authorization header.
-    bool sendsAuthorization(const QUrl& url) const;
+    explicit RemoteImageLoader(Download download, QObject* parent = nullptr);
 
     //! The picture already loaded for `url`, or a null image.
     QImage cached(const QUrl& url) const;
     //! Starts loading `url` unless it is cached or on its way; finished() follows either way
-    //! (at once for a cached or refused address).
+    //! (at once for a cached address).
     void request(const QUrl& url);
 
 signals:
-    //! `image` is null when the address was refused, the transfer failed or it did not decode.
+    //! `image` is null when the download failed or did not decode.
     void finished(const QUrl& url, const QImage& image);
 
 private:
     QCoro::Task<void> fetch(QUrl url);
-    QCoro::Task<QByteArray> download(QUrl url);
 
-    Options m_options;
-    QNetworkAccessManager* m_network;
+    Download m_download;
     QCache<QUrl, QImage> m_cache;
     QSet<QUrl> m_loading;
 };

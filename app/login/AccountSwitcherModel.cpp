@@ -3,6 +3,7 @@
 
 #include "app/login/AccountText.h"
 #include "core/client/CancelToken.h"
+#include "core/store/LoadState.h"
 #include "core/appstate/AppState.h"
 
 namespace kovalt {
@@ -79,8 +80,9 @@ QCoro::Task<void> AccountSwitcherModel::runAction(QString username, bool forget)
             co_await app->switchUser(username);
     } catch (const Cancelled&) {
         cancelled = true;
-    } catch (const std::exception& e) {
-        failure = (forget ? QStringLiteral("退出失败：") : QStringLiteral("切换失败：")) + login::errorDescription(e);
+    } catch (...) {
+        failure = (forget ? QStringLiteral("退出失败：") : QStringLiteral("切换失败：")) +
+                  formatLoadError(std::current_exception()).message;
     }
     if (!self || cancelled)
         co_return;
@@ -137,8 +139,8 @@ QCoro::Task<void> AccountSwitcherModel::addUser()
         co_await app->login(username, password);
     } catch (const Cancelled&) {
         cancelled = true;
-    } catch (const std::exception& e) {
-        failure = login::loginFailureText(e);
+    } catch (...) {
+        failure = login::loginFailureText(std::current_exception());
     }
     if (!self)
         co_return;

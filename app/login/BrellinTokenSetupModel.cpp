@@ -4,6 +4,7 @@
 #include "app/login/AccountText.h"
 #include "core/client/CancelToken.h"
 #include "core/client/RelayBearerStore.h"
+#include "core/store/LoadState.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -116,8 +117,8 @@ QCoro::Task<void> BrellinTokenSetupModel::save()
     std::optional<QString> storeFailure;
     try {
         co_await store.store(token);
-    } catch (const std::exception& e) {
-        storeFailure = QStringLiteral("保存失败：") + login::errorDescription(e);
+    } catch (...) {
+        storeFailure = QStringLiteral("保存失败：") + formatLoadError(std::current_exception()).message;
     }
     if (storeFailure) {
         if (!self)

@@ -80,8 +80,8 @@ QCoro::Task<void> LoginViewModel::login()
     try {
         co_await m_app->login(username, password);
     } catch (const Cancelled&) {
-    } catch (const std::exception& e) {
-        failure = login::loginFailureText(e);
+    } catch (...) {
+        failure = login::loginFailureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -3,7 +3,6 @@
 
 #include "app/login/AccountText.h"
 #include "core/appstate/AppState.h"
-#include "core/client/OrvaneAPIError.h"
 
 namespace kovalt {
 
@@ -15,16 +14,13 @@ QCoro::Task<void> reloadWithoutSheet(QPointer<AppState> app)
 {
     if (!app)
         co_return;
-    std::optional<UserProfile> loaded;
-    try {
-        UserProfile value = co_await app->loadProfile();
-        loaded = std::move(value);
-    } catch (const Cancelled&) {
+    auto loading = app->loadProfile();
+    StoreReply<UserProfile> loaded = co_await std::move(loading);
+    // Called off, or another user signed in meanwhile: not this sheet's user any more.
+    if (!loaded.value && !loaded.error)
         co_return;
-    } catch (const std::exception&) {
-    }
     if (app)
-        app->setCurrentUser(std::move(loaded));
+        app->setCurrentUser(std::move(loaded.value));
 }
 
 } // namespace
@@ -79,25 +75,16 @@ QCoro::Task<void> RelationManagementModel::loadProfile()
 {
     if (!m_app)
         co_return;
-    QPointer<RelationManagementModel> self(this);
-    const std::uint64_t generation = ++m_loadGeneration;
-    const CancelToken cancel = m_loads.token();
-    std::optional<UserProfile> loaded;
-    try {
-        UserProfile value = co_await m_app->loadProfile(cancel);
-        loaded = std::move(value);
-    } catch (const Cancelled&) {
-        // The sheet closed: the load is dropped and changes nothing.
+    auto loading = m_load.run(this, m_app->loadProfile(m_loads.token()));
+    std::optional<StoreReply<UserProfile>> reply = co_await std::move(loading);
+    // A newer load owns the sheet, or the sheet closed. Called off or for another user: dropped.
+    if (!reply || (!reply->value && !reply->error))
         co_return;
-    } catch (const std::exception&) {
-        // A failed load is silent; the spinner shows again.
-    }
-    if (!self || generation != m_loadGeneration)
-        co_return;
-    m_profile = loaded;
+    // A failed load is silent; the spinner shows again.
+    m_profile = reply->value;
     emit changed();
     if (m_app)
-        m_app->setCurrentUser(std::move(loaded));
+        m_app->setCurrentUser(std::move(reply->value));
 }
 
 QCoro::Task<void> RelationManagementModel::bindMember()
@@ -111,23 +98,23 @@ QCoro::Task<void> RelationManagementModel::bindMember()
     emit changed();
 
     AddRelationRequest request{login::cleanUsername(m_bindUsername), QStringLiteral("member")};
-    std::optional<QString> failure;
-    try {
-        co_await app->addRelation(request);
-    } catch (const OrvaneAPIError& e) {
-        failure = e.userMessage();
-    } catch (const Cancelled&) {
+    auto sending = app->addRelation(std::move(request));
+    StoreReply<AnyDict> reply = co_await std::move(sending);
+    if (!reply.value && !reply.error) {
+        // Called off, or another user signed in: nothing to show, and the button comes back.
+        if (self) {
+            m_isBinding = false;
+            emit changed();
+        }
         co_return;
-    } catch (const std::exception& e) {
-        failure = QStringLiteral("绑定失败：") + login::errorDescription(e);
     }
     if (!self) {
-        if (!failure)
+        if (reply.value)
             co_await reloadWithoutSheet(app);
         co_return;
     }
-    if (failure) {
-        m_addError = std::move(failure);
+    if (reply.error) {
+        m_addError = std::move(reply.error);
         m_isBinding = false;
         emit changed();
         co_return;
@@ -141,59 +128,42 @@ QCoro::Task<void> RelationManagementModel::bindMember()
     emit changed();
 }
 
-QCoro::Task<void> RelationManagementModel::transferOwnerTo(std::int64_t memberID)
+template <class T>
+QCoro::Task<void> RelationManagementModel::changeRelation(QCoro::Task<StoreReply<T>> sending, QString failurePrefix)
 {
-    if (!m_app)
-        co_return;
     QPointer<RelationManagementModel> self(this);
     QPointer<AppState> app = m_app;
-    TransferOwnerRequest request{memberID};
-    std::optional<QString> failure;
-    try {
-        co_await app->transferOwner(request);
-    } catch (const Cancelled&) {
+    StoreReply<T> reply = co_await std::move(sending);
+    if (!reply.value && !reply.error)
         co_return;
-    } catch (const std::exception& e) {
-        failure = QStringLiteral("移交失败：") + login::errorDescription(e);
-    }
     if (!self) {
-        if (!failure)
+        if (reply.value)
             co_await reloadWithoutSheet(app);
         co_return;
     }
-    if (failure) {
-        m_addError = std::move(failure);
+    if (reply.error) {
+        m_addError = failurePrefix + *reply.error;
         emit changed();
         co_return;
     }
     co_await loadProfile();
 }
 
+QCoro::Task<void> RelationManagementModel::transferOwnerTo(std::int64_t memberID)
+{
+    if (!m_app)
+        co_return;
+    auto changing = changeRelation(m_app->transferOwner(TransferOwnerRequest{memberID}),
+                                   QStringLiteral("移交失败："));
+    co_await std::move(changing);
+}
+
 QCoro::Task<void> RelationManagementModel::removeMember(std::int64_t id)
 {
     if (!m_app)
         co_return;
-    QPointer<RelationManagementModel> self(this);
-    QPointer<AppState> app = m_app;
-    std::optional<QString> failure;
-    try {
-        co_await app->removeRelation(id);
-    } catch (const Cancelled&) {
-        co_return;
-    } catch (const std::exception& e) {
-        failure = QStringLiteral("移除失败：") + login::errorDescription(e);
-    }
-    if (!self) {
-        if (!failure)
-            co_await reloadWithoutSheet(app);
-        co_return;
-    }
-    if (failure) {
-        m_addError = std::move(failure);
-        emit changed();
-        co_return;
-    }
-    co_await loadProfile();
+    auto changing = changeRelation(m_app->removeRelation(id), QStringLiteral("移除失败："));
+    co_await std::move(changing);
 }
 
 } // namespace kovalt

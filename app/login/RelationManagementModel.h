@@ -3,6 +3,7 @@
 // a member, handing the admin role over and removing a member, through the application state.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/client/AuthModels.h"
 #include "core/client/CancelToken.h"
 
@@ -58,9 +59,13 @@ signals:
     void changed();
 
 private:
+    //! A transfer or removal: the failure's message after `failurePrefix`, else a reload.
+    template <class T>
+    QCoro::Task<void> changeRelation(QCoro::Task<StoreReply<T>> sending, QString failurePrefix);
+
     QPointer<AppState> m_app;
     CancelSource m_loads; //!< cancelled when the sheet goes away
-    std::uint64_t m_loadGeneration = 0;
+    LatestLoad m_load;
     std::optional<UserProfile> m_profile;
     QString m_bindUsername;
     std::optional<QString> m_addError;

@@ -12,6 +12,7 @@
 #include "core/client/CancelToken.h"
 #include "core/finance/AssetsStore.h"
 #include "core/store/AuthFailure.h"
+#include "core/store/StoreReply.h"
 #include "core/body/BodyStore.h"
 #include "core/finance/BudgetStore.h"
 #include "core/deadlines/DDLStore.h"
@@ -140,14 +141,15 @@ public:
     QCoro::Task<void> saveToken(QString token);
 
     // ---- the signed-in user's relations (the member relations sheet) -----------------------------
-    // Each throws the client's or the credential store's error; a rejected token signs out first,
-    // as a store's failure does. They leave currentUser alone: the sheet sets it after its load.
+    // Each answers as a store's ask does: the reply or the failure's message, a rejected token
+    // signing out; neither once another user signed in, or when called off. They leave
+    // currentUser alone: the sheet sets it after its load.
 
     //! GET /auth/me.
-    QCoro::Task<UserProfile> loadProfile(CancelToken cancel = {});
-    QCoro::Task<AnyDict> addRelation(AddRelationRequest request);
-    QCoro::Task<AnyDict> transferOwner(TransferOwnerRequest request);
-    QCoro::Task<GenericOK> removeRelation(std::int64_t memberID);
+    QCoro::Task<StoreReply<UserProfile>> loadProfile(CancelToken cancel = {});
+    QCoro::Task<StoreReply<AnyDict>> addRelation(AddRelationRequest request);
+    QCoro::Task<StoreReply<AnyDict>> transferOwner(TransferOwnerRequest request);
+    QCoro::Task<StoreReply<GenericOK>> removeRelation(std::int64_t memberID);
 
     //! Writes range, return target, then the request, so both are in place when the root view
     //! acts on the request.

@@ -11,43 +11,41 @@ namespace kovalt {
 
 namespace {
 
-// Awaits `request`; when the backend rejected the token the application signs out before the
-// error goes on to the caller.
+// The answer for the user signed in when the request went out; a rejected token signs out.
 template <class T>
-QCoro::Task<T> signingOutOnRejection(QPointer<AppState> app, QCoro::Task<T> request)
+QCoro::Task<StoreReply<T>> askFor(AppState* app, std::uint64_t generation, const std::uint64_t* current,
+                                  QCoro::Task<T> request)
 {
-    std::exception_ptr failure;
-    try {
-        T value = co_await std::move(request);
-        co_return value;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (app && formatLoadError(failure).isAuthFailure)
-        app->handleAuthFailure(authFailureOf(failure));
-    std::rethrow_exception(failure);
+    QPointer<AppState> guarded(app);
+    StillCurrent sameUser = [guarded, generation, current] { return guarded && *current == generation; };
+    std::function<void(std::exception_ptr)> signOut = [guarded](std::exception_ptr e) {
+        if (guarded)
+            guarded->handleAuthFailure(authFailureOf(e));
+    };
+    auto replying = replyOf(std::move(request), QPointer<QObject>(app), std::move(sameUser), std::move(signOut));
+    co_return co_await std::move(replying);
 }
 
 } // namespace
 
-QCoro::Task<UserProfile> AppState::loadProfile(CancelToken cancel)
+QCoro::Task<StoreReply<UserProfile>> AppState::loadProfile(CancelToken cancel)
 {
-    return signingOutOnRejection(QPointer<AppState>(this), m_client->me(std::move(cancel)));
+    return askFor(this, m_generation, &m_generation, m_client->me(std::move(cancel)));
 }
 
-QCoro::Task<AnyDict> AppState::addRelation(AddRelationRequest request)
+QCoro::Task<StoreReply<AnyDict>> AppState::addRelation(AddRelationRequest request)
 {
-    return signingOutOnRejection(QPointer<AppState>(this), m_client->addRelation(std::move(request)));
+    return askFor(this, m_generation, &m_generation, m_client->addRelation(std::move(request)));
 }
 
-QCoro::Task<AnyDict> AppState::transferOwner(TransferOwnerRequest request)
+QCoro::Task<StoreReply<AnyDict>> AppState::transferOwner(TransferOwnerRequest request)
 {
-    return signingOutOnRejection(QPointer<AppState>(this), m_client->transferOwner(std::move(request)));
+    return askFor(this, m_generation, &m_generation, m_client->transferOwner(std::move(request)));
 }
 
-QCoro::Task<GenericOK> AppState::removeRelation(std::int64_t memberID)
+QCoro::Task<StoreReply<GenericOK>> AppState::removeRelation(std::int64_t memberID)
 {
-    return signingOutOnRejection(QPointer<AppState>(this), m_client->removeRelation(memberID));
+    return askFor(this, m_generation, &m_generation, m_client->removeRelation(memberID));
 }
 
 } // namespace kovalt

@@ -140,31 +140,35 @@ QCoro::Task<void> BodyStore::loadFitness(QString from, QString to)
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
 }
 
-QCoro::Task<std::vector<SeriesPoint>> BodyStore::series(MetricType type, QString from, QString to)
+QCoro::Task<StoreReply<std::vector<SeriesPoint>>> BodyStore::series(MetricType type, QString from, QString to)
 {
-    OrvaneAPIClient* client = &api();
     const QString key = type.key;
-    auto request = client->withRetry(kAttempts, [client, key, from, to] {
-        return client->bodyMetricsSeries(key, from, to, QStringLiteral("day"));
+    auto asking = ask<MetricSeries>([key, from, to](OrvaneAPIClient& client) {
+        return client.withRetry(kAttempts, [&client, key, from, to] {
+            return client.bodyMetricsSeries(key, from, to, QStringLiteral("day"));
+        });
     });
-    MetricSeries reply = co_await std::move(request);
-    co_return std::move(reply.points);
+    StoreReply<MetricSeries> reply = co_await std::move(asking);
+    StoreReply<std::vector<SeriesPoint>> points{std::nullopt, std::move(reply.error)};
+    if (reply.value)
+        points.value = std::move(reply.value->points);
+    co_return points;
 }
 
-QCoro::Task<DietSummary> BodyStore::dietSummary(QString from, QString to)
+QCoro::Task<StoreReply<DietSummary>> BodyStore::dietSummary(QString from, QString to)
 {
-    OrvaneAPIClient* client = &api();
-    auto request = client->withRetry(kAttempts, [client, from, to] { return client->bodyDietSummary(from, to); });
-    DietSummary reply = co_await std::move(request);
-    co_return reply;
+    auto asking = ask<DietSummary>([from, to](OrvaneAPIClient& client) {
+        return client.withRetry(kAttempts, [&client, from, to] { return client.bodyDietSummary(from, to); });
+    });
+    co_return co_await std::move(asking);
 }
 
-QCoro::Task<FitnessSummary> BodyStore::fitnessSummary(QString from, QString to)
+QCoro::Task<StoreReply<FitnessSummary>> BodyStore::fitnessSummary(QString from, QString to)
 {
-    OrvaneAPIClient* client = &api();
-    auto request = client->withRetry(kAttempts, [client, from, to] { return client->bodyFitnessSummary(from, to); });
-    FitnessSummary reply = co_await std::move(request);
-    co_return reply;
+    auto asking = ask<FitnessSummary>([from, to](OrvaneAPIClient& client) {
+        return client.withRetry(kAttempts, [&client, from, to] { return client.bodyFitnessSummary(from, to); });
+    });
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodName,
@@ -181,30 +185,31 @@ QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodNam
     co_return std::nullopt;
 }
 
-QCoro::Task<DietPendingCard> BodyStore::parseDietRecord(QString rawText, QString date)
+QCoro::Task<StoreReply<DietPendingCard>> BodyStore::parseDietRecord(QString rawText, QString date)
 {
-    DietParseRequest body{std::move(rawText), std::move(date), kDietZone};
-    DietPendingCard card = co_await api().bodyParseDiet(std::move(body));
-    co_return card;
+    auto asking = ask<DietPendingCard>([rawText, date](OrvaneAPIClient& client) {
+        return client.bodyParseDiet(DietParseRequest{rawText, date, kDietZone});
+    });
+    co_return co_await std::move(asking);
 }
 
-QCoro::Task<DietEntry> BodyStore::commitDietPending(DietPendingCard card)
+QCoro::Task<StoreReply<DietEntry>> BodyStore::commitDietPending(DietPendingCard card)
 {
     const Guard current = guard();
-    const QString id = card.id;
     const QString day = card.date;
-    DietPendingCommitRequest body{std::move(card)};
-    auto commit = api().bodyCommitDietPending(id, std::move(body));
-    DietEntry entry = co_await std::move(commit);
-    if (!current)
-        co_return entry;
+    auto asking = ask<DietEntry>([card = std::move(card)](OrvaneAPIClient& client) {
+        return client.bodyCommitDietPending(card.id, DietPendingCommitRequest{card});
+    });
+    StoreReply<DietEntry> reply = co_await std::move(asking);
+    if (!reply.value || !current)
+        co_return reply;
     co_await loadDiet(day);
     if (!current)
-        co_return entry;
+        co_return reply;
     co_await refresh(day);
     if (current)
         raiseChangeVersion();
-    co_return entry;
+    co_return reply;
 }
 
 // ---- edits ------------------------------------------------------------------------------------

@@ -58,17 +58,18 @@ public:
     QCoro::Task<void> loadDiet(QString date);
     //! At most 500 workouts, in the backend's order.
     QCoro::Task<void> loadFitness(QString from, QString to);
-    //! Daily points of one metric; failures are thrown, nothing is stored.
-    QCoro::Task<std::vector<SeriesPoint>> series(MetricType type, QString from, QString to);
-    QCoro::Task<DietSummary> dietSummary(QString from, QString to);
-    QCoro::Task<FitnessSummary> fitnessSummary(QString from, QString to);
+    //! Daily points of one metric (three attempts); nothing is stored.
+    QCoro::Task<StoreReply<std::vector<SeriesPoint>>> series(MetricType type, QString from, QString to);
+    //! Three attempts each; nothing is stored.
+    QCoro::Task<StoreReply<DietSummary>> dietSummary(QString from, QString to);
+    QCoro::Task<StoreReply<FitnessSummary>> fitnessSummary(QString from, QString to);
     //! Sent once; none on any failure, which is reported nowhere.
     QCoro::Task<std::optional<DietEstimate>> estimateDiet(QString foodName, std::optional<QString> quantityDesc);
-    //! Sent once with the zone "Australia/Melbourne"; failures are thrown.
-    QCoro::Task<DietPendingCard> parseDietRecord(QString rawText, QString date);
+    //! Sent once with the zone "Australia/Melbourne".
+    QCoro::Task<StoreReply<DietPendingCard>> parseDietRecord(QString rawText, QString date);
     //! Sent once (a retried commit could store the meal twice); then the card's day is reloaded.
-    //! A failed commit is thrown; the loads after it report their own failures.
-    QCoro::Task<DietEntry> commitDietPending(DietPendingCard card);
+    //! The reply is the commit's; the loads after it report their own failures.
+    QCoro::Task<StoreReply<DietEntry>> commitDietPending(DietPendingCard card);
 
     // ---- edits: shown at once, written in the background ---------------------------------------
 

@@ -120,6 +120,7 @@ public:
     void reject(QString pendingId);
     //! Sends the edit sheet's payload of an item: the item as the backend now holds it, or the
     //! message of the failure (formatLoadError's; a rejected login also goes to onAuthFailure).
+    //! Neither when the store or its account is gone by the answer, or the request was called off.
     //! What the store shows changes only through applyEditedPending.
     QCoro::Task<StoreReply<PendingItem>> updatePending(QString id, AnyDict payload);
     //! Takes over an item the edit sheet changed on the backend.

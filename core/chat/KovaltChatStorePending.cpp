@@ -176,26 +176,15 @@ void KovaltChatStore::applyCommitDomainRule(const QString& domain, const AnyDict
 QCoro::Task<StoreReply<PendingItem>> KovaltChatStore::updatePending(QString id, AnyDict payload)
 {
     const Busy busy(m_work);
-    QPointer<KovaltChatStore> self(this);
-    OrvaneAPIClient* client = m_client;
-    StoreReply<PendingItem> reply;
-    std::exception_ptr failure;
-    try {
-        auto sending = client->updatePending(id, std::move(payload));
-        PendingItem stored = co_await std::move(sending);
-        reply.value = std::move(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return reply;
-    const LoadError error = formatLoadError(failure);
-    if (error.isCancellation)
-        co_return StoreReply<PendingItem>{};
-    if (error.isAuthFailure && self && onAuthFailure)
-        onAuthFailure();
-    reply.error = error.message;
-    co_return reply;
+    auto sending = m_client->updatePending(std::move(id), std::move(payload));
+    // An answer for an account no longer signed in counts for nobody.
+    StillCurrent current = m_accountStillCurrent;
+    std::function<void(std::exception_ptr)> signOut = [this](std::exception_ptr) {
+        if (onAuthFailure)
+            onAuthFailure();
+    };
+    auto replying = replyOf(std::move(sending), QPointer<QObject>(this), std::move(current), std::move(signOut));
+    co_return co_await std::move(replying);
 }
 
 void KovaltChatStore::applyEditedPending(const PendingItem& item)

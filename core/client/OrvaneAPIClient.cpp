@@ -199,7 +199,7 @@ QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray 
 QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network, QNetworkRequest request,
                                                   QByteArray method, QByteArray body,
                                                   TokenOrigin tokenOrigin, CancelToken cancel,
-                                                  ErrorDetail errorDetail)
+                                                  ErrorDetail errorDetail, qint64 maxBytes)
 {
     const InFlight counted(this);
     cancel.throwIfCancelled();
@@ -207,6 +207,7 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
 
     bool cancelled = false;
     bool timedOut = false;
+    bool tooLarge = false;
     QPointer<QNetworkReply> reply = network.sendCustomRequest(request, method, body);
     const auto dropReply = qScopeGuard([&reply] {
         if (reply)
@@ -226,7 +227,11 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     connect(&idle, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
     connect(&total, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
     // Any sign of life restarts the idle limit: progress, and each piece of a chunked reply.
-    connect(reply, &QNetworkReply::downloadProgress, &scope, [&idle] { idle.start(); });
+    connect(reply, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 expected) {
+        idle.start();
+        if (maxBytes >= 0 && (received > maxBytes || expected > maxBytes))
+            abortFor(tooLarge);
+    });
     connect(reply, &QNetworkReply::readyRead, &scope, [&idle] { idle.start(); });
     connect(reply, &QNetworkReply::uploadProgress, &scope, [&idle] { idle.start(); });
     cancel.onCancel(&scope, [&] { abortFor(cancelled); });
@@ -242,6 +247,10 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     if (timedOut) {
         qCInfo(lcClient).noquote() << where << "timed out";
         throw OrvaneAPIError::timeout();
+    }
+    if (tooLarge) {
+        qCInfo(lcClient).noquote() << where << "larger than" << maxBytes << "bytes";
+        throw OrvaneAPIError::transport(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
     }
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -259,6 +268,10 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
 
     const int code = status.toInt();
     QByteArray bytes = reply->readAll();
+    if (maxBytes >= 0 && bytes.size() > maxBytes) {
+        qCInfo(lcClient).noquote() << where << "larger than" << maxBytes << "bytes";
+        throw OrvaneAPIError::transport(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
+    }
     if (code >= 200 && code <= 299) {
         qCDebug(lcClient).noquote() << where << code;
         co_return bytes;

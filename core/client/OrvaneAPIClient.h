@@ -130,9 +130,21 @@ public:
 
     //! Fixed for the life of the client, so a token never goes to another host.
     const QUrl& baseURL() const { return m_baseURL; }
-    //! "Bearer <token>" of the current account, for a request of our own to baseURL()'s origin
-    //! (asset photos). Throws the credential store's error when no token is stored.
+    //! "Bearer <token>" of the current account. Throws the credential store's error when no token
+    //! is stored.
     QCoro::Task<QByteArray> bearerHeader();
+
+    // ---- pictures (OrvaneAPIClientImages.cpp) -------------------------------------------------
+
+    //! An absolute http or https address with a host.
+    static bool isWebAddress(const QUrl& url);
+    //! Same scheme, host and port (a missing port counts as the scheme's default).
+    static bool sameOrigin(const QUrl& a, const QUrl& b);
+    //! Whether a picture request for `url` carries the token: only to baseURL()'s own origin.
+    bool sendsTokenTo(const QUrl& url) const;
+    //! GET of the picture at `url` (badURL unless isWebAddress). Redirects are never followed (a
+    //! 3xx fails by its status), and a body over `maxBytes` fails with transport.
+    QCoro::Task<QByteArray> downloadImage(QUrl url, qint64 maxBytes, CancelToken cancel = {});
 
     // ---- the pipeline ------------------------------------------------------------------------
 
@@ -472,10 +484,11 @@ private:
     QUrl urlFor(const QString& path, const QueryItems& query, PathEncoding encoding) const;
     //! Adds the bearer token when `auth` asks for it; gives the store the token came from.
     QCoro::Task<TokenOrigin> authorize(QNetworkRequest& request, Auth auth);
-    //! Sends on `network` and waits; returns a 2xx body or throws.
+    //! Sends on `network` and waits; returns a 2xx body or throws. A body over `maxBytes` (none
+    //! when negative) is cut off with transport.
     QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
                                      QByteArray body, TokenOrigin tokenOrigin, CancelToken cancel,
-                                     ErrorDetail errorDetail = ErrorDetail::JsonOrText);
+                                     ErrorDetail errorDetail = ErrorDetail::JsonOrText, qint64 maxBytes = -1);
 
     QUrl m_baseURL;
     bool m_baseAllowed;

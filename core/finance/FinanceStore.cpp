@@ -45,6 +45,8 @@ void FinanceStore::clearForUser()
         m_fullRefresh->cancel.cancel();
         m_fullRefresh.reset();
     }
+    m_imageDownloads.cancel();
+    m_imageDownloads = CancelSource();
     m_categories.clear();
     m_transactions.clear();
     m_pendingImports.clear();

@@ -225,17 +225,24 @@ public:
 
     // ---- assets ---------------------------------------------------------------------------------
 
-    QCoro::Task<bool> createPhysicalAsset(CreatePhysicalAssetRequest request);
-    QCoro::Task<bool> updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request);
-    QCoro::Task<bool> archivePhysicalAsset(std::int64_t id);
+    //! The sheets' writes: the reply or the failure's message (the account state keeps none of
+    //! it); the model reloads quietly after one that worked, before the answer is given.
+    QCoro::Task<StoreReply<CreatedResponse>> createPhysicalAsset(CreatePhysicalAssetRequest request);
+    QCoro::Task<StoreReply<CreatedResponse>> updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request);
+    QCoro::Task<StoreReply<CreatedResponse>> archivePhysicalAsset(std::int64_t id);
+    //! Photos go in the background: a failure shows in accountState().
     QCoro::Task<bool> addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
                                     QString kind);
     QCoro::Task<bool> deleteAssetImage(std::int64_t assetID, std::int64_t imageID);
-    QCoro::Task<bool> setFinancialAssets(FinancialAssetsRequest request);
+    QCoro::Task<StoreReply<CreatedResponse>> setFinancialAssets(FinancialAssetsRequest request);
     //! The backend's base address: relative asset image addresses resolve against it.
     const QUrl& imageBase() const;
-    //! The Authorization value for an image of the backend's own origin; throws without a token.
-    QCoro::Task<QByteArray> imageAuthorization();
+    //! The largest asset picture downloaded.
+    static constexpr qint64 kMaxImageBytes = 10 * 1024 * 1024;
+    //! The bytes of the picture at `url`, an http(s) address (one attempt): the token goes only to
+    //! the backend's own origin, no redirect is followed, nothing over kMaxImageBytes is taken.
+    //! Called off when the user changes; another origin's refusal never signs out.
+    QCoro::Task<StoreReply<QByteArray>> assetImage(QUrl url);
 
     // ---- transfers ------------------------------------------------------------------------------
 
@@ -285,6 +292,9 @@ private:
     //! An asset write followed by the quiet reload.
     template <class T>
     QCoro::Task<bool> assetChange(QCoro::Task<T> request);
+    //! ask(), then the quiet reload of the account model after a write that worked.
+    template <class F>
+    QCoro::Task<StoreReply<CreatedResponse>> askAssetChange(F operation);
     //! After a gap went to review or was resolved: the quiet reload, then the pending imports.
     QCoro::Task<void> reloadThenPending();
     QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key);
@@ -315,6 +325,7 @@ private:
     std::optional<bool> m_relayHealthy;
     std::optional<QDateTime> m_relayLastChecked;
     std::shared_ptr<FullRefresh> m_fullRefresh;
+    CancelSource m_imageDownloads; //!< called off with the user
     bool m_restoringLedger = false;
     //! Counts ledger snapshot reads; only the latest one is applied.
     std::uint64_t m_ledgerRestoreRun = 0;

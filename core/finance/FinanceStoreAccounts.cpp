@@ -323,25 +323,34 @@ QCoro::Task<bool> FinanceStore::assetChange(QCoro::Task<T> request)
     co_return changed.accepted();
 }
 
-QCoro::Task<bool> FinanceStore::createPhysicalAsset(CreatePhysicalAssetRequest request)
+template <class F>
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::askAssetChange(F operation)
 {
-    auto create = api().financeCreatePhysicalAsset(std::move(request));
-    const bool ok = co_await assetChange(std::move(create));
-    co_return ok;
+    auto asking = ask<CreatedResponse>(std::move(operation));
+    StoreReply<CreatedResponse> reply = co_await std::move(asking);
+    if (reply.value)
+        co_await reloadAccountModelQuietly();
+    co_return reply;
 }
 
-QCoro::Task<bool> FinanceStore::updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::createPhysicalAsset(CreatePhysicalAssetRequest request)
 {
-    auto update = api().financeUpdatePhysicalAsset(id, std::move(request));
-    const bool ok = co_await assetChange(std::move(update));
-    co_return ok;
+    return askAssetChange([request = std::move(request)](OrvaneAPIClient& client) {
+        return client.financeCreatePhysicalAsset(request);
+    });
 }
 
-QCoro::Task<bool> FinanceStore::archivePhysicalAsset(std::int64_t id)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::updatePhysicalAsset(std::int64_t id,
+                                                                           UpdatePhysicalAssetRequest request)
 {
-    auto request = api().financeArchivePhysicalAsset(id);
-    const bool ok = co_await assetChange(std::move(request));
-    co_return ok;
+    return askAssetChange([id, request = std::move(request)](OrvaneAPIClient& client) {
+        return client.financeUpdatePhysicalAsset(id, request);
+    });
+}
+
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::archivePhysicalAsset(std::int64_t id)
+{
+    return askAssetChange([id](OrvaneAPIClient& client) { return client.financeArchivePhysicalAsset(id); });
 }
 
 QCoro::Task<bool> FinanceStore::addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
@@ -360,11 +369,11 @@ QCoro::Task<bool> FinanceStore::deleteAssetImage(std::int64_t assetID, std::int6
     co_return ok;
 }
 
-QCoro::Task<bool> FinanceStore::setFinancialAssets(FinancialAssetsRequest request)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::setFinancialAssets(FinancialAssetsRequest request)
 {
-    auto set = api().financeSetFinancialAssets(std::move(request));
-    const bool ok = co_await assetChange(std::move(set));
-    co_return ok;
+    return askAssetChange([request = std::move(request)](OrvaneAPIClient& client) {
+        return client.financeSetFinancialAssets(request);
+    });
 }
 
 const QUrl& FinanceStore::imageBase() const
@@ -372,10 +381,13 @@ const QUrl& FinanceStore::imageBase() const
     return api().baseURL();
 }
 
-QCoro::Task<QByteArray> FinanceStore::imageAuthorization()
+QCoro::Task<StoreReply<QByteArray>> FinanceStore::assetImage(QUrl url)
 {
-    auto header = api().bearerHeader();
-    co_return co_await std::move(header);
+    const OnAuthFailure onAuth = api().sendsTokenTo(url) ? OnAuthFailure::SignOut : OnAuthFailure::ShowOnly;
+    const CancelToken cancel = m_imageDownloads.token();
+    auto asking = ask<QByteArray>(
+        [url, cancel](OrvaneAPIClient& client) { return client.downloadImage(url, kMaxImageBytes, cancel); }, onAuth);
+    co_return co_await std::move(asking);
 }
 
 } // namespace kovalt

@@ -37,6 +37,21 @@ public:
     //! Work begun before is dropped when it ends.
     void resetForUser(UserScope user);
 
+    //! The store and the user it serves at the moment it is made; true later while both are
+    //! still there. Work that awaits the store's own tasks checks it after each of them, and a
+    //! screen sending a run of writes checks it before each one.
+    class Guard {
+    public:
+        explicit operator bool() const { return m_store && m_store->isCurrent(m_generation); }
+
+    private:
+        friend class StoreBase;
+        Guard(const StoreBase* store, std::uint64_t generation) : m_store(store), m_generation(generation) {}
+        QPointer<const StoreBase> m_store;
+        std::uint64_t m_generation;
+    };
+    Guard guard() const { return Guard(this, m_user.generation); }
+
 signals:
     //! After every change of an observed field.
     void changed();
@@ -49,19 +64,6 @@ protected:
     //! True while work begun in `generation` still belongs to the store's user.
     bool isCurrent(std::uint64_t generation) const { return m_user.generation == generation; }
 
-    //! The store and the user it serves at the moment it is made; true later while both are
-    //! still there. Work that awaits the store's own tasks checks it after each of them.
-    class Guard {
-    public:
-        explicit operator bool() const { return m_store && m_store->isCurrent(m_generation); }
-
-    private:
-        friend class StoreBase;
-        Guard(const StoreBase* store, std::uint64_t generation) : m_store(store), m_generation(generation) {}
-        QPointer<const StoreBase> m_store;
-        std::uint64_t m_generation;
-    };
-    Guard guard() const { return Guard(this, m_user.generation); }
 
     //! Shows a failure's message somewhere of the store's own (a row, a draft, a field).
     using ShowMessage = std::function<void(const QString&)>;
@@ -142,29 +144,16 @@ protected:
     template <class T, class F>
     QCoro::Task<StoreReply<T>> ask(F operation, OnAuthFailure onAuth = OnAuthFailure::SignOut)
     {
-        QPointer<StoreBase> self(this);
-        const std::uint64_t generation = m_user.generation;
-        OrvaneAPIClient* client = &api();
-        StoreReply<T> answer;
-        std::exception_ptr failure;
-        try {
-            auto sending = operation(*client);
-            T value = co_await std::move(sending);
-            answer.value = std::move(value);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !isCurrent(generation))
-            co_return StoreReply<T>{};
-        if (failure) {
-            const LoadError e = formatLoadError(failure);
-            if (e.isCancellation)
-                co_return StoreReply<T>{};
-            answer.error = e.message;
-            if (e.isAuthFailure && onAuth == OnAuthFailure::SignOut && m_onAuthFailure)
-                m_onAuthFailure(authFailureOf(failure));
-        }
-        co_return answer;
+        std::function<void(std::exception_ptr)> signOut;
+        if (onAuth == OnAuthFailure::SignOut)
+            signOut = [this](std::exception_ptr e) {
+                if (m_onAuthFailure)
+                    m_onAuthFailure(authFailureOf(e));
+            };
+        // The operation may be a coroutine whose captures must outlive its request: it stays here.
+        QCoro::Task<T> request = operation(api());
+        auto replying = replyOf(std::move(request), QPointer<QObject>(this), currentFor({}), std::move(signOut));
+        co_return co_await std::move(replying);
     }
 
     //! A load that ended well: no error, refreshed now, no longer loading.

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/store/LoadState.h"
+#include "core/store/Settled.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace kovalt {
 
@@ -19,5 +28,30 @@ struct StoreReply {
     std::optional<T> value;
     std::optional<QString> error;
 };
+
+//! Awaits `request` for `owner` and gives its StoreReply: nothing when the owner is gone or
+//! `current` (none: always) no longer holds by the answer, or the request was called off; else
+//! the value or the failure's message. An authentication failure also goes to `signOut` (when
+//! set), after the reply was decided, since signing out changes the owner's user.
+template <class T>
+QCoro::Task<StoreReply<T>> replyOf(QCoro::Task<T> request, QPointer<QObject> owner, StillCurrent current,
+                                   std::function<void(std::exception_ptr)> signOut)
+{
+    Settled<T> outcome = co_await settle(std::move(request), std::move(owner), std::move(current));
+    StoreReply<T> reply;
+    if (!outcome.current())
+        co_return reply;
+    if (outcome.accepted()) {
+        reply.value = std::move(*outcome);
+        co_return reply;
+    }
+    const LoadError e = formatLoadError(outcome.failure());
+    if (e.isCancellation)
+        co_return reply;
+    reply.error = e.message;
+    if (e.isAuthFailure && signOut)
+        signOut(outcome.failure());
+    co_return reply;
+}
 
 } // namespace kovalt

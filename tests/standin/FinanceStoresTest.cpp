@@ -138,7 +138,8 @@ TEST_F(FinanceStoresTest, AnAssetPhotoRoundTripsByteForByte)
     asset.currency = QStringLiteral("AUD");
     asset.location = QStringLiteral("家");
     asset.status = QStringLiteral("in_use");
-    ASSERT_TRUE(run(store->createPhysicalAsset(asset)));
+    const StoreReply<CreatedResponse> made = run(store->createPhysicalAsset(asset));
+    ASSERT_TRUE(made.value) << made.error.value_or(QString()).toStdString();
     const auto created = std::find_if(store->physicalAssets().begin(), store->physicalAssets().end(),
                                       [](const PhysicalAsset& a) { return a.name == QStringLiteral("相机"); });
     ASSERT_NE(created, store->physicalAssets().end());
@@ -155,6 +156,12 @@ TEST_F(FinanceStoresTest, AnAssetPhotoRoundTripsByteForByte)
     const Reply photo = get(withPhoto->images[0].url.toStdString(), owner);
     ASSERT_EQ(photo.status, 200);
     EXPECT_EQ(QByteArray::fromStdString(photo.text), image);
+    // The same bytes through the store, which sends the token to its own backend only.
+    const std::optional<QUrl> address = withPhoto->images[0].absoluteURL(store->imageBase());
+    ASSERT_TRUE(address);
+    const StoreReply<QByteArray> downloaded = run(store->assetImage(*address));
+    ASSERT_TRUE(downloaded.value) << downloaded.error.value_or(QString()).toStdString();
+    EXPECT_EQ(*downloaded.value, image);
 
     EXPECT_FALSE(run(store->addAssetImage(id, "not an image", QStringLiteral("a.txt"), QStringLiteral("text/plain"),
                                           QStringLiteral("photo"))));

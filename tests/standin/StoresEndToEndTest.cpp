@@ -49,10 +49,13 @@ TEST_F(StoresEndToEndTest, ADietCardCommittedTwiceIsStoredOnce)
     ASSERT_TRUE(body.diet());
     const std::size_t before = body.diet()->entries.size();
 
-    const DietPendingCard card = run(body.parseDietRecord(QStringLiteral("一碗米饭"), kStoresToday));
-    const DietEntry first = run(body.commitDietPending(card));
-    const DietEntry again = run(body.commitDietPending(card)); // a repeat after a lost answer
-    EXPECT_EQ(again.id, first.id);
+    const StoreReply<DietPendingCard> card = run(body.parseDietRecord(QStringLiteral("一碗米饭"), kStoresToday));
+    ASSERT_TRUE(card.value) << card.error.value_or(QString()).toStdString();
+    const StoreReply<DietEntry> first = run(body.commitDietPending(*card.value));
+    const StoreReply<DietEntry> again = run(body.commitDietPending(*card.value)); // a repeat after a lost answer
+    ASSERT_TRUE(first.value);
+    ASSERT_TRUE(again.value);
+    EXPECT_EQ(again.value->id, first.value->id);
     EXPECT_EQ(body.diet()->entries.size(), before + 1);
     EXPECT_EQ(body.directBodyChangeVersion(), 2);
     EXPECT_TRUE(body.overview());

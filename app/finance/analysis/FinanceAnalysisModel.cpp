@@ -157,21 +157,20 @@ void FinanceAnalysisModel::setRange(const AnalysisRange& range)
 
 QCoro::Task<void> FinanceAnalysisModel::load()
 {
-    QPointer<FinanceAnalysisModel> self(this);
-    const std::uint64_t generation = ++m_generation;
     m_loading = true;
     m_loadError.reset();
     emit changed();
     auto asking = store().financeAnalysis(AnalysisDate::iso(m_range.from), AnalysisDate::iso(m_range.to));
-    StoreReply<FinanceAnalysis> reply = co_await std::move(asking);
+    auto loading = m_loads.run(this, std::move(asking));
+    std::optional<StoreReply<FinanceAnalysis>> reply = co_await std::move(loading);
     // A later load owns the screen now: this answer is for a range no longer asked for.
-    if (!self || generation != m_generation)
+    if (!reply)
         co_return;
     m_loading = false;
-    if (reply.value)
-        m_data = std::move(reply.value);
-    else if (reply.error)
-        m_loadError = reply.error;
+    if (reply->value)
+        m_data = std::move(reply->value);
+    else if (reply->error)
+        m_loadError = reply->error;
     emit changed();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/kit/AnalysisRange.h"
+#include "app/kit/StoreAwait.h"
 #include "core/appstate/AppState.h"
 #include "core/finance/FinanceStore.h"
 
@@ -113,7 +114,7 @@ private:
     std::optional<FinanceAnalysis> m_data;
     std::optional<QString> m_loadError;
     bool m_loading = false;
-    std::uint64_t m_generation = 0;
+    LatestLoad m_loads;
     bool m_shown = false;
     OwnerFilter m_ownerFilter = OwnerFilter::all;
     std::set<QString> m_expanded;

@@ -33,13 +33,6 @@ std::optional<QString> assetNonEmpty(const QString& text)
     return text;
 }
 
-QString assetMessage(const FinanceStore* store, const QString& fallback)
-{
-    if (store && store->accountState().errorMessage)
-        return *store->accountState().errorMessage;
-    return fallback;
-}
-
 } // namespace
 
 QString trimmedAssetAmount(double value)
@@ -170,7 +163,7 @@ QString PhysicalAssetEditModel::confirmLabel() const
 
 bool PhysicalAssetEditModel::canSave() const
 {
-    return !trimBlanks(name).isEmpty() && !m_saving && readAssetAmount(purchaseText) && readAssetAmount(valuationText);
+    return !trimBlanks(name).isEmpty() && !m_submit.busy() && readAssetAmount(purchaseText) && readAssetAmount(valuationText);
 }
 
 std::optional<CreatePhysicalAssetRequest> PhysicalAssetEditModel::createRequest() const
@@ -209,51 +202,31 @@ QCoro::Task<void> PhysicalAssetEditModel::save()
 {
     if (!canSave() || !m_store)
         co_return;
-    QPointer<PhysicalAssetEditModel> self(this);
-    QPointer<FinanceStore> store = m_store;
-    m_saving = true;
-    m_errorText.reset();
-    emit changed();
-    bool ok = false;
-    if (m_mode) {
-        auto updating = store->updatePhysicalAsset(m_mode->id, *updateRequest());
-        ok = co_await updating;
-    } else {
-        auto creating = store->createPhysicalAsset(*createRequest());
-        ok = co_await creating;
-    }
-    if (!self)
+    auto saving = m_submit.run(this, [this] {
+        return m_mode ? m_store->updatePhysicalAsset(m_mode->id, *updateRequest())
+                      : m_store->createPhysicalAsset(*createRequest());
+    });
+    const std::optional<StoreReply<CreatedResponse>> reply = co_await std::move(saving);
+    if (!reply)
         co_return;
-    m_saving = false;
-    if (ok) {
-        emit changed();
+    if (reply->value)
         emit done();
-        co_return;
-    }
-    m_errorText = assetMessage(store, kSaveFailed);
-    emit changed();
+    else if (!reply->error)
+        m_submit.setError(kSaveFailed); // not taken: another user signed in meanwhile
 }
 
 QCoro::Task<void> PhysicalAssetEditModel::archive()
 {
     if (!m_mode || !m_store)
         co_return;
-    QPointer<PhysicalAssetEditModel> self(this);
-    QPointer<FinanceStore> store = m_store;
-    m_saving = true;
-    emit changed();
-    auto archiving = store->archivePhysicalAsset(m_mode->id);
-    const bool ok = co_await archiving;
-    if (!self)
+    auto archiving = m_submit.run(this, [this] { return m_store->archivePhysicalAsset(m_mode->id); });
+    const std::optional<StoreReply<CreatedResponse>> reply = co_await std::move(archiving);
+    if (!reply)
         co_return;
-    m_saving = false;
-    if (ok) {
-        emit changed();
+    if (reply->value)
         emit done();
-        co_return;
-    }
-    m_errorText = assetMessage(store, kArchiveFailed);
-    emit changed();
+    else if (!reply->error)
+        m_submit.setError(kArchiveFailed);
 }
 
 QCoro::Task<void> PhysicalAssetEditModel::uploadPhotos(std::vector<QString> paths)
@@ -265,13 +238,17 @@ QCoro::Task<void> PhysicalAssetEditModel::uploadPhotos(std::vector<QString> path
     QPointer<PhysicalAssetEditModel> self(this);
     QPointer<FinanceStore> store = m_store;
     const std::int64_t assetID = m_mode->id;
+    // Photos picked for one user's asset never go out under another user's token.
+    const FinanceStore::Guard sameUser = store->guard();
     m_selection = paths;
     m_uploading = true;
     emit changed();
     for (const QString& path : paths) {
         auto reading = readPickedPhoto(path);
         const std::optional<PickedPhoto> picked = co_await reading;
-        if (!picked || !store)
+        if (!sameUser)
+            break;
+        if (!picked)
             continue;
         NormalizedImage image = normalizeImageData(picked->data, acceptedImageMime(picked->mimeType));
         // The outcome is the store's: a failure lands in its account state, the run goes on.
@@ -319,25 +296,16 @@ FinancialAssetsRequest FinancialAssetsEditModel::request(double value) const
 QCoro::Task<void> FinancialAssetsEditModel::save()
 {
     const std::optional<double> value = parsedValue();
-    if (!value || m_saving || !m_store)
+    if (!value || !m_store)
         co_return;
-    QPointer<FinancialAssetsEditModel> self(this);
-    QPointer<FinanceStore> store = m_store;
-    m_saving = true;
-    m_errorText.reset();
-    emit changed();
-    auto setting = store->setFinancialAssets(request(*value));
-    const bool ok = co_await setting;
-    if (!self)
+    auto saving = m_submit.run(this, [this, value] { return m_store->setFinancialAssets(request(*value)); });
+    const std::optional<StoreReply<CreatedResponse>> reply = co_await std::move(saving);
+    if (!reply)
         co_return;
-    m_saving = false;
-    if (ok) {
-        emit changed();
+    if (reply->value)
         emit done();
-        co_return;
-    }
-    m_errorText = assetMessage(store, kSaveFailed);
-    emit changed();
+    else if (!reply->error)
+        m_submit.setError(kSaveFailed);
 }
 
 } // namespace kovalt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/accounts/FinanceAccountSheetsModel.h"
+#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QDate>
@@ -74,8 +75,8 @@ public:
     bool includePurchaseDate = false;
     QDate purchaseDate;
 
-    bool saving() const { return m_saving; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
+    bool saving() const { return m_submit.busy(); }
+    const std::optional<QString>& errorText() const { return m_submit.error(); }
     //! A name that is not blank, both amounts readable, no save or archive running.
     bool canSave() const;
 
@@ -105,9 +106,8 @@ signals:
 private:
     QPointer<FinanceStore> m_store;
     Mode m_mode;
-    bool m_saving = false;
+    Submit m_submit{[this] { emit changed(); }};
     bool m_uploading = false;
-    std::optional<QString> m_errorText;
     std::vector<QString> m_selection;
 };
 
@@ -120,9 +120,9 @@ public:
     QString currency;
 
     std::optional<double> parsedValue() const { return readFinancialValue(valueText); }
-    bool canSave() const { return parsedValue().has_value() && !m_saving; }
-    bool saving() const { return m_saving; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
+    bool canSave() const { return parsedValue().has_value() && !m_submit.busy(); }
+    bool saving() const { return m_submit.busy(); }
+    const std::optional<QString>& errorText() const { return m_submit.error(); }
     //! `value` and `currency` only.
     FinancialAssetsRequest request(double value) const;
     QCoro::Task<void> save();
@@ -133,8 +133,7 @@ signals:
 
 private:
     QPointer<FinanceStore> m_store;
-    bool m_saving = false;
-    std::optional<QString> m_errorText;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

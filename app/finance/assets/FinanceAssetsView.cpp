@@ -86,12 +86,12 @@ protected:
     }
 };
 
-QCoro::Task<QByteArray> assetImageAuthorization(QPointer<FinanceStore> store)
+QCoro::Task<StoreReply<QByteArray>> assetImageOf(QPointer<FinanceStore> store, QUrl url)
 {
     if (!store)
-        co_return QByteArray();
-    auto asking = store->imageAuthorization();
-    co_return co_await asking;
+        co_return StoreReply<QByteArray>{};
+    auto downloading = store->assetImage(std::move(url));
+    co_return co_await std::move(downloading);
 }
 
 } // namespace
@@ -100,10 +100,8 @@ FinanceAssetsView::FinanceAssetsView(FinanceStore& store, KovaltChatStore* chat,
     : QWidget(parent), m_model(new FinanceAssetsModel(store, chat, clock, this))
 {
     setObjectName(QStringLiteral("financeAssetsView"));
-    RemoteImageLoader::Options options;
-    options.backend = store.imageBase();
-    options.authorization = [guarded = QPointer<FinanceStore>(&store)] { return assetImageAuthorization(guarded); };
-    m_loader = new RemoteImageLoader(std::move(options), this);
+    m_loader = new RemoteImageLoader(
+        [guarded = QPointer<FinanceStore>(&store)](QUrl url) { return assetImageOf(guarded, std::move(url)); }, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

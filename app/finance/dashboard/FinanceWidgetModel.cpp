@@ -50,7 +50,7 @@ FinanceWidgetModel::FinanceWidgetModel(AppState& app, const Clock* clock, QObjec
     const auto follow = [this] {
         if (m_app.finance().user().account == m_account)
             return;
-        ++m_request;
+        m_refreshes.drop();
         m_loading = false;
         m_error.reset();
         loadSnapshot();
@@ -197,23 +197,22 @@ QString FinanceWidgetModel::formattedAUD(double amount)
 
 QCoro::Task<void> FinanceWidgetModel::runRefresh()
 {
-    QPointer<FinanceWidgetModel> self(this);
-    const std::uint64_t tag = ++m_request;
     m_loading = true;
     emit changed();
     const QString owner = myOwner();
     const QString todayKey = todayDateISO();
     const QDate deviceToday = DSDate::localDay(m_clock->now());
     const QString start = DSDate::iso(deviceToday.addDays(-6));
-    auto loading = m_app.finance().transactionsBetween(start, todayKey);
-    const StoreReply<std::vector<Transaction>> reply = co_await std::move(loading);
+    auto asking = m_app.finance().transactionsBetween(start, todayKey);
+    auto loading = m_refreshes.run(this, std::move(asking));
+    const std::optional<StoreReply<std::vector<Transaction>>> reply = co_await std::move(loading);
     // A refresh overtaken by a newer one, or begun for another account, changes nothing.
-    if (!self || tag != m_request)
+    if (!reply)
         co_return;
-    if (reply.error) {
-        m_error = reply.error;
-    } else if (reply.value) {
-        m_figures = compute(*reply.value, owner, todayKey, deviceToday);
+    if (reply->error) {
+        m_error = reply->error;
+    } else if (reply->value) {
+        m_figures = compute(*reply->value, owner, todayKey, deviceToday);
         m_error.reset();
         WidgetCache::saveSync(m_account, kCacheKey, m_figures);
     }

@@ -3,6 +3,7 @@
 // ledger every 30 s while shown, with its last figures kept per account. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/Clock.h"
 #include "core/records/Json.h"
 #include "core/records/Models.h"
@@ -110,7 +111,7 @@ private:
     bool m_active = false;
     int m_trigger = 0;
     //! Tags every refresh; an answer is applied only while its tag is the newest.
-    std::uint64_t m_request = 0;
+    LatestLoad m_refreshes;
     QTimer m_next;
     std::optional<QString> m_account;
 };

@@ -163,11 +163,10 @@ void TimeAnalysisModel::startLoad()
 
 QCoro::Task<void> TimeAnalysisModel::load()
 {
-    QPointer<TimeAnalysisModel> self(this);
     m_cancel.cancel();
     m_cancel = CancelSource();
     CancelSource mine = m_cancel;
-    const std::uint64_t generation = ++m_generation;
+    const LatestLoad::Ticket newest = m_loads.begin(this);
     if (!m_data)
         m_loading = true;
     m_loadError.reset();
@@ -181,7 +180,6 @@ QCoro::Task<void> TimeAnalysisModel::load()
     auto attributionTask = timeStore.peekAttribution(start, end, mine.token());
     StoreReply<TimeAnalysis> analysis = co_await analysisTask;
     // A newer load (another range, a retry, a reload after an edit) owns the page now.
-    const bool newest = self && generation == self->m_generation;
     if (!analysis.value) {
         mine.cancel(); // the attribution is of no use without its analysis
         if (!newest)
@@ -193,7 +191,7 @@ QCoro::Task<void> TimeAnalysisModel::load()
         co_return;
     }
     std::optional<AttributionResponse> attribution = co_await attributionTask;
-    if (!self || generation != m_generation)
+    if (!newest)
         co_return;
     m_data = std::move(analysis.value);
     m_attribution = std::move(attribution);

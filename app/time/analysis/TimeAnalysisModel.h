@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/kit/AnalysisRange.h"
+#include "app/kit/StoreAwait.h"
 #include "app/time/TimeViewModel.h"
 #include "core/client/CancelToken.h"
 #include "core/records/AnalysisModels.h"
@@ -131,7 +132,7 @@ private:
     std::uint64_t m_dataVersion = 0;
     bool m_shown = false;
     //! Each load takes the next; an answer counts only while its number is the newest.
-    std::uint64_t m_generation = 0;
+    LatestLoad m_loads;
     CancelSource m_cancel;
     QMetaObject::Connection m_pendingWatch;
 };

@@ -72,14 +72,13 @@ std::optional<QString> TimeCategoriesModel::statusError() const
 
 QCoro::Task<void> TimeCategoriesModel::reload()
 {
-    const std::uint64_t generation = ++m_generation;
+    const LatestLoad::Ticket mine = m_loads.begin(this);
     m_loading = true;
     m_errorText.reset();
     emit changed();
-    QPointer<TimeCategoriesModel> self(this);
     auto refresh = m_store.refresh();
     co_await refresh;
-    if (!self || generation != m_generation)
+    if (!mine)
         co_return;
     m_errorText = m_store.state().errorMessage;
     m_loading = false;

@@ -4,6 +4,7 @@
 // QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/records/Models.h"
 
 #include <QCoroTask>
@@ -70,7 +71,7 @@ private:
     TimeStore& m_store;
     bool m_loading = false;
     std::optional<QString> m_errorText;
-    std::uint64_t m_generation = 0;
+    LatestLoad m_loads;
 };
 
 } // namespace kovalt

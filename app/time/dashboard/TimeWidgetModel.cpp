@@ -95,7 +95,7 @@ void TimeWidgetModel::followUser()
     if (m_app.time().user().account == m_account)
         return;
     // Another account: nothing of the previous one stays, and its reloads under way are dropped.
-    ++m_generation;
+    m_reloads.drop();
     m_data = {};
     m_lastFetched.reset();
     m_fallbackLatestDate.reset();
@@ -147,7 +147,7 @@ bool TimeWidgetModel::promptOpen() const
 QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
 {
     QPointer<TimeWidgetModel> self(this);
-    const std::uint64_t tag = ++m_generation;
+    const LatestLoad::Ticket newest = m_reloads.begin(this);
     ++m_inFlight;
     emit changed();
 
@@ -169,7 +169,7 @@ QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
     --m_inFlight;
     // Overtaken by a newer reload, a new account or an edit of the sheet, or answered for a user
     // the store no longer serves: nothing of it applies.
-    if (tag != m_generation || (!failure && (!confirmed || !unconfirmed || !categories))) {
+    if (!newest || (!failure && (!confirmed || !unconfirmed || !categories))) {
         emit changed();
         scheduleNext();
         co_return;
@@ -256,7 +256,7 @@ TimePendingPromptSheetPageModel* TimeWidgetModel::makePromptSheet()
     connect(sheet, &TimePendingPromptSheetModel::entriesEdited, this, [this, sheet] {
         if (sheet->entries() == m_data.pendingEntries)
             return;
-        ++m_generation;
+        m_reloads.drop();
         m_data.pendingEntries = sheet->entries();
         emit changed();
     });

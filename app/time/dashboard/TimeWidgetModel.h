@@ -5,6 +5,7 @@
 // and its snooze. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "app/time/TimeBannersModel.h"
 #include "app/time/dashboard/TimeWidgetModels.h"
 #include "core/records/Json.h"
@@ -133,9 +134,9 @@ private:
     bool m_active = false;
     std::int64_t m_trigger = 0;
     int m_inFlight = 0;
-    //! Tags every reload; an answer applies only while its tag is the newest. A new account or an
-    //! edit of the sheet moves it on as well.
-    std::uint64_t m_generation = 0;
+    //! An answer applies only to the newest reload; a new account or an edit of the sheet drops
+    //! the reloads under way as well.
+    LatestLoad m_reloads;
     QTimer m_next;
 };
 

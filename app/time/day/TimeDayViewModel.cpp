@@ -283,7 +283,7 @@ QCoro::Task<void> TimeDayViewModel::reload(bool force)
         else if (entry.date == prevDay)
             prev.push_back(entry);
     }
-    const std::uint64_t generation = ++m_reloadGeneration;
+    const LatestLoad::Ticket mine = m_reloads.begin(this);
     if (!force) {
         std::optional<TimeSummary> held;
         if (!own.empty() || !prev.empty()) {
@@ -319,7 +319,7 @@ QCoro::Task<void> TimeDayViewModel::reload(bool force)
     }
     auto fetching = fetchAndApply(day, prevDay);
     co_await fetching;
-    if (!self || generation != m_reloadGeneration)
+    if (!mine)
         co_return;
     m_loading = false;
     emit changed();

@@ -5,6 +5,7 @@
 // "today" are those of the zone given. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "app/time/capture/TimeCaptureHealth.h"
 #include "app/time/day/TimeDayModels.h"
 #include "app/time/TimeViewModel.h"
@@ -126,7 +127,7 @@ private:
     bool m_selecting = false;
     std::set<std::int64_t> m_selectedIds;
     //! Only the newest reload ends the loading row.
-    std::uint64_t m_reloadGeneration = 0;
+    LatestLoad m_reloads;
     std::int64_t m_seenDirectVersion = 0;
     std::int64_t m_seenChatActivity = 0;
     bool m_started = false;

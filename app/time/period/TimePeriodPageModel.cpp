@@ -147,7 +147,7 @@ QCoro::Task<void> TimePeriodPageModel::reload(bool force, CancelToken cancel)
     const QString to = this->to();
     const QString todayKey = TimeFmt::ymd(today());
     const bool holdsToday = from <= todayKey && todayKey <= to;
-    const std::uint64_t generation = ++m_reloadGeneration;
+    const LatestLoad::Ticket mine = m_reloads.begin(this);
     TimeStore& time = store();
     if (!force) {
         if (std::optional<TimeSummary> cached = time.cache().summary(from, to)) {
@@ -176,7 +176,7 @@ QCoro::Task<void> TimePeriodPageModel::reload(bool force, CancelToken cancel)
     auto trendFetch = fetchTrend(from, to, cancel);
     co_await summaryFetch;
     co_await trendFetch;
-    if (!self || generation != m_reloadGeneration)
+    if (!mine)
         co_return;
     m_loading = false;
     emit changed();

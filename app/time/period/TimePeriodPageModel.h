@@ -5,6 +5,7 @@
 // its failure is dropped. Days and "today" are those of the zone given. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "app/time/day/TimeDayModels.h"
 #include "app/time/period/TimePeriodModels.h"
 #include "app/time/TimeViewModel.h"
@@ -105,7 +106,7 @@ private:
     std::optional<QString> m_errorText;
     std::unique_ptr<CancelSource> m_keyedLoad;
     //! Only the newest reload ends the loading row.
-    std::uint64_t m_reloadGeneration = 0;
+    LatestLoad m_reloads;
     std::int64_t m_seenDirectVersion = 0;
     std::int64_t m_seenChatActivity = 0;
     bool m_started = false;

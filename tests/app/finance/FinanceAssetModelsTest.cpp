@@ -3,7 +3,6 @@
 // texts and tones, photo naming, what the sheets send, and which image requests carry a token.
 #include "app/finance/assets/FinanceAssetSheetsModel.h"
 #include "app/finance/assets/FinanceAssetsModel.h"
-#include "app/kit/RemoteImageLoader.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 
 #include <QJsonDocument>
@@ -198,39 +197,6 @@ TEST(AssetPhotoNaming, TypesMapToAcceptedNamesAndEverythingElseIsJpeg)
     }
     // Named straight from an unaccepted type, the name still falls back while the type is kept.
     EXPECT_EQ(normalizeImageData(bytes, QStringLiteral("image/gif")).fileName, QStringLiteral("upload.jpg"));
-}
-
-TEST(RemoteImageRules, OnlyWebAddressesLoadAndOnlyTheBackendOriginGetsTheToken)
-{
-    RemoteImageLoader::Options options;
-    options.backend = QUrl(QStringLiteral("https://api.example.com"));
-    options.authorization = []() -> QCoro::Task<QByteArray> { co_return QByteArray("Bearer t"); };
-    const RemoteImageLoader loader(options);
-    const struct {
-        const char* name;
-        const char* url;
-        bool loadable;
-        bool token;
-    } cases[] = {
-        {"own origin", "https://api.example.com/photos/a", true, true},
-        {"own origin, explicit default port", "https://api.example.com:443/photos/a", true, true},
-        {"own host, upper case", "https://API.example.com/photos/a", true, true},
-        {"own host, other port", "https://api.example.com:8443/photos/a", true, false},
-        {"own host, plain http", "http://api.example.com/photos/a", true, false},
-        {"foreign host", "https://cdn.example.org/a.jpg", true, false},
-        {"host that merely starts alike", "https://api.example.com.evil.net/a", true, false},
-        {"file", "file:///etc/passwd", false, false},
-        {"data", "data:image/png;base64,AAAA", false, false},
-        {"relative path", "/photos/a", false, false},
-    };
-    for (const auto& c : cases) {
-        const QUrl url(QString::fromLatin1(c.url));
-        EXPECT_EQ(RemoteImageLoader::isLoadable(url), c.loadable) << c.name;
-        EXPECT_EQ(loader.sendsAuthorization(url), c.token) << c.name;
-    }
-    const RemoteImageLoader anonymous(RemoteImageLoader::Options{options.backend, {}, 1024, std::chrono::milliseconds(1000)});
-    EXPECT_FALSE(anonymous.sendsAuthorization(QUrl(QStringLiteral("https://api.example.com/photos/a"))))
-        << "without a token source nothing is sent";
 }
 
 // ---- sheet models over a scripted server -------------------------------------------------------

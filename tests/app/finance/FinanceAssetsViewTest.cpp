@@ -16,6 +16,7 @@
 #include "tests/app/Screenshots.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/app/login/AccountScreenFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -345,6 +346,25 @@ TEST_F(AssetsFakeTest, AGifGoesAsJpegAndFailedUploadsStillEmptyTheSelectionQuiet
     ASSERT_EQ(uploads.size(), 2u) << "a failed upload does not stop the run";
     EXPECT_TRUE(uploads[0].body.contains("filename=\"upload.jpg\""));
     EXPECT_TRUE(uploads[0].body.contains("Content-Type: image/jpeg"));
+}
+
+TEST_F(AssetsFakeTest, PhotosPickedBeforeAChangeOfUserAreNotSentAfterIt)
+{
+    Gate gate;
+    server.on("POST", "/finance/physical-assets/41/images",
+              gate.hold(FakeReply::json(R"({"id":1,"asset_id":41,"sort_order":0,"url":"/photos/a","kind":"photo"})")));
+    const QString png = file(QStringLiteral("a.png"), assetPngBytes());
+    PhysicalAsset asset;
+    asset.id = 41;
+    PhysicalAssetEditModel model(*store, asset, QDate(2025, 3, 12));
+    auto uploading = model.uploadPhotos({png, png, png});
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/finance/physical-assets/41/images"); }));
+    store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    await(std::move(uploading));
+    EXPECT_FALSE(model.uploading());
+    EXPECT_TRUE(model.photoSelection().empty());
+    EXPECT_EQ(requestsTo("POST", "/finance/physical-assets/41/images").size(), 1u);
 }
 
 TEST_F(AssetsFakeTest, OnlyTheBackendsOwnImagesCarryTheToken)

@@ -2,7 +2,6 @@
 #include "app/login/AccountText.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIError.h"
-#include "core/client/RelayBearerStore.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +49,8 @@ TEST_P(LoginFailureTexts, NameTheFailure)
     try {
         GetParam().raise();
         FAIL() << "nothing thrown";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(loginFailureText(e), GetParam().text);
+    } catch (...) {
+        EXPECT_EQ(loginFailureText(std::current_exception()), GetParam().text);
     }
 }
 
@@ -77,18 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("登录失败：无法访问系统钥匙串（错误 -25300），请稍后重试")},
         FailureCase{"AnyOtherError", [] { throw std::runtime_error("disk full"); }, QStringLiteral("登录失败：disk full")}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ErrorDescription, NamesAnApiErrorsKindAndGivesACredentialErrorsOwnMessage)
-{
-    EXPECT_EQ(errorDescription(OrvaneAPIError::notFound(QStringLiteral("用户不存在"))),
-              QStringLiteral("OrvaneAPIError.notFound(404): 用户不存在"));
-    EXPECT_EQ(errorDescription(OrvaneAPIError::clientError(409)), QStringLiteral("OrvaneAPIError.clientError(409)"));
-    EXPECT_EQ(errorDescription(OrvaneAPIError::transport(QStringLiteral("Host unreachable"))),
-              QStringLiteral("OrvaneAPIError.transport: Host unreachable"));
-    EXPECT_EQ(errorDescription(RelayBearerStore::StoreError::fileWriteFailed(QStringLiteral("invalid token"))),
-              QStringLiteral("中继令牌无效，无法保存"));
-    EXPECT_EQ(errorDescription(KeychainStore::KeychainError::notFound()), QStringLiteral("未找到登录凭据，请重新登录"));
-}
 
 TEST(AvatarInitial, IsTheFirstCharacterUpperCased)
 {

@@ -113,10 +113,12 @@ TEST_F(RelationsOnStandin, AFailedTransferLeavesItsErrorThroughALaterRemoval)
     ASSERT_EQ(model->relations().size(), 1u);
     const std::int64_t adminId = model->relations()[0].id;
 
-    // A member cannot hand over a role it does not hold; the backend says so.
+    // A member cannot hand over a role it does not hold; the backend says so, in the user's words.
+    const OrvaneAPIError refusal = apiErrorOf(client->transferOwner(TransferOwnerRequest{adminId}));
+    EXPECT_EQ(refusal.kind(), OrvaneAPIError::Kind::Forbidden);
     await(model->transferOwnerTo(adminId));
     const QString error = model->addError().value_or(QString());
-    EXPECT_TRUE(error.startsWith(QStringLiteral("移交失败：OrvaneAPIError.forbidden(403)"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("移交失败：") + refusal.userMessage());
 
     await(model->removeMember(adminId)); // a member may leave the household
     EXPECT_TRUE(relationNames().isEmpty());
@@ -125,9 +127,10 @@ TEST_F(RelationsOnStandin, AFailedTransferLeavesItsErrorThroughALaterRemoval)
 
 TEST_F(RelationsOnStandin, ARemovalTheBackendRefusesShowsItsDescription)
 {
+    const OrvaneAPIError refusal = apiErrorOf(client->removeRelation(424242));
+    EXPECT_EQ(refusal.kind(), OrvaneAPIError::Kind::NotFound);
     await(model->removeMember(424242));
-    const QString error = model->addError().value_or(QString());
-    EXPECT_TRUE(error.startsWith(QStringLiteral("移除失败：OrvaneAPIError.notFound(404)"))) << error.toStdString();
+    EXPECT_EQ(model->addError(), QStringLiteral("移除失败：") + refusal.userMessage());
     EXPECT_EQ(relationNames(), QStringList{QStringLiteral("member")});
 }
 
@@ -162,13 +165,28 @@ TEST_F(RelationsOnFakeServer, AFailedLoadIsSilentAndLeavesNoCurrentUser)
     EXPECT_FALSE(model.addError());
 }
 
-TEST_F(RelationsOnFakeServer, ABindThatIsNoBackendErrorNamesItsKind)
+TEST_F(RelationsOnFakeServer, ABindWithoutATokenSendsNothingAndSaysToSignInAgain)
 {
     // No account stored: the client finds no token and sends nothing.
     model.setBindUsername(QStringLiteral("selka"));
     await(model.bindMember());
-    EXPECT_EQ(model.addError(), QStringLiteral("绑定失败：未找到登录凭据，请重新登录"));
+    EXPECT_EQ(model.addError(), OrvaneAPIError::unauthorized().userMessage());
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(RelationsOnFakeServer, AProfileAnsweredAfterASignOutIsDropped)
+{
+    storeAccount();
+    Gate gate;
+    server.on("GET", "/auth/me", gate.hold(FakeReply::json(R"({"id":1,"username":"amy","display_name":"A"})")));
+    QCoro::Task<void> load = model.loadProfile();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    app->handleAuthFailure(AuthFailure{std::nullopt, true});
+    ASSERT_FALSE(app->currentUser());
+    gate.open();
+    await(std::move(load));
+    EXPECT_FALSE(model.profile());
+    EXPECT_FALSE(app->currentUser()); // the signed-out window shows nobody's profile
 }
 
 TEST_F(RelationsOnFakeServer, ABlankNameIsSentAndTheBackendDecides)

@@ -120,34 +120,48 @@ TEST_F(BodyStoreTest, LoadsKeepTheirFieldsAndClearOnlyTheMessage)
     EXPECT_EQ(requestsTo("GET", "/body/fitness")[0].query, "from=2026-03-01&limit=500&to=2026-03-09");
 }
 
-TEST_F(BodyStoreTest, QueriesThrowAndTouchNothing)
+TEST_F(BodyStoreTest, QueriesAnswerWithTheReplyOrTheMessageAndTouchNoState)
 {
     server.on("GET", "/body/metrics/series",
               {status(503), FakeReply::json(R"({"metric_type":"weight_kg","unit":"kg","points":[{"date":"2026-03-01","value":72.5}]})")});
-    const std::vector<SeriesPoint> points =
+    const StoreReply<std::vector<SeriesPoint>> points =
         await(store.series(MetricType::weight(), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-09")));
-    ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0].value, 72.5);
+    ASSERT_TRUE(points.value);
+    ASSERT_EQ(points.value->size(), 1u);
+    EXPECT_EQ((*points.value)[0].value, 72.5);
+    EXPECT_FALSE(points.error);
     EXPECT_EQ(requestsTo("GET", "/body/metrics/series").back().query,
               "bucket=day&from=2026-03-01&metric_type=weight_kg&to=2026-03-09");
 
+    server.on("GET", "/body/fitness/summary", {status(500), status(500), status(500)});
+    const StoreReply<FitnessSummary> failed = await(store.fitnessSummary(kYesterday, kToday));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, OrvaneAPIError::serverError(500, std::nullopt).userMessage());
+    EXPECT_EQ(count("GET", "/body/fitness/summary"), 3u);
+
+    // A refused token is the message and a sign-out; the store's own message stays empty.
     server.on("GET", "/body/diet/summary", status(401));
-    EXPECT_EQ(apiError(store.dietSummary(kYesterday, kToday)).kind(), Kind::Unauthorized);
+    const StoreReply<DietSummary> refused = await(store.dietSummary(kYesterday, kToday));
+    EXPECT_FALSE(refused.value);
+    EXPECT_EQ(refused.error, QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_FALSE(store.state().errorMessage);
-    EXPECT_EQ(authFailures, 0);
+    EXPECT_EQ(authFailures, 1);
 
     // An estimate that fails is simply absent, even a refused one.
     server.on("POST", "/body/diet/estimate", status(401));
     EXPECT_FALSE(await(store.estimateDiet(QStringLiteral("米饭"), std::nullopt)));
     EXPECT_EQ(requestsTo("POST", "/body/diet/estimate")[0].body, R"({"food_name":"米饭"})");
-    EXPECT_EQ(authFailures, 0);
+    EXPECT_EQ(authFailures, 1);
     EXPECT_FALSE(store.state().errorMessage);
 }
 
 TEST_F(BodyStoreTest, AParsedRecordAlwaysNamesMelbourne)
 {
     server.on("POST", "/body/diet/parse", status(422, "没有识别出食物"));
-    EXPECT_EQ(apiError(store.parseDietRecord(QStringLiteral("一碗饭"), kToday)).kind(), Kind::ClientError);
+    const StoreReply<DietPendingCard> reply = await(store.parseDietRecord(QStringLiteral("一碗饭"), kToday));
+    EXPECT_FALSE(reply.value);
+    EXPECT_EQ(reply.error, OrvaneAPIError::clientError(422, QStringLiteral("没有识别出食物")).userMessage());
+    EXPECT_EQ(count("POST", "/body/diet/parse"), 1u);
     const QJsonObject body = QJsonDocument::fromJson(requestsTo("POST", "/body/diet/parse")[0].body).object();
     EXPECT_EQ(body.value("timezone").toString(), QStringLiteral("Australia/Melbourne"));
     EXPECT_EQ(body.value("date").toString(), kToday);
@@ -163,7 +177,8 @@ TEST_F(BodyStoreTest, ADietCommitIsSentOnceEvenWhenTheServerFails)
     card.date = kYesterday;
     card.meal = QStringLiteral("lunch");
 
-    EXPECT_EQ(apiError(store.commitDietPending(card)).kind(), Kind::ServerError);
+    const StoreReply<DietEntry> failed = await(store.commitDietPending(card));
+    EXPECT_EQ(failed.error, OrvaneAPIError::serverError(503, std::nullopt).userMessage());
     EXPECT_EQ(count("POST", path), 1u);
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(store.directBodyChangeVersion(), 0);
@@ -172,11 +187,23 @@ TEST_F(BodyStoreTest, ADietCommitIsSentOnceEvenWhenTheServerFails)
     // Committed: that day's diet and overview are loaded, then the counter rises once.
     server.on("POST", path, FakeReply::json(dietEntry(40, "2026-03-08", 500)));
     server.on("GET", "/body/diet", FakeReply::json(dietDay("2026-03-08", {dietEntry(40, "2026-03-08", 500)})));
-    const DietEntry entry = await(store.commitDietPending(card));
-    EXPECT_EQ(entry.id, 40);
+    const StoreReply<DietEntry> entry = await(store.commitDietPending(card));
+    ASSERT_TRUE(entry.value);
+    EXPECT_EQ(entry.value->id, 40);
     EXPECT_EQ(store.diet()->date, kYesterday);
     EXPECT_EQ(requestsTo("GET", "/body/overview").back().query, "date=2026-03-08");
     EXPECT_EQ(store.directBodyChangeVersion(), 1);
+
+    // Answered after another user signed in: nothing comes back and nothing is loaded.
+    const std::size_t dietLoads = count("GET", "/body/diet");
+    const std::int64_t version = store.directBodyChangeVersion();
+    auto late = store.commitDietPending(card);
+    store.resetForUser(UserScope{QStringLiteral("bob"), 7});
+    const StoreReply<DietEntry> dropped = await(std::move(late));
+    EXPECT_FALSE(dropped.value);
+    EXPECT_FALSE(dropped.error);
+    EXPECT_EQ(count("GET", "/body/diet"), dietLoads);
+    EXPECT_EQ(store.directBodyChangeVersion(), version);
 }
 
 TEST_F(BodyStoreTest, AChatCommitRaisesTheCounterEvenWhenBothLoadsFail)

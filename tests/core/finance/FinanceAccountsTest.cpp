@@ -218,7 +218,7 @@ TEST_F(FinanceAccountsTest, AnAssetPhotoGoesAsOneMultipartBodyThenTheModelReload
     FinancialAssetsRequest total;
     total.value = 1200;
     total.currency = QStringLiteral("AUD");
-    EXPECT_TRUE(await(store->setFinancialAssets(total)));
+    EXPECT_TRUE(await(store->setFinancialAssets(total)).value);
     EXPECT_EQ(nlohmann::json::parse(requestsTo("PUT", "/finance/financial-assets")[0].body.toStdString()),
               nlohmann::json::parse(R"({"value":1200,"currency":"AUD"})"));
 }
