@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace kovalt {
@@ -18,6 +19,8 @@ template <class T>
 struct StoreReply {
     std::optional<T> value;
     std::optional<QString> error;
+    //! What the request failed with, for a record of the failure; null when `error` is none.
+    std::exception_ptr failure;
 };
 
 } // namespace kovalt
