@@ -321,9 +321,10 @@ TEST_F(TimeStoreBatch, AChangeOfUserStopsTheWavesStillToCome)
 // A list the backend answered before a confirmation or deletion went through still holds it.
 TEST_F(TimeStoreBatch, AListAskedBeforeARunSettledLeavesOutWhatTheRunSettled)
 {
-    const QByteArray pending = R"([{"id":1,"date":"2026-03-10","start_time":"08:00","activity":"微信","confirmed":0},)"
-                               R"({"id":2,"date":"2026-03-10","start_time":"09:00","activity":"Xcode","confirmed":0},)"
-                               R"({"id":3,"date":"2026-03-10","start_time":"10:00","activity":"Notes","confirmed":0}])";
+    const QByteArray pending =
+        R"([{"id":1,"date":"2026-03-10","start_time":"08:00","end_time":"08:30","activity":"微信","source":"tarnix","confirmed":0},)"
+        R"({"id":2,"date":"2026-03-10","start_time":"09:00","end_time":"09:30","activity":"Xcode","source":"tarnix","confirmed":0},)"
+        R"({"id":3,"date":"2026-03-10","start_time":"10:00","end_time":"10:30","activity":"Notes","source":"tarnix","confirmed":0}])";
     Gate held;
     server.on("GET", "/time/list", held.hold(FakeReply::json(pending)));
     std::optional<StoreReply<std::vector<TimeEntry>>> asked;
@@ -345,7 +346,7 @@ TEST_F(TimeStoreBatch, AListAskedBeforeARunSettledLeavesOutWhatTheRunSettled)
     held.open();
     ASSERT_TRUE(waitUntil([&] { return asked.has_value() && polled.has_value(); }));
 
-    ASSERT_TRUE(asked->value);
+    ASSERT_TRUE(asked->value) << asked->error.value_or(QString()).toStdString();
     std::vector<std::int64_t> ids;
     for (const TimeEntry& e : *asked->value)
         ids.push_back(e.id);
