@@ -25,12 +25,14 @@ TimeSectionShellModel::TimeSectionShellModel(AppState& state, Options options, Q
       m_onMutation(std::move(options.onMutation)),
       m_promptCutoff(m_clock->now()),
       m_pendingTimer(new QTimer(this)),
-      m_healthTimer(new QTimer(this))
+      m_healthTimer(new QTimer(this)),
+      m_seenStoreVersion(state.time().directTimeChangeVersion())
 {
     m_pendingTimer->setInterval(kPendingPollMs);
     m_healthTimer->setInterval(kHealthPollMs);
     connect(m_pendingTimer, &QTimer::timeout, this, [this] { detach(loadPendingEntries(), "listing pending time"); });
     connect(m_healthTimer, &QTimer::timeout, this, [this] { detach(refreshHealth(), "reading the capture health"); });
+    connect(&m_state.time(), &StoreBase::changed, this, &TimeSectionShellModel::storeChanged);
     connect(&m_state.time(), &StoreBase::changed, this, &TimeSectionShellModel::changed);
     connect(&m_state, &AppState::sessionsChanged, this, &TimeSectionShellModel::userChanged);
 }
@@ -145,6 +147,16 @@ void TimeSectionShellModel::userChanged()
     ++m_pendingGeneration;
     m_showingPrompt = false;
     setPending({});
+    if (m_active)
+        detach(loadPendingEntries(), "listing pending time");
+}
+
+void TimeSectionShellModel::storeChanged()
+{
+    const std::int64_t version = m_state.time().directTimeChangeVersion();
+    if (version == m_seenStoreVersion)
+        return;
+    m_seenStoreVersion = version;
     if (m_active)
         detach(loadPendingEntries(), "listing pending time");
 }

@@ -100,6 +100,8 @@ signals:
 private:
     void setPending(std::vector<TimeEntry> entries);
     void userChanged();
+    //! A time write landed (any screen's): the pending count is read again while shown.
+    void storeChanged();
 
     AppState& m_state;
     const Clock* m_clock;
@@ -114,6 +116,7 @@ private:
     std::uint64_t m_healthGeneration = 0;
     QTimer* m_pendingTimer;
     QTimer* m_healthTimer;
+    std::int64_t m_seenStoreVersion;
 };
 
 } // namespace kovalt

@@ -25,14 +25,14 @@ void StoreBase::resetForUser(UserScope user)
     emit changed();
 }
 
-void StoreBase::report(std::exception_ptr error, const ShowMessage& show)
+void StoreBase::report(std::exception_ptr error, const ShowMessage& show, OnAuthFailure onAuth)
 {
     const LoadError e = formatLoadError(error);
     if (e.isCancellation)
         return;
     if (show)
         show(e.message);
-    if (e.isAuthFailure && m_onAuthFailure)
+    if (e.isAuthFailure && onAuth == OnAuthFailure::SignOut && m_onAuthFailure)
         m_onAuthFailure(authFailureOf(error));
 }
 

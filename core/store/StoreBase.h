@@ -69,9 +69,10 @@ protected:
     using ShowMessage = std::function<void(const QString&)>;
 
     //! The one way a failure reaches the user: `show` gets its message and an authentication
-    //! failure goes to onAuthFailure; a cancellation the application caused shows nothing. The
+    //! failure goes to onAuthFailure unless `onAuth` says otherwise; a cancellation the application
+    //! caused shows nothing. The
     //! callback may reset the store, so callers check isCurrent() before touching it again.
-    void report(std::exception_ptr error, const ShowMessage& show);
+    void report(std::exception_ptr error, const ShowMessage& show, OnAuthFailure onAuth = OnAuthFailure::SignOut);
     //! report() into `state`'s error message.
     void handle(std::exception_ptr error, LoadState& state);
 
@@ -103,6 +104,16 @@ protected:
     QCoro::Task<Settled<T>> send(QCoro::Task<T> request, ShowMessage show, Undo undo = {}, StillCurrent wanted = {})
     {
         ReportFailure reportTo = [this, show](std::exception_ptr e) { report(std::move(e), show); };
+        return sendWrite(std::move(request), QPointer<QObject>(this), currentFor(std::move(wanted)), std::move(undo),
+                         std::move(reportTo));
+    }
+
+    //! As above; a rejected token signs the user out only when `onAuth` says so.
+    template <class T>
+    QCoro::Task<Settled<T>> send(QCoro::Task<T> request, ShowMessage show, OnAuthFailure onAuth, Undo undo = {},
+                                 StillCurrent wanted = {})
+    {
+        ReportFailure reportTo = [this, show, onAuth](std::exception_ptr e) { report(std::move(e), show, onAuth); };
         return sendWrite(std::move(request), QPointer<QObject>(this), currentFor(std::move(wanted)), std::move(undo),
                          std::move(reportTo));
     }

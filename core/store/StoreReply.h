@@ -27,6 +27,8 @@ template <class T>
 struct StoreReply {
     std::optional<T> value;
     std::optional<QString> error;
+    //! What the request failed with, for a record of the failure; null when `error` is none.
+    std::exception_ptr failure;
 };
 
 //! Awaits `request` for `owner` and gives its StoreReply: nothing when the owner is gone or
@@ -49,6 +51,7 @@ QCoro::Task<StoreReply<T>> replyOf(QCoro::Task<T> request, QPointer<QObject> own
     if (e.isCancellation)
         co_return reply;
     reply.error = e.message;
+    reply.failure = outcome.failure();
     if (e.isAuthFailure && signOut)
         signOut(outcome.failure());
     co_return reply;

@@ -63,8 +63,7 @@ QCoro::Task<TimerAndEntries> timerAndEntries(OrvaneAPIClient* client)
 
 } // namespace
 
-TimeStore::TimeStore(const StoreContext& context, QObject* parent)
-    : StoreBase(context, parent), m_segmentWrites(&api())
+TimeStore::TimeStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
 {
     restoreSnapshot();
 }
@@ -89,6 +88,7 @@ void TimeStore::clearForUser()
     m_categories.clear();
     m_state = LoadState{};
     m_stopErrorMessage.reset();
+    m_settledSegments.clear();
     restoreSnapshot();
 }
 
@@ -181,19 +181,26 @@ private:
 
 QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
 {
+    const std::uint64_t sentAt = m_segmentsSettled;
     auto request = api().timeListUnconfirmed();
     Settled<std::vector<TimeEntry>> fetched = co_await settle(std::move(request));
     // Polled every 30 s by the time screens; the next round tries again.
     if (!fetched)
         co_return std::nullopt;
+    dropSettledSince(*fetched, sentAt);
     co_return std::move(*fetched);
 }
 
 QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askUnconfirmed(CancelToken cancel, OnAuthFailure onAuth)
 {
+    const std::uint64_t sentAt = m_segmentsSettled;
     auto asking =
         ask<std::vector<TimeEntry>>([cancel](OrvaneAPIClient& c) { return c.timeListUnconfirmed(cancel); }, onAuth);
-    co_return co_await asking;
+    StoreReply<std::vector<TimeEntry>> reply = co_await asking;
+    // A list comes back only while the store serves the user it was asked for.
+    if (reply.value)
+        dropSettledSince(*reply.value, sentAt);
+    co_return reply;
 }
 
 QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askConfirmed(std::int64_t limit, CancelToken cancel,
@@ -478,6 +485,11 @@ void TimeStore::deleteEntry(std::int64_t id, std::optional<QString> affectedDate
         deleteEntries({id}, {});
 }
 
+struct TimeStore::PendingDeletions {
+    std::size_t unanswered = 0;
+    std::vector<QString> days;
+};
+
 void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::vector<QString>& affectedDates)
 {
     if (ids.empty())
@@ -491,20 +503,32 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
         }
         return changed;
     });
-    if (affectedDates.empty())
-        cache().invalidateAll();
-    for (const QString& day : affectedDates)
-        cache().invalidateAround(day);
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
+    const auto batch = std::make_shared<PendingDeletions>(PendingDeletions{ids.size(), affectedDates});
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // Each failure puts back its own entry alone: the other deletions may have gone through.
         Undo undo = [this, removed = removals[i]] {
             editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
             raiseDirectTimeChangeVersion();
         };
-        detach(counted(send(api().timeDeleteEntry(ids[i]), m_state, std::move(undo))), "deleting a time entry");
+        detach(sendDeletion(api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
     }
+}
+
+QCoro::Task<void> TimeStore::sendDeletion(QCoro::Task<GenericOK> request, Undo undo,
+                                          std::shared_ptr<PendingDeletions> batch)
+{
+    const WriteInFlight counting(this);
+    Settled<GenericOK> done = co_await send(std::move(request), m_state, std::move(undo));
+    const bool last = --batch->unanswered == 0;
+    // Another user's days went with the user.
+    if (!last || !done.current())
+        co_return;
+    if (batch->days.empty())
+        cache().invalidateAll();
+    for (const QString& day : batch->days)
+        cache().invalidateAround(day);
 }
 
 QCoro::Task<StoreReply<TimeDayFetch>> TimeStore::fetchDay(QString day, QString prevDay)

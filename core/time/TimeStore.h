@@ -8,13 +8,16 @@
 #include "core/records/Models.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
-#include "core/time/TimeEntryWrites.h"
 #include "core/records/TimeDomainModels.h"
 #include "core/time/TimeRelay.h"
+#include "core/time/TimeReviewGroups.h"
 
 #include <QCoroTask>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +32,21 @@ struct TimeDayFetch {
     std::vector<TimeEntry> own;
     std::vector<TimeEntry> prev;
     TimeSummary summary;
+};
+
+//! One captured segment a batch confirms.
+struct TimeBatchConfirmRequest {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> categoryId; //!< none sends no category
+    std::optional<QString> activity;        //!< none sends no activity
+
+    bool operator==(const TimeBatchConfirmRequest&) const = default;
+};
+
+//! One captured segment a batch rewrites with a partial update.
+struct TimeBatchUpdateRequest {
+    std::int64_t id = 0;
+    TimeEntryUpdateRequest request;
 };
 
 class TimeStore final : public StoreBase {
@@ -58,7 +76,8 @@ public:
     const std::vector<TimeCategory>& categories() const { return m_categories; }
     void setCategories(std::vector<TimeCategory> categories);
     const LoadState& state() const { return m_state; }
-    //! Raised after a change of entries made outside a refresh; time views reload on it.
+    //! Raised by the store after every write of entries it sent that went through (and after the
+    //! undo of an optimistic one); time views reload on it.
     std::int64_t directTimeChangeVersion() const { return m_directTimeChangeVersion; }
     void raiseDirectTimeChangeVersion();
     //! Starts and stops whose server exchange has not ended. Not observed.
@@ -73,6 +92,8 @@ public:
     QCoro::Task<void> refreshCurrent();
     //! The unconfirmed entries (at most 200), asked once. Nothing when the request fails or the
     //! user changed meanwhile; a failure is neither shown nor reported as an authentication failure.
+    //! Both lists of unconfirmed entries leave out the segments that a confirmation or deletion of
+    //! this store settled after the list was asked for: the backend may have answered before it.
     QCoro::Task<std::optional<std::vector<TimeEntry>>> listUnconfirmed();
     //! The unconfirmed entries (at most 200), asked once, for a screen that shows the failure:
     //! the list or the failure's message, an authentication failure also going to onAuthFailure
@@ -111,12 +132,13 @@ public:
     //! Shows the corrected entry at once, drops the cached `affectedDates` (everything when the list
     //! is empty) and sends the patch; a failure puts the old entry back.
     void updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates);
-    //! Removes the entry at once, drops the cached days around `affectedDate` (everything when
-    //! absent) and sends the deletion; a failure puts the entry back where it was.
+    //! Removes the entry at once and sends the deletion; a failure puts the entry back where it
+    //! was. Once the answer is in, drops the cached days around `affectedDate` (everything when absent).
     void deleteEntry(std::int64_t id, std::optional<QString> affectedDate);
-    //! Removes every entry of `ids` at once, drops the cached days around each of `affectedDates`
-    //! once (everything when the list is empty) and sends one deletion per id; a failure puts back
-    //! that entry alone and leaves the others deleted.
+    //! Removes every entry of `ids` at once and sends one deletion per id; a failure puts back that
+    //! entry alone and leaves the others deleted. Once the last answer is in, drops the cached days
+    //! around each of `affectedDates` (everything when the list is empty), so that a day fetched
+    //! while the deletions ran is not kept with rows the backend no longer has.
     void deleteEntries(const std::vector<std::int64_t>& ids, const std::vector<QString>& affectedDates);
     //! The confirmed entries of `day` and `prevDay` (at most 100 each) and the summary of `day`,
     //! fetched together with three attempts each, then kept in the day cache whatever the caller
@@ -141,8 +163,8 @@ public:
     QCoro::Task<bool> submitTimeIntent(QString text, std::optional<QString> model);
     // ---- one captured segment under review: the card shows the outcome itself -------------------
     // One attempt each. A failure comes back as its message; an authentication failure is shown
-    // like any other and not reported (the next refresh meets it). None of them raises
-    // directTimeChangeVersion: the caller does, once it knows what the answer means.
+    // like any other and not reported (the next refresh meets it). A success raises
+    // directTimeChangeVersion, also when the card that asked is gone by then.
 
     //! PATCH /time/<id> with confirmed 1 and the category and activity when given. An answer
     //! with "ok": false is a failure.
@@ -155,9 +177,29 @@ public:
     //! DELETE /time/<id>.
     QCoro::Task<StoreReply<GenericOK>> deleteSegment(std::int64_t id);
 
-    //! The confirm, rewrite and delete of captured segments that review batches send, through
-    //! the store's client. They throw on failure and report nothing themselves.
-    TimeEntryWrites& segmentWrites() { return m_segmentWrites; }
+    // ---- batches of captured segments under review -----------------------------------------------
+    // A batch runs to its end whoever asked and whatever is shown meanwhile; only a change of user
+    // stops it, before its next request. Its answer lists the ids the backend took and, when a
+    // request failed, the message of the first failure to come back (an authentication failure
+    // signs out unless `onAuth` says otherwise); neither when the user changed. When any id was
+    // taken the change version rises once, at the end.
+
+    //! Requests of a batch in flight at most; a wave ends before the next one starts.
+    static constexpr int kBatchWaveSize = 6;
+    //! PATCH /time/<id> with confirmed 1 and the category and activity when given, in waves; a
+    //! failure ends the batch after its wave.
+    QCoro::Task<StoreReply<TimeEntryIDSet>> confirmBatch(std::vector<TimeBatchConfirmRequest> requests,
+                                                         OnAuthFailure onAuth);
+    //! PATCH /time/<id> with each partial update as given, in waves; a failure ends the batch after its wave.
+    QCoro::Task<StoreReply<TimeEntryIDSet>> updateBatch(std::vector<TimeBatchUpdateRequest> requests,
+                                                        OnAuthFailure onAuth);
+    //! DELETE /time/<id> one after another, in the order given; the first failure ends the batch.
+    QCoro::Task<StoreReply<TimeEntryIDSet>> removeOneByOne(std::vector<std::int64_t> ids, OnAuthFailure onAuth);
+    //! The recommended batch: the confirmations in waves, then, only when all went through, the
+    //! deletions in waves.
+    QCoro::Task<StoreReply<TimeEntryIDSet>> confirmThenRemove(std::vector<TimeBatchConfirmRequest> confirmations,
+                                                              std::vector<std::int64_t> deletions,
+                                                              OnAuthFailure onAuth);
 
     //! The first category with that id; none without an id.
     std::optional<TimeCategory> category(std::optional<std::int64_t> id) const;
@@ -178,9 +220,30 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
-    //! The reply, or the failure's message; neither when the user changed or the work was called off.
-    template <class T>
-    QCoro::Task<StoreReply<T>> answerShown(QCoro::Task<T> request);
+    //! A captured segment the backend confirmed or deleted: lists of unconfirmed entries asked
+    //! for before now no longer show it.
+    void settleSegment(std::int64_t id);
+    //! `entries` without the segments settled since the count of settled segments was `sentAt`.
+    void dropSettledSince(std::vector<TimeEntry>& entries, std::uint64_t sentAt) const;
+
+    //! One request of a batch, sent when its wave starts.
+    struct SegmentWrite {
+        std::int64_t id = 0;
+        std::function<QCoro::Task<void>(OrvaneAPIClient&)> send;
+    };
+    //! Writes sent in waves of `waveSize`; stages after one with a failure are not sent.
+    struct BatchStage {
+        std::vector<SegmentWrite> writes;
+        int waveSize = kBatchWaveSize;
+    };
+    struct BatchRun;
+    static BatchStage confirmationStage(std::vector<TimeBatchConfirmRequest> requests);
+    static BatchStage deletionStage(std::vector<std::int64_t> ids, int waveSize);
+    QCoro::Task<StoreReply<TimeEntryIDSet>> runBatch(std::vector<BatchStage> stages, OnAuthFailure onAuth);
+    QCoro::Task<void> sendBatchItem(std::int64_t id, QCoro::Task<void> request, OnAuthFailure onAuth, BatchRun* run);
+    //! Once the last answer of `ids` is in, drops the cached days around `days` (everything when empty).
+    struct PendingDeletions;
+    QCoro::Task<void> sendDeletion(QCoro::Task<GenericOK> request, Undo undo, std::shared_ptr<PendingDeletions> batch);
     //! Counts one start or stop until its exchange with the server is over.
     class MutationInFlight;
     //! Every change of the timer goes through here, so that an undo knows whether the timer still
@@ -215,7 +278,9 @@ private:
     TimeCache* m_cache = nullptr;
     std::int64_t m_writesInFlight = 0;
     TimeRelayIntent m_relay;
-    OrvaneTimeEntryWrites m_segmentWrites;
+    //! Counts settled segments; each keeps the count it was settled at.
+    std::uint64_t m_segmentsSettled = 0;
+    std::map<std::int64_t, std::uint64_t> m_settledSegments;
 };
 
 } // namespace kovalt

@@ -47,14 +47,12 @@ void RestQualityRowModel::answer(const RestQualityAnswer& answer)
 
 void RestQualityRowModel::skip()
 {
-    m_store.raiseDirectTimeChangeVersion();
     emit done();
 }
 
 QCoro::Task<void> RestQualityRowModel::send(RestQualityAnswer answer)
 {
     QPointer<RestQualityRowModel> self(this);
-    QPointer<TimeStore> store(&m_store);
     bool succeeded = false;
     bool learned = false;
     std::optional<QString> failure;
@@ -73,8 +71,6 @@ QCoro::Task<void> RestQualityRowModel::send(RestQualityAnswer answer)
         learned = succeeded && reply.value->habit_learned.value_or(false);
         failure = reply.error;
     }
-    if (succeeded && store)
-        store->raiseDirectTimeChangeVersion();
     if (!self)
         co_return;
     if (succeeded) {

@@ -64,11 +64,8 @@ QCoro::Task<void> TimeCardStateModel::sendConfirmation(std::optional<std::int64_
                                                        std::optional<QString> activity, bool asksRestQuality)
 {
     QPointer<TimeCardStateModel> self(this);
-    QPointer<TimeStore> store(&m_store);
     auto sending = m_store.confirmSegment(m_entryId, categoryId, std::move(activity));
     StoreReply<TimeConfirmResponse> reply = co_await sending;
-    if (reply.value && store)
-        store->raiseDirectTimeChangeVersion();
     if (!self)
         co_return;
     if (reply.error) {
@@ -88,11 +85,8 @@ QCoro::Task<void> TimeCardStateModel::sendConfirmation(std::optional<std::int64_
 QCoro::Task<void> TimeCardStateModel::sendDeletion()
 {
     QPointer<TimeCardStateModel> self(this);
-    QPointer<TimeStore> store(&m_store);
     auto sending = m_store.deleteSegment(m_entryId);
     StoreReply<GenericOK> reply = co_await sending;
-    if (reply.value && store)
-        store->raiseDirectTimeChangeVersion();
     if (!self)
         co_return;
     if (reply.error)

@@ -2,8 +2,8 @@
 // The states every confirmation card of one captured segment goes through: open, armed for
 // deletion, working, waiting for the rest-quality answer, done. One guard serves them all: an
 // action starts only while the card is neither working nor done, and the card reports itself done
-// once. Requests are never called off: a success that answers after the card is gone still raises
-// the time store's change counter, and touches nothing else. QtCore only.
+// once. Requests are never called off: a success that answers after the card is gone still counts
+// in the time store (its change version rises), and touches nothing else. QtCore only.
 #pragma once
 
 #include "app/time/review/RestQualityRowModel.h"

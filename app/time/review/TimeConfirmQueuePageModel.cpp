@@ -3,9 +3,7 @@
 
 #include "app/time/capture/TimeCaptureHealthPoll.h"
 #include "core/Clock.h"
-#include "core/store/AuthFailure.h"
 #include "core/store/Detach.h"
-#include "core/store/LoadState.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 
@@ -14,39 +12,6 @@
 namespace kovalt {
 
 namespace rules = TimePendingConfirmationRules;
-
-namespace {
-
-struct QueueDeletionFace {
-    TimeQueueDeletion kind;
-    const char* prefix;
-    const char* label;
-    const char* symbol;
-    const char* help;
-    const char* armedHelp;
-    const char* failure;
-};
-
-const QueueDeletionFace kQueueDeletionFaces[] = {
-    {TimeQueueDeletion::OffscreenNoise, "offscreen-noise", "删除离屏噪声", "moon.zzz", "准备批量删除旧采集器留下的离屏噪声",
-     "再次点击会删除这些离屏噪声", "批量删除离屏噪声失败："},
-    {TimeQueueDeletion::ShortOffscreen, "short-offscreen", "删除短离屏", "timer", "准备批量删除 15 分钟以内的单独离屏样本",
-     "再次点击会删除这些短离屏样本", "批量删除短离屏失败："},
-    {TimeQueueDeletion::System, "system", "删除系统", "trash", "准备批量删除系统样本", "再次点击会删除这些系统样本",
-     "批量删除失败："},
-    {TimeQueueDeletion::LongOffscreen, "long-offscreen", "删除长离屏", "moon.zzz", "准备批量删除长离屏样本",
-     "再次点击会删除这些长离屏样本", "批量删除长离屏失败："},
-};
-
-const QueueDeletionFace& queueDeletionFace(TimeQueueDeletion kind)
-{
-    for (const QueueDeletionFace& face : kQueueDeletionFaces)
-        if (face.kind == kind)
-            return face;
-    return kQueueDeletionFaces[0];
-}
-
-} // namespace
 
 QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, double todayMinutes,
                           std::size_t historyCount, double historyMinutes, std::size_t duplicates)
@@ -70,21 +35,45 @@ QString queueCountSummary(std::int64_t todayItems, std::size_t todayCount, doubl
 TimeConfirmQueuePageModel::TimeConfirmQueuePageModel(TimeStore& store, const Clock* clock, QString healthFile,
                                                      QObject* parent)
     : QObject(parent), m_store(store), m_queue(new TimeConfirmQueueModel(clock, this)),
-      m_actions(new TimeReviewGroupActions(*m_queue, store, store.segmentWrites(), this)),
-      m_healthPoll(new TimeCaptureHealthPoll(std::move(healthFile), this)), m_clock(clock ? *clock : Clock::system())
+      m_actions(new TimeReviewGroupActions(*m_queue, store, this)),
+      m_healthPoll(new TimeCaptureHealthPoll(std::move(healthFile), this)),
+      m_deletions({TimeBatchDeletion::OffscreenNoise, TimeBatchDeletion::ShortOffscreen, TimeBatchDeletion::System,
+                   TimeBatchDeletion::LongOffscreen},
+                  [this](TimeBatchDeletion kind) -> const std::vector<TimeEntry>& { return deletionSet(kind); },
+                  *m_actions),
+      m_seenStoreVersion(store.directTimeChangeVersion()), m_clock(clock ? *clock : Clock::system())
 {
     connect(m_healthPoll, &TimeCaptureHealthPoll::read, m_queue, &TimeConfirmQueueModel::setAgentHealth);
     connect(m_queue, &TimeReviewHost::changed, this, &TimeConfirmQueuePageModel::changed);
+    connect(&store, &StoreBase::changed, this, &TimeConfirmQueuePageModel::storeChanged);
 }
 
 // ---- loading -----------------------------------------------------------------------------------
 
+void TimeConfirmQueuePageModel::storeChanged()
+{
+    const std::int64_t version = m_store.directTimeChangeVersion();
+    if (version == m_seenStoreVersion)
+        return;
+    m_seenStoreVersion = version;
+    // A card kept from before the write could send a change for a segment settled meanwhile.
+    if (m_healthPoll->isRunning())
+        detach(fetch(), "reloading the confirmation queue");
+}
+
 QCoro::Task<void> TimeConfirmQueuePageModel::load()
+{
+    m_loading = true;
+    m_queue->clearLines();
+    auto fetching = fetch();
+    co_await fetching;
+}
+
+QCoro::Task<void> TimeConfirmQueuePageModel::fetch()
 {
     QPointer<TimeConfirmQueuePageModel> self(this);
     const std::uint64_t generation = ++m_generation;
     m_loading = true;
-    m_queue->clearLines();
     auto entries = m_store.askUnconfirmed();
     auto categories = m_store.peekCategories();
     auto health = TimeCaptureHealth::load(m_healthPoll->file());
@@ -151,57 +140,16 @@ bool TimeConfirmQueuePageModel::showsHealthBanner() const
 
 // ---- header deletions --------------------------------------------------------------------------
 
-const std::vector<TimeEntry>& TimeConfirmQueuePageModel::deletionSet(TimeQueueDeletion kind) const
+const std::vector<TimeEntry>& TimeConfirmQueuePageModel::deletionSet(TimeBatchDeletion kind) const
 {
     switch (kind) {
-    case TimeQueueDeletion::OffscreenNoise: return m_queue->batchSkippableOffscreenNoise();
-    case TimeQueueDeletion::ShortOffscreen: return m_queue->batchSkippableShortOffscreen();
-    case TimeQueueDeletion::System: return m_queue->batchSkippableSystemArtifacts();
-    case TimeQueueDeletion::LongOffscreen: return m_queue->batchSkippableLongOffscreen();
+    case TimeBatchDeletion::Duplicates: return m_queue->batchSkippableDuplicateReplays();
+    case TimeBatchDeletion::OffscreenNoise: return m_queue->batchSkippableOffscreenNoise();
+    case TimeBatchDeletion::ShortOffscreen: return m_queue->batchSkippableShortOffscreen();
+    case TimeBatchDeletion::System: return m_queue->batchSkippableSystemArtifacts();
+    case TimeBatchDeletion::LongOffscreen: return m_queue->batchSkippableLongOffscreen();
     }
     return m_queue->batchSkippableSystemArtifacts();
-}
-
-std::vector<TimeQueueDeletionButton> TimeConfirmQueuePageModel::deletionButtons() const
-{
-    const bool noNoise = m_queue->batchSkippableOffscreenNoise().empty();
-    std::vector<TimeQueueDeletionButton> buttons;
-    for (const QueueDeletionFace& face : kQueueDeletionFaces) {
-        const std::vector<TimeEntry>& set = deletionSet(face.kind);
-        const bool offscreenSample =
-            face.kind == TimeQueueDeletion::ShortOffscreen || face.kind == TimeQueueDeletion::LongOffscreen;
-        if (set.empty() || (offscreenSample && !noNoise))
-            continue;
-        TimeQueueDeletionButton b;
-        b.kind = face.kind;
-        b.key = batchSkipKey(QString::fromUtf8(face.prefix), set);
-        b.armed = m_queue->isArmed(b.key);
-        b.text = (b.armed ? QStringLiteral("确认删除") : QString::fromUtf8(face.label)) + QLatin1Char(' ') +
-                 QString::number(set.size()) + QStringLiteral(" 段");
-        b.symbol = QString::fromUtf8(face.symbol);
-        b.tooltip = QString::fromUtf8(b.armed ? face.armedHelp : face.help);
-        buttons.push_back(std::move(b));
-    }
-    return buttons;
-}
-
-void TimeConfirmQueuePageModel::pressDeletion(TimeQueueDeletion kind)
-{
-    if (m_queue->isBatchConfirming())
-        return;
-    for (const TimeQueueDeletionButton& b : deletionButtons()) {
-        if (b.kind != kind)
-            continue;
-        if (b.armed)
-            skip(kind);
-        else
-            m_queue->armBatchSkip(b.key);
-    }
-}
-
-void TimeConfirmQueuePageModel::skip(TimeQueueDeletion kind)
-{
-    m_actions->skipBatch(deletionSet(kind), QString::fromUtf8(queueDeletionFace(kind).failure));
 }
 
 // ---- scope picker ------------------------------------------------------------------------------
@@ -278,28 +226,24 @@ QCoro::Task<void> TimeConfirmQueuePageModel::processRecommendedBatch()
     requests.reserve(batch.confirmations.size());
     for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
         requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_queue->pending())});
+    std::vector<std::int64_t> deletions;
+    deletions.reserve(batch.deletions.size());
+    for (const TimeEntry& e : batch.deletions)
+        deletions.push_back(e.id);
 
     QPointer<TimeConfirmQueuePageModel> self(this);
-    auto running = TimeBatchMutation::confirmThenRemove(m_store.segmentWrites(), std::move(requests), batch.deletions,
-                                                        TimeReviewGroupActions::kMaxConcurrent);
-    const TimeBatchMutationResult result = co_await running;
-    const TimeEntryIDSet& processed = result.completedIDs;
-    const std::exception_ptr error = result.firstError;
+    auto running = m_store.confirmThenRemove(std::move(requests), std::move(deletions), OnAuthFailure::SignOut);
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
     if (self)
-        finishRecommended(processed, error);
+        finishRecommended(reply);
 }
 
-void TimeConfirmQueuePageModel::finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error)
+void TimeConfirmQueuePageModel::finishRecommended(const StoreReply<TimeEntryIDSet>& reply)
 {
-    m_queue->removeRecommended(processed, !error);
-    m_store.raiseDirectTimeChangeVersion();
-    if (error) {
-        const LoadError e = formatLoadError(error);
-        if (!e.isCancellation)
-            m_queue->setActionError(QStringLiteral("处理推荐失败：") + e.message);
-        if (e.isAuthFailure && m_store.onAuthFailure())
-            m_store.onAuthFailure()(authFailureOf(error));
-    }
+    if (reply.value)
+        m_queue->removeRecommended(*reply.value, !reply.error);
+    if (reply.error)
+        m_queue->setActionError(QStringLiteral("处理推荐失败：") + *reply.error);
     m_queue->endGroupAction();
 }
 

@@ -5,6 +5,7 @@
 // Every action takes the queue's one busy flag when it starts. QtCore only.
 #pragma once
 
+#include "app/time/review/TimeBatchDeletions.h"
 #include "app/time/review/TimeConfirmCardModel.h"
 #include "app/time/review/TimeConfirmQueueModel.h"
 #include "app/time/review/TimeReviewGroupActions.h"
@@ -21,20 +22,6 @@ namespace kovalt {
 class Clock;
 class TimeCaptureHealthPoll;
 class TimeStore;
-
-//! The header's deletions, in the order the header shows them.
-enum class TimeQueueDeletion { OffscreenNoise, ShortOffscreen, System, LongOffscreen };
-
-//! One header deletion as it shows now.
-struct TimeQueueDeletionButton {
-    TimeQueueDeletion kind = TimeQueueDeletion::System;
-    QString key;
-    QString text; //!< "删除系统 3 段", armed "确认删除 3 段"
-    QString symbol;
-    QString tooltip;
-    bool armed = false;
-    bool operator==(const TimeQueueDeletionButton&) const = default;
-};
 
 //! One choice of the scope picker; the today button has no date.
 struct TimeQueueScopeChoice {
@@ -63,7 +50,9 @@ public:
 
     // ---- loading and the poll ------------------------------------------------------------------
     bool isLoading() const { return m_loading; }
-    //! Entries, categories and health at once; only the newest load applies its answer.
+    //! Clears the error and notice lines, then fetches entries, categories and health at once;
+    //! only the newest load applies its answer. While the page is shown, every rise of the time
+    //! store's change version (whoever wrote) fetches again, leaving the lines as they are.
     QCoro::Task<void> load();
     void startLoad();
     //! The page is shown: loads, reads the health at once and then every 15 s. Idempotent.
@@ -84,11 +73,9 @@ public:
     QDateTime now() const;
 
     // ---- header deletions ----------------------------------------------------------------------
-    std::vector<TimeQueueDeletionButton> deletionButtons() const;
-    //! Arms the deletion, or runs it when armed already. Ignored while an action runs.
-    void pressDeletion(TimeQueueDeletion kind);
-    //! Deletes the deletion's current set one entry after another; stops at the first failure.
-    void skip(TimeQueueDeletion kind);
+    //! Offscreen noise, short offscreen, system and long offscreen samples; replays go with the
+    //! recommended batch.
+    TimeBatchDeletions& deletions() { return m_deletions; }
 
     // ---- scope picker --------------------------------------------------------------------------
     std::vector<TimeQueueScopeChoice> scopeButtons() const;
@@ -118,15 +105,19 @@ signals:
     void changed();
 
 private:
-    const std::vector<TimeEntry>& deletionSet(TimeQueueDeletion kind) const;
-    void finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error);
+    QCoro::Task<void> fetch();
+    void storeChanged();
+    const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
+    void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
 
     TimeStore& m_store;
     TimeConfirmQueueModel* m_queue;
     TimeReviewGroupActions* m_actions;
     TimeCaptureHealthPoll* m_healthPoll;
+    TimeBatchDeletions m_deletions;
     bool m_loading = false;
     std::uint64_t m_generation = 0;
+    std::int64_t m_seenStoreVersion;
     const Clock& m_clock;
 };
 

@@ -232,14 +232,14 @@ void TimeConfirmQueueView::refresh()
 
 void TimeConfirmQueueView::refreshDeletions()
 {
-    std::vector<TimeQueueDeletionButton> buttons = m_model->deletionButtons();
+    std::vector<TimeBatchDeletionButton> buttons = m_model->deletions().buttons();
     const bool busy = m_model->queue().isBatchConfirming();
     if (buttons == m_shownDeletions && busy == m_shownBusy && m_deletionRow->count() == int(buttons.size()))
         return;
     clearQueueRow(m_deletionRow);
     m_shownDeletions = std::move(buttons);
     m_shownBusy = busy;
-    for (const TimeQueueDeletionButton& b : m_shownDeletions) {
+    for (const TimeBatchDeletionButton& b : m_shownDeletions) {
         DSButton* button = DSButton::ghost(b.text);
         button->setObjectName(QStringLiteral("queueDeletionButton"));
         button->setProperty("key", b.key);
@@ -258,7 +258,7 @@ void TimeConfirmQueueView::refreshDeletions()
             centre->setContentsMargins(0, 0, 0, 0);
             centre->addWidget(new Spinner(kQueueBusySpinnerSide, button), 0, Qt::AlignCenter);
         }
-        connect(button, &QAbstractButton::clicked, m_model, [model = m_model, kind = b.kind] { model->pressDeletion(kind); });
+        connect(button, &QAbstractButton::clicked, m_model, [model = m_model, kind = b.kind] { model->deletions().press(kind); });
         m_deletionRow->addWidget(button);
         button->show(); // in the same frame as the old ones go, not a turn later
     }

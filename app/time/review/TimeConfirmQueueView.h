@@ -67,7 +67,7 @@ private:
     QWidget* m_capsule = nullptr;
     KitLabel* m_capsuleText = nullptr;
     QHBoxLayout* m_deletionRow = nullptr;
-    std::vector<TimeQueueDeletionButton> m_shownDeletions;
+    std::vector<TimeBatchDeletionButton> m_shownDeletions;
     bool m_shownBusy = false;
     QHBoxLayout* m_scopeRow = nullptr;
     std::vector<TimeQueueScopeChoice> m_shownScopes;

@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/client/CancelToken.h"
-#include "core/client/OrvaneAPIClient.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"
@@ -139,7 +138,6 @@ TimeGlobalPendingPromptModifier::TimeGlobalPendingPromptModifier(AppState& state
                                                                  TimePendingPromptWatcherServices services,
                                                                  QObject* parent)
     : QObject(parent), m_state(state), m_onChanged(std::move(onChanged)),
-      m_client(services.client ? *services.client : OrvaneAPIClient::shared()),
       m_presenter(services.presenter ? *services.presenter : TimePendingPromptWindowPresenter::shared()),
       m_gate(services.gate ? *services.gate : TimePendingPromptPresentationGate::shared()),
       m_attention(services.desktop ? *services.desktop : TimePendingAttention::applicationDesktop()),
@@ -148,6 +146,7 @@ TimeGlobalPendingPromptModifier::TimeGlobalPendingPromptModifier(AppState& state
 {
     m_loop->setSingleShot(true);
     connect(m_loop, &QTimer::timeout, this, &TimeGlobalPendingPromptModifier::loopStep);
+    connect(&m_state, &AppState::sessionsChanged, this, &TimeGlobalPendingPromptModifier::userChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (m_started)
@@ -166,6 +165,7 @@ void TimeGlobalPendingPromptModifier::start()
     if (m_started)
         return;
     m_started = true;
+    m_stopped = false;
     m_loopRepeating = false;
     // The loop's first check and the appearance's pair start together; the later one is dropped.
     loopStep();
@@ -177,9 +177,22 @@ void TimeGlobalPendingPromptModifier::stop()
     if (!m_started)
         return;
     m_started = false;
+    m_stopped = true;
     m_loop->stop();
     m_gate.release(m_presenterID);
     m_showingPrompt = false;
+}
+
+void TimeGlobalPendingPromptModifier::userChanged()
+{
+    m_promptEntries.clear();
+    m_categories.clear();
+    m_pendingPromptIDsToMark.clear();
+    // The window shows the previous account's segments over the store that now serves another.
+    if (m_showingPrompt)
+        m_presenter.dismiss();
+    m_showingPrompt = false;
+    m_gate.release(m_presenterID);
 }
 
 void TimeGlobalPendingPromptModifier::applicationStateChanged(Qt::ApplicationState state)
@@ -259,32 +272,28 @@ void TimeGlobalPendingPromptModifier::finishRefresh()
 
 QCoro::Task<void> TimeGlobalPendingPromptModifier::refresh(bool presentPrompt)
 {
-    if (m_isRefreshing) {
+    if (m_isRefreshing || m_stopped) {
         emit refreshed();
         co_return;
     }
     m_isRefreshing = true;
     QPointer<TimeGlobalPendingPromptModifier> self(this);
-    const std::uint64_t user = m_state.time().user().generation;
-    std::vector<TimeEntry> entries;
-    std::exception_ptr failure;
-    try {
-        entries = co_await m_client.timeListUnconfirmed();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // A rejected token is recorded like any failure: the watcher signs nobody out.
+    auto listing = m_state.time().askUnconfirmed({}, OnAuthFailure::ShowOnly);
+    StoreReply<std::vector<TimeEntry>> listed = co_await listing;
     if (!self)
         co_return;
-    // An answer meant for the user before a switch is dropped, like a failure of theirs.
-    if (m_state.time().user().generation != user) {
+    if (listed.failure && !m_stopped) {
+        failed(listed.failure);
         finishRefresh();
         co_return;
     }
-    if (failure) {
-        failed(failure);
+    // An answer meant for the user before a switch is dropped, and so is one after a stop.
+    if (!listed.value || m_stopped) {
         finishRefresh();
         co_return;
     }
+    const std::vector<TimeEntry> entries = std::move(*listed.value);
     loadCachedCategoriesIfNeeded();
     const QDateTime at = now();
     const bool canPresent = foreground();
@@ -341,9 +350,15 @@ QCoro::Task<void> TimeGlobalPendingPromptModifier::presentSheet(TimePendingPromp
     }
     m_pendingPromptIDsToMark.insert(idsToSnooze.begin(), idsToSnooze.end());
     QPointer<TimeGlobalPendingPromptModifier> self(this);
+    const std::uint64_t user = m_state.time().user().generation;
     co_await loadCategoriesFromAPIIfNeeded();
     if (!self)
         co_return;
+    // Stopped or signed out meanwhile (either let go of the gate): no window for this decision.
+    if (m_stopped || m_state.time().user().generation != user) {
+        finishRefresh();
+        co_return;
+    }
 
     TimePendingPromptPresentationGate* gate = &m_gate;
     const QUuid id = m_presenterID;
@@ -448,14 +463,11 @@ QCoro::Task<void> TimeGlobalPendingPromptModifier::loadCategoriesFromAPIIfNeeded
     if (!m_categories.empty())
         co_return;
     QPointer<TimeGlobalPendingPromptModifier> self(this);
-    std::vector<TimeCategory> fetched;
-    try {
-        fetched = co_await m_client.timeCategories();
-    } catch (...) {
-        co_return; // the window opens without categories
-    }
-    if (self)
-        m_categories = std::move(fetched);
+    auto asking = m_state.time().askCategories({}, OnAuthFailure::ShowOnly);
+    StoreReply<std::vector<TimeCategory>> fetched = co_await asking;
+    // A failure leaves the window without categories.
+    if (self && fetched.value)
+        m_categories = std::move(*fetched.value);
 }
 
 } // namespace kovalt

@@ -3,7 +3,10 @@
 // once, 0.75 s later, then every 30 s, and twice on each activation), lets the prompt decision
 // say whether to open the prompt window, tell the user in the background or do nothing, and
 // carries that out; it keeps the launcher count, the prompt memory's marks and the diagnostics
-// record of the signed-in account up to date. The application does not start one.
+// record of the signed-in account up to date. It reads through the time store, so an answer meant
+// for an account signed out meanwhile is dropped; a change of user also forgets what it kept of the
+// previous account and closes the window it opened. Once stopped it checks nothing until started
+// again. The application does not start one.
 #pragma once
 
 #include "app/time/review/TimePendingAttention.h"
@@ -23,13 +26,11 @@ namespace kovalt {
 
 class AppState;
 class Clock;
-class OrvaneAPIClient;
 class TimePendingPromptPresentationGate;
 class TimePendingPromptWindowPresenter;
 
 //! What the watcher works with; the application's shared ones where left empty.
 struct TimePendingPromptWatcherServices {
-    OrvaneAPIClient* client = nullptr;
     TimePendingPromptWindowPresenter* presenter = nullptr;
     TimePendingPromptPresentationGate* gate = nullptr;
     DesktopAttention* desktop = nullptr;
@@ -52,11 +53,12 @@ public:
     //! Starts watching: the polling loop, one refresh pair, and a refresh pair whenever the
     //! application's state changes to anything but hidden. Idempotent.
     void start();
-    //! Stops the loop and lets go of the prompt (the window stays as it is).
+    //! Stops the loop and lets go of the prompt (the window stays as it is); checks under way
+    //! end without acting and later ones do nothing until the next start.
     void stop();
     bool isStarted() const { return m_started; }
 
-    //! One check; a check while another runs returns at once.
+    //! One check; a check while another runs, or after stop(), returns at once.
     QCoro::Task<void> refresh(bool presentPrompt);
     //! The user snoozed: the collected ids (or those of the last prompt) stay quiet for 24 h.
     void snoozePendingPrompt();
@@ -94,10 +96,11 @@ private:
     QCoro::Task<void> notifyBackground(TimePendingPromptDecision decision, TimeEntryIDSet ids, std::int64_t count);
     void failed(std::exception_ptr failure);
     void finishRefresh();
+    //! Another account is signed in: what was kept of the previous one goes, with its window.
+    void userChanged();
 
     AppState& m_state;
     std::function<void()> m_onChanged;
-    OrvaneAPIClient& m_client;
     TimePendingPromptWindowPresenter& m_presenter;
     TimePendingPromptPresentationGate& m_gate;
     TimePendingAttention m_attention;
@@ -106,6 +109,7 @@ private:
     QTimer* m_loop;
     bool m_loopRepeating = false;
     bool m_started = false;
+    bool m_stopped = false;
 
     QUuid m_presenterID = QUuid::createUuid();
     std::vector<TimeEntry> m_promptEntries;

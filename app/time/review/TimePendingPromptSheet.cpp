@@ -273,7 +273,7 @@ void TimePendingPromptSheet::refresh()
 void TimePendingPromptSheet::refreshBatchRow()
 {
     m_batchRow->setVisible(m_model->showsBatchRow());
-    std::vector<TimePromptDeletionButton> buttons = m_model->deletionButtons();
+    std::vector<TimeBatchDeletionButton> buttons = m_model->deletions().buttons();
     const bool busy = m_model->sheet().isBatchConfirming();
     if (buttons == m_shownDeletions && busy == m_shownBusy)
         return;
@@ -288,7 +288,7 @@ void TimePendingPromptSheet::refreshBatchRow()
     m_shownDeletions = std::move(buttons);
     m_shownBusy = busy;
     int at = 0;
-    for (const TimePromptDeletionButton& b : m_shownDeletions) {
+    for (const TimeBatchDeletionButton& b : m_shownDeletions) {
         // While a batch runs every button shows a spinner in place of its text.
         DSButton* button = DSButton::ghost(busy ? QString() : b.text, DSColor::gray500);
         button->setObjectName(QStringLiteral("promptDeletionButton"));
@@ -304,7 +304,7 @@ void TimePendingPromptSheet::refreshBatchRow()
             spin->addWidget(new Spinner(12), 0, Qt::AlignCenter);
             button->setMinimumWidth(2 * ds::spacingColumn + ds::spacing);
         }
-        connect(button, &QAbstractButton::clicked, m_model, [m = m_model, kind = b.kind] { m->pressDeletion(kind); });
+        connect(button, &QAbstractButton::clicked, m_model, [m = m_model, kind = b.kind] { m->deletions().press(kind); });
         m_batchButtons->insertWidget(at++, button);
         button->show();
     }

@@ -60,7 +60,7 @@ private:
     QWidget* m_batchRow = nullptr;
     QWidget* m_batchStrip = nullptr;
     QHBoxLayout* m_batchButtons = nullptr;
-    std::vector<TimePromptDeletionButton> m_shownDeletions;
+    std::vector<TimeBatchDeletionButton> m_shownDeletions;
     bool m_shownBusy = false;
     QWidget* m_statusLine = nullptr;
     KitLabel* m_error = nullptr;

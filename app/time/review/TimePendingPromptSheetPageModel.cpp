@@ -5,7 +5,6 @@
 #include "core/Clock.h"
 #include "core/records/TimeDomainModels.h"
 #include "core/store/Detach.h"
-#include "core/store/LoadState.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
@@ -19,36 +18,6 @@ namespace kovalt {
 namespace rules = TimePendingConfirmationRules;
 
 namespace {
-
-struct PromptDeletionFace {
-    TimePromptDeletion kind;
-    const char* prefix;
-    const char* label;
-    const char* help;
-    const char* armedHelp;
-    const char* failure;
-};
-
-const PromptDeletionFace kPromptDeletionFaces[] = {
-    {TimePromptDeletion::Duplicates, "duplicate", "删除重复", "准备批量删除重复采集段", "再次点击会删除这些重复采集段",
-     "批量删除重复失败："},
-    {TimePromptDeletion::OffscreenNoise, "offscreen-noise", "删除离屏噪声", "准备批量删除旧采集器留下的离屏噪声",
-     "再次点击会删除这些离屏噪声", "批量删除离屏噪声失败："},
-    {TimePromptDeletion::ShortOffscreen, "short-offscreen", "删除短离屏", "准备批量删除 15 分钟以内的单独离屏样本",
-     "再次点击会删除这些短离屏样本", "批量删除短离屏失败："},
-    {TimePromptDeletion::System, "system", "删除系统", "准备批量删除系统样本", "再次点击会删除这些系统样本",
-     "批量删除失败："},
-    {TimePromptDeletion::LongOffscreen, "long-offscreen", "删除长离屏", "准备批量删除长离屏样本",
-     "再次点击会删除这些长离屏样本", "批量删除长离屏失败："},
-};
-
-const PromptDeletionFace& promptDeletionFace(TimePromptDeletion kind)
-{
-    for (const PromptDeletionFace& face : kPromptDeletionFaces)
-        if (face.kind == kind)
-            return face;
-    return kPromptDeletionFaces[0];
-}
 
 std::vector<std::int64_t> promptSortedIDs(const std::vector<TimeEntry>& entries)
 {
@@ -76,8 +45,12 @@ TimePendingPromptSheetPageModel::TimePendingPromptSheetPageModel(TimeStore& stor
                                                                  TimePromptSheetOptions options, QObject* parent)
     : QObject(parent), m_store(store), m_clock(options.clock ? *options.clock : Clock::system()),
       m_sheet(new TimePendingPromptSheetModel(options.clock, this)),
-      m_actions(new TimeReviewGroupActions(*m_sheet, store, store.segmentWrites(), this)),
-      m_healthPoll(new TimeCaptureHealthPoll(std::move(options.healthFile), this))
+      m_actions(new TimeReviewGroupActions(*m_sheet, store, this)),
+      m_healthPoll(new TimeCaptureHealthPoll(std::move(options.healthFile), this)),
+      m_deletions({TimeBatchDeletion::Duplicates, TimeBatchDeletion::OffscreenNoise, TimeBatchDeletion::ShortOffscreen,
+                   TimeBatchDeletion::System, TimeBatchDeletion::LongOffscreen},
+                  [this](TimeBatchDeletion kind) -> const std::vector<TimeEntry>& { return deletionSet(kind); },
+                  *m_actions)
 {
     m_sheet->setEntries(std::move(entries));
     m_sheet->setCategories(std::move(categories));
@@ -210,61 +183,16 @@ bool TimePendingPromptSheetPageModel::showsHealthWarning() const
 
 // ---- batch row ---------------------------------------------------------------------------------
 
-const std::vector<TimeEntry>& TimePendingPromptSheetPageModel::deletionSet(TimePromptDeletion kind) const
+const std::vector<TimeEntry>& TimePendingPromptSheetPageModel::deletionSet(TimeBatchDeletion kind) const
 {
     switch (kind) {
-    case TimePromptDeletion::Duplicates: return m_sheet->batchSkippableDuplicateSensorReplays();
-    case TimePromptDeletion::OffscreenNoise: return m_sheet->batchSkippableOffscreenNoise();
-    case TimePromptDeletion::ShortOffscreen: return m_sheet->batchSkippableShortOffscreenArtifacts();
-    case TimePromptDeletion::System: return m_sheet->batchSkippableSystemArtifacts();
-    case TimePromptDeletion::LongOffscreen: return m_sheet->batchSkippableOffscreenArtifacts();
+    case TimeBatchDeletion::Duplicates: return m_sheet->batchSkippableDuplicateSensorReplays();
+    case TimeBatchDeletion::OffscreenNoise: return m_sheet->batchSkippableOffscreenNoise();
+    case TimeBatchDeletion::ShortOffscreen: return m_sheet->batchSkippableShortOffscreenArtifacts();
+    case TimeBatchDeletion::System: return m_sheet->batchSkippableSystemArtifacts();
+    case TimeBatchDeletion::LongOffscreen: return m_sheet->batchSkippableOffscreenArtifacts();
     }
     return m_sheet->batchSkippableSystemArtifacts();
-}
-
-std::vector<TimePromptDeletionButton> TimePendingPromptSheetPageModel::deletionButtons() const
-{
-    const bool noNoise = m_sheet->batchSkippableOffscreenNoise().empty();
-    std::vector<TimePromptDeletionButton> buttons;
-    for (const PromptDeletionFace& face : kPromptDeletionFaces) {
-        const std::vector<TimeEntry>& set = deletionSet(face.kind);
-        // Old offscreen noise goes first; the newer offscreen classes wait until it is gone.
-        const bool offscreenSample =
-            face.kind == TimePromptDeletion::ShortOffscreen || face.kind == TimePromptDeletion::LongOffscreen;
-        if (set.empty() || (offscreenSample && !noNoise))
-            continue;
-        TimePromptDeletionButton b;
-        b.kind = face.kind;
-        b.key = batchSkipKey(QString::fromUtf8(face.prefix), set);
-        b.armed = m_sheet->isArmed(b.key);
-        b.text = (b.armed ? QStringLiteral("确认删除") : QString::fromUtf8(face.label)) + QLatin1Char(' ') +
-                 QString::number(set.size()) + QStringLiteral(" 段");
-        b.tooltip = QString::fromUtf8(b.armed ? face.armedHelp : face.help);
-        buttons.push_back(std::move(b));
-    }
-    return buttons;
-}
-
-void TimePendingPromptSheetPageModel::pressDeletion(TimePromptDeletion kind)
-{
-    if (m_sheet->isBatchConfirming())
-        return;
-    for (const TimePromptDeletionButton& b : deletionButtons()) {
-        if (b.kind != kind)
-            continue;
-        if (b.armed)
-            skip(kind);
-        else
-            m_sheet->armBatchSkip(b.key);
-    }
-}
-
-void TimePendingPromptSheetPageModel::skip(TimePromptDeletion kind)
-{
-    const std::vector<TimeEntry>& set = deletionSet(kind);
-    if (set.empty())
-        return;
-    m_actions->skipBatch(set, QString::fromUtf8(promptDeletionFace(kind).failure));
 }
 
 // ---- recommended batch -------------------------------------------------------------------------
@@ -310,27 +238,28 @@ QCoro::Task<void> TimePendingPromptSheetPageModel::processRecommendedBatch()
     for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
         requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_sheet->entries())});
 
+    std::vector<std::int64_t> deletions;
+    deletions.reserve(batch.deletions.size());
+    for (const TimeEntry& e : batch.deletions)
+        deletions.push_back(e.id);
+
     QPointer<TimePendingPromptSheetPageModel> self(this);
-    auto running = TimeBatchMutation::confirmThenRemove(m_store.segmentWrites(), std::move(requests), batch.deletions,
-                                                        TimeReviewGroupActions::kMaxConcurrent);
-    const TimeBatchMutationResult result = co_await running;
+    // Shown like any failure, an expired sign-in included.
+    auto running = m_store.confirmThenRemove(std::move(requests), std::move(deletions), OnAuthFailure::ShowOnly);
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
     if (self)
-        finishRecommended(result.completedIDs, result.firstError);
+        finishRecommended(reply);
 }
 
-void TimePendingPromptSheetPageModel::finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error)
+void TimePendingPromptSheetPageModel::finishRecommended(const StoreReply<TimeEntryIDSet>& reply)
 {
-    m_sheet->removeEntries(processed, QStringLiteral("已处理"));
-    if (!error)
-        m_sheet->setRecommendedCompletionNotice(processed.size());
-    if (!processed.empty())
-        m_store.raiseDirectTimeChangeVersion();
-    if (error) {
-        // Shown like any failure, an expired sign-in included.
-        const LoadError e = formatLoadError(error);
-        if (!e.isCancellation)
-            m_sheet->setActionError(QStringLiteral("处理推荐失败：") + e.message);
+    if (reply.value) {
+        m_sheet->removeEntries(*reply.value, QStringLiteral("已处理"));
+        if (!reply.error)
+            m_sheet->setRecommendedCompletionNotice(reply.value->size());
     }
+    if (reply.error)
+        m_sheet->setActionError(QStringLiteral("处理推荐失败：") + *reply.error);
     m_sheet->endGroupAction();
     emit m_sheet->handled();
 }

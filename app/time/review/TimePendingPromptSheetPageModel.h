@@ -7,6 +7,7 @@
 // outlives the dialog still removes what it handled and reports the change. QtCore only.
 #pragma once
 
+#include "app/time/review/TimeBatchDeletions.h"
 #include "app/time/review/TimeConfirmCardModel.h"
 #include "app/time/review/TimePendingPromptSheetModel.h"
 #include "app/time/review/TimePendingPromptSnapshots.h"
@@ -23,19 +24,6 @@ namespace kovalt {
 class Clock;
 class TimeCaptureHealthPoll;
 class TimeStore;
-
-//! The batch row's deletions, in the order the row shows them.
-enum class TimePromptDeletion { Duplicates, OffscreenNoise, ShortOffscreen, System, LongOffscreen };
-
-//! One button of the batch row as it shows now.
-struct TimePromptDeletionButton {
-    TimePromptDeletion kind = TimePromptDeletion::Duplicates;
-    QString key;
-    QString text; //!< "删除重复 3 段", armed "确认删除 3 段"
-    QString tooltip;
-    bool armed = false;
-    bool operator==(const TimePromptDeletionButton&) const = default;
-};
 
 struct TimePromptSheetOptions {
     const Clock* clock = nullptr; //!< Clock::system() when null
@@ -89,12 +77,8 @@ public:
 
     // ---- batch row -----------------------------------------------------------------------------
     bool showsBatchRow() const { return m_sheet->hasBatchActions(); }
-    std::vector<TimePromptDeletionButton> deletionButtons() const;
-    //! Arms the deletion, or runs it when armed already. Ignored while a batch runs.
-    void pressDeletion(TimePromptDeletion kind);
-    //! Deletes the deletion's current set one entry after another; stops at the first failure.
-    //! Nothing happens for an empty set.
-    void skip(TimePromptDeletion kind);
+    //! Replays, offscreen noise, short offscreen, system and long offscreen samples.
+    TimeBatchDeletions& deletions() { return m_deletions; }
 
     // ---- recommended batch ---------------------------------------------------------------------
     bool showsRecommendedCard() const { return m_sheet->hasRecommendedBatch(); }
@@ -127,14 +111,15 @@ signals:
     void dismissRequested();
 
 private:
-    const std::vector<TimeEntry>& deletionSet(TimePromptDeletion kind) const;
-    void finishRecommended(const TimeEntryIDSet& processed, std::exception_ptr error);
+    const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
+    void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
 
     TimeStore& m_store;
     const Clock& m_clock;
     TimePendingPromptSheetModel* m_sheet;
     TimeReviewGroupActions* m_actions;
     TimeCaptureHealthPoll* m_healthPoll;
+    TimeBatchDeletions m_deletions;
     bool m_shown = false;
     bool m_releasing = false;
 };

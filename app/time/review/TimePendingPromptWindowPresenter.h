@@ -76,6 +76,9 @@ public:
 
     //! The application is about to quit: an open window closes with its dismissal only.
     void applicationWillTerminate();
+    //! Closes an open window as the prompt's own close (its dismissal runs, its close callback
+    //! does not); nothing without one.
+    void dismiss() { closeWindowItself(); }
 
 private:
     friend class TimePendingPromptWindow;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/review/TimeReviewGroupActions.h"
 
-#include "core/store/AuthFailure.h"
 #include "core/store/Detach.h"
-#include "core/store/LoadState.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 
@@ -35,10 +33,14 @@ std::vector<TimeBatchUpdateRequest> groupUpdates(const std::vector<TimeEntry>& e
 
 } // namespace
 
-TimeReviewGroupActions::TimeReviewGroupActions(TimeReviewHost& host, TimeStore& store, TimeEntryWrites& writes,
-                                               QObject* parent)
-    : QObject(parent), m_host(&host), m_kind(host.hostKind()), m_store(store), m_writes(writes)
+TimeReviewGroupActions::TimeReviewGroupActions(TimeReviewHost& host, TimeStore& store, QObject* parent)
+    : QObject(parent), m_host(&host), m_kind(host.hostKind()), m_store(store)
 {
+}
+
+OnAuthFailure TimeReviewGroupActions::onAuth() const
+{
+    return m_kind == TimeReviewHost::Kind::Queue ? OnAuthFailure::SignOut : OnAuthFailure::ShowOnly;
 }
 
 std::vector<TimeBatchConfirmRequest> TimeReviewGroupActions::confirmations(const std::vector<TimeEntry>& entries,
@@ -201,62 +203,43 @@ QCoro::Task<void> TimeReviewGroupActions::runConfirm(std::vector<TimeBatchConfir
                                                      QString failurePrefix)
 {
     QPointer<TimeReviewGroupActions> self(this);
-    auto running = TimeBatchMutation::confirm(m_writes, std::move(requests), kMaxConcurrent);
-    const TimeBatchMutationResult result = co_await running;
+    auto running = m_store.confirmBatch(std::move(requests), onAuth());
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
     if (self)
-        finish(result.completedIDs, kConfirmedPrefix, result.firstError, failurePrefix);
+        finish(reply, kConfirmedPrefix, failurePrefix);
 }
 
 QCoro::Task<void> TimeReviewGroupActions::runUpdate(std::vector<TimeBatchUpdateRequest> requests, QString failurePrefix)
 {
     QPointer<TimeReviewGroupActions> self(this);
-    auto running = TimeBatchMutation::update(m_writes, std::move(requests), kMaxConcurrent);
-    const TimeBatchMutationResult result = co_await running;
+    auto running = m_store.updateBatch(std::move(requests), onAuth());
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
     if (self)
-        finish(result.completedIDs, kConfirmedPrefix, result.firstError, failurePrefix);
+        finish(reply, kConfirmedPrefix, failurePrefix);
 }
 
 QCoro::Task<void> TimeReviewGroupActions::runSkip(std::vector<TimeEntry> entries, QString failurePrefix)
 {
     QPointer<TimeReviewGroupActions> self(this);
-    TimeEntryWrites& writes = m_writes;
-    TimeEntryIDSet deleted;
-    std::exception_ptr failure;
-    for (const TimeEntry& e : entries) {
-        try {
-            auto removing = writes.remove(e.id);
-            co_await removing;
-            deleted.insert(e.id);
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-        if (!self)
-            co_return;
-    }
+    std::vector<std::int64_t> ids;
+    ids.reserve(entries.size());
+    for (const TimeEntry& e : entries)
+        ids.push_back(e.id);
+    auto running = m_store.removeOneByOne(std::move(ids), onAuth());
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
     if (self)
-        finish(deleted, kDeletedPrefix, failure, failurePrefix);
+        finish(reply, kDeletedPrefix, failurePrefix);
 }
 
-void TimeReviewGroupActions::finish(const TimeEntryIDSet& handled, const QString& noticePrefix,
-                                    std::exception_ptr error, const QString& failurePrefix)
+void TimeReviewGroupActions::finish(const StoreReply<TimeEntryIDSet>& reply, const QString& noticePrefix,
+                                    const QString& failurePrefix)
 {
-    if (m_host)
-        m_host->removeEntries(handled, noticePrefix);
-    if (m_kind == TimeReviewHost::Kind::Queue || !handled.empty())
-        m_store.raiseDirectTimeChangeVersion();
-    std::optional<QString> errorLine;
-    if (error) {
-        const LoadError e = formatLoadError(error);
-        if (!e.isCancellation)
-            errorLine = failurePrefix + e.message;
-        if (e.isAuthFailure && m_kind == TimeReviewHost::Kind::Queue && m_store.onAuthFailure())
-            m_store.onAuthFailure()(authFailureOf(error));
-    }
     if (!m_host)
         return;
-    if (errorLine)
-        m_host->setActionError(std::move(errorLine));
+    if (reply.value)
+        m_host->removeEntries(*reply.value, noticePrefix);
+    if (reply.error)
+        m_host->setActionError(failurePrefix + *reply.error);
     m_host->endGroupAction();
     if (m_kind == TimeReviewHost::Kind::Sheet)
         emit m_host->handled();

@@ -1,32 +1,32 @@
 // SPDX-License-Identifier: MIT
-// The review group cards' actions, for either host. Confirmations go through the batch runner,
-// six at a time, and stop after the wave in which one failed; deletions go one at a time and stop
-// at the first failure. Each action takes the host's busy flag for its whole run and returns at
-// once when it is already taken, so two clicks never send the same ids twice. Where the hosts
-// differ: the queue raises the time store's change counter after every action and signs out on
-// an authentication failure; the sheet raises it only when something was handled and then
-// reports `handled`. QtCore only.
+// The review group cards' actions, for either host. They run as the time store's batches:
+// confirmations six at a time, stopping after the wave in which one failed; deletions one at a
+// time, stopping at the first failure. A batch, once started, ends whatever the host does
+// meanwhile; the store raises its change version when it took anything. Each action takes the
+// host's busy flag for its whole run and returns at once when it is already taken, so two clicks
+// never send the same ids twice. Where the hosts differ: the queue signs out on an authentication
+// failure, the sheet only shows it and then reports `handled`. QtCore only.
 #pragma once
 
-#include "app/time/review/TimeBatchMutation.h"
 #include "app/time/review/TimeReviewGroupCardModel.h"
+#include "core/store/StoreReply.h"
 #include "core/time/TimeOffscreenQuickLabels.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
 namespace kovalt {
 
 class TimeStore;
+struct TimeBatchConfirmRequest;
+struct TimeBatchUpdateRequest;
 
 class TimeReviewGroupActions final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxConcurrent = 6;
-
-    //! `writes` must outlive the actions; the host may go first (a closed sheet): an action then
-    //! ends without touching it.
-    TimeReviewGroupActions(TimeReviewHost& host, TimeStore& store, TimeEntryWrites& writes, QObject* parent = nullptr);
+    //! The host may go first (a closed sheet): an action then ends without touching it.
+    TimeReviewGroupActions(TimeReviewHost& host, TimeStore& store, QObject* parent = nullptr);
 
     TimeReviewHost& host() const { return *m_host; }
 
@@ -69,9 +69,10 @@ private:
     QCoro::Task<void> runConfirm(std::vector<TimeBatchConfirmRequest> requests, QString failurePrefix);
     QCoro::Task<void> runUpdate(std::vector<TimeBatchUpdateRequest> requests, QString failurePrefix);
     QCoro::Task<void> runSkip(std::vector<TimeEntry> entries, QString failurePrefix);
-    //! Removal, counter, error line, busy flag and the sheet's report, in that order.
-    void finish(const TimeEntryIDSet& handled, const QString& noticePrefix, std::exception_ptr error,
-                const QString& failurePrefix);
+    //! What the host does with a rejected token: the queue signs out, the sheet shows the message.
+    OnAuthFailure onAuth() const;
+    //! Removal, error line, busy flag and the sheet's report, in that order.
+    void finish(const StoreReply<TimeEntryIDSet>& reply, const QString& noticePrefix, const QString& failurePrefix);
     std::vector<TimeBatchConfirmRequest> confirmations(const std::vector<TimeEntry>& entries,
                                                        std::optional<std::int64_t> categoryId,
                                                        std::optional<QString> activity) const;
@@ -79,7 +80,6 @@ private:
     QPointer<TimeReviewHost> m_host;
     TimeReviewHost::Kind m_kind;
     TimeStore& m_store;
-    TimeEntryWrites& m_writes;
 };
 
 } // namespace kovalt

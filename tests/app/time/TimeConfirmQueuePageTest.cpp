@@ -5,6 +5,7 @@
 #include "app/time/review/TimeConfirmQueueView.h"
 #include "app/kit/SectionStatus.h"
 #include "app/time/TimeBanners.h"
+#include "app/time/review/TimePendingPromptSheetPageModel.h"
 #include "app/time/review/TimeQueueScopeButton.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+#include <atomic>
 
 namespace kovalt::test {
 namespace {
@@ -124,6 +127,13 @@ protected:
                 paths.push_back(r.path);
         return paths;
     }
+    std::size_t requestsTo(const QByteArray& path) const
+    {
+        std::size_t n = 0;
+        for (const ReceivedRequest& r : server.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
     std::size_t count(const QByteArray& method) const
     {
         std::size_t n = 0;
@@ -192,21 +202,21 @@ TEST_F(TimeConfirmQueuePage, SystemDeletionStopsAtTheFirstFailure)
     server.on("DELETE", "/time/102", FakeReply::json(R"({"detail":"locked"})", 500));
     loadOnce();
     page().pickHistoryDate(QStringLiteral("2025-03-10"));
-    const std::vector<TimeQueueDeletionButton> idle = page().deletionButtons();
+    const std::vector<TimeBatchDeletionButton> idle = page().deletions().buttons();
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0].text, u8("删除系统 5 段"));
     EXPECT_EQ(idle[0].tooltip, u8("准备批量删除系统样本"));
     EXPECT_EQ(idle[0].key, QStringLiteral("system-100-101-102-103-104"));
 
-    page().pressDeletion(TimeQueueDeletion::System);
+    page().deletions().press(TimeBatchDeletion::System);
     EXPECT_TRUE(deletedPaths().empty()) << "the first click only arms";
-    const TimeQueueDeletionButton armed = page().deletionButtons().at(0);
+    const TimeBatchDeletionButton armed = page().deletions().buttons().at(0);
     EXPECT_EQ(armed.text, u8("确认删除 5 段"));
     EXPECT_EQ(armed.tooltip, u8("再次点击会删除这些系统样本"));
     const std::int64_t before = app->time().directTimeChangeVersion();
 
-    page().pressDeletion(TimeQueueDeletion::System);
-    page().pressDeletion(TimeQueueDeletion::System); // a second run while the first runs sends nothing
+    page().deletions().press(TimeBatchDeletion::System);
+    page().deletions().press(TimeBatchDeletion::System); // a second run while the first runs sends nothing
     WAIT_TRUE(!page().queue().isBatchConfirming(), 5000);
     EXPECT_EQ(deletedPaths(), (std::vector<QByteArray>{"/time/100", "/time/101", "/time/102"}));
     EXPECT_EQ(idsOf(page().queue().pending()), (std::vector<std::int64_t>{102, 103, 104}));
@@ -218,6 +228,78 @@ TEST_F(TimeConfirmQueuePage, SystemDeletionStopsAtTheFirstFailure)
 
     loadOnce();
     EXPECT_FALSE(page().queue().batchNotice()) << "the next load clears the notice";
+}
+
+// "刷新" pressed during a run on a slow backend: the list answers after the run.
+TEST_F(TimeConfirmQueuePage, AListAnsweredAfterARunLeavesOutWhatTheRunSettled)
+{
+    std::vector<TimeEntry> entries = systemSamples(3);
+    entries.push_back(seg(1, "2025-03-10", "09:00", "09:40", "Xcode", 40));
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(entries)));
+    loadOnce();
+    page().pickHistoryDate(QStringLiteral("2025-03-10"));
+    Gate slow;
+    server.on("GET", "/time/list", slow.hold(FakeReply::json(entriesJson(entries))));
+    page().startLoad();
+    WAIT_EQ(requestsTo("/time/list"), 2u, 5000);
+
+    page().deletions().press(TimeBatchDeletion::System);
+    page().deletions().press(TimeBatchDeletion::System);
+    WAIT_TRUE(!page().queue().isBatchConfirming(), 5000);
+    ASSERT_EQ(deletedPaths().size(), 3u);
+    slow.open();
+    WAIT_TRUE(!page().isLoading(), 5000);
+
+    EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{1}) << "the deleted samples stay gone";
+    EXPECT_TRUE(page().deletions().buttons().empty());
+}
+
+// "删除系统 12 段", then another page: the run is the store's and ends all the same.
+TEST_F(TimeConfirmQueuePage, ARunGoesOnWhenThePageIsLeft)
+{
+    server.on("GET", "/time/list", FakeReply::json(entriesJson(systemSamples(4))));
+    Gate gate;
+    server.on("DELETE", "/time/101", gate.hold(FakeReply::json(R"({"ok":true})")));
+    loadOnce();
+    page().pickHistoryDate(QStringLiteral("2025-03-10"));
+    const std::int64_t before = app->time().directTimeChangeVersion();
+    page().deletions().press(TimeBatchDeletion::System);
+    page().deletions().press(TimeBatchDeletion::System);
+    WAIT_EQ(deletedPaths().size(), 2u, 5000);
+
+    model.reset();
+    gate.open();
+    WAIT_EQ(deletedPaths().size(), 4u, 5000);
+    WAIT_EQ(app->time().directTimeChangeVersion(), before + 1, 5000);
+    EXPECT_EQ(app->time().writesInFlight(), 0);
+}
+
+// The prompt sheet confirms a segment the queue shows: the queue reloads, so its card of that
+// segment can no longer send another category over the confirmed entry.
+TEST_F(TimeConfirmQueuePage, AWriteOfThePromptSheetReloadsTheShownQueue)
+{
+    const TimeEntry rest = seg(7, kQueueToday, "09:00", "09:40", "Xcode", 40);
+    std::atomic<bool> confirmed{false};
+    server.on("GET", "/time/list", [&](const ReceivedRequest&) {
+        return FakeReply::json(confirmed ? QByteArray("[]") : entriesJson({rest}));
+    });
+    server.on("PATCH", "/time/7", [&](const ReceivedRequest&) {
+        confirmed = true;
+        return FakeReply::json(R"({"ok":true})");
+    });
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 1, 10000);
+    const QList<QWidget*> shown = view.findChildren<QWidget*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<QWidget> stale = shown.front();
+
+    TimePendingPromptSheetPageModel sheet(app->time(), {rest}, app->time().categories(), {&clock, healthFile()});
+    sheet.actions().confirmOffscreenGroup({rest}, u8("娱乐"), 5);
+    WAIT_TRUE(view.model().queue().pending().empty(), 5000);
+    EXPECT_TRUE(stale.isNull() || !stale->isEnabled()) << "the stale card takes no click";
+    EXPECT_EQ(count("PATCH"), 1u);
 }
 
 TEST_F(TimeConfirmQueuePage, ARunningDeletionShowsSpinnersThenTheFailure)

@@ -268,7 +268,7 @@ TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
     TimePendingPromptSheetPageModel& p = page(duplicateFixture());
     QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
     QSignalSpy edited(&p.sheet(), &TimePendingPromptSheetModel::entriesEdited);
-    std::vector<TimePromptDeletionButton> row = p.deletionButtons();
+    std::vector<TimeBatchDeletionButton> row = p.deletions().buttons();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].key, QStringLiteral("duplicate-12-15-40"));
     EXPECT_EQ(row[0].text, u8("删除重复 3 段"));
@@ -276,8 +276,8 @@ TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
     EXPECT_TRUE(p.showsBatchRow());
 
     p.sheet().setActionError(u8("旧的错误"));
-    p.pressDeletion(TimePromptDeletion::Duplicates);
-    row = p.deletionButtons();
+    p.deletions().press(TimeBatchDeletion::Duplicates);
+    row = p.deletions().buttons();
     EXPECT_EQ(row[0].text, u8("确认删除 3 段"));
     EXPECT_EQ(row[0].tooltip, u8("再次点击会删除这些重复采集段"));
     EXPECT_FALSE(p.statusError()) << "arming clears the error line";
@@ -287,17 +287,17 @@ TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
     std::vector<TimeEntry> more = duplicateFixture();
     more.push_back(sheetSeg(41, kSheetToday, "10:00", "11:05", "Xcode", 65));
     p.sheet().setEntries(more);
-    EXPECT_EQ(p.deletionButtons().at(0).text, u8("删除重复 4 段"));
-    EXPECT_FALSE(p.deletionButtons().at(0).armed);
+    EXPECT_EQ(p.deletions().buttons().at(0).text, u8("删除重复 4 段"));
+    EXPECT_FALSE(p.deletions().buttons().at(0).armed);
     p.sheet().setEntries(duplicateFixture());
-    EXPECT_TRUE(p.deletionButtons().at(0).armed) << "the same ids again match the stored key";
+    EXPECT_TRUE(p.deletions().buttons().at(0).armed) << "the same ids again match the stored key";
 
     std::vector<QByteArray> expected;
     for (const TimeEntry& e : p.sheet().batchSkippableDuplicateSensorReplays())
         expected.push_back("/time/" + QByteArray::number(e.id));
     const std::int64_t version = app->time().directTimeChangeVersion();
-    p.pressDeletion(TimePromptDeletion::Duplicates);
-    p.pressDeletion(TimePromptDeletion::Duplicates); // ignored while the run goes on
+    p.deletions().press(TimeBatchDeletion::Duplicates);
+    p.deletions().press(TimeBatchDeletion::Duplicates); // ignored while the run goes on
     WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
     EXPECT_EQ(paths("DELETE"), expected);
     EXPECT_EQ(idsOf(p.sheet().entries()), (std::vector<std::int64_t>{5, 7}));
@@ -305,7 +305,7 @@ TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
     EXPECT_EQ(app->time().directTimeChangeVersion(), version + 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(edited.count(), 1);
-    EXPECT_TRUE(p.deletionButtons().empty());
+    EXPECT_TRUE(p.deletions().buttons().empty());
 }
 
 TEST_F(TimePromptSheetFake, DuplicateDeletionFailures)
@@ -330,8 +330,8 @@ TEST_F(TimePromptSheetFake, DuplicateDeletionFailures)
         server.on("DELETE", "/time/" + QByteArray::number(failing.id), FakeReply::json(R"({"detail":"locked"})", 500));
         QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
         const std::int64_t version = app->time().directTimeChangeVersion();
-        p.pressDeletion(TimePromptDeletion::Duplicates);
-        p.pressDeletion(TimePromptDeletion::Duplicates);
+        p.deletions().press(TimeBatchDeletion::Duplicates);
+        p.deletions().press(TimeBatchDeletion::Duplicates);
         WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
         EXPECT_EQ(paths("DELETE").size(), c.sent) << c.name << ": nothing after the failure";
         EXPECT_EQ(p.sheet().entries().size(), c.left) << c.name;
@@ -341,7 +341,7 @@ TEST_F(TimePromptSheetFake, DuplicateDeletionFailures)
         EXPECT_FALSE(p.statusNotice()) << c.name << ": the error hides the notice";
         EXPECT_EQ(app->time().directTimeChangeVersion(), version + c.versionRise) << c.name;
         EXPECT_EQ(changed.count(), 1) << c.name << ": the host hears of it either way";
-        const TimePromptDeletionButton left = p.deletionButtons().at(0);
+        const TimeBatchDeletionButton left = p.deletions().buttons().at(0);
         EXPECT_FALSE(left.armed) << c.name;
         EXPECT_EQ(left.text, u8(c.failing == "first" ? "删除重复 3 段" : "删除重复 2 段")) << c.name;
         server.on("DELETE", "/time/" + QByteArray::number(failing.id), FakeReply::json(R"({"ok":true})"));
@@ -358,18 +358,18 @@ TEST_F(TimePromptSheetFake, OffscreenNoiseIsOfferedOnlyForHistory)
         sheetSeg(5, kSheetToday, "09:00", "09:40", "Xcode", 40),
     });
     const auto kinds = [&p] {
-        std::vector<TimePromptDeletion> out;
-        for (const TimePromptDeletionButton& b : p.deletionButtons())
+        std::vector<TimeBatchDeletion> out;
+        for (const TimeBatchDeletionButton& b : p.deletions().buttons())
             out.push_back(b.kind);
         return out;
     };
-    const std::vector<TimePromptDeletion> today = kinds();
-    EXPECT_EQ(std::count(today.begin(), today.end(), TimePromptDeletion::OffscreenNoise), 0) << "today scope";
+    const std::vector<TimeBatchDeletion> today = kinds();
+    EXPECT_EQ(std::count(today.begin(), today.end(), TimeBatchDeletion::OffscreenNoise), 0) << "today scope";
     EXPECT_EQ(p.historyBacklogSubtitle(), u8("可先删除离屏噪声 3 段；历史不会混入今天。")) << "named from the today scope too";
     p.setScope(PromptScope::History);
-    const std::vector<TimePromptDeletion> history = kinds();
-    EXPECT_EQ(history.front(), TimePromptDeletion::OffscreenNoise);
-    EXPECT_EQ(std::count(history.begin(), history.end(), TimePromptDeletion::ShortOffscreen), 0)
+    const std::vector<TimeBatchDeletion> history = kinds();
+    EXPECT_EQ(history.front(), TimeBatchDeletion::OffscreenNoise);
+    EXPECT_EQ(std::count(history.begin(), history.end(), TimeBatchDeletion::ShortOffscreen), 0)
         << "the newer offscreen classes wait for the noise";
 }
 
@@ -640,13 +640,13 @@ TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)
     };
     ASSERT_NE(deletion(), nullptr);
     EXPECT_FALSE(deletion()->isArmed());
-    p.pressDeletion(TimePromptDeletion::Duplicates);
+    p.deletions().press(TimeBatchDeletion::Duplicates);
     ASSERT_NE(deletion(), nullptr);
     EXPECT_EQ(deletion()->text(), u8("确认删除 3 段"));
     EXPECT_TRUE(deletion()->isArmed()) << "red once armed, as the queue's button";
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-armed-") + QString::number(size.width()), size);
-    p.pressDeletion(TimePromptDeletion::Duplicates);
+    p.deletions().press(TimeBatchDeletion::Duplicates);
     WAIT_TRUE(p.sheet().isBatchConfirming(), 5000);
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-running-") + QString::number(size.width()), size);

@@ -229,7 +229,7 @@ protected:
 
     std::unique_ptr<TimeGlobalPendingPromptModifier> makeWatcher()
     {
-        TimePendingPromptWatcherServices services{client.get(), presenter.get(), &gate, &desktop, &clock, healthFile()};
+        TimePendingPromptWatcherServices services{presenter.get(), &gate, &desktop, &clock, healthFile()};
         return std::make_unique<TimeGlobalPendingPromptModifier>(*app, [this] { ++changes; }, services);
     }
     void listing(std::vector<TimeEntry> entries)
@@ -495,6 +495,69 @@ TEST_F(TimePromptWatcherFake, AChangeInTheWindowReportsAndChecksWithoutPresentin
     WAIT_TRUE(lists.load() > listedBefore && !watcher->isRefreshing(), 5000);
     EXPECT_TRUE(presenter->hasWindow()) << "one entry is left";
     EXPECT_EQ(windowIDs().size(), 1u) << "the window's list is its own";
+}
+
+TEST_F(TimePromptWatcherFake, AChangeOfUserForgetsThePreviousAccountAndClosesItsWindow)
+{
+    desktop.active = true;
+    await(watcher->refresh(true));
+    ASSERT_TRUE(presenter->isWindowOnScreen());
+    ASSERT_FALSE(watcher->promptEntries().empty());
+    ASSERT_FALSE(watcher->categories().empty());
+
+    app->handleAuthFailure(AuthFailure{QStringLiteral("owner")});
+    EXPECT_FALSE(presenter->hasWindow()) << "its sheet served the previous account";
+    EXPECT_FALSE(watcher->showingPrompt());
+    EXPECT_FALSE(gate.isPresenting());
+    EXPECT_TRUE(watcher->promptEntries().empty());
+    EXPECT_TRUE(watcher->categories().empty());
+    EXPECT_TRUE(watcher->pendingPromptIDsToMark().empty());
+    EXPECT_EQ(memory().dismissedIDs(clock.now()), TimeEntryIDSet{7}) << "a closing nobody asked for marks nothing";
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(TimePromptWatcherFake, AnAnswerForTheUserBeforeASwitchIsDropped)
+{
+    desktop.active = true;
+    Gate held;
+    server.on("GET", "/time/list", held.hold(FakeReply::json(encode(watcherFixture()))));
+    bool done = false;
+    auto check = [&]() -> QCoro::Task<void> {
+        co_await watcher->refresh(true);
+        done = true;
+    };
+    auto checking = check();
+    WAIT_EQ(server.requests().size(), 1u, 5000);
+    app->handleAuthFailure(AuthFailure{QStringLiteral("owner")});
+    held.open();
+    WAIT_TRUE(done, 5000);
+    EXPECT_FALSE(presenter->hasWindow());
+    EXPECT_TRUE(watcher->promptEntries().empty());
+    EXPECT_TRUE(desktop.badges.empty());
+}
+
+TEST_F(TimePromptWatcherFake, OnceStoppedNothingIsCheckedOrPresented)
+{
+    desktop.active = true;
+    Gate held;
+    server.on("GET", "/time/list", held.hold(FakeReply::json(encode(watcherFixture()))));
+    watcher->start();
+    WAIT_EQ(server.requests().size(), 1u, 5000);
+    watcher->stop();
+    held.open();
+    WAIT_TRUE(!watcher->isRefreshing(), 5000);
+    EXPECT_FALSE(presenter->hasWindow()) << "a check under way at the stop ends without acting";
+    EXPECT_TRUE(desktop.badges.empty());
+
+    // The second check of a pair, or any other, after the stop.
+    await(watcher->refresh(true));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_FALSE(presenter->hasWindow());
+    EXPECT_FALSE(gate.isPresenting());
+
+    watcher->start();
+    WAIT_TRUE(presenter->hasWindow(), 5000);
+    watcher->stop();
 }
 
 } // namespace

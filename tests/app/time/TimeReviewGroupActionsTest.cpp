@@ -42,7 +42,7 @@ protected:
             host = std::make_unique<TimeConfirmQueueModel>(&clock);
         else
             host = std::make_unique<TimePendingPromptSheetModel>(&clock);
-        actions = std::make_unique<TimeReviewGroupActions>(*host, app->time(), writes);
+        actions = std::make_unique<TimeReviewGroupActions>(*host, app->time());
     }
     ~TimeReviewGroupActionsTest() override
     {
@@ -87,7 +87,6 @@ protected:
                   FakeReply::json(R"({"detail":"bad )" + QByteArray::number(id) + R"("})", status));
     }
 
-    OrvaneTimeEntryWrites writes{client.get()};
     std::unique_ptr<TimeReviewHost> host;
     std::unique_ptr<TimeReviewGroupActions> actions;
 };
@@ -394,13 +393,13 @@ TEST_P(TimeReviewGroupActionsTest, WhatEachHostDoesWhenNothingSucceeded)
     EXPECT_FALSE(host->batchNotice().has_value());
     EXPECT_EQ(listedIDs(), (std::vector<std::int64_t>{1, 50}));
     ASSERT_TRUE(host->actionError().has_value());
-    // The queue raises the counter after every action; the sheet only when something was handled,
-    // and tells its presenter either way.
-    EXPECT_EQ(version(), before + (isQueue() ? 1 : 0));
+    // Nothing changed on the server, so the store's version stays; the sheet tells its presenter
+    // either way.
+    EXPECT_EQ(version(), before);
     EXPECT_EQ(handled.count(), isQueue() ? 0 : 1);
 
     run([&] { actions->confirmAmbiguousMessagingGroup({}, 2, QStringLiteral("x")); });
-    EXPECT_EQ(version(), before + (isQueue() ? 2 : 0));
+    EXPECT_EQ(version(), before);
     EXPECT_FALSE(host->actionError().has_value());
 }
 

@@ -83,7 +83,7 @@ protected:
             sheet->setEntries(allEntries(everyKind()));
             host = std::move(sheet);
         }
-        actions = std::make_unique<TimeReviewGroupActions>(*host, app->time(), writes);
+        actions = std::make_unique<TimeReviewGroupActions>(*host, app->time());
     }
     ~TimeReviewGroupCardTest() override
     {
@@ -118,7 +118,6 @@ protected:
             static_cast<TimePendingPromptSheetModel*>(host.get())->setAgentHealth(std::move(health));
     }
 
-    OrvaneTimeEntryWrites writes{client.get()};
     std::unique_ptr<TimeReviewHost> host;
     std::unique_ptr<TimeReviewGroupActions> actions;
     std::vector<std::unique_ptr<QWidget>> cards;
@@ -304,8 +303,7 @@ TEST_F(TimeReviewGroupCardStandinTest, DemoGroupsConfirmThroughTheirCards)
     queue.setCategories(app->time().categories());
     queue.setPending(*pending);
     queue.setQueueScope(TimeConfirmQueueModel::QueueScope::History);
-    OrvaneTimeEntryWrites writes(client.get());
-    TimeReviewGroupActions actions(queue, app->time(), writes);
+    TimeReviewGroupActions actions(queue, app->time());
 
     const auto find = [&](auto pick) -> std::optional<TimePendingReviewGroupItem> {
         for (const TimePendingReviewGroupItem& item : queue.historicalReviewGroups())

@@ -46,6 +46,14 @@ QCoro::Task<void> timeLoadThenMark(QCoro::Task<void> load, bool& done)
     done = true;
 }
 
+std::size_t requestsTo(const FakeServer& server, const QByteArray& method, const QByteArray& path)
+{
+    std::size_t n = 0;
+    for (const ReceivedRequest& r : server.requests())
+        n += r.method == method && r.path == path ? 1 : 0;
+    return n;
+}
+
 QLabel* pendingTitle(TimeSectionShell& shell)
 {
     return shell.findChild<QLabel*>(QStringLiteral("timePendingPromptTitle"));
@@ -149,6 +157,34 @@ TEST_F(TimeShellFakeTest, OnlyTheLastStartedLoadApplies)
     WAIT_TRUE(firstDone, 5000);
     ASSERT_EQ(model.pendingPromptEntries().size(), 1u);
     EXPECT_EQ(model.pendingPromptEntries().front().id, 40);
+}
+
+// The banner follows a batch run on the same screen at once, not at the next 30 s poll.
+TEST_F(TimeShellFakeTest, ATimeWriteReadsThePendingListAgainWhileShown)
+{
+    std::atomic<bool> confirmed{false};
+    server.on("GET", "/time/list", [&](const ReceivedRequest&) {
+        return FakeReply::json(confirmed ? "[" + captured(40, "2025-03-12", "08:00", "08:30", "Mail", 30) + "]"
+                                         : pendingList());
+    });
+    server.on("PATCH", "/time/11", [&](const ReceivedRequest&) {
+        confirmed = true;
+        return FakeReply::json(R"({"ok":true})");
+    });
+    makeTimeShell(parts, *app, clock, healthFile());
+    TimeSectionShellModel& model = parts.shell->model();
+    model.appear();
+    WAIT_TRUE(model.todayPendingCount() == 1 && model.historyPendingCount() == 1, 5000);
+
+    await(app->time().confirmSegment(11, 2, std::nullopt));
+    WAIT_TRUE(model.pendingPromptEntries().size() == 1 && model.pendingPromptEntries().front().id == 40, 5000);
+
+    // Hidden, a write reads nothing: the next appearance does.
+    model.disappear();
+    const std::size_t lists = requestsTo(server, "GET", "/time/list");
+    confirmed = false;
+    await(app->time().confirmSegment(11, 2, std::nullopt));
+    EXPECT_EQ(requestsTo(server, "GET", "/time/list"), lists);
 }
 
 TEST_F(TimeShellFakeTest, AFailedStopShowsItsMessage)

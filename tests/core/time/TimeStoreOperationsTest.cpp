@@ -121,26 +121,41 @@ TEST_F(TimeStoreOperationsTest, AFailedDeletionPutsTheEntryBackWhereItWas)
     const std::int64_t version = store.directTimeChangeVersion();
     store.deleteEntry(1, std::nullopt);
     EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{2}));
-    EXPECT_TRUE(cache.entriesByDate().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
     EXPECT_EQ(store.entries(), entries);
+    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_TRUE(cache.entriesByDate().isEmpty()) << "no day given: everything goes, once the answer is in";
     EXPECT_EQ(store.directTimeChangeVersion(), version + 2);
     EXPECT_EQ(authFailures, 1);
 }
 
-TEST_F(TimeStoreOperationsTest, ABatchDeleteSendsOnePerIdAndAFailurePutsBackOnlyItsOwnEntry)
+// A day fetched in the background while the deletions run must not stay cached with their rows.
+TEST_F(TimeStoreOperationsTest, ABatchDeleteDropsTheDayCacheOnceAfterItsLastAnswer)
 {
-    server.on("DELETE", "/time/1", FakeReply::json(R"({"detail":"服务器出错"})", 500));
-    server.on("DELETE", "/time/2", FakeReply::json(kOK));
+    Gate first;
+    Gate second;
+    server.on("DELETE", "/time/1", first.hold(FakeReply::json(R"({"detail":"服务器出错"})", 500)));
+    server.on("DELETE", "/time/2", second.hold(FakeReply::json(kOK)));
     const std::int64_t version = store.directTimeChangeVersion();
+    const QStringList allDays = cachedDays();
     store.deleteEntries({1, 2}, {QStringLiteral("2026-03-10")});
     EXPECT_TRUE(store.entries().empty());
     EXPECT_EQ(store.directTimeChangeVersion(), version + 1) << "one change for the whole batch";
-    EXPECT_EQ(cachedDays(), QStringList{QStringLiteral("2026-03-20")}) << "only the days around the batch's day";
-    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
-    EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{1})) << "the deleted entry stays deleted";
-    EXPECT_TRUE(store.state().errorMessage);
+    EXPECT_EQ(cachedDays(), allDays) << "not when the batch starts";
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/time/1") && received("DELETE", "/time/2"); }));
+
+    first.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{1})) << "the failed one is back at once";
     EXPECT_EQ(store.directTimeChangeVersion(), version + 2);
+    EXPECT_EQ(cachedDays(), allDays) << "not after each answer";
+    // The background fetch of the day lands while the second deletion is still out.
+    cache.storeEntries(store.entries(), QStringLiteral("2026-03-10"));
+
+    second.open();
+    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_EQ(cachedDays(), QStringList{QStringLiteral("2026-03-20")}) << "only the days around the batch's day";
+    EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{1})) << "the deleted entry stays deleted";
     EXPECT_EQ(requestsTo("DELETE", "/time/1").size(), 1u);
     EXPECT_EQ(requestsTo("DELETE", "/time/2").size(), 1u);
 }
@@ -150,10 +165,23 @@ TEST_F(TimeStoreOperationsTest, ABatchDeleteWithoutKnownDaysDropsTheWholeCacheOn
     server.on("DELETE", "/time/1", FakeReply::json(kOK));
     server.on("DELETE", "/time/2", FakeReply::json(kOK));
     store.deleteEntries({2, 1}, {});
-    EXPECT_TRUE(cache.entriesByDate().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_TRUE(cache.entriesByDate().isEmpty());
     EXPECT_TRUE(store.entries().empty());
     EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(TimeStoreOperationsTest, ADeletionForAnotherUserDropsNothingMore)
+{
+    Gate gate;
+    server.on("DELETE", "/time/1", gate.hold(FakeReply::json(kOK)));
+    store.deleteEntries({1}, {QStringLiteral("2026-03-10")});
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/time/1"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    cache.storeEntries({}, QStringLiteral("2026-03-10")); // the new user's day
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return store.writesInFlight() == 0; }));
+    EXPECT_EQ(cachedDays(), QStringList{QStringLiteral("2026-03-10")});
 }
 
 TEST_F(TimeStoreOperationsTest, ADayFetchKeepsItsAnswerInTheCache)

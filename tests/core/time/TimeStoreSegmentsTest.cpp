@@ -22,7 +22,7 @@ protected:
     int authFailures = 0;
 };
 
-TEST_F(TimeStoreSegmentsTest, AnswersComeBackAndTouchNothingElse)
+TEST_F(TimeStoreSegmentsTest, AnswersComeBackAndEachSuccessRaisesTheVersion)
 {
     server.on("PATCH", "/time/4", FakeReply::json(R"({"ok":true,"habit_learned":true})"));
     server.on("DELETE", "/time/4", FakeReply::json(R"({"ok":true})"));
@@ -30,14 +30,18 @@ TEST_F(TimeStoreSegmentsTest, AnswersComeBackAndTouchNothingElse)
 
     const auto confirmed = await(store.confirmSegment(4, 7, QStringLiteral("抖音")));
     ASSERT_TRUE(confirmed.value);
+    EXPECT_EQ(store.directTimeChangeVersion(), version + 1);
     EXPECT_EQ(confirmed.value->habit_learned, true);
     EXPECT_EQ(segmentBody(firstRequestTo("PATCH", "/time/4")),
               (nlohmann::json{{"confirmed", 1}, {"category_id", 7}, {"activity", "抖音"}}));
     server.clearRequests();
     EXPECT_TRUE(await(store.markRestQuality(4, QStringLiteral("lost"))).value);
     EXPECT_EQ(segmentBody(firstRequestTo("PATCH", "/time/4")), (nlohmann::json{{"rest_quality", "lost"}}));
+    TimeEntryUpdateRequest rest;
+    rest.rest_quality = QStringLiteral("active");
+    EXPECT_TRUE(await(store.reviseSegment(4, rest)).value);
     EXPECT_TRUE(await(store.deleteSegment(4)).value);
-    EXPECT_EQ(store.directTimeChangeVersion(), version) << "the card raises it, knowing what the answer means";
+    EXPECT_EQ(store.directTimeChangeVersion(), version + 4) << "whoever asked, and whether or not it is still there";
     EXPECT_FALSE(store.state().errorMessage);
 }
 
@@ -67,6 +71,7 @@ TEST_F(TimeStoreSegmentsTest, FailuresAreMessagesOnly)
         }
     }
     EXPECT_EQ(authFailures, 0) << "shown by the card, not reported";
+    EXPECT_EQ(store.directTimeChangeVersion(), 0) << "nothing changed";
     EXPECT_FALSE(store.state().errorMessage);
 }
 
@@ -88,6 +93,7 @@ TEST_F(TimeStoreSegmentsTest, AnAnswerForAnotherUserIsDropped)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(reply.value);
     EXPECT_FALSE(reply.error);
+    EXPECT_EQ(store.directTimeChangeVersion(), 0);
 }
 
 } // namespace
