@@ -200,8 +200,10 @@ constexpr Entry kTable[] = {
     {u"magnifyingglass", 0xe8b6}, // search
     {u"mail", 0xe158}, // mail
     {u"mail.stack", 0xe97f}, // all_inbox
+    {u"mappin", 0xe55f}, // place
     {u"mappin.and.ellipse", 0xe0c8}, // location_on
     {u"megaphone", 0xef49}, // campaign
+    {u"message", 0xe0c9}, // message
     {u"mic", 0xe029}, // mic
     {u"mic.fill", 0xe029}, // mic
     {u"minus", 0xe15b}, // remove
@@ -252,6 +254,7 @@ constexpr Entry kTable[] = {
     {u"rectangle.3.group", 0xe8f1}, // view_quilt
     {u"rectangle.portrait.and.arrow.right", 0xe9ba}, // logout
     {u"rectangle.stack", 0xe53b}, // layers
+    {u"refrigerator", 0xe8eb}, // kitchen
     {u"safari", 0xe87a}, // explore
     {u"scalemass", 0xf039}, // monitor_weight
     {u"scope", 0xe8e1}, // track_changes
@@ -291,6 +294,7 @@ constexpr Entry kTable[] = {
     {u"text.alignleft", 0xe236}, // format_align_left
     {u"textformat", 0xe262}, // text_fields
     {u"thermometer", 0xf076}, // thermostat
+    {u"ticket", 0xe638}, // confirmation_number
     {u"timer", 0xe425}, // timer
     {u"trash", 0xe92e}, // delete_outline
     {u"trash.fill", 0xe872}, // delete

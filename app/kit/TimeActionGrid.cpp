@@ -19,11 +19,10 @@ TimeActionGrid::~TimeActionGrid()
         delete item;
 }
 
-int TimeActionGrid::columnCount(int width, int minimum, int spacing)
+void TimeActionGrid::setMaximumColumnWidth(int maximum)
 {
-    if (minimum <= 0)
-        return 1;
-    return std::max(1, (width + spacing) / (minimum + spacing));
+    m_maximum = maximum;
+    invalidate();
 }
 
 void TimeActionGrid::addItem(QLayoutItem* item)
@@ -72,8 +71,9 @@ void TimeActionGrid::setGeometry(const QRect& rect)
 
 int TimeActionGrid::arrange(const QRect& rect, bool apply) const
 {
-    const int columns = columnsAt(rect.width());
-    const int cell = std::max(0, (rect.width() - (columns - 1) * m_spacing) / columns);
+    const AdaptiveColumns grid = adaptiveColumns(rect.width(), m_minimum, m_spacing, m_maximum);
+    const int columns = grid.count;
+    const int cell = grid.width;
     int y = rect.y();
     int column = 0;
     int rowHeight = 0;
@@ -86,7 +86,7 @@ int TimeActionGrid::arrange(const QRect& rect, bool apply) const
         if (apply) {
             // A narrow item (a spinner) keeps its own width at the cell's start.
             const int width = item->expandingDirections() & Qt::Horizontal ? cell : std::min(cell, hint.width());
-            item->setGeometry(QRect(rect.x() + column * (cell + m_spacing), y, width, hint.height()));
+            item->setGeometry(QRect(rect.x() + grid.offset + column * (cell + m_spacing), y, width, hint.height()));
         }
         rowHeight = std::max(rowHeight, hint.height());
         if (++column == columns) {

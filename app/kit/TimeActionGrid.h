@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The cards' button grid: as many equal columns of at least the minimum width as the width
-// holds (one at least), filled row by row; every item takes its cell's width and its own height.
+// The adaptive grid: as many equal columns of at least the minimum width as the width holds (one
+// at least), each at most the maximum when one is set, filled row by row; every item takes its
+// cell's width and its own height.
 #pragma once
+
+#include "app/kit/AdaptiveGridModel.h"
 
 #include <QLayout>
 #include <QList>
@@ -15,8 +18,10 @@ public:
     ~TimeActionGrid() override;
 
     //! How many columns of at least `minimum` fit in `width` with `spacing` between them.
-    static int columnCount(int width, int minimum, int spacing);
+    static int columnCount(int width, int minimum, int spacing) { return adaptiveColumns(width, minimum, spacing).count; }
     int columnsAt(int width) const { return columnCount(width, m_minimum, m_spacing); }
+    //! Columns wider than `maximum` stay at it and are centred (none when 0, the default).
+    void setMaximumColumnWidth(int maximum);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
@@ -35,6 +40,7 @@ private:
 
     int m_minimum;
     int m_spacing;
+    int m_maximum = 0;
     QList<QLayoutItem*> m_items;
 };
 

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kovalt::charts {
@@ -54,22 +55,39 @@ std::pair<double, double> BarChart::valueRange() const
     return finiteRange(values);
 }
 
+bool BarChart::hasAnnotations() const
+{
+    return std::any_of(m_bars.begin(), m_bars.end(), [](const Bar& b) { return !b.annotation.isEmpty(); });
+}
+
 void BarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Scale scale = valueScale();
-    const QRectF plot = plotRect(scale);
+    QRectF plot = plotRect(scale);
+    const QFontMetricsF fm(axisFont());
+    if (hasAnnotations()) // the tallest bar's text stays inside the widget
+        plot.setTop(std::max(plot.top(), fm.height() + 2));
     const std::vector<Band> bands = bandLayout(int(m_bars.size()), plot.width());
     std::vector<double> centers;
     for (const Band& b : bands)
         centers.push_back(b.center);
     paintFrame(p, plot, scale, centers);
-    const double zero = yFor(plot, scale, 0);
+    const double zero = std::clamp(yFor(plot, scale, 0), plot.top(), plot.bottom());
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const Bar& bar = m_bars[i];
-        paintBar(p, plot.left() + bands[i].start, bands[i].width, zero, yFor(plot, scale, finiteOr0(bar.value)),
-                 bar.color.value_or(DSColor::indigo()), m_gradient);
+        const double end = std::clamp(yFor(plot, scale, finiteOr0(bar.value)), plot.top(), plot.bottom());
+        paintBar(p, plot.left() + bands[i].start, bands[i].width, zero, end, bar.color.value_or(DSColor::indigo()),
+                 m_gradient);
+        if (bar.annotation.isEmpty())
+            continue;
+        const double top = std::min(zero, end);
+        const double textWidth = fm.horizontalAdvance(bar.annotation) + 4;
+        p.setFont(axisFont());
+        p.setPen(DSColor::gray500());
+        p.drawText(QRectF(plot.left() + bands[i].center - textWidth / 2, top - fm.height() - 2, textWidth, fm.height()),
+                   Qt::AlignCenter, bar.annotation);
     }
 }
 

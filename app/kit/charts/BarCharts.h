@@ -15,6 +15,7 @@ public:
     struct Bar {
         double value = 0;
         std::optional<QColor> color; //!< indigo when none
+        QString annotation;          //!< a short text above the bar ("45m"); none when empty
     };
     explicit BarChart(QWidget* parent = nullptr) : ChartView(parent) {}
     void setBars(std::vector<Bar> bars);
@@ -27,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool hasAnnotations() const;
+
     std::vector<Bar> m_bars;
     bool m_gradient = false;
 };

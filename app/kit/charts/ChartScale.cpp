@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kovalt::charts {
 
@@ -70,6 +71,35 @@ Scale niceScale(double low, double high, int maxTicks, bool includeZero)
             break;
         // Snap away floating dust (0.30000000000000004 → 0.3).
         s.ticks.push_back(std::round(v / step) * step);
+    }
+    return s;
+}
+
+Scale fixedScale(double low, double high, int maxTicks)
+{
+    if (!std::isfinite(low) || !std::isfinite(high))
+        low = 0, high = 1;
+    if (low > high)
+        std::swap(low, high);
+    if (!(high > low)) {
+        low = std::nextafter(low - 0.5, -std::numeric_limits<double>::max());
+        high = std::nextafter(high + 0.5, std::numeric_limits<double>::max());
+    }
+    Scale s;
+    s.min = low;
+    s.max = high;
+    const double span = high - low;
+    if (!std::isfinite(span))
+        return s;
+    s.step = niceNumber(span / std::max(1, maxTicks), true);
+    // Ticks at whole multiples of the step; a span much smaller than its bounds gives none.
+    const double first = std::ceil(low / s.step - 1e-9);
+    for (int i = 0; i <= std::max(1, maxTicks) + 1; ++i) {
+        const double v = (first + i) * s.step;
+        if (v > high + s.step * 1e-6)
+            break;
+        if (v >= low - s.step * 1e-6)
+            s.ticks.push_back(v);
     }
     return s;
 }

@@ -33,6 +33,11 @@ double niceNumber(double x, bool roundUp);
 //! `includeZero`.
 Scale niceScale(double low, double high, int maxTicks = 5, bool includeZero = true);
 
+//! The scale of a fixed range: exactly `low` to `high` (put in order; equal bounds moved half a
+//! unit apart), with nice ticks inside it, about `maxTicks` intervals; none for a range beyond the
+//! doubles. A bound that is not finite gives 0..1.
+Scale fixedScale(double low, double high, int maxTicks = 4);
+
 //! Plain numbers: whole values without decimals, others with up to two.
 QString plainAxisText(double value);
 //! "Nh" for hours (values in hours).

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace kovalt::charts {
 
 ChartView::ChartView(QWidget* parent)
@@ -33,6 +35,26 @@ void ChartView::setTickCount(int ticks)
     update();
 }
 
+void ChartView::setValueDomain(std::optional<std::pair<double, double>> domain)
+{
+    if (domain && (!std::isfinite(domain->first) || !std::isfinite(domain->second)))
+        domain.reset();
+    m_domain = domain;
+    update();
+}
+
+void ChartView::setAxesHidden(bool hidden)
+{
+    m_axesHidden = hidden;
+    update();
+}
+
+void ChartView::setGridColor(std::optional<DynamicColor> color)
+{
+    m_gridColor = std::move(color);
+    update();
+}
+
 QFont ChartView::axisFont()
 {
     return Fonts::figures(ds::fontCaption);
@@ -40,12 +62,16 @@ QFont ChartView::axisFont()
 
 Scale ChartView::valueScale() const
 {
+    if (m_domain)
+        return fixedScale(m_domain->first, m_domain->second, m_ticks);
     const auto [lo, hi] = valueRange();
     return niceScale(lo, hi, m_ticks, includesZero());
 }
 
 QRectF ChartView::plotRect(const Scale& scale) const
 {
+    if (m_axesHidden) // room for half a line on every side
+        return QRectF(rect()).adjusted(2, 2, -2, -2);
     const QFontMetricsF fm(axisFont());
     double textWidth = 0;
     for (double t : scale.ticks)
@@ -71,6 +97,8 @@ double ChartView::yFor(const QRectF& plot, const Scale& scale, double value) con
 void ChartView::paintFrame(QPainter& p, const QRectF& plot, const Scale& scale, const std::vector<double>& centers,
                            const QStringList* labels) const
 {
+    if (m_axesHidden)
+        return;
     const QStringList& xLabels = labels ? *labels : m_xLabels;
     p.save();
     const QFont font = axisFont();
@@ -78,7 +106,10 @@ void ChartView::paintFrame(QPainter& p, const QRectF& plot, const Scale& scale, 
     p.setFont(font);
     for (double t : scale.ticks) {
         const double y = yFor(plot, scale, t);
-        p.setPen(QPen(t == 0 ? DSColor::gray300() : DSColor::gray200(), 1, t == 0 ? Qt::SolidLine : Qt::DashLine));
+        if (m_gridColor)
+            p.setPen(QPen((*m_gridColor)(), 1));
+        else
+            p.setPen(QPen(t == 0 ? DSColor::gray300() : DSColor::gray200(), 1, t == 0 ? Qt::SolidLine : Qt::DashLine));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(DSColor::gray400());
         p.drawText(QRectF(0, y - fm.height() / 2, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -91,7 +122,7 @@ void ChartView::paintFrame(QPainter& p, const QRectF& plot, const Scale& scale, 
             widest = std::max(widest, fm.horizontalAdvance(l));
         const double spacing = centers.size() > 1 ? (centers[1] - centers[0]) : plot.width();
         const int every = spacing > 0 ? std::max(1, int(std::ceil((widest + 6) / spacing))) : 1;
-        p.setPen(DSColor::gray500());
+        p.setPen(m_gridColor ? DSColor::gray400() : DSColor::gray500());
         for (std::size_t i = 0; i < centers.size() && i < std::size_t(xLabels.size()); i += std::size_t(every)) {
             const double x = plot.left() + centers[i];
             p.drawText(QRectF(x - widest / 2 - 3, plot.bottom() + 4, widest + 6, fm.height()), Qt::AlignCenter,

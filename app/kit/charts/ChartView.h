@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace kovalt::charts {
 
 class ChartView : public QWidget {
@@ -22,6 +25,15 @@ public:
     void setXLabels(QStringList labels);
     //! About how many grid intervals the value axis has.
     void setTickCount(int ticks);
+    //! A value axis from `min` to `max` exactly, without widening to nice numbers; what lies
+    //! outside is cut off at the plot's edges. Bounds out of order are swapped, equal ones moved
+    //! apart; none (or a bound that is not finite) lets the data decide again.
+    void setValueDomain(std::optional<std::pair<double, double>> domain);
+    //! No grid lines and no axis texts: the plot takes the whole widget.
+    void setAxesHidden(bool hidden);
+    //! Solid grid lines in `color` with quiet axis texts, instead of the dashed default.
+    void setGridColor(std::optional<DynamicColor> color);
+    bool axesHidden() const { return m_axesHidden; }
     const QStringList& xLabels() const { return m_xLabels; }
     //! The scale the chart drew with (for tests and tooltips).
     Scale scale() const { return valueScale(); }
@@ -33,6 +45,7 @@ protected:
     //! The values the value axis must cover.
     virtual std::pair<double, double> valueRange() const = 0;
     virtual bool includesZero() const { return true; }
+    bool hasValueDomain() const { return m_domain.has_value(); }
     Scale valueScale() const;
     //! The plot area inside the axis texts.
     QRectF plotRect(const Scale& scale) const;
@@ -49,6 +62,9 @@ private:
     AxisText m_axisText = plainAxisText;
     QStringList m_xLabels;
     int m_ticks = 4;
+    std::optional<std::pair<double, double>> m_domain;
+    bool m_axesHidden = false;
+    std::optional<DynamicColor> m_gridColor;
 };
 
 } // namespace kovalt::charts

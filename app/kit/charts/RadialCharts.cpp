@@ -205,21 +205,40 @@ void Sparkline::setFilled(bool filled)
     update();
 }
 
-void Sparkline::paintEvent(QPaintEvent*)
+void Sparkline::setForm(Form form)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    m_form = form;
+    update();
+}
+
+std::vector<QPointF> Sparkline::pointPositions() const
+{
+    // The smooth form keeps room for the curve's swing and its line.
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
     std::vector<QPointF> points;
     const auto [lo, hi] = finiteRange(m_values);
-    const double span = hi - lo > 1e-12 ? hi - lo : 1;
+    const double span = hi - lo;
+    const bool flat = !(span > 1e-12) || !std::isfinite(span);
     const std::size_t n = m_values.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(m_values[i]))
             continue;
         const double x = n == 1 ? r.center().x() : r.left() + r.width() * double(i) / double(n - 1);
-        const double y = hi - lo > 1e-12 ? r.bottom() - (m_values[i] - lo) / span * r.height() : r.center().y();
+        const double y = flat ? r.center().y() : r.bottom() - (m_values[i] - lo) / span * r.height();
         points.push_back({x, y});
+    }
+    return points;
+}
+
+void Sparkline::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+    const std::vector<QPointF> points = pointPositions();
+    if (m_form == Form::Smooth) {
+        paintSmooth(p, points, r);
+        return;
     }
     if (points.empty())
         return;
@@ -239,6 +258,32 @@ void Sparkline::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(points.back(), 2.5, 2.5);
+}
+
+void Sparkline::paintSmooth(QPainter& p, const std::vector<QPointF>& points, const QRectF& r) const
+{
+    const QColor color = m_color();
+    constexpr double kLine = 1.5;
+    if (points.size() < 2) {
+        p.fillRect(QRectF(0, (height() - kLine) / 2, width(), kLine), withAlpha(color, 0.25));
+        return;
+    }
+    QPainterPath line(points.front());
+    for (const CubicSegment& piece : catmullRomSegments(points))
+        line.cubicTo(piece.c1, piece.c2, piece.end);
+    p.setClipRect(rect());
+    if (m_filled) {
+        QPainterPath area = line;
+        area.lineTo(points.back().x(), height());
+        area.lineTo(points.front().x(), height());
+        area.closeSubpath();
+        QLinearGradient fade(0, r.top(), 0, height());
+        fade.setColorAt(0, withAlpha(color, 0.25));
+        fade.setColorAt(1, withAlpha(color, 0.02));
+        p.fillPath(area, fade);
+    }
+    p.setPen(QPen(color, kLine, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    p.drawPath(line);
 }
 
 } // namespace kovalt::charts

@@ -68,22 +68,36 @@ private:
     QString m_center;
 };
 
-//! A small trend line without axes; the last point is marked.
+//! A small trend line without axes between the values' lowest and highest; the last point is
+//! marked. Values that are not finite are left out.
 class Sparkline : public QWidget {
     Q_OBJECT
 public:
+    enum class Form {
+        Marked, //!< straight pieces, a flat fill, a dot on the last point
+        //! A smoothed curve (kLineSmoothing) over a fading area, no dot; fewer than two values
+        //! draw a faint bar across the middle.
+        Smooth,
+    };
     explicit Sparkline(QWidget* parent = nullptr);
     void setValues(std::vector<double> values, const DynamicColor& color = DSColor::indigo);
     void setFilled(bool filled);
+    void setForm(Form form);
+    Form form() const { return m_form; }
+    //! Where each finite value is drawn, in widget coordinates.
+    std::vector<QPointF> pointPositions() const;
     QSize sizeHint() const override { return {120, 32}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintSmooth(QPainter& p, const std::vector<QPointF>& points, const QRectF& r) const;
+
     std::vector<double> m_values;
     DynamicColor m_color = DSColor::indigo;
     bool m_filled = true;
+    Form m_form = Form::Marked;
 };
 
 } // namespace kovalt::charts

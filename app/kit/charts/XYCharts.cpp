@@ -77,7 +77,7 @@ QRectF LineChart::linePlot(const Scale& scale) const
 {
     QRectF plot = plotRect(scale);
     // Day labels sit inside their columns; index labels are centred on the end points.
-    if (!m_dayAxis)
+    if (!m_dayAxis && !axesHidden())
         plot.setRight(std::min(plot.right(), width() - halfLabelWidth()));
     return plot;
 }
@@ -143,6 +143,8 @@ void LineChart::paintEvent(QPaintEvent*)
             centers.push_back(n == 1 ? plot.width() / 2 : plot.width() * double(i) / double(n - 1));
     }
     paintFrame(p, plot, scale, centers);
+    if (hasValueDomain()) // a curve may swing past a fixed range: cut it at the range's edges
+        p.setClipRect(plot.adjusted(-plot.width(), 0, plot.width(), 0));
     for (const Series& s : m_series)
         paintSeries(p, s, plot, scale);
 }
@@ -159,7 +161,11 @@ void LineChart::paintSeries(QPainter& p, const Series& s, const QRectF& plot, co
                 runs.emplace_back();
             continue;
         }
-        runs.back().push_back({plot.left() + xs[i], yFor(plot, scale, s.values[i])});
+        // Far outside a fixed range the point is only a direction: keep it within reach of the
+        // rasteriser, which works in fixed point.
+        const double reach = 100 * std::max(plot.height(), 1.0);
+        const double y = std::clamp(yFor(plot, scale, s.values[i]), plot.top() - reach, plot.bottom() + reach);
+        runs.back().push_back({plot.left() + xs[i], y});
     }
     for (const auto& run : runs) {
         if (run.empty())
@@ -178,11 +184,11 @@ void LineChart::paintSeries(QPainter& p, const Series& s, const QRectF& plot, co
             area.lineTo(run.front().x(), base);
             area.closeSubpath();
             QLinearGradient fill(0, plot.top(), 0, plot.bottom());
-            fill.setColorAt(0, withAlpha(s.color, 0.28));
-            fill.setColorAt(1, withAlpha(s.color, 0.04));
+            fill.setColorAt(0, withAlpha(s.color, s.areaOpacity.first));
+            fill.setColorAt(1, withAlpha(s.color, s.areaOpacity.second));
             p.fillPath(area, fill);
         }
-        p.setPen(QPen(s.color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(s.color, s.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(line);
         if (run.size() == 1 && s.marks.empty()) {
@@ -196,9 +202,12 @@ void LineChart::paintSeries(QPainter& p, const Series& s, const QRectF& plot, co
         const PointMark& mark = s.marks[i];
         if (mark.size <= 0 || !std::isfinite(s.values[i]) || !std::isfinite(xs[i]))
             continue;
+        const double y = yFor(plot, scale, s.values[i]);
+        if (y < plot.top() || y > plot.bottom())
+            continue; // outside a fixed range
         const double radius = std::sqrt(mark.size) / 2;
         p.setBrush(withAlpha(s.color, mark.opacity));
-        p.drawEllipse(QPointF(plot.left() + xs[i], yFor(plot, scale, s.values[i])), radius, radius);
+        p.drawEllipse(QPointF(plot.left() + xs[i], y), radius, radius);
     }
 }
 

@@ -29,6 +29,9 @@ public:
         bool smooth = false;          //!< a curve through the points (kLineSmoothing)
         std::vector<QDate> days;      //!< with the day axis: the day of each value
         std::vector<PointMark> marks; //!< a dot per value; empty draws none
+        double lineWidth = 2;
+        //! The area's gradient: the opacity of `color` at the plot's top and at its bottom.
+        std::pair<double, double> areaOpacity{0.28, 0.04};
     };
     explicit LineChart(QWidget* parent = nullptr) : ChartView(parent) {}
     void setSeries(std::vector<Series> series);

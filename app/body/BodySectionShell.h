@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// What every body page shares: the page frame with its load-status banner, the empty state of a
+// list, chart or section without data, and a row of figures.
+#pragma once
+
+#include "app/kit/Cards.h"
+#include "app/kit/Theme.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kovalt {
+
+class DSButton;
+class KitLabel;
+class TimeStatusBanner;
+class TintBadge;
+
+//! A scrolling column at most 760 wide with 20 of inset, centred; the load-status banner (an
+//! error wins over loading) above the page's content.
+class BodySectionShell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 760;
+
+    explicit BodySectionShell(std::function<void()> onRetry, QWidget* parent = nullptr);
+    void setState(bool isLoading, const std::optional<QString>& error);
+    //! Adds a section under the ones before it.
+    void addContent(QWidget* widget);
+
+    TimeStatusBanner* banner() const { return m_banner; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+private:
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+    TimeStatusBanner* m_banner;
+};
+
+//! A tinted symbol, a title, an optional message and an optional button, in a full or a compact
+//! size; no surface of its own.
+class BodyEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString label;
+        std::function<void()> action;
+    };
+    BodyEmptyState(const QString& icon, const QString& title, const std::optional<QString>& message,
+                   const DynamicColor& accent, bool compact, std::optional<Action> cta = std::nullopt,
+                   QWidget* parent = nullptr);
+
+    TintBadge* badge() const { return m_badge; }
+    KitLabel* titleLabel() const { return m_title; }
+    KitLabel* messageLabel() const { return m_message; }
+    DSButton* actionButton() const { return m_button; }
+
+private:
+    TintBadge* m_badge;
+    KitLabel* m_title;
+    KitLabel* m_message = nullptr;
+    DSButton* m_button = nullptr;
+};
+
+//! One StatCard per item, side by side.
+class BodyStatRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Item {
+        QUuid id = QUuid::createUuid();
+        QString label;
+        QString value;
+        std::optional<QString> detail;
+        DynamicColor accent = DSColor::indigo;
+        bool primary = false;
+    };
+    explicit BodyStatRow(const std::vector<Item>& items, QWidget* parent = nullptr);
+    const std::vector<StatCard*>& cards() const { return m_cards; }
+
+private:
+    std::vector<StatCard*> m_cards;
+};
+
+} // namespace kovalt
