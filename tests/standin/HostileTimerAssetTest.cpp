@@ -10,7 +10,7 @@ namespace {
 
 class HostileTimerTest : public HostileFixture {
 protected:
-    Json timeState() { return answers({"/time/current", "/time/list?date=2025-03-12"}, owner); }
+    Json timeState() { return answers({"/time/current", "/time/list?date=2025-03-12&limit=100"}, owner); }
 
     Attempt send(const std::string& name, const std::string& path, const Json& body, int status)
     {
@@ -53,7 +53,7 @@ TEST_F(HostileTimerTest, ATimerStartedAheadOfNowCanAlwaysBeStoppedOrReplaced)
         EXPECT_EQ(stop.status, c.next == "/time/stop" ? 409 : 200) << stop.text;
         EXPECT_FALSE(get("/time/current", owner).json()["active"].get<bool>());
         // The timer that claimed a start ahead of its end left no entry.
-        for (const auto& e : get("/time/list?date=2025-03-13", owner).json())
+        for (const auto& e : get("/time/list?date=2025-03-13&limit=100", owner).json())
             EXPECT_NE(e["activity"], "写论文") << e.dump();
     }
 }
