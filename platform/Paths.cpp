@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Paths.h"
 
+#include "platform/CappedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 namespace kovalt::paths {
 
 QString dataRoot()
@@ -16,18 +20,34 @@ QString dataRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kovalt");
 }
 
-bool ensurePrivateDir(const QString& dir)
+namespace {
+
+//! Creates the missing folders of `clean`; folders that exist keep their mode.
+bool makeDirs(const QString& clean)
 {
-    const QString clean = QDir::cleanPath(dir);
     if (QFileInfo(clean).isDir())
         return true;
     const QString parent = QFileInfo(clean).path();
-    if (parent != clean && !ensurePrivateDir(parent))
+    if (parent != clean && !makeDirs(parent))
         return false;
     // mkdir with 0700 directly, so the folder is never open to others, not even briefly.
     if (::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) != 0)
         return QFileInfo(clean).isDir();
     return true;
+}
+
+} // namespace
+
+// Besides creating the missing folders, narrows `dir` itself when it was made open earlier; false
+// when it cannot be made private.
+bool ensurePrivateDir(const QString& dir)
+{
+    const QString clean = QDir::cleanPath(dir);
+    if (!makeDirs(clean))
+        return false;
+    // A folder made earlier, by an older version or by hand, may be open to others: close it.
+    // Only the folder itself: its parents (the home, the data folder) are not ours to narrow.
+    return ::chmod(QFile::encodeName(clean).constData(), S_IRWXU) == 0;
 }
 
 bool writePrivateFile(const QString& path, const QByteArray& bytes)
@@ -51,10 +71,11 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
 
 std::optional<QByteArray> readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    // A pipe in a file's place would block the reading thread; no ceiling beyond the file's own size.
+    CappedFile read = readFileCappedNow(path, std::numeric_limits<qint64>::max() - 1);
+    if (auto* bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
 } // namespace kovalt::paths

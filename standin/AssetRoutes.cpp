@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Physical assets with their photos, the financial-assets figure, net worth and cash flow.
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/Dates.h"
 #include "standin/Ledger.h"
 #include "standin/Money.h"
 #include "standin/Router.h"
 #include "standin/Routes.h"
 #include "standin/Secrets.h"
+
+#include <optional>
+#include <string_view>
 
 namespace kovalt::standin {
 
@@ -15,9 +19,28 @@ namespace {
 constexpr std::size_t kMaxPhoto = 10u * 1024u * 1024u;
 const std::vector<std::string> kStatuses{"in_use", "idle", "disposed"};
 
+//! The image type that `bytes` are, by their first bytes; none for anything else (SVG, GIF, text…).
+std::optional<std::string> photoType(const std::string& bytes)
+{
+    const auto startsWith = [&bytes](std::size_t at, std::string_view magic) {
+        return bytes.size() >= at + magic.size() && bytes.compare(at, magic.size(), magic) == 0;
+    };
+    if (startsWith(0, "\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (startsWith(0, std::string_view("\x89PNG\r\n\x1A\n", 8)))
+        return "image/png";
+    if (startsWith(0, "RIFF") && startsWith(8, "WEBP"))
+        return "image/webp";
+    // HEIF: an "ftyp" box first, with a brand of the HEVC-coded kinds.
+    for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"})
+        if (startsWith(4, "ftyp") && startsWith(8, brand))
+            return "image/heic";
+    return std::nullopt;
+}
+
 Json imageView(const Row& row)
 {
-    // Photos are fetched without a token, so their address carries an unguessable key instead of the id.
+    // The address carries an unguessable key instead of the id; it is served to the household only.
     return {{"id", row.integer(0)},          {"asset_id", row.integer(1)}, {"url", "/photos/" + row.text(2)},
             {"kind", row.text(3)},           {"sort_order", row.integer(4)}, {"created_at", row.text(5)}};
 }
@@ -49,6 +72,9 @@ void addPhysicalAssetRoutes(Router& router, Services& s)
     const auto checkCurrency = [&s](const Json& body) {
         if (body.contains("currency") && !Ledger(s).knownCurrency(body["currency"]))
             badInput("不支持的币种 " + body["currency"].get<std::string>());
+        for (const char* day : {"acquired_date", "purchase_date"})
+            if (body.contains(day) && !dates::parseDay(body[day]))
+                badInput(std::string(day) + " 应为 yyyy-MM-dd");
     };
 
     router.get("/finance/physical-assets", [&s](Call& c) -> std::optional<Json> {
@@ -87,16 +113,19 @@ void addPhysicalAssetRoutes(Router& router, Services& s)
         if (!c.request.has_file("file"))
             badInput("缺少图片文件 file");
         const auto file = c.request.get_file_value("file");
-        if (file.content_type.rfind("image/", 0) != 0)
-            badInput("只能上传图片");
         if (file.content.empty() || file.content.size() > kMaxPhoto)
             badInput("图片为空或超过 10 MB");
-        const std::string kind = c.request.has_file("kind") ? c.request.get_file_value("kind").content : "photo";
+        // The bytes decide, not the declared type: anything else (an SVG with scripts, say) is refused.
+        const std::optional<std::string> type = photoType(file.content);
+        if (!type)
+            badInput("只能上传 JPEG、PNG、HEIC 或 WebP 图片");
+        const std::string kind =
+            c.request.has_file("kind") ? bounds::name("图片类型", c.request.get_file_value("kind").content) : "photo";
         const auto count = s.db.query("SELECT COUNT(*) FROM asset_images WHERE scope = ? AND asset_id = ?",
                                       {c.me().household, c.id(0)});
         s.db.run("INSERT INTO asset_images(scope, asset_id, photo_key, kind, content_type, bytes, sort_order, created_at) "
                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                 {c.me().household, c.id(0), secrets::randomHex(16), kind, file.content_type,
+                 {c.me().household, c.id(0), secrets::randomHex(16), kind, *type,
                   Blob(file.content.begin(), file.content.end()), count.front().integer(0), s.clock.stamp()});
         const auto rows = s.db.query(std::string(kImageColumns) + "WHERE id = ?", {s.db.lastInsertId()});
         return imageView(rows.front());
@@ -108,13 +137,14 @@ void addPhysicalAssetRoutes(Router& router, Services& s)
         return Json{{"ok", true}, {"id", c.id(1)}};
     });
     router.get("/photos/{s}", [&s](Call& c) -> std::optional<Json> {
-        const auto rows = s.db.query("SELECT content_type, bytes FROM asset_images WHERE photo_key = ?", {c.arg(0)});
+        const auto rows = s.db.query("SELECT content_type, bytes FROM asset_images WHERE photo_key = ? AND scope = ?",
+                                     {c.arg(0), c.me().household});
         if (rows.empty())
             notFound("图片");
         const Blob& bytes = rows.front().blob(1);
         c.response.set_content(std::string(bytes.begin(), bytes.end()), rows.front().text(0));
         return std::nullopt;
-    }, Router::Access::Open);
+    });
 }
 
 void addWorthRoutes(Router& router, Services& s)

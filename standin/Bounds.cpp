@@ -3,7 +3,9 @@
 
 #include "standin/ApiError.h"
 #include "standin/Limits.h"
+#include "standin/SentenceParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +24,18 @@ void text(const std::string& what, std::string_view text)
 {
     if (text.size() > limits::kMaxText)
         fail(400, what + " 过长（最多 " + std::to_string(limits::kMaxText / 1024) + " KB）");
+}
+
+std::string name(const std::string& what, const std::string& text)
+{
+    std::string trimmed = sentence::trimmed(text);
+    if (trimmed.empty())
+        badInput(what + "不能为空");
+    // Characters, not bytes: every byte that does not continue a UTF-8 sequence starts one.
+    const auto characters = std::count_if(trimmed.begin(), trimmed.end(), [](char b) { return (b & 0xC0) != 0x80; });
+    if (std::size_t(characters) > limits::kMaxNameChars)
+        fail(400, what + "过长（最多 " + std::to_string(limits::kMaxNameChars) + " 个字符）");
+    return trimmed;
 }
 
 double number(const std::string& what, double value)

@@ -12,6 +12,9 @@ namespace kovalt::standin::bounds {
 
 //! 400 when `text` is longer than limits::kMaxText bytes.
 void text(const std::string& what, std::string_view text);
+//! `text` trimmed as sentences are; 422 when that leaves nothing ("<what>不能为空"), 400 when it
+//! is longer than limits::kMaxNameChars characters.
+std::string name(const std::string& what, const std::string& text);
 //! `value`, or 400 when it is not finite or its magnitude passes limits::kMaxNumber.
 double number(const std::string& what, double value);
 //! `value`, or 400 when it lies outside limits::kMinRate to limits::kMaxRate.

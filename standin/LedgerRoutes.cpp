@@ -64,8 +64,7 @@ void addLedgerCategoryRoutes(Router& router, Services& s)
         static const BodyShape shape{text("name"), text("color")};
         Json body = c.body(shape);
         const std::int64_t household = c.me().household;
-        if (sentence::trimmed(body["name"]).empty())
-            badInput("分类名称不能为空");
+        body["name"] = bounds::name("分类名称", body["name"]);
         if (!s.financeCategories.list(household, {"name = ?", {body["name"].get<std::string>()}}).empty())
             fail(409, "分类已存在");
         const auto top = s.db.query("SELECT COALESCE(MAX(sort_order), 0) FROM finance_categories WHERE scope = ?", {household});
@@ -76,9 +75,12 @@ void addLedgerCategoryRoutes(Router& router, Services& s)
     });
     router.put("/finance/categories/{n}", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape shape{text("name").opt(), text("color").opt(), integer("sort_order").opt()};
-        const Json body = c.body(shape);
+        Json body = c.body(shape);
         const std::int64_t household = c.me().household;
         Json category = s.financeCategories.get(household, c.id(0), "分类");
+        // The name is written into every ledger row of the category: trimmed and bounded first.
+        if (body.contains("name"))
+            body["name"] = bounds::name("分类名称", body["name"]);
         if (body.contains("name") && body["name"] != category["name"]) {
             if (!s.financeCategories.list(household, {"name = ?", {body["name"].get<std::string>()}}).empty())
                 fail(409, "分类已存在");
@@ -222,13 +224,17 @@ void addSettingRoutes(Router& router, Services& s)
         const Json body = c.body(shape);
         if (!dates::parseMonth(body["month"]))
             badInput("month 应为 yyyy-MM");
-        for (const auto& [name, value] : body["budgets"].items()) {
-            bounds::text("预算名称", name);
+        Json budgets = Json::object();
+        for (const auto& [key, value] : body["budgets"].items()) {
+            const std::string name = bounds::name("预算名称", key);
+            if (budgets.contains(name))
+                badInput("预算名称 " + name + " 重复");
             if (!value.is_number() || value.get<double>() < 0)
                 badInput("预算 " + name + " 应为不小于 0 的数字");
             bounds::number("预算 " + name, value.get<double>());
+            budgets[name] = value;
         }
-        s.docs.put(c.me().household, "budgets/" + body["month"].get<std::string>(), body["budgets"]);
+        s.docs.put(c.me().household, "budgets/" + body["month"].get<std::string>(), budgets);
         return Json{{"ok", true}};
     });
     const auto setting = [&s](std::int64_t household) {

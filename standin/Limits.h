@@ -13,6 +13,8 @@ inline constexpr int kMaxDepth = 512;
 inline constexpr std::size_t kMaxJsonBody = 2u * 1024u * 1024u;
 //! One text field, in bytes.
 inline constexpr std::size_t kMaxText = 100u * 1024u;
+//! A name (a category, a budget), in characters: a name is written into every row that uses it.
+inline constexpr std::size_t kMaxNameChars = 200;
 //! The magnitude of any number field: far above any real amount, yet sums of many stay finite.
 inline constexpr double kMaxNumber = 1e12;
 //! A rate in AUD for one unit of a currency: wide enough for any currency there is, narrow enough

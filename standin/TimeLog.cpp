@@ -122,8 +122,8 @@ Json TimeLog::stopTimer(std::int64_t user, const Json& timer, const QDateTime& e
 {
     s.db.run("DELETE FROM timers WHERE user_id = ?", {user});
     const QDateTime start = QDateTime::fromString(QString::fromStdString(timer["start_time"].get<std::string>()), Qt::ISODate);
-    if (end < start)
-        badInput("结束时间不能早于开始时间");
+    // A timer that claims to start after `end` still ends: it leaves no entry, as a short one does,
+    // instead of staying stuck for every later stop and start.
     const QDateTime localStart = start.toTimeZone(s.clock.zone());
     const QDateTime localEnd = end.toTimeZone(s.clock.zone());
     const int startMin = localStart.time().hour() * 60 + localStart.time().minute();

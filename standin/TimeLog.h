@@ -37,7 +37,8 @@ public:
     std::optional<Json> runningTimer(std::int64_t user) const;
     //! Makes `timer` the running one; a timer already running ends at the current time first.
     void startTimer(std::int64_t user, const Json& timer);
-    //! Ends the running timer as a confirmed entry; the reply of a stop.
+    //! Ends the running timer as a confirmed entry, or as none (`discarded`) when it ran under a
+    //! minute or `end` lies before its start; the reply of a stop.
     Json stopTimer(std::int64_t user, const Json& timer, const QDateTime& end, const std::optional<std::string>& note);
 
     //! The value dimension of each category id.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The time log: the running timer, entries, categories and the day summaries.
 #include "standin/ApiError.h"
+#include "standin/Bounds.h"
 #include "standin/DayRange.h"
 #include "standin/QueryLimit.h"
 #include "standin/Dates.h"
@@ -46,6 +47,8 @@ void addTimerRoutes(Router& router, Services& s)
             start = moment(body["start_time"]);
             if (!start.isValid())
                 badInput("start_time 应为带时区的 ISO-8601 时间");
+            if (start > s.clock.now().addDays(1))
+                badInput("start_time 不能晚于现在一天以上");
         }
         Json timer{{"activity", body["activity"]}, {"source", body["source"]},
                    {"start_time", start.toUTC().toString(Qt::ISODate).toStdString()}, {"updated_at", s.clock.stamp()}};
@@ -75,6 +78,8 @@ void addTimerRoutes(Router& router, Services& s)
             end = moment(body["end_time"]);
             if (!end.isValid())
                 badInput("end_time 应为带时区的 ISO-8601 时间");
+            if (end < moment((*timer)["start_time"]))
+                badInput("结束时间不能早于开始时间");
         }
         return log.stopTimer(c.me().id, *timer, end,
                          body.contains("note") ? std::optional(body["note"].get<std::string>()) : std::nullopt);
@@ -195,9 +200,7 @@ void addTimeCategoryRoutes(Router& router, Services& s)
         static const BodyShape shape{text("name"), text("color"), text("keywords"), integer("sort_order")};
         const Json body = c.body(shape);
         const std::int64_t user = c.me().id;
-        const std::string name = sentence::trimmed(body["name"]);
-        if (name.empty())
-            badInput("分类名称不能为空");
+        const std::string name = bounds::name("分类名称", body["name"]);
         const auto same = s.db.query("SELECT id, deleted FROM time_categories WHERE user_id = ? AND name = ?", {user, name});
         if (!same.empty() && same.front().integer(1) == 0)
             fail(409, "分类已存在");
@@ -223,9 +226,7 @@ void addTimeCategoryRoutes(Router& router, Services& s)
         if (!TimeLog(s).category(user, c.id(0)))
             notFound("时间分类");
         if (body.contains("name")) {
-            const std::string name = sentence::trimmed(body["name"]);
-            if (name.empty())
-                badInput("分类名称不能为空");
+            const std::string name = bounds::name("分类名称", body["name"]);
             if (!s.db.query("SELECT 1 FROM time_categories WHERE user_id = ? AND name = ? AND id <> ?", {user, name, c.id(0)}).empty())
                 fail(409, "分类已存在");
             s.db.run("UPDATE time_categories SET name = ? WHERE user_id = ? AND id = ?", {name, user, c.id(0)});

@@ -78,6 +78,56 @@ TEST_F(HostileLedgerTest, RatesBudgetsTransfersAndPendingItemsPastTheLimitsAreRe
         [this] { return financeState(); });
 }
 
+TEST_F(HostileLedgerTest, CategoryAndBudgetNamesAreTrimmedAndBounded)
+{
+    // A category that rows of the ledger carry.
+    const Json rows = get("/finance/transactions", owner).json();
+    ASSERT_FALSE(rows.empty());
+    const std::string oldName = rows[0]["category"];
+    std::string path;
+    for (const auto& c : get("/finance/categories", owner).json())
+        if (c["name"] == oldName)
+            path = "/finance/categories/" + std::to_string(c["id"].get<std::int64_t>());
+    ASSERT_FALSE(path.empty()) << oldName;
+    std::string longest;
+    for (int i = 0; i < 200; ++i)
+        longest += "名";
+    const std::string tooLong = longest + "字";
+    const auto budgets = [](const Json& map) { return Json{{"month", "2025-03"}, {"budgets", map}}; };
+
+    expectRefusedAndNothingStored(
+        {
+            send("category renamed to 90 KB", "PUT", path, {{"name", std::string(90u * 1024u, 'x')}}, 400),
+            send("category renamed to 201 characters", "PUT", path, {{"name", tooLong}}, 400),
+            send("category renamed to blanks", "PUT", path, {{"name", " \t "}}, 422),
+            send("category made with blanks", "POST", "/finance/categories", {{"name", "  "}, {"color", "#22C55E"}}, 422),
+            send("category made with 201 characters", "POST", "/finance/categories", {{"name", tooLong}, {"color", "#22C55E"}}, 400),
+            send("budget with an empty name", "PUT", "/finance/budgets", budgets({{"", 10}}), 422),
+            send("budget with a blank name", "PUT", "/finance/budgets", budgets({{"  ", 10}}), 422),
+            send("budget named with 201 characters", "PUT", "/finance/budgets", budgets({{tooLong, 10}}), 400),
+            send("budget names that meet once trimmed", "PUT", "/finance/budgets", budgets({{"餐饮", 10}, {" 餐饮 ", 20}}), 422),
+            send("time category renamed to 201 characters", "PATCH", "/time/categories/1", {{"name", tooLong}}, 400),
+        },
+        [this] {
+            Json state = financeState();
+            state.update(answers({"/finance/categories", "/time/categories"}, owner));
+            return state;
+        });
+
+    // Within the bounds: blanks around a name go, here and in the rows that carry it.
+    ASSERT_EQ(put(path, {{"name", " 外卖 "}}, owner).status, 200);
+    bool renamed = false, stale = false;
+    for (const auto& tx : get("/finance/transactions", owner).json()) {
+        renamed = renamed || tx.value("category", std::string()) == "外卖";
+        stale = stale || tx.value("category", std::string()) == oldName || tx.value("category", std::string()) == " 外卖 ";
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(put(path, {{"name", longest}}, owner).status, 200) << "200 characters are a name";
+    ASSERT_EQ(put("/finance/budgets", budgets({{" 外卖 ", 50}}), owner).status, 200);
+    EXPECT_EQ(get("/finance/budgets?month=2025-03", owner).json(), (Json{{"外卖", 50}}));
+}
+
 TEST_F(HostileLedgerTest, APendingBookingLandsOnlyOnAnAccountOfItsHousehold)
 {
     // The member leaves and opens an account in a ledger of their own.

@@ -197,7 +197,7 @@ TEST_F(LedgerTest, ReconcileMatchesAStatementRowToItsTransactionOnce)
     EXPECT_EQ(post("/finance/reconcile/create-from-bank", row, owner).status, 409);
 }
 
-TEST_F(LedgerTest, AssetPhotosAreServedWithoutATokenUnderAnUnguessableAddress)
+TEST_F(LedgerTest, AssetPhotosAreServedToTheHouseholdUnderAnUnguessableAddress)
 {
     const Json asset{{"name", "相机"}, {"category", "相机"}, {"purchase_price", 900}, {"valuation", 600}, {"currency", "AUD"},
                      {"location", "墨尔本"}, {"status", "in_use"}, {"note", ""}};
@@ -211,7 +211,8 @@ TEST_F(LedgerTest, AssetPhotosAreServedWithoutATokenUnderAnUnguessableAddress)
     const std::string url = image.json()["url"];
     EXPECT_EQ(url.rfind("/photos/", 0), 0u);
     EXPECT_GE(url.size(), std::string("/photos/").size() + 32);
-    const Reply photo = get(url, "");
+    EXPECT_EQ(get(url, "").status, 401);
+    const Reply photo = get(url, member);
     EXPECT_EQ(photo.status, 200);
     EXPECT_EQ(photo.text, png);
     EXPECT_EQ(photo.contentType, "image/png");

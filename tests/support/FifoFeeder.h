@@ -21,38 +21,10 @@ namespace kovalt::test {
 
 class FifoFeeder {
 public:
-    //! Makes the pipe at `path` and waits (on its thread) for a reader to take `bytes`.
-    FifoFeeder(QString path, qint64 bytes) : m_path(std::move(path))
-    {
-        m_made = ::mkfifo(m_path.toLocal8Bit().constData(), 0600) == 0;
-        if (!m_made)
-            return;
-        m_writer = std::thread([this, path = m_path.toLocal8Bit(), bytes] {
-            // A reader that leaves early must end the writes, not the test process.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-            int fd = -1;
-            // Opening for writing fails (ENXIO) until a reader has the pipe open.
-            while (!m_stop && (fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (fd < 0)
-                return;
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            const QByteArray block(64 * 1024, 'x');
-            for (qint64 left = bytes; left > 0;) {
-                const ssize_t n = ::write(fd, block.constData(), size_t(std::min<qint64>(left, block.size())));
-                if (n <= 0)
-                    break;
-                left -= n;
-            }
-            ::close(fd);
-            // Takes the SIGPIPE of a write after the reader left, so it never reaches the process.
-            const timespec none{0, 0};
-            sigtimedwait(&pipe, nullptr, &none);
-        });
-    }
+    //! Makes the pipe at `path` and waits (on its thread) for a reader to take `bytes` bytes of "x".
+    FifoFeeder(QString path, qint64 bytes) : FifoFeeder(std::move(path), QByteArray(64 * 1024, 'x'), bytes) {}
+    //! The same with `content` as what the reader gets: a pipe that passes for a good file.
+    FifoFeeder(QString path, const QByteArray& content) : FifoFeeder(std::move(path), content, content.size()) {}
     ~FifoFeeder()
     {
         m_stop = true;
@@ -68,6 +40,40 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    //! Writes `bytes` bytes: `block` over and over.
+    FifoFeeder(QString path, QByteArray block, qint64 bytes) : m_path(std::move(path))
+    {
+        m_made = ::mkfifo(m_path.toLocal8Bit().constData(), 0600) == 0;
+        if (!m_made)
+            return;
+        m_writer = std::thread([this, path = m_path.toLocal8Bit(), block, bytes] {
+            // A reader that leaves early must end the writes, not the test process.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            int fd = -1;
+            // Opening for writing fails (ENXIO) until a reader has the pipe open.
+            while (!m_stop && (fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (fd < 0)
+                return;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            for (qint64 written = 0; written < bytes;) {
+                const qint64 at = written % block.size();
+                const qint64 chunk = std::min<qint64>(bytes - written, block.size() - at);
+                const ssize_t n = ::write(fd, block.constData() + at, size_t(chunk));
+                if (n <= 0)
+                    break;
+                written += n;
+            }
+            ::close(fd);
+            // Takes the SIGPIPE of a write after the reader left, so it never reaches the process.
+            const timespec none{0, 0};
+            sigtimedwait(&pipe, nullptr, &none);
+        });
+    }
+
     QString m_path;
     bool m_made = false;
     std::atomic<bool> m_stop{false};

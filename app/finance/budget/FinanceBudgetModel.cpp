@@ -226,7 +226,9 @@ std::optional<QString> FinanceBudgetModel::errorMessage() const
 
 bool FinanceBudgetModel::canEdit() const
 {
-    return m_finance && !m_finance->categories().empty();
+    // While another month's budgets are shown (its load runs or failed), the sheet would open with
+    // them and its save would replace the month shown with them.
+    return m_finance && !m_finance->categories().empty() && m_budgets && m_budgets->loadedMonth() == m_month;
 }
 
 } // namespace kovalt

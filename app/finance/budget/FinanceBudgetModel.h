@@ -82,7 +82,7 @@ public:
     std::vector<BudgetRow> rows() const;
     bool isLoading() const;
     std::optional<QString> errorMessage() const;
-    //! "设预算" needs at least one category.
+    //! "设预算" needs at least one category and the budgets of the month shown.
     bool canEdit() const;
 
     BudgetStore* budgetStore() const { return m_budgets; }

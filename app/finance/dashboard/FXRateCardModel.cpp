@@ -32,11 +32,18 @@ std::optional<QDateTime> fxMomentOf(double secondsSince2001)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
+bool fxCardPlausibleRate(double rate)
+{
+    // The yuan per dollar of any rate the settings take for a yuan (0.01–10 dollars): outside it, a
+    // rate is noise, and one near 0 shows an infinite inverse.
+    return std::isfinite(rate) && rate >= 0.1 && rate <= 100;
+}
+
 FXRateCardState fxCardSeed(const std::optional<FXRateCardCache>& cache)
 {
     FXRateCardState state;
-    // The card writes only rates above 0; anything else would show a division by zero.
-    if (!cache || !std::isfinite(cache->rate) || !(cache->rate > 0))
+    // The card writes only plausible rates; a file holding another one was not written by it.
+    if (!cache || !fxCardPlausibleRate(cache->rate))
         return state;
     const std::optional<QDateTime> at = fxMomentOf(cache->updatedAt);
     if (!at)
@@ -50,7 +57,7 @@ FXRateCardState fxCardSeed(const std::optional<FXRateCardCache>& cache)
 FXRateCardApplied fxCardApply(FXRateCardState state, const StoreReply<FXRate>& reply, const QDateTime& now)
 {
     std::optional<FXRateCardCache> snapshot;
-    if (reply.value && std::isfinite(reply.value->rate) && reply.value->rate > 0) {
+    if (reply.value && fxCardPlausibleRate(reply.value->rate)) {
         state.rate = reply.value->rate;
         state.updatedAt = now;
         state.source = reply.value->source;

@@ -46,8 +46,12 @@ struct FXRateCardState {
 double fxSecondsSince2001(const QDateTime& moment);
 std::optional<QDateTime> fxMomentOf(double secondsSince2001);
 
+//! A yuan-per-dollar rate the card shows: 0.1 to 100 inclusive (a yuan worth 0.01 to 10 dollars,
+//! as the settings allow); a value that is not finite is outside.
+bool fxCardPlausibleRate(double rate);
+
 //! The state a new card starts from: the snapshot's quote, or nothing when there is no snapshot
-//! or it holds no usable rate or time.
+//! or it holds no plausible rate or usable time.
 FXRateCardState fxCardSeed(const std::optional<FXRateCardCache>& cache);
 
 //! One refresh's result applied to `state`, and the snapshot to write (none: the file stays).

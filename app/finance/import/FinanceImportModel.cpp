@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/import/FinanceImportModel.h"
 
-#include "core/CappedFile.h"
+#include "platform/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/Discard.h"
 #include "core/records/TrimBlanks.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/reconcile/FinanceReconcileModel.h"
 
-#include "core/CappedFile.h"
+#include "platform/CappedFile.h"
 #include "core/finance/CSVExport.h"
 #include "core/finance/FinanceStore.h"
 #include "core/finance/ReconcileStore.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/capture/TimeCaptureHealth.h"
 
+#include "platform/CappedFile.h"
 #include "platform/ServiceManager.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -142,15 +142,13 @@ QString TimeCaptureHealth::filePath()
 
 std::optional<TimeCaptureHealth> TimeCaptureHealth::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // One byte more than allowed tells a file at the limit from a larger one.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
+    // A pipe at the file's place is refused without a read: it would park a worker on every poll.
+    const CappedFile read = readFileCappedNow(path, kMaxFileSize);
+    const auto* bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
         return std::nullopt;
     try {
-        return kovalt::decode<TimeCaptureHealth>(bytes);
+        return kovalt::decode<TimeCaptureHealth>(*bytes);
     } catch (...) {
         return std::nullopt;
     }

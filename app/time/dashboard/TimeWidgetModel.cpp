@@ -101,6 +101,7 @@ void TimeWidgetModel::followUser()
     m_fallbackLatestDate.reset();
     m_error.reset();
     m_pendingPromptStatus.reset();
+    m_promptCandidates.clear();
     m_idsToMark.clear();
     loadSnapshot();
     emit changed();
@@ -174,9 +175,13 @@ QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
         scheduleNext();
         co_return;
     }
+    // The agent's file is read on this machine: a backend that failed does not make it unknown.
+    m_data.agentHealth = std::move(health);
+    m_data.agentHealthRead = true;
     if (failure) {
         m_error = *failure;
         m_pendingPromptStatus.reset();
+        m_promptCandidates.clear();
         emit changed();
         scheduleNext();
         co_return;
@@ -201,7 +206,7 @@ QCoro::Task<void> TimeWidgetModel::reload(bool presentPendingPrompt)
     m_data.todayEntries = std::move(todays);
     m_data.pendingEntries = std::move(pending);
     m_data.categories = std::move(*categories);
-    m_data.agentHealth = std::move(health);
+    m_promptCandidates = candidates;
     m_pendingPromptStatus = TimeWidgetText::promptStatus(candidates, promptOpen(), prompted, dismissed);
     m_fallbackLatestDate.reset();
     if (m_data.todayEntries.empty() && !confirmed->empty())
@@ -231,6 +236,7 @@ void TimeWidgetModel::setShowingPendingPrompt(bool showing)
     if (m_showingPrompt == showing)
         return;
     m_showingPrompt = showing;
+    updatePromptStatus();
     emit changed();
     if (showing)
         emit pendingPromptRequested();
@@ -244,6 +250,19 @@ void TimeWidgetModel::snoozePendingPrompt()
         return;
     m_app.promptMemory().markPrompted(m_idsToMark, now());
     m_idsToMark.clear();
+    updatePromptStatus();
+    emit changed();
+}
+
+void TimeWidgetModel::updatePromptStatus()
+{
+    // Only after a reload that gave a status: before one, or after a failure, there is none.
+    if (!m_pendingPromptStatus)
+        return;
+    const QDateTime at = now();
+    TimePendingPromptMemoryStore& memory = m_app.promptMemory();
+    m_pendingPromptStatus = TimeWidgetText::promptStatus(m_promptCandidates, promptOpen(), memory.promptedIDs(at),
+                                                         memory.dismissedIDs(at));
 }
 
 TimePendingPromptSheetPageModel* TimeWidgetModel::makePromptSheet()

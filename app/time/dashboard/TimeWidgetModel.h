@@ -113,6 +113,8 @@ private:
     void followUser();
     void scheduleNext();
     bool promptOpen() const;
+    //! The prompt line again for the candidates of the last reload, as the sheet and the memory are now.
+    void updatePromptStatus();
 
     AppState& m_app;
     const Clock* m_clock;
@@ -127,6 +129,8 @@ private:
     std::optional<QString> m_fallbackLatestDate;
     std::optional<QString> m_error;
     std::optional<QString> m_pendingPromptStatus;
+    //! The reload's candidates for the prompt line (replays left out).
+    TimeEntryIDSet m_promptCandidates;
     bool m_showingPrompt = false;
     TimeEntryIDSet m_idsToMark;
 

@@ -414,6 +414,8 @@ QString TimeWidgetFigures::manualReviewSummaryText(const TimeFocusedManualReview
 
 std::optional<TimeCaptureHealthIssue> TimeWidgetFigures::agentHealthIssue() const
 {
+    if (!m_data.agentHealthRead)
+        return std::nullopt;
     return TimeCaptureHealth::issue(m_data.agentHealth, m_now);
 }
 

@@ -27,6 +27,8 @@ struct TimeWidgetData {
     //! Today's unconfirmed entries, replays included.
     std::vector<TimeEntry> pendingEntries;
     std::optional<TimeCaptureHealth> agentHealth;
+    //! The agent's file was read at least once: before that, nothing is known of the agent.
+    bool agentHealthRead = false;
 };
 
 struct TimeActivityMinutes {
@@ -119,6 +121,7 @@ public:
     static QString manualReviewSummaryText(const TimeFocusedManualReviewSummary& summary);
 
     // ---- health, live line, pending texts ------------------------------------------------------
+    //! None until the agent's file was first read.
     std::optional<TimeCaptureHealthIssue> agentHealthIssue() const;
     std::optional<TimeLiveCaptureStatus> liveCaptureStatus() const;
     //! "今日 3 段待确认", "今日 3 段 · 历史 2 段 · 重复 1 · 待确认", "重复 2待处理", "暂无待确认".

@@ -51,6 +51,7 @@ bool TimeCardStateModel::begin(bool disarm)
     if (disarm)
         m_armed = false;
     emit changed();
+    emit started();
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
 
 signals:
     void changed();
+    //! A confirmation or deletion of the card began.
+    void started();
     //! The card is done with its entry; emitted once per card.
     void confirmed();
 

@@ -121,20 +121,18 @@ QWidget* TimeConfirmCard::buildActions()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ds::spacingTight);
 
-    if (const auto text = m_model.suggestedButtonText()) {
-        const QString dimText = m_model.input().suggestedCategory->value_dim.value_or(QString());
-        const QString label = dimText.isEmpty() ? *text : *text + QStringLiteral("  ") + dimText;
-        const QColor tint = withAlpha(AnalysisPalette::dim(m_model.suggestedButtonDim()), kSuggestedFillOpacity);
-        auto face = [tint] {
-            return TimeCapsuleFace{tint, Qt::white, std::nullopt, QStringLiteral("checkmark.circle.fill")};
-        };
-        auto* suggested = new TimeCapsuleButton(label, face, QSize(14, ds::spacingSmall), actions);
-        suggested->setObjectName(QStringLiteral("timeConfirmSuggestedButton"));
-        suggested->setToolTip(plainToolTip(QStringLiteral("使用自动捕获给出的建议分类；下方活动按钮是手动兜底。")));
-        connect(suggested, &QAbstractButton::clicked, this, [this] { m_model.confirmSuggested(); });
-        column->addWidget(suggested);
-        m_buttons.push_back(suggested);
-    }
+    // Always there, shown while a suggestion is: the categories can arrive after the card.
+    const TimeConfirmCardModel& model = m_model;
+    auto face = [&model] {
+        const QColor tint = withAlpha(AnalysisPalette::dim(model.suggestedButtonDim()), kSuggestedFillOpacity);
+        return TimeCapsuleFace{tint, Qt::white, std::nullopt, QStringLiteral("checkmark.circle.fill")};
+    };
+    m_suggested = new TimeCapsuleButton(QString(), face, QSize(14, ds::spacingSmall), actions);
+    m_suggested->setObjectName(QStringLiteral("timeConfirmSuggestedButton"));
+    m_suggested->setToolTip(plainToolTip(QStringLiteral("使用自动捕获给出的建议分类；下方活动按钮是手动兜底。")));
+    connect(m_suggested, &QAbstractButton::clicked, this, [this] { m_model.confirmSuggested(); });
+    column->addWidget(m_suggested);
+    m_buttons.push_back(m_suggested);
 
     m_note = new TimeConfirmNoteField(QStringLiteral("补一句：这段真实在做什么？"), actions);
     connect(m_note, &TimeConfirmNoteField::textEdited, this, [this](const QString& text) { m_model.setActivityNote(text); });
@@ -151,7 +149,6 @@ QWidget* TimeConfirmCard::buildActions()
         grid->addWidget(button);
         m_buttons.push_back(button);
     }
-    const TimeConfirmCardModel& model = m_model;
     m_delete = deleteCapsule([&model] { return model.isDeleteArmed(); }, kArmedDeleteOpacity, QStringLiteral("trash"),
                              QSize(ds::spacing, ds::spacingCompact), gridHolder);
     m_delete->setObjectName(QStringLiteral("timeConfirmDeleteButton"));
@@ -180,6 +177,18 @@ void TimeConfirmCard::refresh()
     showLine(m_error, m_model.errorLine());
     showLine(m_armedNotice, m_model.armedNotice());
     m_habit->setVisible(m_model.habitLearned());
+    const std::optional<QString> suggested = m_model.suggestedButtonText();
+    if (suggested) {
+        const QString dimText = m_model.input().suggestedCategory->value_dim.value_or(QString());
+        const QString label = dimText.isEmpty() ? *suggested : *suggested + QStringLiteral("  ") + dimText;
+        if (label != m_suggested->text()) {
+            m_suggested->setText(label);
+            m_suggested->setAccessibleName(label);
+            m_suggested->updateGeometry();
+        }
+        m_suggested->update();
+    }
+    m_suggested->setVisible(suggested.has_value());
     for (QAbstractButton* button : m_buttons)
         button->setEnabled(!working);
     m_delete->setText(armed ? QStringLiteral("确认删除") : QStringLiteral("删除记录"));

@@ -30,6 +30,8 @@ public:
     TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, QWidget* parent = nullptr);
 
     TimeConfirmCardModel& model() { return m_model; }
+    //! TimeConfirmCardModel::setInput.
+    void setInput(TimeConfirmCardInput input) { m_model.setInput(std::move(input)); }
 
 signals:
     //! The segment is confirmed (and its rest quality answered or skipped) or deleted; once.
@@ -52,6 +54,7 @@ private:
     QWidget* m_actions = nullptr;
     TimeConfirmNoteField* m_note = nullptr;
     std::vector<QAbstractButton*> m_buttons;
+    TimeCapsuleButton* m_suggested = nullptr;
     TimeCapsuleButton* m_delete = nullptr;
     Spinner* m_spinner = nullptr;
     RestQualityRow* m_restRow = nullptr;

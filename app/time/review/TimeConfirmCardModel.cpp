@@ -81,6 +81,14 @@ TimeConfirmCardModel::TimeConfirmCardModel(TimeStore& store, TimeConfirmCardInpu
 {
 }
 
+void TimeConfirmCardModel::setInput(TimeConfirmCardInput input)
+{
+    if (input == m_input)
+        return;
+    m_input = std::move(input);
+    emit changed();
+}
+
 void TimeConfirmCardModel::setActivityNote(const QString& note)
 {
     if (note == m_note)

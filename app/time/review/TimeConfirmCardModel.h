@@ -49,6 +49,8 @@ struct TimeConfirmCardInput {
     //! application breakdown and the review hint.
     static TimeConfirmCardInput forReview(const TimeEntry& entry, const std::vector<TimeEntry>& pending,
                                           const TimeCategoryMap& categoryMap);
+
+    bool operator==(const TimeConfirmCardInput&) const = default;
 };
 
 class TimeConfirmCardModel final : public TimeCardStateModel {
@@ -57,6 +59,9 @@ public:
     TimeConfirmCardModel(TimeStore& store, TimeConfirmCardInput input, QObject* parent = nullptr);
 
     const TimeConfirmCardInput& input() const { return m_input; }
+    //! What the caller knows now (categories that arrived late, a new guess or hint) for the same
+    //! segment; the note, the armed deletion and a confirmation under way stay.
+    void setInput(TimeConfirmCardInput input);
     const TimeEntry& entry() const { return m_input.entry; }
 
     //! The dimension that colours the card: the one chosen while a confirmation runs, else the guess.

@@ -310,14 +310,21 @@ QWidget* TimeConfirmQueueView::singleCard(const TimeEntry& entry)
         if (model)
             model->queue().removeEntry(id);
     };
+    // The notice of an earlier group action goes once this card acts.
+    const auto newAction = [model] {
+        if (model)
+            model->queue().clearBatchNotice();
+    };
     if (TimePendingConfirmationRules::isOffscreen(entry)) {
         auto* card = new TimeOffscreenConfirmCard(m_model->store(), entry, reviewHint(entry),
                                                   [this, entry](const TimeEntry&) { openEditor(entry); });
         connect(card, &TimeOffscreenConfirmCard::confirmed, m_model, removeIt);
+        connect(&card->model(), &TimeCardStateModel::started, m_model, newAction);
         return card;
     }
     auto* card = new TimeConfirmCard(m_model->store(), m_model->cardInput(entry));
     connect(card, &TimeConfirmCard::confirmed, m_model, removeIt);
+    connect(&card->model(), &TimeCardStateModel::started, m_model, newAction);
     connect(card, &TimeConfirmCard::editRequested, this, &TimeConfirmQueueView::openEditor);
     return card;
 }
@@ -341,8 +348,13 @@ void TimeConfirmQueueView::refreshList()
                                 (today ? QStringLiteral("-today") : QStringLiteral("-history"));
             wanted.push_back(keptCard(key, [&] { return reviewGroupCard(m_model->actions(), item, !today); }));
         }
-        for (const TimeEntry& e : today ? q.visibleTodayPending() : q.visibleHistoricalPending())
-            wanted.push_back(keptCard(QStringLiteral("entry-") + QString::number(e.id), [&] { return singleCard(e); }));
+        for (const TimeEntry& e : today ? q.visibleTodayPending() : q.visibleHistoricalPending()) {
+            QWidget* card = keptCard(QStringLiteral("entry-") + QString::number(e.id), [&] { return singleCard(e); });
+            // A kept card shows what is known now: categories may have come after it was made.
+            if (auto* confirm = qobject_cast<TimeConfirmCard*>(card))
+                confirm->setInput(m_model->cardInput(e));
+            wanted.push_back(card);
+        }
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) == wanted.end()) {

@@ -11,6 +11,7 @@
 #include "app/kit/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/capture/TimeCaptureHealthBanner.h"
+#include "app/time/review/TimeConfirmCard.h"
 #include "app/time/review/TimePromptSingleCard.h"
 #include "app/time/review/TimeRecommendedBatchCard.h"
 #include "app/time/review/TimeReviewGroupCard.h"
@@ -346,10 +347,15 @@ void TimePendingPromptSheet::refreshQueue()
                                 (today ? QStringLiteral("-today") : QStringLiteral("-history"));
             wanted.push_back(keptCard(key, [&] { return reviewGroupCard(m.actions(), item, !today); }));
         }
-        for (const TimeEntry& e : today ? s.visibleTodayEntries() : s.visibleHistoricalEntries())
-            wanted.push_back(keptCard(QStringLiteral("entry-") + QString::number(e.id), [&] {
+        for (const TimeEntry& e : today ? s.visibleTodayEntries() : s.visibleHistoricalEntries()) {
+            QWidget* card = keptCard(QStringLiteral("entry-") + QString::number(e.id), [&] {
                 return promptSheetSingleCard(m.store(), m.sheet(), m.cardInput(e));
-            }));
+            });
+            // A kept card shows what is known now: categories may have come after it was made.
+            if (auto* confirm = qobject_cast<TimeConfirmCard*>(card))
+                confirm->setInput(m.cardInput(e));
+            wanted.push_back(card);
+        }
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) != wanted.end()) {

@@ -185,8 +185,10 @@ TimeReviewScope TimeReviewScope::build(const std::vector<TimeEntry>& uniqueEntri
     s.items = TimePendingReviewGroupItem::sorted(s.offscreen, s.messaging, s.activity, s.leisure, s.shortGroups);
 
     const TimeEntryIDSet grouped = unionOf({&s.offscreenIDs, &s.messagingIDs, &s.activityIDs, &s.leisureIDs, &s.shortIDs});
+    // Every segment in no group gets a card of its own, a short one too: a segment counted as
+    // pending with no card anywhere could never be cleared.
     for (const TimeEntry& e : uniqueEntries)
-        if (!grouped.contains(e.id) && !rules::isShortStandaloneReviewCandidate(e, kShortFragmentMinutes))
+        if (!grouped.contains(e.id))
             s.visible.push_back(e);
     return s;
 }

@@ -16,6 +16,11 @@ QWidget* promptSheetSingleCard(TimeStore& store, TimePendingPromptSheetModel& sh
 {
     const TimeEntry entry = input.entry;
     QPointer<TimePendingPromptSheetModel> owner(&sheet);
+    // The notice of an earlier group action goes once this card acts.
+    const auto newAction = [owner] {
+        if (owner)
+            owner->clearBatchNotice();
+    };
     if (TimePendingConfirmationRules::isOffscreen(entry)) {
         // Its "其他…" opens the card's own label sheet, so no editor is asked for.
         auto* card = new TimeOffscreenConfirmCard(store, entry, reviewHint(entry), {}, parent);
@@ -23,6 +28,7 @@ QWidget* promptSheetSingleCard(TimeStore& store, TimePendingPromptSheetModel& sh
             if (owner)
                 owner->remove(id);
         });
+        QObject::connect(&card->model(), &TimeCardStateModel::started, &sheet, newAction);
         return card;
     }
     input.reviewHint = reviewHint(entry);
@@ -31,6 +37,7 @@ QWidget* promptSheetSingleCard(TimeStore& store, TimePendingPromptSheetModel& sh
         if (owner)
             owner->remove(id);
     });
+    QObject::connect(&card->model(), &TimeCardStateModel::started, &sheet, newAction);
     QObject::connect(card, &TimeConfirmCard::editRequested, card, [&store, owner, card](const TimeEntry& edited) {
         TimeEntryEditor::present(store, TimeEditorMode::edit(edited), [owner] {
             if (owner)

@@ -45,6 +45,14 @@ void TimeReviewHost::setNote(const QString& key, const QString& text)
     emit changed();
 }
 
+void TimeReviewHost::clearBatchNotice()
+{
+    if (!m_batchNotice)
+        return;
+    m_batchNotice.reset();
+    emit changed();
+}
+
 void TimeReviewHost::setCustomOffscreenGroup(std::optional<OffscreenGroupLabelTarget> target)
 {
     m_customGroup = std::move(target);

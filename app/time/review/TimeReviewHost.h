@@ -40,6 +40,8 @@ public:
     const std::optional<QString>& actionError() const { return m_error; }
     void setActionError(std::optional<QString> error);
     const std::optional<QString>& batchNotice() const { return m_batchNotice; }
+    //! A later action began (a single card's): the notice of the one before is no longer news.
+    void clearBatchNotice();
 
     // ---- notes ---------------------------------------------------------------------------------
     //! The note typed into the card of that key; empty when none.

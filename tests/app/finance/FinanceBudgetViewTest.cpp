@@ -347,6 +347,43 @@ TEST_F(ScriptedBudgetScreen, AMonthThatStopsReadingWhileItLoadsIsNoLongerWaitedF
     EXPECT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$300.00"));
 }
 
+TEST_F(ScriptedBudgetScreen, SetBudgetsWaitsUntilTheMonthShownIsTheMonthLoaded)
+{
+    serveLedger(twoCategories(), R"({"餐饮":300})");
+    FinanceBudgetView view(*app, clock);
+    view.resize(1100, 720);
+    view.show();
+    WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-03"), 10000);
+    auto* edit = view.findChild<QAbstractButton*>("editBudgetButton");
+    EXPECT_TRUE(edit->isEnabled());
+
+    Gate slow;
+    // June's load is slow, then fails; July's answers at once.
+    server.on("GET", "/finance/budgets",
+              [june = slow.hold(FakeReply::json(R"({"detail":"预算服务暂停"})", 422))](const ReceivedRequest& r) {
+                  return r.query == "month=2026-06" ? june(r) : FakeReply::json(R"({"餐饮":900})");
+              });
+    typeMonth(view, QStringLiteral("2026-06"));
+    WAIT_EQ(budgetMonthsAsked(server).size(), std::size_t(2), 10000);
+    // March's amounts still show under June while June loads, and after its load failed.
+    for (const char* when : {"loading", "failed"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$300.00"));
+        EXPECT_FALSE(edit->isEnabled());
+        view.openEditSheet();
+        EXPECT_FALSE(view.editSheet()) << "a sheet of March's amounts titled June";
+        slow.open();
+        WAIT_TRUE(!app->budget().state().isLoading, 10000);
+    }
+
+    typeMonth(view, QStringLiteral("2026-07"));
+    WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-07"), 10000);
+    EXPECT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$900.00"));
+    EXPECT_TRUE(edit->isEnabled());
+    view.openEditSheet();
+    EXPECT_TRUE(view.editSheet());
+}
+
 TEST_F(ScriptedBudgetScreen, AFieldThatIsNoAmountRefusesTheSaveAndSendsNothing)
 {
     serveLedger(twoCategories(), R"({"餐饮":250,"交通":99.6,"购物":80})");

@@ -52,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCardSeedCase{"NoRate", R"({"updatedAt":787000000,"source":"market"})", std::nullopt, std::nullopt},
                       RateCardSeedCase{"ZeroRate", R"({"rate":0,"updatedAt":787000000})", std::nullopt, std::nullopt},
                       RateCardSeedCase{"NegativeRate", R"({"rate":-4.6,"updatedAt":787000000})", std::nullopt, std::nullopt},
+                      RateCardSeedCase{"TinyRateWithAnInfiniteInverse", R"({"rate":1e-320,"updatedAt":787000000})", std::nullopt, std::nullopt},
+                      RateCardSeedCase{"JustBelowTheRange", R"({"rate":0.0999,"updatedAt":787000000})", std::nullopt, std::nullopt},
+                      RateCardSeedCase{"LowestInRange", R"({"rate":0.1,"updatedAt":787000000})", 0.1, std::nullopt},
+                      RateCardSeedCase{"HighestInRange", R"({"rate":100,"updatedAt":787000000})", 100.0, std::nullopt},
+                      RateCardSeedCase{"JustAboveTheRange", R"({"rate":100.01,"updatedAt":787000000})", std::nullopt, std::nullopt},
                       RateCardSeedCase{"TimeBeyondAnyClock", R"({"rate":4.6,"updatedAt":1e300})", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateCardApplyCase{"ZeroRate", {fxQuote(0, kFxMarket), std::nullopt}, 4.5, kFxMarket, QStringLiteral("返回汇率无效"), false},
         RateCardApplyCase{"NegativeRate", {fxQuote(-1, kFxMarket), std::nullopt}, 4.5, kFxMarket, QStringLiteral("返回汇率无效"), false},
         RateCardApplyCase{"NotANumber", {fxQuote(std::nan(""), kFxMarket), std::nullopt}, 4.5, kFxMarket, QStringLiteral("返回汇率无效"), false},
+        RateCardApplyCase{"TinyRateWithAnInfiniteInverse", {fxQuote(1e-320, kFxMarket), std::nullopt}, 4.5, kFxMarket, QStringLiteral("返回汇率无效"), false},
+        RateCardApplyCase{"AboveTheRange", {fxQuote(250, kFxMarket), std::nullopt}, 4.5, kFxMarket, QStringLiteral("返回汇率无效"), false},
         RateCardApplyCase{"Failure", {std::nullopt, QStringLiteral("网络错误")}, 4.5, kFxMarket, QStringLiteral("网络错误"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include "platform/ServiceManager.h"
 #include "standin/CaptureHealthWriter.h"
 #include "tests/support/Async.h"
+#include "tests/support/FifoFeeder.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -263,6 +264,16 @@ TEST(TimeCaptureHealthTest, LoadReadsTheFileAnewEachTime)
     const std::optional<TimeCaptureHealth> h = test::await(TimeCaptureHealth::load(path));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->appName, "Code");
+}
+
+TEST(TimeCaptureHealthTest, APipeAtTheFilesPlaceIsNoReadingAndIsNeverReadFrom)
+{
+    test::TempHome home;
+    // A pipe that would hand over a good reading: reading pipes parks a worker whenever nothing writes.
+    const test::FifoFeeder pipe(home.path() + "/health.json", healthJson());
+    ASSERT_TRUE(pipe.made());
+    EXPECT_FALSE(TimeCaptureHealth::read(pipe.path()));
+    EXPECT_FALSE(test::await(TimeCaptureHealth::load(pipe.path()), std::chrono::seconds(5)));
 }
 
 TEST(TimeCaptureHealthTest, TheStandinsDemoReadingsDecode)

@@ -3,6 +3,8 @@
 // recommended batch against a scripted server, and the page over the stand-in's demo owner as the
 // user meets it, with light and dark grabs of its states.
 #include "app/time/review/TimeConfirmQueueView.h"
+#include "app/time/review/TimeConfirmCard.h"
+#include "app/time/review/TimeOffscreenConfirmCard.h"
 #include "app/kit/SectionStatus.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/review/TimePendingPromptSheetPageModel.h"
@@ -362,6 +364,104 @@ TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFadesAway)
     WAIT_TRUE(leaving->isNull(), 5000);
     EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); }), 1)
         << "the other card stays";
+}
+
+TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlreadyShown)
+{
+    server.on("GET", "/time/categories",
+              std::vector<FakeReply>{FakeReply::json(R"({"detail":"boom"})", 500),
+                                     FakeReply::json(R"([{"id":2,"name":"学习","value_dim":"推进"}])")});
+    server.on("GET", "/time/list", FakeReply::json(entriesJson({withCategory(
+                                       seg(1, kQueueToday, "09:00", "09:40", "Obsidian", 40), 2)})));
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 1, 10000);
+    QPointer<TimeConfirmCard> card = view.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_TRUE(card);
+    auto* suggested = card->findChild<QAbstractButton*>(QStringLiteral("timeConfirmSuggestedButton"));
+    auto* hint = card->findChild<QLabel*>(QStringLiteral("timeConfirmCategoryHintLabel"));
+    ASSERT_TRUE(suggested && hint);
+    EXPECT_FALSE(suggested->isVisibleTo(card)) << "no categories, no suggestion";
+    EXPECT_FALSE(hint->isVisibleTo(card));
+    // What the user did on the card must outlive the new input.
+    card->model().setActivityNote(QStringLiteral("写周报"));
+    card->model().pressDelete();
+
+    view.model().startLoad();
+    WAIT_TRUE(!view.model().isLoading() && !view.model().queue().categories().empty(), 10000);
+    ASSERT_EQ(card.data(), view.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"))) << "the card is kept";
+    EXPECT_TRUE(suggested->isVisibleTo(card));
+    EXPECT_EQ(suggested->text(), u8("按建议确认：学习  推进"));
+    EXPECT_TRUE(hint->isVisibleTo(card));
+    EXPECT_EQ(hint->text(), u8("建议：学习 · 推进"));
+    EXPECT_EQ(card->model().activityNote(), u8("写周报"));
+    EXPECT_TRUE(card->model().isDeleteArmed());
+}
+
+TEST_F(TimeConfirmQueuePage, ALoneShortSegmentHasACardThatClearsIt)
+{
+    server.on("GET", "/time/list",
+              std::vector<FakeReply>{FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:03", "Xcode", 3)})),
+                                     FakeReply::json("[]")});
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 1, 10000);
+    auto* card = view.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_TRUE(card) << "counted as pending, so it must have a card";
+    EXPECT_EQ(card->model().entry().id, 1);
+    timeShots(view, QStringLiteral("queue-lone-short-segment"), QSize(800, 900));
+
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("timeQuickConfirm_工作")), Qt::LeftButton);
+    WAIT_TRUE(count("PATCH") == 1, 5000);
+    WAIT_TRUE(view.model().queue().pending().empty(), 5000);
+}
+
+TEST_F(TimeConfirmQueuePage, AGroupActionsNoticeGoesWhenASingleCardActs)
+{
+    server.on("GET", "/time/list", FakeReply::json(entriesJson({seg(1, kQueueToday, "10:00", "10:20", "离屏", 20),
+                                                                 seg(2, kQueueToday, "11:00", "11:40", "Xcode", 40),
+                                                                 seg(3, kQueueToday, "12:00", "12:40", "Keynote", 40),
+                                                                 seg(4, kQueueToday, "13:00", "13:40", "Notes", 40)})));
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 4, 10000);
+    auto* notice = view.findChild<QLabel*>(QStringLiteral("queueNoticeText"));
+    const auto cardOf = [&view](std::int64_t id) -> QWidget* {
+        for (auto* c : view.findChildren<TimeConfirmCard*>())
+            if (c->model().entry().id == id)
+                return c;
+        for (auto* c : view.findChildren<TimeOffscreenConfirmCard*>())
+            if (c->model().entry().id == id)
+                return c;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::int64_t handledByGroup; //!< what a group action took, leaving its notice
+        std::int64_t card;
+        QString button;
+    };
+    const Case cases[] = {
+        {"a label on an away segment", 3, 1, QStringLiteral("timeOffscreenLabel_") + TimeOffscreenQuickLabel::meal.activity},
+        {"a quick confirmation", 4, 2, QStringLiteral("timeQuickConfirm_工作")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.model().queue().removeEntries({c.handledByGroup}, QStringLiteral("已确认"));
+        ASSERT_TRUE(notice->isVisibleTo(&view));
+        EXPECT_TRUE(notice->text().startsWith(u8("已确认 1 段"))) << notice->text().toStdString();
+        QWidget* card = cardOf(c.card);
+        ASSERT_TRUE(card);
+        auto* button = card->findChild<QAbstractButton*>(c.button);
+        ASSERT_TRUE(button);
+        button->click();
+        EXPECT_FALSE(view.model().queue().batchNotice());
+        EXPECT_FALSE(notice->isVisibleTo(&view));
+        WAIT_TRUE(!cardOf(c.card) || !cardOf(c.card)->isVisibleTo(&view), 5000);
+    }
 }
 
 TEST_F(TimeConfirmQueuePage, RecommendedBatchStopsBeforeDeletingWhenAConfirmationFails)

@@ -5,6 +5,7 @@
 // grabs of its states.
 #include "app/time/capture/TimeCaptureHealthPoll.h"
 #include "app/kit/Buttons.h"
+#include "app/time/review/TimeConfirmCard.h"
 #include "app/time/review/TimePendingPromptSheet.h"
 #include "app/time/review/TimePendingPromptSnapshots.h"
 #include "core/appstate/AppState.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -469,13 +472,33 @@ TEST_F(TimePromptSheetFake, CategoriesAreLoadedOnlyWhenTheHostGaveNone)
     }
 }
 
-TEST_F(TimePromptSheetFake, HealthReadingsEveryFifteenSecondsFeedTheRecommendation)
+TEST_F(TimePromptSheetFake, CategoriesFetchedAfterTheCardsWereMadeReachThem)
+{
+    server.on("GET", "/time/categories", FakeReply::json(R"([{"id":2,"name":"学习","value_dim":"推进"}])"));
+    TimeEntry learned = sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65);
+    learned.category_id = 2;
+    // No categories from the host: the sheet fetches them once it shows, after its cards exist.
+    TimePendingPromptSheetPageModel& p = page({learned}, {});
+    TimePendingPromptSheet sheet(p);
+    QPointer<TimeConfirmCard> card = sheet.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_TRUE(card);
+    auto* suggested = card->findChild<QAbstractButton*>(QStringLiteral("timeConfirmSuggestedButton"));
+    ASSERT_TRUE(suggested);
+    EXPECT_FALSE(suggested->isVisibleTo(card));
+
+    sheet.show();
+    WAIT_TRUE(!p.sheet().fetchedCategories().empty(), 5000);
+    ASSERT_EQ(card.data(), sheet.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"))) << "the card is kept";
+    EXPECT_TRUE(suggested->isVisibleTo(card));
+    EXPECT_EQ(suggested->text(), u8("按建议确认：学习  推进"));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("timeConfirmCategoryHintLabel"))->text(), u8("建议：学习 · 推进"));
+}
+
+TEST_F(TimePromptSheetFake, HealthReadingsOfThePollsOwnTimerFeedTheRecommendation)
 {
     TimePendingPromptSheetPageModel& p = page(recommendedFixture());
-    QSignalSpy readings(&p.healthPoll(), &TimeCaptureHealthPoll::read);
     freshReading(p);
     EXPECT_TRUE(p.healthPoll().isRunning());
-    EXPECT_EQ(p.healthPoll().intervalMs(), 15000);
     EXPECT_FALSE(p.showsHealthWarning());
     EXPECT_EQ(p.sheet().batchConfirmableRecent().size(), 8u);
     ASSERT_TRUE(snapshot());
@@ -483,9 +506,12 @@ TEST_F(TimePromptSheetFake, HealthReadingsEveryFifteenSecondsFeedTheRecommendati
     EXPECT_EQ(snapshot()->batchConfirmIDs, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(snapshot()->recommendedTitle, u8("推荐：确认 8 + 删重复 3"));
 
-    // The agent's file goes away: the next pass (what the 15 s timer runs) drops the suggestions.
+    // The agent's file goes away: the poll's next pass drops the suggestions, with nobody asking
+    // for a reading. The timer is sped up so that the test need not wait its 15 s.
+    auto* timer = p.healthPoll().findChild<QTimer*>();
+    ASSERT_TRUE(timer && timer->isActive());
+    timer->setInterval(20);
     QFile::remove(healthFile());
-    p.healthPoll().readNow();
     WAIT_TRUE(!p.sheet().agentHealth().has_value(), 5000);
     EXPECT_TRUE(p.sheet().batchConfirmableRecent().empty());
     EXPECT_TRUE(p.showsHealthWarning());
@@ -495,10 +521,15 @@ TEST_F(TimePromptSheetFake, HealthReadingsEveryFifteenSecondsFeedTheRecommendati
     EXPECT_FALSE(last->healthIdleSec);
     EXPECT_FALSE(last->healthAccessibilityTrusted);
     EXPECT_FALSE(last->offscreenContextStart);
-    EXPECT_EQ(readings.count(), 2);
+
+    // The passes go on: the agent writes again and a later pass brings the suggestions back.
+    writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
+    WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+    EXPECT_EQ(p.sheet().batchConfirmableRecent().size(), 8u);
 
     p.disappear();
     EXPECT_FALSE(p.healthPoll().isRunning());
+    EXPECT_FALSE(timer->isActive()) << "no pass once the sheet is gone";
 }
 
 TEST_F(TimePromptSheetFake, SnapshotIsTheAccountsOwnPrivateFile)

@@ -145,26 +145,30 @@ TEST(TimeReviewScope, EachKindTakesOnlyWhatTheKindsBeforeItLeft)
     EXPECT_EQ(scope.items.front().id(), u("offscreen-3-4"));
 }
 
-TEST(TimeReviewScope, ALoneShortFragmentIsInNoListWhileFiveMinutesStayVisible)
+TEST(TimeReviewScope, ASegmentInNoGroupHasACardWhateverItsLength)
 {
     struct Case {
         const char* name;
-        TimeEntry entry;
-        bool visible;
+        std::vector<TimeEntry> entries;
+        std::vector<std::int64_t> visible;
     };
     const std::vector<Case> cases = {
-        {"3 minutes", seg(1, "2026-03-10", "09:00", "09:03", "Xcode", 3), false},
-        {"exactly 5.0", seg(1, "2026-03-10", "09:00", "09:05", "Xcode", 5.0), true},
-        {"no duration", seg(1, "2026-03-10", "09:00", "09:03", "Xcode"), true},
-        {"10-minute offscreen", seg(1, "2026-03-10", "09:00", "09:10", "离屏", 10), true},
-        {"3 minutes offscreen", seg(1, "2026-03-10", "09:00", "09:03", "离屏", 3), true},
-        {"3 minutes typed by hand", withSource(seg(1, "2026-03-10", "09:00", "09:03", "Xcode", 3), "manual"), true},
+        {"a lone 3 minutes", {seg(1, "2026-03-10", "09:00", "09:03", "Xcode", 3)}, {1}},
+        {"a lone 0.5 minutes", {seg(1, "2026-03-10", "09:00", "09:01", "Xcode", 0.5)}, {1}},
+        {"exactly 5.0", {seg(1, "2026-03-10", "09:00", "09:05", "Xcode", 5.0)}, {1}},
+        {"no duration", {seg(1, "2026-03-10", "09:00", "09:03", "Xcode")}, {1}},
+        {"3 minutes offscreen", {seg(1, "2026-03-10", "09:00", "09:03", "离屏", 3)}, {1}},
+        {"3 minutes typed by hand", {withSource(seg(1, "2026-03-10", "09:00", "09:03", "Xcode", 3), "manual")}, {1}},
+        // Two short fragments make a short group: its card holds them, they have none of their own.
+        {"two short fragments",
+         {seg(1, "2026-03-10", "14:00", "14:02", "Finder", 2), seg(2, "2026-03-10", "15:00", "15:03", "Notes", 3)},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TimeReviewScope scope = TimeReviewScope::build({c.entry}, demoCategories());
-        EXPECT_TRUE(scope.items.empty());
-        EXPECT_EQ(scope.visible.size(), c.visible ? 1u : 0u);
+        const TimeReviewScope scope = TimeReviewScope::build(c.entries, demoCategories());
+        EXPECT_EQ(idsOf(scope.visible), c.visible);
+        EXPECT_EQ(scope.items.empty(), !c.visible.empty());
     }
 }
 

@@ -168,6 +168,8 @@ TEST(TimeWidgetFigures, LiveLineFollowsIdleTimeAndTheLiveSegment)
           std::optional(agentReading(now, 10, false, 5))}) {
         TimeWidgetData data;
         data.agentHealth = health;
+        EXPECT_FALSE(TimeWidgetFigures(data, now).agentHealthIssue()) << "nothing is known before the first read";
+        data.agentHealthRead = true;
         const TimeWidgetFigures f(data, now);
         EXPECT_FALSE(f.liveCaptureStatus());
         EXPECT_TRUE(f.agentHealthIssue());

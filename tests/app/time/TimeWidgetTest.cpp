@@ -351,6 +351,49 @@ TEST_F(TimeWidgetFake, EachHealthIssueHasItsBannerAndNoLiveLine)
     EXPECT_EQ(shownText(card, "timeWidgetLiveTitle"), cardText("实时采集 Visual Studio Code"));
 }
 
+TEST_F(TimeWidgetFake, NothingIsSaidOfTheAgentBeforeItsFileWasFirstRead)
+{
+    QFile::remove(healthFile());
+    struct Case {
+        const char* name;
+        FakeReply categories;
+    };
+    const Case cases[] = {
+        {"the reload succeeds", FakeReply::json(categoriesJson())},
+        // The file is read on this machine: the backend failing does not make it unknown.
+        {"the reload fails", FakeReply::json(R"({"detail":"boom"})", 422)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({}, {});
+        Gate gate;
+        server.on("GET", "/time/categories", gate.hold(c.categories));
+        TimeWidget card(*app, options());
+        card.show();
+        WAIT_TRUE(card.model().loading(), 5000);
+        QApplication::processEvents();
+        EXPECT_FALSE(shownChild<QWidget>(card, "timeWidgetHealth")) << "no reading yet";
+        gate.open();
+        settle(card.model());
+        EXPECT_EQ(shownText(card, "timeWidgetHealthTitle"), cardText("采集器未连接"));
+    }
+}
+
+TEST_F(TimeWidgetFake, ThePromptLineFollowsTheCardsSheetOpeningAndClosing)
+{
+    script({}, {seg(10, "2025-03-12", "07:00", "07:40", "Xcode", 40)});
+    QSettings().remove(QStringLiteral("users/owner")); // one file for the whole test program: no marks
+    TimeWidgetModel model(*app, options());
+    await(model.reload(true));
+    EXPECT_EQ(model.pendingPromptStatus(), std::optional<QString>(cardText("有新片段，确认弹窗会自动出现")));
+    model.openPendingPrompt();
+    EXPECT_EQ(model.pendingPromptStatus(), std::optional<QString>(cardText("确认窗口已打开，点处理可拉到前台")));
+    model.setShowingPendingPrompt(false);
+    EXPECT_EQ(model.pendingPromptStatus(), std::optional<QString>(cardText("有新片段，确认弹窗会自动出现")));
+    model.snoozePendingPrompt();
+    EXPECT_EQ(model.pendingPromptStatus(), std::optional<QString>(cardText("已选择 24h 后提醒，仍可点这里处理")));
+}
+
 TEST_F(TimeWidgetFake, NoTimeTodayShowsTheLatestDayAndAllSleepShowsNoRate)
 {
     script({confirmedOn(3, "2025-03-10", "写代码", 60, 1), confirmedOn(2, "2025-03-09", "写代码", 60, 1)}, {});

@@ -4,6 +4,7 @@
 #include "core/store/UserFolder.h"
 #include "core/store/WidgetCache.h"
 #include "platform/Paths.h"
+#include "tests/support/FifoFeeder.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -68,6 +69,29 @@ TEST_F(WidgetCacheTest, ASavedRecordLoadsBackFromTheAccountsPrivateFolder)
         EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
     // Written through a temporary file that is gone afterwards.
     EXPECT_EQ(filesUnder(home.dataHome()), QStringList{file});
+}
+
+TEST_F(WidgetCacheTest, ACacheFolderLeftOpenByAnEarlierRunIsClosedOnTheNextSave)
+{
+    for (const int open : {0755, 0777}) {
+        SCOPED_TRACE(open);
+        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+        ASSERT_EQ(::chmod(QFile::encodeName(cacheFolder()).constData(), mode_t(open)), 0);
+        WidgetCache::saveSync(kAmy, QStringLiteral("time-cat"), category);
+        EXPECT_EQ(modeOf(cacheFolder()), 0700);
+        EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
+    }
+}
+
+TEST_F(WidgetCacheTest, APipeInASnapshotsPlaceReadsAsAbsentWithoutBlocking)
+{
+    ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+    // The pipe would give a good snapshot to whoever reads it; a reader that opens pipes can also
+    // block the GUI thread for good when nothing writes.
+    const FifoFeeder pipe(cacheFolder() + QStringLiteral("/time-cat.json"), json::dump(json::write(category)));
+    ASSERT_TRUE(pipe.made());
+    EXPECT_FALSE(paths::readFile(pipe.path()));
+    EXPECT_FALSE(WidgetCache::loadSync<TimeCategory>(kAmy, QStringLiteral("time-cat")));
 }
 
 TEST_F(WidgetCacheTest, ASnapshotBelongsToItsAccountOnly)

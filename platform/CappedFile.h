@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reading a file the user picked, with a ceiling on what is read: only a regular file is read,
-// and never more than one byte over the ceiling, whatever its size claims.
+// Reading a file with a ceiling on what is read: only a regular file is read, and never more than
+// one byte over the ceiling, whatever its size claims. A pipe or a device put where a file is
+// expected (a picked file, a snapshot, the capture agent's status file) is refused without a read.
 #pragma once
 
 #include <QByteArray>
@@ -11,7 +12,7 @@
 
 namespace kovalt {
 
-//! Why a picked file was not taken.
+//! Why a file was not taken.
 struct FileRefusal {
     enum class Reason {
         NotRegularFile, //!< a pipe, a device, a folder or a socket

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/CappedFile.h"
+#include "platform/CappedFile.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A picked file is read only when it is a regular file under the ceiling, never past it, and
 // never from a pipe or a device that could block or give without end.
-#include "core/CappedFile.h"
+#include "platform/CappedFile.h"
 #include "tests/support/Async.h"
 #include "tests/support/FifoFeeder.h"
 #include "tests/support/TempHome.h"
