@@ -200,6 +200,7 @@ constexpr Entry kTable[] = {
     {u"magnifyingglass", 0xe8b6}, // search
     {u"mail", 0xe158}, // mail
     {u"mail.stack", 0xe97f}, // all_inbox
+    {u"mappin", 0xe0c8}, // location_on
     {u"mappin.and.ellipse", 0xe0c8}, // location_on
     {u"megaphone", 0xef49}, // campaign
     {u"mic", 0xe029}, // mic
@@ -291,6 +292,7 @@ constexpr Entry kTable[] = {
     {u"text.alignleft", 0xe236}, // format_align_left
     {u"textformat", 0xe262}, // text_fields
     {u"thermometer", 0xf076}, // thermostat
+    {u"ticket", 0xe638}, // confirmation_number
     {u"timer", 0xe425}, // timer
     {u"trash", 0xe92e}, // delete_outline
     {u"trash.fill", 0xe872}, // delete
