@@ -245,6 +245,8 @@ void DDLView::openAddSheet()
                          r.note);
     }, this);
     m_addSheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone for the screen, whenever the deletion itself runs.
+    connect(m_addSheet, &QDialog::finished, this, [this] { m_addSheet = nullptr; });
     m_addSheet->open();
 }
 
@@ -260,6 +262,7 @@ void DDLView::openEditSheet(const DDLItem& item)
                             r.note);
     }, this);
     m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_editSheet, &QDialog::finished, this, [this] { m_editSheet = nullptr; });
     m_editSheet->open();
 }
 

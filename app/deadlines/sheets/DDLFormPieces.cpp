@@ -178,7 +178,7 @@ DDLCourseField::DDLCourseField(ddl::DDLCourseState& state, QWidget* parent) : QW
             return;
         m_state.pickerSelection = m_picker->itemData(index).toString();
     });
-    connect(m_custom, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.customText = text; });
+    connect(m_custom, &QLineEdit::textChanged, this, [this](const QString& text) { m_state.customText = text; });
     connect(m_toCustom, &QAbstractButton::clicked, this, [this] {
         ddl::chooseCustom(m_state);
         refresh();

@@ -28,7 +28,6 @@ namespace kovalt {
 namespace {
 
 constexpr int kColumnMaxWidth = 540;
-constexpr int kNoteMinHeight = 44;
 constexpr int kNoteLines = 3;
 
 //! The kind pill of the edit sheet's 类型 row.
@@ -180,7 +179,6 @@ void DDLSheetBase::buildLowerCards()
 
     auto* noteCard = new DDLFormCard(QStringLiteral("备注"));
     auto* noteLine = new QWidget;
-    noteLine->setMinimumHeight(kNoteMinHeight);
     auto* line = new QHBoxLayout(noteLine);
     line->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
     line->setSpacing(ds::spacingSmall);

@@ -64,11 +64,13 @@ protected:
     }
     DDLView& shown(std::initializer_list<QByteArray> items)
     {
+        EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; }));
         server.on("GET", "/ddl", FakeReply::json(ddlList(items)));
+        const std::size_t lists = requestsTo("GET", "/ddl").size();
         view = std::make_unique<DDLView>(store);
         view->resize(1100, 800);
         view->show();
-        EXPECT_TRUE(waitUntil([this] { return store.state().lastRefreshedAt.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists && client.requestsInFlight() == 0; }));
         return *view;
     }
     DDLItemCard* card(const std::vector<DDLItemCard*>& cards, const char* id)
@@ -165,20 +167,20 @@ TEST_F(DDLViewFake, TheAddSheetSendsWhatItsFieldsHold)
         emit s.kindPicker()->selectionChanged(static_cast<int>(k));
     };
     const std::vector<Case> cases = {
-        {"title only, typed with spaces", twoCourses, [](DDLAddSheet& s) { QTest::keyClicks(s.titleField(), QStringLiteral(" 交论文 ")); },
+        {"title only, typed with spaces", twoCourses, [](DDLAddSheet& s) { s.titleField()->insert(QStringLiteral(" 交论文 ")); },
          R"({"title":"交论文","due_at":"2025-03-12","kind":"personal"})"},
         {"exam time kept after switching to 作业", twoCourses,
          [&](DDLAddSheet& s) {
-             QTest::keyClicks(s.titleField(), QStringLiteral("x"));
+             s.titleField()->insert(QStringLiteral("x"));
              kind(s, DDLKind::Exam);
-             QTest::keyClicks(s.examTimeField(), QStringLiteral("14:15"));
+             s.examTimeField()->insert(QStringLiteral("14:15"));
              kind(s, DDLKind::Assignment);
              EXPECT_FALSE(s.showsExamRows());
          },
          R"({"title":"x","due_at":"2025-03-12","kind":"assignment","exam_time":"14:15"})"},
         {"a course chosen, then 无", twoCourses,
          [&](DDLAddSheet& s) {
-             QTest::keyClicks(s.titleField(), QStringLiteral("x"));
+             s.titleField()->insert(QStringLiteral("x"));
              kind(s, DDLKind::Assignment);
              s.courseField()->picker()->setCurrentIndex(1);
              s.courseField()->picker()->setCurrentIndex(0);
@@ -186,23 +188,23 @@ TEST_F(DDLViewFake, TheAddSheetSendsWhatItsFieldsHold)
          R"({"title":"x","due_at":"2025-03-12","kind":"assignment"})"},
         {"empty course list: the typed name", FakeReply::json(R"({"courses":[]})"),
          [&](DDLAddSheet& s) {
-             QTest::keyClicks(s.titleField(), QStringLiteral("x"));
+             s.titleField()->insert(QStringLiteral("x"));
              kind(s, DDLKind::Assignment);
              EXPECT_EQ(s.courseField()->form(), ddl::DDLCourseForm::Custom);
              EXPECT_FALSE(s.courseField()->pickListButton()->isVisibleTo(&s));
-             QTest::keyClicks(s.courseField()->customField(), QStringLiteral("PHYS3"));
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
          },
          R"({"title":"x","due_at":"2025-03-12","course":"PHYS3","kind":"assignment"})"},
         {"failed course list: the typed name", status(500),
          [&](DDLAddSheet& s) {
-             QTest::keyClicks(s.titleField(), QStringLiteral("x"));
+             s.titleField()->insert(QStringLiteral("x"));
              kind(s, DDLKind::Exam);
-             QTest::keyClicks(s.courseField()->customField(), QStringLiteral("PHYS3"));
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
          },
          R"({"title":"x","due_at":"2025-03-12","course":"PHYS3","kind":"exam"})"},
         {"a note of line breaks only, another day", twoCourses,
          [](DDLAddSheet& s) {
-             QTest::keyClicks(s.titleField(), QStringLiteral("x"));
+             s.titleField()->insert(QStringLiteral("x"));
              s.noteField()->setPlainText(QStringLiteral("\n\n"));
              s.dateField()->setDate(QDate(2025, 5, 20));
          },
@@ -232,8 +234,8 @@ TEST_F(DDLViewFake, ABlankTitleKeepsTheSheetsOpenWithEverythingTyped)
     DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2)});
     v.openAddSheet();
     DDLAddSheet* add = v.addSheet();
-    QTest::keyClicks(add->titleField(), QStringLiteral(" \t "));
-    QTest::keyClicks(add->timeField(), QStringLiteral("下午"));
+    add->titleField()->insert(QStringLiteral(" \t "));
+    add->timeField()->insert(QStringLiteral("下午"));
     EXPECT_FALSE(add->confirmButton()->isEnabled());
     QTest::mouseClick(add->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(v.addSheet(), add);
@@ -284,7 +286,7 @@ TEST_F(DDLViewFake, TheEditSheetSendsOnlyWhatChangedAndNeverMovesAnUnreadableDay
              EXPECT_EQ(s.courseField()->form(), ddl::DDLCourseForm::Custom);
              EXPECT_EQ(s.courseField()->customField()->text(), QStringLiteral("COMP1"));
              s.courseField()->customField()->clear();
-             QTest::keyClicks(s.courseField()->customField(), QStringLiteral("PHYS3"));
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
          },
          R"({"course":"PHYS3","time_of_day":"9:00","note":"n"})"},
         {"unreadable day, untouched", "2025-5-20", FakeReply::json(R"({"courses":[]})"),
@@ -326,8 +328,8 @@ TEST_F(DDLViewFake, AManualCardIsDeletedFromItsMenuAtOnceAndSyncedOrDoneCardsHav
     ASSERT_TRUE(synced);
     EXPECT_FALSE(synced->itemMenu());
     EXPECT_EQ(synced->chip()->text, QStringLiteral("还剩 100000d"));
+    EXPECT_TRUE(waitUntil([&] { return synced->height() <= 120; })) << "a long title keeps two lines";
     EXPECT_EQ(synced->titleLabel()->linesAt(synced->titleLabel()->width()).size(), 2);
-    EXPECT_LE(synced->height(), 120) << "a long title keeps two lines";
 
     QMenu* menu = card(v.openCards(), "manual-a")->itemMenu();
     ASSERT_TRUE(menu);

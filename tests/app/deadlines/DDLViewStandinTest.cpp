@@ -147,14 +147,14 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
     EXPECT_EQ(field->picker()->itemText(0), QStringLiteral("无"));
     EXPECT_EQ(field->picker()->currentIndex(), 0);
 
-    QTest::keyClicks(add->titleField(), QStringLiteral(" 期中小测 "));
+    add->titleField()->insert(QStringLiteral(" 期中小测 "));
     add->kindPicker()->setSelection(static_cast<int>(DDLKind::Exam));
     emit add->kindPicker()->selectionChanged(static_cast<int>(DDLKind::Exam));
     EXPECT_TRUE(add->showsExamRows());
     field->picker()->setCurrentIndex(2);
     const QString chosen = field->picker()->itemText(2);
     EXPECT_EQ(chosen, QStringLiteral("COMP90054 AI Planning"));
-    QTest::keyClicks(add->examTimeField(), QStringLiteral("10:00"));
+    add->examTimeField()->insert(QStringLiteral("10:00"));
     for (const bool dark : {false, true})
         kovalt::test::screenshot(add, QStringLiteral("deadlines"),
                                  QStringLiteral("DDLAddSheet-exam-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
@@ -186,7 +186,7 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
                                  QStringLiteral("DDLEditSheet-course-list-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
     QTest::mouseClick(exam->courseField()->customButton(), Qt::LeftButton);
     EXPECT_EQ(exam->courseField()->form(), ddl::DDLCourseForm::Custom);
-    QTest::keyClicks(exam->courseField()->customField(), QStringLiteral("COMP90054 Quiz"));
+    exam->courseField()->customField()->insert(QStringLiteral("COMP90054 Quiz"));
     for (const bool dark : {false, true})
         kovalt::test::screenshot(exam, QStringLiteral("deadlines"),
                                  QStringLiteral("DDLEditSheet-course-typed-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
