@@ -8,6 +8,7 @@
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/chat/KovaltChatView.h"
+#include "app/deadlines/list/DDLView.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
@@ -17,6 +18,7 @@
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/servers/ServersStore.h"
+#include "core/deadlines/DDLStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
@@ -364,37 +366,6 @@ struct ServersBench {
     ServersStore store;
 };
 
-//! The servers page opened over `range(0)` hosts of `range(1)` services on tab `range(2)` ("总览"
-//! 0, "资源·容量" 1): from its creation until painted. The page's own refresh on appearance is
-//! left to run after the paint and is waited for before the next iteration.
-void serversPage(benchmark::State& state)
-{
-    const int hosts = int(state.range(0));
-    ServersBench bench(hosts, int(state.range(1)));
-    if (!bench.loaded(hosts)) {
-        state.SkipWithError("the overview did not load");
-        return;
-    }
-    double added = 0;
-    for (auto _ : state) {
-        settle();
-        const double before = residentMB();
-        QElapsedTimer timer;
-        timer.start();
-        auto view = std::make_unique<servers::ServersView>(bench.store, QStringLiteral("overview"), bench.clock);
-        view->model().setSegment(int(state.range(2)));
-        view->resize(1100, 800);
-        view->show();
-        settle();
-        const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        added += residentMB() - before;
-        keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
-        test::waitUntil([&] { return !bench.store.state().isLoading; });
-    }
-    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
-    state.counters["rss_MB"] = residentMB();
-}
 BENCHMARK(serversPage)
     ->ArgNames({"hosts", "services", "tab"})
     ->Args({200, 20, 0})
@@ -473,6 +444,101 @@ BENCHMARK(serversFreshnessTick)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
+//! The servers page opened over `range(0)` hosts of `range(1)` services on tab `range(2)` ("总览"
+//! 0, "资源·容量" 1): from its creation until painted. The page's own refresh on appearance is
+//! left to run after the paint and is waited for before the next iteration.
+void serversPage(benchmark::State& state)
+{
+    const int hosts = int(state.range(0));
+    ServersBench bench(hosts, int(state.range(1)));
+    if (!bench.loaded(hosts)) {
+        state.SkipWithError("the overview did not load");
+//! `open` open and `done` done deadlines of every kind and source, due around today.
+std::vector<DDLItem> deadlineList(int open, int done)
+{
+    static const char* const kKinds[] = {"assignment", "exam", "personal", "milestone"};
+    static const char* const kSources[] = {"canvas", "zevazad", "manual"};
+    const QDate today = QDate::currentDate();
+    std::vector<DDLItem> items;
+    for (int i = 0; i < open + done; ++i) {
+        DDLItem d;
+        const bool isManual = i % 3 == 2;
+        d.id = (isManual ? QStringLiteral("manual-") : QStringLiteral("inbox-")) + QString::number(i);
+        d.title = QStringLiteral("COMP%1 作业 %2：实现与报告").arg(90000 + i % 60).arg(i);
+        d.source = QString::fromLatin1(kSources[i % 3]);
+        d.kind = QString::fromLatin1(kKinds[i % 4]);
+        const int days = i % 40 - 5;
+        d.due_at = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+        d.days_left = days;
+        d.status = i < open ? QStringLiteral("open") : QStringLiteral("done");
+        if (i % 2 == 0)
+            d.course = QStringLiteral("COMP%1 Course").arg(90000 + i % 60);
+        if (d.kind == QLatin1String("exam")) {
+            d.exam_time = QStringLiteral("14:15–16:15");
+            d.venue = QStringLiteral("Royal Exhibition Building");
+            d.seat = QStringLiteral("B-%1").arg(i);
+        } else {
+            d.time_of_day = QStringLiteral("23:59");
+            d.note = QStringLiteral("提交代码和报告");
+        }
+        items.push_back(std::move(d));
+    }
+    return items;
+}
+
+//! The deadlines screen over 600 open and 400 done deadlines from the store's snapshot, the done
+//! section expanded; with `range(0)` 1, the time is that of ticking one deadline off until painted.
+void deadlines(benchmark::State& state)
+{
+    const bool tick = state.range(0) == 1;
+    Session session(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    WidgetCache::saveSync(kAccount, QStringLiteral("ddl-store"), DDLStore::Snapshot{deadlineList(600, 400)});
+    DDLStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
+    if (store.items().size() != 1000) {
+        state.SkipWithError("the deadline snapshot was not read");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<servers::ServersView>(bench.store, QStringLiteral("overview"), bench.clock);
+        view->model().setSegment(int(state.range(2)));
+        view->resize(1100, 800);
+        view->show();
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
+        test::waitUntil([&] { return !bench.store.state().isLoading; });
+        auto view = std::make_unique<DDLView>(store);
+        view->resize(1100, 800);
+        view->setDoneExpanded(true);
+        view->show();
+        settle();
+        QPixmap painted = view->grab();
+        if (tick) {
+            const QString id = store.openItems().front().id;
+            timer.restart();
+            store.markDone(id, true);
+            settle();
+            painted = view->grab();
+            store.markDone(id, false);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("deadlines-%1.png").arg(tick ? QStringLiteral("tick") : QStringLiteral("open")));
+        view.reset();
+        // The failed refresh and writes against the closed port end here.
+        test::waitUntil([&] { return session.client->requestsInFlight() == 0; });
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(deadlines)->ArgName("tick")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
