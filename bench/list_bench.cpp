@@ -17,8 +17,8 @@
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
-#include "core/servers/ServersStore.h"
 #include "core/deadlines/DDLStore.h"
+#include "core/servers/ServersStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
@@ -366,6 +366,37 @@ struct ServersBench {
     ServersStore store;
 };
 
+//! The servers page opened over `range(0)` hosts of `range(1)` services on tab `range(2)` ("总览"
+//! 0, "资源·容量" 1): from its creation until painted. The page's own refresh on appearance is
+//! left to run after the paint and is waited for before the next iteration.
+void serversPage(benchmark::State& state)
+{
+    const int hosts = int(state.range(0));
+    ServersBench bench(hosts, int(state.range(1)));
+    if (!bench.loaded(hosts)) {
+        state.SkipWithError("the overview did not load");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<servers::ServersView>(bench.store, QStringLiteral("overview"), bench.clock);
+        view->model().setSegment(int(state.range(2)));
+        view->resize(1100, 800);
+        view->show();
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
+        test::waitUntil([&] { return !bench.store.state().isLoading; });
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
 BENCHMARK(serversPage)
     ->ArgNames({"hosts", "services", "tab"})
     ->Args({200, 20, 0})
@@ -444,15 +475,7 @@ BENCHMARK(serversFreshnessTick)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
-//! The servers page opened over `range(0)` hosts of `range(1)` services on tab `range(2)` ("总览"
-//! 0, "资源·容量" 1): from its creation until painted. The page's own refresh on appearance is
-//! left to run after the paint and is waited for before the next iteration.
-void serversPage(benchmark::State& state)
-{
-    const int hosts = int(state.range(0));
-    ServersBench bench(hosts, int(state.range(1)));
-    if (!bench.loaded(hosts)) {
-        state.SkipWithError("the overview did not load");
+
 //! `open` open and `done` done deadlines of every kind and source, due around today.
 std::vector<DDLItem> deadlineList(int open, int done)
 {
@@ -504,16 +527,6 @@ void deadlines(benchmark::State& state)
         const double before = residentMB();
         QElapsedTimer timer;
         timer.start();
-        auto view = std::make_unique<servers::ServersView>(bench.store, QStringLiteral("overview"), bench.clock);
-        view->model().setSegment(int(state.range(2)));
-        view->resize(1100, 800);
-        view->show();
-        settle();
-        const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        added += residentMB() - before;
-        keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
-        test::waitUntil([&] { return !bench.store.state().isLoading; });
         auto view = std::make_unique<DDLView>(store);
         view->resize(1100, 800);
         view->setDoneExpanded(true);
@@ -539,6 +552,7 @@ void deadlines(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(deadlines)->ArgName("tick")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 
 } // namespace
 
