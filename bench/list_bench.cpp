@@ -7,12 +7,14 @@
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/chat/KovaltChatView.h"
+#include "app/deadlines/list/DDLView.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
+#include "core/deadlines/DDLStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
@@ -274,6 +276,83 @@ void chatSession(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(chatSession)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+//! `open` open and `done` done deadlines of every kind and source, due around today.
+std::vector<DDLItem> deadlineList(int open, int done)
+{
+    static const char* const kKinds[] = {"assignment", "exam", "personal", "milestone"};
+    static const char* const kSources[] = {"canvas", "zevazad", "manual"};
+    const QDate today = QDate::currentDate();
+    std::vector<DDLItem> items;
+    for (int i = 0; i < open + done; ++i) {
+        DDLItem d;
+        const bool isManual = i % 3 == 2;
+        d.id = (isManual ? QStringLiteral("manual-") : QStringLiteral("inbox-")) + QString::number(i);
+        d.title = QStringLiteral("COMP%1 作业 %2：实现与报告").arg(90000 + i % 60).arg(i);
+        d.source = QString::fromLatin1(kSources[i % 3]);
+        d.kind = QString::fromLatin1(kKinds[i % 4]);
+        const int days = i % 40 - 5;
+        d.due_at = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+        d.days_left = days;
+        d.status = i < open ? QStringLiteral("open") : QStringLiteral("done");
+        if (i % 2 == 0)
+            d.course = QStringLiteral("COMP%1 Course").arg(90000 + i % 60);
+        if (d.kind == QLatin1String("exam")) {
+            d.exam_time = QStringLiteral("14:15–16:15");
+            d.venue = QStringLiteral("Royal Exhibition Building");
+            d.seat = QStringLiteral("B-%1").arg(i);
+        } else {
+            d.time_of_day = QStringLiteral("23:59");
+            d.note = QStringLiteral("提交代码和报告");
+        }
+        items.push_back(std::move(d));
+    }
+    return items;
+}
+
+//! The deadlines screen over 600 open and 400 done deadlines from the store's snapshot, the done
+//! section expanded; with `range(0)` 1, the time is that of ticking one deadline off until painted.
+void deadlines(benchmark::State& state)
+{
+    const bool tick = state.range(0) == 1;
+    Session session(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    WidgetCache::saveSync(kAccount, QStringLiteral("ddl-store"), DDLStore::Snapshot{deadlineList(600, 400)});
+    DDLStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
+    if (store.items().size() != 1000) {
+        state.SkipWithError("the deadline snapshot was not read");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<DDLView>(store);
+        view->resize(1100, 800);
+        view->setDoneExpanded(true);
+        view->show();
+        settle();
+        QPixmap painted = view->grab();
+        if (tick) {
+            const QString id = store.openItems().front().id;
+            timer.restart();
+            store.markDone(id, true);
+            settle();
+            painted = view->grab();
+            store.markDone(id, false);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("deadlines-%1.png").arg(tick ? QStringLiteral("tick") : QStringLiteral("open")));
+        view.reset();
+        // The failed refresh and writes against the closed port end here.
+        test::waitUntil([&] { return session.client->requestsInFlight() == 0; });
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(deadlines)->ArgName("tick")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -120,7 +120,7 @@ void DDLStore::offerUndo(const QString& id, const QString& title, bool withTimer
     });
 }
 
-void DDLStore::markDone(const QString& id, bool done)
+void DDLStore::markDone(QString id, bool done)
 {
     const auto at = indexOf(id);
     if (!at)
@@ -208,7 +208,7 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
            "creating a deadline");
 }
 
-void DDLStore::updateManual(const QString& id, std::optional<QString> title, std::optional<QString> due_at,
+void DDLStore::updateManual(QString id, std::optional<QString> title, std::optional<QString> due_at,
                             std::optional<QString> course, std::optional<QString> time_of_day,
                             std::optional<QString> exam_time, std::optional<QString> venue,
                             std::optional<QString> seat, std::optional<QString> exam_format,
@@ -254,7 +254,7 @@ void DDLStore::updateManual(const QString& id, std::optional<QString> title, std
            "changing a deadline");
 }
 
-void DDLStore::deleteManual(const QString& id)
+void DDLStore::deleteManual(QString id)
 {
     const auto at = indexOf(id);
     if (!at || !m_items[*at].isManual())
@@ -266,6 +266,15 @@ void DDLStore::deleteManual(const QString& id)
     Undo undo = [this, removed] { editIfChanged(m_items, [&](auto& list) { return putBackRows(list, removed); }); };
     auto deleted = [this](GenericOK&) { saveItems(); };
     detach(sendThen(api().ddlDelete(id), m_state, std::move(undo), deleted), "deleting a deadline");
+}
+
+QCoro::Task<std::optional<std::vector<QString>>> DDLStore::peekCourses(CancelToken cancel)
+{
+    auto request = api().ddlCourses(std::move(cancel));
+    Settled<std::vector<QString>> fetched = co_await settle(std::move(request));
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
 }
 
 // ---- ordering and days --------------------------------------------------------------------------

@@ -54,7 +54,8 @@ public:
     QCoro::Task<void> refresh();
     //! Marks the item done or open at once and writes it; a newer mark of the same item
     //! supersedes this one, which then applies nothing. Marking done offers an undo for a while.
-    void markDone(const QString& id, bool done);
+    //! Ids are taken by value: callers pass the offer's or a listed item's id, which this resets.
+    void markDone(QString id, bool done);
     //! Shows a temporary item at once and creates the deadline.
     void addManual(QString title, QString due_at, QString kind, std::optional<QString> course = std::nullopt,
                    std::optional<QString> time_of_day = std::nullopt, std::optional<QString> exam_time = std::nullopt,
@@ -62,13 +63,18 @@ public:
                    std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt);
     //! Changes the given fields of a manual deadline; absent ones stay. Does nothing for an item
     //! that is not manual.
-    void updateManual(const QString& id, std::optional<QString> title = std::nullopt,
+    void updateManual(QString id, std::optional<QString> title = std::nullopt,
                       std::optional<QString> due_at = std::nullopt, std::optional<QString> course = std::nullopt,
                       std::optional<QString> time_of_day = std::nullopt, std::optional<QString> exam_time = std::nullopt,
                       std::optional<QString> venue = std::nullopt, std::optional<QString> seat = std::nullopt,
                       std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt);
     //! Removes a manual deadline. Does nothing for an item that is not manual.
-    void deleteManual(const QString& id);
+    void deleteManual(QString id);
+
+    //! The course names the backend knows, asked once, in its order (duplicates kept), without
+    //! touching the store. Nothing on any failure, which is neither shown nor reported, and
+    //! nothing when the user changed meanwhile or `cancel` called it off.
+    QCoro::Task<std::optional<std::vector<QString>>> peekCourses(CancelToken cancel = {});
 
     //! Whole calendar days from today (device zone) to `day`; 0 for a text that is no day.
     std::int64_t computeDaysLeft(const QString& day) const;

@@ -295,3 +295,63 @@ TEST_F(DDLStoreTest, DaysLeftAndOrdering)
 
 } // namespace
 } // namespace kovalt::test
+
+namespace kovalt::test {
+namespace {
+
+// The toast's "撤销" and a menu's "删除" hand the store an id that lives in the store's own state
+// (the undo offer, the listed item), which the operation itself replaces before sending.
+TEST_F(DDLStoreTest, AnIdReadFromTheStoresOwnStateSurvivesTheOperationThatResetsIt)
+{
+    load({item("manual-a", "2026-03-20", "open", 0, "论文"), item("manual-b", "2026-03-21")});
+    server.on("PATCH", "/ddl/manual-a", FakeReply::json(item("manual-a", "2026-03-20", "done", 3)));
+    {
+        // A caller's copy that ends here leaves the offer as the id's only holder.
+        const QString id = QString::fromLatin1("manual-") + QLatin1Char('a');
+        store.markDone(id, true);
+    }
+    // The server's copy replaces the listed item: the offer no longer shares its id with the list.
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("manual-a"))->days_left == 3; }));
+    ASSERT_TRUE(store.pendingUndo());
+    server.on("PATCH", "/ddl/manual-a", FakeReply::json(item("manual-a", "2026-03-20", "open", 3)));
+    store.markDone(store.pendingUndo()->id, false); // within the offer's window
+    EXPECT_FALSE(store.pendingUndo());
+    EXPECT_EQ(statusOf("manual-a"), QStringLiteral("open"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PATCH", "/ddl/manual-a").size() == 2; }));
+    EXPECT_EQ(requestsTo("PATCH", "/ddl/manual-a")[1].body, R"({"status":"open"})");
+
+    server.on("DELETE", "/ddl/manual-b", FakeReply::json(R"({"ok":true})"));
+    store.deleteManual(store.items().back().id);
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/ddl/manual-b"); }));
+    EXPECT_EQ(idsOf(store.items()), std::vector<QString>{"manual-a"});
+    EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(DDLStoreTest, PeekCoursesGivesTheListAsSentAndNothingOnAnyFailure)
+{
+    int authFailures = 0;
+    store.setOnAuthFailure([&](const AuthFailure&) { ++authFailures; });
+    server.on("GET", "/ddl/courses", FakeReply::json(R"({"courses":["COMP1","MATH2","COMP1"]})"));
+    EXPECT_EQ(await(store.peekCourses()), (std::optional<std::vector<QString>>{{"COMP1", "MATH2", "COMP1"}}));
+
+    struct Case {
+        const char* name;
+        FakeReply reply;
+    };
+    const std::vector<Case> cases = {
+        {"server error", status(500)},
+        {"rejected token", status(401, "Not authenticated")},
+        {"no courses key", FakeReply::json(R"({"names":[]})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/ddl/courses", c.reply);
+        EXPECT_EQ(await(store.peekCourses()), std::nullopt);
+    }
+    EXPECT_EQ(authFailures, 0);
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(requestsTo("GET", "/ddl/courses").size(), 4u); // asked once each, never retried
+}
+
+} // namespace
+} // namespace kovalt::test

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+#include "app/deadlines/list/DDLView.h"
+
+#include "app/deadlines/list/DDLItemCard.h"
+#include "app/deadlines/list/DDLListModel.h"
+#include "app/deadlines/sheets/DDLSheets.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Theme.h"
+#include "app/kit/TimeStatusBanner.h"
+#include "core/deadlines/DDLStore.h"
+#include "core/store/Detach.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+QFont ddlSectionFont()
+{
+    QFont font = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+QVBoxLayout* ddlColumn(QWidget* owner, int spacing)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+} // namespace
+
+DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("ddlView"));
+    fillWithWindowBackground(this);
+    auto* outer = ddlColumn(this, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ddlScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(ds::marginPage);
+    column->setSpacing(ds::spacingColumn);
+
+    m_add = DSButton::primary(QStringLiteral("添加"), ControlSize::Small);
+    m_add->setObjectName(QStringLiteral("ddlAddButton"));
+    m_add->setSymbol(QStringLiteral("plus"));
+    m_add->setTint(DSColor::indigo);
+    m_add->setAccessibleName(QStringLiteral("添加"));
+    connect(m_add, &QAbstractButton::clicked, this, &DDLView::openAddSheet);
+    PageHeader::Options header;
+    header.subtitle = QStringLiteral("学业 · 个人 · 时间节点");
+    header.trailing = m_add;
+    column->addWidget(new PageHeader(QStringLiteral("截止日"), std::move(header)));
+
+    m_banner = new TimeStatusBanner;
+    m_banner->setObjectName(QStringLiteral("ddlErrorBanner"));
+    connect(m_banner, &TimeStatusBanner::retry, this, &DDLView::refresh);
+    column->addWidget(m_banner);
+
+    // Open section: header row, then the cards.
+    m_openSection = new QWidget;
+    m_openSection->setObjectName(QStringLiteral("ddlOpenSection"));
+    auto* open = ddlColumn(m_openSection, ds::spacingSmall);
+    auto* openHeader = new QHBoxLayout;
+    openHeader->setContentsMargins(ds::spacingTight, 0, ds::spacingTight, 0);
+    openHeader->addWidget(new KitLabel(QStringLiteral("待办"), ddlSectionFont(), DSColor::gray400));
+    openHeader->addStretch(1);
+    m_openCount = new KitLabel(QString(), Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400);
+    m_openCount->setObjectName(QStringLiteral("ddlOpenCount"));
+    openHeader->addWidget(m_openCount);
+    open->addLayout(openHeader);
+    auto* openCards = new QWidget;
+    m_openColumn = ddlColumn(openCards, ds::spacingSmall);
+    open->addWidget(openCards);
+    column->addWidget(m_openSection);
+
+    m_busy = new QWidget;
+    m_busy->setObjectName(QStringLiteral("ddlBusyRow"));
+    auto* busy = new QHBoxLayout(m_busy);
+    busy->setContentsMargins(0, ds::spacingSection, 0, 0);
+    busy->addStretch(1);
+    busy->addWidget(new Spinner(ds::fontHeadline, m_busy));
+    busy->addStretch(1);
+    column->addWidget(m_busy);
+
+    m_empty = new EmptyStateCard(QStringLiteral("calendar.badge.checkmark"), QStringLiteral("暂无待办"),
+                                 QStringLiteral("Canvas / LMS 自动同步\n或点「添加」手动录入"));
+    m_empty->setObjectName(QStringLiteral("ddlEmptyView"));
+    column->addWidget(m_empty);
+
+    // Done section: a header that folds the cards, collapsed each time the screen is made.
+    m_doneSection = new QWidget;
+    m_doneSection->setObjectName(QStringLiteral("ddlDoneSection"));
+    auto* done = ddlColumn(m_doneSection, ds::spacingSmall);
+    m_doneHeader = new PlainRowButton;
+    m_doneHeader->setObjectName(QStringLiteral("ddlDoneHeader"));
+    auto* headerRow = new QHBoxLayout(m_doneHeader);
+    headerRow->setContentsMargins(ds::spacingTight, 0, ds::spacingTight, 0);
+    headerRow->setSpacing(ds::spacingCompact);
+    m_chevronDown = new SymbolLabel(QStringLiteral("chevron.down"), ds::fontCaption, DSColor::gray400, m_doneHeader);
+    m_chevronRight = new SymbolLabel(QStringLiteral("chevron.right"), ds::fontCaption, DSColor::gray400, m_doneHeader);
+    headerRow->addWidget(m_chevronDown);
+    headerRow->addWidget(m_chevronRight);
+    m_doneTitle = new KitLabel(QString(), ddlSectionFont(), DSColor::gray400, m_doneHeader);
+    m_doneTitle->setObjectName(QStringLiteral("ddlDoneTitle"));
+    headerRow->addWidget(m_doneTitle);
+    headerRow->addStretch(1);
+    connect(m_doneHeader, &QAbstractButton::clicked, this, [this] { setDoneExpanded(!m_showDone); });
+    done->addWidget(m_doneHeader);
+    m_doneBody = new QWidget;
+    m_doneColumn = ddlColumn(m_doneBody, ds::spacingSmall);
+    done->addWidget(m_doneBody);
+    column->addWidget(m_doneSection);
+
+    column->addSpacing(ds::spacingSection);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+
+    connect(&m_store, &StoreBase::changed, this, &DDLView::rebuild);
+    rebuild();
+}
+
+void DDLView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refresh();
+}
+
+void DDLView::refresh()
+{
+    detach(m_store.refresh(), "refreshing the deadlines");
+}
+
+void DDLView::setDoneExpanded(bool expanded)
+{
+    if (m_showDone == expanded)
+        return;
+    m_showDone = expanded;
+    rebuild();
+}
+
+void DDLView::rebuild()
+{
+    const std::vector<DDLItem> open = m_store.openItems();
+    const std::vector<DDLItem> done = m_store.doneItems();
+    const LoadState& state = m_store.state();
+    m_banner->setState(false, state.errorMessage);
+
+    const ddl::DDLOpenBody body = ddl::openBody(open.size(), m_store.items().size(), state.isLoading);
+    m_openSection->setVisible(body == ddl::DDLOpenBody::List);
+    m_busy->setVisible(body == ddl::DDLOpenBody::Spinner);
+    m_empty->setVisible(body == ddl::DDLOpenBody::Empty);
+    m_openCount->setText(ddl::openCountText(open.size()));
+    syncCards(m_openColumn, m_openCards, open, true);
+
+    m_doneSection->setVisible(!done.empty());
+    m_doneTitle->setText(ddl::doneHeaderText(done.size()));
+    m_chevronDown->setVisible(m_showDone);
+    m_chevronRight->setVisible(!m_showDone);
+    m_doneHeader->setAccessibleName(m_doneTitle->text());
+    m_doneBody->setVisible(m_showDone);
+    // Folded cards are not kept: they would only go stale.
+    syncCards(m_doneColumn, m_doneCards, m_showDone ? done : std::vector<DDLItem>{}, false);
+}
+
+void DDLView::syncCards(QVBoxLayout* column, CardMap& cards, const std::vector<DDLItem>& items, bool editable)
+{
+    CardMap kept;
+    std::vector<DDLItemCard*> order;
+    order.reserve(items.size());
+    for (const DDLItem& item : items) {
+        DDLItemCard* card = nullptr;
+        if (auto found = cards.find(item.id); found != cards.end()) {
+            card = found->second;
+            cards.erase(found);
+            if (card->item() != item)
+                card->setItem(item);
+        } else {
+            std::function<void(const DDLItem&)> onEdit;
+            if (editable)
+                onEdit = [this](const DDLItem& target) { openEditSheet(target); };
+            card = new DDLItemCard(item, m_store, std::move(onEdit), !editable);
+        }
+        kept.emplace(item.id, card);
+        order.push_back(card);
+    }
+    for (auto& [id, card] : cards)
+        delete card;
+    cards = std::move(kept);
+    if (inOrder(column) == order)
+        return;
+    for (DDLItemCard* card : order)
+        column->removeWidget(card);
+    for (DDLItemCard* card : order)
+        column->addWidget(card);
+}
+
+std::vector<DDLItemCard*> DDLView::inOrder(QVBoxLayout* column)
+{
+    std::vector<DDLItemCard*> cards;
+    cards.reserve(std::size_t(column->count()));
+    for (int i = 0; i < column->count(); ++i)
+        if (auto* card = qobject_cast<DDLItemCard*>(column->itemAt(i)->widget()))
+            cards.push_back(card);
+    return cards;
+}
+
+std::vector<DDLItemCard*> DDLView::openCards() const
+{
+    return inOrder(m_openColumn);
+}
+
+std::vector<DDLItemCard*> DDLView::doneCards() const
+{
+    return inOrder(m_doneColumn);
+}
+
+void DDLView::openAddSheet()
+{
+    if (m_addSheet)
+        return;
+    const QDate today = m_store.clock().now().toLocalTime().date();
+    DDLStore* store = &m_store;
+    m_addSheet = new DDLAddSheet(m_store, today, [store](const DDLCreateRequest& r) {
+        const QString kind = r.kind ? json::toText(*r.kind) : QStringLiteral("personal");
+        store->addManual(r.title, r.due_at, kind, r.course, r.time_of_day, r.exam_time, r.venue, r.seat, r.exam_format,
+                         r.note);
+    }, this);
+    m_addSheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone for the screen, whenever the deletion itself runs.
+    connect(m_addSheet, &QDialog::finished, this, [this] { m_addSheet = nullptr; });
+    m_addSheet->open();
+}
+
+void DDLView::openEditSheet(const DDLItem& item)
+{
+    if (m_editSheet)
+        return;
+    const QDate today = m_store.clock().now().toLocalTime().date();
+    DDLStore* store = &m_store;
+    const QString id = item.id;
+    m_editSheet = new DDLEditSheet(m_store, item, today, [store, id](const DDLUpdateRequest& r) {
+        store->updateManual(id, r.title, r.due_at, r.course, r.time_of_day, r.exam_time, r.venue, r.seat, r.exam_format,
+                            r.note);
+    }, this);
+    m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_editSheet, &QDialog::finished, this, [this] { m_editSheet = nullptr; });
+    m_editSheet->open();
+}
+
+} // namespace kovalt

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: MIT
+// The deadlines screen and its sheets against a scripted server: ticking, a refused write and
+// the banner's retry, the first load's spinner, what the add and edit sheets send, the course
+// list's failures, and deleting from the item menu.
+#include "app/deadlines/list/DDLItemCard.h"
+#include "app/deadlines/list/DDLView.h"
+#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLSheets.h"
+#include "app/kit/AccountWidgets.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Tags.h"
+#include "app/kit/Theme.h"
+#include "app/kit/TimeStatusBanner.h"
+#include "core/deadlines/DDLStore.h"
+#include "tests/app/Screenshots.h"
+#include "tests/core/store/StoreFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace kovalt::test {
+namespace {
+
+QByteArray ddlJson(const char* id, const char* title, const char* due, int daysLeft, const char* status = "open",
+                   const char* kind = "personal", const char* extra = "")
+{
+    return QByteArray(R"({"id":")") + id + R"(","title":")" + title + R"(","source":")" +
+           (QByteArray(id).startsWith("manual-") ? "manual" : "canvas") + R"(","due_at":")" + due + R"(","kind":")" +
+           kind + R"(","status":")" + status + R"(","days_left":)" + QByteArray::number(daysLeft) + extra + "}";
+}
+
+QByteArray ddlList(std::initializer_list<QByteArray> items)
+{
+    QByteArray out;
+    for (const QByteArray& i : items)
+        out += (out.isEmpty() ? "" : ",") + i;
+    return R"({"items":[)" + out + "]}";
+}
+
+nlohmann::json parsed(const QByteArray& body)
+{
+    return nlohmann::json::parse(body.toStdString());
+}
+
+class DDLViewFake : public StoreTest {
+protected:
+    DDLViewFake() { clock.set(QDateTime::fromString(QStringLiteral("2025-03-12T12:00:00+11:00"), Qt::ISODate)); }
+    void TearDown() override
+    {
+        view.reset();
+        StoreTest::TearDown();
+    }
+    DDLView& shown(std::initializer_list<QByteArray> items)
+    {
+        EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; }));
+        server.on("GET", "/ddl", FakeReply::json(ddlList(items)));
+        const std::size_t lists = requestsTo("GET", "/ddl").size();
+        view = std::make_unique<DDLView>(store);
+        view->resize(1100, 800);
+        view->show();
+        EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists && client.requestsInFlight() == 0; }));
+        return *view;
+    }
+    DDLItemCard* card(const std::vector<DDLItemCard*>& cards, const char* id)
+    {
+        for (DDLItemCard* c : cards)
+            if (c->item().id == QLatin1String(id))
+                return c;
+        return nullptr;
+    }
+    void shots(const QString& name)
+    {
+        for (const bool dark : {false, true})
+            screenshot(view.get(), QStringLiteral("deadlines"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                       {dark, 1.0, QSize(1100, 800)});
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
+    DDLStore store{context()};
+    std::unique_ptr<DDLView> view;
+};
+
+TEST_F(DDLViewFake, TickingTheLastOpenItemShowsTheEmptyViewAndARefusedWriteComesBackWithTheBanner)
+{
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done")});
+    ASSERT_EQ(v.openCards().size(), 1u);
+    EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (1)"));
+
+    server.on("PATCH", "/ddl/manual-a", FakeReply::json(ddlJson("manual-a", "交论文", "2025-03-14", 2, "done")));
+    QTest::mouseClick(v.openCards().front()->tickBox(), Qt::LeftButton);
+    EXPECT_TRUE(v.openCards().empty());
+    EXPECT_TRUE(v.emptyView()->isVisible());
+    EXPECT_FALSE(v.openSection()->isVisible());
+    QStringList texts;
+    for (QLabel* label : v.emptyView()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("暂无待办")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Canvas / LMS 自动同步\n或点「添加」手动录入")));
+    EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (2)"));
+    ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/ddl/manual-a"); }));
+    shots(QStringLiteral("DDLView-empty"));
+
+    // Reopening is refused: the item goes back to done, the lists stay, the banner tells why.
+    v.setDoneExpanded(true);
+    server.on("PATCH", "/ddl/manual-a", status(500, "数据库繁忙"));
+    QTest::mouseClick(card(v.doneCards(), "manual-a")->tickBox(), Qt::LeftButton);
+    EXPECT_EQ(v.openCards().size(), 1u) << "shown open at once";
+    ASSERT_TRUE(waitUntil([&] { return v.banner()->isVisible(); }));
+    EXPECT_TRUE(v.openCards().empty());
+    EXPECT_EQ(v.doneCards().size(), 2u);
+    EXPECT_EQ(v.banner()->form(), TimeStatusForm::Error);
+    EXPECT_TRUE(v.banner()->findChild<QLabel*>() != nullptr);
+    bool showsMessage = false;
+    for (QLabel* label : v.banner()->findChildren<QLabel*>())
+        showsMessage = showsMessage || label->text().contains(QStringLiteral("数据库繁忙"));
+    EXPECT_TRUE(showsMessage);
+    shots(QStringLiteral("DDLView-error"));
+
+    // "重试" refreshes; a good answer takes the banner away.
+    const std::size_t lists = requestsTo("GET", "/ddl").size();
+    auto* retry = v.banner()->findChild<QAbstractButton*>(QStringLiteral("timeStatusRetryButton"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !v.banner()->isVisible(); }));
+    EXPECT_EQ(requestsTo("GET", "/ddl").size(), lists + 1);
+}
+
+TEST_F(DDLViewFake, AFirstLoadWithNothingCachedShowsTheSpinnerNotTheEmptyView)
+{
+    Gate gate;
+    server.on("GET", "/ddl", gate.hold(FakeReply::json(ddlList({}))));
+    view = std::make_unique<DDLView>(store);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return store.state().isLoading; }));
+    EXPECT_TRUE(view->busyRow()->isVisible());
+    EXPECT_FALSE(view->emptyView()->isVisible());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !store.state().isLoading; }));
+    EXPECT_FALSE(view->busyRow()->isVisible());
+    EXPECT_TRUE(view->emptyView()->isVisible());
+    EXPECT_FALSE(view->doneSection()->isVisible());
+}
+
+TEST_F(DDLViewFake, TheAddSheetSendsWhatItsFieldsHold)
+{
+    struct Case {
+        const char* name;
+        FakeReply courses;
+        std::function<void(DDLAddSheet&)> fill;
+        const char* body;
+    };
+    const FakeReply twoCourses = FakeReply::json(R"({"courses":["COMP1","MATH2"]})");
+    auto kind = [](DDLAddSheet& s, DDLKind k) {
+        s.kindPicker()->setSelection(static_cast<int>(k));
+        emit s.kindPicker()->selectionChanged(static_cast<int>(k));
+    };
+    const std::vector<Case> cases = {
+        {"title only, typed with spaces", twoCourses, [](DDLAddSheet& s) { s.titleField()->insert(QStringLiteral(" 交论文 ")); },
+         R"({"title":"交论文","due_at":"2025-03-12","kind":"personal"})"},
+        {"exam time kept after switching to 作业", twoCourses,
+         [&](DDLAddSheet& s) {
+             s.titleField()->insert(QStringLiteral("x"));
+             kind(s, DDLKind::Exam);
+             s.examTimeField()->insert(QStringLiteral("14:15"));
+             kind(s, DDLKind::Assignment);
+             EXPECT_FALSE(s.showsExamRows());
+         },
+         R"({"title":"x","due_at":"2025-03-12","kind":"assignment","exam_time":"14:15"})"},
+        {"a course chosen, then 无", twoCourses,
+         [&](DDLAddSheet& s) {
+             s.titleField()->insert(QStringLiteral("x"));
+             kind(s, DDLKind::Assignment);
+             s.courseField()->picker()->setCurrentIndex(1);
+             s.courseField()->picker()->setCurrentIndex(0);
+         },
+         R"({"title":"x","due_at":"2025-03-12","kind":"assignment"})"},
+        {"empty course list: the typed name", FakeReply::json(R"({"courses":[]})"),
+         [&](DDLAddSheet& s) {
+             s.titleField()->insert(QStringLiteral("x"));
+             kind(s, DDLKind::Assignment);
+             EXPECT_EQ(s.courseField()->form(), ddl::DDLCourseForm::Custom);
+             EXPECT_FALSE(s.courseField()->pickListButton()->isVisibleTo(&s));
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
+         },
+         R"({"title":"x","due_at":"2025-03-12","course":"PHYS3","kind":"assignment"})"},
+        {"failed course list: the typed name", status(500),
+         [&](DDLAddSheet& s) {
+             s.titleField()->insert(QStringLiteral("x"));
+             kind(s, DDLKind::Exam);
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
+         },
+         R"({"title":"x","due_at":"2025-03-12","course":"PHYS3","kind":"exam"})"},
+        {"a note of line breaks only, another day", twoCourses,
+         [](DDLAddSheet& s) {
+             s.titleField()->insert(QStringLiteral("x"));
+             s.noteField()->setPlainText(QStringLiteral("\n\n"));
+             s.dateField()->setDate(QDate(2025, 5, 20));
+         },
+         R"({"title":"x","due_at":"2025-05-20","kind":"personal","note":"\n\n"})"},
+    };
+    DDLView& v = shown({});
+    server.on("POST", "/ddl", FakeReply::json(ddlJson("manual-new", "x", "2025-03-12", 0)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/ddl/courses", c.courses);
+        const std::size_t posts = requestsTo("POST", "/ddl").size();
+        v.openAddSheet();
+        DDLAddSheet* sheet = v.addSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return sheet->courseField()->form() != ddl::DDLCourseForm::Loading; }));
+        c.fill(*sheet);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/ddl").size() == posts + 1; }));
+        EXPECT_FALSE(v.addSheet());
+        EXPECT_EQ(parsed(requestsTo("POST", "/ddl").back().body), nlohmann::json::parse(c.body));
+    }
+}
+
+TEST_F(DDLViewFake, ABlankTitleKeepsTheSheetsOpenWithEverythingTyped)
+{
+    server.on("GET", "/ddl/courses", FakeReply::json(R"({"courses":[]})"));
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2)});
+    v.openAddSheet();
+    DDLAddSheet* add = v.addSheet();
+    add->titleField()->insert(QStringLiteral(" \t "));
+    add->timeField()->insert(QStringLiteral("下午"));
+    EXPECT_FALSE(add->confirmButton()->isEnabled());
+    QTest::mouseClick(add->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(v.addSheet(), add);
+    EXPECT_EQ(add->timeField()->text(), QStringLiteral("下午"));
+    add->reject();
+    ASSERT_TRUE(waitUntil([&] { return !v.addSheet(); }));
+
+    v.openEditSheet(v.openCards().front()->item());
+    DDLEditSheet* edit = v.editSheet();
+    edit->titleField()->setText(QStringLiteral("\t  "));
+    EXPECT_FALSE(edit->confirmButton()->isEnabled());
+    QTest::mouseClick(edit->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(v.editSheet(), edit);
+    edit->reject();
+    ASSERT_TRUE(waitUntil([&] { return !v.editSheet(); }));
+    EXPECT_FALSE(received("POST", "/ddl"));
+    EXPECT_FALSE(received("PATCH", "/ddl/manual-a"));
+}
+
+TEST_F(DDLViewFake, TheEditSheetSendsOnlyWhatChangedAndNeverMovesAnUnreadableDay)
+{
+    int authFailures = 0;
+    store.setOnAuthFailure([&](const AuthFailure&) { ++authFailures; });
+    const char* extra = R"(,"course":"COMP1","time_of_day":"9:00","note":"n")";
+    struct Case {
+        const char* name;
+        const char* due;
+        FakeReply courses;
+        std::function<void(DDLEditSheet&)> edit;
+        const char* body;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", "2025-05-20", FakeReply::json(R"({"courses":["COMP1","MATH2"]})"),
+         [](DDLEditSheet& s) {
+             EXPECT_EQ(s.dateField()->date(), QDate(2025, 5, 20));
+             EXPECT_EQ(s.courseField()->picker()->currentText(), QStringLiteral("COMP1"));
+             EXPECT_TRUE(s.findChild<QLabel*>(QStringLiteral("ddlKindFixedNote"))->isVisibleTo(&s));
+         },
+         R"({"time_of_day":"9:00","note":"n"})"},
+        {"note changed, stored course missing from the list", "2025-05-20", FakeReply::json(R"({"courses":["MATH2"]})"),
+         [](DDLEditSheet& s) {
+             EXPECT_EQ(s.courseField()->picker()->currentIndex(), -1);
+             s.noteField()->setPlainText(QStringLiteral("m"));
+         },
+         R"({"time_of_day":"9:00","note":"m"})"},
+        {"a rejected token on the list: the stored course typed", "2025-05-20", status(401, "Not authenticated"),
+         [](DDLEditSheet& s) {
+             EXPECT_EQ(s.courseField()->form(), ddl::DDLCourseForm::Custom);
+             EXPECT_EQ(s.courseField()->customField()->text(), QStringLiteral("COMP1"));
+             s.courseField()->customField()->clear();
+             s.courseField()->customField()->insert(QStringLiteral("PHYS3"));
+         },
+         R"({"course":"PHYS3","time_of_day":"9:00","note":"n"})"},
+        {"unreadable day, untouched", "2025-5-20", FakeReply::json(R"({"courses":[]})"),
+         [](DDLEditSheet& s) { EXPECT_EQ(s.dateField()->date(), QDate(2025, 3, 12)); }, R"({"time_of_day":"9:00","note":"n"})"},
+        {"empty day, changed", "", FakeReply::json(R"({"courses":[]})"),
+         [](DDLEditSheet& s) { s.dateField()->setDate(QDate(2025, 3, 13)); },
+         R"({"due_at":"2025-03-13","time_of_day":"9:00","note":"n"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        DDLView& v = shown({ddlJson("manual-a", "交论文", c.due, 2, "open", "assignment", extra)});
+        server.on("GET", "/ddl/courses", c.courses);
+        server.on("PATCH", "/ddl/manual-a", FakeReply::json(ddlJson("manual-a", "交论文", c.due, 2, "open", "assignment", extra)));
+        const std::size_t patches = requestsTo("PATCH", "/ddl/manual-a").size();
+        v.openCards().front()->itemMenu()->actions().front()->trigger();
+        DDLEditSheet* sheet = v.editSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return sheet->courseField()->form() != ddl::DDLCourseForm::Loading; }));
+        c.edit(*sheet);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("PATCH", "/ddl/manual-a").size() == patches + 1; }));
+        EXPECT_EQ(parsed(requestsTo("PATCH", "/ddl/manual-a").back().body), nlohmann::json::parse(c.body));
+    }
+    EXPECT_EQ(authFailures, 0) << "a refused course list signs nobody out";
+    EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(DDLViewFake, AManualCardIsDeletedFromItsMenuAtOnceAndSyncedOrDoneCardsHaveNoMenu)
+{
+    QString longTitle;
+    for (int i = 0; i < 500; ++i)
+        longTitle += QChar(u'长');
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2),
+                        ddlJson("inbox-b", longTitle.toUtf8().constData(), "2025-03-20", 100000),
+                        ddlJson("manual-c", "旧", "2025-03-01", -100000, "done")});
+    server.on("DELETE", "/ddl/manual-a", FakeReply::json(kOk));
+    DDLItemCard* synced = card(v.openCards(), "inbox-b");
+    ASSERT_TRUE(synced);
+    EXPECT_FALSE(synced->itemMenu());
+    EXPECT_EQ(synced->chip()->text, QStringLiteral("还剩 100000d"));
+    EXPECT_TRUE(waitUntil([&] { return synced->height() <= 120; })) << "a long title keeps two lines";
+    EXPECT_EQ(synced->titleLabel()->linesAt(synced->titleLabel()->width()).size(), 2);
+
+    QMenu* menu = card(v.openCards(), "manual-a")->itemMenu();
+    ASSERT_TRUE(menu);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("编辑"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("删除"));
+    actions[2]->trigger();
+    EXPECT_FALSE(card(v.openCards(), "manual-a")) << "gone at once, no question asked";
+    ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/ddl/manual-a"); }));
+
+    v.setDoneExpanded(true);
+    ASSERT_EQ(v.doneCards().size(), 1u);
+    EXPECT_FALSE(v.doneCards().front()->itemMenu()) << "a manual deadline in the done section";
+}
+
+} // namespace
+} // namespace kovalt::test

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The deadlines screen over the demo owner's deadlines in the stand-in started in this process:
+// the open list by due day, the cards' chips, pills and details, menus only on manual open
+// cards, the done section folding, the add and edit sheets with the owner's course list.
+#include "app/deadlines/list/DDLItemCard.h"
+#include "app/deadlines/list/DDLView.h"
+#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLSheets.h"
+#include "app/kit/AccountWidgets.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/Tags.h"
+#include "core/deadlines/DDLStore.h"
+#include "tests/app/Screenshots.h"
+#include "tests/standin/StandinClientFixture.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/Wait.h"
+
+#include "app/kit/Theme.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace kovalt::standin::test {
+namespace {
+
+class DDLViewStandin : public StandinClientFixture {
+protected:
+    void SetUp() override
+    {
+        StandinClientFixture::SetUp();
+        actAs(QStringLiteral("owner"));
+        clock.set(pinnedNow());
+        store = std::make_unique<DDLStore>(StoreContext{client.get(), &clock, UserScope{QStringLiteral("owner"), 0}});
+    }
+    void TearDown() override
+    {
+        view.reset();
+        EXPECT_TRUE(kovalt::test::waitUntil([this] { return client->requestsInFlight() == 0; }));
+        store.reset();
+        StandinClientFixture::TearDown();
+    }
+    //! The screen, shown (which refreshes) and loaded.
+    DDLView& shown()
+    {
+        view = std::make_unique<DDLView>(*store);
+        view->resize(1100, 800);
+        view->show();
+        EXPECT_TRUE(kovalt::test::waitUntil([this] { return store->state().lastRefreshedAt.has_value(); }));
+        return *view;
+    }
+    static QStringList titles(const std::vector<DDLItemCard*>& cards)
+    {
+        QStringList out;
+        for (const DDLItemCard* card : cards)
+            out << card->item().title;
+        return out;
+    }
+    static DDLItemCard* cardOf(const std::vector<DDLItemCard*>& cards, const QString& title)
+    {
+        for (DDLItemCard* card : cards)
+            if (card->item().title == title)
+                return card;
+        ADD_FAILURE() << "no card " << title.toStdString();
+        return nullptr;
+    }
+    void shots(const QString& name)
+    {
+        for (const bool dark : {false, true})
+            kovalt::test::screenshot(view.get(), QStringLiteral("deadlines"),
+                                     name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                                     {dark, 1.0, QSize(1100, 800)});
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
+    kovalt::test::TestClock clock;
+    std::unique_ptr<DDLStore> store;
+    std::unique_ptr<DDLView> view;
+};
+
+TEST_F(DDLViewStandin, TheDemoListShowsEachDeadlineAsItsCardAndTheDoneSectionFolds)
+{
+    DDLView& v = shown();
+    const std::vector<DDLItemCard*> open = v.openCards();
+    EXPECT_EQ(titles(open), (QStringList{"交下个月房租", "COMP90054 Assignment 2：规划器实现", "下学期选课截止",
+                                         "准备续签签证材料", "COMP90054 期末考试"}));
+    EXPECT_EQ(v.openCountLabel()->text(), QStringLiteral("5 项"));
+    EXPECT_FALSE(v.emptyView()->isVisible());
+
+    DDLItemCard* rent = cardOf(open, QStringLiteral("交下个月房租"));
+    ASSERT_TRUE(rent);
+    ASSERT_TRUE(rent->chip());
+    EXPECT_EQ(rent->chip()->text, QStringLiteral("还剩 3d"));
+    EXPECT_EQ(rent->border().colour.light, QStringLiteral("#ff9500"));
+    EXPECT_EQ(rent->border().width, 0.5);
+    EXPECT_TRUE(rent->itemMenu());
+
+    DDLItemCard* exam = cardOf(open, QStringLiteral("COMP90054 期末考试"));
+    ASSERT_TRUE(exam);
+    QStringList pills;
+    for (const auto& pill : exam->tags())
+        pills << pill.text;
+    EXPECT_EQ(pills, (QStringList{"Canvas", "COMP90054 AI Planning", "考试"}));
+    QStringList details;
+    for (const auto& d : exam->details())
+        details << d.icon + u'=' + d.text;
+    EXPECT_EQ(details, (QStringList{"clock=14:15–16:15", "mappin=Royal Exhibition Building", "ticket=B-112",
+                                    "doc.text=闭卷"}));
+    for (DDLItemCard* card : open)
+        EXPECT_EQ(card->itemMenu() != nullptr, card->item().isManual()) << card->item().id.toStdString();
+    shots(QStringLiteral("DDLView-demo"));
+
+    // Folded at first; the header opens and closes it.
+    EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (1)"));
+    EXPECT_FALSE(v.isDoneExpanded());
+    EXPECT_TRUE(v.doneCards().empty());
+    QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
+    ASSERT_EQ(v.doneCards().size(), 1u);
+    DDLItemCard* done = v.doneCards().front();
+    EXPECT_EQ(done->item().title, QStringLiteral("COMP90049 Project 1"));
+    EXPECT_TRUE(done->isDimmed());
+    EXPECT_FALSE(done->itemMenu());
+    EXPECT_FALSE(done->chip()) << "overdue but done: no chip";
+    EXPECT_TRUE(done->details().empty());
+    EXPECT_TRUE(done->titleLabel()->font().strikeOut());
+    EXPECT_EQ(done->border().colour.token, QStringLiteral("gray200"));
+    shots(QStringLiteral("DDLView-done-expanded"));
+    QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
+    EXPECT_TRUE(v.doneCards().empty());
+}
+
+TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
+{
+    DDLView& v = shown();
+    QTest::mouseClick(v.addButton(), Qt::LeftButton);
+    DDLAddSheet* add = v.addSheet();
+    ASSERT_TRUE(add);
+    DDLCourseField* field = add->courseField();
+    WAIT_TRUE(field->form() != ddl::DDLCourseForm::Loading, 10000);
+    EXPECT_EQ(field->form(), ddl::DDLCourseForm::Picker);
+    ASSERT_EQ(field->picker()->count(), 4);
+    EXPECT_EQ(field->picker()->itemText(0), QStringLiteral("无"));
+    EXPECT_EQ(field->picker()->currentIndex(), 0);
+
+    add->titleField()->insert(QStringLiteral(" 期中小测 "));
+    add->kindPicker()->setSelection(static_cast<int>(DDLKind::Exam));
+    emit add->kindPicker()->selectionChanged(static_cast<int>(DDLKind::Exam));
+    EXPECT_TRUE(add->showsExamRows());
+    field->picker()->setCurrentIndex(2);
+    const QString chosen = field->picker()->itemText(2);
+    EXPECT_EQ(chosen, QStringLiteral("COMP90054 AI Planning"));
+    add->examTimeField()->insert(QStringLiteral("10:00"));
+    for (const bool dark : {false, true})
+        kovalt::test::screenshot(add, QStringLiteral("deadlines"),
+                                 QStringLiteral("DDLAddSheet-exam-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
+    Theme::shared().setOverride(Appearance::Light);
+    QTest::mouseClick(add->confirmButton(), Qt::LeftButton);
+    WAIT_TRUE(!v.addSheet(), 5000);
+
+    // Shown at once, then the stand-in's own copy with its id.
+    WAIT_TRUE(cardOf(v.openCards(), QStringLiteral("期中小测")) &&
+                  !cardOf(v.openCards(), QStringLiteral("期中小测"))->item().id.startsWith(QStringLiteral("manual-temp-")),
+              10000);
+    const DDLItem created = cardOf(v.openCards(), QStringLiteral("期中小测"))->item();
+    EXPECT_EQ(created.kind, QStringLiteral("exam"));
+    EXPECT_EQ(created.course, chosen);
+    EXPECT_EQ(created.exam_time, QStringLiteral("10:00"));
+    EXPECT_EQ(created.due_at, QStringLiteral("2025-03-12"));
+    EXPECT_EQ(created.days_left, 0);
+
+    // The new exam's edit sheet: its course chosen in the list, then typed.
+    cardOf(v.openCards(), QStringLiteral("期中小测"))->itemMenu()->actions().front()->trigger();
+    DDLEditSheet* exam = v.editSheet();
+    ASSERT_TRUE(exam);
+    WAIT_TRUE(exam->courseField()->form() == ddl::DDLCourseForm::Picker, 10000);
+    EXPECT_EQ(exam->courseField()->picker()->currentText(), chosen);
+    EXPECT_TRUE(exam->showsExamRows());
+    EXPECT_EQ(exam->examTimeField()->text(), QStringLiteral("10:00"));
+    for (const bool dark : {false, true})
+        kovalt::test::screenshot(exam, QStringLiteral("deadlines"),
+                                 QStringLiteral("DDLEditSheet-course-list-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
+    QTest::mouseClick(exam->courseField()->customButton(), Qt::LeftButton);
+    EXPECT_EQ(exam->courseField()->form(), ddl::DDLCourseForm::Custom);
+    exam->courseField()->customField()->insert(QStringLiteral("COMP90054 Quiz"));
+    for (const bool dark : {false, true})
+        kovalt::test::screenshot(exam, QStringLiteral("deadlines"),
+                                 QStringLiteral("DDLEditSheet-course-typed-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), {dark});
+    Theme::shared().setOverride(Appearance::Light);
+    QTest::mouseClick(exam->cancelButton(), Qt::LeftButton);
+    WAIT_TRUE(!v.editSheet(), 5000);
+
+    // The edit sheet of the visa deadline: a personal one, no 学校 card, the kind fixed.
+    DDLItemCard* visa = cardOf(v.openCards(), QStringLiteral("准备续签签证材料"));
+    ASSERT_TRUE(visa && visa->itemMenu());
+    visa->itemMenu()->actions().front()->trigger();
+    DDLEditSheet* edit = v.editSheet();
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->schoolCard()->isVisibleTo(edit));
+    EXPECT_EQ(edit->dateField()->date(), QDate(2025, 3, 26));
+    EXPECT_EQ(edit->noteField()->toPlainText(), QStringLiteral("体检报告和银行流水"));
+    edit->noteField()->setPlainText(QStringLiteral("体检报告"));
+    QTest::mouseClick(edit->confirmButton(), Qt::LeftButton);
+    WAIT_TRUE(!v.editSheet(), 5000);
+    WAIT_TRUE(cardOf(v.openCards(), QStringLiteral("准备续签签证材料"))->details() ==
+                  (std::vector<ddl::DDLDetail>{{QStringLiteral("note.text"), QStringLiteral("体检报告")}}),
+              10000);
+}
+
+} // namespace
+} // namespace kovalt::standin::test
