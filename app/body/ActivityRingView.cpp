@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/ActivityRingView.h"
 
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 #include "app/kit/Paint.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodySectionShell.h"
 
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/PageColumn.h"

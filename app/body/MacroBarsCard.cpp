@@ -2,7 +2,7 @@
 #include "app/body/MacroBarsCard.h"
 
 #include "app/body/BodyPalette.h"
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/MetricTile.h"
 
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 

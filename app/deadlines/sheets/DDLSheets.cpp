@@ -3,7 +3,7 @@
 
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLListModel.h"
-#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"

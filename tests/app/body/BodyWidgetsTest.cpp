@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyComponents.h"
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/TimeStatusBanner.h"

@@ -4,7 +4,7 @@
 // list's failures, and deleting from the item menu.
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLView.h"
-#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"

@@ -4,7 +4,7 @@
 // cards, the done section folding, the add and edit sheets with the owner's course list.
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLView.h"
-#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"

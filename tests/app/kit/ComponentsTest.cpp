@@ -3,6 +3,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
+#include "app/kit/TimeStatusBanner.h"
 #include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
@@ -342,6 +343,45 @@ TEST_F(Components, Screenshots)
         layout->addWidget(new EmptyStateCard(QStringLiteral("chart.pie"), QStringLiteral("没有可分析的数据")));
         test::kitScreenshots(&panel, QStringLiteral("SectionStatus"), QSize(520, 520));
     }
+}
+
+TEST_F(Components, TimeStatusBannerShowsTheErrorBeforeLoading)
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    struct Case {
+        bool loading;
+        std::optional<QString> error;
+        TimeStatusForm form;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("网络连接失败，请检查网络后重试"), TimeStatusForm::Error},
+        {true, std::nullopt, TimeStatusForm::Loading},
+        {false, std::nullopt, TimeStatusForm::None},
+    };
+    std::vector<TimeStatusBanner*> banners;
+    for (const Case& c : cases) {
+        auto* banner = new TimeStatusBanner;
+        banner->setState(c.loading, c.error);
+        layout->addWidget(banner);
+        banners.push_back(banner);
+    }
+    panel.show();
+    for (std::size_t i = 0; i < banners.size(); ++i) {
+        EXPECT_EQ(banners[i]->form(), cases[i].form) << i;
+        EXPECT_EQ(banners[i]->isVisible(), cases[i].form != TimeStatusForm::None) << i;
+        auto* retry = banners[i]->findChild<QAbstractButton*>(QStringLiteral("timeStatusRetryButton"));
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->isVisible(), cases[i].form == TimeStatusForm::Error) << i;
+    }
+    QSignalSpy retried(banners[0], &TimeStatusBanner::retry);
+    QTest::mouseClick(banners[0]->findChild<QAbstractButton*>(QStringLiteral("timeStatusRetryButton")), Qt::LeftButton);
+    EXPECT_EQ(retried.count(), 1);
+    // Clearing the error while a load runs shows the loading form.
+    banners[0]->setState(true, std::nullopt);
+    EXPECT_EQ(banners[0]->form(), TimeStatusForm::Loading);
+    banners[0]->setState(false, QStringLiteral("网络连接失败，请检查网络后重试"));
+    test::kitScreenshots(&panel, QStringLiteral("TimeStatusBanner"), QSize(520, 160));
 }
 
 } // namespace

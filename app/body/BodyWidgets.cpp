@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/body/BodyPieces.h"
+#include "app/body/BodyWidgets.h"
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"

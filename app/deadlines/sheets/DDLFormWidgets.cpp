@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/deadlines/sheets/DDLFormPieces.h"
+#include "app/deadlines/sheets/DDLFormWidgets.h"
 
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
