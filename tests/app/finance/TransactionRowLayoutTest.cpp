@@ -40,10 +40,12 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
             EXPECT_GE(k.description.width, 0);
         }
         // What gives way gives way in order: the owner column goes to its minimum before the account shrinks.
-        if (k.account.width < 100)
+        if (k.account.width < 100) {
             EXPECT_EQ(k.owner.width, 56);
-        if (k.category.width < 130)
+        }
+        if (k.category.width < 130) {
             EXPECT_EQ(k.account.width, 64);
+        }
     }
 }
 
