@@ -7,6 +7,7 @@
 #include "app/kit/PageColumn.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
+#include "app/kit/TintedPanel.h"
 #include "app/kit/TimeStatusBanner.h"
 #include "app/servers/FreshnessLabel.h"
 #include "app/servers/HostCardView.h"
@@ -28,13 +29,14 @@ constexpr double kWarnedTint = 0.12;
 constexpr double kWellTint = 0.1;
 
 //! The health banner: emoji, the online line and the services line, on a green or amber tint.
-class HealthBannerView : public TimeBannerFrame {
+class HealthBannerView : public TintedPanel {
 public:
-    HealthBannerView(const HealthBanner& banner, QWidget* parent) : TimeBannerFrame(parent)
+    HealthBannerView(const HealthBanner& banner, QWidget* parent)
+        : TintedPanel({banner.warned ? DSColor::warning : DSColor::success, banner.warned ? kWarnedTint : kWellTint},
+                      parent)
     {
         setObjectName(QStringLiteral("serversHealthBanner"));
         setProperty("warned", banner.warned);
-        setSurface(banner.warned ? DSColor::warning : DSColor::success, banner.warned ? kWarnedTint : kWellTint, 0);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(ds::marginCard);
         row->setSpacing(ds::spacing);

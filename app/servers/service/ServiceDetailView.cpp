@@ -15,7 +15,7 @@ namespace kovalt::servers {
 
 namespace {
 
-constexpr int kStatusDot = 14;
+constexpr int kServiceStatusDot = 14;
 constexpr int kKeyWidth = 70;
 constexpr int kRowGap = 0; // rows meet at their dividers
 constexpr double kStatusFill = 0.08;
@@ -32,7 +32,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(ds::marginCard);
         row->setSpacing(ds::spacing);
-        row->addWidget(new ToneDot(status.tone, kStatusDot, this), 0, Qt::AlignVCenter);
+        row->addWidget(new ToneDot(status.tone, kServiceStatusDot, this), 0, Qt::AlignVCenter);
         auto* text = uiLabel(status.text, ds::fontTitle, toneColor(status.tone), this, QFont::DemiBold);
         text->setObjectName(QStringLiteral("serviceStatusText"));
         row->addWidget(text, 0, Qt::AlignVCenter);
