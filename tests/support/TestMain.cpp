@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     unsetenv("BRELLIN_BEARER");
 #ifdef KOVALT_TEST_GUI
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    // The web engine renders offscreen without a GPU, and its sandbox refuses to start as root.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
 #endif
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("Kovalt"));

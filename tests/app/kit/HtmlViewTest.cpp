@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/HtmlView.h"
+#include "app/kit/Theme.h"
+#include "tests/support/FakeServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kovalt {
+namespace {
+
+using test::FakeReply;
+using test::FakeServer;
+
+constexpr QRgb kMarker = 0xff00c853; // drawn by the documents: the page has been painted
+constexpr QRgb kHostile = 0xffff0000; // what a refused script, style sheet or image would paint
+
+//! A document whose first box is painted in the marker colour.
+QString markedDocument(const QString& head, const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1</head><body style=\"margin:0\">"
+                          "<div style=\"width:120px;height:40px;background:#00c853\"></div>%2</body></html>")
+        .arg(head, body);
+}
+
+QImage rendered(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    return image;
+}
+
+bool paints(const QImage& image, QRgb color)
+{
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            if (line[x] == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+QByteArray redPng()
+{
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(kHostile);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class HtmlViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(600, 400);
+        view.setOpener([this](const QUrl& url) { opened.push_back(url); });
+        FakeReply image;
+        image.body = redPng();
+        image.contentType = "image/png";
+        server.on("GET", "/red.png", image);
+        FakeReply sheet;
+        sheet.body = "body { background: #ff0000 !important; }";
+        sheet.contentType = "text/css";
+        server.on("GET", "/red.css", sheet);
+    }
+
+    //! Shows the view and `html`, and waits until the page has been painted.
+    void showPainted(const QString& html)
+    {
+        view.show();
+        view.setHtml(html);
+        WAIT_TRUE(paints(rendered(&view), kMarker), 15000);
+    }
+
+    QString remote(const char* path) const { return server.baseUrl().toString() + QLatin1String(path); }
+
+    test::TempHome home;
+    FakeServer server;
+    HtmlView view;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(HtmlViewTest, CreatesTheEngineOnFirstShowAndThenLoadsTheTextKept)
+{
+    view.setHtml(markedDocument({}, {}));
+    EXPECT_EQ(view.page(), nullptr);
+    showPainted(markedDocument({}, {}));
+    ASSERT_NE(view.page(), nullptr);
+}
+
+TEST_F(HtmlViewTest, LoadsOnlyATextThatDiffersFromTheLastOne)
+{
+    view.show();
+    QSignalSpy started(view.page(), &QWebEnginePage::loadStarted);
+    QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+    const QString a = markedDocument(QStringLiteral("<title>A</title>"), {});
+    const QString b = markedDocument(QStringLiteral("<title>B</title>"), {});
+
+    view.setHtml(a);
+    view.setHtml(a);
+    WAIT_EQ(finished.count(), 1, 15000);
+    view.setHtml(b);
+    WAIT_EQ(finished.count(), 2, 15000);
+    EXPECT_EQ(started.count(), 2) << "the same text twice loads once";
+    EXPECT_EQ(view.page()->title(), QStringLiteral("B"));
+
+    view.setHtml(a);
+    WAIT_EQ(finished.count(), 3, 15000);
+    EXPECT_EQ(started.count(), 3) << "A, B, A loads three times";
+    EXPECT_EQ(view.page()->title(), QStringLiteral("A"));
+    EXPECT_EQ(view.lastLoadedHtml(), a);
+}
+
+struct HostileCase {
+    const char* name;
+    const char* head;
+    const char* body;
+    int loads; //!< loads that end, the refused refresh included
+};
+
+class HtmlViewHostile : public HtmlViewTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// Each document tries to reach the test server, the disk or to paint red; none may.
+TEST_P(HtmlViewHostile, RunsAndLoadsNothing)
+{
+    const HostileCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("red.png"));
+    QFile png(file);
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(redPng());
+    png.close();
+    const auto fill = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("{server}"), server.baseUrl().toString())
+            .replace(QStringLiteral("{file}"), QUrl::fromLocalFile(file).toString());
+    };
+    view.show();
+    QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+
+    showPainted(markedDocument(fill(c.head), fill(c.body)));
+    WAIT_EQ(finished.count(), c.loads, 15000);
+
+    EXPECT_EQ(server.requestCount(), 0u) << c.name;
+    EXPECT_FALSE(paints(rendered(&view), kHostile)) << c.name;
+    EXPECT_TRUE(opened.empty()) << c.name;
+    EXPECT_NE(view.page()->title(), QStringLiteral("ran")) << c.name;
+    EXPECT_EQ(view.page()->url().scheme(), QStringLiteral("data")) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlViewHostile,
+    ::testing::Values(
+        HostileCase{"script", "",
+                    "<script>document.title='ran';document.body.style.background='#ff0000';"
+                    "new Image().src='{server}/script';location.href='{server}/away';</script>",
+                    1},
+        HostileCase{"metaRefresh", "<meta http-equiv=\"refresh\" content=\"0;url={server}/refresh\">", "", 2},
+        HostileCase{"remoteImage", "", "<img src=\"{server}/red.png\" width=\"60\" height=\"60\">", 1},
+        HostileCase{"remoteStyleSheet", "<link rel=\"stylesheet\" href=\"{server}/red.css\">", "", 1},
+        HostileCase{"remoteFrame", "", "<iframe src=\"{server}/frame\"></iframe>", 1},
+        HostileCase{"fileImage", "", "<img src=\"{file}\" width=\"60\" height=\"60\">", 1},
+        HostileCase{"relativeImage", "", "<img src=\"red.png\" width=\"60\" height=\"60\">", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkCase {
+    const char* name;
+    const char* href;
+    const char* target;
+    bool opened;
+};
+
+class HtmlViewLinks : public HtmlViewTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// The link under test fills the top of the page; a probe link below it is clicked next, so once the
+// probe reached the opener the first click has been dealt with too.
+TEST_P(HtmlViewLinks, GoOutsideOrNowhereAndThePageStays)
+{
+    const LinkCase& c = GetParam();
+    const QUrl probe(QStringLiteral("https://example.invalid/probe"));
+    const QString html = QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\"><a href=\"%1\" target=\"%2\" "
+                                        "style=\"display:block;width:300px;height:200px;background:#00c853\">link</a>"
+                                        "<a href=\"%3\" style=\"display:block;width:300px;height:60px\">probe</a>"
+                                        "</body></html>")
+                             .arg(QString::fromUtf8(c.href), QString::fromUtf8(c.target), probe.toString());
+    showPainted(html);
+    const QUrl shown = view.page()->url();
+
+    QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 230));
+
+    const std::size_t expected = c.opened ? 2 : 1;
+    WAIT_EQ(opened.size(), expected, 10000);
+    EXPECT_NE(std::find(opened.begin(), opened.end(), probe), opened.end());
+    if (c.opened) {
+        EXPECT_NE(std::find(opened.begin(), opened.end(), QUrl(QString::fromUtf8(c.href))), opened.end());
+    }
+    EXPECT_EQ(view.page()->url(), shown);
+    EXPECT_TRUE(paints(rendered(&view), kMarker));
+    EXPECT_NE(view.page()->title(), QStringLiteral("ran"));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HtmlViewLinks,
+                         ::testing::Values(LinkCase{"https", "https://example.invalid/a?b=1", "", true},
+                                           LinkCase{"http", "http://example.invalid/", "", true},
+                                           LinkCase{"mailto", "mailto:owner@example.invalid", "", true},
+                                           LinkCase{"newWindow", "https://example.invalid/new", "_blank", true},
+                                           LinkCase{"file", "file:///etc/passwd", "", false},
+                                           LinkCase{"javascript", "javascript:document.title='ran'", "", false},
+                                           LinkCase{"data", "data:text/html,<p>x</p>", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LargeCase {
+    const char* name;
+    QString filler;
+    int repeat;
+};
+
+class HtmlViewLarge : public HtmlViewTest, public ::testing::WithParamInterface<LargeCase> {};
+
+// Past the engine's limit on data: addresses: the whole document shows, its title in UTF-8 and the
+// marker at its very end.
+TEST_P(HtmlViewLarge, ShowsInFull)
+{
+    const LargeCase& c = GetParam();
+    const QString html = QStringLiteral("<!DOCTYPE html><html><head><title>周报 · 全文</title></head><body style=\"margin:0\">"
+                                        "<div style=\"display:none\">%1</div>"
+                                        "<div style=\"width:120px;height:40px;background:#00c853\"></div></body></html>")
+                             .arg(c.filler.repeated(c.repeat));
+    ASSERT_GT(html.toUtf8().size(), 1024 * 1024);
+    showPainted(html);
+    EXPECT_EQ(view.page()->title(), QStringLiteral("周报 · 全文"));
+    EXPECT_EQ(view.page()->url().scheme(), HtmlView::documentScheme());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, HtmlViewLarge,
+                         ::testing::Values(LargeCase{"ascii3MB", QStringLiteral("<td>report</td>"), 3 * 1024 * 1024 / 15},
+                                           // 1.2 MB of UTF-8, three times that once percent-encoded
+                                           LargeCase{"chinese1MB", QStringLiteral("报告"), 200 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
+{
+    const QString html = markedDocument({}, QStringLiteral("<img src=\"%1\" width=\"60\" height=\"60\">").arg(remote("/red.png")));
+    showPainted(html);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    view.setPolicy({.remoteContent = true});
+    WAIT_TRUE(paints(rendered(&view), kHostile), 15000);
+    EXPECT_EQ(server.requests().front().path, QByteArray("/red.png"));
+}
+
+TEST_F(HtmlViewTest, PaintsOnTheLightPageColourInTheDarkAppearance)
+{
+    Theme::shared().setOverride(Appearance::Dark);
+    showPainted(markedDocument({}, {}));
+    const QImage image = rendered(&view);
+    EXPECT_EQ(image.pixel(image.width() - 10, image.height() - 10), SystemColor::controlBackground.light().rgb());
+    Theme::shared().setOverride(Appearance::Light);
+}
+
+} // namespace
+} // namespace kovalt
