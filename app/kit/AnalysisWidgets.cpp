@@ -6,6 +6,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/RangePill.h"
 #include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 
@@ -24,63 +25,6 @@ QColor AnalysisPalette::dim(const QString& name)
     const std::optional<RgbColor> rgb = AnalysisMath::dimColor(name);
     return rgb ? toQColor(*rgb) : DSColor::gray400();
 }
-
-namespace {
-
-//! A range pill: 13 px text on a capsule, indigo on indigoSoft when lit.
-class RangePill : public QAbstractButton {
-public:
-    RangePill(const QString& text, bool calendar) : m_calendar(calendar)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setCheckable(true); // lit reads as checked, also to accessibility
-        followTheme(this);
-        trackKeyboardFocus(this);
-    }
-    void setLit(bool lit)
-    {
-        m_lit = lit;
-        setChecked(lit);
-        update();
-    }
-    QFont textFont() const { return Fonts::ui(13, m_lit && !m_calendar ? QFont::DemiBold : QFont::Normal); }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(textFont());
-        const int icon = m_calendar ? 11 + 4 : 0;
-        return {fm.horizontalAdvance(text()) + icon + 24 + 1, fm.height() + 12};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        p.fillPath(capsulePath(r), m_lit ? DSColor::indigoSoft() : SystemColor::controlBackground());
-        strokeInside(p, r, r.height() / 2, m_lit ? withAlpha(DSColor::indigo(), 0.4) : DSColor::gray200(), 1);
-        if (showsFocusRing(this))
-            strokeInside(p, r, r.height() / 2, DSColor::indigoRing(), 2);
-        const QColor fg = m_lit ? DSColor::indigo() : DSColor::gray700();
-        double x = 12;
-        if (m_calendar) {
-            Symbols::paint(p, QRectF(x, 0, 11, r.height()), u"calendar", 11, fg);
-            x += 11 + 4;
-        }
-        p.setFont(textFont());
-        p.setPen(fg);
-        p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    bool m_calendar;
-    bool m_lit = false;
-};
-
-} // namespace
 
 AnalysisRangeBar::AnalysisRangeBar(const AnalysisRange& range, QWidget* parent, const Clock& clock)
     : QWidget(parent)
