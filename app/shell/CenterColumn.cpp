@@ -2,9 +2,12 @@
 #include "app/shell/CenterColumn.h"
 
 #include "app/chat/ChatPage.h"
+#include "app/deadlines/list/DDLView.h"
+#include "app/deadlines/sheets/DDLSheets.h" // DDLView.h reads its sheets inline
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
+#include "app/reports/ReportsView.h"
 #include "app/servers/ServersView.h"
 #include "app/shell/HomeView.h"
 #include "app/time/TimeView.h"
@@ -141,6 +144,13 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
     }
     if (organ == OrganID::Servers) {
         auto* page = new servers::ServersView(m_model.appState().servers(), sub, m_clock);
+        page->setProperty("organ", rawValue(organ));
+        return page;
+    }
+    if (organ == OrganID::Reports) {
+        ReportsScreenContext context{&m_clock};
+        context.makeDDL = [this] { return new DDLView(m_model.appState().ddl()); };
+        auto* page = new ReportsView(m_model.appState().reports(), sub, std::move(context));
         page->setProperty("organ", rawValue(organ));
         return page;
     }

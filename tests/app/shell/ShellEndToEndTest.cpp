@@ -20,6 +20,10 @@
 #include "app/shell/RootViewModel.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/servers/ServersView.h"
+#include "app/deadlines/list/DDLView.h"
+#include "app/deadlines/sheets/DDLSheets.h"
+#include "app/reports/ReportsView.h"
+#include "app/reports/viewer/ReportsViewerView.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "platform/ServiceManager.h"
@@ -398,6 +402,10 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
             EXPECT_TRUE(qobject_cast<TimeDayView*>(time->page())) << "the section opens on its day page";
         } else if (organ == OrganID::Servers) {
             EXPECT_TRUE(qobject_cast<servers::ServersView*>(page));
+        } else if (organ == OrganID::Reports) {
+            auto* reports = qobject_cast<ReportsView*>(page);
+            ASSERT_TRUE(reports);
+            EXPECT_TRUE(qobject_cast<ReportsViewerView*>(reports->page())) << "the section opens on the viewer";
         } else {
             auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
             ASSERT_TRUE(placeholder);
@@ -434,6 +442,42 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
     QApplication::processEvents();
     EXPECT_FALSE(root()->rightPane()->isVisible());
     shoot(window.get(), "Conversation-empty");
+}
+
+TEST_F(ShellEndToEnd, TheReportsSidebarEntriesEachShowTheirScreen)
+{
+    showDashboard();
+    root()->model().setRoute(KovaltRoute::organRoute(OrganID::Reports, "viewer"));
+    QApplication::processEvents();
+    struct Entry {
+        const char* label;
+        const char* sub;
+    };
+    for (const Entry& entry : {Entry{"邮报", "mail"}, Entry{"DDL", "ddl"}, Entry{"历史", "history"},
+                               Entry{"日/周/月报", "viewer"}}) {
+        SCOPED_TRACE(entry.sub);
+        QAbstractButton* row = nullptr;
+        for (auto* candidate : window->findChildren<QAbstractButton*>("sidebarRow")) {
+            if (candidate->accessibleName() == QString::fromUtf8(entry.label) && candidate->isVisible())
+                row = candidate;
+        }
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Reports, entry.sub));
+        auto* reports = qobject_cast<ReportsView*>(root()->centerColumn()->currentPage());
+        ASSERT_TRUE(reports);
+        EXPECT_EQ(reports->sub(), QString::fromLatin1(entry.sub));
+        QWidget* shown = reports->page();
+        switch (reports->shownPage()) {
+        case ReportsPage::ddl: EXPECT_TRUE(qobject_cast<DDLView*>(shown)); break;
+        case ReportsPage::viewer: EXPECT_TRUE(qobject_cast<ReportsViewerView*>(shown)); break;
+        default: EXPECT_TRUE(qobject_cast<OrganPlaceholder*>(shown)); break;
+        }
+    }
+    auto* viewer = qobject_cast<ReportsViewerView*>(qobject_cast<ReportsView*>(root()->centerColumn()->currentPage())->page());
+    WAIT_TRUE(viewer->model().html(), 20000);
+    EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11")) << "yesterday on the shell's clock";
 }
 
 TEST_F(ShellEndToEnd, MarkingADeadlineDoneOffersAnUndo)

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The report viewer: the period picker, the header's spinner and regenerate button, the range
+// row of a custom period, and below the report, the error with "重试", a spinner or "…". It loads
+// each time it comes on screen, starting again from its initial period.
+#pragma once
+
+#include "app/reports/viewer/ReportsViewerModel.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QDateEdit;
+class QStackedWidget;
+
+namespace kovalt {
+
+class DSButton;
+class HtmlView;
+class KitLabel;
+class RangePill;
+class SegmentedPill;
+namespace login {
+class SymbolButton;
+}
+
+class ReportsViewerView : public QWidget {
+    Q_OBJECT
+public:
+    ReportsViewerView(ReportsStore& store, const QString& initialPeriod, const Clock& clock, const QTimeZone& zone,
+                      QWidget* parent = nullptr);
+
+    ReportsViewerModel& model() { return m_model; }
+    SegmentedPill* periodPicker() const { return m_periods; }
+    QWidget* refreshSpinner() const { return m_refreshing; }
+    login::SymbolButton* regenerateButton() const { return m_regenerate; }
+    QWidget* customRow() const { return m_customRow; }
+    //! The chips in order: 7, 30 and 90 days.
+    const std::vector<RangePill*>& chips() const { return m_chips; }
+    QDateEdit* customStartPicker() const { return m_start; }
+    QDateEdit* customEndPicker() const { return m_end; }
+    //! The report's web view, in the content area while a report is shown.
+    HtmlView* htmlView() const { return m_html; }
+    QWidget* errorView() const { return m_error; }
+    KitLabel* errorMessage() const { return m_errorMessage; }
+    DSButton* retryButton() const { return m_retry; }
+    QWidget* coldSpinner() const { return m_cold; }
+    QWidget* idleView() const { return m_idle; }
+    //! What the content area shows now.
+    QWidget* content() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeErrorView();
+    void sync();
+
+    ReportsViewerModel m_model;
+    SegmentedPill* m_periods;
+    QWidget* m_refreshing;
+    login::SymbolButton* m_regenerate;
+    QWidget* m_customRow;
+    std::vector<RangePill*> m_chips;
+    QDateEdit* m_start;
+    QDateEdit* m_end;
+    QStackedWidget* m_content;
+    HtmlView* m_html;
+    QWidget* m_error;
+    KitLabel* m_errorMessage;
+    DSButton* m_retry;
+    QWidget* m_cold;
+    QWidget* m_idle;
+};
+
+} // namespace kovalt
