@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The report viewer switching between reports it holds, offscreen: ten reports of 500 KB each in
+// turn, and a report of 3 MB. Each iteration moves the viewer to another day and waits until that
+// day's report is painted (its own colour at the top of the page); the refresh behind it fails
+// (the backend's port is closed), so the report shown stays and the same text must load nothing
+// more: `extra_loads` counts page loads beyond one per switch and must stay 0. `rss_MB` is the
+// resident memory at the end (the web engine's render process not included).
+//
+//   build/release/bench/report_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/kit/Fonts.h"
+#include "app/kit/HtmlView.h"
+#include "app/kit/Theme.h"
+#include "app/reports/viewer/ReportsViewerView.h"
+#include "core/client/KeychainStore.h"
+#include "core/client/OrvaneAPIClient.h"
+#include "core/reports/ReportsStore.h"
+#include "core/store/WidgetCache.h"
+#include "tests/core/client/MemorySecretStore.h"
+#include "tests/support/Async.h"
+#include "tests/support/TestClock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kovalt;
+
+const QString kAccount = QStringLiteral("bench");
+const QDate kToday(2026, 12, 11);
+constexpr int kReports = 10;
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+//! The colour the report of `index` paints at the top of its page.
+QColor marker(int index)
+{
+    return QColor::fromHsv((index * 33) % 360, 200, 200);
+}
+
+//! A report of about `bytes`, its first box in its own colour, then rows of a table.
+QString reportOf(int index, qsizetype bytes)
+{
+    const QString row = QStringLiteral("<tr><td>第 %1 行</td><td>餐饮</td><td>123.45</td></tr>");
+    QString rows;
+    for (int i = 0; rows.size() * 2 < bytes; ++i)
+        rows += row.arg(i);
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+                          "<div style=\"height:60px;background:%1\"></div><table>%2</table></body></html>")
+        .arg(marker(index).name(), rows);
+}
+
+//! Whether the viewer's page shows `color` at its top left.
+bool painted(HtmlView& view, const QColor& color)
+{
+    QImage image(QSize(20, 20), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(10, 10, 20, 20));
+    const QColor seen = image.pixelColor(5, 5);
+    return std::abs(seen.red() - color.red()) + std::abs(seen.green() - color.green()) +
+               std::abs(seen.blue() - color.blue()) < 12;
+}
+
+struct Viewer {
+    Viewer()
+    {
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        test::await(credentials.storeUser(kAccount, QStringLiteral("token"), QStringLiteral("林知远"), true));
+        OrvaneAPIClientOptions c;
+        c.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        c.credentials = &credentials;
+        client = std::make_unique<OrvaneAPIClient>(c);
+        for (int i = 0; i <= kReports; ++i) {
+            const qsizetype size = i == kReports ? 3 * 1024 * 1024 : 500 * 1024;
+            WidgetCache::saveSync(kAccount, ReportsStore::snapshotKey(ReportPeriod::daily, dayKey(i)),
+                                  ReportsStore::HTMLSnapshot{reportOf(i, size)});
+        }
+        store = std::make_unique<ReportsStore>(StoreContext{client.get(), &clock, UserScope{kAccount, 0}});
+        view = std::make_unique<ReportsViewerView>(*store, ReportPeriod::daily, clock, QTimeZone::utc());
+        view->resize(1100, 800);
+        view->show();
+    }
+    ~Viewer()
+    {
+        view.reset();
+        test::waitUntil([&] { return client->requestsInFlight() == 0; });
+    }
+    //! The day whose report is `index`.
+    static QString dayKey(int index) { return kToday.addDays(-1 - index).toString(Qt::ISODate); }
+
+    //! Shows report `index` and waits until it is painted; false when it was not within 20 s.
+    bool show(int index)
+    {
+        view->model().setAnchor(kToday.addDays(-1 - index));
+        return test::waitUntil([&] { return painted(*view->htmlView(), marker(index)); }, std::chrono::seconds(20));
+    }
+    //! Waits until the refresh behind the last switch has failed.
+    void settle()
+    {
+        test::waitUntil([&] { return !store->state().isLoading && client->requestsInFlight() == 0; });
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir home;
+    test::MemorySecretStore secrets;
+    KeychainStore credentials{secrets, QStringLiteral("127.0.0.1")};
+    std::unique_ptr<OrvaneAPIClient> client;
+    test::TestClock clock{QDateTime(kToday, QTime(10, 0), QTimeZone::utc())};
+    std::unique_ptr<ReportsStore> store;
+    std::unique_ptr<ReportsViewerView> view;
+};
+
+//! Switches among the ten reports of 500 KB (range(0) == 0) or from one of them to the 3 MB one
+//! (range(0) == 1).
+void switchReports(benchmark::State& state)
+{
+    const bool large = state.range(0) == 1;
+    Viewer viewer;
+    // Every report once, so each is in the store's memory and the engine is up.
+    for (int i = 0; i <= kReports; ++i) {
+        if (!viewer.show(i)) {
+            state.SkipWithError("a report was not painted");
+            return;
+        }
+        viewer.settle();
+    }
+    int loads = 0;
+    QObject::connect(viewer.view->htmlView()->page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    int extra = 0;
+    int next = 0;
+    for (auto _ : state) {
+        if (large) {
+            viewer.show(next++ % kReports);
+            viewer.settle();
+        }
+        const int index = large ? kReports : next++ % kReports;
+        const int before = loads;
+        QElapsedTimer timer;
+        timer.start();
+        const bool shown = viewer.show(index);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!shown) {
+            state.SkipWithError("a report was not painted");
+            return;
+        }
+        // The failed refresh rebuilds the screen with the same text: no second load.
+        viewer.settle();
+        extra += loads - before - 1;
+    }
+    state.counters["extra_loads"] = extra;
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(switchReports)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QApplication app(argc, argv);
+    Fonts::install();
+    Theme::shared().setOverride(Appearance::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
