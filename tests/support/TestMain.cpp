@@ -27,6 +27,20 @@ class LightAppearanceAtStart : public ::testing::EmptyTestEventListener {
 };
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine's own code is not built for the sanitizers: it keeps some objects until the
+// process ends, and frees its pages with sized deletes of another type. Only what it allocates is
+// exempt from the leak report; the type check is off in the screen tests alone.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\n";
+}
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 #endif
 
 int main(int argc, char** argv)
