@@ -29,12 +29,13 @@ class LightAppearanceAtStart : public ::testing::EmptyTestEventListener {
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code is not built for the sanitizers: it keeps some objects until the
-// process ends, and frees its pages with sized deletes of another type. Only what it allocates is
-// exempt from the leak report; the type check is off in the screen tests alone.
+// The web engine's own code is not built for the sanitizers: it keeps some objects (and the font
+// configuration it loads) until the process ends, and frees its pages with sized deletes of
+// another type. Only what those two libraries allocate is exempt from the leak report; the type
+// check is off in the screen tests alone.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libQt6WebEngineCore.so\n";
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
 }
 extern "C" const char* __asan_default_options()
 {

@@ -25,6 +25,16 @@ FakeReply report(const QString& title, const QString& body = {})
     return r;
 }
 
+//! A report page's failure: its body is read as text.
+FakeReply refusal()
+{
+    FakeReply r;
+    r.status = 500;
+    r.body = "报告生成服务暂时不可用";
+    r.contentType = "text/plain; charset=utf-8";
+    return r;
+}
+
 class ReportsViewerViewScripted : public StoreTest {
 protected:
     ReportsViewerViewScripted() { clock.set(QDateTime(QDate(2026, 12, 11), QTime(10, 0), QTimeZone::utc())); }
@@ -56,7 +66,7 @@ protected:
 TEST_F(ReportsViewerViewScripted, AServerErrorShowsTheErrorViewAndRetryLoadsTheReport)
 {
     Gate gate;
-    server.on("GET", "/reports/daily/2026-12-10", gate.hold(status(500, "报告生成服务暂时不可用")));
+    server.on("GET", "/reports/daily/2026-12-10", gate.hold(refusal()));
     open();
     ASSERT_EQ(view->content(), view->coldSpinner());
     shots(QStringLiteral("loading"));
