@@ -442,18 +442,26 @@ TEST(LegacyTokenRemoval, OnlyTheRejectedTokenGoes)
 
 // ---- the member relations sheet's requests -----------------------------------------------------
 
+//! The kind of client error the reply carries; none when it carries none.
 template <class T>
-QCoro::Task<std::exception_ptr> failureOfReply(QCoro::Task<StoreReply<T>> request)
+QCoro::Task<std::optional<OrvaneAPIError::Kind>> failureOfReply(QCoro::Task<StoreReply<T>> request)
 {
     const StoreReply<T> reply = co_await std::move(request);
-    co_return reply.failure;
+    try {
+        if (reply.failure)
+            std::rethrow_exception(reply.failure);
+    } catch (const OrvaneAPIError& e) {
+        co_return e.kind();
+    } catch (...) {
+    }
+    co_return std::nullopt;
 }
 
 struct RelationCall {
     const char* name;
     QByteArray method;
     QByteArray path;
-    std::function<QCoro::Task<std::exception_ptr>(AppState&)> send;
+    std::function<QCoro::Task<std::optional<OrvaneAPIError::Kind>>(AppState&)> send;
 };
 
 const RelationCall kRelationCalls[] = {
@@ -466,20 +474,7 @@ const RelationCall kRelationCalls[] = {
 
 class RelationCalls : public AccountsTest, public ::testing::WithParamInterface<RelationCall> {
 protected:
-    //! The client error the call's reply carries; the test fails when it carries none or another.
-    OrvaneAPIError::Kind failureOf(AppState& app)
-    {
-        const std::exception_ptr failure = await(GetParam().send(app));
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const OrvaneAPIError& e) {
-            return e.kind();
-        } catch (...) {
-        }
-        ADD_FAILURE() << "the reply carried no client error";
-        return OrvaneAPIError::Kind::BadURL;
-    }
+    std::optional<OrvaneAPIError::Kind> failureOf(AppState& app) { return await(GetParam().send(app)); }
 };
 
 TEST_P(RelationCalls, ARejectedTokenSignsOutAndTheErrorStillReachesTheSheet)
@@ -487,7 +482,7 @@ TEST_P(RelationCalls, ARejectedTokenSignsOutAndTheErrorStillReachesTheSheet)
     auto app = signedIn(QStringLiteral("amy"));
     server.on(GetParam().method, GetParam().path, asUser([](const QString&) { return QByteArray(R"({"ok":true})"); }));
     reject(QStringLiteral("amy"));
-    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Unauthorized);
+    EXPECT_EQ(failureOf(*app), std::optional(OrvaneAPIError::Kind::Unauthorized));
     EXPECT_FALSE(app->hasToken());
     EXPECT_TRUE(app->authFailedAt());
 }
@@ -496,7 +491,7 @@ TEST_P(RelationCalls, ARefusalKeepsTheUserSignedIn)
 {
     auto app = signedIn(QStringLiteral("amy"));
     server.on(GetParam().method, GetParam().path, status(403, "只有管理员可以这样做"));
-    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Forbidden);
+    EXPECT_EQ(failureOf(*app), std::optional(OrvaneAPIError::Kind::Forbidden));
     EXPECT_TRUE(app->hasToken());
     EXPECT_FALSE(app->authFailedAt());
 }
