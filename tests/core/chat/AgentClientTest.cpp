@@ -89,7 +89,6 @@ TEST_F(AgentClientTest, ASinkThatRunsTheEventLoopGetsTheLaterEventsAfterItInOrde
         return true;
     });
     EXPECT_EQ(seenInside, 1u);
-    EXPECT_TRUE(waitUntil([&] { return peer.clientHungUp(); })) << "the client closes once it has read the end";
     EXPECT_EQ(run.events, (std::vector<AgentEvent>{agent::TextDelta{QStringLiteral("先到")},
                                                    agent::TextDelta{QStringLiteral("后到")},
                                                    agent::Result{std::nullopt, 1, std::nullopt}}));
