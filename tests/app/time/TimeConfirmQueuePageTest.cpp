@@ -401,9 +401,15 @@ TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlread
 
 TEST_F(TimeConfirmQueuePage, ALoneShortSegmentHasACardThatClearsIt)
 {
-    server.on("GET", "/time/list",
-              std::vector<FakeReply>{FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:03", "Xcode", 3)})),
-                                     FakeReply::json("[]")});
+    // The list holds the fragment until it is confirmed, however often the queue reloads.
+    std::atomic<bool> confirmed{false};
+    server.on("GET", "/time/list", [&](const ReceivedRequest&) {
+        return FakeReply::json(confirmed ? QByteArray("[]") : entriesJson({seg(1, kQueueToday, "09:00", "09:03", "Xcode", 3)}));
+    });
+    server.on("PATCH", "/time/1", [&](const ReceivedRequest&) {
+        confirmed = true;
+        return FakeReply::json(R"({"ok":true})");
+    });
     TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
     view.resize(800, 1000);
     view.show();
