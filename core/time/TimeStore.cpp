@@ -89,6 +89,7 @@ void TimeStore::clearForUser()
     m_state = LoadState{};
     m_stopErrorMessage.reset();
     m_settledSegments.clear();
+    m_deletionsUnderWay.clear();
     restoreSnapshot();
 }
 
@@ -507,20 +508,37 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
     raiseDirectTimeChangeVersion();
     const auto batch = std::make_shared<PendingDeletions>(PendingDeletions{ids.size(), affectedDates});
     for (std::size_t i = 0; i < ids.size(); ++i) {
+        m_deletionsUnderWay.insert(ids[i]);
         // Each failure puts back its own entry alone: the other deletions may have gone through.
-        Undo undo = [this, removed = removals[i]] {
+        Undo undo = [this, id = ids[i], removed = removals[i]] {
+            endDeletion(id);
             editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
             raiseDirectTimeChangeVersion();
         };
-        detach(sendDeletion(api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
+        detach(sendDeletion(ids[i], api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
     }
 }
 
-QCoro::Task<void> TimeStore::sendDeletion(QCoro::Task<GenericOK> request, Undo undo,
+std::vector<TimeEntry> TimeStore::withoutDeletionsUnderWay(std::vector<TimeEntry> entries) const
+{
+    std::erase_if(entries, [this](const TimeEntry& e) { return m_deletionsUnderWay.contains(e.id); });
+    return entries;
+}
+
+void TimeStore::endDeletion(std::int64_t id)
+{
+    if (const auto found = m_deletionsUnderWay.find(id); found != m_deletionsUnderWay.end())
+        m_deletionsUnderWay.erase(found);
+}
+
+QCoro::Task<void> TimeStore::sendDeletion(std::int64_t id, QCoro::Task<GenericOK> request, Undo undo,
                                           std::shared_ptr<PendingDeletions> batch)
 {
     const WriteInFlight counting(this);
     Settled<GenericOK> done = co_await send(std::move(request), m_state, std::move(undo));
+    // A failure ended it in its undo; a change of user forgot them all.
+    if (done.current() && !done.failure())
+        endDeletion(id);
     const bool last = --batch->unanswered == 0;
     // Another user's days went with the user.
     if (!last || !done.current())
@@ -557,8 +575,11 @@ QCoro::Task<StoreReply<TimeDayFetch>> TimeStore::fetchDay(QString day, QString p
     cache().storeEntries(*fetchedOwn, day);
     cache().storeEntries(*fetchedPrev, prevDay);
     cache().storeSummary(*fetchedSummary, day, day);
-    co_return StoreReply<TimeDayFetch>{
-        TimeDayFetch{std::move(*fetchedOwn), std::move(*fetchedPrev), std::move(*fetchedSummary)}, std::nullopt};
+    // The cache keeps the backend's answer until the deletions end; the caller never shows their rows.
+    co_return StoreReply<TimeDayFetch>{TimeDayFetch{withoutDeletionsUnderWay(std::move(*fetchedOwn)),
+                                                    withoutDeletionsUnderWay(std::move(*fetchedPrev)),
+                                                    std::move(*fetchedSummary)},
+                                       std::nullopt};
 }
 
 void TimeStore::addCategory(QString name, QString color)

@@ -383,7 +383,8 @@ TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlread
     auto* hint = card->findChild<QLabel*>(QStringLiteral("timeConfirmCategoryHintLabel"));
     ASSERT_TRUE(suggested && hint);
     EXPECT_FALSE(suggested->isVisibleTo(card)) << "no categories, no suggestion";
-    EXPECT_FALSE(hint->isVisibleTo(card));
+    ASSERT_TRUE(hint->isVisibleTo(card));
+    EXPECT_EQ(hint->text(), u8("推测：推进")) << "only the rules' guess from the activity";
     // What the user did on the card must outlive the new input.
     card->model().setActivityNote(QStringLiteral("写周报"));
     card->model().pressDelete();
