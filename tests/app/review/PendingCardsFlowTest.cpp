@@ -7,6 +7,7 @@
 #include "app/review/ProposedDeleteCard.h"
 #include "app/kit/AdaptiveHMPicker.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"

@@ -443,38 +443,41 @@ TEST(LegacyTokenRemoval, OnlyTheRejectedTokenGoes)
 // ---- the member relations sheet's requests -----------------------------------------------------
 
 template <class T>
-QCoro::Task<void> discardingReply(QCoro::Task<T> request)
+QCoro::Task<std::exception_ptr> failureOfReply(QCoro::Task<StoreReply<T>> request)
 {
-    T reply = co_await std::move(request);
-    Q_UNUSED(reply);
+    const StoreReply<T> reply = co_await std::move(request);
+    co_return reply.failure;
 }
 
 struct RelationCall {
     const char* name;
     QByteArray method;
     QByteArray path;
-    std::function<QCoro::Task<void>(AppState&)> send;
+    std::function<QCoro::Task<std::exception_ptr>(AppState&)> send;
 };
 
 const RelationCall kRelationCalls[] = {
-    {"Profile", "GET", "/auth/me", [](AppState& a) { return discardingReply(a.loadProfile()); }},
+    {"Profile", "GET", "/auth/me", [](AppState& a) { return failureOfReply(a.loadProfile()); }},
     {"Bind", "POST", "/auth/relations",
-     [](AppState& a) { return discardingReply(a.addRelation({QStringLiteral("bob"), QStringLiteral("member")})); }},
-    {"HandOver", "POST", "/auth/relations/transfer", [](AppState& a) { return discardingReply(a.transferOwner({2})); }},
-    {"Remove", "DELETE", "/auth/relations/2", [](AppState& a) { return discardingReply(a.removeRelation(2)); }},
+     [](AppState& a) { return failureOfReply(a.addRelation({QStringLiteral("bob"), QStringLiteral("member")})); }},
+    {"HandOver", "POST", "/auth/relations/transfer", [](AppState& a) { return failureOfReply(a.transferOwner({2})); }},
+    {"Remove", "DELETE", "/auth/relations/2", [](AppState& a) { return failureOfReply(a.removeRelation(2)); }},
 };
 
 class RelationCalls : public AccountsTest, public ::testing::WithParamInterface<RelationCall> {
 protected:
-    //! The error the call throws; the test fails when it throws none or another kind.
+    //! The client error the call's reply carries; the test fails when it carries none or another.
     OrvaneAPIError::Kind failureOf(AppState& app)
     {
+        const std::exception_ptr failure = await(GetParam().send(app));
         try {
-            await(GetParam().send(app));
+            if (failure)
+                std::rethrow_exception(failure);
         } catch (const OrvaneAPIError& e) {
             return e.kind();
+        } catch (...) {
         }
-        ADD_FAILURE() << "the call did not fail with the client's error";
+        ADD_FAILURE() << "the reply carried no client error";
         return OrvaneAPIError::Kind::BadURL;
     }
 };

@@ -82,12 +82,14 @@ TEST_F(AgentClientTest, ASinkThatRunsTheEventLoopGetsTheLaterEventsAfterItInOrde
         if (peer.finished())
             return true;
         peer.release();
-        // The rest is read inside this loop: the client hangs up only after the end of the stream.
-        EXPECT_TRUE(waitUntil([&] { return peer.clientHungUp(); }));
+        // The rest arrives while this loop runs.
+        EXPECT_TRUE(waitUntil([&] { return peer.finished(); }));
+        QCoreApplication::processEvents();
         seenInside = 1;
         return true;
     });
     EXPECT_EQ(seenInside, 1u);
+    EXPECT_TRUE(waitUntil([&] { return peer.clientHungUp(); })) << "the client closes once it has read the end";
     EXPECT_EQ(run.events, (std::vector<AgentEvent>{agent::TextDelta{QStringLiteral("先到")},
                                                    agent::TextDelta{QStringLiteral("后到")},
                                                    agent::Result{std::nullopt, 1, std::nullopt}}));
