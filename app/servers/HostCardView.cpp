@@ -288,6 +288,12 @@ void HostCardView::paintEvent(QPaintEvent*)
         strokeInside(painter, surface, ds::radiusEmpty, DSColor::indigo(), 2);
 }
 
+void HostCardView::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so the release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void HostCardView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -159,6 +160,11 @@ TEST_F(HostDetailViewShown, EachServiceRowOpensItsOwnServiceByPosition)
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(shownTexts(view.get(), QStringLiteral("hostServicePort")), (QStringList{QStringLiteral(":8080"), QStringLiteral(":9090")}));
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("hostServicesCard"))->findChildren<Hairline*>().size(), 2);
+    // The row takes the press, so the window sends the release back to it.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), rows[0]->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(rows[0], &press);
+    EXPECT_TRUE(press.isAccepted());
     QSignalSpy opened(view.get(), &HostDetailView::serviceOpened);
     view->ensureWidgetVisible(rows[1]);
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() - 4, rows[1]->height() / 2));

@@ -19,6 +19,7 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace kovalt::servers {
@@ -233,6 +234,11 @@ TEST_F(ServersViewStandin, AHostCardOpensItsDetailAndAServiceRowItsService)
 {
     open(QStringLiteral("owner"));
     HostCardView* syd = hostCards(view.get()).at(0);
+    // The card takes the press, so the window sends the release back to it.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), syd->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(syd, &press);
+    EXPECT_TRUE(press.isAccepted());
     QTest::mouseClick(syd, Qt::LeftButton);
     ASSERT_EQ(view->depth(), 2);
     auto* detail = view->topPage()->findChild<HostDetailView*>();
