@@ -495,6 +495,9 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
 {
     if (ids.empty())
         return;
+    // Before anything is told of the change: a page that rereads the cached day at once must
+    // already leave these rows out.
+    m_deletionsUnderWay.insert(ids.begin(), ids.end());
     std::vector<RemovedRows<TimeEntry>> removals;
     editIfChanged(m_entries, [&](auto& entries) {
         bool changed = false;
@@ -508,7 +511,6 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
     raiseDirectTimeChangeVersion();
     const auto batch = std::make_shared<PendingDeletions>(PendingDeletions{ids.size(), affectedDates});
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        m_deletionsUnderWay.insert(ids[i]);
         // Each failure puts back its own entry alone: the other deletions may have gone through.
         Undo undo = [this, id = ids[i], removed = removals[i]] {
             endDeletion(id);
