@@ -35,9 +35,9 @@ QString relativeTime(const std::optional<QString>& timestamp, const QDateTime& n
 //! "更新于 " and the overview's age, or "—" alone when the overview has no time.
 QString freshnessText(const std::optional<QString>& updatedAt, const QDateTime& now);
 
-//! "2 vCPU / 4 GB", either part alone, or empty when the spec gives neither (`disk_gb` never shows).
+//! "2 vCPU / 4 GB", either part alone, or empty when the host reports neither (`disk_gb` never shows).
 QString specSize(const HostSpec& spec);
-//! The address, then the spec's size, joined by " · "; empty when neither is known.
+//! The address, then the machine's size, joined by " · "; empty when neither is known.
 QString metaLine(const ServerHost& host);
 //! The provider, " · " and the first character (grapheme) of the region.
 QString providerTag(const ServerHost& host);

@@ -146,8 +146,9 @@ public:
     std::vector<TimeEntry> withoutDeletionsUnderWay(std::vector<TimeEntry> entries) const;
     //! The confirmed entries of `day` and `prevDay` (at most 100 each) and the summary of `day`,
     //! fetched together with three attempts each, then kept in the day cache whatever the caller
-    //! shows by then; the answer leaves out the entries whose deletion is under way. A failure comes back as its message (an authentication failure also goes to
-    //! onAuthFailure); neither when the user changed or the work was called off.
+    //! shows by then; the answer leaves out the entries whose deletion is under way. A failure
+    //! comes back as its message (an authentication failure also goes to onAuthFailure); neither
+    //! when the user changed or the work was called off.
     QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
     //! The summary of the days `from` to `to` (three attempts), kept in the cache whatever the
     //! caller shows by then. A failure comes back as its message (an authentication failure also

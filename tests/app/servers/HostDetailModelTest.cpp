@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The host detail's texts: the tiles, load and network lines, which trend series count, the spec,
-// cost and uptime texts and the info rows with the last-row rule.
+// The host detail's texts: the tiles, load and network lines, which trend series count, the machine
+// size, cost and uptime texts and the info rows with the last-row rule.
 #include "app/servers/host/HostDetailModel.h"
 
 #include <gtest/gtest.h>
