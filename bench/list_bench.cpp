@@ -2,7 +2,8 @@
 // Long lists on screen, offscreen: the month ledger over a month of 20,000 transactions (and over
 // a ledger of three years), and a chat session of 2,000 messages opened (its store has loaded them
 // from a local server that sends them all), and the servers page over 200 hosts of 20 services
-// each on both tabs, after a refresh, and its one-second freshness tick. Each iteration builds the screen and paints it; the
+// each on both tabs, after a refresh, and its one-second freshness tick, and the mail workbench over 5,000 mails and
+// 500 advertising mails (opened, a mailbox chosen, refreshed). Each iteration builds the screen and paints it; the
 // times are from creating the screen until it is painted, and `screen_MB` is the resident memory
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
@@ -12,12 +13,16 @@
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
+#include "app/mail/workbench/MailListPane.h"
+#include "app/mail/workbench/MailReportView.h"
+#include "app/mail/workbench/MailWorkbenchModel.h"
 #include "app/servers/FreshnessLabel.h"
 #include "app/servers/ServersView.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/deadlines/DDLStore.h"
+#include "core/mail/MailStore.h"
 #include "core/servers/ServersStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
@@ -552,6 +557,134 @@ void deadlines(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(deadlines)->ArgName("tick")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+//! `count` mails from the four mailboxes (and others), every third unread, most analysed; `ads`
+//! makes them advertising.
+std::vector<nlohmann::json> mailRows(int count, bool ads, int firstId)
+{
+    static const char* const kSources[] = {"gmail", "qq", "canvas", "zevazad", "instructure", "outlook"};
+    static const char* const kKinds[] = {"email", "deadline", "grade", "announcement"};
+    static const char* const kStatuses[] = {"new", "read", "done", "archived"};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<nlohmann::json> rows;
+    for (int i = 0; i < count; ++i) {
+        nlohmann::json m{{"id", firstId + i},
+                         {"source", kSources[i % 6]},
+                         {"kind", kKinds[i % 4]},
+                         {"sender", i % 2 ? "Canvas 通知" : "CommBank"},
+                         {"sender_addr", "noreply@example.com"},
+                         {"title", "COMP" + std::to_string(90000 + i % 60) + " 作业 " + std::to_string(i) + " 将于下周截止"},
+                         {"snippet", "请在截止日期前提交代码和报告，逾期将按规定扣分。"},
+                         {"received_at", now.addSecs(-600LL * i).toString(Qt::ISODate).toStdString()},
+                         {"importance_score", (i % 10) / 10.0},
+                         {"status", kStatuses[i % 3 == 0 ? 0 : 1 + i % 3]},
+                         {"is_ad", ads},
+                         {"ai_analyzed", i % 5 != 0}};
+        if (i % 5 != 0)
+            m["ai_summary"] = nlohmann::json{{"summary", "作业 " + std::to_string(i) + " 下周截止，需要提交代码和报告。"},
+                                             {"type", "deadline"},
+                                             {"action_required", true},
+                                             {"priority", "high"}}
+                                  .dump();
+        rows.push_back(std::move(m));
+    }
+    return rows;
+}
+
+std::string mailListJson(const std::vector<nlohmann::json>& rows)
+{
+    return nlohmann::json{{"items", rows}, {"total", rows.size()}, {"page", 1}, {"page_size", rows.size()}, {"has_more", false}}
+        .dump();
+}
+
+//! The mail backend: page 1 of ordinary mail, and of all mail with the advertising mail.
+class MailBackend {
+public:
+    MailBackend(const std::vector<nlohmann::json>& ordinary, const std::vector<nlohmann::json>& ads)
+    {
+        std::vector<nlohmann::json> all = ordinary;
+        all.insert(all.end(), ads.begin(), ads.end());
+        m_ordinary = mailListJson(ordinary);
+        m_all = mailListJson(all);
+        m_server.Get("/mail", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_param_value("include_ads") == "true" ? m_all : m_ordinary, "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~MailBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    std::string m_ordinary;
+    std::string m_all;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+//! The mail workbench over a store holding 5,000 mails and 500 advertising mails from its
+//! snapshot (the backend sends the same lists). `range(0)`: 0 times the screen from its creation
+//! until painted; 1 choosing the "学校" mailbox until painted; 2 a refresh of the store until the
+//! list is painted again.
+void mailWorkbench(benchmark::State& state)
+{
+    const int phase = int(state.range(0));
+    const std::vector<nlohmann::json> ordinary = mailRows(5000, false, 1);
+    const std::vector<nlohmann::json> ads = mailRows(500, true, 100001);
+    MailBackend backend(ordinary, ads);
+    Session session(backend.url());
+    MailStore::Snapshot snapshot;
+    for (const nlohmann::json& m : ordinary)
+        snapshot.items.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+    for (const nlohmann::json& m : ads)
+        snapshot.adItems.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+    WidgetCache::saveSync(kAccount, QStringLiteral("mail-store"), snapshot);
+    MailStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
+    if (store.items().size() != 5000 || store.adItems().size() != 500) {
+        state.SkipWithError("the mail snapshot was not read");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<MailReportView>(store);
+        view->resize(1200, 760);
+        view->show();
+        settle();
+        QPixmap painted = view->grab();
+        test::waitUntil([&] { return !store.state().isLoading; });
+        if (phase == 1) {
+            settle();
+            timer.restart();
+            view->workbench()->model().setMailbox(mail::Mailbox::school);
+            settle();
+            painted = view->grab();
+        } else if (phase == 2) {
+            settle();
+            timer.restart();
+            test::await(store.refresh());
+            settle();
+            painted = view->grab();
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        keepShot(painted, QStringLiteral("mail-%1.png").arg(phase));
+        view.reset();
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(mailWorkbench)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 
 } // namespace

@@ -63,6 +63,8 @@ void seedMail(Services& s, const User& user, bool owner)
         const char* summary; // empty: not analysed
         const char* type;
         bool action;
+        bool html = true; // false: a plain-text mail, without an HTML body
+        int minutesAgo = 0; // else received this many minutes ago, not `daysAgo` days and two hours
     };
     const std::vector<Mail> mails = owner ? std::vector<Mail>{
         {0, "canvas", "deadline", "Canvas", "notifications@instructure.com", "Assignment 2 将于 5 天后截止",
@@ -85,6 +87,10 @@ void seedMail(Services& s, const User& user, bool owner)
          0.4, "done", false, "考试周图书馆开到午夜。", "announcement", false},
         {8, "gmail", "email", "GitHub", "noreply@github.com", "[orvane] 新的 issue 被创建", "有人在 orvane 仓库创建了新的 issue。",
          0.5, "read", false, "仓库有新 issue。", "work", false},
+        {0, "Gmail", "newsletter", "Medium Daily Digest", "noreply@medium.com", "今日推荐：Qt 6 的新模块",
+         "本期精选：Qt 6.4 的新模块与性能改进。", 0.3, "new", false, "Qt 6 新模块精选。", "newsletter", false, true, 20},
+        {12, "qq", "email", "李老师", "li.laoshi@qq.com", "论文修改意见", "附件是论文的修改意见，请查收。下周三前改好发我。", 0.6,
+         "read", false, "", "", false, false},
     } : std::vector<Mail>{
         {0, "canvas", "deadline", "Canvas", "notifications@instructure.com", "语言学论文初稿一周后截止",
          "LING20001 论文初稿提交截止时间为下周。", 0.9, "new", false, "论文初稿一周后截止。", "deadline", true},
@@ -92,11 +98,16 @@ void seedMail(Services& s, const User& user, bool owner)
          false},
     };
     for (const auto& m : mails) {
+        const std::string received =
+            m.minutesAgo > 0
+                ? s.clock.now().addSecs(-60 * m.minutesAgo).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString()
+                : stampDaysAgo(s, m.daysAgo, 2);
         Json doc{{"source", m.source},     {"kind", m.kind},           {"sender", m.sender},
                  {"sender_addr", m.address}, {"title", m.title},       {"snippet", m.snippet},
-                 {"received_at", stampDaysAgo(s, m.daysAgo, 2)},       {"importance_score", m.importance},
-                 {"status", m.status},     {"is_ad", m.ad},            {"ai_analyzed", *m.summary != '\0'},
-                 {"html_body", std::string("<p>") + m.snippet + "</p>"}};
+                 {"received_at", received},                            {"importance_score", m.importance},
+                 {"status", m.status},     {"is_ad", m.ad},            {"ai_analyzed", *m.summary != '\0'}};
+        if (m.html)
+            doc["html_body"] = std::string("<p>") + m.snippet + "</p>";
         if (*m.summary) {
             const Json analysis{{"summary", m.summary}, {"type", m.type}, {"action_required", m.action},
                                 {"priority", m.importance > 0.7 ? "high" : "medium"}};

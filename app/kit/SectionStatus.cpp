@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/SectionStatus.h"
 
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -87,84 +88,78 @@ SectionStatusBanner::SectionStatusBanner(QWidget* parent, const Clock& clock, Se
     : QWidget(parent)
     , m_clock(clock)
     , m_look(std::move(look))
-    , m_retryLabel(QStringLiteral("重试"))
     , m_layout(new QHBoxLayout(this))
+    , m_warningSymbol(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), m_look.symbolSize, m_look.warning, this))
+    , m_staleSymbol(new SymbolLabel(QStringLiteral("clock.arrow.circlepath"), 14, SystemColor::secondaryLabel, this))
+    , m_spinner(new Spinner(m_look.spinnerSide, this))
+    , m_message(new KitLabel(QString(), Fonts::ui(m_look.textSize), m_look.errorText, this))
+    , m_loadingText(new KitLabel(QStringLiteral("加载中…"), Fonts::ui(m_look.textSize), m_look.loadingText, this))
+    , m_staleText(new KitLabel(QString(), Fonts::ui(ds::fontFootnote), SystemColor::secondaryLabel, this))
+    , m_retry(m_look.kitRetryButton ? static_cast<QAbstractButton*>(DSButton::secondary(QString(), ControlSize::Small, this))
+                                    : smallButton(QString(), false))
+    , m_refresh(smallButton(QStringLiteral("刷新"), true))
 {
     // Never squeezed below its height: a long error message wraps and needs its lines.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     followTheme(this);
-    rebuild();
+    m_message->setObjectName(QStringLiteral("errorMessage"));
+    m_message->setWordWrap(true);
+    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    m_staleText->setObjectName(QStringLiteral("staleText"));
+    m_retry->setObjectName(m_look.retryName);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_layout->addWidget(m_warningSymbol, 0, Qt::AlignTop);
+    m_layout->addWidget(m_staleSymbol);
+    m_layout->addWidget(m_spinner);
+    m_layout->addWidget(m_message, 1, Qt::AlignTop);
+    m_layout->addWidget(m_loadingText, 1);
+    m_layout->addWidget(m_staleText, 1);
+    m_layout->addWidget(m_retry, 0, Qt::AlignTop);
+    m_layout->addWidget(m_refresh);
+    connect(m_retry, &QAbstractButton::clicked, this, &SectionStatusBanner::retry);
+    connect(m_refresh, &QAbstractButton::clicked, this, &SectionStatusBanner::retry);
+    setRetryLabel(QStringLiteral("重试"));
+    showRow();
 }
 
 void SectionStatusBanner::setState(const LoadState& state)
 {
     m_state = state;
-    rebuild();
+    showRow();
 }
 
 void SectionStatusBanner::setRetryLabel(const QString& label)
 {
-    m_retryLabel = label;
-    rebuild();
+    m_retry->setText(label);
+    m_retry->setAccessibleName(label);
 }
 
-void SectionStatusBanner::rebuild()
+void SectionStatusBanner::showRow()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     m_row = sectionStatusRow(m_state, m_clock);
-    switch (m_row) {
-    case SectionStatusRow::None:
-        hide();
-        return;
-    case SectionStatusRow::Error: {
-        m_layout->setContentsMargins(ds::marginCard);
-        m_layout->setSpacing(ds::spacingMedium);
-        m_layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), m_look.symbolSize, m_look.warning),
-                            0, Qt::AlignTop);
-        auto* message = new KitLabel(*m_state.errorMessage, Fonts::ui(m_look.textSize), m_look.errorText);
-        message->setObjectName(QStringLiteral("errorMessage"));
-        message->setWordWrap(true);
-        message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        m_layout->addWidget(message, 1, Qt::AlignTop);
-        QAbstractButton* button = m_look.kitRetryButton
-                                      ? static_cast<QAbstractButton*>(DSButton::secondary(m_retryLabel, ControlSize::Small))
-                                      : smallButton(m_retryLabel, false);
-        button->setObjectName(m_look.retryName);
-        button->setAccessibleName(m_retryLabel);
-        connect(button, &QAbstractButton::clicked, this, &SectionStatusBanner::retry);
-        m_layout->addWidget(button, 0, Qt::AlignTop);
-        break;
-    }
-    case SectionStatusRow::Loading: {
-        m_layout->setContentsMargins(ds::marginCard);
-        m_layout->setSpacing(ds::spacingMedium);
-        m_layout->addWidget(new Spinner(m_look.spinnerSide));
-        auto* text = new KitLabel(QStringLiteral("加载中…"), Fonts::ui(m_look.textSize), m_look.loadingText);
-        text->setObjectName(QStringLiteral("loadingText"));
-        m_layout->addWidget(text);
-        m_layout->addStretch(1);
-        break;
-    }
-    case SectionStatusRow::Stale: {
+    const bool error = m_row == SectionStatusRow::Error;
+    const bool loading = m_row == SectionStatusRow::Loading;
+    const bool stale = m_row == SectionStatusRow::Stale;
+    if (error)
+        m_message->setText(*m_state.errorMessage);
+    if (stale) {
+        m_staleText->setText(staleRowText(m_state.lastRefreshedAt, m_clock));
         m_layout->setContentsMargins(8, 0, 8, 0);
         m_layout->setSpacing(8);
-        m_layout->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 14, SystemColor::secondaryLabel));
-        auto* text = new KitLabel(staleRowText(m_state.lastRefreshedAt, m_clock), Fonts::ui(ds::fontFootnote),
-                                  SystemColor::secondaryLabel);
-        text->setObjectName(QStringLiteral("staleText"));
-        m_layout->addWidget(text);
-        m_layout->addStretch(1);
-        auto* button = smallButton(QStringLiteral("刷新"), true);
-        button->setObjectName(QStringLiteral("refreshButton"));
-        connect(button, &QPushButton::clicked, this, &SectionStatusBanner::retry);
-        m_layout->addWidget(button);
-        break;
+    } else {
+        m_layout->setContentsMargins(ds::marginCard);
+        m_layout->setSpacing(ds::spacingMedium);
     }
-    }
-    show();
+    m_warningSymbol->setVisible(error);
+    m_message->setVisible(error);
+    m_retry->setVisible(error);
+    m_spinner->setVisible(loading);
+    m_loadingText->setVisible(loading);
+    m_staleSymbol->setVisible(stale);
+    m_staleText->setVisible(stale);
+    m_refresh->setVisible(stale);
+    setVisible(m_row != SectionStatusRow::None);
     update();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -19,6 +20,7 @@ class QTimer;
 namespace kovalt {
 
 class KitLabel;
+class SymbolLabel;
 
 //! An indeterminate spinner painted in the dimmed text colour.
 class Spinner : public QWidget {
@@ -77,14 +79,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuild();
+    void showRow();
 
     const Clock& m_clock;
     SectionStatusLook m_look;
     LoadState m_state;
-    QString m_retryLabel;
     SectionStatusRow m_row = SectionStatusRow::None;
+    // Every row's widgets live as long as the banner and are only shown or hidden: a widget added
+    // to a visible banner would appear one event-loop turn late.
     QHBoxLayout* m_layout;
+    SymbolLabel* m_warningSymbol;
+    SymbolLabel* m_staleSymbol;
+    Spinner* m_spinner;
+    KitLabel* m_message;
+    KitLabel* m_loadingText;
+    KitLabel* m_staleText;
+    QAbstractButton* m_retry;
+    QPushButton* m_refresh;
 };
 
 //! The placeholder card of an empty section: a large symbol, a title, an optional message and

@@ -80,19 +80,25 @@ QString freshnessText(const std::optional<QString>& updatedAt, const QDateTime& 
     return QStringLiteral("更新于 ") + relativeTime(updatedAt, now);
 }
 
+QString specSize(const HostSpec& spec)
+{
+    QStringList size;
+    if (spec.vcpu)
+        size << decimal(*spec.vcpu) + QStringLiteral(" vCPU");
+    if (spec.mem_gb)
+        size << fixedDecimals(*spec.mem_gb, 0) + QStringLiteral(" GB");
+    return size.join(QStringLiteral(" / "));
+}
+
 QString metaLine(const ServerHost& host)
 {
     QStringList parts;
     if (host.ip)
         parts << *host.ip;
     if (host.spec) {
-        QStringList size;
-        if (host.spec->vcpu)
-            size << decimal(*host.spec->vcpu) + QStringLiteral(" vCPU");
-        if (host.spec->mem_gb)
-            size << fixedDecimals(*host.spec->mem_gb, 0) + QStringLiteral(" GB");
+        const QString size = specSize(*host.spec);
         if (!size.isEmpty())
-            parts << size.join(QStringLiteral(" / "));
+            parts << size;
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -140,6 +146,16 @@ double usageFill(double pct)
     if (!wholePart(pct))
         return 0;
     return std::max(0.0, pct / 100);
+}
+
+QString sectionHeaderText(const QString& title)
+{
+    QString upper = title;
+    for (QChar& c : upper) {
+        if (c.script() == QChar::Script_Latin)
+            c = c.toUpper();
+    }
+    return upper;
 }
 
 QString noMetricsText(const ServerHost& host)

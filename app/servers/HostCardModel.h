@@ -20,6 +20,7 @@ enum class Tone {
     Expense, //!< down or stopped, usage from 80 %
     Muted,   //!< unknown
     Neutral, //!< plain grey text: a count that needs no look
+    Accent,  //!< the indigo line of the CPU trend
 };
 
 //! A backend timestamp read strictly: "yyyy-MM-ddTHH:mm:ss", an optional fraction of a second,
@@ -34,7 +35,9 @@ QString relativeTime(const std::optional<QString>& timestamp, const QDateTime& n
 //! "更新于 " and the overview's age, or "—" alone when the overview has no time.
 QString freshnessText(const std::optional<QString>& updatedAt, const QDateTime& now);
 
-//! The address, then "2 vCPU / 4 GB" from the spec, joined by " · "; empty when neither is known.
+//! "2 vCPU / 4 GB", either part alone, or empty when the host reports neither (`disk_gb` never shows).
+QString specSize(const HostSpec& spec);
+//! The address, then the machine's size, joined by " · "; empty when neither is known.
 QString metaLine(const ServerHost& host);
 //! The provider, " · " and the first character (grapheme) of the region.
 QString providerTag(const ServerHost& host);
@@ -52,6 +55,9 @@ QString percentText(double pct);
 //! The fill's share of the track: pct / 100, at least 0 and without an upper bound; 0 where
 //! percentText shows "—".
 double usageFill(double pct);
+
+//! A section title in upper case (Latin letters only change).
+QString sectionHeaderText(const QString& title);
 
 //! The text shown instead of usage rows while a host has no metrics.
 QString noMetricsText(const ServerHost& host);

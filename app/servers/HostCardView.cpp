@@ -4,10 +4,13 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/TimeActionGrid.h"
+#include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"
 #include "core/Clock.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,7 +34,6 @@ constexpr int kTagRadius = 6;
 constexpr int kUsageLabelWidth = 30;
 constexpr int kUsagePercentWidth = 34;
 constexpr int kUsageBarHeight = 6;
-constexpr int kUsageBarRadius = 4;
 
 //! The provider tag: indigo text on its soft fill.
 class ProviderTag : public QWidget {
@@ -123,15 +125,8 @@ void UsageBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = trackRect();
-    painter.fillPath(roundedPath(track, kUsageBarRadius), DSColor::gray200());
-    const double fill = fillWidth();
-    if (fill > 0) {
-        // No upper bound: above 100 % the fill runs past the track (the widget clips it).
-        QRectF bar = track;
-        bar.setWidth(std::min(fill, double(width())));
-        painter.fillPath(roundedPath(bar, kUsageBarRadius), toneColor(tone())());
-    }
+    // No upper bound: above 100 % the fill runs past the track, up to the row's edge.
+    paintLevel(painter, trackRect(), fillWidth(), width(), toneColor(tone())());
     painter.setFont(captionFont());
     painter.setPen(DSColor::gray600());
     painter.drawText(QRectF(0, 0, kUsageLabelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, m_row.label);
@@ -230,6 +225,9 @@ HostCardView::HostCardView(const ServerHost& host, const Clock& clock, QWidget* 
 {
     setObjectName(QStringLiteral("hostCard"));
     setAccessibleName(host.name);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    trackKeyboardFocus(this);
     followTheme(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(ds::marginCard);
@@ -286,6 +284,30 @@ void HostCardView::paintEvent(QPaintEvent*)
     const QRectF surface(rect());
     painter.fillPath(roundedPath(surface, ds::radiusEmpty), SystemColor::controlBackground());
     strokeInside(painter, surface, ds::radiusEmpty, DSColor::gray200(), 1);
+    if (showsFocusRing(this))
+        strokeInside(painter, surface, ds::radiusEmpty, DSColor::indigo(), 2);
+}
+
+void HostCardView::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so the release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void HostCardView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HostCardView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kovalt::servers

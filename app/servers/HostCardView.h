@@ -77,14 +77,21 @@ private:
     std::vector<Chip> m_chips;
 };
 
+//! The whole card is one button: a click, Return or Space opens the host's detail.
 class HostCardView : public QWidget {
     Q_OBJECT
 public:
     HostCardView(const ServerHost& host, const Clock& clock, QWidget* parent = nullptr);
     const QString& hostId() const { return m_id; }
 
+signals:
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_id;

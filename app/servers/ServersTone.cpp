@@ -11,6 +11,7 @@ const DynamicColor& toneColor(Tone tone)
     case Tone::Expense: return DSColor::expense;
     case Tone::Muted: return DSColor::gray400;
     case Tone::Neutral: return DSColor::gray600;
+    case Tone::Accent: return DSColor::indigo;
     }
     return DSColor::gray400;
 }

@@ -11,6 +11,9 @@
 #include "app/kit/TimeStatusBanner.h"
 #include "app/servers/FreshnessLabel.h"
 #include "app/servers/HostCardView.h"
+#include "app/servers/ResourceCapacityTab.h"
+#include "app/servers/host/HostDetailView.h"
+#include "app/servers/service/ServiceDetailView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -159,14 +162,20 @@ void ServersView::rebuildContent(ServersContent content)
                                     QStringLiteral("服务器返回了不完整的数据，请刷新"));
         break;
     case ServersContent::Resources:
-        // The resources and capacity tab is not built yet: the shell's empty state stands in.
-        single = new OrganPlaceholder(rack, QStringLiteral("资源·容量"), QStringLiteral("费用、水位与免费额度 —— 待开发。"));
-        break;
+        m_content->setUpdatesEnabled(false);
+        addResourceCapacityTab(m_contentColumn, m_content, overview);
+        m_content->setUpdatesEnabled(true);
+        return;
     case ServersContent::Hosts: {
         m_content->setUpdatesEnabled(false);
         m_contentColumn->addWidget(new HealthBannerView(healthBanner(*overview->summary), m_content), 0, Qt::AlignLeft);
-        for (const ServerHost& host : *overview->hosts)
-            m_contentColumn->addWidget(new HostCardView(host, m_clock, m_content));
+        const std::vector<ServerHost>& hosts = *overview->hosts;
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            auto* card = new HostCardView(hosts[i], m_clock, m_content);
+            // The cards are rebuilt with every new overview, so position i is this card's host.
+            connect(card, &HostCardView::clicked, this, [this, i] { openHost((*m_model.store().overview()->hosts).at(i)); });
+            m_contentColumn->addWidget(card);
+        }
         m_content->setUpdatesEnabled(true);
         return;
     }
@@ -175,6 +184,16 @@ void ServersView::rebuildContent(ServersContent content)
         single->setObjectName(QStringLiteral("serversEmptyCard"));
     single->setParent(m_content);
     m_contentColumn->addWidget(single);
+}
+
+void ServersView::openHost(const ServerHost& host)
+{
+    auto* detail = new HostDetailView(host, m_clock);
+    connect(detail, &HostDetailView::serviceOpened, this, [this, detail](int index) {
+        auto* service = new ServiceDetailView(detail->host().services.at(std::size_t(index)), detail->host().name);
+        push(service, service->title());
+    });
+    push(detail, detail->title());
 }
 
 void ServersView::push(QWidget* page, const QString& title)

@@ -30,6 +30,8 @@ public:
     const QString& sub() const { return m_sub; }
     ServersPageModel& model() { return m_model; }
 
+    //! Pushes the host's detail; its service rows push their service's detail.
+    void openHost(const ServerHost& host);
     //! Shows `page` over the current one, titled `title`, with the back button.
     void push(QWidget* page, const QString& title);
     //! Back to the page under the top one (nothing on the servers page itself).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/CenterColumn.h"
 
+#include "app/body/BodyView.h"
 #include "app/chat/ChatPage.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLSheets.h" // DDLView.h reads its sheets inline
@@ -142,6 +143,11 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
         time->setProperty("organ", rawValue(organ));
         return time;
     }
+    if (organ == OrganID::Health) {
+        auto* body = new BodyView(m_model.appState(), sub, BodyScreenContext{&m_clock});
+        body->setProperty("organ", rawValue(organ));
+        return body;
+    }
     if (organ == OrganID::Servers) {
         auto* page = new servers::ServersView(m_model.appState().servers(), sub, m_clock);
         page->setProperty("organ", rawValue(organ));
@@ -181,6 +187,11 @@ void CenterColumn::showRoute()
     if (auto* time = qobject_cast<TimeView*>(m_other);
         time && next.kind == KovaltRoute::Kind::Organ && next.organ == OrganID::Time) {
         time->setSub(next.sub);
+        return;
+    }
+    if (auto* body = qobject_cast<BodyView*>(m_other);
+        body && next.kind == KovaltRoute::Kind::Organ && next.organ == OrganID::Health) {
+        body->setSub(next.sub);
         return;
     }
     if (m_other) {

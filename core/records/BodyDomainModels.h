@@ -271,6 +271,8 @@ struct BodyOverview {
                           json::field("weight_series", &T::weight_series),
                           json::field("energy_balance", &T::energy_balance)};
     }
+    bool operator==(const BodyOverview&) const = default;
+    friend std::size_t qHash(const BodyOverview& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
 };
 
 // Their codecs are compiled once, in BodyDomainModels.cpp.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/MailDomainModels.h"
+#include "core/records/MailLabels.h"
 
 #include "core/records/IsoTimestamp.h"
 
@@ -120,7 +121,7 @@ QString MailItem::relativeTimeLabel(const Clock& clock, const QTimeZone& zone) c
     return monthDay(received->toTimeZone(zone).date());
 }
 
-QString MailItem::kindLabel() const
+QString mailKindLabel(const QString& kind)
 {
     if (kind == QLatin1String("email"))
         return QStringLiteral("邮件");
@@ -133,7 +134,7 @@ QString MailItem::kindLabel() const
     return kind;
 }
 
-QString MailItem::sourceLabel() const
+QString mailSourceLabel(const QString& source)
 {
     if (source == QLatin1String("gmail"))
         return QStringLiteral("Gmail");
@@ -144,6 +145,16 @@ QString MailItem::sourceLabel() const
     if (source == QLatin1String("instructure") || source == QLatin1String("canvas"))
         return QStringLiteral("Canvas");
     return source;
+}
+
+QString MailItem::kindLabel() const
+{
+    return mailKindLabel(kind);
+}
+
+QString MailItem::sourceLabel() const
+{
+    return mailSourceLabel(source);
 }
 
 QString MailItem::displaySummary() const

@@ -89,6 +89,7 @@ void TimeStore::clearForUser()
     m_state = LoadState{};
     m_stopErrorMessage.reset();
     m_settledSegments.clear();
+    m_deletionsUnderWay.clear();
     restoreSnapshot();
 }
 
@@ -494,6 +495,9 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
 {
     if (ids.empty())
         return;
+    // Before anything is told of the change: a page that rereads the cached day at once must
+    // already leave these rows out.
+    m_deletionsUnderWay.insert(ids.begin(), ids.end());
     std::vector<RemovedRows<TimeEntry>> removals;
     editIfChanged(m_entries, [&](auto& entries) {
         bool changed = false;
@@ -508,19 +512,35 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
     const auto batch = std::make_shared<PendingDeletions>(PendingDeletions{ids.size(), affectedDates});
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // Each failure puts back its own entry alone: the other deletions may have gone through.
-        Undo undo = [this, removed = removals[i]] {
+        Undo undo = [this, id = ids[i], removed = removals[i]] {
+            endDeletion(id);
             editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
             raiseDirectTimeChangeVersion();
         };
-        detach(sendDeletion(api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
+        detach(sendDeletion(ids[i], api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
     }
 }
 
-QCoro::Task<void> TimeStore::sendDeletion(QCoro::Task<GenericOK> request, Undo undo,
+std::vector<TimeEntry> TimeStore::withoutDeletionsUnderWay(std::vector<TimeEntry> entries) const
+{
+    std::erase_if(entries, [this](const TimeEntry& e) { return m_deletionsUnderWay.contains(e.id); });
+    return entries;
+}
+
+void TimeStore::endDeletion(std::int64_t id)
+{
+    if (const auto found = m_deletionsUnderWay.find(id); found != m_deletionsUnderWay.end())
+        m_deletionsUnderWay.erase(found);
+}
+
+QCoro::Task<void> TimeStore::sendDeletion(std::int64_t id, QCoro::Task<GenericOK> request, Undo undo,
                                           std::shared_ptr<PendingDeletions> batch)
 {
     const WriteInFlight counting(this);
     Settled<GenericOK> done = co_await send(std::move(request), m_state, std::move(undo));
+    // A failure ended it in its undo; a change of user forgot them all.
+    if (done.current() && !done.failure())
+        endDeletion(id);
     const bool last = --batch->unanswered == 0;
     // Another user's days went with the user.
     if (!last || !done.current())
@@ -557,8 +577,11 @@ QCoro::Task<StoreReply<TimeDayFetch>> TimeStore::fetchDay(QString day, QString p
     cache().storeEntries(*fetchedOwn, day);
     cache().storeEntries(*fetchedPrev, prevDay);
     cache().storeSummary(*fetchedSummary, day, day);
-    co_return StoreReply<TimeDayFetch>{
-        TimeDayFetch{std::move(*fetchedOwn), std::move(*fetchedPrev), std::move(*fetchedSummary)}, std::nullopt};
+    // The cache keeps the backend's answer until the deletions end; the caller never shows their rows.
+    co_return StoreReply<TimeDayFetch>{TimeDayFetch{withoutDeletionsUnderWay(std::move(*fetchedOwn)),
+                                                    withoutDeletionsUnderWay(std::move(*fetchedPrev)),
+                                                    std::move(*fetchedSummary)},
+                                       std::nullopt};
 }
 
 void TimeStore::addCategory(QString name, QString color)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kovalt {
@@ -140,10 +141,14 @@ public:
     //! around each of `affectedDates` (everything when the list is empty), so that a day fetched
     //! while the deletions ran is not kept with rows the backend no longer has.
     void deleteEntries(const std::vector<std::int64_t>& ids, const std::vector<QString>& affectedDates);
+    //! `entries` without those whose deletion this store has sent and not had answered yet: a day
+    //! cached or fetched before the answer may still hold them.
+    std::vector<TimeEntry> withoutDeletionsUnderWay(std::vector<TimeEntry> entries) const;
     //! The confirmed entries of `day` and `prevDay` (at most 100 each) and the summary of `day`,
     //! fetched together with three attempts each, then kept in the day cache whatever the caller
-    //! shows by then. A failure comes back as its message (an authentication failure also goes to
-    //! onAuthFailure); neither when the user changed or the work was called off.
+    //! shows by then; the answer leaves out the entries whose deletion is under way. A failure
+    //! comes back as its message (an authentication failure also goes to onAuthFailure); neither
+    //! when the user changed or the work was called off.
     QCoro::Task<StoreReply<TimeDayFetch>> fetchDay(QString day, QString prevDay);
     //! The summary of the days `from` to `to` (three attempts), kept in the cache whatever the
     //! caller shows by then. A failure comes back as its message (an authentication failure also
@@ -243,7 +248,9 @@ private:
     QCoro::Task<void> sendBatchItem(std::int64_t id, QCoro::Task<void> request, OnAuthFailure onAuth, BatchRun* run);
     //! Once the last answer of `ids` is in, drops the cached days around `days` (everything when empty).
     struct PendingDeletions;
-    QCoro::Task<void> sendDeletion(QCoro::Task<GenericOK> request, Undo undo, std::shared_ptr<PendingDeletions> batch);
+    QCoro::Task<void> sendDeletion(std::int64_t id, QCoro::Task<GenericOK> request, Undo undo,
+                                   std::shared_ptr<PendingDeletions> batch);
+    void endDeletion(std::int64_t id);
     //! Counts one start or stop until its exchange with the server is over.
     class MutationInFlight;
     //! Every change of the timer goes through here, so that an undo knows whether the timer still
@@ -281,6 +288,8 @@ private:
     //! Counts settled segments; each keeps the count it was settled at.
     std::uint64_t m_segmentsSettled = 0;
     std::map<std::int64_t, std::uint64_t> m_settledSegments;
+    //! Ids of the deletions sent and not answered yet, once per deletion.
+    std::multiset<std::int64_t> m_deletionsUnderWay;
 };
 
 } // namespace kovalt

@@ -137,9 +137,10 @@ TEST_F(ClientAccountsTest, PhysicalAssetsAndHoldingsMoveTheNetWorth)
     EXPECT_EQ(image.kind, QStringLiteral("photo"));
     const std::optional<QUrl> photo = image.absoluteURL(client->baseURL());
     ASSERT_TRUE(photo);
-    const Reply fetched = get(photo->path().toStdString(), "");
-    EXPECT_EQ(fetched.status, 200) << "photos load without a token";
+    const Reply fetched = get(photo->path().toStdString(), owner);
+    EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.text, png.toStdString());
+    EXPECT_EQ(get(photo->path().toStdString(), "").status, 401) << "photos are the household's own";
     EXPECT_EQ(failure(client->financeAddAssetImage(id, "text", QStringLiteral("a.txt"), QStringLiteral("text/plain"),
                                                    QStringLiteral("photo"))).statusCode(), 422);
 
@@ -152,7 +153,7 @@ TEST_F(ClientAccountsTest, PhysicalAssetsAndHoldingsMoveTheNetWorth)
     EXPECT_EQ(listed->primaryImage()->url, image.url);
     EXPECT_TRUE(run(client->financeDeleteAssetImage(id, image.id)).ok);
     EXPECT_EQ(failure(client->financeDeleteAssetImage(id, image.id)).kind(), Kind::NotFound);
-    EXPECT_EQ(get(photo->path().toStdString(), "").status, 404);
+    EXPECT_EQ(get(photo->path().toStdString(), owner).status, 404);
 
     worthLess = {};
     worthLess.status = QStringLiteral("disposed");

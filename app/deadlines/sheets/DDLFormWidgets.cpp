@@ -65,7 +65,7 @@ DDLFormCard::DDLFormCard(const QString& title, QWidget* parent) : QWidget(parent
     m_rows = new QVBoxLayout(m_body);
     // The shadow's room around the surface, then the card's own inset.
     m_rows->setContentsMargins(Card::kShadowMargins + ds::margins(ds::spacing, ds::spacingHairline));
-    m_rows->setSpacing(0);
+    m_rows->setSpacing(ds::spacingNone);
     column->addWidget(m_body);
 }
 
@@ -135,7 +135,7 @@ DDLCourseField::DDLCourseField(ddl::DDLCourseState& state, QWidget* parent) : QW
     setObjectName(QStringLiteral("ddlCourseField"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setSpacing(ds::spacingNone);
 
     m_loading = new QWidget(this);
     auto* loading = new QHBoxLayout(m_loading);

@@ -69,7 +69,7 @@ DDLSheetBase::DDLSheetBase(DDLStore& store, const QString& title, const QString&
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setSpacing(ds::spacingNone);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(ds::marginBar);
     m_cancel = new QPushButton(QStringLiteral("取消"));

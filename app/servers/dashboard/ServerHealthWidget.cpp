@@ -27,7 +27,9 @@ ServerHealthWidget::ServerHealthWidget(ServersStore& store, QWidget* parent)
       m_count(uiLabel(QString(), ds::fontFootnote, DSColor::gray600, this, QFont::Medium)),
       m_error(new SymbolLabel(QStringLiteral("exclamationmark.circle.fill"), ds::fontCaption2,
                               DynamicColor(withAlpha(DSColor::expense(), kErrorOpacity)), this)),
-      m_refresh(DSButton::ghost(QString(), DSColor::gray500, this)), m_rows(new QWidget(this)),
+      m_refresh(DSButton::ghost(QString(), DSColor::gray500, this)),
+      m_empty(uiLabel(QStringLiteral("无数据"), ds::fontFootnote, DSColor::gray400, this, QFont::Medium)),
+      m_rows(new QWidget(this)),
       m_rowsColumn(new QVBoxLayout(m_rows))
 {
     setObjectName(QStringLiteral("serverHealthWidget"));
@@ -52,6 +54,9 @@ ServerHealthWidget::ServerHealthWidget(ServersStore& store, QWidget* parent)
     column->addLayout(header);
     column->addWidget(new Hairline(this));
 
+    m_empty->setObjectName(QStringLiteral("serverHealthEmpty"));
+    m_empty->setContentsMargins(0, ds::spacingTight, 0, ds::spacingTight);
+    column->addWidget(m_empty);
     m_rowsColumn->setContentsMargins(0, 0, 0, 0);
     m_rowsColumn->setSpacing(ds::spacingTight);
     column->addWidget(m_rows);
@@ -71,6 +76,16 @@ void ServerHealthWidget::sync()
                                                           withAlpha(DSColor::indigo.dark(), kLoadingOpacity))
                                            : DSColor::gray500);
 
+    const bool none = m_model.hosts().empty();
+    m_empty->setVisible(none);
+    m_rows->setVisible(!none);
+    if (m_model.hosts() != m_rowHosts)
+        buildRows();
+}
+
+void ServerHealthWidget::buildRows()
+{
+    m_rowHosts = m_model.hosts();
     while (QLayoutItem* item = m_rowsColumn->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -78,14 +93,7 @@ void ServerHealthWidget::sync()
         }
         delete item;
     }
-    if (m_model.hosts().empty()) {
-        auto* none = uiLabel(QStringLiteral("无数据"), ds::fontFootnote, DSColor::gray400, m_rows, QFont::Medium);
-        none->setObjectName(QStringLiteral("serverHealthEmpty"));
-        none->setContentsMargins(0, ds::spacingTight, 0, ds::spacingTight);
-        m_rowsColumn->addWidget(none);
-        return;
-    }
-    for (const WidgetHost& host : m_model.hosts()) {
+    for (const WidgetHost& host : m_rowHosts) {
         auto* row = new QWidget(m_rows);
         row->setObjectName(QStringLiteral("serverHealthRow"));
         row->setProperty("hostId", host.id);
@@ -105,6 +113,8 @@ void ServerHealthWidget::sync()
             line->addWidget(status);
         }
         m_rowsColumn->addWidget(row);
+        // A widget added to a shown parent's layout would appear only on the next event-loop turn.
+        row->show();
     }
 }
 

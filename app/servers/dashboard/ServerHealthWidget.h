@@ -31,13 +31,16 @@ protected:
 
 private:
     void sync();
+    void buildRows();
 
     ServerHealthModel m_model;
     KitLabel* m_count;
     SymbolLabel* m_error;
     DSButton* m_refresh;
+    KitLabel* m_empty;
     QWidget* m_rows;
     QVBoxLayout* m_rowsColumn;
+    std::vector<WidgetHost> m_rowHosts; //!< the hosts the rows show
 };
 
 } // namespace kovalt::servers

@@ -41,14 +41,4 @@ std::vector<KVRow> infoRows(const HostService& service, const QString& hostName)
     return rows;
 }
 
-QString sectionHeaderText(const QString& title)
-{
-    QString upper = title;
-    for (QChar& c : upper) {
-        if (c.script() == QChar::Script_Latin)
-            c = c.toUpper();
-    }
-    return upper;
-}
-
 } // namespace kovalt::servers

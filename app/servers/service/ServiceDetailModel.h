@@ -30,7 +30,4 @@ QString deployTypeLabel(const QString& type);
 //! empty text is present).
 std::vector<KVRow> infoRows(const HostService& service, const QString& hostName);
 
-//! A section title in upper case (Latin letters only change).
-QString sectionHeaderText(const QString& title);
-
 } // namespace kovalt::servers

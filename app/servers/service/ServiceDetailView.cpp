@@ -5,6 +5,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/servers/HostCardView.h"
+#include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@ constexpr int kKeyWidth = 70;
 constexpr int kRowGap = 0; // rows meet at their dividers
 constexpr double kStatusFill = 0.08;
 constexpr double kStatusStroke = 0.25;
-constexpr double kHeaderTracking = 0.5;
 
 //! The status dot and word on a faint tint of the status colour with a stronger outline.
 class StatusBlock : public QWidget {
@@ -54,15 +54,11 @@ private:
 };
 
 //! The deployment card: one row per entry, a divider between rows.
-class InfoCard : public QWidget {
+class InfoCard : public ServersCard {
 public:
-    InfoCard(const std::vector<KVRow>& rows, QWidget* parent) : QWidget(parent)
+    InfoCard(const std::vector<KVRow>& rows, QWidget* parent) : ServersCard(QMargins(), kRowGap, parent)
     {
         setObjectName(QStringLiteral("serviceInfoCard"));
-        followTheme(this);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(kRowGap);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             auto* line = new QHBoxLayout;
             line->setContentsMargins(ds::margins(ds::spacing, ds::spacingSmall));
@@ -75,23 +71,10 @@ public:
             value->setWordWrap(true);
             value->setAlignment(Qt::AlignRight | Qt::AlignTop);
             line->addWidget(value, 1);
-            column->addLayout(line);
-            if (i + 1 < rows.size()) {
-                auto* divider = new QHBoxLayout;
-                divider->setContentsMargins(ds::spacing, 0, 0, 0);
-                divider->addWidget(new Hairline(this));
-                column->addLayout(divider);
-            }
+            column()->addLayout(line);
+            if (i + 1 < rows.size())
+                addRowDivider(column(), this);
         }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedPath(QRectF(rect()), ds::radiusEmpty), SystemColor::controlBackground());
-        strokeInside(painter, QRectF(rect()), ds::radiusEmpty, DSColor::gray200(), 1);
     }
 };
 
@@ -115,9 +98,7 @@ ServiceDetailView::ServiceDetailView(const HostService& service, const QString& 
     column->setSpacing(ds::spacing);
     column->addWidget(new StatusBlock(serviceStatus(service.ok), body));
 
-    QFont headerFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
-    headerFont.setLetterSpacing(QFont::AbsoluteSpacing, kHeaderTracking);
-    auto* header = new KitLabel(sectionHeaderText(QStringLiteral("部署信息")), headerFont, DSColor::gray500, body);
+    KitLabel* header = sectionHeader(QStringLiteral("部署信息"), body);
     header->setObjectName(QStringLiteral("serviceSectionHeader"));
     column->addWidget(header);
     column->addWidget(new InfoCard(infoRows(service, hostName), body));

@@ -293,8 +293,8 @@ QCoro::Task<void> TimeDayViewModel::reload(bool force)
             std::optional<std::vector<TimeEntry>> cachedPrev = time.cache().entries(prevDay);
             held = time.cache().summary(day, day);
             if (cachedOwn && cachedPrev && held) {
-                own = std::move(*cachedOwn);
-                prev = std::move(*cachedPrev);
+                own = time.withoutDeletionsUnderWay(std::move(*cachedOwn));
+                prev = time.withoutDeletionsUnderWay(std::move(*cachedPrev));
             } else {
                 held.reset();
             }

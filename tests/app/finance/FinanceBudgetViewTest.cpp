@@ -148,7 +148,7 @@ TEST_F(DemoBudgetScreen, TheDemoMonthListsBudgetedAndSpentCategoriesByNameLeavin
         EXPECT_EQ(row.budget, budget == seeded.end() ? QStringLiteral("—") : budget->second) << row.name.toStdString();
         EXPECT_EQ(row.hasBar, budget != seeded.end()) << row.name.toStdString();
     }
-    EXPECT_TRUE(showsText(view, QStringLiteral("/ A$2160.00")));
+    EXPECT_TRUE(showsText(view, QStringLiteral("/ A$2,160.00")));
     EXPECT_TRUE(view->findChild<QAbstractButton*>("editBudgetButton")->isEnabled());
     financeShots(*view, QStringLiteral("FinanceBudgetView-demo"), QSize(1100, 720));
 }
@@ -378,7 +378,8 @@ TEST_F(ScriptedBudgetScreen, SetBudgetsWaitsUntilTheMonthShownIsTheMonthLoaded)
 
     typeMonth(view, QStringLiteral("2026-07"));
     WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-07"), 10000);
-    EXPECT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$900.00"));
+    // Rows added to the shown screen appear once the event loop has run.
+    WAIT_EQ(budgetAmountOf(&view, QStringLiteral("餐饮")), QStringLiteral("A$900.00"), 10000);
     EXPECT_TRUE(edit->isEnabled());
     view.openEditSheet();
     EXPECT_TRUE(view.editSheet());

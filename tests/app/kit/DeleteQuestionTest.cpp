@@ -49,7 +49,8 @@ TEST(DeleteQuestion, OnlyTheDestructiveButtonDeletesAndTheBoxGoesAway)
         EXPECT_EQ(deleteQuestionConfirm(box)->text(), QStringLiteral("删除"));
         c.answer(*box);
         EXPECT_EQ(deleted, c.deletes);
-        WAIT_TRUE(alive.isNull(), 2000);
+        // qWaitFor also runs the deferred deletions that a plain event loop at this level leaves.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000)) << "the box is deleted once answered";
     }
 }
 

@@ -67,6 +67,8 @@ TEST(DashboardCard, ItsModelWorksOnlyWhileTheCardIsShown)
     std::vector<bool> later;
     card->setActivation([&](bool active) { later.push_back(active); });
     EXPECT_EQ(later, std::vector<bool>{true}) << "a card already on screen starts its model at once";
+    window.hide();
+    EXPECT_EQ(later, (std::vector<bool>{true, false}));
 }
 
 } // namespace

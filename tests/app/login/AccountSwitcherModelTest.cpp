@@ -70,7 +70,8 @@ TEST_F(AccountSwitcherModelTest, AFailedSwitchShowsItsErrorAndKeepsTheSheetOpen)
 {
     await(model->tapRow(QStringLiteral("ghost")));
     EXPECT_EQ(dismissed->count(), 0);
-    EXPECT_EQ(model->actionError(), QStringLiteral("切换失败：未找到登录凭据，请重新登录"));
+    // No stored token reads as any missing sign-in does.
+    EXPECT_EQ(model->actionError(), QStringLiteral("切换失败：") + OrvaneAPIError::unauthorized().userMessage());
     EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
 
     // The next action starts without the old error.

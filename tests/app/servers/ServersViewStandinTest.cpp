@@ -5,7 +5,12 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/servers/FreshnessLabel.h"
+#include "app/kit/CapsuleLabel.h"
+#include "app/kit/LineLimitedLabel.h"
+#include "app/servers/ServersCards.h"
 #include "app/servers/ServersView.h"
+#include "app/servers/host/HostDetailView.h"
+#include "app/servers/service/ServiceDetailView.h"
 #include "core/servers/ServersStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/servers/ServersViewFinder.h"
@@ -14,6 +19,7 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace kovalt::servers {
@@ -45,11 +51,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return store->state().lastRefreshedAt.has_value(); }));
         QApplication::processEvents();
     }
-    void shoot(const QString& name)
+    void shoot(const QString& name, QSize size = QSize(1100, 800))
     {
         for (bool dark : {true, false})
             kovalt::test::screenshot(view.get(), QStringLiteral("servers"), name + (dark ? "-dark" : "-light"),
-                                     {dark, 1.0, QSize(1100, 800)});
+                                     {dark, 1.0, size});
     }
     void selectTab(int index)
     {
@@ -183,6 +189,100 @@ TEST_F(ServersViewStandin, TheMemberSeesNotConfiguredWithTheReasonOnBothTabs)
     }
     EXPECT_EQ(view->findChild<FreshnessLabel*>()->text(), QStringLiteral("—"));
     shoot(QStringLiteral("ServersView-unavailable"));
+}
+
+TEST_F(ServersViewStandin, TheResourcesTabShowsEveryPartOfTheDemoOverview)
+{
+    open(QStringLiteral("owner"));
+    selectTab(1);
+    EXPECT_TRUE(hostCards(view.get()).empty());
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("costMonthly")), QStringLiteral("A$18.00"));
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("costYearly")), QStringLiteral("每月 · 年 A$216.00"));
+    EXPECT_EQ(shownTexts(view.get(), QStringLiteral("costHost")),
+              (QStringList{QStringLiteral("syd-1"), QStringLiteral("mel-home"), QStringLiteral("sg-1")}));
+    EXPECT_EQ(shownTexts(view.get(), QStringLiteral("costAmount")),
+              (QStringList{QStringLiteral("A$18.00"), QStringLiteral("$0"), QStringLiteral("$0")}));
+    const QList<KitLabel*> amounts = view->findChildren<KitLabel*>(QStringLiteral("costAmount"));
+    EXPECT_EQ(amounts[1]->color()(), DSColor::success());
+    EXPECT_EQ(amounts[2]->color()(), DSColor::success());
+
+    EXPECT_EQ(shownTexts(view.get(), QStringLiteral("serversSectionHeader")),
+              (QStringList{QStringLiteral("内存水位对比"), QStringLiteral("磁盘水位对比"), QStringLiteral("ORACLE 免费配额"),
+                           QStringLiteral("付费机"), QStringLiteral("建议")}));
+    const QList<LevelBar*> disk = view->findChild<QWidget*>(QStringLiteral("resourcesDiskCard"))->findChildren<LevelBar*>();
+    ASSERT_EQ(disk.size(), 3);
+    EXPECT_EQ(disk[1]->text(), QStringLiteral("91%")) << "mel-home";
+    EXPECT_EQ(disk[1]->tone(), Tone::Expense);
+    EXPECT_EQ(disk[2]->text(), QStringLiteral("—")) << "sg-1 has no metrics";
+
+    const QList<QWidget*> quotas = view->findChildren<QWidget*>(QStringLiteral("resourcesQuotaCard"));
+    ASSERT_EQ(quotas.size(), 2);
+    EXPECT_EQ(textOf(quotas[0], QStringLiteral("quotaName")), QStringLiteral("ARM 实例"));
+    EXPECT_EQ(quotas[0]->findChild<LevelBar*>()->text(), QStringLiteral("1/4"));
+    EXPECT_EQ(quotas[0]->findChild<CapsuleLabel*>()->text(), QStringLiteral("可用"));
+    EXPECT_EQ(textOf(quotas[1], QStringLiteral("quotaName")), QStringLiteral("免费存储"));
+    EXPECT_EQ(quotas[1]->findChild<LineLimitedLabel*>(QStringLiteral("quotaBarLabel"))->fullText(), QStringLiteral("块存储 (GB)"));
+    EXPECT_EQ(quotas[1]->findChild<CapsuleLabel*>()->text(), QStringLiteral("可抢"));
+
+    EXPECT_EQ(shownTexts(view.get(), QStringLiteral("paidTitle")), QStringList{QStringLiteral("syd-1 · Vultr")});
+    EXPECT_EQ(shownTexts(view.get(), QStringLiteral("suggestionMarker")),
+              (QStringList{QStringLiteral("⚠️"), QStringLiteral("\u2139\uFE0F")}));
+    shoot(QStringLiteral("ServersView-resources-demo"), QSize(1100, 900));
+}
+
+TEST_F(ServersViewStandin, AHostCardOpensItsDetailAndAServiceRowItsService)
+{
+    open(QStringLiteral("owner"));
+    HostCardView* syd = hostCards(view.get()).at(0);
+    // The card takes the press, so the window sends the release back to it.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), syd->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(syd, &press);
+    EXPECT_TRUE(press.isAccepted());
+    QTest::mouseClick(syd, Qt::LeftButton);
+    ASSERT_EQ(view->depth(), 2);
+    auto* detail = view->topPage()->findChild<HostDetailView*>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(textOf(view->topPage(), QStringLiteral("serversPageTitle")), QStringLiteral("syd-1"));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostTileValue")),
+              (QStringList{QStringLiteral("23%"), QStringLiteral("2.4"), QStringLiteral("38")}));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostTileSuffix")), (QStringList{QStringLiteral("/4G"), QStringLiteral("/78G")}));
+    EXPECT_EQ(textOf(detail, QStringLiteral("hostLoad")), QStringLiteral("0.42 · 0.38 · 0.31"));
+    EXPECT_EQ(textOf(detail, QStringLiteral("hostNetwork")), QStringLiteral("↓ 3.2M/s · ↑ 1.1M/s"));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostTrendTitle")), (QStringList{QStringLiteral("CPU 趋势"), QStringLiteral("内存趋势")}));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostTrendLatest")), (QStringList{QStringLiteral("23%"), QStringLiteral("61%")}));
+    EXPECT_EQ(textOf(detail, QStringLiteral("hostReported")), QStringLiteral("上报于 0 秒前"));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostInfoKey")),
+              (QStringList{QStringLiteral("IP"), QStringLiteral("规格"), QStringLiteral("区域"), QStringLiteral("月成本"),
+                           QStringLiteral("在线")}));
+    QStringList values;
+    for (const LineLimitedLabel* label : detail->findChildren<LineLimitedLabel*>(QStringLiteral("hostInfoValue")))
+        values << label->fullText();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("203.0.113.24"), QStringLiteral("2 vCPU / 4 GB"), QStringLiteral("Sydney"),
+                                   QStringLiteral("A$18.00"), QStringLiteral("41.6 天")}));
+    EXPECT_TRUE(shownTexts(detail, QStringLiteral("serversSectionHeader")).contains(QStringLiteral("服务（3）")));
+    EXPECT_EQ(shownTexts(detail, QStringLiteral("hostServicePort")).first(), QStringLiteral(":8080"));
+    EXPECT_EQ(textOf(detail, QStringLiteral("hostReadOnlyNote")), QStringLiteral("🔒 只读 · 无重启/命令入口"));
+    shoot(QStringLiteral("HostDetailView-syd-1"), QSize(1100, 900));
+
+    QWidget* postgres = detail->findChildren<QWidget*>(QStringLiteral("hostServiceRow")).at(1);
+    detail->ensureWidgetVisible(postgres);
+    QTest::mouseClick(postgres, Qt::LeftButton);
+    ASSERT_EQ(view->depth(), 3);
+    auto* service = view->topPage()->findChild<ServiceDetailView*>();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->title(), QStringLiteral("postgres"));
+    EXPECT_TRUE(shownTexts(service, QStringLiteral("serviceInfoValue")).contains(QStringLiteral("syd-1")));
+    view->back();
+    view->back();
+    EXPECT_EQ(view->depth(), 1);
+
+    // The keyboard opens a card too.
+    HostCardView* mel = hostCards(view.get()).at(1);
+    mel->setFocus();
+    QTest::keyClick(mel, Qt::Key_Return);
+    ASSERT_EQ(view->depth(), 2);
+    EXPECT_EQ(view->topPage()->findChild<HostDetailView*>()->title(), QStringLiteral("mel-home"));
 }
 
 } // namespace

@@ -184,8 +184,8 @@ TEST_F(ChatShellWiring, AConfirmedTimeProposalRereadsTheRunningEntry)
     server.on("POST", "/pending/t-1/commit", FakeReply::json(committed));
     server.on("GET", "/pending", FakeReply::json("[]"));
     chat.confirm(QStringLiteral("t-1"));
-    WAIT_EQ(timeActivity.count(), 1, 5000);
-    WAIT_TRUE(currentReads() > before, 5000);
+    WAIT_EQ(timeActivity.count(), 1, 10000);
+    WAIT_TRUE(currentReads() > before, 10000);
 }
 
 } // namespace

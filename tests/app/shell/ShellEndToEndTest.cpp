@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window against the stand-in started in this process, driven as a user would.
 #include "tests/support/Wait.h"
+#include "app/body/BodyView.h"
+#include "app/body/overview/BodyOverviewView.h"
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
@@ -27,6 +29,7 @@
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "platform/ServiceManager.h"
+#include "tests/app/Screenshots.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/standin/StandinFixture.h"
 #include "tests/support/Async.h"
@@ -406,6 +409,10 @@ TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmp
             auto* reports = qobject_cast<ReportsView*>(page);
             ASSERT_TRUE(reports);
             EXPECT_TRUE(qobject_cast<ReportsViewerView*>(reports->page())) << "the section opens on the viewer";
+        } else if (organ == OrganID::Health) {
+            auto* body = qobject_cast<BodyView*>(page);
+            ASSERT_TRUE(body);
+            EXPECT_TRUE(qobject_cast<BodyOverviewView*>(body->page())) << "the organ opens on its overview";
         } else {
             auto* placeholder = page->findChild<QLabel*>("placeholderTitle");
             ASSERT_TRUE(placeholder);
@@ -478,6 +485,51 @@ TEST_F(ShellEndToEnd, TheReportsSidebarEntriesEachShowTheirScreen)
     auto* viewer = qobject_cast<ReportsViewerView*>(qobject_cast<ReportsView*>(root()->centerColumn()->currentPage())->page());
     WAIT_TRUE(viewer->model().html(), 20000);
     EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11")) << "yesterday on the shell's clock";
+}
+
+TEST_F(ShellEndToEnd, TheHealthOrgansFourEntriesEachShowTheirPage)
+{
+    showDashboard();
+    runtime->appState().requestNav("health", "overview");
+    QApplication::processEvents();
+    auto rowNamed = [&](const QString& name) -> QAbstractButton* {
+        for (auto* row : window->findChildren<QAbstractButton*>("sidebarRow")) {
+            if (row->accessibleName() == name && row->isVisible())
+                return row;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* label;
+        const char* sub;
+        BodyPage page;
+    } entries[] = {{"身体数据", "metrics", BodyPage::metrics},
+                   {"饮食", "diet", BodyPage::diet},
+                   {"健身", "fitness", BodyPage::fitness},
+                   {"总览", "overview", BodyPage::overview}};
+    for (const auto& entry : entries) {
+        QAbstractButton* row = rowNamed(QString::fromUtf8(entry.label));
+        ASSERT_TRUE(row) << entry.label;
+        QTest::mouseClick(row, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Health, QString::fromLatin1(entry.sub)));
+        auto* body = qobject_cast<BodyView*>(root()->centerColumn()->currentPage());
+        ASSERT_TRUE(body) << entry.label;
+        EXPECT_EQ(body->shownPage(), entry.page) << entry.label;
+    }
+    auto* overview = qobject_cast<BodyOverviewView*>(qobject_cast<BodyView*>(root()->centerColumn()->currentPage())->page());
+    ASSERT_TRUE(overview);
+    WAIT_TRUE(overview->energyRingView() != nullptr, 10000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(962, 600));
+    EXPECT_EQ(clippedIn(root()->centerColumn()->currentPage()), QStringList{});
+    for (const bool dark : {false, true})
+        screenshot(window.get(), QStringLiteral("body"), QStringLiteral("Window-health-962x600-") + (dark ? "dark" : "light"),
+                   {dark, 1.0, QSize(962, 600)});
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(ShellEndToEnd, MarkingADeadlineDoneOffersAnUndo)

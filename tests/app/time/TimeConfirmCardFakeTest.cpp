@@ -106,8 +106,9 @@ TEST_F(TimeConfirmCardFakeTest, SuggestionSendsItsActivityUnlessANoteIsTyped)
     EXPECT_EQ(cardRequestBody(writes(6).at(0)), (nlohmann::json{{"confirmed", 1}, {"category_id", 1}, {"activity", "写作业"}}));
 }
 
-// "跳过" while the answer is out closes the card once; the late answer raises the change counter
-// but neither reports the card done again nor touches the card the host has freed meanwhile.
+// "跳过" while the answer is out closes the card once and writes nothing; the late answer raises
+// the store's change version but neither reports the card done again nor touches the card the host
+// has freed meanwhile.
 TEST_F(TimeConfirmCardFakeTest, SkipOvertakingASlowAnswerEndsTheCardOnce)
 {
     Gate gate;
@@ -132,11 +133,11 @@ TEST_F(TimeConfirmCardFakeTest, SkipOvertakingASlowAnswerEndsTheCardOnce)
     EXPECT_FALSE(cardChild(*card, QStringLiteral("restQuality_activeButton"))->isEnabled());
     press(*card, QStringLiteral("restQualitySkipButton")); // stays enabled while the answer is out
     EXPECT_EQ(doneCount, 1);
-    EXPECT_EQ(version(), before + 2);
+    EXPECT_EQ(version(), before + 1) << "a skip writes nothing";
     WAIT_TRUE(card.isNull(), 2000);
 
     gate.open();
-    WAIT_EQ(version(), before + 3, 5000);
+    WAIT_EQ(version(), before + 2, 5000);
     EXPECT_EQ(doneCount, 1);
     EXPECT_EQ(cardRequestBody(writes(5).at(1)), (nlohmann::json{{"activity", "YouTube（没忍住）"}, {"rest_quality", "lost"}}));
 }

@@ -153,7 +153,7 @@ TEST_F(TimeConfirmCardStandinTest, OffscreenLabels)
         }
         WAIT_TRUE(card.isHidden(), 5000);
         EXPECT_EQ(done.count(), 1);
-        EXPECT_EQ(version(), before + (c.restRow ? 2 : 1));
+        EXPECT_EQ(version(), before + 1) << "the label's write; a skipped rest quality writes nothing";
         const auto stored = storedEntry(*client, entry);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->confirmed, 1);

@@ -64,12 +64,13 @@ TEST_F(TimeConfirmQueueModelTest, UniqueListsDropOnlyTheLaterReplays)
     // The replay is offered for deletion and still waits in today's scope, but has no card.
     EXPECT_EQ(idsOf(model.batchSkippableDuplicateReplays()), (std::vector<std::int64_t>{11}));
     EXPECT_EQ(idsOf(model.activePromptEntries()), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 10, 11}));
-    EXPECT_EQ(idsOf(model.visibleTodayPending()), (std::vector<std::int64_t>{1, 10}));
+    // The lone 3-minute fragment has a card of its own: nothing else would let the user act on it.
+    EXPECT_EQ(idsOf(model.visibleTodayPending()), (std::vector<std::int64_t>{1, 6, 10}));
 
     // Once the first capture is gone, its replay is a segment of its own.
     model.removeEntry(1);
     EXPECT_TRUE(model.duplicateSensorReplayIDsCache().empty());
-    EXPECT_EQ(idsOf(model.visibleTodayPending()), (std::vector<std::int64_t>{10, 11}));
+    EXPECT_EQ(idsOf(model.visibleTodayPending()), (std::vector<std::int64_t>{6, 10, 11}));
 }
 
 TEST_F(TimeConfirmQueueModelTest, TheActiveHistoryDateFallsBackToTheNewest)

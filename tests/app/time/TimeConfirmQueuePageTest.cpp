@@ -383,7 +383,8 @@ TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlread
     auto* hint = card->findChild<QLabel*>(QStringLiteral("timeConfirmCategoryHintLabel"));
     ASSERT_TRUE(suggested && hint);
     EXPECT_FALSE(suggested->isVisibleTo(card)) << "no categories, no suggestion";
-    EXPECT_FALSE(hint->isVisibleTo(card));
+    ASSERT_TRUE(hint->isVisibleTo(card));
+    EXPECT_EQ(hint->text(), u8("推测：推进")) << "only the rules' guess from the activity";
     // What the user did on the card must outlive the new input.
     card->model().setActivityNote(QStringLiteral("写周报"));
     card->model().pressDelete();
@@ -401,9 +402,15 @@ TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlread
 
 TEST_F(TimeConfirmQueuePage, ALoneShortSegmentHasACardThatClearsIt)
 {
-    server.on("GET", "/time/list",
-              std::vector<FakeReply>{FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:03", "Xcode", 3)})),
-                                     FakeReply::json("[]")});
+    // The list holds the fragment until it is confirmed, however often the queue reloads.
+    std::atomic<bool> confirmed{false};
+    server.on("GET", "/time/list", [&](const ReceivedRequest&) {
+        return FakeReply::json(confirmed ? QByteArray("[]") : entriesJson({seg(1, kQueueToday, "09:00", "09:03", "Xcode", 3)}));
+    });
+    server.on("PATCH", "/time/1", [&](const ReceivedRequest&) {
+        confirmed = true;
+        return FakeReply::json(R"({"ok":true})");
+    });
     TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
     view.resize(800, 1000);
     view.show();

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace kovalt::test {
 namespace {
 
@@ -629,10 +631,14 @@ TEST_F(ScriptedTimeDayScreen, ABatchDeleteSendsOnePerIdAndAFailureRestoresOnlyIt
     QTest::mouseClick(view->findChild<QAbstractButton*>(QStringLiteral("batchDeleteButton")), Qt::LeftButton);
     answerDeleteQuestion(*view, "confirmDelete");
     EXPECT_FALSE(model.isSelecting());
-    EXPECT_TRUE(model.dayEntries().empty());
-    EXPECT_FALSE(cache.entries(QStringLiteral("2025-03-12"))) << "the batch's day was dropped";
-    EXPECT_TRUE(cache.entries(QStringLiteral("2025-01-01"))) << "only the days around the batch's day were dropped";
+    ASSERT_TRUE(cache.entries(QStringLiteral("2025-03-12"))) << "the day stays cached until the last answer";
+    EXPECT_TRUE(model.dayEntries().empty()) << "but its rows on their way out do not come back from it";
     WAIT_TRUE(app->time().writesInFlight() == 0, 10000);
+    // Dropped after the last answer; a fetch may have put back what the backend holds since.
+    const std::optional<std::vector<TimeEntry>> cached = cache.entries(QStringLiteral("2025-03-12"));
+    EXPECT_TRUE(!cached || std::none_of(cached->begin(), cached->end(), [](const TimeEntry& e) { return e.id == 2; }))
+        << "the deleted row is not kept in the cache";
+    EXPECT_TRUE(cache.entries(QStringLiteral("2025-01-01"))) << "only the days around the batch's day were dropped";
     WAIT_TRUE(dayRowOf(view.get(), 1), 10000);
     EXPECT_FALSE(dayRowOf(view.get(), 2)) << "the other deletion went through and stays";
     EXPECT_EQ(requestCount(server, "DELETE", "/time/1"), 1);

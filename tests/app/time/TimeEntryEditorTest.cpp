@@ -192,9 +192,12 @@ TEST_F(TimeEntryEditorScripted, DeleteAsksFirstAndDeletesOnTheStoredDay)
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_TRUE(app->time().entries().empty());
+    const QStringList allDays = cachedDays();
+    EXPECT_EQ(allDays.size(), 6) << "the cache stays whole until the answer";
+    ASSERT_TRUE(waitUntil([&] { return app->time().writesInFlight() == 0; }));
+    EXPECT_EQ(requestCount(server, "DELETE", "/time/42"), 1);
     EXPECT_EQ(cachedDays(), QStringList{QStringLiteral("2024-04-29")} << QStringLiteral("2024-05-03") << QStringLiteral("2024-05-04"))
         << "the stored day's neighbourhood, not the form's";
-    ASSERT_TRUE(waitUntil([&] { return requestCount(server, "DELETE", "/time/42") == 1; }));
     EXPECT_EQ(requestCount(server, "PATCH", "/time/42"), 0);
 }
 

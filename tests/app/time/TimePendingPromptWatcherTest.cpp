@@ -15,6 +15,7 @@
 #include "tests/support/Wait.h"
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -421,6 +422,13 @@ TEST_F(TimePromptWatcherFake, TriggersTogetherRunOneCheck)
     Gate held;
     server.on("GET", "/time/list", held.hold(FakeReply::json(encode(watcherFixture()))));
     QSignalSpy ended(watcher.get(), &TimeGlobalPendingPromptModifier::refreshed);
+    // The held check's own end: a trigger that meets a running check reports while it still runs.
+    // The loop's next check may start soon after, so the end is caught as it happens.
+    std::optional<std::size_t> requestsAtEnd;
+    QObject::connect(watcher.get(), &TimeGlobalPendingPromptModifier::refreshed, watcher.get(), [&] {
+        if (!requestsAtEnd && !watcher->isRefreshing())
+            requestsAtEnd = server.requests().size();
+    });
     watcher->start();
     EXPECT_TRUE(watcher->isRefreshing());
     EXPECT_EQ(ended.count(), 1) << "the appearance's check met the loop's and returned";
@@ -428,7 +436,8 @@ TEST_F(TimePromptWatcherFake, TriggersTogetherRunOneCheck)
     EXPECT_EQ(ended.count(), 3);
     WAIT_EQ(server.requests().size(), 1u, 5000);
     held.open();
-    WAIT_TRUE(!watcher->isRefreshing(), 5000);
+    WAIT_TRUE(requestsAtEnd.has_value(), 5000);
+    EXPECT_EQ(*requestsAtEnd, 1u) << "every trigger met the one check";
     watcher->stop();
     EXPECT_FALSE(gate.isPresenting());
 }
@@ -512,7 +521,14 @@ TEST_F(TimePromptWatcherFake, AChangeOfUserForgetsThePreviousAccountAndClosesIts
     EXPECT_TRUE(watcher->promptEntries().empty());
     EXPECT_TRUE(watcher->categories().empty());
     EXPECT_TRUE(watcher->pendingPromptIDsToMark().empty());
-    EXPECT_EQ(memory().dismissedIDs(clock.now()), TimeEntryIDSet{7}) << "a closing nobody asked for marks nothing";
+    // A closing nobody asked for marks nothing: neither in the memory of whoever comes next nor in
+    // the previous account's own.
+    EXPECT_TRUE(memory().dismissedIDs(clock.now()).empty());
+    EXPECT_TRUE(memory().promptedIDs(clock.now()).empty());
+    QSettings settings;
+    TimePendingPromptMemoryStore owner = TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("owner"));
+    EXPECT_EQ(owner.dismissedIDs(clock.now()), TimeEntryIDSet{7});
+    EXPECT_EQ(owner.promptedIDs(clock.now()), TimeEntryIDSet{6});
     EXPECT_EQ(changes, 0);
 }
 

@@ -442,41 +442,39 @@ TEST(LegacyTokenRemoval, OnlyTheRejectedTokenGoes)
 
 // ---- the member relations sheet's requests -----------------------------------------------------
 
+//! The kind of client error the reply carries; none when it carries none.
 template <class T>
-QCoro::Task<void> discardingReply(QCoro::Task<T> request)
+QCoro::Task<std::optional<OrvaneAPIError::Kind>> failureOfReply(QCoro::Task<StoreReply<T>> request)
 {
-    T reply = co_await std::move(request);
-    Q_UNUSED(reply);
+    const StoreReply<T> reply = co_await std::move(request);
+    try {
+        if (reply.failure)
+            std::rethrow_exception(reply.failure);
+    } catch (const OrvaneAPIError& e) {
+        co_return e.kind();
+    } catch (...) {
+    }
+    co_return std::nullopt;
 }
 
 struct RelationCall {
     const char* name;
     QByteArray method;
     QByteArray path;
-    std::function<QCoro::Task<void>(AppState&)> send;
+    std::function<QCoro::Task<std::optional<OrvaneAPIError::Kind>>(AppState&)> send;
 };
 
 const RelationCall kRelationCalls[] = {
-    {"Profile", "GET", "/auth/me", [](AppState& a) { return discardingReply(a.loadProfile()); }},
+    {"Profile", "GET", "/auth/me", [](AppState& a) { return failureOfReply(a.loadProfile()); }},
     {"Bind", "POST", "/auth/relations",
-     [](AppState& a) { return discardingReply(a.addRelation({QStringLiteral("bob"), QStringLiteral("member")})); }},
-    {"HandOver", "POST", "/auth/relations/transfer", [](AppState& a) { return discardingReply(a.transferOwner({2})); }},
-    {"Remove", "DELETE", "/auth/relations/2", [](AppState& a) { return discardingReply(a.removeRelation(2)); }},
+     [](AppState& a) { return failureOfReply(a.addRelation({QStringLiteral("bob"), QStringLiteral("member")})); }},
+    {"HandOver", "POST", "/auth/relations/transfer", [](AppState& a) { return failureOfReply(a.transferOwner({2})); }},
+    {"Remove", "DELETE", "/auth/relations/2", [](AppState& a) { return failureOfReply(a.removeRelation(2)); }},
 };
 
 class RelationCalls : public AccountsTest, public ::testing::WithParamInterface<RelationCall> {
 protected:
-    //! The error the call throws; the test fails when it throws none or another kind.
-    OrvaneAPIError::Kind failureOf(AppState& app)
-    {
-        try {
-            await(GetParam().send(app));
-        } catch (const OrvaneAPIError& e) {
-            return e.kind();
-        }
-        ADD_FAILURE() << "the call did not fail with the client's error";
-        return OrvaneAPIError::Kind::BadURL;
-    }
+    std::optional<OrvaneAPIError::Kind> failureOf(AppState& app) { return await(GetParam().send(app)); }
 };
 
 TEST_P(RelationCalls, ARejectedTokenSignsOutAndTheErrorStillReachesTheSheet)
@@ -484,7 +482,7 @@ TEST_P(RelationCalls, ARejectedTokenSignsOutAndTheErrorStillReachesTheSheet)
     auto app = signedIn(QStringLiteral("amy"));
     server.on(GetParam().method, GetParam().path, asUser([](const QString&) { return QByteArray(R"({"ok":true})"); }));
     reject(QStringLiteral("amy"));
-    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Unauthorized);
+    EXPECT_EQ(failureOf(*app), std::optional(OrvaneAPIError::Kind::Unauthorized));
     EXPECT_FALSE(app->hasToken());
     EXPECT_TRUE(app->authFailedAt());
 }
@@ -493,7 +491,7 @@ TEST_P(RelationCalls, ARefusalKeepsTheUserSignedIn)
 {
     auto app = signedIn(QStringLiteral("amy"));
     server.on(GetParam().method, GetParam().path, status(403, "只有管理员可以这样做"));
-    EXPECT_EQ(failureOf(*app), OrvaneAPIError::Kind::Forbidden);
+    EXPECT_EQ(failureOf(*app), std::optional(OrvaneAPIError::Kind::Forbidden));
     EXPECT_TRUE(app->hasToken());
     EXPECT_FALSE(app->authFailedAt());
 }

@@ -82,8 +82,9 @@ TEST_F(AgentClientTest, ASinkThatRunsTheEventLoopGetsTheLaterEventsAfterItInOrde
         if (peer.finished())
             return true;
         peer.release();
-        // The rest is read inside this loop: the client hangs up only after the end of the stream.
-        EXPECT_TRUE(waitUntil([&] { return peer.clientHungUp(); }));
+        // The rest arrives while this loop runs.
+        EXPECT_TRUE(waitUntil([&] { return peer.finished(); }));
+        QCoreApplication::processEvents();
         seenInside = 1;
         return true;
     });

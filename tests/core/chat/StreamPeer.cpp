@@ -141,20 +141,6 @@ void StreamPeer::serve(int fd)
         m_cv.wait_for(lock, m_holdLimit, [this] { return m_released; });
     }
     m_finished = true;
-    // A whole chunked reply leaves the connection open: the client hangs up once it has read the
-    // end. Wait for that (no longer than a hold); the other framings end by closing here.
-    if (m_framing != Framing::Chunked)
-        return;
-    const auto until = std::chrono::steady_clock::now() + m_holdLimit;
-    while (!m_stop && std::chrono::steady_clock::now() < until) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
-            continue;
-        if (::recv(fd, buf, sizeof buf, 0) <= 0) {
-            m_clientHungUp = true;
-            return;
-        }
-    }
 }
 
 } // namespace kovalt::test

@@ -43,9 +43,6 @@ public:
     bool releasedInTime() const { return m_releasedInTime; }
     //! Whether every step has been written.
     bool finished() const { return m_finished; }
-    //! Whether the client closed the connection of a whole chunked reply (it has read the end
-    //! then).
-    bool clientHungUp() const { return m_clientHungUp; }
     int connections() const { return m_connections; }
     std::string lastRequest() const;
 
@@ -63,7 +60,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_releasedInTime{false};
     std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_clientHungUp{false};
     std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/BodyView.h"
+
+#include "app/body/overview/BodyOverviewView.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Organ.h"
+#include "core/appstate/AppState.h"
+
+namespace kovalt {
+
+namespace {
+
+//! The organ's empty state for a page that is not built yet.
+QWidget* placeholder(BodyPage page)
+{
+    QString icon;
+    for (const OrganSubScreen& entry : subScreens(OrganID::Health)) {
+        if (entry.id == rawValue(page))
+            icon = entry.systemImage;
+    }
+    auto* widget = new OrganPlaceholder(icon, title(OrganID::Health), placeholderMessage(OrganID::Health));
+    widget->setProperty("sub", rawValue(page));
+    return widget;
+}
+
+} // namespace
+
+QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContext& context)
+{
+    switch (page) {
+    case BodyPage::overview: return new BodyOverviewView(app.body(), context);
+    case BodyPage::metrics:
+    case BodyPage::diet:
+    case BodyPage::fitness: return placeholder(page);
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+BodyView::BodyView(AppState& app, const QString& sub, BodyScreenContext context, QWidget* parent)
+    : QStackedWidget(parent), m_app(app), m_context(std::move(context)), m_sub(sub), m_shown(bodyPageFor(sub))
+{
+    setObjectName(QStringLiteral("bodyView"));
+    QWidget* page = makePage(m_shown, m_app, m_context);
+    addWidget(page);
+    setCurrentWidget(page);
+}
+
+void BodyView::setSub(const QString& sub)
+{
+    m_sub = sub;
+    const BodyPage next = bodyPageFor(sub);
+    if (next == m_shown && currentWidget())
+        return;
+    m_shown = next;
+    QWidget* old = currentWidget();
+    QWidget* page = makePage(next, m_app, m_context);
+    addWidget(page);
+    setCurrentWidget(page);
+    if (old) {
+        removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+} // namespace kovalt

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "app/mail/workbench/MailListPane.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "app/kit/Theme.h"
+#include "app/mail/MailChips.h"
+#include "app/mail/MailStates.h"
+#include "app/mail/workbench/MailRowList.h"
+#include "app/mail/workbench/MailWorkbenchModel.h"
+#include "app/mail/workbench/MailboxFilterBar.h"
+#include "core/mail/MailStore.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kEmptySymbol = 40;
+constexpr int kLoadingSpinner = ds::spacingSection;
+
+DynamicColor mailFaded(const DynamicColor& color, double opacity)
+{
+    return DynamicColor(withAlpha(color.light(), opacity), withAlpha(color.dark(), opacity));
+}
+
+} // namespace
+
+MailListPane::MailListPane(mail::MailWorkbenchModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("mailListPane"));
+    fillWithWindowBackground(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingNone);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(ds::spacingLarge, ds::spacingLarge, ds::spacingLarge, ds::spacing);
+    header->setSpacing(ds::spacingSmall);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(ds::spacingHairline);
+    titles->addWidget(new KitLabel(QStringLiteral("邮报工作台"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900));
+    m_subtitle = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
+    m_subtitle->setObjectName(QStringLiteral("mailHeaderSubtitle"));
+    titles->addWidget(m_subtitle);
+    header->addLayout(titles, 1);
+    m_headerSpinner = new Spinner(ds::spacingLarge);
+    m_headerSpinner->setObjectName(QStringLiteral("mailHeaderSpinner"));
+    header->addWidget(m_headerSpinner);
+    column->addLayout(header);
+
+    m_filterBar = new MailboxFilterBar;
+    connect(m_filterBar, &MailboxFilterBar::chosen, &m_model, &mail::MailWorkbenchModel::setMailbox);
+    column->addWidget(m_filterBar);
+    column->addSpacing(ds::spacingTight);
+
+    m_bannerSlot = new QWidget;
+    auto* bannerRow = new QVBoxLayout(m_bannerSlot);
+    bannerRow->setContentsMargins(ds::spacingLarge, 0, ds::spacingLarge, ds::spacingSmall);
+    column->addWidget(m_bannerSlot);
+
+    m_loadingRow = new QWidget;
+    m_loadingRow->setObjectName(QStringLiteral("mailLoadingRow"));
+    auto* loading = new QHBoxLayout(m_loadingRow);
+    loading->setContentsMargins(0, ds::spacingSection, 0, ds::spacingSection);
+    loading->addStretch(1);
+    loading->addWidget(new Spinner(kLoadingSpinner));
+    loading->addStretch(1);
+    column->addWidget(m_loadingRow);
+
+    m_emptyList = new QWidget;
+    m_emptyList->setObjectName(QStringLiteral("mailEmptyList"));
+    auto* empty = new QVBoxLayout(m_emptyList);
+    empty->setContentsMargins(ds::spacingLarge, ds::spacingSection, ds::spacingLarge, 0);
+    empty->setSpacing(ds::spacing);
+    m_emptySymbol = new SymbolLabel(QStringLiteral("tray"), kEmptySymbol, DSColor::gray300);
+    empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptyTitle = new KitLabel(QString(), Fonts::ui(ds::fontCallout), DSColor::gray400);
+    m_emptyTitle->setObjectName(QStringLiteral("mailEmptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(m_emptyTitle);
+    m_emptyMessage = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray300);
+    m_emptyMessage->setObjectName(QStringLiteral("mailEmptyMessage"));
+    m_emptyMessage->setAlignment(Qt::AlignHCenter);
+    m_emptyMessage->setWordWrap(true);
+    empty->addWidget(m_emptyMessage);
+    column->addWidget(m_emptyList);
+
+    m_rows = new mail::MailRowsModel(this);
+    m_list = new mail::MailRowList(m_rows, m_model.store().clock());
+    connect(m_list, &mail::MailRowList::mailChosen, this, [this](std::int64_t id) { m_model.select(id); });
+    connect(m_list, &mail::MailRowList::adsHeaderToggled, this, [this] { m_model.setShowAds(!m_model.showAds()); });
+    column->addWidget(m_list, 1);
+    m_filler = new QWidget;
+    m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(m_filler, 1);
+
+    auto* refresh = new QAction(QStringLiteral("刷新"), this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, &m_model, &mail::MailWorkbenchModel::refresh);
+    addAction(refresh);
+
+    connect(&m_model, &mail::MailWorkbenchModel::changed, this, &MailListPane::rebuild);
+    rebuild();
+}
+
+void MailListPane::rebuild()
+{
+    const MailStore& store = m_model.store();
+    const LoadState& state = store.state();
+    const mail::Mailbox box = m_model.mailbox();
+    const std::vector<MailItem> shown = m_model.shownItems();
+    const std::vector<MailItem> ads = m_model.shownAds();
+
+    m_subtitle->setText(mail::headerSubtitle(store.items(), state.isLoading, box));
+    m_headerSpinner->setVisible(mail::showsHeaderSpinner(store.items(), state.isLoading));
+    m_filterBar->setState(box, store.items());
+    showBanner(state.errorMessage);
+
+    const mail::MailListBody body = mail::listBody(shown.size(), state.isLoading);
+    m_loadingRow->setVisible(body == mail::MailListBody::Loading);
+    m_emptyList->setVisible(body == mail::MailListBody::Empty);
+    if (body == mail::MailListBody::Empty) {
+        const mail::MailEmptyListFace face = mail::emptyList(box);
+        m_emptySymbol->setSymbol(face.icon);
+        m_emptySymbol->setColor(mailFaded(mail::toneColor(face.tone), face.opacity));
+        m_emptyTitle->setText(face.title);
+        m_emptyMessage->setText(face.message);
+    }
+
+    m_rows->setRows(body == mail::MailListBody::Rows ? shown : std::vector<MailItem>{}, ads, m_model.showAds());
+    m_rows->setSelectedId(m_model.selectedId());
+    const bool listed = body == mail::MailListBody::Rows || !ads.empty();
+    m_list->setVisible(listed);
+    m_filler->setVisible(!listed);
+}
+
+void MailListPane::showBanner(const std::optional<QString>& message)
+{
+    if (message == m_bannerMessage)
+        return;
+    m_bannerMessage = message;
+    if (m_banner) {
+        // It may be the banner whose "重试" is running.
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    if (message) {
+        mail::MailWorkbenchModel* model = &m_model;
+        m_banner = new MailErrorBanner(*message, [model] { model->refresh(); });
+        m_bannerSlot->layout()->addWidget(m_banner);
+    }
+    m_bannerSlot->setVisible(message.has_value());
+}
+
+} // namespace kovalt

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "app/servers/ServersCards.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/servers/ServersTone.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kovalt::servers {
+
+namespace {
+
+constexpr double kHeaderTracking = 0.5;
+constexpr int kBarHeight = 6;
+constexpr int kBarRadius = 4;
+constexpr int kNarrowestTrack = 40;
+
+} // namespace
+
+ServersCard::ServersCard(QMargins margins, int spacing, QWidget* parent, int radius)
+    : QWidget(parent), m_column(new QVBoxLayout(this)), m_radius(radius)
+{
+    m_column->setContentsMargins(margins);
+    m_column->setSpacing(spacing);
+    followTheme(this);
+}
+
+void ServersCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface(rect());
+    painter.fillPath(roundedPath(surface, m_radius), SystemColor::controlBackground());
+    strokeInside(painter, surface, m_radius, DSColor::gray200(), 1);
+}
+
+KitLabel* named(KitLabel* label, const char* objectName)
+{
+    label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+void addRowDivider(QVBoxLayout* column, QWidget* parent)
+{
+    auto* divider = new QHBoxLayout;
+    divider->setContentsMargins(ds::spacing, 0, 0, 0);
+    divider->addWidget(new Hairline(parent));
+    column->addLayout(divider);
+}
+
+KitLabel* sectionHeader(const QString& title, QWidget* parent)
+{
+    QFont font = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kHeaderTracking);
+    auto* header = new KitLabel(sectionHeaderText(title), font, DSColor::gray500, parent);
+    header->setObjectName(QStringLiteral("serversSectionHeader"));
+    return header;
+}
+
+void paintLevel(QPainter& painter, const QRectF& track, double fillWidth, double limit, const QColor& color)
+{
+    painter.fillPath(roundedPath(track, kBarRadius), DSColor::gray200());
+    if (fillWidth <= 0)
+        return;
+    QRectF bar = track;
+    bar.setWidth(std::min(fillWidth, limit - track.left()));
+    painter.fillPath(roundedPath(bar, kBarRadius), color);
+}
+
+LevelBar::LevelBar(const QString& text, double fill, Tone tone, int textWidth, QWidget* parent)
+    : QWidget(parent), m_text(text), m_fill(fill), m_tone(tone), m_textWidth(textWidth)
+{
+    setObjectName(QStringLiteral("serversLevelBar"));
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    followTheme(this);
+}
+
+QSize LevelBar::sizeHint() const
+{
+    return {kNarrowestTrack + ds::spacingSmall + m_textWidth,
+            std::max(QFontMetrics(Fonts::figures(ds::fontCaption)).height(), kBarHeight)};
+}
+
+QSize LevelBar::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QRectF LevelBar::trackRect() const
+{
+    const double width = std::max(0.0, double(this->width() - ds::spacingSmall - m_textWidth));
+    return {0, (height() - kBarHeight) / 2.0, width, double(kBarHeight)};
+}
+
+double LevelBar::fillWidth() const
+{
+    return trackRect().width() * m_fill;
+}
+
+void LevelBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Past its track the fill runs on under the text, up to the bar's own edge.
+    paintLevel(painter, trackRect(), fillWidth(), width(), toneColor(m_tone)());
+    painter.setFont(Fonts::figures(ds::fontCaption));
+    painter.setPen(DSColor::gray700());
+    painter.drawText(QRectF(width() - m_textWidth, 0, m_textWidth, height()), Qt::AlignRight | Qt::AlignVCenter, m_text);
+}
+
+} // namespace kovalt::servers

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// The mail workbench against a scripted server: the first load of an empty store, a refresh of
+// held mail (header spinner, F5), the empty inbox and mailbox, the error banner with its retry, a
+// rejected token, and outside text that must stay on its line and plain.
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Theme.h"
+#include "app/mail/MailStates.h"
+#include "app/mail/workbench/MailListPane.h"
+#include "app/mail/workbench/MailReportView.h"
+#include "app/mail/workbench/MailRowList.h"
+#include "app/mail/workbench/MailWorkbenchModel.h"
+#include "app/mail/workbench/MailboxFilterBar.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+#include "core/mail/MailStore.h"
+#include "tests/app/Screenshots.h"
+#include "tests/app/mail/MailJson.h"
+#include "tests/core/store/StoreFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFontMetricsF>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace kovalt::test {
+namespace {
+
+using mail::Mailbox;
+
+class MailReportViewScripted : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        StoreTest::TearDown();
+    }
+    void serve(std::vector<nlohmann::json> items, std::vector<nlohmann::json> ads)
+    {
+        const QByteArray ordinary = mailPage(items);
+        const QByteArray advertising = mailPage(ads);
+        server.on("GET", "/mail", [ordinary, advertising](const ReceivedRequest& r) {
+            return FakeReply::json(r.query.contains("include_ads=true") ? advertising : ordinary);
+        });
+    }
+    std::size_t listRequests() const { return requestsTo("GET", "/mail").size(); }
+    void open()
+    {
+        view = std::make_unique<MailReportView>(store);
+        view->resize(1200, 760);
+        view->show();
+    }
+    //! Opened over `items` and `ads`, its first refresh done.
+    void opened(std::vector<nlohmann::json> items, std::vector<nlohmann::json> ads = {})
+    {
+        serve(std::move(items), std::move(ads));
+        open();
+        EXPECT_TRUE(waitUntil([this] { return listRequests() >= 2 && !store.state().isLoading; }));
+    }
+    MailListPane* pane() const { return view->workbench()->listPane(); }
+    mail::MailWorkbenchModel& model() const { return view->workbench()->model(); }
+    QString subtitle() const { return pane()->subtitleLabel()->text(); }
+    void choose(Mailbox box) { QTest::mouseClick(pane()->filterBar()->pill(box), Qt::LeftButton); }
+    void shoot(const QString& name)
+    {
+        for (const bool dark : {false, true})
+            screenshot(view.get(), QStringLiteral("mail"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                       {dark, 1.0, QSize(1200, 760)});
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
+    MailStore store{context()};
+    std::unique_ptr<MailReportView> view;
+};
+
+TEST_F(MailReportViewScripted, AnEmptyStoreLoadsUnderTheLoadingRowThenShowsTheEmptyInbox)
+{
+    Gate gate;
+    server.on("GET", "/mail", gate.hold(FakeReply::json(mailPage({}))));
+    open();
+    WAIT_TRUE(store.state().isLoading, 5000);
+    EXPECT_EQ(subtitle(), QStringLiteral("加载中…"));
+    EXPECT_TRUE(pane()->loadingRow()->isVisible());
+    EXPECT_FALSE(pane()->headerSpinner()->isVisible()) << "nothing held yet: no header spinner";
+    EXPECT_FALSE(pane()->emptyList()->isVisible());
+    EXPECT_FALSE(pane()->rowList()->isVisible()) << "no rows and no ads section";
+    EXPECT_EQ(view->workbench()->detailColumn()->currentWidget(), view->workbench()->emptyDetail());
+    shoot(QStringLiteral("MailReportView-loading"));
+
+    gate.open();
+    WAIT_TRUE(!store.state().isLoading, 5000);
+    EXPECT_EQ(subtitle(), QStringLiteral("0 封 · 0 封未读"));
+    EXPECT_FALSE(pane()->loadingRow()->isVisible());
+    ASSERT_TRUE(pane()->emptyList()->isVisible());
+    EXPECT_EQ(pane()->emptyTitle()->text(), QStringLiteral("收件箱已清空"));
+    EXPECT_EQ(pane()->emptyMessage()->text(), QStringLiteral("后端邮件同步后将显示"));
+    EXPECT_EQ(pane()->emptySymbol()->symbol(), QStringLiteral("tray"));
+    shoot(QStringLiteral("MailReportView-empty"));
+
+    choose(Mailbox::gmail);
+    EXPECT_EQ(subtitle(), QStringLiteral("0 封 · 0 封未读 · Gmail"));
+    EXPECT_EQ(pane()->emptyTitle()->text(), QStringLiteral("Gmail 暂无邮件"));
+    EXPECT_EQ(pane()->emptyMessage()->text(), QStringLiteral("切到「全部」看其它邮箱"));
+    EXPECT_EQ(pane()->emptySymbol()->symbol(), QStringLiteral("envelope"));
+}
+
+TEST_F(MailReportViewScripted, HeldMailRefreshesUnderTheHeaderSpinnerAndF5RefreshesAgain)
+{
+    opened({mailJson(1, "gmail", "new"), mailJson(2, "canvas")});
+    ASSERT_EQ(listRequests(), 2u);
+    EXPECT_EQ(subtitle(), QStringLiteral("2 封 · 1 封未读"));
+    EXPECT_FALSE(pane()->headerSpinner()->isVisible());
+
+    Gate gate;
+    server.on("GET", "/mail", gate.hold(FakeReply::json(mailPage({mailJson(1, "gmail", "new"), mailJson(2, "canvas")}))));
+    view->activateWindow();
+    pane()->rowList()->setFocus();
+    QAction* refresh = nullptr;
+    for (QAction* action : pane()->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Refresh))
+            refresh = action;
+    ASSERT_TRUE(refresh) << "F5 is the pane's refresh action";
+    refresh->trigger();
+    WAIT_TRUE(store.state().isLoading, 5000);
+    EXPECT_EQ(subtitle(), QStringLiteral("2 封 · 1 封未读")) << "counts, not 加载中…, while mail is held";
+    EXPECT_TRUE(pane()->headerSpinner()->isVisible());
+    EXPECT_TRUE(pane()->rowList()->isVisible());
+    EXPECT_EQ(pane()->rows()->rowCount(), 3) << "two rows and the bottom space";
+
+    // A mailbox with none of the held mail, while loading: the loading row, both counts 0.
+    choose(Mailbox::qq);
+    EXPECT_EQ(subtitle(), QStringLiteral("0 封 · 0 封未读 · QQ"));
+    EXPECT_TRUE(pane()->loadingRow()->isVisible());
+    EXPECT_FALSE(pane()->emptyList()->isVisible());
+    gate.open();
+    WAIT_TRUE(!store.state().isLoading, 5000);
+    EXPECT_FALSE(pane()->loadingRow()->isVisible());
+    EXPECT_TRUE(pane()->emptyList()->isVisible());
+    EXPECT_EQ(pane()->emptyTitle()->text(), QStringLiteral("QQ 暂无邮件"));
+    EXPECT_EQ(listRequests(), 4u);
+}
+
+TEST_F(MailReportViewScripted, AFailedRefreshShowsTheStoresMessageUntilARetrySucceeds)
+{
+    server.on("GET", "/mail", status(403));
+    open();
+    WAIT_TRUE(pane()->errorBanner() != nullptr, 5000);
+    EXPECT_EQ(pane()->errorBanner()->messageLabel()->text(), store.state().errorMessage.value_or(QString()));
+    EXPECT_EQ(pane()->errorBanner()->messageLabel()->text(), QStringLiteral("无权限"));
+    EXPECT_EQ(pane()->errorBanner()->retryButton()->text(), QStringLiteral("重试"));
+    EXPECT_EQ(pane()->errorBanner()->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(pane()->emptyList()->isVisible());
+    shoot(QStringLiteral("MailReportView-error"));
+
+    const std::size_t before = listRequests();
+    serve({mailJson(1)}, {});
+    QTest::mouseClick(pane()->errorBanner()->retryButton(), Qt::LeftButton);
+    WAIT_TRUE(pane()->errorBanner() == nullptr, 5000);
+    EXPECT_EQ(listRequests(), before + 2);
+    EXPECT_FALSE(store.state().errorMessage.has_value());
+    EXPECT_EQ(subtitle(), QStringLiteral("1 封 · 0 封未读"));
+}
+
+TEST_F(MailReportViewScripted, ARejectedTokenSignsOutThroughTheStore)
+{
+    int signOuts = 0;
+    store.setOnAuthFailure([&](const AuthFailure&) { ++signOuts; });
+    server.on("GET", "/mail", status(401, "Not authenticated"));
+    open();
+    WAIT_TRUE(signOuts == 1, 5000);
+    WAIT_TRUE(!store.state().isLoading, 5000);
+    EXPECT_EQ(listRequests(), 1u) << "a rejected token is not tried again";
+}
+
+TEST_F(MailReportViewScripted, OutsideTextStaysOnItsLinePlainAndInsideItsRow)
+{
+    const std::string longLine = std::string(2500, 'W') + "\n" + std::string(2500, 'x');
+    nlohmann::json longOne = mailJson(1, "gmail", "new");
+    longOne["sender"] = longLine;
+    longOne["title"] = "第一行\n第二行\r\n" + longLine;
+    longOne["kind"] = std::string(200, 'k');
+    longOne["status"] = std::string(200, 's');
+    nlohmann::json emoji = mailJson(2, "qq");
+    emoji["sender"] = "😀 Emoji Club";
+    emoji["ai_summary"] = "<b>粗体</b><script>alert(1)</script> <img src=\"http://x/t.png\">";
+    emoji["ai_analyzed"] = true;
+    opened({longOne, emoji});
+
+    mail::MailRowsModel* rows = pane()->rows();
+    ASSERT_EQ(rows->rowCount(), 3);
+    const double width = pane()->rowList()->viewport()->width();
+    const mail::MailRowGeometry g = mail::mailRowGeometry(width);
+    const MailItem& first = rows->row(0).item;
+    const mail::MailRowTexts t = mail::mailRowTexts(first, first.relativeTimeLabel(clock), g);
+    for (const QString& line : {t.sender, t.title}) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r')) << "one line";
+        EXPECT_TRUE(line.endsWith(QChar(0x2026))) << "cut by the toolkit";
+    }
+    EXPECT_TRUE(t.title.startsWith(QStringLiteral("第一行 第二行 ")));
+    EXPECT_EQ(t.age, QStringLiteral("13 小时前")) << "the age keeps its place";
+    EXPECT_LE(QFontMetricsF(Fonts::ui(ds::fontCallout, QFont::Medium)).horizontalAdvance(t.sender),
+              g.senderLine.width() - QFontMetricsF(Fonts::figures(ds::fontCaption)).horizontalAdvance(t.age));
+    EXPECT_EQ(mail::rowChips(first).kind->text, QString(200, u'k'));
+    EXPECT_EQ(mail::rowChips(first).status.text, QString(200, u's'));
+
+    const MailItem& second = rows->row(1).item;
+    const mail::MailRowTexts e = mail::mailRowTexts(second, second.relativeTimeLabel(clock), g);
+    EXPECT_EQ(e.summaryLine1.left(9), QStringLiteral("<b>粗体</b>")) << "markup shows as its text";
+    EXPECT_EQ(mail::avatarIndex(second.sender), 4);
+    EXPECT_EQ(mail::avatarInitial(second.sender), QString::fromUtf8("😀"));
+    EXPECT_TRUE(rows->data(rows->index(1), Qt::AccessibleTextRole).toString().contains(QStringLiteral("<script>")));
+
+    // Every row is as tall as the others, whatever its text.
+    const QRect a = pane()->rowList()->visualRect(rows->index(0));
+    const QRect b = pane()->rowList()->visualRect(rows->index(1));
+    EXPECT_EQ(a.height(), b.height());
+    EXPECT_EQ(a.width(), pane()->rowList()->viewport()->width()) << "nothing pushes a row wider than the list";
+    shoot(QStringLiteral("MailReportView-bad-input"));
+}
+
+} // namespace
+} // namespace kovalt::test
