@@ -8,6 +8,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
+#include "app/mail/workbench/MailReportView.h"
 #include "app/reports/ReportsView.h"
 #include "app/servers/ServersView.h"
 #include "app/shell/HomeView.h"
@@ -156,6 +157,7 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
     if (organ == OrganID::Reports) {
         ReportsScreenContext context{&m_clock};
         context.makeDDL = [this] { return new DDLView(m_model.appState().ddl()); };
+        context.makeMail = [this] { return new MailReportView(m_model.appState().mail()); };
         auto* page = new ReportsView(m_model.appState().reports(), sub, std::move(context));
         page->setProperty("organ", rawValue(organ));
         return page;

@@ -24,6 +24,7 @@
 #include "app/servers/ServersView.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLSheets.h"
+#include "app/mail/workbench/MailReportView.h"
 #include "app/reports/ReportsView.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 #include "core/client/KeychainStore.h"
@@ -478,6 +479,7 @@ TEST_F(ShellEndToEnd, TheReportsSidebarEntriesEachShowTheirScreen)
         QWidget* shown = reports->page();
         switch (reports->shownPage()) {
         case ReportsPage::ddl: EXPECT_TRUE(qobject_cast<DDLView*>(shown)); break;
+        case ReportsPage::mail: EXPECT_TRUE(qobject_cast<MailReportView*>(shown)); break;
         case ReportsPage::viewer: EXPECT_TRUE(qobject_cast<ReportsViewerView*>(shown)); break;
         default: EXPECT_TRUE(qobject_cast<OrganPlaceholder*>(shown)); break;
         }
