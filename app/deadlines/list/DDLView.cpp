@@ -137,6 +137,16 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     rebuild();
 }
 
+DDLAddSheet* DDLView::addSheet() const
+{
+    return m_addSheet;
+}
+
+DDLEditSheet* DDLView::editSheet() const
+{
+    return m_editSheet;
+}
+
 void DDLView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

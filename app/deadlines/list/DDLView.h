@@ -47,8 +47,8 @@ public:
     //! The cards of a section, in the order shown (the done section's only while expanded).
     std::vector<DDLItemCard*> openCards() const;
     std::vector<DDLItemCard*> doneCards() const;
-    DDLAddSheet* addSheet() const { return m_addSheet; }
-    DDLEditSheet* editSheet() const { return m_editSheet; }
+    DDLAddSheet* addSheet() const;
+    DDLEditSheet* editSheet() const;
 
     void openAddSheet();
     void openEditSheet(const DDLItem& item);
