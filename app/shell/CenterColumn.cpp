@@ -4,7 +4,6 @@
 #include "app/body/BodyView.h"
 #include "app/chat/ChatPage.h"
 #include "app/deadlines/list/DDLView.h"
-#include "app/deadlines/sheets/DDLSheets.h" // DDLView.h reads its sheets inline
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/kit/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
