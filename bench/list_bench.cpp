@@ -47,6 +47,9 @@ using namespace kovalt;
 
 const QString kAccount = QStringLiteral("bench");
 const QString kSession = QStringLiteral("bench-session");
+//! The HTTP library compresses only the bare "application/json", and for a client that accepts
+//! brotli at its slowest setting: the charset keeps the backends' time out of the figures.
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 //! With KOVALT_LIST_SHOTS set to a folder, the first frame each benchmark paints is saved there.
 void keepShot(const QPixmap& painted, const QString& name)
@@ -151,9 +154,9 @@ public:
         m_messages = messages.dump();
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             if (request.path.find("/messages") != std::string::npos)
-                response.set_content(m_messages, "application/json");
+                response.set_content(m_messages, kJson);
             else if (request.path.rfind("/pending", 0) == 0)
-                response.set_content("[]", "application/json");
+                response.set_content("[]", kJson);
             else
                 response.status = 404;
         });
@@ -334,7 +337,7 @@ public:
     explicit ServersBackend(std::string overview) : m_overview(std::move(overview))
     {
         m_server.Get("/servers/overview", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(m_overview, "application/json");
+            response.set_content(m_overview, kJson);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -550,8 +553,9 @@ void deadlines(benchmark::State& state)
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("deadlines-%1.png").arg(tick ? QStringLiteral("tick") : QStringLiteral("open")));
         view.reset();
-        // The failed refresh and writes against the closed port end here.
-        test::waitUntil([&] { return session.client->requestsInFlight() == 0; });
+        // The failed refresh (with its pauses between attempts) and writes against the closed
+        // port end here, before the next iteration or the client's end.
+        test::waitUntil([&] { return !store.state().isLoading && session.client->requestsInFlight() == 0; });
     }
     state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
     state.counters["rss_MB"] = residentMB();
@@ -607,7 +611,7 @@ public:
         m_ordinary = mailListJson(ordinary);
         m_all = mailListJson(all);
         m_server.Get("/mail", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.get_param_value("include_ads") == "true" ? m_all : m_ordinary, "application/json");
+            response.set_content(request.get_param_value("include_ads") == "true" ? m_all : m_ordinary, kJson);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -662,6 +666,7 @@ void mailWorkbench(benchmark::State& state)
         view->show();
         settle();
         QPixmap painted = view->grab();
+        qint64 elapsed = timer.nsecsElapsed();
         test::waitUntil([&] { return !store.state().isLoading; });
         if (phase == 1) {
             settle();
@@ -676,7 +681,9 @@ void mailWorkbench(benchmark::State& state)
             settle();
             painted = view->grab();
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (phase != 0)
+            elapsed = timer.nsecsElapsed();
+        state.SetIterationTime(double(elapsed) / 1e9);
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("mail-%1.png").arg(phase));
         view.reset();
