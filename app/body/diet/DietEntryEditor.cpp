@@ -499,7 +499,7 @@ void DietEntryEditor::refresh()
     m_estimate->setSymbol(m.isEstimating() ? QString() : QStringLiteral("sparkles"));
     m_estimate->setTint(m.isEstimating() ? DSColor::gray400 : DSColor::indigo);
     m_manual->setVisible(m.showsHint());
-    m_warning->setVisible(m.showsEstimateWarning());
+    m_warning->setVisible(m.estimateUnavailable());
     m_hint->setVisible(m.showsHint());
     m_grid->setVisible(!m.showsHint());
     for (const NumberCell& cell : kNumberCells) {

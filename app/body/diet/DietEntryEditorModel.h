@@ -76,6 +76,7 @@ public:
     Meal selectedMeal() const { return m_selectedMeal; }
     const QString& text(NumberField field) const;
     bool isEstimating() const { return m_isEstimating; }
+    //! The last estimate gave nothing: the warning "估算不可用，请手动填写营养值" shows.
     bool estimateUnavailable() const { return m_estimateUnavailable; }
     bool manualExpanded() const { return m_manualExpanded; }
     bool isSaving() const { return m_isSaving; }
@@ -98,8 +99,6 @@ public:
     bool showsEstimateButton() const;
     //! The manual-entry button and the hint show together, until the inputs open.
     bool showsHint() const;
-    //! The warning "估算不可用，请手动填写营养值".
-    bool showsEstimateWarning() const { return m_estimateUnavailable; }
     //! The manual-entry button: opens the inputs.
     void expandManual();
 

@@ -398,7 +398,6 @@ TEST_F(DietEntryEditorModelScripted, AFailedEstimateKeepsTheValuesAndSignsNobody
         model->setText(Field::Protein, QStringLiteral("12"));
         await(model->runEstimate());
         EXPECT_TRUE(model->estimateUnavailable()) << c.name;
-        EXPECT_TRUE(model->showsEstimateWarning()) << c.name;
         EXPECT_TRUE(model->manualExpanded()) << c.name;
         EXPECT_FALSE(model->showsHint()) << c.name;
         EXPECT_EQ(model->text(Field::Protein), QStringLiteral("12")) << c.name;

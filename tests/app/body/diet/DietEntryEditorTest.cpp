@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
@@ -414,6 +415,34 @@ TEST_F(DietEntryEditorScripted, AFailedEstimateOpensTheInputsWithItsWarning)
     WAIT_TRUE(!editor.model().isEstimating(), 5000);
     EXPECT_TRUE(shown(editor.estimateWarning(), &editor));
     EXPECT_EQ(editor.numberField(Field::Protein)->text(), QStringLiteral("18"));
+}
+
+TEST_F(DietEntryEditorScripted, PresentedItGoesAwayOnEscapeAndALateEstimateChangesNothing)
+{
+    Gate gate;
+    server.on("POST", "/body/diet/estimate", gate.hold(FakeReply::json(R"({"calories_kcal":350})")));
+    QWidget page;
+    page.show();
+    QPointer<DietEntryEditor> sheet =
+        DietEntryEditor::present(store, DietEditorMode::add(kDay), &page, BodyScreenContext{&clock, melbourne()});
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), &page);
+    sheet->nameField()->setFocus();
+    typeText(sheet->nameField(), QStringLiteral("牛肉面"));
+    QTest::mouseClick(sheet->estimateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/body/diet/estimate"); }));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    // The sheet goes once closed; the answer that comes after it touches nothing (the sanitizers
+    // would see it) and sends nothing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    gate.open();
+    EXPECT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(received("POST", "/body/diet"));
 }
 
 } // namespace
