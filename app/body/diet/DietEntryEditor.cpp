@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietEntryEditor.h"
 
-#include "app/body/BodyPalette.h"
+#include "app/body/diet/DietEditorParts.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/TimeActionGrid.h"
 #include "core/body/BodyStore.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -28,163 +25,11 @@ using NumberField = DietEntryEditorModel::NumberField;
 
 constexpr int kInitialHeight = 680;
 constexpr int kTitleGap = 3;
-constexpr int kCardPadding = 20;
-constexpr int kCardRadius = 14;
-constexpr int kIconTile = 26;
 constexpr int kCloseSide = 30;
 constexpr int kCloseSymbol = 12;
 constexpr int kChipMinWidth = 118;
-constexpr int kChipSymbol = 14;
 constexpr int kInputMinWidth = 210;
-constexpr int kDot = 8;
 constexpr int kEstimateSpinner = 12;
-
-//! The sheet's header and footer bars: the control background, full width.
-class Bar : public QWidget {
-public:
-    Bar() { followTheme(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), SystemColor::controlBackground());
-    }
-};
-
-//! A rounded fill with a hairline border around one borderless text field. The border turns to
-//! the expense colour while the field's text is refused.
-class FieldBox : public QWidget {
-public:
-    FieldBox(QLineEdit* field, const DynamicColor& fill) : m_fill(fill)
-    {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(ds::marginRow);
-        layout->addWidget(field);
-        field->setFrame(false);
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        field->setPalette(palette);
-        followTheme(this);
-    }
-    void setRefused(bool refused)
-    {
-        if (refused != m_refused) {
-            m_refused = refused;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        p.fillPath(roundedPath(r, ds::radiusField), m_fill());
-        strokeInside(p, r, ds::radiusField, m_refused ? DSColor::expense() : DSColor::gray200(), 1.0);
-    }
-
-private:
-    DynamicColor m_fill;
-    bool m_refused = false;
-};
-
-//! The section's symbol on an indigo tile.
-class IconTile : public QWidget {
-public:
-    explicit IconTile(const QString& symbol) : m_symbol(symbol)
-    {
-        setFixedSize(kIconTile, kIconTile);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(QRectF(rect()), ds::radiusSmall), DSColor::indigoSoft());
-        Symbols::paint(p, QRectF(rect()), m_symbol, ds::fontSmall, DSColor::indigo());
-    }
-
-private:
-    QString m_symbol;
-};
-
-//! One of the sheet's three sections: a tile and title over the content, on a bordered card.
-class EditorSectionCard : public Card {
-public:
-    EditorSectionCard(const QString& title, const QString& icon, QWidget* content) : Card(kCardPadding, kCardRadius)
-    {
-        contentLayout()->setSpacing(ds::spacingLarge);
-        auto* header = new QHBoxLayout;
-        header->setSpacing(ds::spacingSmall);
-        header->addWidget(new IconTile(icon));
-        header->addWidget(new KitLabel(title, Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray900));
-        header->addStretch(1);
-        contentLayout()->addLayout(header);
-        contentLayout()->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        Card::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        strokeInside(p, surfaceRect(), radius(), DSColor::gray200(), 1.0);
-    }
-};
-
-//! A meal chip: symbol and name centred on a rounded fill, indigo while selected.
-class MealChip : public QAbstractButton {
-public:
-    explicit MealChip(Meal meal) : m_meal(meal)
-    {
-        setText(displayName(meal));
-        setAccessibleName(text());
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        trackKeyboardFocus(this);
-        followTheme(this);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return {kChipSymbol + ds::spacingSmall + fm.horizontalAdvance(text()) + 2 * ds::spacingMedium,
-                std::max(fm.height(), kChipSymbol) + 2 * ds::spacingMedium};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
-        const QRectF r = rect();
-        p.fillPath(roundedPath(r, ds::radiusField), selected ? DSColor::indigoSoft() : DSColor::gray50());
-        strokeInside(p, r, ds::radiusField, selected ? withAlpha(DSColor::indigo(), 0.25) : DSColor::gray200(), 1.0);
-        if (showsFocusRing(this))
-            strokeInside(p, r, ds::radiusField, DSColor::indigo(), 2.0);
-        const QColor ink = selected ? DSColor::indigo() : DSColor::gray700();
-        const QFont label = font();
-        const int textWidth = QFontMetrics(label).horizontalAdvance(text());
-        const double width = kChipSymbol + ds::spacingSmall + textWidth;
-        const double left = (r.width() - width) / 2;
-        Symbols::paint(p, QRectF(left, 0, kChipSymbol, r.height()), systemImage(m_meal), kChipSymbol, ink);
-        p.setFont(label);
-        p.setPen(ink);
-        p.drawText(QRectF(left + kChipSymbol + ds::spacingSmall, 0, textWidth + 1, r.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    Meal m_meal;
-};
 
 struct NumberCell {
     NumberField field;
@@ -201,43 +46,6 @@ constexpr std::array<NumberCell, 4> kNumberCells{{
     {NumberField::Carb, u"碳水", u"g", u"可选", BodyRole::Carb, false},
     {NumberField::Fat, u"脂肪", u"g", u"可选", BodyRole::Fat, false},
 }};
-
-//! An 8 px dot in a body colour.
-class Dot : public QWidget {
-public:
-    explicit Dot(BodyRole role) : m_role(role)
-    {
-        setFixedSize(kDot, kDot);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(BodyPalette::of(m_role)());
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    BodyRole m_role;
-};
-
-//! The grey surface of one nutrition input.
-class CellSurface : public QWidget {
-public:
-    CellSurface() { followTheme(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(QRectF(rect()), ds::radiusButton), DSColor::gray50());
-    }
-};
 
 } // namespace
 
@@ -263,10 +71,12 @@ DietEntryEditor::DietEntryEditor(BodyStore& store, DietEditorMode mode, BodyScre
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(ds::marginPage);
     column->setSpacing(ds::spacingLarge);
-    column->addWidget(new EditorSectionCard(QStringLiteral("食物"), QStringLiteral("fork.knife"), buildFoodCard()));
     column->addWidget(
-        new EditorSectionCard(QStringLiteral("营养信息"), QStringLiteral("chart.bar.xaxis"), buildNutritionCard()));
-    column->addWidget(new EditorSectionCard(QStringLiteral("餐次"), QStringLiteral("clock"), buildMealCard()));
+        new dieteditor::EditorSectionCard(QStringLiteral("食物"), QStringLiteral("fork.knife"), buildFoodCard()));
+    column->addWidget(new dieteditor::EditorSectionCard(QStringLiteral("营养信息"), QStringLiteral("chart.bar.xaxis"),
+                                                        buildNutritionCard()));
+    column->addWidget(
+        new dieteditor::EditorSectionCard(QStringLiteral("餐次"), QStringLiteral("clock"), buildMealCard()));
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -290,7 +100,7 @@ DietEntryEditor* DietEntryEditor::present(BodyStore& store, DietEditorMode mode,
 
 QWidget* DietEntryEditor::buildHeader()
 {
-    auto* bar = new Bar;
+    auto* bar = new dieteditor::Bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ds::margins(ds::spacingSection, ds::spacingLarge));
     row->setSpacing(ds::spacingLarge);
@@ -332,7 +142,7 @@ QWidget* DietEntryEditor::buildFoodCard()
         auto* block = new QVBoxLayout;
         block->setSpacing(ds::spacingTight);
         block->addWidget(new KitLabel(label, Fonts::ui(ds::fontCaption), DSColor::gray400));
-        block->addWidget(new FieldBox(field, DSColor::gray50));
+        block->addWidget(new dieteditor::FieldBox(field, DSColor::gray50));
         column->addLayout(block);
     };
     m_name = textField(QStringLiteral("白米饭、牛肉面"), QStringLiteral("名称"));
@@ -392,13 +202,13 @@ QWidget* DietEntryEditor::buildNutritionCard()
     auto* grid = new TimeActionGrid(kInputMinWidth, ds::spacing, m_grid);
     for (const NumberCell& cell : kNumberCells) {
         const auto index = std::size_t(cell.field);
-        auto* surface = new CellSurface;
+        auto* surface = new dieteditor::CellSurface;
         auto* inner = new QVBoxLayout(surface);
         inner->setContentsMargins(ds::marginCard);
         inner->setSpacing(ds::spacingSmall);
         auto* header = new QHBoxLayout;
         header->setSpacing(ds::spacingSmall);
-        header->addWidget(new Dot(cell.accent));
+        header->addWidget(new dieteditor::Dot(cell.accent));
         const QString label = QString::fromUtf16(cell.label);
         header->addWidget(new KitLabel(label, Fonts::ui(ds::fontSmall, QFont::DemiBold), DSColor::gray700));
         if (cell.required)
@@ -416,7 +226,7 @@ QWidget* DietEntryEditor::buildNutritionCard()
         connect(field, &QLineEdit::textEdited, m_model,
                 [model = m_model, which = cell.field](const QString& text) { model->setText(which, text); });
         m_numbers[index] = field;
-        m_fieldBoxes[index] = new FieldBox(field, SystemColor::controlBackground);
+        m_fieldBoxes[index] = new dieteditor::FieldBox(field, SystemColor::controlBackground);
         inner->addWidget(m_fieldBoxes[index]);
 
         m_refusals[index] = new KitLabel(DietEntryEditorModel::invalidNumberText(), Fonts::ui(ds::fontCaption),
@@ -436,7 +246,7 @@ QWidget* DietEntryEditor::buildMealCard()
     // Exclusive: pressing the selected chip leaves it selected.
     auto* group = new QButtonGroup(card);
     for (Meal meal : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Snack}) {
-        auto* chip = new MealChip(meal);
+        auto* chip = new dieteditor::MealChip(meal);
         chip->setObjectName(QStringLiteral("mealChip"));
         chip->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
         connect(chip, &QAbstractButton::clicked, m_model, [model = m_model, meal] { model->setSelectedMeal(meal); });
@@ -449,7 +259,7 @@ QWidget* DietEntryEditor::buildMealCard()
 
 QWidget* DietEntryEditor::buildFooter()
 {
-    auto* bar = new Bar;
+    auto* bar = new dieteditor::Bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ds::margins(ds::spacingSection, ds::spacingLarge));
     row->setSpacing(ds::spacing);
@@ -506,7 +316,7 @@ void DietEntryEditor::refresh()
         const auto index = std::size_t(cell.field);
         sync(m_numbers[index], m.text(cell.field));
         const bool refused = m.refused(cell.field);
-        static_cast<FieldBox*>(m_fieldBoxes[index])->setRefused(refused);
+        m_fieldBoxes[index]->setRefused(refused);
         m_refusals[index]->setVisible(refused);
     }
     for (Meal meal : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Snack})

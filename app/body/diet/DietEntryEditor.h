@@ -24,6 +24,9 @@ class BodyStore;
 class DSButton;
 class KitLabel;
 class Spinner;
+namespace dieteditor {
+class FieldBox;
+}
 
 class DietEntryEditor : public QDialog {
     Q_OBJECT
@@ -91,7 +94,7 @@ private:
     KitLabel* m_hint = nullptr;
     QWidget* m_grid = nullptr;
     std::array<QLineEdit*, 4> m_numbers{};
-    std::array<QWidget*, 4> m_fieldBoxes{};
+    std::array<dieteditor::FieldBox*, 4> m_fieldBoxes{};
     std::array<KitLabel*, 4> m_refusals{};
     std::array<QAbstractButton*, 4> m_chips{};
     QWidget* m_errorRow = nullptr;

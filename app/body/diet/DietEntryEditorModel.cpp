@@ -263,7 +263,8 @@ void DietEntryEditorModel::save()
     m_validationError.reset();
     m_isSaving = true;
     const QString quantityText = trimBlanks(m_quantityDesc);
-    const std::optional<QString> quantity = quantityText.isEmpty() ? std::nullopt : std::optional<QString>(quantityText);
+    const std::optional<QString> quantity =
+        quantityText.isEmpty() ? std::nullopt : std::optional<QString>(quantityText);
     const QString meal = json::toText(m_selectedMeal);
     if (const DietEntry* entry = m_mode.entry()) {
         UpdateDietRequest request;

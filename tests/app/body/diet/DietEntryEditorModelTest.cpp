@@ -223,7 +223,8 @@ protected:
 
     std::unique_ptr<DietEntryEditorModel> editor(DietEditorMode mode)
     {
-        auto model = std::make_unique<DietEntryEditorModel>(store, std::move(mode), BodyScreenContext{&clock, melbourne()});
+        auto model =
+            std::make_unique<DietEntryEditorModel>(store, std::move(mode), BodyScreenContext{&clock, melbourne()});
         model->populateIfEditing();
         return model;
     }
@@ -294,7 +295,8 @@ TEST_F(DietEntryEditorModelScripted, AnEditOpensWithTheEntrysFiguresAndSendsOnly
     model->save();
     const QJsonObject body = sentBody("PATCH", "/body/diet/41");
     // No protein key (not 0), no quantity, and never a date, source, fibre, sodium or notes.
-    EXPECT_EQ(body, (QJsonObject{{"meal", "snack"}, {"food_name", QStringLiteral("鸡胸肉沙拉")}, {"calories_kcal", 520}}))
+    EXPECT_EQ(body,
+              (QJsonObject{{"meal", "snack"}, {"food_name", QStringLiteral("鸡胸肉沙拉")}, {"calories_kcal", 520}}))
         << QJsonDocument(body).toJson().toStdString();
 }
 

@@ -56,7 +56,8 @@ void shots(DietEntryEditor& editor, const QString& state)
 {
     for (const bool dark : {false, true})
         test::screenshot(&editor, QStringLiteral("body"),
-                         QStringLiteral("DietEntryEditor-") + state + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                         QStringLiteral("DietEntryEditor-") + state +
+                             (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
                          {dark, 1.0, QSize(DietEntryEditor::kWidth, 760)});
     Theme::shared().setOverride(Appearance::Light);
 }
@@ -98,7 +99,8 @@ protected:
 
 TEST_F(DietEntryEditorStandin, ANewEntryFollowsTheMealChips)
 {
-    editor = std::make_unique<DietEntryEditor>(*store, DietEditorMode::add(kDay), BodyScreenContext{&clock, melbourne()});
+    editor =
+        std::make_unique<DietEntryEditor>(*store, DietEditorMode::add(kDay), BodyScreenContext{&clock, melbourne()});
     EXPECT_EQ(editor->model().selectedMeal(), Meal::Lunch) << "before the sheet shows";
     editor->show();
     DietEntryEditor& e = *editor;
@@ -112,7 +114,8 @@ TEST_F(DietEntryEditorStandin, ANewEntryFollowsTheMealChips)
 
     // The four chips in meal order, side by side in one row.
     const std::array<Meal, 4> meals{Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Snack};
-    const QStringList names{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"), QStringLiteral("加餐")};
+    const QStringList names{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"),
+                            QStringLiteral("加餐")};
     for (std::size_t i = 0; i < meals.size(); ++i) {
         QAbstractButton* chip = e.mealChip(meals[i]);
         ASSERT_TRUE(shown(chip, &e));
@@ -173,8 +176,9 @@ TEST_F(DietEntryEditorStandin, TheEstimateFillsTheFormAndASaveShowsTheEntryAtOnc
     const Json expected = answer.json();
     QTest::mouseClick(e.estimateButton(), Qt::LeftButton);
     WAIT_TRUE(!e.model().isEstimating(), 10000);
-    for (const auto& [field, key] : {std::pair{Field::Calories, "calories_kcal"}, std::pair{Field::Protein, "protein_g"},
-                                     std::pair{Field::Carb, "carb_g"}, std::pair{Field::Fat, "fat_g"}}) {
+    for (const auto& [field, key] :
+         {std::pair{Field::Calories, "calories_kcal"}, std::pair{Field::Protein, "protein_g"},
+          std::pair{Field::Carb, "carb_g"}, std::pair{Field::Fat, "fat_g"}}) {
         ASSERT_TRUE(expected.contains(key)) << key;
         EXPECT_EQ(e.numberField(field)->text(), dieteditor::formatDouble(expected[key].get<double>())) << key;
     }
