@@ -87,12 +87,13 @@ MetricGridCell::MetricGridCell(const BodyMetric& metric, const std::vector<Serie
     values->setSpacing(kCellValueToUnit);
     m_value = new FittedText(text.value, ds::fontTitle, QFont::Bold, true, DSColor::gray900, 0.6);
     m_value->setObjectName(QStringLiteral("metricCellValue"));
-    values->addWidget(m_value, 1, Qt::AlignBottom);
+    values->addWidget(m_value, 0, Qt::AlignBottom);
     if (!text.unit.isEmpty()) {
         m_unit = new KitLabel(text.unit, Fonts::ui(ds::fontCaption), DSColor::gray400);
         m_unit->setObjectName(QStringLiteral("metricCellUnit"));
         values->addWidget(m_unit, 0, Qt::AlignBottom);
     }
+    values->addStretch(1);
     column->addLayout(values);
 
     m_sparkline = new SparklineView(sparkPoints, accent);
@@ -153,8 +154,11 @@ MetricEmptyCell::MetricEmptyCell(const MetricType& type, QWidget* parent) : QWid
     m_value = new FittedText(QStringLiteral("—"), ds::fontTitle, QFont::Bold, true, DSColor::gray300);
     m_value->setObjectName(QStringLiteral("metricCellValue"));
     column->addWidget(m_value);
-    // In place of the sparkline, so that both cards are as tall.
-    column->addSpacing(kCellSparkHeight);
+    // In place of the sparkline, so that both cards are as tall (a spacer item would lose the
+    // layout's spacing before it).
+    auto* room = new QWidget;
+    room->setFixedHeight(kCellSparkHeight);
+    column->addWidget(room);
 }
 
 void MetricEmptyCell::paintEvent(QPaintEvent*)

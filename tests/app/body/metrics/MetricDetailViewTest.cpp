@@ -75,7 +75,7 @@ TEST_F(MetricDetailViewScripted, PeriodsAskTheirDaysAndAFlatLineGetsItsMargin)
                                           "weight_kg 2025-01-01 2025-03-31"}));
     for (const ReceivedRequest& r : requestsTo("GET", "/body/metrics/series"))
         EXPECT_TRUE(r.query.contains("bucket=day")) << r.query.toStdString();
-    shots(view.get(), QStringLiteral("MetricDetailView-line"), QSize(620, 560));
+    shots(view.get(), QStringLiteral("MetricDetailView-line"), QSize(620, 720));
 }
 
 TEST_F(MetricDetailViewScripted, SummedMetricsAreBarsFromTheirRange)
@@ -87,7 +87,7 @@ TEST_F(MetricDetailViewScripted, SummedMetricsAreBarsFromTheirRange)
     EXPECT_DOUBLE_EQ(v.chart()->scale().min, 2280);
     EXPECT_DOUBLE_EQ(v.chart()->scale().max, 9720);
     EXPECT_EQ(statValues(), (std::vector<QString>{"6,000", "9,000", "3,000"}));
-    shots(view.get(), QStringLiteral("MetricDetailView-bars"), QSize(620, 560));
+    shots(view.get(), QStringLiteral("MetricDetailView-bars"), QSize(620, 720));
 
     serveSeries("steps", points({0, 0}));
     choose(0);
@@ -155,7 +155,7 @@ TEST_F(MetricDetailViewScripted, AFailureAfterASuccessKeepsChartAndStatisticsUnd
     EXPECT_TRUE(v.stats());
     QAbstractButton* retry = buttonIn(v.shell()->banner(), QStringLiteral("重试"));
     ASSERT_TRUE(retry);
-    shots(view.get(), QStringLiteral("MetricDetailView-error"), QSize(620, 620));
+    shots(view.get(), QStringLiteral("MetricDetailView-error"), QSize(620, 780));
 
     serveSeries("weight_kg", points({68, 69, 70}));
     QTest::mouseClick(retry, Qt::LeftButton);
