@@ -133,7 +133,7 @@ void MetricGridCell::keyPressEvent(QKeyEvent* event)
     Card::keyPressEvent(event);
 }
 
-MetricEmptyCell::MetricEmptyCell(const MetricType& type, QWidget* parent) : QWidget(parent), m_type(type)
+MetricEmptyCell::MetricEmptyCell(const MetricType& type, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("metricEmptyCell"));
     setProperty("metricKey", type.key);

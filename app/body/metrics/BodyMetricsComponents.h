@@ -73,14 +73,12 @@ class MetricEmptyCell : public QWidget {
     Q_OBJECT
 public:
     explicit MetricEmptyCell(const MetricType& type, QWidget* parent = nullptr);
-    const MetricType& type() const { return m_type; }
     FittedText* valueText() const { return m_value; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    MetricType m_type;
     FittedText* m_value;
 };
 

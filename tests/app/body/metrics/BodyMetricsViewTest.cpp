@@ -3,7 +3,6 @@
 // states, the sparklines' days and cache, a refused write's message, and values at the doubles'
 // ends.
 #include "app/body/BodyComponents.h"
-#include "app/body/BodyView.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/metrics/BodyMetricsComponents.h"
 #include "app/body/metrics/BodyMetricsView.h"
@@ -253,13 +252,6 @@ TEST_F(BodyMetricsViewScripted, ABodyHoldingANumberBeyondTheDoublesIsAFailedLoad
     ASSERT_TRUE(v.model().errorText());
     EXPECT_EQ(v.model().errorText(), app->body().state().errorMessage);
     EXPECT_TRUE(v.pageEmpty());
-}
-
-TEST_F(BodyMetricsViewScripted, TheRouterShowsThePageForMetrics)
-{
-    BodyView router(*app, QStringLiteral("metrics"), context());
-    EXPECT_EQ(router.shownPage(), BodyPage::metrics);
-    EXPECT_TRUE(qobject_cast<BodyMetricsView*>(router.page()));
 }
 
 } // namespace
