@@ -3,11 +3,14 @@
 // a ledger of three years), and a chat session of 2,000 messages opened (its store has loaded them
 // from a local server that sends them all), and the servers page over 200 hosts of 20 services
 // each on both tabs, after a refresh, and its one-second freshness tick, and the mail workbench over 5,000 mails and
-// 500 advertising mails (opened, a mailbox chosen, refreshed). Each iteration builds the screen and paints it; the
+// 500 advertising mails (opened, a mailbox chosen, refreshed), and the body metrics page over a year of all twelve
+// metrics (opened with its sparklines, and its detail's quarter of steps and of weight). Each iteration builds the screen and paints it; the
 // times are from creating the screen until it is painted, and `screen_MB` is the resident memory
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/body/metrics/BodyMetricsView.h"
+#include "app/body/metrics/MetricDetailView.h"
 #include "app/chat/KovaltChatView.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/finance/FinanceView.h"
@@ -19,6 +22,7 @@
 #include "app/servers/FreshnessLabel.h"
 #include "app/servers/ServersView.h"
 #include "core/appstate/AppState.h"
+#include "core/body/BodyStore.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/deadlines/DDLStore.h"
@@ -38,6 +42,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -692,6 +698,170 @@ void mailWorkbench(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(mailWorkbench)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+
+// ---- body metrics ------------------------------------------------------------------------------------
+
+//! A year of daily values of all twelve metrics up to today: the latest of each and any range of
+//! days, as the metrics page and its detail ask for them.
+class MetricsBackend {
+public:
+    MetricsBackend()
+    {
+        const QDate today = QDate::currentDate();
+        nlohmann::json latest = nlohmann::json::array();
+        int id = 1;
+        for (const MetricType& type : MetricType::registry()) {
+            std::vector<std::pair<std::string, double>>& days = m_days[type.key.toStdString()];
+            for (int back = 364; back >= 0; --back) {
+                const double wave = std::sin(back * 0.3) + (back % 7) * 0.1;
+                days.emplace_back(today.addDays(-back).toString(QStringLiteral("yyyy-MM-dd")).toStdString(),
+                                  type.aggregation == MetricAggregation::Sum ? 4000 + 3000 * wave : 70 + 2 * wave);
+            }
+            latest.push_back({{"id", id++},
+                              {"date", days.back().first},
+                              {"metric_type", type.key.toStdString()},
+                              {"value", days.back().second},
+                              {"unit", type.unit.toStdString()},
+                              {"source", "health"},
+                              {"recorded_at", days.back().first + "T21:00:00Z"}});
+        }
+        m_latest = nlohmann::json{{"metrics", latest}, {"as_of", today.toString(Qt::ISODate).toStdString()}}.dump();
+        const nlohmann::json targets{{"calorie_target_kcal", 2000}, {"protein_target_g", 140}, {"carb_target_g", 230},
+                                     {"fat_target_g", 70},          {"step_target", 9000},     {"exercise_target_min", 40}};
+        m_targets = targets.dump();
+        const nlohmann::json zero{{"calories_kcal", 0}, {"protein_g", 0}, {"carb_g", 0},
+                                  {"fat_g", 0},         {"fiber_g", 0},   {"sodium_mg", 0}};
+        m_overview = nlohmann::json{{"date", today.toString(Qt::ISODate).toStdString()},
+                                    {"diet_totals", zero},
+                                    {"targets", targets},
+                                    {"today_metrics", nlohmann::json::object()},
+                                    {"today_fitness", nlohmann::json::array()},
+                                    {"weight_series", nlohmann::json::array()},
+                                    {"energy_balance", {{"in_kcal", 0}, {"out_kcal", 0}, {"net_kcal", 0}}}}
+                         .dump();
+        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.path == "/body/metrics/latest")
+                response.set_content(m_latest, "application/json");
+            else if (request.path == "/body/metrics/series")
+                response.set_content(series(request.get_param_value("metric_type"), request.get_param_value("from"),
+                                            request.get_param_value("to")),
+                                     "application/json");
+            else if (request.path == "/body/targets")
+                response.set_content(m_targets, "application/json");
+            else if (request.path == "/body/overview")
+                response.set_content(m_overview, "application/json");
+            else
+                response.status = 404;
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~MetricsBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    //! The latest samples as the store's snapshot holds them.
+    std::vector<BodyMetric> latest() const { return decode<BodyMetricsLatest>(QByteArray::fromStdString(m_latest)).metrics; }
+
+private:
+    std::string series(const std::string& key, const std::string& from, const std::string& to) const
+    {
+        nlohmann::json points = nlohmann::json::array();
+        const auto found = m_days.find(key);
+        if (found != m_days.end()) {
+            for (const auto& [day, value] : found->second) {
+                if (day >= from && day <= to)
+                    points.push_back({{"date", day}, {"value", value}});
+            }
+        }
+        return nlohmann::json{{"metric_type", key}, {"unit", ""}, {"points", points}}.dump();
+    }
+
+    std::map<std::string, std::vector<std::pair<std::string, double>>> m_days;
+    std::string m_latest;
+    std::string m_targets;
+    std::string m_overview;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+//! `range(0)`: 0 times the metrics page from its creation until painted with its twelve cells and
+//! their sparklines (the store holds the latest from its snapshot and refreshes); 1 and 2 time the
+//! detail of steps (bars) and of weight (line), opened on its month, from choosing the quarter until
+//! its 90 days are painted.
+void bodyMetrics(benchmark::State& state)
+{
+    const int phase = int(state.range(0));
+    MetricsBackend backend;
+    Session session(backend.url());
+    BodyStore::Snapshot snapshot;
+    snapshot.metricsLatest = backend.latest();
+    WidgetCache::saveSync(kAccount, QStringLiteral("body-store"), snapshot);
+    BodyStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
+    if (store.metricsLatest().size() != 12) {
+        state.SkipWithError("the body snapshot was not read");
+        return;
+    }
+    const auto sparklinesLoaded = [](const BodyMetricsModel& model) {
+        for (const MetricType& type : MetricType::registry()) {
+            const std::vector<SeriesPoint>* points = model.sparkPoints(type.key);
+            if (!points || points->size() != 7)
+                return false;
+        }
+        return !model.loading();
+    };
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        QPixmap painted;
+        if (phase == 0) {
+            timer.start();
+            auto view = std::make_unique<BodyMetricsView>(store);
+            view->resize(1100, 800);
+            view->show();
+            if (!test::waitUntil([&] { return sparklinesLoaded(view->model()); })) {
+                state.SkipWithError("the sparklines did not load");
+                return;
+            }
+            settle();
+            painted = view->grab();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            added += residentMB() - before;
+        } else {
+            const std::optional<BodyMetric> metric = store.latest(phase == 1 ? QStringLiteral("steps") : QStringLiteral("weight_kg"));
+            auto view = std::make_unique<MetricDetailView>(store, *metric, BodyScreenContext{});
+            view->resize(760, 640);
+            view->show();
+            if (!test::waitUntil([&] { return view->model().points().size() == 30 && !view->model().loading(); })) {
+                state.SkipWithError("the month did not load");
+                return;
+            }
+            settle();
+            timer.start();
+            view->model().setRange(RangeOption::quarter);
+            if (!test::waitUntil([&] { return view->model().points().size() == 90 && !view->model().loading(); })) {
+                state.SkipWithError("the quarter did not load");
+                return;
+            }
+            settle();
+            painted = view->grab();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            added += residentMB() - before;
+        }
+        keepShot(painted, QStringLiteral("body-metrics-%1.png").arg(phase));
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(bodyMetrics)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 
 } // namespace

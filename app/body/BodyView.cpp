@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyView.h"
 
+#include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/overview/BodyOverviewView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
@@ -29,7 +30,7 @@ QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContex
 {
     switch (page) {
     case BodyPage::overview: return new BodyOverviewView(app.body(), context);
-    case BodyPage::metrics:
+    case BodyPage::metrics: return new BodyMetricsView(app.body(), context);
     case BodyPage::diet:
     case BodyPage::fitness: return placeholder(page);
     }

@@ -92,7 +92,13 @@ void TintBadge::paintEvent(QPaintEvent*)
     const QColor color = m_color();
     p.fillPath(m_radius < 0 ? capsulePath(r) : roundedPath(r, m_radius), withAlpha(color, m_opacity));
     if (!m_symbol.isEmpty())
-        Symbols::paint(p, r, m_symbol, m_symbolSize, color);
+        Symbols::paint(p, r, m_symbol, m_symbolSize, m_symbolColor ? (*m_symbolColor)() : color);
+}
+
+void TintBadge::setSymbolColor(const DynamicColor& color)
+{
+    m_symbolColor = color;
+    update();
 }
 
 } // namespace kovalt

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <optional>
+
 namespace kovalt {
 
 //! One line of text at `pixelSize`, shrinking down to `minimumScale` of it when the width is too
@@ -53,6 +55,8 @@ public:
               int symbolSize = 0, QWidget* parent = nullptr);
     const DynamicColor& color() const { return m_color; }
     const QString& symbol() const { return m_symbol; }
+    //! The symbol in a colour of its own instead of the fill's (greyed badges).
+    void setSymbolColor(const DynamicColor& color);
     QSize sizeHint() const override { return {m_side, m_side}; }
 
 protected:
@@ -65,6 +69,7 @@ private:
     double m_opacity;
     QString m_symbol;
     int m_symbolSize;
+    std::optional<DynamicColor> m_symbolColor;
 };
 
 } // namespace kovalt

@@ -147,7 +147,7 @@ QCoro::Task<StoreReply<std::vector<SeriesPoint>>> BodyStore::series(MetricType t
         return client.withRetry(kAttempts, [&client, key, from, to] {
             return client.bodyMetricsSeries(key, from, to, QStringLiteral("day"));
         });
-    });
+    }, OnAuthFailure::ShowOnly);
     StoreReply<MetricSeries> reply = co_await std::move(asking);
     StoreReply<std::vector<SeriesPoint>> points{std::nullopt, std::move(reply.error)};
     if (reply.value)
@@ -247,7 +247,12 @@ QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, Undo undo, Apply a
             undo();
         raiseChangeVersion();
     };
-    return sendThen(std::move(request), m_state, std::move(undoAndCount), std::move(apply));
+    auto sending = send(std::move(request), m_state, std::move(undoAndCount));
+    Settled<T> done = co_await std::move(sending);
+    if (done)
+        apply(*done);
+    else if (done.current() && done.failure() && m_state.errorMessage)
+        emit writeRefused(*m_state.errorMessage);
 }
 
 template <class T>

@@ -58,7 +58,8 @@ public:
     QCoro::Task<void> loadDiet(QString date);
     //! At most 500 workouts, in the backend's order.
     QCoro::Task<void> loadFitness(QString from, QString to);
-    //! Daily points of one metric (three attempts); nothing is stored.
+    //! Daily points of one metric (three attempts); nothing is stored, and a refused token is only
+    //! the reply's message.
     QCoro::Task<StoreReply<std::vector<SeriesPoint>>> series(MetricType type, QString from, QString to);
     //! Three attempts each; nothing is stored.
     QCoro::Task<StoreReply<DietSummary>> dietSummary(QString from, QString to);
@@ -94,6 +95,11 @@ public:
     //! The first latest sample of the type, in list order.
     std::optional<BodyMetric> latest(const MetricType& type) const { return latest(type.key); }
     std::optional<BodyMetric> latest(const QString& key) const;
+
+signals:
+    //! An edit shown at once was refused and has been put back; `message` is the store's error,
+    //! which a later refresh clears while a page may still want to show it.
+    void writeRefused(const QString& message);
 
 private:
     void clearForUser() override;

@@ -7,9 +7,7 @@
 #include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
-#include <QByteArray>
 
-#include <charconv>
 #include <cmath>
 
 namespace kovalt {
@@ -34,31 +32,7 @@ QString formatDouble(double value)
 
 std::optional<double> doubleOrNil(const QString& text)
 {
-    const QString trimmed = trimBlanks(text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        // Only the characters of a C-locale number; blanks, commas, units and other digits
-        // (full-width ones included) make the whole text unreadable.
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-' || c == u'e' || c == u'E'))
-            return std::nullopt;
-        bytes.append(char(c.unicode()));
-    }
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    // The C conversion takes a leading "+", from_chars does not.
-    if (*begin == '+') {
-        ++begin;
-        if (begin == end || *begin == '-' || *begin == '+')
-            return std::nullopt;
-    }
-    double value = 0;
-    const auto [last, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || last != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readCNumber(trimBlanks(text));
 }
 
 bool unreadable(const QString& text)

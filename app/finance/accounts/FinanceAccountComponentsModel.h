@@ -68,8 +68,4 @@ struct FlowTile {
 };
 std::array<FlowTile, 3> cashFlowTiles(double inflow, double outflow, double net, const QString& currency);
 
-//! A whole text read as a C-locale number: an optional sign, digits with "." as the decimal point,
-//! an optional exponent; nothing else (no blanks, no grouping). Non-finite values are refused.
-std::optional<double> readCNumber(QStringView text);
-
 } // namespace kovalt

@@ -5,6 +5,7 @@
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/BodyView.h"
+#include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/overview/BodyOverviewView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
@@ -358,6 +359,8 @@ QString pageKind(QWidget* page)
 {
     if (qobject_cast<BodyOverviewView*>(page))
         return QStringLiteral("BodyOverviewView");
+    if (qobject_cast<BodyMetricsView*>(page))
+        return QStringLiteral("BodyMetricsView");
     if (qobject_cast<OrganPlaceholder*>(page))
         return QStringLiteral("placeholder ") + page->property("sub").toString();
     return QStringLiteral("unknown");
@@ -378,7 +381,7 @@ TEST_F(BodyViewRouter, EachKeyShowsItsPageAloneAndEverythingElseTheOverview)
         {"other case", QStringLiteral("Metrics"), BodyPage::overview, "BodyOverviewView"},
         {"unknown", QStringLiteral("x"), BodyPage::overview, "BodyOverviewView"},
         // Until their pages land, the organ's empty state stands in for them.
-        {"metrics", QStringLiteral("metrics"), BodyPage::metrics, "placeholder metrics"},
+        {"metrics", QStringLiteral("metrics"), BodyPage::metrics, "BodyMetricsView"},
         {"diet", QStringLiteral("diet"), BodyPage::diet, "placeholder diet"},
         {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "placeholder fitness"},
     };

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/metrics/MetricEntryEditor.h"
+
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+#include "core/Clock.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kEntrySheetWidth = 440;
+constexpr int kEntrySheetHeight = 560;
+constexpr int kEntryTypeIcon = 16;
+constexpr int kEntryNotesMinLines = 2;
+constexpr int kEntryNotesMaxLines = 4;
+
+//! A symbol as an icon for the type menu, in the type's colour.
+QIcon entryTypeIcon(const MetricType& type)
+{
+    QPixmap pixmap(kEntryTypeIcon, kEntryTypeIcon);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const RgbColor rgb = type.color();
+    Symbols::paint(p, QRectF(pixmap.rect()), type.systemImage, kEntryTypeIcon, QColor(rgb.red, rgb.green, rgb.blue));
+    return QIcon(pixmap);
+}
+
+//! A section of the form: its title over a card with the controls.
+QVBoxLayout* entrySection(QVBoxLayout* form, KitLabel* title)
+{
+    auto* block = new QVBoxLayout;
+    block->setSpacing(ds::spacingSmall);
+    block->addWidget(title);
+    auto* card = new Card(ds::spacing, ds::radiusButton);
+    block->addWidget(card);
+    form->addLayout(block);
+    return card->contentLayout();
+}
+
+KitLabel* entrySectionTitle(const QString& text)
+{
+    return new KitLabel(text, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray500);
+}
+
+} // namespace
+
+MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_model((context.clock ? *context.clock : Clock::system()).now().toTimeZone(context.zone).date())
+{
+    setObjectName(QStringLiteral("metricEntryEditor"));
+    setWindowTitle(QStringLiteral("手动补录"));
+    setWindowModality(Qt::WindowModal);
+    resize(kEntrySheetWidth, kEntrySheetHeight);
+    fillWithWindowBackground(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(ds::spacingNone);
+
+    // The bar: "取消" leading, the title, "保存" trailing.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(ds::marginBar);
+    m_cancel = new QPushButton(QStringLiteral("取消"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_cancel);
+    bar->addStretch(1);
+    bar->addWidget(new KitLabel(QStringLiteral("手动补录"), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900));
+    bar->addStretch(1);
+    m_save = new QPushButton(QStringLiteral("保存"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, &MetricEntryEditor::save);
+    bar->addWidget(m_save);
+    outer->addLayout(bar);
+
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(ds::marginSheet);
+    form->setSpacing(ds::spacingColumn);
+    outer->addLayout(form);
+
+    QVBoxLayout* typeBox = entrySection(form, entrySectionTitle(QStringLiteral("指标类型")));
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new KitLabel(QStringLiteral("类型"), Fonts::ui(ds::fontBody), DSColor::gray700));
+    typeRow->addStretch(1);
+    m_type = new QComboBox;
+    m_type->setObjectName(QStringLiteral("typeBox"));
+    m_type->setAccessibleName(QStringLiteral("类型"));
+    for (const MetricType& type : m_model.types())
+        m_type->addItem(entryTypeIcon(type), type.displayName, type.key);
+    connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && std::size_t(index) < m_model.types().size())
+            m_model.setSelectedType(m_model.types()[std::size_t(index)]);
+        sync();
+    });
+    typeRow->addWidget(m_type);
+    typeBox->addLayout(typeRow);
+
+    m_valueTitle = entrySectionTitle(m_model.valueSectionTitle());
+    m_valueTitle->setObjectName(QStringLiteral("valueSectionTitle"));
+    QVBoxLayout* valueBox = entrySection(form, m_valueTitle);
+    auto* valueRow = new QHBoxLayout;
+    m_value = new QLineEdit;
+    m_value->setObjectName(QStringLiteral("valueField"));
+    m_value->setPlaceholderText(QStringLiteral("数值"));
+    m_value->setAccessibleName(QStringLiteral("数值"));
+    m_value->setFrame(false);
+    m_value->setFont(Fonts::figures(ds::fontCallout));
+    connect(m_value, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.setValueText(text);
+        sync();
+    });
+    valueRow->addWidget(m_value, 1, Qt::AlignVCenter);
+    m_unit = new KitLabel(m_model.selectedType().unit, Fonts::ui(ds::fontSmall), DSColor::gray400);
+    m_unit->setObjectName(QStringLiteral("unitLabel"));
+    valueRow->addWidget(m_unit, 0, Qt::AlignVCenter);
+    valueBox->addLayout(valueRow);
+    m_message = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::expense);
+    m_message->setObjectName(QStringLiteral("valueMessage"));
+    valueBox->addWidget(m_message);
+
+    QVBoxLayout* dateBox = entrySection(form, entrySectionTitle(QStringLiteral("日期")));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(new KitLabel(QStringLiteral("日期"), Fonts::ui(ds::fontBody), DSColor::gray700));
+    dateRow->addStretch(1);
+    m_date = new QDateEdit(m_model.date());
+    m_date->setObjectName(QStringLiteral("dateField"));
+    m_date->setAccessibleName(QStringLiteral("日期"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // Past and future days alike: the widest range the editor knows.
+    m_date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    connect(m_date, &QDateEdit::dateChanged, this, [this](QDate date) { m_model.setDate(date); });
+    dateRow->addWidget(m_date);
+    dateBox->addLayout(dateRow);
+
+    QVBoxLayout* notesBox = entrySection(form, entrySectionTitle(QStringLiteral("备注（可选）")));
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setPlaceholderText(QStringLiteral("备注"));
+    m_notes->setAccessibleName(QStringLiteral("备注"));
+    m_notes->setFrameShape(QFrame::NoFrame);
+    m_notes->setFont(Fonts::ui(ds::fontBody));
+    m_notes->setTabChangesFocus(true);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        m_model.setNotes(m_notes->toPlainText());
+        fitNotes();
+    });
+    notesBox->addWidget(m_notes);
+    form->addStretch(1);
+
+    fitNotes();
+    sync();
+    m_value->setFocus();
+}
+
+void MetricEntryEditor::sync()
+{
+    const QString unit = m_model.selectedType().unit;
+    m_valueTitle->setText(m_model.valueSectionTitle());
+    m_unit->setText(unit);
+    m_unit->setVisible(!unit.isEmpty());
+    const std::optional<QString> message = m_model.valueMessage();
+    m_message->setText(message.value_or(QString()));
+    m_message->setVisible(message.has_value());
+    m_save->setEnabled(m_model.canSave());
+}
+
+void MetricEntryEditor::fitNotes()
+{
+    // From two lines up to four as the text grows; then it scrolls.
+    const int line = QFontMetrics(m_notes->font()).lineSpacing();
+    const int lines = std::clamp(int(m_notes->document()->size().height()), kEntryNotesMinLines, kEntryNotesMaxLines);
+    const int frame = int(m_notes->document()->documentMargin() * 2) + m_notes->frameWidth() * 2;
+    m_notes->setFixedHeight(lines * line + frame);
+}
+
+void MetricEntryEditor::save()
+{
+    const std::optional<CreateMetricRequest> request = m_model.save();
+    if (!request)
+        return;
+    sync();
+    m_store.addMetric(*request);
+    accept();
+}
+
+} // namespace kovalt
