@@ -171,6 +171,15 @@ QCoro::Task<StoreReply<FitnessSummary>> BodyStore::fitnessSummary(QString from, 
     co_return co_await std::move(asking);
 }
 
+QCoro::Task<std::optional<std::vector<FitnessEntry>>> BodyStore::peekFitness(QString from, QString to)
+{
+    auto request = api().bodyFitness(std::move(from), std::move(to), kFitnessLimit);
+    Settled<std::vector<FitnessEntry>> fetched = co_await settle(std::move(request));
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
 QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodName,
                                                                   std::optional<QString> quantityDesc)
 {
@@ -247,7 +256,14 @@ QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, Undo undo, Apply a
             undo();
         raiseChangeVersion();
     };
-    return sendThen(std::move(request), m_state, std::move(undoAndCount), std::move(apply));
+    ShowMessage refused = [this](const QString& message) {
+        edit(m_state, [&](LoadState& s) { s.errorMessage = message; });
+        emit editRefused(message);
+    };
+    auto sending = send(std::move(request), std::move(refused), std::move(undoAndCount));
+    Settled<T> done = co_await std::move(sending);
+    if (done)
+        apply(*done);
 }
 
 template <class T>

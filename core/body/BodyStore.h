@@ -84,6 +84,12 @@ public:
     void deleteMetric(std::int64_t id);
     void saveTargets(BodyTargets targets);
 
+    // ---- the fitness page's streak rows ---------------------------------------------------------
+
+    //! Workouts of `from` to `to` (at most 500), asked once; the store's own list is left as it
+    //! is. Nothing on any failure, which is neither shown nor reported (nobody is signed out).
+    QCoro::Task<std::optional<std::vector<FitnessEntry>>> peekFitness(QString from, QString to);
+
     // ---- pure helpers -------------------------------------------------------------------------
 
     //! Unrounded sums; an absent nutrient counts as 0.
@@ -94,6 +100,11 @@ public:
     //! The first latest sample of the type, in list order.
     std::optional<BodyMetric> latest(const MetricType& type) const { return latest(type.key); }
     std::optional<BodyMetric> latest(const QString& key) const;
+
+signals:
+    //! An edit the backend refused, after the store took it back and put `message` in its state:
+    //! a page keeps it although its next reload clears the state.
+    void editRefused(const QString& message);
 
 private:
     void clearForUser() override;
