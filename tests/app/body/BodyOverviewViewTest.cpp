@@ -5,6 +5,7 @@
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/BodyView.h"
+#include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/overview/BodyOverviewView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
@@ -358,6 +359,8 @@ QString pageKind(QWidget* page)
 {
     if (qobject_cast<BodyOverviewView*>(page))
         return QStringLiteral("BodyOverviewView");
+    if (qobject_cast<BodyFitnessView*>(page))
+        return QStringLiteral("BodyFitnessView");
     if (qobject_cast<OrganPlaceholder*>(page))
         return QStringLiteral("placeholder ") + page->property("sub").toString();
     return QStringLiteral("unknown");
@@ -380,7 +383,7 @@ TEST_F(BodyViewRouter, EachKeyShowsItsPageAloneAndEverythingElseTheOverview)
         // Until their pages land, the organ's empty state stands in for them.
         {"metrics", QStringLiteral("metrics"), BodyPage::metrics, "placeholder metrics"},
         {"diet", QStringLiteral("diet"), BodyPage::diet, "placeholder diet"},
-        {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "placeholder fitness"},
+        {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "BodyFitnessView"},
     };
     for (const Case& c : cases) {
         auto view = router(c.sub);
