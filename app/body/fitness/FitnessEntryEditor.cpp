@@ -283,6 +283,8 @@ void FitnessEntryEditor::trySave()
     m_alert->addButton(QStringLiteral("好"), QMessageBox::AcceptRole);
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setWindowModality(Qt::WindowModal);
+    // Closed, it is gone for the form at once: the next failed save opens it again.
+    connect(m_alert, &QDialog::finished, this, [this] { m_alert = nullptr; });
     m_alert->open();
 }
 

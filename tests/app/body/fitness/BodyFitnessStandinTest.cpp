@@ -116,7 +116,7 @@ TEST_F(BodyFitnessStandin, AWorkoutAddedEditedAndDeletedThroughThePage)
     v.rows().front()->setFocus();
     QTest::keyClick(v.rows().front(), Qt::Key_Delete);
     WAIT_TRUE(idle() && v.emptyList(), 10000);
-    EXPECT_EQ(count("/body/fitness?from=2026-03-02&to=2026-03-08", owner), 0u);
+    EXPECT_EQ(count("/body/fitness?from=2026-03-02&to=2026-03-08&limit=500", owner), 0u);
 }
 
 } // namespace
