@@ -12,6 +12,7 @@
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/chat/KovaltChatView.h"
 #include "app/deadlines/list/DDLView.h"
+#include "app/deadlines/sheets/DDLSheets.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Theme.h"
