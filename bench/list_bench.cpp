@@ -2,13 +2,16 @@
 // Long lists on screen, offscreen: the month ledger over a month of 20,000 transactions (and over
 // a ledger of three years), and a chat session of 2,000 messages opened (its store has loaded them
 // from a local server that sends them all), and the servers page over 200 hosts of 20 services
-// each on both tabs, after a refresh, and its one-second freshness tick, and the mail workbench over 5,000 mails and
-// 500 advertising mails (opened, a mailbox chosen, refreshed), and the body metrics page over a year of all twelve
-// metrics (opened with its sparklines, and its detail's quarter of steps and of weight). Each iteration builds the screen and paints it; the
-// times are from creating the screen until it is painted, and `screen_MB` is the resident memory
+// each on both tabs, after a refresh, and its one-second freshness tick, the mail workbench over
+// 5,000 mails and 500 advertising mails (opened, a mailbox chosen, refreshed), the body metrics page
+// over a year of all twelve metrics (opened with its sparklines, and its detail's quarter of steps
+// and of weight), and the fitness page over a week of 150 workouts with a streak answer of 500 rows
+// (opened, a week step). Each iteration builds the screen and paints it; the times are from creating
+// the screen until it is painted, and `screen_MB` is the resident memory
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricDetailView.h"
 #include "app/chat/KovaltChatView.h"
@@ -742,17 +745,48 @@ public:
                          .dump();
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             if (request.path == "/body/metrics/latest")
-                response.set_content(m_latest, "application/json");
+                response.set_content(m_latest, kJson);
             else if (request.path == "/body/metrics/series")
                 response.set_content(series(request.get_param_value("metric_type"), request.get_param_value("from"),
                                             request.get_param_value("to")),
                                      "application/json");
             else if (request.path == "/body/targets")
-                response.set_content(m_targets, "application/json");
+                response.set_content(m_targets, kJson);
             else if (request.path == "/body/overview")
-                response.set_content(m_overview, "application/json");
+                response.set_content(m_overview, kJson);
             else
                 response.status = 404;
+//! The fitness backend: `perWeek` workouts spread over whatever week is asked for, the streak's
+//! 30 days answered with `streakRows` rows, and a week's summary.
+class FitnessBackend {
+public:
+    FitnessBackend(int perWeek, int streakRows)
+    {
+        m_server.Get("/body/fitness", [perWeek, streakRows](const httplib::Request& request, httplib::Response& response) {
+            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
+            const QDate to = QDate::fromString(QString::fromStdString(request.get_param_value("to")), Qt::ISODate);
+            const int count = from.daysTo(to) > 6 ? streakRows : perWeek;
+            const qint64 days = from.daysTo(to) + 1;
+            nlohmann::json rows = nlohmann::json::array();
+            for (int i = 0; i < count; ++i) {
+                const std::string day = from.addDays(i % days).toString(Qt::ISODate).toStdString();
+                rows.push_back({{"id", i + 1}, {"date", day}, {"workout_type", i % 3 ? "跑步" : "力量训练"},
+                                {"duration_min", 20 + i % 40}, {"calories_kcal", 150 + i % 300}, {"intensity", "medium"},
+                                {"distance_km", 5.5}, {"source", "manual"},
+                                {"created_at", day + "T0" + std::to_string(i % 10) + ":00:00Z"}});
+            }
+            response.set_content(rows.dump(), kJson);
+        });
+        m_server.Get("/body/fitness/summary", [](const httplib::Request& request, httplib::Response& response) {
+            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
+            nlohmann::json days = nlohmann::json::array();
+            for (int i = 0; i < 7; ++i)
+                days.push_back({{"date", from.addDays(i).toString(Qt::ISODate).toStdString()}, {"duration_min", 60 + 10 * i},
+                                {"count", 20}});
+            response.set_content(nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
+                                                {"by_type", nlohmann::json::array()}}
+                                     .dump(),
+                                 "application/json");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -760,6 +794,7 @@ public:
             std::this_thread::yield();
     }
     ~MetricsBackend()
+    ~FitnessBackend()
     {
         m_server.stop();
         m_thread.join();
@@ -786,6 +821,8 @@ private:
     std::string m_latest;
     std::string m_targets;
     std::string m_overview;
+
+private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -816,6 +853,16 @@ void bodyMetrics(benchmark::State& state)
         }
         return !model.loading();
     };
+//! The fitness page over a week of 150 workouts and a streak answer of 500 rows. Phase 0: from the
+//! page's creation until its first week is loaded and painted; phase 1: from a step to the week
+//! before until that week is loaded and painted.
+void fitnessPage(benchmark::State& state)
+{
+    StepClock clock;
+    FitnessBackend backend(150, 500);
+    Session session(backend.url());
+    BodyStore store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}});
+    const bool step = state.range(0) == 1;
     double added = 0;
     for (auto _ : state) {
         settle();
@@ -857,12 +904,32 @@ void bodyMetrics(benchmark::State& state)
             added += residentMB() - before;
         }
         keepShot(painted, QStringLiteral("body-metrics-%1.png").arg(phase));
+        timer.start();
+        auto view = std::make_unique<BodyFitnessView>(store, BodyScreenContext{&clock, QTimeZone::systemTimeZone()});
+        view->resize(1100, 900);
+        view->show();
+        const auto loaded = [&] { return !view->model().loading() && view->rows().size() == 150; };
+        test::waitUntil(loaded);
+        if (step) {
+            settle();
+            timer.restart();
+            view->model().previousWeek();
+            test::waitUntil(loaded);
+        }
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        if (view->rows().size() != 150)
+            state.SkipWithError("the week did not load");
+        keepShot(painted, QStringLiteral("fitness-phase%1.png").arg(state.range(0)));
     }
     state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(bodyMetrics)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+BENCHMARK(fitnessPage)->ArgName("phase")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

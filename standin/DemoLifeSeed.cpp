@@ -209,6 +209,22 @@ void seedBody(Services& s, const User& user, const QDate& today, int days, doubl
             entry["distance_km"] = between(random, 4, 18);
         s.fitness.insert(user.id, entry);
     }
+    // The last three days each get a workout, so the fitness page opens on a streak and today's
+    // group. Fixed values: the random sequence the other seeds draw from stays as it was.
+    const struct {
+        const char* type;
+        double minutes;
+        double kcal;
+        const char* intensity;
+    } recent[] = {{"跑步", 35, 320, "medium"}, {"力量训练", 45, 260, "high"}, {"瑜伽", 30, 120, "low"}};
+    for (int back = 0; back < 3; ++back) {
+        if ((days - 1 - back) % 3 == 0)
+            continue; // the loop above logged that day
+        s.fitness.insert(user.id, Json{{"date", dates::dayText(today.addDays(-back))}, {"workout_type", recent[back].type},
+                                       {"duration_min", recent[back].minutes}, {"calories_kcal", recent[back].kcal},
+                                       {"intensity", recent[back].intensity}, {"source", "manual"},
+                                       {"created_at", s.clock.stamp()}});
+    }
     s.docs.put(user.id, "body/targets",
                Json{{"calorie_target_kcal", 2100}, {"protein_target_g", 140}, {"carb_target_g", 230}, {"fat_target_g", 70},
                     {"step_target", 9000}, {"exercise_target_min", 40}, {"weight_goal_kg", cents(weight - 2)},

@@ -2,6 +2,7 @@
 #include "app/body/BodyView.h"
 
 #include "app/body/metrics/BodyMetricsView.h"
+#include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/overview/BodyOverviewView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
@@ -31,8 +32,8 @@ QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContex
     switch (page) {
     case BodyPage::overview: return new BodyOverviewView(app.body(), context);
     case BodyPage::metrics: return new BodyMetricsView(app.body(), context);
-    case BodyPage::diet:
-    case BodyPage::fitness: return placeholder(page);
+    case BodyPage::diet: return placeholder(page);
+    case BodyPage::fitness: return new BodyFitnessView(app.body(), context);
     }
     Q_UNREACHABLE();
     return nullptr;

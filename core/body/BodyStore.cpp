@@ -171,6 +171,15 @@ QCoro::Task<StoreReply<FitnessSummary>> BodyStore::fitnessSummary(QString from, 
     co_return co_await std::move(asking);
 }
 
+QCoro::Task<std::optional<std::vector<FitnessEntry>>> BodyStore::peekFitness(QString from, QString to)
+{
+    auto request = api().bodyFitness(std::move(from), std::move(to), kFitnessLimit);
+    Settled<std::vector<FitnessEntry>> fetched = co_await settle(std::move(request));
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
 QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodName,
                                                                   std::optional<QString> quantityDesc)
 {

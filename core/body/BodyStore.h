@@ -85,6 +85,12 @@ public:
     void deleteMetric(std::int64_t id);
     void saveTargets(BodyTargets targets);
 
+    // ---- the fitness page's streak rows ---------------------------------------------------------
+
+    //! Workouts of `from` to `to` (at most 500), asked once; the store's own list is left as it
+    //! is. Nothing on any failure, which is neither shown nor reported (nobody is signed out).
+    QCoro::Task<std::optional<std::vector<FitnessEntry>>> peekFitness(QString from, QString to);
+
     // ---- pure helpers -------------------------------------------------------------------------
 
     //! Unrounded sums; an absent nutrient counts as 0.

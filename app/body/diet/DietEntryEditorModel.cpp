@@ -7,7 +7,6 @@
 #include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
-
 #include <cmath>
 
 namespace kovalt {

@@ -6,6 +6,7 @@
 #include "app/body/BodyWidgets.h"
 #include "app/body/BodyView.h"
 #include "app/body/metrics/BodyMetricsView.h"
+#include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/overview/BodyOverviewView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
@@ -361,6 +362,8 @@ QString pageKind(QWidget* page)
         return QStringLiteral("BodyOverviewView");
     if (qobject_cast<BodyMetricsView*>(page))
         return QStringLiteral("BodyMetricsView");
+    if (qobject_cast<BodyFitnessView*>(page))
+        return QStringLiteral("BodyFitnessView");
     if (qobject_cast<OrganPlaceholder*>(page))
         return QStringLiteral("placeholder ") + page->property("sub").toString();
     return QStringLiteral("unknown");
@@ -383,7 +386,7 @@ TEST_F(BodyViewRouter, EachKeyShowsItsPageAloneAndEverythingElseTheOverview)
         // Until their pages land, the organ's empty state stands in for them.
         {"metrics", QStringLiteral("metrics"), BodyPage::metrics, "BodyMetricsView"},
         {"diet", QStringLiteral("diet"), BodyPage::diet, "placeholder diet"},
-        {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "placeholder fitness"},
+        {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "BodyFitnessView"},
     };
     for (const Case& c : cases) {
         auto view = router(c.sub);

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/fitness/BodyFitnessView.h"
+
+#include "app/body/BodyPalette.h"
+#include "app/body/BodySectionShell.h"
+#include "app/body/WorkoutRow.h"
+#include "app/body/fitness/FitnessCards.h"
+#include "app/body/fitness/FitnessEntryEditor.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kNavButton = 32;
+constexpr int kWeekNameWidth = 44;
+
+} // namespace
+
+BodyFitnessView::BodyFitnessView(BodyStore& store, BodyScreenContext context, QWidget* parent)
+    : QWidget(parent), m_model(store, std::move(context))
+{
+    setObjectName(QStringLiteral("bodyFitnessView"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(ds::spacingNone);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(ds::marginCompact);
+    toolbar->addStretch(1);
+    m_add = DSButton::primary(QStringLiteral("记录训练"), ControlSize::Small);
+    m_add->setSymbol(QStringLiteral("plus"));
+    m_add->setObjectName(QStringLiteral("fitnessAddButton"));
+    m_add->setAccessibleName(QStringLiteral("记录训练"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
+    toolbar->addWidget(m_add);
+    root->addLayout(toolbar);
+
+    m_shell = new BodySectionShell([this] { m_model.retry(); });
+    root->addWidget(m_shell, 1);
+
+    auto* nav = new QWidget;
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(0, 0, 0, 0);
+    navRow->setSpacing(ds::spacingTight);
+    m_previous = DSButton::icon(QStringLiteral("chevron.left"), kNavButton);
+    m_previous->setSymbolSize(ds::fontSmall);
+    m_previous->setObjectName(QStringLiteral("fitnessPreviousWeek"));
+    m_previous->setAccessibleName(QStringLiteral("上一周"));
+    connect(m_previous, &QAbstractButton::clicked, &m_model, &BodyFitnessModel::previousWeek);
+    navRow->addWidget(m_previous, 0, Qt::AlignVCenter);
+    m_weekName = new KitLabel(m_model.weekName(), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700);
+    m_weekName->setObjectName(QStringLiteral("fitnessWeekName"));
+    m_weekName->setMinimumWidth(kWeekNameWidth);
+    m_weekName->setAlignment(Qt::AlignCenter);
+    navRow->addWidget(m_weekName, 0, Qt::AlignVCenter);
+    m_next = DSButton::icon(QStringLiteral("chevron.right"), kNavButton);
+    m_next->setSymbolSize(ds::fontSmall);
+    m_next->setObjectName(QStringLiteral("fitnessNextWeek"));
+    m_next->setAccessibleName(QStringLiteral("下一周"));
+    connect(m_next, &QAbstractButton::clicked, &m_model, &BodyFitnessModel::nextWeek);
+    navRow->addWidget(m_next, 0, Qt::AlignVCenter);
+
+    m_header = new PageHeader(QStringLiteral("健身"), PageHeaderOptions{m_model.subtitle(), {}, {}, {}, nav});
+    m_header->setObjectName(QStringLiteral("fitnessHeader"));
+    m_shell->addContent(m_header);
+    m_volume = new FitnessVolumeCard;
+    m_shell->addContent(m_volume);
+    m_streak = new FitnessStreakCard;
+    m_shell->addContent(m_streak);
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, &m_model, &BodyFitnessModel::retry);
+    connect(&m_model, &BodyFitnessModel::changed, this, &BodyFitnessView::sync);
+    sync();
+}
+
+FitnessEntryEditor* BodyFitnessView::editor() const
+{
+    return m_editor;
+}
+
+void BodyFitnessView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model.reload();
+}
+
+void BodyFitnessView::sync()
+{
+    m_shell->setState(m_model.isBusy(), m_model.errorText());
+    if (KitLabel* subtitle = m_header->subtitleLabel())
+        subtitle->setText(m_model.subtitle());
+    m_weekName->setText(m_model.weekName());
+    m_next->setEnabled(m_model.canGoNext());
+    const std::vector<FitnessChartDay> days = m_model.chartDays();
+    m_volume->setWeek(fitness::volumeFigures(m_model.summary()), days);
+    m_streak->setStreak(m_model.streakCount(), fitness::workoutDays(m_model.store().fitness(), days));
+
+    const std::vector<FitnessEntryGroup> groups = m_model.groups();
+    std::pair<QStringList, std::vector<FitnessEntry>> key;
+    for (const FitnessEntryGroup& group : groups) {
+        key.first << group.label;
+        key.second.insert(key.second.end(), group.entries.begin(), group.entries.end());
+    }
+    if (m_listed == key)
+        return;
+    m_listed = std::move(key);
+    rebuildList(groups);
+}
+
+void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
+{
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_groupCards.clear();
+    m_rows.clear();
+    m_empty = nullptr;
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("fitnessRecords"));
+    auto* column = new QVBoxLayout(m_list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingColumn);
+    if (groups.empty()) {
+        m_empty = new BodyEmptyState(QStringLiteral("figure.run"), QStringLiteral("还没有训练记录"),
+                                     QStringLiteral("点右上角 + 记录一次训练，连续天数开始计算"), BodyPalette::exercise(),
+                                     false, BodyEmptyState::Action{QStringLiteral("记录一次训练"), [this] {
+                                                                      openEditor(std::nullopt);
+                                                                  }});
+        m_empty->setObjectName(QStringLiteral("fitnessEmpty"));
+        column->addWidget(m_empty);
+    }
+    for (const FitnessEntryGroup& group : groups) {
+        auto* card = new TitledCard(group.label);
+        card->setObjectName(QStringLiteral("fitnessDayGroup"));
+        card->contentLayout()->setSpacing(ds::spacingNone);
+        for (std::size_t i = 0; i < group.entries.size(); ++i) {
+            if (i > 0)
+                card->contentLayout()->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
+            card->contentLayout()->addWidget(makeRow(group.entries[i]));
+        }
+        column->addWidget(card);
+        m_groupCards.push_back(card);
+    }
+    m_shell->addContent(m_list);
+}
+
+WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry)
+{
+    auto* row = new WorkoutRow(entry, [this, entry] { openEditor(entry); });
+    row->setObjectName(QStringLiteral("fitnessRow"));
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint& at) { showRowMenu(row, at); });
+    auto* remove = new QAction(QStringLiteral("删除"), row);
+    connect(remove, &QAction::triggered, this, [this, entry] { m_model.remove(entry); });
+    row->addAction(remove);
+    row->installEventFilter(this);
+    m_rows.push_back(row);
+    return row;
+}
+
+bool BodyFitnessView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        auto* row = qobject_cast<WorkoutRow*>(watched);
+        if (row && !row->actions().isEmpty()) {
+            row->actions().front()->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BodyFitnessView::showRowMenu(WorkoutRow* row, const QPoint& at)
+{
+    auto* menu = new QMenu(row);
+    menu->setObjectName(QStringLiteral("fitnessRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(row->actions());
+    menu->popup(row->mapToGlobal(at));
+}
+
+void BodyFitnessView::openEditor(std::optional<FitnessEntry> entry)
+{
+    if (m_editor)
+        return;
+    const QDate today = m_model.now().toTimeZone(m_model.zone()).date();
+    auto* editor = new FitnessEntryEditor(today, entry, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    // The page decides what a save does and closes the form after it, whatever the store answers.
+    connect(editor, &FitnessEntryEditor::saved, this, [this, editor, entry](const CreateFitnessRequest& request) {
+        m_model.save(entry, request);
+        editor->close();
+    });
+    connect(editor, &FitnessEntryEditor::cancelled, editor, &QWidget::close);
+    // However it closes, the form is gone for the page at once (its deletion follows later).
+    connect(editor, &QDialog::finished, this, [this] { m_editor = nullptr; });
+    editor->open();
+}
+
+} // namespace kovalt

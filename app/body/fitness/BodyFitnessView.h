@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The health organ's fitness page: header with the week and its navigation, the volume card, the
+// streak card and the week's workouts by day; "记录训练" opens the workout form, a row opens it for
+// that workout, and its context menu or the Delete key deletes it at once.
+#pragma once
+
+#include "app/body/fitness/BodyFitnessModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace kovalt {
+
+class BodyEmptyState;
+class BodySectionShell;
+class DSButton;
+class FitnessEntryEditor;
+class FitnessStreakCard;
+class FitnessVolumeCard;
+class KitLabel;
+class PageHeader;
+class TitledCard;
+class WorkoutRow;
+
+class BodyFitnessView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BodyFitnessView(BodyStore& store, BodyScreenContext context = {}, QWidget* parent = nullptr);
+
+    BodyFitnessModel& model() { return m_model; }
+    BodySectionShell* shell() const { return m_shell; }
+    PageHeader* header() const { return m_header; }
+    DSButton* addButton() const { return m_add; }
+    DSButton* previousButton() const { return m_previous; }
+    DSButton* nextButton() const { return m_next; }
+    KitLabel* weekName() const { return m_weekName; }
+    FitnessVolumeCard* volumeCard() const { return m_volume; }
+    FitnessStreakCard* streakCard() const { return m_streak; }
+    //! One card per day shown, latest first.
+    const std::vector<TitledCard*>& groupCards() const { return m_groupCards; }
+    //! Every row, in the order shown.
+    const std::vector<WorkoutRow*>& rows() const { return m_rows; }
+    //! "还没有训练记录"; null while workouts are listed.
+    BodyEmptyState* emptyList() const { return m_empty; }
+    //! The workout form while it is open.
+    FitnessEntryEditor* editor() const;
+
+    //! Opens the form for a new workout, or for `entry`.
+    void openEditor(std::optional<FitnessEntry> entry);
+    //! The row's context menu, as a right click shows it.
+    void showRowMenu(WorkoutRow* row, const QPoint& at);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    //! The Delete key on a focused row deletes its workout.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    void rebuildList(const std::vector<FitnessEntryGroup>& groups);
+    WorkoutRow* makeRow(const FitnessEntry& entry);
+
+    BodyFitnessModel m_model;
+    BodySectionShell* m_shell;
+    PageHeader* m_header;
+    DSButton* m_add;
+    DSButton* m_previous;
+    DSButton* m_next;
+    KitLabel* m_weekName;
+    FitnessVolumeCard* m_volume;
+    FitnessStreakCard* m_streak;
+    QWidget* m_list = nullptr;
+    std::vector<TitledCard*> m_groupCards;
+    std::vector<WorkoutRow*> m_rows;
+    BodyEmptyState* m_empty = nullptr;
+    //! What the list was last built from: rebuilt only when it changes.
+    std::optional<std::pair<QStringList, std::vector<FitnessEntry>>> m_listed;
+    QPointer<FitnessEntryEditor> m_editor;
+};
+
+} // namespace kovalt

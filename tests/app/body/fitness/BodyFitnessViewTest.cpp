@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: MIT
+// The fitness page over a scripted server on Wednesday 4 March 2026: the week navigation and its
+// reloads, the day groups, the volume and streak cards, late and failed answers, deleting and
+// editing from a row, and a refused write's message.
+#include "app/body/BodyView.h"
+#include "app/body/BodyComponents.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/body/fitness/BodyFitnessView.h"
+#include "app/body/fitness/FitnessCards.h"
+#include "app/body/fitness/FitnessEntryEditor.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Paint.h"
+#include "app/kit/TimeStatusBanner.h"
+#include "app/kit/Theme.h"
+#include "app/kit/charts/BarCharts.h"
+#include "tests/app/Screenshots.h"
+#include "tests/app/login/AccountScreenFixture.h"
+#include "tests/support/Gate.h"
+#include "tests/support/Wait.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <QUrlQuery>
+
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace kovalt::test {
+namespace {
+
+using Json = nlohmann::json;
+
+QTimeZone melbourne()
+{
+    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
+}
+
+Json workout(int id, const char* date, int minutes = 30, const char* created = "2026-03-01T08:00:00Z")
+{
+    return Json{{"id", id},           {"date", date},           {"workout_type", "跑步"}, {"duration_min", minutes},
+                {"source", "manual"}, {"created_at", created}, {"intensity", "medium"}};
+}
+
+Json summaryJson(Json days, double totalMin, Json totalKcal, int count)
+{
+    return Json{{"days", std::move(days)}, {"total_min", totalMin}, {"total_kcal", std::move(totalKcal)},
+                {"total_count", count},    {"by_type", Json::array()}};
+}
+
+QString queryItem(const ReceivedRequest& r, const char* key)
+{
+    return QUrlQuery(QString::fromUtf8(r.query)).queryItemValue(QString::fromLatin1(key));
+}
+
+//! The workouts of `rows` between the request's "from" and "to", as the backend lists them.
+FakeReply listBetween(const Json& rows, const ReceivedRequest& r)
+{
+    const std::string from = queryItem(r, "from").toStdString();
+    const std::string to = queryItem(r, "to").toStdString();
+    Json out = Json::array();
+    for (const Json& row : rows)
+        if (row["date"].get<std::string>() >= from && row["date"].get<std::string>() <= to)
+            out.push_back(row);
+    return FakeReply::json(QByteArray::fromStdString(out.dump()));
+}
+
+class BodyFitnessScripted : public FakeBackendTest {
+protected:
+    BodyFitnessScripted()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        await(credentials.storeUser(QStringLiteral("owner"), QStringLiteral("token-owner"), QStringLiteral("林知远"), true));
+        clock.set(QDateTime(QDate(2026, 3, 4), QTime(12, 0), melbourne()));
+        connectTo(server.baseUrl());
+        serveRows(Json::array());
+        serveSummary(summaryJson(Json::array(), 0, nullptr, 0));
+    }
+    ~BodyFitnessScripted() override
+    {
+        view.reset();
+        Theme::shared().setOverride(Appearance::Light);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void serveRows(Json rows)
+    {
+        server.on("GET", "/body/fitness", [rows](const ReceivedRequest& r) { return listBetween(rows, r); });
+    }
+    void serveSummary(const Json& summary)
+    {
+        server.on("GET", "/body/fitness/summary", FakeReply::json(QByteArray::fromStdString(summary.dump())));
+    }
+    //! The GET requests of `path` with their "from", in order.
+    std::vector<QString> fromsOf(const QByteArray& path) const
+    {
+        std::vector<QString> froms;
+        for (const ReceivedRequest& r : server.requests())
+            if (r.method == "GET" && r.path == path)
+                froms.push_back(queryItem(r, "from"));
+        return froms;
+    }
+    bool idle() const { return !view->model().loading() && client->requestsInFlight() == 0; }
+    BodyFitnessView& shown()
+    {
+        view = std::make_unique<BodyFitnessView>(app->body(), BodyScreenContext{&clock, melbourne()});
+        view->resize(1100, 900);
+        view->show();
+        EXPECT_TRUE(waitUntil([this] { return idle(); }));
+        return *view;
+    }
+    QString subtitle() const { return view->header()->subtitleLabel()->text(); }
+    std::vector<QString> groupLabels() const
+    {
+        std::vector<QString> labels;
+        for (TitledCard* card : view->groupCards())
+            labels.push_back(card->titleLabel()->text());
+        return labels;
+    }
+    //! Whether the status row shows `text`.
+    bool bannerShows(const QString& text) const
+    {
+        TimeStatusBanner* banner = view->shell()->banner();
+        if (banner->isHidden())
+            return false;
+        for (QLabel* label : banner->findChildren<QLabel*>())
+            if (label->isVisibleTo(banner) && label->text().contains(text))
+                return true;
+        return false;
+    }
+    void shots(QWidget* widget, const QString& name, QSize size)
+    {
+        for (const bool dark : {false, true})
+            screenshot(widget, QStringLiteral("body"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                       {dark, 1.0, size});
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
+    std::unique_ptr<BodyFitnessView> view;
+};
+
+TEST_F(BodyFitnessScripted, WeekStepsRenameTheWeekAndReloadItsThreeRequestsInOrder)
+{
+    BodyFitnessView& v = shown();
+    EXPECT_EQ(subtitle(), QStringLiteral("本周 · 3月2日–3月8日"));
+    EXPECT_EQ(v.weekName()->text(), QStringLiteral("本周"));
+    EXPECT_FALSE(v.nextButton()->isEnabled());
+    std::vector<QByteArray> paths;
+    for (const ReceivedRequest& r : server.requests()) {
+        if (r.path.startsWith("/body/fitness"))
+            paths.push_back(r.path + '?' + queryItem(r, "from").toUtf8());
+    }
+    EXPECT_EQ(paths, (std::vector<QByteArray>{"/body/fitness?2026-03-02", "/body/fitness?2026-02-03",
+                                              "/body/fitness/summary?2026-03-02"}))
+        << "the week, the streak's 30 days, then the summary";
+    for (const ReceivedRequest& r : server.requests()) {
+        if (r.path == "/body/fitness") {
+            EXPECT_EQ(queryItem(r, "limit"), QStringLiteral("500"));
+        }
+    }
+
+    struct Step {
+        DSButton* button;
+        const char* name;
+        const char* subtitle;
+        const char* from;
+    };
+    const Step steps[] = {{v.previousButton(), "上周", "2月23日–3月1日", "2026-02-23"},
+                          {v.previousButton(), "前2周", "2月16日–2月22日", "2026-02-16"},
+                          {v.nextButton(), "上周", "2月23日–3月1日", "2026-02-23"},
+                          {v.nextButton(), "本周", "本周 · 3月2日–3月8日", "2026-03-02"}};
+    for (const Step& s : steps) {
+        server.clearRequests();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_EQ(v.weekName()->text(), QString::fromUtf8(s.name));
+        EXPECT_EQ(subtitle(), QString::fromUtf8(s.subtitle));
+        WAIT_TRUE(idle(), 5000);
+        EXPECT_EQ(fromsOf("/body/fitness/summary"), std::vector<QString>{QString::fromLatin1(s.from)}) << s.name;
+    }
+    EXPECT_FALSE(v.nextButton()->isEnabled());
+    server.clearRequests();
+    v.model().nextWeek();
+    EXPECT_EQ(v.model().weekOffset(), 0) << "never above this week";
+    EXPECT_TRUE(fromsOf("/body/fitness").empty());
+}
+
+TEST_F(BodyFitnessScripted, DayGroupsAndTheEmptyList)
+{
+    BodyFitnessView& v = shown();
+    ASSERT_TRUE(v.emptyList());
+    EXPECT_EQ(v.emptyList()->titleLabel()->text(), QStringLiteral("还没有训练记录"));
+    ASSERT_TRUE(v.emptyList()->actionButton());
+    EXPECT_EQ(v.emptyList()->actionButton()->text(), QStringLiteral("记录一次训练"));
+    EXPECT_TRUE(v.volumeCard()->isVisible()) << "both cards show over an empty list";
+    EXPECT_TRUE(v.streakCard()->isVisible());
+    QTest::mouseClick(v.emptyList()->actionButton(), Qt::LeftButton);
+    WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
+    EXPECT_FALSE(v.editor()->form().isEditing());
+    v.editor()->cancelButton()->click();
+    WAIT_TRUE(!v.editor(), 5000);
+
+    serveRows(Json::array({workout(1, "2026-03-02"), workout(2, "2026-03-04", 30, "2026-03-04T07:00:00Z"),
+                           workout(3, "2026-03-03"), workout(4, "2026-03-04", 30, "2026-03-04T09:00:00Z"),
+                           workout(5, "2026-02-24")}));
+    v.model().retry();
+    WAIT_TRUE(idle() && v.groupCards().size() == 3u, 5000);
+    EXPECT_FALSE(v.emptyList());
+    EXPECT_EQ(groupLabels(), (std::vector<QString>{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("3月2日")}));
+    ASSERT_EQ(v.rows().size(), 4u);
+    EXPECT_EQ(v.groupCards()[0]->findChildren<WorkoutRow*>().size(), 2u);
+    EXPECT_EQ(v.groupCards()[0]->findChildren<Hairline*>().size(), 1u) << "a divider between rows only";
+
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(idle() && v.groupCards().size() == 1u, 5000);
+    EXPECT_EQ(groupLabels(), std::vector<QString>{QStringLiteral("2月24日")}) << "a past week has no 今天";
+}
+
+TEST_F(BodyFitnessScripted, VolumeCardFiguresAndBars)
+{
+    serveSummary(summaryJson(Json::array({{{"date", "2026-03-03"}, {"duration_min", 20}, {"count", 1}},
+                                          {{"date", "2026-03-03"}, {"duration_min", 35}, {"count", 1}},
+                                          {{"date", "2026-03-04"}, {"duration_min", 45}, {"count", 1}}}),
+                             90, 0, 2));
+    BodyFitnessView& v = shown();
+    const auto& figures = v.volumeCard()->figures();
+    EXPECT_EQ(figures[0]->value(), QStringLiteral("1h30m"));
+    EXPECT_EQ(figures[1]->value(), QStringLiteral("—")) << "0 kcal shows a dash without kcal";
+    EXPECT_EQ(figures[2]->value(), QStringLiteral("2"));
+    charts::BarChart* chart = v.volumeCard()->chart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_FALSE(v.volumeCard()->emptyChart()->isVisible());
+    ASSERT_EQ(chart->bars().size(), 7u);
+    EXPECT_EQ(chart->bars()[1].value, 35) << "the later duplicate wins";
+    EXPECT_EQ(chart->bars()[2].annotation, QStringLiteral("45m"));
+    EXPECT_TRUE(chart->bars()[0].annotation.isEmpty());
+    EXPECT_EQ(chart->bars()[2].color->alphaF(), 1.0f) << "today in full colour";
+    EXPECT_NEAR(chart->bars()[1].color->alphaF(), 0.55, 0.01);
+    EXPECT_EQ(chart->xLabels().front(), QStringLiteral("周一"));
+    shots(&v, QStringLiteral("BodyFitnessView-week"), QSize(1100, 900));
+
+    serveSummary(summaryJson(Json::array(), 0, 0, 0));
+    v.model().retry();
+    WAIT_TRUE(idle() && v.volumeCard()->emptyChart()->isVisible(), 5000);
+    EXPECT_EQ(v.volumeCard()->emptyChart()->titleLabel()->text(), QStringLiteral("本周暂无训练"));
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(figures[0]->value(), QStringLiteral("0m")) << "the figures still come from the summary";
+    EXPECT_EQ(figures[2]->value(), QStringLiteral("0"));
+}
+
+TEST_F(BodyFitnessScripted, StreakCardAndAFailedStreakRequest)
+{
+    serveRows(Json::array({workout(1, "2026-03-04"), workout(2, "2026-03-03"), workout(3, "2026-03-03"),
+                           workout(4, "2026-03-02")}));
+    BodyFitnessView& v = shown();
+    FitnessStreakCard* card = v.streakCard();
+    EXPECT_EQ(card->countLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(card->captionLabel()->text(), QStringLiteral("连续训练中，保持！"));
+    EXPECT_EQ(card->weekDaysLabel()->text(), QStringLiteral("3 天"));
+    EXPECT_EQ(card->flame()->symbol(), QStringLiteral("flame.fill"));
+
+    // The streak request fails, even as a rejected token: the rows stay and nobody is signed out.
+    const bool hadToken = app->hasToken();
+    server.on("GET", "/body/fitness", [](const ReceivedRequest& r) {
+        if (queryItem(r, "from") == QStringLiteral("2026-02-03"))
+            return FakeReply::json(R"({"detail":"expired"})", 401);
+        return listBetween(Json::array({workout(1, "2026-03-04")}), r);
+    });
+    v.model().retry();
+    WAIT_TRUE(idle() && v.rows().size() == 1u, 5000);
+    EXPECT_EQ(card->countLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(card->weekDaysLabel()->text(), QStringLiteral("1 天"));
+    EXPECT_EQ(app->hasToken(), hadToken);
+    EXPECT_FALSE(app->authFailedAt().has_value());
+
+    serveRows(Json::array({workout(2, "2026-03-03")}));
+    v.model().retry();
+    WAIT_TRUE(idle() && card->countLabel()->text() == QStringLiteral("0"), 5000);
+    EXPECT_EQ(card->captionLabel()->text(), QStringLiteral("今天还没训练，来一波！"));
+    EXPECT_EQ(card->flame()->symbol(), QStringLiteral("flame"));
+    EXPECT_EQ(card->flame()->topColor(), DSColor::gray300());
+}
+
+TEST_F(BodyFitnessScripted, ALateSummaryOfAnotherWeekIsDroppedAndAFailedOneShowsDashes)
+{
+    serveSummary(summaryJson(Json::array(), 120, 800, 3));
+    BodyFitnessView& v = shown();
+    EXPECT_EQ(v.volumeCard()->figures()[0]->value(), QStringLiteral("2h"));
+
+    // This week's summary is held while the user steps back; the week before has none to give.
+    Gate gate;
+    server.on("GET", "/body/fitness/summary", [&gate](const ReceivedRequest& r) {
+        if (queryItem(r, "from") == QStringLiteral("2026-03-02")) {
+            gate.wait();
+            return FakeReply::json(summaryJson(Json::array(), 999, 1, 9).dump().c_str());
+        }
+        return FakeReply::json(R"({"detail":"boom"})", 500);
+    });
+    v.model().retry();
+    WAIT_TRUE(fromsOf("/body/fitness/summary").size() == 2u, 5000);
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(v.volumeCard()->figures()[0]->value() == QStringLiteral("—"), 15000);
+    EXPECT_EQ(client->requestsInFlight(), 1) << "this week's summary is still held";
+    EXPECT_EQ(v.volumeCard()->figures()[2]->value(), QStringLiteral("—"));
+    EXPECT_FALSE(v.model().errorText()) << "a failed summary shows no message";
+    gate.open();
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_EQ(v.volumeCard()->figures()[0]->value(), QStringLiteral("—")) << "the late answer of this week is dropped";
+    EXPECT_EQ(subtitle(), QStringLiteral("2月23日–3月1日"));
+    shots(&v, QStringLiteral("BodyFitnessView-past-week"), QSize(1100, 900));
+}
+
+TEST_F(BodyFitnessScripted, DeleteFromTheMenuOrTheKeyCallsTheStoreAtOnceAndReloads)
+{
+    // Days before today: the store refreshes no overview after these deletes.
+    Json rows = Json::array({workout(1, "2026-03-03"), workout(2, "2026-03-02")});
+    serveRows(rows);
+    server.on("DELETE", "/body/fitness/1", FakeReply::json(R"({"ok":true})"));
+    server.on("DELETE", "/body/fitness/2", FakeReply::json(R"({"ok":true})"));
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.rows().size(), 2u);
+    const std::int64_t version = app->body().directBodyChangeVersion();
+    server.clearRequests();
+
+    v.showRowMenu(v.rows()[0], QPoint(4, 4));
+    auto* menu = v.rows()[0]->findChild<QMenu*>(QStringLiteral("fitnessRowMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("删除"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(app->body().fitness().size(), 1u) << "gone at once, without a question";
+    EXPECT_GT(app->body().directBodyChangeVersion(), version);
+    serveRows(Json::array({rows[1]}));
+    WAIT_TRUE(idle() && v.rows().size() == 1u, 5000);
+    std::size_t deletes = 0;
+    for (const ReceivedRequest& r : server.requests())
+        deletes += r.method == "DELETE" && r.path == "/body/fitness/1";
+    EXPECT_EQ(deletes, 1u);
+    EXPECT_EQ(fromsOf("/body/fitness/summary").size(), 2u) << "a reload for each raise of the counter";
+
+    serveRows(Json::array());
+    v.rows()[0]->setFocus();
+    QTest::keyClick(v.rows()[0], Qt::Key_Delete);
+    EXPECT_TRUE(app->body().fitness().empty());
+    WAIT_TRUE(idle() && v.emptyList(), 5000);
+    deletes = 0;
+    for (const ReceivedRequest& r : server.requests())
+        deletes += r.method == "DELETE" && r.path == "/body/fitness/2";
+    EXPECT_EQ(deletes, 1u);
+}
+
+TEST_F(BodyFitnessScripted, AnEditKeepsItsDayAndTheFormClosesOnSave)
+{
+    Json rows = Json::array({workout(1, "2026-03-03", 45)});
+    serveRows(rows);
+    std::vector<QByteArray> bodies;
+    std::mutex mutex;
+    server.on("PATCH", "/body/fitness/1", [&](const ReceivedRequest& r) {
+        const std::lock_guard lock(mutex);
+        bodies.push_back(r.body);
+        Json edited = workout(1, "2026-03-03", 50);
+        return FakeReply::json(QByteArray::fromStdString(edited.dump()));
+    });
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.rows().size(), 1u);
+    QTest::mouseClick(v.rows()[0], Qt::LeftButton);
+    WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
+    FitnessEntryEditor* editor = v.editor();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("编辑训练"));
+    EXPECT_EQ(editor->durationField()->text(), QStringLiteral("45"));
+    EXPECT_TRUE(editor->chips()[0]->isSelected()) << "跑步";
+    editor->durationField()->setText(QStringLiteral("50"));
+    editor->dateField()->setDate(QDate(2026, 3, 1));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    WAIT_TRUE(!v.editor(), 5000);
+    WAIT_TRUE(idle(), 5000);
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(bodies.size(), 1u);
+    const Json sent = Json::parse(bodies[0].toStdString());
+    EXPECT_FALSE(sent.contains("date")) << "an edit never moves the workout";
+    EXPECT_FALSE(sent.contains("source"));
+    EXPECT_EQ(sent["duration_min"], 50);
+    EXPECT_EQ(sent["intensity"], "medium");
+    EXPECT_EQ(app->body().fitness().front().date, QStringLiteral("2026-03-03"));
+}
+
+TEST_F(BodyFitnessScripted, ARefusedWriteKeepsItsMessageUntilTheNextAction)
+{
+    serveRows(Json::array({workout(1, "2026-03-04")}));
+    server.on("DELETE", "/body/fitness/1", FakeReply::json(R"({"detail":"记录已锁定"})", 409));
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.rows().size(), 1u);
+    v.model().remove(app->body().fitness().front());
+    WAIT_TRUE(idle() && v.rows().size() == 1u && v.model().errorText().has_value(), 5000);
+    const QString message = *v.model().errorText();
+    EXPECT_TRUE(message.contains(QStringLiteral("记录已锁定"))) << message.toStdString();
+    EXPECT_FALSE(app->body().state().errorMessage) << "the reload after the refusal cleared the store's message";
+    EXPECT_TRUE(bannerShows(QStringLiteral("记录已锁定")));
+    shots(&v, QStringLiteral("BodyFitnessView-refused"), QSize(1100, 900));
+
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_FALSE(v.model().errorText());
+    EXPECT_TRUE(v.shell()->banner()->isHidden());
+}
+
+TEST_F(BodyFitnessScripted, AFailedWeekLoadShowsTheStoresMessageAndRetryClearsIt)
+{
+    server.on("GET", "/body/fitness", FakeReply::json(R"({"detail":"down"})", 500));
+    BodyFitnessView& v = shown();
+    ASSERT_TRUE(v.model().errorText());
+    EXPECT_TRUE(v.shell()->banner()->isVisible());
+    serveRows(Json::array());
+    v.model().retry();
+    WAIT_TRUE(idle() && !v.model().errorText(), 10000);
+    EXPECT_TRUE(v.shell()->banner()->isHidden());
+}
+
+
+} // namespace
+} // namespace kovalt::test
