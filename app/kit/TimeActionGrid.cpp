@@ -83,12 +83,13 @@ int TimeActionGrid::arrange(const QRect& rect, bool apply) const
             continue;
         any = true;
         const QSize hint = item->sizeHint();
-        if (apply) {
-            // A narrow item (a spinner) keeps its own width at the cell's start.
-            const int width = item->expandingDirections() & Qt::Horizontal ? cell : std::min(cell, hint.width());
-            item->setGeometry(QRect(rect.x() + grid.offset + column * (cell + m_spacing), y, width, hint.height()));
-        }
-        rowHeight = std::max(rowHeight, hint.height());
+        // A narrow item (a spinner) keeps its own width at the cell's start.
+        const int width = item->expandingDirections() & Qt::Horizontal ? cell : std::min(cell, hint.width());
+        // Text that wraps is as tall as it needs at the width it gets.
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+        if (apply)
+            item->setGeometry(QRect(rect.x() + grid.offset + column * (cell + m_spacing), y, width, height));
+        rowHeight = std::max(rowHeight, height);
         if (++column == columns) {
             y += rowHeight + m_spacing;
             column = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The adaptive grid: as many equal columns of at least the minimum width as the width holds (one
 // at least), each at most the maximum when one is set, filled row by row; every item takes its
-// cell's width and its own height.
+// cell's width and its own height at that width.
 #pragma once
 
 #include "app/kit/AdaptiveGridModel.h"
