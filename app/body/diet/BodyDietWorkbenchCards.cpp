@@ -382,6 +382,8 @@ void DietLazyColumn::moveEvent(QMoveEvent* event)
 
 DietWorkspaceColumn::DietWorkspaceColumn(QWidget* parent) : QWidget(parent), m_column(column(ds::spacingColumn, this))
 {
+    // Cards keep their own heights when the page is taller than they are.
+    m_column->setAlignment(Qt::AlignTop);
 }
 
 void DietWorkspaceColumn::clear()
