@@ -11,6 +11,7 @@
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricDetailView.h"
@@ -18,6 +19,7 @@
 #include "app/deadlines/list/DDLView.h"
 #include "app/finance/FinanceView.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Theme.h"
 #include "app/mail/workbench/MailListPane.h"
 #include "app/mail/workbench/MailReportView.h"
@@ -39,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -954,6 +957,89 @@ void fitnessPage(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(fitnessPage)->ArgName("phase")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- diet workbench -------------------------------------------------------------------------------
+
+//! A dashboard of `foods` foods spread over `types` types and `templates` home-cooked recipes, each
+//! with the texts a full row or card shows.
+DietDashboardV2 dietWorkbench(int foods, int types, int templates)
+{
+    DietDashboardV2 dashboard;
+    const NutritionTotals totals{1234.4, 20.5, 31, 12, 3, 400};
+    for (int i = 0; i < foods; ++i) {
+        DietFoodItem food;
+        food.id = QStringLiteral("food-%1").arg(i);
+        food.name = QStringLiteral("食物 %1 号").arg((i * 7919) % foods);
+        food.type = QStringLiteral("type-%1").arg(i % types);
+        food.serving_desc = QStringLiteral("1 份 (120 g)");
+        food.per_serving = totals;
+        food.source = i % 2 ? DietNutritionSource::Fsanz : DietNutritionSource::LlmEstimate;
+        food.confidence = 0.8;
+        food.status = DietFactStatus::Estimated;
+        food.health_summary = QStringLiteral("蛋白质适中，钠偏高，适合作为早餐的一部分。");
+        food.brand = QStringLiteral("Brand");
+        food.purchase_locations = std::vector<QString>{QStringLiteral("Coles"), QStringLiteral("Woolworths")};
+        food.tags = std::vector<QString>{QStringLiteral("早餐"), QStringLiteral("包装食品")};
+        food.note = QStringLiteral("标签待拍。");
+        dashboard.food_items.push_back(std::move(food));
+    }
+    for (int i = 0; i < templates; ++i) {
+        DietMealTemplate meal;
+        meal.id = QStringLiteral("recipe-%1").arg(i);
+        meal.kind = DietTemplateKind::HomeCook;
+        meal.title = QStringLiteral("自制菜 %1").arg(i);
+        meal.subtitle = QStringLiteral("十五分钟出锅的家常菜，蛋白质和蔬菜都够。");
+        for (int c = 0; c < 4; ++c) {
+            DietMealComponent component;
+            component.id = QStringLiteral("c%1").arg(c);
+            component.role = QStringLiteral("主料");
+            component.name = QStringLiteral("鸡胸肉 %1").arg(c);
+            component.amount_desc = QStringLiteral("150 g");
+            meal.components.push_back(component);
+        }
+        meal.nutrition = totals;
+        meal.cook_steps = {QStringLiteral("切块腌制十分钟。"), QStringLiteral("热锅少油翻炒。"), QStringLiteral("加蔬菜焖两分钟。")};
+        meal.substitution_rules = {QStringLiteral("鸡胸可换虾仁。"), QStringLiteral("少油。")};
+        meal.tags = {QStringLiteral("食谱")};
+        dashboard.meal_templates.push_back(std::move(meal));
+    }
+    return dashboard;
+}
+
+//! The diet workbench's library (`range(0)` 0, over 2,000 foods in 30 types) or recipes (1, over
+//! 200 recipes) in the page's scrolling column, 760 wide: from the dashboard handed over until
+//! the first screen is painted. `rows_built` counts the food rows or recipe cards made.
+void dietWorkbenchPage(benchmark::State& state)
+{
+    const bool recipes = state.range(0) == 1;
+    const DietDashboardV2 dashboard = dietWorkbench(2000, 30, 200);
+    double added = 0;
+    double built = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QScrollArea> area(scrollingPage());
+        DietWorkspaceColumn* view = recipes ? static_cast<DietWorkspaceColumn*>(new DietRecipeCookbookView)
+                                            : static_cast<DietWorkspaceColumn*>(new DietFoodLibraryView);
+        view->setDashboard(dashboard);
+        area->setWidget(view);
+        area->resize(760, 900);
+        area->show();
+        settle();
+        const QPixmap painted = area->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        built = recipes ? double(view->findChildren<DietTemplateCard*>().size())
+                        : double(view->findChildren<DietFoodFactRow*>().size());
+        keepShot(painted, QStringLiteral("diet-workbench-%1.png").arg(state.range(0)));
+    }
+    state.counters["rows_built"] = built;
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(dietWorkbenchPage)->ArgName("recipes")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
