@@ -47,8 +47,6 @@ const DynamicColor& toneColor(Tone tone)
         return DSColor::success;
     case Tone::Warning:
         return DSColor::warning;
-    case Tone::Indigo:
-        return DSColor::indigo;
     case Tone::Neutral:
         break;
     }

@@ -16,8 +16,8 @@
 
 namespace kovalt::DietWorkbench {
 
-//! The colour of a badge, a stock mark or a flag: DSColor success, warning, gray500 or indigo.
-enum class Tone { Success, Warning, Neutral, Indigo };
+//! The colour of a badge, a stock mark or a flag: DSColor success, warning or gray500.
+enum class Tone { Success, Warning, Neutral };
 
 //! One labelled fact of an explanation card, with its symbol.
 struct Fact {

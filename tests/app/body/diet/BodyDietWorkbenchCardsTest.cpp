@@ -8,6 +8,7 @@
 #include "app/kit/ScrollingPage.h"
 #include "app/kit/TimeActionGrid.h"
 #include "core/records/DietV1Seed.h"
+#include "core/records/Json.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 
@@ -511,14 +512,19 @@ TEST_F(DietWorkbenchView, ANewDashboardReplacesTheOldContent)
 TEST_F(DietWorkbenchView, BackendConfidenceBeyondRangeShowsTheNameAlone)
 {
     DietDashboardV2 dashboard = DietV1Seed::dashboard(kDay);
-    dashboard.food_items = {food("same", "同名"), food("same", "同名")};
+    // As the backend sends it: the decoder keeps a finite 1e300.
+    const DietFoodItem decoded = json::read<DietFoodItem>(json::parse(
+        R"({"id":"same","name":"同名","aliases":[],"serving_desc":"1 份","source":"fsanz","confidence":-1e300,)"
+        R"("status":"verified","per_serving":{"calories_kcal":1,"protein_g":1,"carb_g":1,"fat_g":1,"fiber_g":1,"sodium_mg":1}})"));
+    ASSERT_EQ(decoded.confidence, -1e300);
+    dashboard.food_items = {food("same", "同名"), decoded, food("same", "同名")};
     dashboard.food_items[0].confidence = 1e300;
-    dashboard.food_items[1].confidence = -std::numeric_limits<double>::infinity();
+    dashboard.food_items[2].confidence = -std::numeric_limits<double>::infinity();
     const auto view = shownWorkspace<DietFoodLibraryView>(dashboard);
     QStringList badges;
     for (DietSourceBadge* badge : view->findChildren<DietSourceBadge*>())
         badges << badge->text();
-    EXPECT_EQ(badges, (QStringList{"FSANZ", "FSANZ"}));
+    EXPECT_EQ(badges, (QStringList{"FSANZ", "FSANZ", "FSANZ"}));
 }
 
 // ---- screenshots ----------------------------------------------------------------------------------
