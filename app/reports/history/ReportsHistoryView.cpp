@@ -36,7 +36,7 @@ public:
         auto* symbol = new SymbolLabel(row.symbol, ds::fontCallout, DSColor::indigo);
         symbol->setObjectName(QStringLiteral("historySymbol"));
         symbol->setFixedWidth(kPeriodSymbolFrame);
-        line->addWidget(symbol);
+        line->addWidget(symbol, 0, Qt::AlignVCenter);
         auto* period = new KitLabel(row.label, Fonts::ui(ds::fontSmall), DSColor::gray500);
         period->setObjectName(QStringLiteral("historyPeriod"));
         line->addWidget(period);
