@@ -2,7 +2,8 @@
 // The report viewer's state and loads: the period, the anchor day and the custom range form the
 // report key; a load shows the stored report at once, then the fresh one, an error or a spinner.
 // Each load belongs to the period and key it began with ("daily|2026-12-10") and its answer is
-// applied only while the viewer still shows that period and key. QtCore only.
+// applied only while the viewer still shows that period and key. It also steps between periods
+// (ISO weeks, whatever the locale) and hands the days on show to the analysis screens. QtCore only.
 #pragma once
 
 #include <QCoroTask>

@@ -199,7 +199,7 @@ QWidget* ReportsViewerView::makeNavRow()
     m_menu->setObjectName(QStringLiteral("reportsPeriodMenuList"));
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    // Recomputed when it opens: today may have moved on since the last change.
+    // Filled each time it opens, from the period on show and today.
     connect(m_menu, &QMenu::aboutToShow, this, &ReportsViewerView::fillPeriodMenu);
     row->addWidget(m_menuButton);
 
@@ -321,7 +321,6 @@ void ReportsViewerView::sync()
         m_menuButton->setChipText(m_model.currentLabel());
         m_next->setChipText(m_model.nextLabel());
         m_next->setVisible(m_model.canShiftForward());
-        fillPeriodMenu();
     }
     for (std::size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setLit(m_model.customPreset() == ReportsViewerModel::presets[i]);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The report viewer: the period picker, the header's spinner and regenerate button, the range
-// row of a custom period, and below the report, the error with "重试", a spinner or "…". It loads
+// The report viewer: the period picker, the header's spinner, the "财务" and "时间" detail buttons
+// and the regenerate button; the period navigation (previous, menu, next, jump) or the range row
+// of a custom period; and below the report, the error with "重试", a spinner or "…". It loads
 // each time it comes on screen, starting again from its initial period.
 #pragma once
 
