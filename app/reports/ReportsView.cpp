@@ -4,6 +4,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Organ.h"
 #include "core/Clock.h"
+#include "app/reports/history/ReportsHistoryView.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 
 #include <QVBoxLayout>
@@ -29,12 +30,12 @@ ReportsView::ReportsView(ReportsStore& store, const QString& sub, ReportsScreenC
 {
     setObjectName(QStringLiteral("reportsView"));
     switch (m_shown) {
-    case ReportsPage::history: m_page = placeholder(QStringLiteral("archivebox")); break;
+    case ReportsPage::history: m_page = new ReportsHistoryView(store); break;
     case ReportsPage::mail: m_page = made(context.makeMail, QStringLiteral("envelope")); break;
     case ReportsPage::ddl: m_page = made(context.makeDDL, QStringLiteral("calendar.badge.exclamationmark")); break;
     default:
         m_page = new ReportsViewerView(store, initialReportPeriod(m_shown),
-                                       context.clock ? *context.clock : Clock::system(), context.zone);
+                                       context.clock ? *context.clock : Clock::system(), context.zone, context.app);
         break;
     }
     auto* layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace kovalt {
 
+class AppState;
 class Clock;
 
 enum class ReportsPage { viewer, viewerWeekly, viewerMonthly, history, mail, ddl };
@@ -26,6 +27,8 @@ struct ReportsScreenContext {
     const Clock* clock = nullptr; //!< Clock::system() when null
     //! The device's zone: the viewer's days are taken in it.
     QTimeZone zone = QTimeZone::systemTimeZone();
+    //! Takes the viewer's jumps to the analysis screens; without it the viewer offers none.
+    AppState* app = nullptr;
     //! The mail and deadline screens belong to other sections: the shell makes them. None shows the
     //! section's placeholder.
     std::function<QWidget*()> makeMail;

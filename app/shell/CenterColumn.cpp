@@ -155,6 +155,7 @@ QWidget* CenterColumn::organContent(OrganID organ, const QString& sub)
     }
     if (organ == OrganID::Reports) {
         ReportsScreenContext context{&m_clock};
+        context.app = &m_model.appState();
         context.makeDDL = [this] { return new DDLView(m_model.appState().ddl()); };
         context.makeMail = [this] { return new MailReportView(m_model.appState().mail()); };
         auto* page = new ReportsView(m_model.appState().reports(), sub, std::move(context));

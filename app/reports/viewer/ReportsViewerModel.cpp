@@ -4,6 +4,7 @@
 #include "app/kit/AnalysisRange.h"
 #include "app/kit/ViewModifiers.h"
 #include "core/Clock.h"
+#include "core/appstate/AppState.h"
 #include "core/reports/ReportsStore.h"
 #include "core/store/Detach.h"
 
@@ -13,17 +14,39 @@ namespace kovalt {
 
 QString reportKey(const QString& period, const QDate& anchor, const QDate& customStart, const QDate& customEnd)
 {
-    if (period == ReportPeriod::weekly) {
-        // ISO 8601: Monday first, and the week-based year, so every locale addresses one report.
-        int year = 0;
-        const int week = anchor.weekNumber(&year);
-        return QStringLiteral("%1-W%2").arg(year).arg(week, 2, 10, QLatin1Char('0'));
-    }
+    if (period == ReportPeriod::weekly)
+        return isoWeekKey(anchor);
     if (period == ReportPeriod::monthly)
         return DSDate::ym(anchor);
     if (period == ReportPeriod::custom)
         return AnalysisDate::iso(customStart) + u':' + AnalysisDate::iso(customEnd);
     return AnalysisDate::iso(anchor);
+}
+
+QString isoWeekKey(const QDate& day)
+{
+    // ISO 8601: Monday first, and the week-based year, so every locale addresses one report.
+    int year = 0;
+    const int week = day.weekNumber(&year);
+    return QStringLiteral("%1-W%2").arg(year).arg(week, 2, 10, QLatin1Char('0'));
+}
+
+QString monthDay(const QDate& day)
+{
+    return AnalysisRange::shortMD(day);
+}
+
+QString menuDayLabel(const QDate& day, int offset)
+{
+    if (offset == 1)
+        return QStringLiteral("昨天 ") + monthDay(day);
+    if (offset == 2)
+        return QStringLiteral("前天 ") + monthDay(day);
+    // dayOfWeek: 1 Monday … 7 Sunday.
+    static constexpr std::array<char16_t, 7> names{u'一', u'二', u'三', u'四', u'五', u'六', u'日'};
+    const int weekday = day.dayOfWeek();
+    const QString name = weekday >= 1 && weekday <= 7 ? QString(QChar(names[std::size_t(weekday - 1)])) : QString();
+    return monthDay(day) + QStringLiteral(" 周") + name;
 }
 
 QDate defaultReportAnchor(const QString& period, const QDate& today)
@@ -36,8 +59,8 @@ QDate defaultReportAnchor(const QString& period, const QDate& today)
 }
 
 ReportsViewerModel::ReportsViewerModel(ReportsStore& store, QString initialPeriod, const Clock& clock, QTimeZone zone,
-                                       QObject* parent)
-    : QObject(parent), m_store(store), m_clock(clock), m_zone(std::move(zone)), m_initialPeriod(std::move(initialPeriod))
+                                       AppState* app, QObject* parent)
+    : QObject(parent), m_store(store), m_app(app), m_clock(clock), m_zone(std::move(zone)), m_initialPeriod(std::move(initialPeriod))
 {
     const QDate now = today();
     m_anchor = now.addDays(-1);
@@ -74,6 +97,155 @@ ReportsViewerModel::Content ReportsViewerModel::content() const
 bool ReportsViewerModel::refreshing() const
 {
     return m_html && m_store.state().isLoading;
+}
+
+QString ReportsViewerModel::currentLabel() const
+{
+    if (m_period == ReportPeriod::weekly)
+        return isoWeekKey(m_anchor);
+    if (m_period == ReportPeriod::monthly)
+        return DSDate::ym(m_anchor);
+    if (m_period == ReportPeriod::custom)
+        return {};
+    return m_anchor == today() ? QStringLiteral("今天 · ") + monthDay(m_anchor) : monthDay(m_anchor);
+}
+
+QString ReportsViewerModel::prevLabel() const
+{
+    if (m_period == ReportPeriod::weekly)
+        return QStringLiteral("上周");
+    if (m_period == ReportPeriod::monthly)
+        return QStringLiteral("上月");
+    return monthDay(m_anchor.addDays(-1));
+}
+
+QString ReportsViewerModel::nextLabel() const
+{
+    if (m_period == ReportPeriod::weekly)
+        return QStringLiteral("下周");
+    if (m_period == ReportPeriod::monthly)
+        return QStringLiteral("下月");
+    return monthDay(m_anchor.addDays(1));
+}
+
+QString ReportsViewerModel::thisWeekLabel() const
+{
+    return QStringLiteral("本周 ") + isoWeekKey(today());
+}
+
+std::vector<PeriodMenuItem> ReportsViewerModel::periodMenuItems() const
+{
+    const QDate now = today();
+    std::vector<PeriodMenuItem> items;
+    if (m_period == ReportPeriod::weekly) {
+        const QDate monday = AnalysisDate::startOfWeek(now);
+        items.push_back({thisWeekLabel(), monday});
+        for (int offset = 1; offset <= 7; ++offset) {
+            const QDate d = monday.addDays(-7 * offset);
+            items.push_back({(offset == 1 ? QStringLiteral("上周 ") : QString()) + isoWeekKey(d), d});
+        }
+    } else if (m_period == ReportPeriod::monthly) {
+        const QDate first = AnalysisDate::startOfMonth(now);
+        items.push_back({QStringLiteral("本月 ") + DSDate::ym(now), first});
+        for (int offset = 1; offset <= 5; ++offset) {
+            const QDate d = first.addMonths(-offset);
+            items.push_back({(offset == 1 ? QStringLiteral("上月 ") : QString()) + DSDate::ym(d), d});
+        }
+    } else if (m_period == ReportPeriod::daily) {
+        items.push_back({QStringLiteral("今天 · ") + monthDay(now), now});
+        for (int offset = 1; offset <= 13; ++offset) {
+            const QDate d = now.addDays(-offset);
+            items.push_back({menuDayLabel(d, offset), d});
+        }
+    }
+    return items;
+}
+
+bool ReportsViewerModel::canShiftForward() const
+{
+    if (m_period == ReportPeriod::weekly || m_period == ReportPeriod::monthly) {
+        const QDate next = m_period == ReportPeriod::weekly ? m_anchor.addDays(7) : m_anchor.addMonths(1);
+        const QDateTime begins = (next.isValid() ? next : m_anchor).startOfDay(m_zone);
+        return begins.isValid() && begins <= m_clock.now();
+    }
+    if (m_period != ReportPeriod::daily)
+        return false;
+    // A fixed 86 400 s, not a calendar day: after a 23-hour day its report is not yet offered.
+    const QDateTime anchorStart = m_anchor.startOfDay(m_zone);
+    return anchorStart.isValid() && anchorStart.addSecs(86400) <= today().startOfDay(m_zone);
+}
+
+void ReportsViewerModel::shiftAnchor(int delta)
+{
+    QDate moved;
+    if (m_period == ReportPeriod::weekly)
+        moved = m_anchor.addDays(7 * qint64(delta));
+    else if (m_period == ReportPeriod::monthly)
+        moved = m_anchor.addMonths(delta);
+    else if (m_period == ReportPeriod::daily)
+        moved = m_anchor.addDays(delta);
+    if (moved.isValid())
+        setAnchor(moved);
+}
+
+QString ReportsViewerModel::jumpTitle() const
+{
+    if (m_period == ReportPeriod::weekly)
+        return QStringLiteral("跳到任意周");
+    if (m_period == ReportPeriod::monthly)
+        return QStringLiteral("跳到任意月");
+    return QStringLiteral("跳到任意日期");
+}
+
+void ReportsViewerModel::jumpTo(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    if (m_period == ReportPeriod::weekly)
+        setAnchor(AnalysisDate::startOfWeek(day));
+    else if (m_period == ReportPeriod::monthly)
+        setAnchor(AnalysisDate::startOfMonth(day));
+    else
+        setAnchor(day);
+}
+
+ReportDays ReportsViewerModel::reportRange() const
+{
+    QDate start = m_anchor;
+    QDate end = m_anchor;
+    if (m_period == ReportPeriod::weekly) {
+        start = AnalysisDate::startOfWeek(m_anchor);
+        end = start.addDays(6);
+    } else if (m_period == ReportPeriod::monthly) {
+        start = AnalysisDate::startOfMonth(m_anchor);
+        end = start.addMonths(1).addDays(-1);
+    } else if (m_period == ReportPeriod::custom) {
+        // As chosen, also when the start lies after the end.
+        start = m_customStart;
+        end = m_customEnd;
+    }
+    if (!end.isValid())
+        end = start;
+    return {AnalysisDate::iso(start), AnalysisDate::iso(end), currentLabel()};
+}
+
+QString ReportsViewerModel::returnSub() const
+{
+    if (m_period == ReportPeriod::weekly)
+        return QStringLiteral("viewer-weekly");
+    if (m_period == ReportPeriod::monthly)
+        return QStringLiteral("viewer-monthly");
+    return QStringLiteral("viewer");
+}
+
+void ReportsViewerModel::openAnalysis(const QString& organRaw)
+{
+    if (!m_app)
+        return;
+    const ReportDays range = reportRange();
+    m_app->requestNav(organRaw, QStringLiteral("analysis"),
+                      AppState::AnalysisRange{range.from, range.to, range.label, organRaw},
+                      AppState::NavIntent{QStringLiteral("reports"), returnSub()});
 }
 
 void ReportsViewerModel::appear()

@@ -11,8 +11,12 @@
 #include "app/kit/RangePill.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
+#include "app/reports/viewer/ReportsNavChip.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFrame>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -25,6 +29,7 @@ namespace {
 constexpr int kPeriodPickerMaxWidth = 320;
 constexpr int kErrorSymbolSize = 32;
 constexpr int kLargeSpinnerSide = 32;
+constexpr int kJumpCalendarMinWidth = 300;
 
 //! A column centred in its area.
 QVBoxLayout* centredColumn(QWidget* area, int spacing)
@@ -52,8 +57,8 @@ QDateEdit* dayPicker(const QString& name, const QString& accessibleName)
 } // namespace
 
 ReportsViewerView::ReportsViewerView(ReportsStore& store, const QString& initialPeriod, const Clock& clock,
-                                     const QTimeZone& zone, QWidget* parent)
-    : QWidget(parent), m_model(store, initialPeriod, clock, zone)
+                                     const QTimeZone& zone, AppState* app, QWidget* parent)
+    : QWidget(parent), m_model(store, initialPeriod, clock, zone, app)
 {
     setObjectName(QStringLiteral("reportsViewerView"));
     fillWithWindowBackground(this);
@@ -121,6 +126,17 @@ QWidget* ReportsViewerView::makeHeader()
         box->addWidget(new Spinner);
     }
     first->addWidget(m_refreshing);
+    auto detail = [&](const QString& title, const QString& organRaw) {
+        auto* button = new ReportsNavChip(QStringLiteral("chart.xyaxis.line"), title, ReportsNavChip::Look::detail());
+        button->setObjectName(QStringLiteral("reportsDetail-") + organRaw);
+        button->setToolTip(QStringLiteral("看") + title + QStringLiteral("明细"));
+        button->setVisible(m_model.canOpenAnalysis());
+        connect(button, &QAbstractButton::clicked, this, [this, organRaw] { m_model.openAnalysis(organRaw); });
+        first->addWidget(button);
+        return button;
+    };
+    m_finance = detail(QStringLiteral("财务"), QStringLiteral("finance"));
+    m_time = detail(QStringLiteral("时间"), QStringLiteral("time"));
     m_regenerate = new login::SymbolButton(QStringLiteral("arrow.clockwise"), ds::fontFootnote, DSColor::indigo);
     m_regenerate->setObjectName(QStringLiteral("reportsRegenerateButton"));
     m_regenerate->setToolTip(QStringLiteral("强制重新生成"));
@@ -157,10 +173,101 @@ QWidget* ReportsViewerView::makeHeader()
 
     auto* second = new QHBoxLayout;
     second->setSpacing(ds::spacingSmall);
+    second->addWidget(makeNavRow());
     second->addWidget(m_customRow);
     second->addStretch(1);
     rows->addLayout(second);
     return header;
+}
+
+QWidget* ReportsViewerView::makeNavRow()
+{
+    m_navRow = new QWidget;
+    m_navRow->setObjectName(QStringLiteral("reportsNavRow"));
+    auto* row = new QHBoxLayout(m_navRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ds::spacingSmall);
+
+    m_prev = new ReportsNavChip(QStringLiteral("chevron.left"), QString(), ReportsNavChip::Look::step(true));
+    m_prev->setObjectName(QStringLiteral("reportsPrevChip"));
+    connect(m_prev, &QAbstractButton::clicked, this, [this] { m_model.shiftAnchor(-1); });
+    row->addWidget(m_prev);
+
+    m_menuButton = new ReportsNavChip(QStringLiteral("chevron.down"), QString(), ReportsNavChip::Look::menu());
+    m_menuButton->setObjectName(QStringLiteral("reportsPeriodMenu"));
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setObjectName(QStringLiteral("reportsPeriodMenuList"));
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    // Filled each time it opens, from the period on show and today.
+    connect(m_menu, &QMenu::aboutToShow, this, &ReportsViewerView::fillPeriodMenu);
+    row->addWidget(m_menuButton);
+
+    m_next = new ReportsNavChip(QStringLiteral("chevron.right"), QString(), ReportsNavChip::Look::step(false));
+    m_next->setObjectName(QStringLiteral("reportsNextChip"));
+    connect(m_next, &QAbstractButton::clicked, this, [this] { m_model.shiftAnchor(1); });
+    row->addWidget(m_next);
+
+    m_jump = new ReportsNavChip(QStringLiteral("calendar"), QString(), ReportsNavChip::Look::jump());
+    m_jump->setObjectName(QStringLiteral("reportsJumpChip"));
+    m_jump->setToolTip(QStringLiteral("跳到任意日期"));
+    m_jump->setAccessibleName(QStringLiteral("跳到任意日期"));
+    connect(m_jump, &QAbstractButton::clicked, this, &ReportsViewerView::openJump);
+    row->addWidget(m_jump);
+
+    // The jump popover: a title and a calendar; a pick moves the anchor and closes it, Escape or a
+    // click outside closes it unchanged.
+    m_jumpPopup = new QFrame(this, Qt::Popup);
+    m_jumpPopup->setObjectName(QStringLiteral("reportsJumpPopup"));
+    m_jumpPopup->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(m_jumpPopup);
+    column->setContentsMargins(ds::margins(ds::spacingLarge));
+    column->setSpacing(ds::spacing);
+    m_jumpTitle = new KitLabel(QString(), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700);
+    m_jumpTitle->setObjectName(QStringLiteral("reportsJumpTitle"));
+    column->addWidget(m_jumpTitle, 0, Qt::AlignHCenter);
+    m_calendar = new QCalendarWidget;
+    m_calendar->setObjectName(QStringLiteral("reportsJumpCalendar"));
+    m_calendar->setMinimumWidth(kJumpCalendarMinWidth);
+    m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
+    // Any day, the future included.
+    m_calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    column->addWidget(m_calendar);
+    auto pick = [this](QDate day) {
+        m_jumpPopup->hide();
+        m_model.jumpTo(day);
+    };
+    connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+    connect(m_calendar, &QCalendarWidget::activated, this, pick);
+    return m_navRow;
+}
+
+void ReportsViewerView::fillPeriodMenu()
+{
+    m_menu->clear();
+    const std::vector<PeriodMenuItem> items = m_model.periodMenuItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QDate anchor = items[i].anchor;
+        m_menu->addAction(items[i].text, this, [this, anchor] { m_model.setAnchor(anchor); });
+        if (i == 0)
+            m_menu->addSeparator();
+    }
+}
+
+void ReportsViewerView::openJump()
+{
+    m_jumpTitle->setText(m_model.jumpTitle());
+    {
+        // The picker opens on the anchor's day; that is no pick.
+        const QSignalBlocker blocker(m_calendar);
+        m_calendar->setSelectedDate(m_model.anchor());
+    }
+    m_jumpPopup->adjustSize();
+    const QPoint below = m_jump->mapToGlobal(QPoint(0, m_jump->height() + ds::spacingTight));
+    m_jumpPopup->move(below.x() + (m_jump->width() - m_jumpPopup->width()) / 2, below.y());
+    m_jumpPopup->show();
+    m_calendar->setFocus();
 }
 
 QWidget* ReportsViewerView::makeErrorView()
@@ -206,7 +313,15 @@ void ReportsViewerView::sync()
         m_periods->setSelection(m_model.period());
     }
     m_refreshing->setVisible(m_model.refreshing());
-    m_customRow->setVisible(m_model.period() == ReportPeriod::custom);
+    const bool custom = m_model.period() == ReportPeriod::custom;
+    m_customRow->setVisible(custom);
+    m_navRow->setVisible(!custom);
+    if (!custom) {
+        m_prev->setChipText(m_model.prevLabel());
+        m_menuButton->setChipText(m_model.currentLabel());
+        m_next->setChipText(m_model.nextLabel());
+        m_next->setVisible(m_model.canShiftForward());
+    }
     for (std::size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setLit(m_model.customPreset() == ReportsViewerModel::presets[i]);
     for (auto [picker, day] : {std::pair{m_start, m_model.customStart()}, std::pair{m_end, m_model.customEnd()}}) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The report viewer: the period picker, the header's spinner and regenerate button, the range
-// row of a custom period, and below the report, the error with "重试", a spinner or "…". It loads
+// The report viewer: the period picker, the header's spinner, the "财务" and "时间" detail buttons
+// and the regenerate button; the period navigation (previous, menu, next, jump) or the range row
+// of a custom period; and below the report, the error with "重试", a spinner or "…". It loads
 // each time it comes on screen, starting again from its initial period.
 #pragma once
 
@@ -10,7 +11,10 @@
 
 #include <vector>
 
+class QCalendarWidget;
 class QDateEdit;
+class QFrame;
+class QMenu;
 class QStackedWidget;
 
 namespace kovalt {
@@ -19,6 +23,7 @@ class DSButton;
 class HtmlView;
 class KitLabel;
 class RangePill;
+class ReportsNavChip;
 class SegmentedPill;
 namespace login {
 class SymbolButton;
@@ -27,14 +32,30 @@ class SymbolButton;
 class ReportsViewerView : public QWidget {
     Q_OBJECT
 public:
+    //! `app` takes the detail buttons' analysis jumps; without it they are not shown.
     ReportsViewerView(ReportsStore& store, const QString& initialPeriod, const Clock& clock, const QTimeZone& zone,
-                      QWidget* parent = nullptr);
+                      AppState* app = nullptr, QWidget* parent = nullptr);
 
     ReportsViewerModel& model() { return m_model; }
     SegmentedPill* periodPicker() const { return m_periods; }
     QWidget* refreshSpinner() const { return m_refreshing; }
     login::SymbolButton* regenerateButton() const { return m_regenerate; }
     QWidget* customRow() const { return m_customRow; }
+    //! The period navigation: previous chip, period menu, next chip (only while a later period may
+    //! be shown) and the jump chip.
+    QWidget* navRow() const { return m_navRow; }
+    ReportsNavChip* previousChip() const { return m_prev; }
+    ReportsNavChip* periodMenuButton() const { return m_menuButton; }
+    QMenu* periodMenu() const { return m_menu; }
+    ReportsNavChip* nextChip() const { return m_next; }
+    ReportsNavChip* jumpChip() const { return m_jump; }
+    //! The jump popover, its title and calendar.
+    QFrame* jumpPopup() const { return m_jumpPopup; }
+    KitLabel* jumpTitle() const { return m_jumpTitle; }
+    QCalendarWidget* jumpCalendar() const { return m_calendar; }
+    //! "财务" and "时间".
+    ReportsNavChip* financeButton() const { return m_finance; }
+    ReportsNavChip* timeButton() const { return m_time; }
     //! The chips in order: 7, 30 and 90 days.
     const std::vector<RangePill*>& chips() const { return m_chips; }
     QDateEdit* customStartPicker() const { return m_start; }
@@ -54,6 +75,9 @@ protected:
 
 private:
     QWidget* makeHeader();
+    QWidget* makeNavRow();
+    void fillPeriodMenu();
+    void openJump();
     QWidget* makeErrorView();
     void sync();
 
@@ -62,6 +86,17 @@ private:
     QWidget* m_refreshing;
     login::SymbolButton* m_regenerate;
     QWidget* m_customRow;
+    QWidget* m_navRow;
+    ReportsNavChip* m_prev;
+    ReportsNavChip* m_menuButton;
+    QMenu* m_menu;
+    ReportsNavChip* m_next;
+    ReportsNavChip* m_jump;
+    QFrame* m_jumpPopup;
+    KitLabel* m_jumpTitle;
+    QCalendarWidget* m_calendar;
+    ReportsNavChip* m_finance;
+    ReportsNavChip* m_time;
     std::vector<RangePill*> m_chips;
     QDateEdit* m_start;
     QDateEdit* m_end;

@@ -5,6 +5,8 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/RangePill.h"
 #include "app/reports/ReportsView.h"
+#include "app/reports/history/ReportsHistoryView.h"
+#include "app/reports/viewer/ReportsNavChip.h"
 #include "core/reports/ReportsStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/reports/ReportsViewerViewFinder.h"
@@ -12,8 +14,12 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 
 namespace kovalt::standin::test {
 namespace {
@@ -72,6 +78,35 @@ protected:
         Theme::shared().setOverride(Appearance::Light);
     }
 
+    void shotsOf(QWidget* widget, const QString& name)
+    {
+        for (const bool dark : {false, true})
+            kovalt::test::screenshot(widget, QStringLiteral("reports"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                                     {dark, 1.0, QSize(1100, 800)});
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
+    //! The view with `popup` (a menu or the jump popover) drawn where it stands.
+    void shotsWithPopup(QWidget* popup, const QString& name)
+    {
+        for (const bool dark : {false, true}) {
+            const QString file = kovalt::test::screenshot(view.get(), QStringLiteral("reports"),
+                                                          name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+                                                          {dark, 1.0, QSize(1100, 800)});
+            ASSERT_TRUE(popup->isVisible()) << name.toStdString();
+            if (file.isEmpty())
+                continue;
+            QImage image(file);
+            {
+                QPainter painter(&image);
+                // The screenshot's margin, then where the popup stands over the view.
+                painter.drawPixmap(QPoint(12, 12) + view->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+            }
+            EXPECT_TRUE(image.save(file));
+        }
+        Theme::shared().setOverride(Appearance::Light);
+    }
+
     kovalt::test::TestClock clock;
     std::unique_ptr<ReportsStore> store;
     std::unique_ptr<ReportsView> view;
@@ -107,9 +142,10 @@ TEST_F(ReportsViewStandin, EveryKeyOpensItsScreen)
     makers.makeDDL = [&] { return ddl = new QLabel(QStringLiteral("ddl")); };
     EXPECT_EQ(open(QStringLiteral("mail"), makers).page(), mail);
     EXPECT_EQ(open(QStringLiteral("ddl"), makers).page(), ddl);
-    for (const char* sub : {"mail", "ddl", "history"}) {
+    for (const char* sub : {"mail", "ddl"}) {
         EXPECT_TRUE(qobject_cast<OrganPlaceholder*>(open(QString::fromLatin1(sub)).page())) << sub;
     }
+    EXPECT_TRUE(qobject_cast<ReportsHistoryView*>(open(QStringLiteral("history")).page()));
 }
 
 TEST_F(ReportsViewStandin, TheDailyReportShowsItsTablesThenTheWeekAndBackToYesterday)
@@ -191,6 +227,163 @@ TEST_F(ReportsViewStandin, FarDaysFormTheirKeyAndShowTheRefusal)
     EXPECT_EQ(viewer()->errorMessage()->text(), QStringLiteral("report not found"));
     ASSERT_TRUE(viewer()->retryButton()->isVisible());
     shots(QStringLiteral("error"));
+}
+
+TEST_F(ReportsViewStandin, TheChipsStepUpToTheLastPeriodThatHasBegun)
+{
+    open(QStringLiteral("viewer"));
+    ReportsViewerView& v = *viewer();
+    waitReport(QStringLiteral("日报 2025-03-11"));
+    struct Step {
+        const char* name;
+        ReportsNavChip* click; //!< none: look only
+        const char* identity;
+        const char* prev;
+        const char* current;
+        const char* next; //!< empty: no next chip
+    };
+    auto check = [&](const Step& s) {
+        SCOPED_TRACE(s.name);
+        if (s.click)
+            QTest::mouseClick(s.click, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(v.model().identity(), QString::fromLatin1(s.identity));
+        EXPECT_TRUE(v.navRow()->isVisible());
+        EXPECT_EQ(v.previousChip()->text(), QString::fromUtf8(s.prev));
+        EXPECT_EQ(v.periodMenuButton()->text(), QString::fromUtf8(s.current));
+        EXPECT_GE(v.periodMenuButton()->width(), v.periodMenuButton()->sizeHint().width()) << "never truncated";
+        EXPECT_EQ(v.nextChip()->isVisible(), *s.next != 0) << "absent, not disabled";
+        EXPECT_TRUE(v.nextChip()->isEnabled());
+        if (*s.next) {
+            EXPECT_EQ(v.nextChip()->text(), QString::fromUtf8(s.next));
+        }
+    };
+    check({"yesterday", nullptr, "daily|2025-03-11", "3/10", "3/11", "3/12"});
+    EXPECT_EQ(v.jumpChip()->toolTip(), QStringLiteral("跳到任意日期"));
+    check({"on to today", v.nextChip(), "daily|2025-03-12", "3/11", "今天 · 3/12", ""});
+    check({"back to yesterday", v.previousChip(), "daily|2025-03-11", "3/10", "3/11", "3/12"});
+    clickPeriod(v, 1);
+    check({"last week", nullptr, "weekly|2025-W10", "上周", "2025-W10", "下周"});
+    check({"on to this week", v.nextChip(), "weekly|2025-W11", "上周", "2025-W11", ""});
+    check({"back", v.previousChip(), "weekly|2025-W10", "上周", "2025-W10", "下周"});
+    check({"further back", v.previousChip(), "weekly|2025-W09", "上周", "2025-W09", "下周"});
+    clickPeriod(v, 2);
+    check({"last month", nullptr, "monthly|2025-02", "上月", "2025-02", "下月"});
+    check({"on to this month", v.nextChip(), "monthly|2025-03", "上月", "2025-03", ""});
+    check({"back", v.previousChip(), "monthly|2025-02", "上月", "2025-02", "下月"});
+    clickPeriod(v, 3);
+    EXPECT_FALSE(v.navRow()->isVisible()) << "the custom range row takes its place";
+    WAIT_TRUE(!store->state().isLoading && client->requestsInFlight() == 0, 20000);
+}
+
+TEST_F(ReportsViewStandin, TheMenusAndTheJumpPopoverSetTheAnchor)
+{
+    open(QStringLiteral("viewer"));
+    ReportsViewerView& v = *viewer();
+    waitReport(QStringLiteral("日报 2025-03-11"));
+    auto entries = [&] {
+        QStringList texts;
+        for (QAction* action : v.periodMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return texts;
+    };
+    auto openMenu = [&] {
+        v.periodMenu()->popup(v.periodMenuButton()->mapToGlobal(QPoint(0, v.periodMenuButton()->height())));
+        QApplication::processEvents();
+        EXPECT_TRUE(v.periodMenu()->isVisible());
+    };
+    auto choose = [&](const QString& text) {
+        for (QAction* action : v.periodMenu()->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                v.periodMenu()->hide();
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    };
+
+    openMenu();
+    QStringList daily = entries();
+    ASSERT_EQ(daily.size(), 15) << daily.join(u',').toStdString();
+    EXPECT_EQ(daily.mid(0, 5), (QStringList{"今天 · 3/12", "—", "昨天 3/11", "前天 3/10", "3/9 周日"}));
+    EXPECT_EQ(daily.back(), QStringLiteral("2/27 周四"));
+    shotsWithPopup(v.periodMenu(), QStringLiteral("ReportsViewerView-menu"));
+    choose(QStringLiteral("3/9 周日"));
+    EXPECT_EQ(v.model().identity(), QStringLiteral("daily|2025-03-09"));
+
+    // The jump popover opens on the anchor; Escape closes it unchanged.
+    QTest::mouseClick(v.jumpChip(), Qt::LeftButton);
+    ASSERT_TRUE(v.jumpPopup()->isVisible());
+    EXPECT_EQ(v.jumpTitle()->text(), QStringLiteral("跳到任意日期"));
+    EXPECT_GE(v.jumpCalendar()->width(), 300);
+    EXPECT_EQ(v.jumpCalendar()->selectedDate(), QDate(2025, 3, 9));
+    shotsWithPopup(v.jumpPopup(), QStringLiteral("ReportsViewerView-jump"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v.jumpCalendar(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(v.jumpPopup()->isVisible());
+    EXPECT_EQ(v.model().identity(), QStringLiteral("daily|2025-03-09"));
+
+    // Weekly: a past week's entry sets its Monday; a future date picked in the popover shows its
+    // week, with no next chip.
+    clickPeriod(v, 1);
+    openMenu();
+    QStringList weekly = entries();
+    ASSERT_EQ(weekly.size(), 9);
+    EXPECT_EQ(weekly.mid(0, 4), (QStringList{"本周 2025-W11", "—", "上周 2025-W10", "2025-W09"}));
+    choose(QStringLiteral("2025-W07"));
+    EXPECT_EQ(v.model().period(), ReportPeriod::weekly);
+    EXPECT_EQ(v.model().anchor(), QDate(2025, 2, 10));
+    QTest::mouseClick(v.jumpChip(), Qt::LeftButton);
+    ASSERT_TRUE(v.jumpPopup()->isVisible());
+    EXPECT_EQ(v.jumpTitle()->text(), QStringLiteral("跳到任意周"));
+    EXPECT_EQ(v.jumpCalendar()->selectedDate(), QDate(2025, 2, 10));
+    v.jumpCalendar()->setSelectedDate(QDate(2025, 4, 16));
+    EXPECT_TRUE(v.jumpPopup()->isVisible()) << "moving the selection is no pick";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v.jumpCalendar(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(v.jumpPopup()->isVisible());
+    EXPECT_EQ(v.model().anchor(), QDate(2025, 4, 14));
+    EXPECT_EQ(v.model().identity(), QStringLiteral("weekly|2025-W16"));
+    EXPECT_FALSE(v.nextChip()->isVisible());
+
+    clickPeriod(v, 2);
+    openMenu();
+    EXPECT_EQ(entries(), (QStringList{"本月 2025-03", "—", "上月 2025-02", "2025-01", "2024-12", "2024-11", "2024-10"}));
+    v.periodMenu()->hide();
+    QTest::mouseClick(v.jumpChip(), Qt::LeftButton);
+    EXPECT_EQ(v.jumpTitle()->text(), QStringLiteral("跳到任意月"));
+    v.jumpPopup()->hide();
+    WAIT_TRUE(!store->state().isLoading && client->requestsInFlight() == 0, 20000);
+}
+
+TEST_F(ReportsViewStandin, TheHistoryListsTheDemoReportsInTheStoresOrderAndARowDoesNothing)
+{
+    open(QStringLiteral("history"));
+    auto* history = qobject_cast<ReportsHistoryView*>(view->page());
+    ASSERT_TRUE(history);
+    WAIT_EQ(store->historyItems().size(), std::size_t(10), 10000);
+    EXPECT_EQ(history->header()->subtitleLabel()->text(), QStringLiteral("10 份封档"));
+    EXPECT_FALSE(history->errorLabel()->isVisible());
+    EXPECT_FALSE(history->emptyCard()->isVisible());
+    const QList<QWidget*> rows = history->rowWidgets();
+    ASSERT_EQ(rows.size(), 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        const ReportListItem& item = store->historyItems()[std::size_t(i)];
+        EXPECT_EQ(rows[i]->findChild<QLabel*>("historyKey")->text(), item.key) << i;
+        EXPECT_EQ(rows[i]->findChild<QLabel*>("historyDate")->text(), item.generated_at.left(10)) << i;
+    }
+    shotsOf(history, QStringLiteral("ReportsHistoryView-demo"));
+
+    // Read-only: a click opens nothing and asks for nothing.
+    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    QTest::mouseDClick(rows[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(view->page(), history);
+    EXPECT_EQ(client->requestsInFlight(), 0u);
+    EXPECT_EQ(history->rowWidgets(), rows);
 }
 
 } // namespace

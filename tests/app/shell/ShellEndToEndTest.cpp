@@ -26,7 +26,15 @@
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/mail/workbench/MailReportView.h"
 #include "app/reports/ReportsView.h"
+#include "app/reports/history/ReportsHistoryView.h"
+#include "app/reports/viewer/ReportsNavChip.h"
 #include "app/reports/viewer/ReportsViewerView.h"
+#include "app/finance/analysis/FinanceAnalysisModel.h"
+#include "app/finance/analysis/FinanceAnalysisView.h"
+#include "app/kit/AnalysisWidgets.h"
+#include "app/kit/Tags.h"
+#include "app/time/analysis/TimeAnalysisModel.h"
+#include "app/time/analysis/TimeAnalysisView.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "platform/ServiceManager.h"
@@ -481,12 +489,78 @@ TEST_F(ShellEndToEnd, TheReportsSidebarEntriesEachShowTheirScreen)
         case ReportsPage::ddl: EXPECT_TRUE(qobject_cast<DDLView*>(shown)); break;
         case ReportsPage::mail: EXPECT_TRUE(qobject_cast<MailReportView*>(shown)); break;
         case ReportsPage::viewer: EXPECT_TRUE(qobject_cast<ReportsViewerView*>(shown)); break;
-        default: EXPECT_TRUE(qobject_cast<OrganPlaceholder*>(shown)); break;
+        case ReportsPage::history: EXPECT_TRUE(qobject_cast<ReportsHistoryView*>(shown)); break;
+        default: ADD_FAILURE() << "no entry leads there"; break;
         }
     }
     auto* viewer = qobject_cast<ReportsViewerView*>(qobject_cast<ReportsView*>(root()->centerColumn()->currentPage())->page());
     WAIT_TRUE(viewer->model().html(), 20000);
     EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11")) << "yesterday on the shell's clock";
+}
+
+TEST_F(ShellEndToEnd, TheReportDetailButtonsOpenBothAnalysesOnTheReportsDaysAndComeBack)
+{
+    showDashboard();
+    AppState& app = runtime->appState();
+    auto shownViewer = [&]() -> ReportsViewerView* {
+        auto* reports = qobject_cast<ReportsView*>(root()->centerColumn()->currentPage());
+        return reports ? qobject_cast<ReportsViewerView*>(reports->page()) : nullptr;
+    };
+    app.requestNav("reports", "viewer-monthly");
+    QApplication::processEvents();
+    ReportsViewerView* viewer = shownViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->model().identity(), QStringLiteral("monthly|2025-02"));
+    ASSERT_TRUE(viewer->financeButton()->isVisible());
+    EXPECT_EQ(viewer->financeButton()->toolTip(), QStringLiteral("看财务明细"));
+    EXPECT_EQ(viewer->timeButton()->toolTip(), QStringLiteral("看时间明细"));
+    WAIT_TRUE(viewer->model().html() && !runtime->appState().reports().state().isLoading, 20000);
+    shoot(window.get(), "Reports-viewer-monthly");
+
+    // Monthly to the finance analysis, and back to the monthly viewer.
+    QTest::mouseClick(viewer->financeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Finance, "analysis"));
+    auto* finance = qobject_cast<FinanceSubScreenView*>(root()->centerColumn()->currentPage());
+    ASSERT_TRUE(finance);
+    auto* financeAnalysis = qobject_cast<FinanceAnalysisView*>(finance->screen());
+    ASSERT_TRUE(financeAnalysis);
+    WAIT_EQ(financeAnalysis->model().range(), (AnalysisRange{QDate(2025, 2, 1), QDate(2025, 2, 28), "2025-02"}), 10000);
+    EXPECT_FALSE(app.pendingAnalysisRange()) << "taken";
+    ASSERT_TRUE(financeAnalysis->backBar()->isVisible());
+    WAIT_TRUE(!financeAnalysis->model().isLoading(), 20000);
+    QTest::mouseClick(financeAnalysis->backBar(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Reports, "viewer-monthly"));
+    viewer = shownViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->model().period(), ReportPeriod::monthly);
+
+    // A custom range to the time analysis, and back to the daily viewer.
+    SegmentedPill* periods = viewer->periodPicker();
+    QTest::mouseClick(periods, Qt::LeftButton, {}, periods->segmentRect(3).center());
+    QApplication::processEvents();
+    ASSERT_EQ(viewer->model().period(), ReportPeriod::custom);
+    ASSERT_TRUE(viewer->timeButton()->isVisible()) << "shown for a custom range too";
+    QTest::mouseClick(viewer->timeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Time, "analysis"));
+    auto* time = qobject_cast<TimeView*>(root()->centerColumn()->currentPage());
+    ASSERT_TRUE(time);
+    auto* timeAnalysis = qobject_cast<TimeAnalysisView*>(time->page());
+    ASSERT_TRUE(timeAnalysis);
+    WAIT_EQ(timeAnalysis->model().range(), (AnalysisRange{QDate(2025, 3, 5), QDate(2025, 3, 12), QString()}), 10000);
+    auto* back = timeAnalysis->findChild<AnalysisBackBar*>();
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->isVisible());
+    WAIT_TRUE(!timeAnalysis->model().isLoading(), 20000);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Reports, "viewer"));
+    viewer = shownViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11"));
+    WAIT_TRUE(viewer->model().html(), 20000);
 }
 
 TEST_F(ShellEndToEnd, TheHealthOrgansFourEntriesEachShowTheirPage)
