@@ -1,11 +1,49 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/LineLimitedLabel.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
 
 namespace kovalt {
+
+QStringList limitedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    width = std::max(width, 1);
+    maxLines = std::max(1, maxLines);
+    // Most texts fit on one line: that needs no line breaking.
+    const bool breaks = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (!breaks && QFontMetricsF(font).horizontalAdvance(text) <= width)
+        return {text.trimmed()};
+    const QFontMetrics metrics(font);
+    QString laid = text;
+    laid.replace(u'\n', QChar::LineSeparator); // a break of the text itself starts a new line
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const bool last = int(lines.size()) + 1 == maxLines;
+        const int end = line.textStart() + line.textLength();
+        if (last && end < laid.size()) {
+            // Everything left, on one line, cut to the width.
+            const QString rest = laid.mid(line.textStart()).simplified();
+            lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.push_back(laid.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const DynamicColor& color, int maxLines,
                                    QWidget* parent)
@@ -22,32 +60,7 @@ LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const
 
 QStringList LineLimitedLabel::linesAt(int width) const
 {
-    QStringList lines;
-    if (m_full.isEmpty())
-        return lines;
-    width = std::max(width, 1);
-    const QFontMetrics metrics(font());
-    QString laid = m_full;
-    laid.replace(u'\n', QChar::LineSeparator); // a break of the text itself starts a new line
-    QTextLayout layout(laid, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        const bool last = int(lines.size()) + 1 == m_maxLines;
-        const int end = line.textStart() + line.textLength();
-        if (last && end < laid.size()) {
-            // Everything left, on one line, cut to the width.
-            const QString rest = laid.mid(line.textStart()).simplified();
-            lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.push_back(laid.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return limitedLines(m_full, font(), width, m_maxLines);
 }
 
 int LineLimitedLabel::heightForWidth(int width) const

@@ -7,6 +7,10 @@
 
 namespace kovalt {
 
+//! The lines `text` takes in `font` at `width`: at most `maxLines`, the last one cut with "…" when
+//! text is left. A line break of the text starts a new line.
+QStringList limitedLines(const QString& text, const QFont& font, int width, int maxLines);
+
 class LineLimitedLabel : public KitLabel {
     Q_OBJECT
 public:

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/list/DDLItemCard.h"
 
-#include "app/kit/AccountWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
+#include "app/kit/PlainToolTip.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "core/deadlines/DDLStore.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -21,21 +25,20 @@ namespace kovalt {
 namespace {
 
 constexpr int kTickSide = 22;
+constexpr int kTickButton = kTickSide + 6; // the tick box's button around its symbol
 constexpr int kCardRadius = 12;
 constexpr int kMenuSide = 24;
 constexpr int kColumnSpacing = 5;
 constexpr int kTrailingSpacing = ds::spacingTight;
+constexpr int kCardSpacing = ds::spacingSmall;
+constexpr double kDimmedOpacity = 0.55;
 constexpr double kPillPadX = 7;
 constexpr double kPillPadY = 2.5;
 constexpr double kChipPadX = 8;
 constexpr double kChipPadY = 3;
+// Heights kept before the cache starts again (a few widths of a long list).
+constexpr qsizetype kHeightsKept = 20000;
 
-QFont ddlTitleFont(bool done)
-{
-    QFont font = Fonts::ui(ds::fontCallout, QFont::Medium);
-    font.setStrikeOut(done);
-    return font;
-}
 QFont ddlPillFont()
 {
     return Fonts::ui(ds::fontCaption2, QFont::DemiBold);
@@ -67,11 +70,16 @@ void ddlPaintCapsule(QPainter& p, const QRectF& r, const ddl::DDLPillFace& face,
     p.drawText(r, Qt::AlignCenter, face.text);
 }
 
-DynamicColor ddlDimmed(const DynamicColor& colour, double opacity)
+const DDLSectionModel::Row* rowAt(const QModelIndex& index)
 {
-    if (opacity >= 1)
-        return colour;
-    return DynamicColor(withAlpha(colour.light(), opacity), withAlpha(colour.dark(), opacity));
+    const auto* model = qobject_cast<const DDLSectionModel*>(index.model());
+    return model && index.isValid() && index.row() < model->rowCount() ? &model->row(index.row()) : nullptr;
+}
+
+int viewWidth(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    return view ? view->viewport()->width() : option.rect.width();
 }
 
 } // namespace
@@ -92,174 +100,157 @@ QColor ddlColour(const ddl::Colour& colour)
     return withAlpha(colorFromHex(hex), colour.opacity);
 }
 
-DDLItemCard::DDLItemCard(const DDLItem& item, DDLStore& store, std::function<void(const DDLItem&)> onEdit,
-                         bool dimmed, QWidget* parent)
-    : QWidget(parent), m_store(store), m_onEdit(std::move(onEdit)), m_opacity(dimmed ? 0.55 : 1.0)
+// ---- the card ---------------------------------------------------------------------------------
+
+QFont DDLItemCard::titleFont(bool done)
 {
-    setObjectName(QStringLiteral("ddlItemCard"));
-    followTheme(this);
-    setItem(item);
+    QFont font = Fonts::ui(ds::fontCallout, QFont::Medium);
+    font.setStrikeOut(done);
+    return font;
 }
 
-void DDLItemCard::setItem(const DDLItem& item)
+QStringList DDLItemCard::titleLines(const DDLSectionModel::Row& row, int width)
 {
-    const bool tickChanged = !m_tick || item.isDone() != m_item.isDone();
-    const bool titleChanged = tickChanged || item.title != m_item.title;
-    m_item = item;
-    const bool done = item.isDone();
-    m_chip = ddl::countdownChip(item.days_left, done);
-    m_border = ddl::urgencyBorder(item);
-    m_tags = ddl::tagRow(item);
-    m_details = done ? std::vector<ddl::DDLDetail>{} : ddl::secondaryRow(item);
-    if (titleChanged) {
-        // The label breaks its text once, when made.
-        delete m_title;
-        m_title = new LineLimitedLabel(item.title, ddlTitleFont(done),
-                                       ddlDimmed(done ? DSColor::gray400 : DSColor::gray900, m_opacity), 2, this);
-        m_title->setObjectName(QStringLiteral("ddlItemTitle"));
-        m_title->show();
-    }
-    if (tickChanged)
-        rebuildTick();
-    if (ddl::showsMenu(item, bool(m_onEdit)) && !m_menu) {
-        m_menuButton = new SymbolButton(QStringLiteral("ellipsis"), ds::fontFootnote, DSColor::gray400, this);
-        m_menuButton->setObjectName(QStringLiteral("ddlItemMenuButton"));
-        m_menuButton->setAccessibleName(QStringLiteral("更多操作"));
-        m_menuButton->setFixedSize(kMenuSide, kMenuSide);
-        m_menu = new QMenu(this);
-        QAction* edit = m_menu->addAction(QStringLiteral("编辑"));
-        m_menu->addSeparator();
-        QAction* remove = m_menu->addAction(QStringLiteral("删除"));
-        // The user's own deadline goes at once, as ticking does; the store puts it back on a refusal.
-        connect(edit, &QAction::triggered, this, [this] { m_onEdit(m_item); });
-        connect(remove, &QAction::triggered, this, [this] { m_store.deleteManual(m_item.id); });
-        connect(m_menuButton, &QAbstractButton::clicked, this,
-                [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
-        m_menuButton->show();
-    }
-    setAccessibleName(item.title);
-    m_heightCache = {-1, 0};
-    updateGeometry();
-    layOut();
-    update();
+    return limitedLines(row.item.title, titleFont(row.item.isDone()), geometry(row, width).middleWidth, 2);
 }
 
-void DDLItemCard::rebuildTick()
+DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width)
 {
-    delete m_tick;
-    const bool done = m_item.isDone();
-    m_tick = new SymbolButton(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), kTickSide,
-                              ddlDimmed(done ? DSColor::success : DSColor::gray300, m_opacity), this);
-    m_tick->setObjectName(QStringLiteral("ddlTickBox"));
-    m_tick->setAccessibleName(done ? QStringLiteral("标记未完成") : QStringLiteral("标记完成"));
-    connect(m_tick, &QAbstractButton::clicked, this, [this] { m_store.markDone(m_item.id, !m_item.isDone()); });
-    m_tick->show();
-}
-
-int DDLItemCard::trailingWidth() const
-{
-    double w = QFontMetricsF(ddlDueFont()).horizontalAdvance(m_item.due_at);
-    if (m_chip)
-        w = std::max(w, ddlCapsuleSize(m_chip->text, ddlChipFont(), kChipPadX, kChipPadY).width());
-    if (m_menuButton)
-        w = std::max<double>(w, kMenuSide);
-    return int(std::ceil(w));
-}
-
-DDLItemCard::Geometry DDLItemCard::geometryFor(int width) const
-{
-    Geometry g;
+    DDLCardGeometry g;
     const int pad = ds::spacing;
-    const int tickWidth = m_tick ? m_tick->width() : kTickSide;
-    g.middleX = pad + tickWidth + ds::spacing;
-    g.trailingWidth = trailingWidth();
+    g.tick = QRect(pad, pad + 1 - (kTickButton - kTickSide) / 2, kTickButton, kTickButton);
+    g.middleX = pad + kTickButton + ds::spacing;
+    double trailing = QFontMetricsF(ddlDueFont()).horizontalAdvance(row.item.due_at);
+    int chipHeight = 0;
+    if (row.chip) {
+        const QSizeF chip = ddlCapsuleSize(row.chip->text, ddlChipFont(), kChipPadX, kChipPadY);
+        trailing = std::max(trailing, chip.width());
+        chipHeight = int(std::ceil(chip.height()));
+    }
+    if (row.menu)
+        trailing = std::max<double>(trailing, kMenuSide);
+    g.trailingWidth = int(std::ceil(trailing));
     g.trailingX = width - pad - g.trailingWidth;
     g.middleWidth = std::max(1, g.trailingX - ds::spacing - g.middleX);
-    const int titleHeight = m_title->heightForWidth(g.middleWidth);
-    g.title = QRect(g.middleX, pad, g.middleWidth, titleHeight);
+
+    const QFont title = titleFont(row.item.isDone());
+    const int lines = std::max<int>(1, int(limitedLines(row.item.title, title, g.middleWidth, 2).size()));
+    g.title = QRect(g.middleX, pad, g.middleWidth, lines * QFontMetrics(title).lineSpacing());
     g.tagsY = g.title.bottom() + 1 + kColumnSpacing;
     const int pillHeight = int(std::ceil(ddlCapsuleSize(QString(), ddlPillFont(), kPillPadX, kPillPadY).height()));
     int middleBottom = g.tagsY + pillHeight;
-    if (!m_details.empty()) {
+    if (!row.details.empty()) {
         g.detailsY = middleBottom + kColumnSpacing + ds::spacingHairline;
         middleBottom = g.detailsY + QFontMetrics(ddlSmallFont()).height();
     }
-    int trailing = QFontMetrics(ddlDueFont()).height();
-    if (m_chip)
-        trailing += int(std::ceil(ddlCapsuleSize(m_chip->text, ddlChipFont(), kChipPadX, kChipPadY).height())) +
-                    kTrailingSpacing;
-    if (m_menuButton)
-        trailing += kTrailingSpacing + kMenuSide;
-    const int tickBottom = pad + 1 + (m_tick ? m_tick->height() : kTickSide);
-    g.height = std::max({middleBottom + pad, pad + trailing + pad, tickBottom + pad});
+
+    // The trailing column: chip, due day, menu button.
+    const int dueHeight = QFontMetrics(ddlDueFont()).height();
+    int trailingHeight = dueHeight;
+    if (row.chip)
+        trailingHeight += chipHeight + kTrailingSpacing;
+    if (row.menu) {
+        const int menuY = pad + trailingHeight + kTrailingSpacing;
+        g.menu = QRect(width - pad - kMenuSide, menuY, kMenuSide, kMenuSide);
+        trailingHeight += kTrailingSpacing + kMenuSide;
+    }
+    g.height = std::max({middleBottom + pad, pad + trailingHeight + pad, pad + 1 + kTickButton + pad});
     return g;
 }
 
-int DDLItemCard::heightForWidth(int width) const
+int DDLItemCard::rowHeight(const DDLSectionModel::Row& row, int width, bool first) const
 {
-    // Layouts ask often; the title's line breaking is the costly part.
-    if (m_heightCache.first != width)
-        m_heightCache = {width, geometryFor(width).height};
-    return m_heightCache.second;
-}
-
-QSize DDLItemCard::sizeHint() const
-{
-    const int w = std::max(width(), 400);
-    return {w, heightForWidth(w)};
-}
-
-void DDLItemCard::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layOut();
-}
-
-void DDLItemCard::layOut()
-{
-    const Geometry g = geometryFor(width());
-    m_title->setGeometry(g.title);
-    if (m_tick)
-        m_tick->move(ds::spacing, ds::spacing + 1 - (m_tick->height() - kTickSide) / 2);
-    if (m_menuButton) {
-        int y = ds::spacing + QFontMetrics(ddlDueFont()).height() + kTrailingSpacing;
-        if (m_chip)
-            y += int(std::ceil(ddlCapsuleSize(m_chip->text, ddlChipFont(), kChipPadX, kChipPadY).height())) +
-                 kTrailingSpacing;
-        m_menuButton->move(width() - ds::spacing - kMenuSide, y);
+    const QChar sep(u'\x1f');
+    QString key = QString::number(width) + sep + row.item.title + sep + row.item.due_at + sep +
+                  (row.chip ? row.chip->text : QString()) + sep + QChar(row.item.isDone() ? u'd' : u'o') +
+                  QChar(row.details.empty() ? u'-' : u'+') + QChar(row.menu ? u'm' : u'-');
+    auto found = m_heights.constFind(key);
+    if (found == m_heights.constEnd()) {
+        if (m_heights.size() >= kHeightsKept)
+            m_heights.clear();
+        found = m_heights.insert(key, geometry(row, width).height);
     }
+    return *found + (first ? 0 : kCardSpacing);
 }
 
-void DDLItemCard::paintEvent(QPaintEvent*)
+QRect DDLItemCard::cardRect(const QRect& rowRect, bool first)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_opacity);
-    const QRectF r(rect());
-    p.fillPath(roundedPath(r, kCardRadius), SystemColor::controlBackground());
-    strokeInside(p, r, kCardRadius, ddlColour(m_border.colour), m_border.width);
+    return first ? rowRect : rowRect.adjusted(0, kCardSpacing, 0, 0);
+}
 
-    const Geometry g = geometryFor(width());
+void DDLItemCard::setPressed(const QModelIndex& index, bool menu)
+{
+    m_pressed = index;
+    m_pressedMenu = menu;
+}
+
+QSize DDLItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const DDLSectionModel::Row* row = rowAt(index);
+    const int width = viewWidth(option);
+    return row ? QSize(width, rowHeight(*row, width, index.row() == 0)) : QSize();
+}
+
+void DDLItemCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const DDLSectionModel::Row* row = rowAt(index);
+    if (!row)
+        return;
+    const QRect card = cardRect(option.rect, index.row() == 0);
+    const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && showsFocusRing(option.widget);
+    const bool pressed = m_pressed.isValid() && m_pressed == index;
+    painter->save();
+    painter->translate(card.topLeft());
+    paintCard(*painter, *row, card.width(), focused, pressed && !m_pressedMenu, pressed && m_pressedMenu);
+    painter->restore();
+}
+
+void DDLItemCard::paintCard(QPainter& p, const DDLSectionModel::Row& row, int width, bool focused, bool tickDown,
+                            bool menuDown) const
+{
+    const DDLItem& item = row.item;
+    const bool done = item.isDone();
+    const DDLCardGeometry g = geometry(row, width);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_dimmed ? kDimmedOpacity : 1.0);
+    const QRectF r(0, 0, width, g.height);
+    p.fillPath(roundedPath(r, kCardRadius), SystemColor::controlBackground());
+    strokeInside(p, r, kCardRadius, ddlColour(row.border.colour), row.border.width);
+
+    // The tick box, with the focus of the list on it.
+    if (focused)
+        p.fillPath(roundedPath(QRectF(g.tick), 4), withAlpha(DSColor::gray200(), 0.8));
+    QColor tick = done ? DSColor::success() : DSColor::gray300();
+    if (tickDown)
+        tick = tick.darker(130);
+    Symbols::paint(p, QRectF(g.tick), done ? u"checkmark.circle.fill" : u"circle", kTickSide, tick);
+
+    const QFont title = titleFont(done);
+    p.setFont(title);
+    p.setPen(done ? DSColor::gray400() : DSColor::gray900());
+    p.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
+               limitedLines(item.title, title, g.middleWidth, 2).join(u'\n'));
+
     // Pills, left to right, as far as the column reaches.
     const QFont pillFont = ddlPillFont();
     double x = g.middleX;
     p.save();
-    p.setClipRect(QRect(g.middleX, 0, g.middleWidth, height()));
-    for (const ddl::DDLPillFace& pill : m_tags) {
+    p.setClipRect(QRect(g.middleX, 0, g.middleWidth, g.height));
+    for (const ddl::DDLPillFace& pill : row.tags) {
         const QSizeF size = ddlCapsuleSize(pill.text, pillFont, kPillPadX, kPillPadY);
         ddlPaintCapsule(p, QRectF(QPointF(x, g.tagsY), size), pill, pillFont);
         x += size.width() + ds::spacingCompact;
     }
     p.restore();
 
-    if (!m_details.empty()) {
+    if (!row.details.empty()) {
         const QFont font = ddlSmallFont();
         const QFontMetrics m(font);
         const int lineHeight = m.height();
         int dx = g.middleX;
         const int end = g.middleX + g.middleWidth;
         p.setFont(font);
-        for (const ddl::DDLDetail& detail : m_details) {
+        for (const ddl::DDLDetail& detail : row.details) {
             if (dx >= end)
                 break;
             Symbols::paint(p, QRectF(dx, g.detailsY, ds::fontCaption, lineHeight), detail.icon, ds::fontCaption,
@@ -273,18 +264,239 @@ void DDLItemCard::paintEvent(QPaintEvent*)
         }
     }
 
-    // The trailing column, right-aligned: chip, due day.
-    const int right = width() - ds::spacing;
+    // The trailing column, right-aligned: chip, due day, menu button.
+    const int right = width - ds::spacing;
     int y = ds::spacing;
-    if (m_chip) {
-        const QSizeF size = ddlCapsuleSize(m_chip->text, ddlChipFont(), kChipPadX, kChipPadY);
-        ddlPaintCapsule(p, QRectF(QPointF(right - size.width(), y), size), *m_chip, ddlChipFont());
+    if (row.chip) {
+        const QSizeF size = ddlCapsuleSize(row.chip->text, ddlChipFont(), kChipPadX, kChipPadY);
+        ddlPaintCapsule(p, QRectF(QPointF(right - size.width(), y), size), *row.chip, ddlChipFont());
         y += int(std::ceil(size.height())) + kTrailingSpacing;
     }
     p.setFont(ddlDueFont());
     p.setPen(DSColor::gray400());
     p.drawText(QRect(g.trailingX, y, g.trailingWidth, QFontMetrics(ddlDueFont()).height()),
-               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_item.due_at);
+               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, item.due_at);
+    if (row.menu) {
+        QColor menu = DSColor::gray400();
+        if (menuDown)
+            menu = menu.darker(130);
+        Symbols::paint(p, QRectF(g.menu), u"ellipsis", ds::fontFootnote, menu);
+    }
+}
+
+bool DDLItemCard::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index)
+{
+    const DDLSectionModel::Row* row = rowAt(index);
+    if (!row || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRect card = cardRect(option.rect, index.row() == 0);
+    if (geometry(*row, card.width()).title.contains(event->pos() - card.topLeft())) {
+        QToolTip::showText(event->globalPos(), plainToolTip(row->item.title), view);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+DDLCardList::DDLCardList(DDLSectionModel* model, DDLStore& store, bool dimmed, QWidget* parent)
+    : QListView(parent), m_model(model), m_store(store), m_card(new DDLItemCard(dimmed, this))
+{
+    setObjectName(dimmed ? QStringLiteral("ddlDoneList") : QStringLiteral("ddlOpenList"));
+    setAccessibleName(dimmed ? QStringLiteral("已完成") : QStringLiteral("待办"));
+    setModel(m_model);
+    setItemDelegate(m_card);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setUniformItemSizes(false);
+    setMouseTracking(true);
+    // Reached with Tab as the buttons of the cards were; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
+    viewport()->setAutoFillBackground(false);
+    connect(&Theme::shared(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
+    // Rows come and go and change their heights: the section's height follows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DDLCardList::fitRows);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DDLCardList::fitRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DDLCardList::fitRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DDLCardList::fitRows);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        scheduleDelayedItemsLayout();
+        fitRows();
+    });
+}
+
+int DDLCardList::heightForWidth(int width) const
+{
+    const int inner = width - 2 * frameWidth();
+    int height = 0;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        height += m_card->rowHeight(m_model->row(i), inner, i == 0);
+    return height + 2 * frameWidth();
+}
+
+QSize DDLCardList::sizeHint() const
+{
+    // Before the layout gives the list its width, its rows' heights at another would go to waste.
+    return {QListView::sizeHint().width(), m_fittedWidth < 0 ? 0 : heightForWidth(width())};
+}
+
+void DDLCardList::fitRows()
+{
+    updateGeometry();
+}
+
+void DDLCardList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Titles wrap to the width: the heights of the rows follow it.
+    if (viewport()->width() != m_fittedWidth) {
+        m_fittedWidth = viewport()->width();
+        scheduleDelayedItemsLayout();
+    }
+}
+
+QRect DDLCardList::cardPartRect(int row, QRect DDLCardGeometry::*part) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return {};
+    const QRect card = DDLItemCard::cardRect(visualRect(m_model->index(row)), row == 0);
+    const QRect r = DDLItemCard::geometry(m_model->row(row), card.width()).*part;
+    return r.isEmpty() ? QRect() : r.translated(card.topLeft());
+}
+
+QRect DDLCardList::tickRect(int row) const
+{
+    return cardPartRect(row, &DDLCardGeometry::tick);
+}
+
+QRect DDLCardList::titleRect(int row) const
+{
+    return cardPartRect(row, &DDLCardGeometry::title);
+}
+
+QRect DDLCardList::menuButtonRect(int row) const
+{
+    return cardPartRect(row, &DDLCardGeometry::menu);
+}
+
+DDLCardList::Part DDLCardList::partAt(const QModelIndex& index, const QPoint& at) const
+{
+    if (!index.isValid())
+        return Part::None;
+    if (tickRect(index.row()).contains(at))
+        return Part::Tick;
+    if (menuButtonRect(index.row()).contains(at))
+        return Part::Menu;
+    return Part::None;
+}
+
+QMenu* DDLCardList::menuFor(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !m_model->row(row).menu)
+        return nullptr;
+    const DDLItem item = m_model->row(row).item;
+    auto* menu = new QMenu(this);
+    connect(menu->addAction(QStringLiteral("编辑")), &QAction::triggered, this, [this, item] {
+        if (onEdit)
+            onEdit(item);
+    });
+    menu->addSeparator();
+    // The user's own deadline goes at once, as ticking does; the store puts it back on a refusal.
+    DDLStore* store = &m_store;
+    connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
+            [store, id = item.id] { store->deleteManual(id); });
+    return menu;
+}
+
+void DDLCardList::popUpMenu(int row, const QPoint& global)
+{
+    QMenu* menu = menuFor(row);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+}
+
+void DDLCardList::tick(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const DDLItem& item = m_model->row(row).item;
+    m_store.markDone(item.id, !item.isDone());
+}
+
+void DDLCardList::mousePressEvent(QMouseEvent* event)
+{
+    QListView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const Part part = event->button() == Qt::LeftButton ? partAt(index, event->position().toPoint()) : Part::None;
+    m_pressed = part == Part::None ? QModelIndex() : index;
+    m_pressedPart = part;
+    m_card->setPressed(m_pressed, part == Part::Menu);
+    if (index.isValid())
+        viewport()->update(visualRect(index));
+}
+
+void DDLCardList::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    viewport()->setCursor(partAt(indexAt(at), at) == Part::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void DDLCardList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const QPersistentModelIndex pressed = m_pressed;
+    const Part part = m_pressedPart;
+    m_pressed = QModelIndex();
+    m_pressedPart = Part::None;
+    m_card->setPressed({}, false);
+    if (pressed.isValid())
+        viewport()->update(visualRect(pressed));
+    // A click is a press and a release on the same button.
+    if (event->button() != Qt::LeftButton || !pressed.isValid() || pressed != index || partAt(index, at) != part)
+        return;
+    if (part == Part::Tick)
+        tick(index.row());
+    else if (part == Part::Menu)
+        popUpMenu(index.row(), viewport()->mapToGlobal(menuButtonRect(index.row()).bottomLeft()));
+}
+
+void DDLCardList::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentIndex().row();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        tick(row);
+        return;
+    }
+    if ((event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) &&
+        currentIndex().isValid()) {
+        popUpMenu(row, viewport()->mapToGlobal(menuButtonRect(row).bottomLeft()));
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DDLCardList::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int row = currentIndex().row();
+        popUpMenu(row, viewport()->mapToGlobal(menuButtonRect(row).bottomLeft()));
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos()); // the viewport's coordinates, as every event here
+    if (index.isValid())
+        popUpMenu(index.row(), event->globalPos());
 }
 
 } // namespace kovalt

@@ -3,6 +3,7 @@
 
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLListModel.h"
+#include "app/deadlines/list/DDLSectionModel.h"
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
@@ -86,9 +87,10 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     m_openCount->setObjectName(QStringLiteral("ddlOpenCount"));
     openHeader->addWidget(m_openCount);
     open->addLayout(openHeader);
-    auto* openCards = new QWidget;
-    m_openColumn = ddlColumn(openCards, ds::spacingSmall);
-    open->addWidget(openCards);
+    m_openRows = new DDLSectionModel(true, this);
+    m_openList = new DDLCardList(m_openRows, m_store, false);
+    m_openList->onEdit = [this](const DDLItem& item) { openEditSheet(item); };
+    open->addWidget(m_openList);
     column->addWidget(m_openSection);
 
     m_busy = new QWidget;
@@ -124,15 +126,17 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     headerRow->addStretch(1);
     connect(m_doneHeader, &QAbstractButton::clicked, this, [this] { setDoneExpanded(!m_showDone); });
     done->addWidget(m_doneHeader);
-    m_doneBody = new QWidget;
-    m_doneColumn = ddlColumn(m_doneBody, ds::spacingSmall);
-    done->addWidget(m_doneBody);
+    m_doneRows = new DDLSectionModel(false, this);
+    m_doneList = new DDLCardList(m_doneRows, m_store, true);
+    done->addWidget(m_doneList);
     column->addWidget(m_doneSection);
 
     column->addSpacing(ds::spacingSection);
     column->addStretch(1);
     m_scroll->setWidget(content);
 
+    for (DDLCardList* list : {m_openList, m_doneList})
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list] { showCurrent(list); });
     connect(&m_store, &StoreBase::changed, this, &DDLView::rebuild);
     rebuild();
 }
@@ -179,68 +183,26 @@ void DDLView::rebuild()
     m_busy->setVisible(body == ddl::DDLOpenBody::Spinner);
     m_empty->setVisible(body == ddl::DDLOpenBody::Empty);
     m_openCount->setText(ddl::openCountText(open.size()));
-    syncCards(m_openColumn, m_openCards, open, true);
+    m_openRows->setItems(open);
 
     m_doneSection->setVisible(!done.empty());
     m_doneTitle->setText(ddl::doneHeaderText(done.size()));
     m_chevronDown->setVisible(m_showDone);
     m_chevronRight->setVisible(!m_showDone);
     m_doneHeader->setAccessibleName(m_doneTitle->text());
-    m_doneBody->setVisible(m_showDone);
+    m_doneList->setVisible(m_showDone);
     // Folded cards are not kept: they would only go stale.
-    syncCards(m_doneColumn, m_doneCards, m_showDone ? done : std::vector<DDLItem>{}, false);
+    m_doneRows->setItems(m_showDone ? done : std::vector<DDLItem>{});
 }
 
-void DDLView::syncCards(QVBoxLayout* column, CardMap& cards, const std::vector<DDLItem>& items, bool editable)
+void DDLView::showCurrent(DDLCardList* list)
 {
-    CardMap kept;
-    std::vector<DDLItemCard*> order;
-    order.reserve(items.size());
-    for (const DDLItem& item : items) {
-        DDLItemCard* card = nullptr;
-        if (auto found = cards.find(item.id); found != cards.end()) {
-            card = found->second;
-            cards.erase(found);
-            if (card->item() != item)
-                card->setItem(item);
-        } else {
-            std::function<void(const DDLItem&)> onEdit;
-            if (editable)
-                onEdit = [this](const DDLItem& target) { openEditSheet(target); };
-            card = new DDLItemCard(item, m_store, std::move(onEdit), !editable);
-        }
-        kept.emplace(item.id, card);
-        order.push_back(card);
-    }
-    for (auto& [id, card] : cards)
-        delete card;
-    cards = std::move(kept);
-    if (inOrder(column) == order)
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !list->hasFocus())
         return;
-    for (DDLItemCard* card : order)
-        column->removeWidget(card);
-    for (DDLItemCard* card : order)
-        column->addWidget(card);
-}
-
-std::vector<DDLItemCard*> DDLView::inOrder(QVBoxLayout* column)
-{
-    std::vector<DDLItemCard*> cards;
-    cards.reserve(std::size_t(column->count()));
-    for (int i = 0; i < column->count(); ++i)
-        if (auto* card = qobject_cast<DDLItemCard*>(column->itemAt(i)->widget()))
-            cards.push_back(card);
-    return cards;
-}
-
-std::vector<DDLItemCard*> DDLView::openCards() const
-{
-    return inOrder(m_openColumn);
-}
-
-std::vector<DDLItemCard*> DDLView::doneCards() const
-{
-    return inOrder(m_doneColumn);
+    const QRect row = list->visualRect(current);
+    const QPoint top = list->viewport()->mapTo(m_scroll->widget(), row.topLeft());
+    m_scroll->ensureVisible(top.x(), top.y() + row.height() / 2, 0, row.height() / 2 + ds::spacingSmall);
 }
 
 void DDLView::openAddSheet()

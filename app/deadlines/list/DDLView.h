@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The deadlines screen: header with "添加", the store's error banner, the open section (or the
 // spinner of a first load, or the empty view) and the done section, collapsed at first. Cards
-// are keyed by id, so a refresh keeps the scroll position. It refreshes when shown and from the
-// banner's "重试"; the add and edit sheets hand their requests to the store.
+// are rows keyed by id, so a refresh keeps the scroll position. It refreshes when shown and from
+// the banner's "重试"; the add and edit sheets hand their requests to the store.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
-#include <vector>
-
 class QScrollArea;
-class QVBoxLayout;
 
 namespace kovalt {
 
 struct DDLItem;
 class DDLAddSheet;
 class DDLEditSheet;
-class DDLItemCard;
+class DDLCardList;
+class DDLSectionModel;
 class DDLStore;
 class DSButton;
 class EmptyStateCard;
@@ -45,8 +42,8 @@ public:
     bool isDoneExpanded() const { return m_showDone; }
     QScrollArea* scrollArea() const { return m_scroll; }
     //! The cards of a section, in the order shown (the done section's only while expanded).
-    std::vector<DDLItemCard*> openCards() const;
-    std::vector<DDLItemCard*> doneCards() const;
+    DDLCardList* openList() const { return m_openList; }
+    DDLCardList* doneList() const { return m_doneList; }
     DDLAddSheet* addSheet() const;
     DDLEditSheet* editSheet() const;
 
@@ -58,11 +55,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    using CardMap = std::map<QString, DDLItemCard*>;
     void rebuild();
-    void syncCards(QVBoxLayout* column, CardMap& cards, const std::vector<DDLItem>& items, bool editable);
-    static std::vector<DDLItemCard*> inOrder(QVBoxLayout* column);
     void refresh();
+    //! Scrolls the screen to the current card of `list`.
+    void showCurrent(DDLCardList* list);
 
     DDLStore& m_store;
     bool m_showDone = false;
@@ -71,7 +67,8 @@ private:
     TimeStatusBanner* m_banner;
     QWidget* m_openSection;
     KitLabel* m_openCount;
-    QVBoxLayout* m_openColumn;
+    DDLSectionModel* m_openRows;
+    DDLCardList* m_openList;
     QWidget* m_busy;
     EmptyStateCard* m_empty;
     QWidget* m_doneSection;
@@ -79,10 +76,8 @@ private:
     QWidget* m_chevronDown;
     QWidget* m_chevronRight;
     KitLabel* m_doneTitle;
-    QWidget* m_doneBody;
-    QVBoxLayout* m_doneColumn;
-    CardMap m_openCards;
-    CardMap m_doneCards;
+    DDLSectionModel* m_doneRows;
+    DDLCardList* m_doneList;
     QPointer<DDLAddSheet> m_addSheet;
     QPointer<DDLEditSheet> m_editSheet;
 };

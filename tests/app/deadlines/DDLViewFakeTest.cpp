@@ -6,16 +6,15 @@
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/deadlines/sheets/DDLSheets.h"
-#include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
-#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
 #include "app/kit/TimeStatusBanner.h"
 #include "core/deadlines/DDLStore.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/deadlines/DDLCardDriver.h"
 #include "tests/core/store/StoreFixture.h"
 #include "tests/support/Wait.h"
 
@@ -26,6 +25,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -73,13 +74,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists && client.requestsInFlight() == 0; }));
         return *view;
     }
-    DDLItemCard* card(const std::vector<DDLItemCard*>& cards, const char* id)
-    {
-        for (DDLItemCard* c : cards)
-            if (c->item().id == QLatin1String(id))
-                return c;
-        return nullptr;
-    }
     void shots(const QString& name)
     {
         for (const bool dark : {false, true})
@@ -95,12 +89,12 @@ protected:
 TEST_F(DDLViewFake, TickingTheLastOpenItemShowsTheEmptyViewAndARefusedWriteComesBackWithTheBanner)
 {
     DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done")});
-    ASSERT_EQ(v.openCards().size(), 1u);
+    ASSERT_EQ(v.openList()->rows()->rowCount(), 1);
     EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (1)"));
 
     server.on("PATCH", "/ddl/manual-a", FakeReply::json(ddlJson("manual-a", "交论文", "2025-03-14", 2, "done")));
-    QTest::mouseClick(v.openCards().front()->tickBox(), Qt::LeftButton);
-    EXPECT_TRUE(v.openCards().empty());
+    ddlClickTick(v.openList(), 0);
+    EXPECT_EQ(v.openList()->rows()->rowCount(), 0);
     EXPECT_TRUE(v.emptyView()->isVisible());
     EXPECT_FALSE(v.openSection()->isVisible());
     QStringList texts;
@@ -115,11 +109,11 @@ TEST_F(DDLViewFake, TickingTheLastOpenItemShowsTheEmptyViewAndARefusedWriteComes
     // Reopening is refused: the item goes back to done, the lists stay, the banner tells why.
     v.setDoneExpanded(true);
     server.on("PATCH", "/ddl/manual-a", status(500, "数据库繁忙"));
-    QTest::mouseClick(card(v.doneCards(), "manual-a")->tickBox(), Qt::LeftButton);
-    EXPECT_EQ(v.openCards().size(), 1u) << "shown open at once";
+    ddlClickTick(v.doneList(), v.doneList()->rows()->rowOf(QStringLiteral("manual-a")));
+    EXPECT_EQ(v.openList()->rows()->rowCount(), 1) << "shown open at once";
     ASSERT_TRUE(waitUntil([&] { return v.banner()->isVisible(); }));
-    EXPECT_TRUE(v.openCards().empty());
-    EXPECT_EQ(v.doneCards().size(), 2u);
+    EXPECT_EQ(v.openList()->rows()->rowCount(), 0);
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 2);
     EXPECT_EQ(v.banner()->form(), TimeStatusForm::Error);
     EXPECT_TRUE(v.banner()->findChild<QLabel*>() != nullptr);
     bool showsMessage = false;
@@ -243,7 +237,7 @@ TEST_F(DDLViewFake, ABlankTitleKeepsTheSheetsOpenWithEverythingTyped)
     add->reject();
     ASSERT_TRUE(waitUntil([&] { return !v.addSheet(); }));
 
-    v.openEditSheet(v.openCards().front()->item());
+    v.openEditSheet(v.openList()->rows()->row(0).item);
     DDLEditSheet* edit = v.editSheet();
     edit->titleField()->setText(QStringLiteral("\t  "));
     EXPECT_FALSE(edit->confirmButton()->isEnabled());
@@ -302,7 +296,7 @@ TEST_F(DDLViewFake, TheEditSheetSendsOnlyWhatChangedAndNeverMovesAnUnreadableDay
         server.on("GET", "/ddl/courses", c.courses);
         server.on("PATCH", "/ddl/manual-a", FakeReply::json(ddlJson("manual-a", "交论文", c.due, 2, "open", "assignment", extra)));
         const std::size_t patches = requestsTo("PATCH", "/ddl/manual-a").size();
-        v.openCards().front()->itemMenu()->actions().front()->trigger();
+        std::unique_ptr<QMenu>(v.openList()->menuFor(0))->actions().front()->trigger();
         DDLEditSheet* sheet = v.editSheet();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(waitUntil([&] { return sheet->courseField()->form() != ddl::DDLCourseForm::Loading; }));
@@ -324,27 +318,128 @@ TEST_F(DDLViewFake, AManualCardIsDeletedFromItsMenuAtOnceAndSyncedOrDoneCardsHav
                         ddlJson("inbox-b", longTitle.toUtf8().constData(), "2025-03-20", 100000),
                         ddlJson("manual-c", "旧", "2025-03-01", -100000, "done")});
     server.on("DELETE", "/ddl/manual-a", FakeReply::json(kOk));
-    DDLItemCard* synced = card(v.openCards(), "inbox-b");
-    ASSERT_TRUE(synced);
-    EXPECT_FALSE(synced->itemMenu());
-    EXPECT_EQ(synced->chip()->text, QStringLiteral("还剩 100000d"));
-    EXPECT_TRUE(waitUntil([&] { return synced->height() <= 120; })) << "a long title keeps two lines";
-    EXPECT_EQ(synced->titleLabel()->linesAt(synced->titleLabel()->width()).size(), 2);
+    DDLCardList* open = v.openList();
+    const int synced = open->rows()->rowOf(QStringLiteral("inbox-b"));
+    ASSERT_GE(synced, 0);
+    EXPECT_FALSE(open->rows()->row(synced).menu);
+    EXPECT_TRUE(open->menuButtonRect(synced).isEmpty());
+    EXPECT_FALSE(std::unique_ptr<QMenu>(open->menuFor(synced)));
+    EXPECT_EQ(open->rows()->row(synced).chip->text, QStringLiteral("还剩 100000d"));
+    EXPECT_TRUE(waitUntil([&] { return open->visualRect(open->rows()->index(synced)).height() <= 120; }))
+        << "a long title keeps two lines";
+    EXPECT_EQ(DDLItemCard::titleLines(open->rows()->row(synced), open->viewport()->width()).size(), 2);
 
-    QMenu* menu = card(v.openCards(), "manual-a")->itemMenu();
+    // The ellipsis button pops the menu up.
+    QMenu* menu = ddlClickMenuButton(open, open->rows()->rowOf(QStringLiteral("manual-a")));
     ASSERT_TRUE(menu);
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("编辑"));
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[2]->text(), QStringLiteral("删除"));
-    actions[2]->trigger();
-    EXPECT_FALSE(card(v.openCards(), "manual-a")) << "gone at once, no question asked";
+    ddlChoose(menu, QStringLiteral("删除"));
+    EXPECT_EQ(open->rows()->rowOf(QStringLiteral("manual-a")), -1) << "gone at once, no question asked";
     ASSERT_TRUE(waitUntil([&] { return received("DELETE", "/ddl/manual-a"); }));
 
     v.setDoneExpanded(true);
-    ASSERT_EQ(v.doneCards().size(), 1u);
-    EXPECT_FALSE(v.doneCards().front()->itemMenu()) << "a manual deadline in the done section";
+    ASSERT_EQ(v.doneList()->rows()->rowCount(), 1);
+    EXPECT_FALSE(v.doneList()->rows()->row(0).menu) << "a manual deadline in the done section";
+    EXPECT_FALSE(std::unique_ptr<QMenu>(v.doneList()->menuFor(0)));
+    EXPECT_TRUE(v.doneList()->menuButtonRect(0).isEmpty());
+}
+
+TEST_F(DDLViewFake, TheCardsAnswerTheKeyboardAndTheContextMenuAsTheirButtonsDo)
+{
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-b", "读论文", "2025-03-20", 8)});
+    DDLCardList* open = v.openList();
+    server.on("PATCH", "/ddl/inbox-b", FakeReply::json(ddlJson("inbox-b", "读论文", "2025-03-20", 8, "done")));
+    const QModelIndex manual = open->rows()->index(open->rows()->rowOf(QStringLiteral("manual-a")));
+    const QModelIndex synced = open->rows()->index(open->rows()->rowOf(QStringLiteral("inbox-b")));
+    EXPECT_EQ(manual.data(Qt::AccessibleTextRole).toString(), QStringLiteral("交论文"));
+    EXPECT_EQ(manual.data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("还剩 2d，2025-03-14，空格：标记完成，菜单键：更多操作"));
+    EXPECT_EQ(synced.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("还剩 8d，2025-03-20，空格：标记完成"));
+
+    // The buttons show the pointing hand; a press on the tick box let go on the title is no click.
+    const QRect tick = ddlCardPart(open, synced.row(), &DDLCardList::tickRect);
+    const QRect title = open->titleRect(synced.row());
+    ASSERT_TRUE(tick.isValid());
+    QTest::mouseMove(open->viewport(), tick.center());
+    EXPECT_EQ(open->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(open->viewport(), title.center());
+    EXPECT_EQ(open->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mousePress(open->viewport(), Qt::LeftButton, {}, tick.center());
+    QTest::mouseRelease(open->viewport(), Qt::LeftButton, {}, title.center());
+    EXPECT_EQ(open->rows()->rowCount(), 2);
+
+    // A right click: the item menu on a manual card, nothing on a synced one.
+    auto rightClick = [&](const QModelIndex& index) {
+        const QPoint at = open->visualRect(index).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, open->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(open->viewport(), &event);
+    };
+    rightClick(synced);
+    EXPECT_FALSE(ddlPoppedMenu());
+    rightClick(manual);
+    QMenu* menu = ddlPoppedMenu();
+    ASSERT_TRUE(menu);
+    ddlChoose(menu, QStringLiteral("编辑"));
+    ASSERT_TRUE(v.editSheet());
+    EXPECT_EQ(v.editSheet()->titleField()->text(), QStringLiteral("交论文"));
+    v.editSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !v.editSheet(); }));
+
+    // The keyboard: the menu key opens the current card's menu, Space ticks the current card.
+    open->setCurrentIndex(manual);
+    QTest::keyClick(open, Qt::Key_Menu);
+    menu = ddlPoppedMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().size(), 3);
+    menu->close();
+    ASSERT_TRUE(waitUntil([] { return !ddlPoppedMenu(); }));
+    open->setCurrentIndex(synced);
+    QTest::keyClick(open, Qt::Key_Menu);
+    EXPECT_FALSE(ddlPoppedMenu());
+    QTest::keyClick(open, Qt::Key_Space);
+    EXPECT_EQ(open->rows()->rowOf(QStringLiteral("inbox-b")), -1);
+    ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/ddl/inbox-b"); }));
+    EXPECT_EQ(parsed(requestsTo("PATCH", "/ddl/inbox-b").back().body), nlohmann::json::parse(R"({"status":"done"})"));
+}
+
+TEST_F(DDLViewFake, ARefreshKeepsTheScrollPositionAndTheCurrentCard)
+{
+    std::vector<QByteArray> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(ddlJson(QByteArray("inbox-" + QByteArray::number(i)).constData(), "作业", "2025-03-20", 8));
+    QByteArray list;
+    for (const QByteArray& i : items)
+        list += (list.isEmpty() ? "" : ",") + i;
+    DDLView& v = shown({});
+    server.on("GET", "/ddl", FakeReply::json(R"({"items":[)" + list + "]}"));
+    const std::size_t lists = requestsTo("GET", "/ddl").size();
+    emit v.banner()->retry();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists && client.requestsInFlight() == 0; }));
+    ASSERT_EQ(v.openList()->rows()->rowCount(), 40);
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 1000; })) << "the screen scrolls its cards";
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    DDLCardList* open = v.openList();
+    open->setCurrentIndex(open->rows()->index(20));
+
+    // The same list again, and then one deadline fewer above the current one.
+    emit v.banner()->retry();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists + 1 && client.requestsInFlight() == 0; }));
+    EXPECT_EQ(bar->value(), scrolled);
+    items.erase(items.begin() + 3);
+    list.clear();
+    for (const QByteArray& i : items)
+        list += (list.isEmpty() ? "" : ",") + i;
+    server.on("GET", "/ddl", FakeReply::json(R"({"items":[)" + list + "]}"));
+    emit v.banner()->retry();
+    ASSERT_TRUE(waitUntil([&] { return open->rows()->rowCount() == 39 && client.requestsInFlight() == 0; }));
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(open->currentIndex().data(DDLSectionModel::ItemIdRole).toString(), QStringLiteral("inbox-20"));
 }
 
 } // namespace

@@ -6,13 +6,12 @@
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/deadlines/sheets/DDLSheets.h"
-#include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
-#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Tags.h"
 #include "core/deadlines/DDLStore.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/deadlines/DDLCardDriver.h"
 #include "tests/standin/StandinClientFixture.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
@@ -54,20 +53,24 @@ protected:
         EXPECT_TRUE(kovalt::test::waitUntil([this] { return store->state().lastRefreshedAt.has_value(); }));
         return *view;
     }
-    static QStringList titles(const std::vector<DDLItemCard*>& cards)
+    //! The row of the card titled `title`; none (and a failure) when the list has none.
+    static const DDLSectionModel::Row* rowOf(const DDLCardList* list, const QString& title)
     {
-        QStringList out;
-        for (const DDLItemCard* card : cards)
-            out << card->item().title;
-        return out;
+        const int row = kovalt::test::ddlRowTitled(list, title);
+        if (row < 0) {
+            ADD_FAILURE() << "no card " << title.toStdString();
+            return nullptr;
+        }
+        return &list->rows()->row(row);
     }
-    static DDLItemCard* cardOf(const std::vector<DDLItemCard*>& cards, const QString& title)
+    //! "编辑" in the menu of the card titled `title`.
+    static void edit(DDLCardList* list, const QString& title)
     {
-        for (DDLItemCard* card : cards)
-            if (card->item().title == title)
-                return card;
-        ADD_FAILURE() << "no card " << title.toStdString();
-        return nullptr;
+        const int row = kovalt::test::ddlRowTitled(list, title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        std::unique_ptr<QMenu> menu(list->menuFor(row));
+        ASSERT_TRUE(menu) << title.toStdString();
+        menu->actions().front()->trigger();
     }
     void shots(const QString& name)
     {
@@ -86,52 +89,57 @@ protected:
 TEST_F(DDLViewStandin, TheDemoListShowsEachDeadlineAsItsCardAndTheDoneSectionFolds)
 {
     DDLView& v = shown();
-    const std::vector<DDLItemCard*> open = v.openCards();
-    EXPECT_EQ(titles(open), (QStringList{"交下个月房租", "COMP90054 Assignment 2：规划器实现", "下学期选课截止",
+    DDLCardList* open = v.openList();
+    EXPECT_EQ(kovalt::test::ddlTitles(open), (QStringList{"交下个月房租", "COMP90054 Assignment 2：规划器实现", "下学期选课截止",
                                          "准备续签签证材料", "COMP90054 期末考试"}));
     EXPECT_EQ(v.openCountLabel()->text(), QStringLiteral("5 项"));
     EXPECT_FALSE(v.emptyView()->isVisible());
 
-    DDLItemCard* rent = cardOf(open, QStringLiteral("交下个月房租"));
+    const DDLSectionModel::Row* rent = rowOf(open, QStringLiteral("交下个月房租"));
     ASSERT_TRUE(rent);
-    ASSERT_TRUE(rent->chip());
-    EXPECT_EQ(rent->chip()->text, QStringLiteral("还剩 3d"));
-    EXPECT_EQ(rent->border().colour.light, QStringLiteral("#ff9500"));
-    EXPECT_EQ(rent->border().width, 0.5);
-    EXPECT_TRUE(rent->itemMenu());
+    ASSERT_TRUE(rent->chip);
+    EXPECT_EQ(rent->chip->text, QStringLiteral("还剩 3d"));
+    EXPECT_EQ(rent->border.colour.light, QStringLiteral("#ff9500"));
+    EXPECT_EQ(rent->border.width, 0.5);
+    EXPECT_TRUE(rent->menu);
 
-    DDLItemCard* exam = cardOf(open, QStringLiteral("COMP90054 期末考试"));
+    const DDLSectionModel::Row* exam = rowOf(open, QStringLiteral("COMP90054 期末考试"));
     ASSERT_TRUE(exam);
     QStringList pills;
-    for (const auto& pill : exam->tags())
+    for (const auto& pill : exam->tags)
         pills << pill.text;
     EXPECT_EQ(pills, (QStringList{"Canvas", "COMP90054 AI Planning", "考试"}));
     QStringList details;
-    for (const auto& d : exam->details())
+    for (const auto& d : exam->details)
         details << d.icon + u'=' + d.text;
     EXPECT_EQ(details, (QStringList{"clock=14:15–16:15", "mappin=Royal Exhibition Building", "ticket=B-112",
                                     "doc.text=闭卷"}));
-    for (DDLItemCard* card : open)
-        EXPECT_EQ(card->itemMenu() != nullptr, card->item().isManual()) << card->item().id.toStdString();
+    for (int i = 0; i < open->rows()->rowCount(); ++i) {
+        const DDLItem& item = open->rows()->row(i).item;
+        EXPECT_EQ(!open->menuButtonRect(i).isEmpty(), item.isManual()) << item.id.toStdString();
+        EXPECT_EQ(std::unique_ptr<QMenu>(open->menuFor(i)) != nullptr, item.isManual()) << item.id.toStdString();
+    }
     shots(QStringLiteral("DDLView-demo"));
 
     // Folded at first; the header opens and closes it.
     EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (1)"));
     EXPECT_FALSE(v.isDoneExpanded());
-    EXPECT_TRUE(v.doneCards().empty());
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 0);
+    EXPECT_FALSE(v.doneList()->isVisible());
     QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
-    ASSERT_EQ(v.doneCards().size(), 1u);
-    DDLItemCard* done = v.doneCards().front();
-    EXPECT_EQ(done->item().title, QStringLiteral("COMP90049 Project 1"));
-    EXPECT_TRUE(done->isDimmed());
-    EXPECT_FALSE(done->itemMenu());
-    EXPECT_FALSE(done->chip()) << "overdue but done: no chip";
-    EXPECT_TRUE(done->details().empty());
-    EXPECT_TRUE(done->titleLabel()->font().strikeOut());
-    EXPECT_EQ(done->border().colour.token, QStringLiteral("gray200"));
+    ASSERT_EQ(v.doneList()->rows()->rowCount(), 1);
+    EXPECT_TRUE(v.doneList()->isVisible());
+    const DDLSectionModel::Row& done = v.doneList()->rows()->row(0);
+    EXPECT_EQ(done.item.title, QStringLiteral("COMP90049 Project 1"));
+    EXPECT_TRUE(v.doneList()->card()->isDimmed());
+    EXPECT_FALSE(done.menu);
+    EXPECT_FALSE(done.chip) << "overdue but done: no chip";
+    EXPECT_TRUE(done.details.empty());
+    EXPECT_TRUE(DDLItemCard::titleFont(done.item.isDone()).strikeOut());
+    EXPECT_EQ(done.border.colour.token, QStringLiteral("gray200"));
     shots(QStringLiteral("DDLView-done-expanded"));
     QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
-    EXPECT_TRUE(v.doneCards().empty());
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 0);
 }
 
 TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
@@ -163,10 +171,11 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
     WAIT_TRUE(!v.addSheet(), 5000);
 
     // Shown at once, then the stand-in's own copy with its id.
-    WAIT_TRUE(cardOf(v.openCards(), QStringLiteral("期中小测")) &&
-                  !cardOf(v.openCards(), QStringLiteral("期中小测"))->item().id.startsWith(QStringLiteral("manual-temp-")),
+    auto createdRow = [&] { return kovalt::test::ddlRowTitled(v.openList(), QStringLiteral("期中小测")); };
+    WAIT_TRUE(createdRow() >= 0 &&
+                  !v.openList()->rows()->row(createdRow()).item.id.startsWith(QStringLiteral("manual-temp-")),
               10000);
-    const DDLItem created = cardOf(v.openCards(), QStringLiteral("期中小测"))->item();
+    const DDLItem created = v.openList()->rows()->row(createdRow()).item;
     EXPECT_EQ(created.kind, QStringLiteral("exam"));
     EXPECT_EQ(created.course, chosen);
     EXPECT_EQ(created.exam_time, QStringLiteral("10:00"));
@@ -174,7 +183,7 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
     EXPECT_EQ(created.days_left, 0);
 
     // The new exam's edit sheet: its course chosen in the list, then typed.
-    cardOf(v.openCards(), QStringLiteral("期中小测"))->itemMenu()->actions().front()->trigger();
+    edit(v.openList(), QStringLiteral("期中小测"));
     DDLEditSheet* exam = v.editSheet();
     ASSERT_TRUE(exam);
     WAIT_TRUE(exam->courseField()->form() == ddl::DDLCourseForm::Picker, 10000);
@@ -195,9 +204,7 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
     WAIT_TRUE(!v.editSheet(), 5000);
 
     // The edit sheet of the visa deadline: a personal one, no 学校 card, the kind fixed.
-    DDLItemCard* visa = cardOf(v.openCards(), QStringLiteral("准备续签签证材料"));
-    ASSERT_TRUE(visa && visa->itemMenu());
-    visa->itemMenu()->actions().front()->trigger();
+    edit(v.openList(), QStringLiteral("准备续签签证材料"));
     DDLEditSheet* edit = v.editSheet();
     ASSERT_TRUE(edit);
     EXPECT_FALSE(edit->schoolCard()->isVisibleTo(edit));
@@ -206,7 +213,7 @@ TEST_F(DDLViewStandin, TheSheetsOfferTheOwnersCoursesAndWriteThroughTheStore)
     edit->noteField()->setPlainText(QStringLiteral("体检报告"));
     QTest::mouseClick(edit->confirmButton(), Qt::LeftButton);
     WAIT_TRUE(!v.editSheet(), 5000);
-    WAIT_TRUE(cardOf(v.openCards(), QStringLiteral("准备续签签证材料"))->details() ==
+    WAIT_TRUE(rowOf(v.openList(), QStringLiteral("准备续签签证材料"))->details ==
                   (std::vector<ddl::DDLDetail>{{QStringLiteral("note.text"), QStringLiteral("体检报告")}}),
               10000);
 }
