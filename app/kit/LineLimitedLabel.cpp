@@ -22,21 +22,26 @@ LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const
 
 QStringList LineLimitedLabel::linesAt(int width) const
 {
+    return linesOf(m_full, font(), width, m_maxLines);
+}
+
+QStringList LineLimitedLabel::linesOf(const QString& text, const QFont& font, int width, int maxLines)
+{
     QStringList lines;
-    if (m_full.isEmpty())
+    if (text.isEmpty())
         return lines;
     width = std::max(width, 1);
-    const QFontMetrics metrics(font());
-    QString laid = m_full;
+    const QFontMetrics metrics(font);
+    QString laid = text;
     laid.replace(u'\n', QChar::LineSeparator); // a break of the text itself starts a new line
-    QTextLayout layout(laid, font());
+    QTextLayout layout(laid, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        const bool last = int(lines.size()) + 1 == m_maxLines;
+        const bool last = int(lines.size()) + 1 == maxLines;
         const int end = line.textStart() + line.textLength();
         if (last && end < laid.size()) {
             // Everything left, on one line, cut to the width.

@@ -16,6 +16,8 @@ public:
     const QString& fullText() const { return m_full; }
     //! The lines shown at `width`: at most maxLines, the last one cut with "…" when text is left.
     QStringList linesAt(int width) const;
+    //! The same lines for any text and font, for widgets that paint such a text themselves.
+    static QStringList linesOf(const QString& text, const QFont& font, int width, int maxLines);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -172,8 +172,7 @@ void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now
     painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface(0, 0, m_width, m_height);
-    painter.fillPath(roundedPath(surface, ds::radiusEmpty), SystemColor::controlBackground());
-    strokeInside(painter, surface, ds::radiusEmpty, DSColor::gray200(), 1);
+    paintCardSurface(painter, surface);
     if (focusRing)
         strokeInside(painter, surface, ds::radiusEmpty, DSColor::indigo(), 2);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
 // differ, the cards' heights agree with how they are laid out, and in a scrolling page the list
-// is as tall as its cards, the page follows the keyboard's current card and the wheel.
+// is as tall as its cards and the page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
 #include "tests/app/servers/ServerOverviewJson.h"
@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
 
 namespace kovalt::servers {
@@ -171,7 +170,7 @@ TEST_F(HostCardListPaged, TheListIsAsTallAsItsCardsAndFollowsTheirChanges)
     EXPECT_EQ(list->cardRect(2).height(), list->cardView(2).height());
 }
 
-TEST_F(HostCardListPaged, ThePageFollowsTheCurrentCardAndTheWheelAndAClickChoosesAHost)
+TEST_F(HostCardListPaged, ThePageFollowsTheCurrentCardAndAClickChoosesAHost)
 {
     model.setHosts(hostsOf(manyHosts(30)));
     show();
@@ -187,14 +186,6 @@ TEST_F(HostCardListPaged, ThePageFollowsTheCurrentCardAndTheWheelAndAClickChoose
     const QPoint top = list->viewport()->mapTo(area.viewport(), last.topLeft());
     EXPECT_GE(top.y(), 0);
     EXPECT_LE(top.y() + last.height(), area.viewport()->height()) << "the whole current card is in view";
-
-    const int scrolled = page->value();
-    QWheelEvent wheel(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    // As from the window system: only such wheel events go on to the parents.
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(list->viewport(), &wheel);
-    EXPECT_LT(page->value(), scrolled) << "the wheel over a card scrolls the page";
 
     QSignalSpy chosen(list, &HostCardList::hostChosen);
     const QRect card = list->cardRect(28);

@@ -7,6 +7,7 @@
 #include "app/servers/FreshnessLabel.h"
 #include "app/kit/CapsuleLabel.h"
 #include "app/kit/LineLimitedLabel.h"
+#include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersView.h"
 #include "app/servers/host/HostDetailView.h"
@@ -210,11 +211,13 @@ TEST_F(ServersViewStandin, TheResourcesTabShowsEveryPartOfTheDemoOverview)
     EXPECT_EQ(shownTexts(view.get(), QStringLiteral("serversSectionHeader")),
               (QStringList{QStringLiteral("内存水位对比"), QStringLiteral("磁盘水位对比"), QStringLiteral("ORACLE 免费配额"),
                            QStringLiteral("付费机"), QStringLiteral("建议")}));
-    const QList<LevelBar*> disk = view->findChild<QWidget*>(QStringLiteral("resourcesDiskCard"))->findChildren<LevelBar*>();
-    ASSERT_EQ(disk.size(), 3);
-    EXPECT_EQ(disk[1]->text(), QStringLiteral("91%")) << "mel-home";
-    EXPECT_EQ(disk[1]->tone(), Tone::Expense);
-    EXPECT_EQ(disk[2]->text(), QStringLiteral("—")) << "sg-1 has no metrics";
+    auto* diskCard = view->findChild<WaterLevelCard*>(QStringLiteral("resourcesDiskCard"));
+    ASSERT_TRUE(diskCard);
+    const std::vector<LevelRow>& disk = diskCard->rows();
+    ASSERT_EQ(disk.size(), 3u);
+    EXPECT_EQ(disk[1].text, QStringLiteral("91%")) << "mel-home";
+    EXPECT_EQ(disk[1].tone, Tone::Expense);
+    EXPECT_EQ(disk[2].text, QStringLiteral("—")) << "sg-1 has no metrics";
 
     const QList<QWidget*> quotas = view->findChildren<QWidget*>(QStringLiteral("resourcesQuotaCard"));
     ASSERT_EQ(quotas.size(), 2);
