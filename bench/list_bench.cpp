@@ -47,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -343,13 +344,14 @@ std::string serversOverview(int hosts, int services, const QDateTime& now)
         .dump();
 }
 
-//! The backend of the servers page: one overview, sent on every request.
+//! The backend of the servers page: two overviews a second apart, sent in turn, so every refresh
+//! brings every host a new report time.
 class ServersBackend {
 public:
-    explicit ServersBackend(std::string overview) : m_overview(std::move(overview))
+    explicit ServersBackend(std::string first, std::string second) : m_overviews{std::move(first), std::move(second)}
     {
         m_server.Get("/servers/overview", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(m_overview, kJson);
+            response.set_content(m_overviews[m_sent++ % 2], kJson);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -364,7 +366,8 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
 private:
-    std::string m_overview;
+    std::string m_overviews[2];
+    std::atomic<unsigned> m_sent{0};
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -373,7 +376,8 @@ private:
 //! A servers store of the bench account that holds the overview of `backend` (loaded once).
 struct ServersBench {
     explicit ServersBench(int hosts, int services)
-        : backend(serversOverview(hosts, services, clock.now())), session(backend.url()),
+        : backend(serversOverview(hosts, services, clock.now()), serversOverview(hosts, services, clock.now().addSecs(-1))),
+          session(backend.url()),
           store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}})
     {
         test::await(store.refresh());

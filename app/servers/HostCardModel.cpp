@@ -180,4 +180,44 @@ std::vector<UsageRow> usageRows(const HostMetrics& metrics)
             {QStringLiteral("磁盘"), metrics.disk_pct}};
 }
 
+HostCard hostCard(const ServerHost& host)
+{
+    HostCard card;
+    card.id = host.id;
+    card.name = host.name;
+    card.status = statusTone(host.status);
+    card.tag = providerTag(host);
+    card.meta = metaLine(host);
+    card.hasMetrics = host.metrics.has_value();
+    if (host.metrics) {
+        card.usage = usageRows(*host.metrics);
+        card.load = loadText(*host.metrics);
+        card.uptime = uptimeText(*host.metrics);
+    } else {
+        card.noMetrics = noMetricsText(host);
+    }
+    card.reportedAt = host.reported_at;
+    card.chips.reserve(host.services.size());
+    for (const HostService& service : host.services)
+        card.chips.push_back({service.name, serviceTone(service.ok)});
+    return card;
+}
+
+QString hostCardDescription(const HostCard& card, const QDateTime& now)
+{
+    QStringList parts{card.tag};
+    if (!card.meta.isEmpty())
+        parts << card.meta;
+    if (card.hasMetrics) {
+        for (const UsageRow& row : card.usage)
+            parts << row.label + QLatin1Char(' ') + percentText(row.pct);
+        parts << card.load << card.uptime << relativeTime(card.reportedAt, now);
+    } else {
+        parts << card.noMetrics;
+    }
+    for (const ServiceChip& chip : card.chips)
+        parts << chip.name;
+    return parts.join(QStringLiteral("，"));
+}
+
 } // namespace kovalt::servers

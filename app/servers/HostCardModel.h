@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kovalt::servers {
 
@@ -70,7 +71,37 @@ QString uptimeText(const HostMetrics& metrics);
 struct UsageRow {
     QString label;
     double pct = 0;
+    bool operator==(const UsageRow&) const = default;
 };
 std::vector<UsageRow> usageRows(const HostMetrics& metrics);
+
+//! One chip of a card's service grid.
+struct ServiceChip {
+    QString name;
+    Tone tone = Tone::Muted;
+    bool operator==(const ServiceChip&) const = default;
+};
+
+//! What a host card shows of its host, read once per overview. The age of the last report is
+//! not in it: the card computes it from `reportedAt` each time it is drawn.
+struct HostCard {
+    QString id;
+    QString name;
+    Tone status = Tone::Expense;
+    QString tag;
+    QString meta;
+    bool hasMetrics = false;
+    std::vector<UsageRow> usage; //!< with metrics: CPU, memory and disk
+    QString load;                //!< with metrics
+    QString uptime;              //!< with metrics
+    QString noMetrics;           //!< without metrics
+    std::optional<QString> reportedAt;
+    std::vector<ServiceChip> chips;
+    bool operator==(const HostCard&) const = default;
+};
+HostCard hostCard(const ServerHost& host);
+
+//! The card read out, its shown texts in order (the age at `now`), for assistive technology.
+QString hostCardDescription(const HostCard& card, const QDateTime& now);
 
 } // namespace kovalt::servers

@@ -6,14 +6,9 @@
 #include "app/kit/TimeActionGrid.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"
-#include "core/Clock.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -24,7 +19,7 @@ namespace {
 // Sizes of the card's own pieces.
 constexpr int kStatusDot = 9;
 constexpr int kChipDot = 6;
-constexpr int kChipColumn = 80;     // narrowest column of the chip grid
+constexpr int kChipColumn = 80; // narrowest column of the chip grid
 constexpr int kChipPadX = 7;
 constexpr int kChipPadY = 3;
 constexpr int kChipRadius = 6;
@@ -34,43 +29,24 @@ constexpr int kTagRadius = 6;
 constexpr int kUsageLabelWidth = 30;
 constexpr int kUsagePercentWidth = 34;
 constexpr int kUsageBarHeight = 6;
+constexpr int kUsageRows = 3;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-//! The provider tag: indigo text on its soft fill.
-class ProviderTag : public QWidget {
-public:
-    ProviderTag(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
-    {
-        setObjectName(QStringLiteral("hostCardTag"));
-        setAccessibleName(text);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        followTheme(this);
-    }
-    const QString& text() const { return m_text; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(tagFont());
-        return {metrics.horizontalAdvance(m_text) + 2 * kTagPadX, metrics.height() + 2 * kTagPadY};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedPath(QRectF(rect()), kTagRadius), DSColor::indigoSoft());
-        painter.setFont(tagFont());
-        painter.setPen(DSColor::indigo());
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    static QFont tagFont() { return Fonts::ui(ds::fontCaption, QFont::DemiBold); }
-    QString m_text;
-};
-
-QFont captionFont()
+int rowsOf(std::size_t chips, int columns)
 {
-    return Fonts::ui(ds::fontCaption);
+    return int((chips + std::size_t(columns) - 1) / std::size_t(columns));
+}
+
+int gridHeight(std::size_t chips, int columns, int chipHeight)
+{
+    const int rows = rowsOf(chips, columns);
+    return rows * chipHeight + (rows - 1) * ds::spacingTight;
+}
+
+//! The width a label takes for `text` in `font`.
+int textWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft, text).width();
 }
 
 } // namespace
@@ -92,222 +68,173 @@ void ToneDot::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(rect()));
 }
 
-// ---- usage row ----------------------------------------------------------------------------------
+// ---- card ---------------------------------------------------------------------------------------
 
-UsageBar::UsageBar(UsageRow row, QWidget* parent) : QWidget(parent), m_row(std::move(row))
+HostCardFonts::HostCardFonts()
+    : name(Fonts::ui(ds::fontCallout, QFont::Medium)), tag(Fonts::ui(ds::fontCaption, QFont::DemiBold)),
+      meta(Fonts::mono(ds::fontCaption)), caption(Fonts::ui(ds::fontCaption)), figures(Fonts::figures(ds::fontCaption)),
+      nameHeight(QFontMetrics(name).height()), tagHeight(QFontMetrics(tag).height() + 2 * kTagPadY),
+      metaHeight(QFontMetrics(meta).height()), captionHeight(QFontMetrics(caption).height()),
+      usageHeight(std::max(captionHeight, kUsageBarHeight)), chipHeight(captionHeight + 2 * kChipPadY)
 {
-    setObjectName(QStringLiteral("hostCardUsage"));
-    setAccessibleName(m_row.label + QLatin1Char(' ') + percent());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    followTheme(this);
 }
 
-QSize UsageBar::sizeHint() const
-{
-    const QFontMetrics metrics(captionFont());
-    return {kUsageLabelWidth + kUsagePercentWidth + 2 * ds::spacingSmall + kChipColumn,
-            std::max(metrics.height(), kUsageBarHeight)};
-}
-
-QRectF UsageBar::trackRect() const
-{
-    const double left = kUsageLabelWidth + ds::spacingSmall;
-    const double width = std::max(0.0, double(this->width()) - left - ds::spacingSmall - kUsagePercentWidth);
-    return {left, (height() - kUsageBarHeight) / 2.0, width, double(kUsageBarHeight)};
-}
-
-double UsageBar::fillWidth() const
-{
-    return trackRect().width() * usageFill(m_row.pct);
-}
-
-void UsageBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // No upper bound: above 100 % the fill runs past the track, up to the row's edge.
-    paintLevel(painter, trackRect(), fillWidth(), width(), toneColor(tone())());
-    painter.setFont(captionFont());
-    painter.setPen(DSColor::gray600());
-    painter.drawText(QRectF(0, 0, kUsageLabelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, m_row.label);
-    painter.setFont(Fonts::figures(ds::fontCaption));
-    painter.setPen(DSColor::gray800());
-    painter.drawText(QRectF(width() - kUsagePercentWidth, 0, kUsagePercentWidth, height()),
-                     Qt::AlignRight | Qt::AlignVCenter, percent());
-}
-
-// ---- service chips ------------------------------------------------------------------------------
-
-ServiceChipGrid::ServiceChipGrid(const std::vector<HostService>& services, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("hostCardServices"));
-    m_chips.reserve(services.size());
-    for (const HostService& service : services)
-        m_chips.push_back({service.name, serviceTone(service.ok)});
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    followTheme(this);
-}
-
-int ServiceChipGrid::chipHeight() const
-{
-    return QFontMetrics(captionFont()).height() + 2 * kChipPadY;
-}
-
-int ServiceChipGrid::columnsAt(int width) const
+int HostCardView::chipColumnsAt(int width)
 {
     return TimeActionGrid::columnCount(width, kChipColumn, ds::spacingTight);
 }
 
-int ServiceChipGrid::heightForWidth(int width) const
+int HostCardView::heightAt(const HostCard& card, int width, const HostCardFonts& fonts)
 {
-    if (m_chips.empty())
-        return 0;
-    const int columns = columnsAt(width);
-    const int rows = int((m_chips.size() + columns - 1) / columns);
-    return rows * chipHeight() + (rows - 1) * ds::spacingTight;
+    const QMargins margins = ds::marginCard;
+    const int inner = width - margins.left() - margins.right();
+    int height = margins.top() + std::max({kStatusDot, fonts.nameHeight, fonts.tagHeight}) + ds::spacingSmall +
+                 fonts.metaHeight + ds::spacingSmall;
+    if (card.hasMetrics)
+        height += kUsageRows * (fonts.usageHeight + ds::spacingSmall) + ds::spacingTight + fonts.captionHeight;
+    else
+        height += fonts.captionHeight;
+    if (!card.chips.empty())
+        height += ds::spacingSmall + gridHeight(card.chips.size(), chipColumnsAt(inner), fonts.chipHeight);
+    return height + margins.bottom();
 }
 
-QSize ServiceChipGrid::sizeHint() const
+HostCardView::HostCardView(const HostCard& card, int width, const HostCardFonts& fonts)
+    : m_card(card), m_fonts(fonts), m_width(width)
 {
-    const int width = std::max(this->width(), kChipColumn);
-    return {width, heightForWidth(width)};
+    const QMargins margins = ds::marginCard;
+    const int left = margins.left();
+    const int inner = width - margins.left() - margins.right();
+    int y = margins.top();
+
+    // The header row, each piece centred in it: dot, name, and the tag at the row's end.
+    const int header = std::max({kStatusDot, fonts.nameHeight, fonts.tagHeight});
+    m_statusDot = QRectF(left, y + (header - kStatusDot) / 2, kStatusDot, kStatusDot);
+    const QSize tag(QFontMetrics(fonts.tag).horizontalAdvance(card.tag) + 2 * kTagPadX, fonts.tagHeight);
+    m_tag = QRect(QPoint(left + inner - tag.width(), y + (header - tag.height()) / 2), tag);
+    const int nameLeft = left + kStatusDot + ds::spacingSmall;
+    const int nameRoom = std::max(0, m_tag.left() - ds::spacingSmall - nameLeft);
+    m_name = QRect(nameLeft, y + (header - fonts.nameHeight) / 2, std::min(textWidth(fonts.name, card.name), nameRoom),
+                   fonts.nameHeight);
+    y += header + ds::spacingSmall;
+
+    m_meta = QRect(left, y, inner, fonts.metaHeight);
+    y += fonts.metaHeight + ds::spacingSmall;
+
+    if (card.hasMetrics) {
+        for (int i = 0; i < kUsageRows; ++i) {
+            m_usage.emplace_back(left, y, inner, fonts.usageHeight);
+            y += fonts.usageHeight + ds::spacingSmall;
+        }
+        m_bottom = QRect(left, y + ds::spacingTight, inner, fonts.captionHeight);
+    } else {
+        m_bottom = QRect(left, y, inner, fonts.captionHeight);
+    }
+    y = m_bottom.bottom() + 1;
+
+    if (!card.chips.empty()) {
+        m_chipColumns = chipColumnsAt(inner);
+        y += ds::spacingSmall;
+        m_chips = QRect(left, y, inner, gridHeight(card.chips.size(), m_chipColumns, fonts.chipHeight));
+        y += m_chips.height();
+    }
+    m_height = y + margins.bottom();
 }
 
-QSize ServiceChipGrid::minimumSizeHint() const
+QRectF HostCardView::usageTrack(int row) const
 {
-    return {kChipColumn, heightForWidth(kChipColumn)};
+    const QRect r = m_usage.at(std::size_t(row));
+    const double left = r.left() + kUsageLabelWidth + ds::spacingSmall;
+    const double width = std::max(0.0, double(r.right() + 1) - left - ds::spacingSmall - kUsagePercentWidth);
+    return {left, r.top() + (r.height() - kUsageBarHeight) / 2.0, width, double(kUsageBarHeight)};
 }
 
-QRect ServiceChipGrid::chipRect(int index) const
+double HostCardView::usageFillWidth(int row) const
 {
-    const int columns = columnsAt(width());
-    const int cell = std::max(1, (width() - (columns - 1) * ds::spacingTight) / columns);
+    return usageTrack(row).width() * usageFill(m_card.usage.at(std::size_t(row)).pct);
+}
+
+QRect HostCardView::chipRect(int index) const
+{
+    const int columns = m_chipColumns;
+    const int cell = std::max(1, (m_chips.width() - (columns - 1) * ds::spacingTight) / columns);
     const int row = index / columns;
     const int column = index % columns;
-    const QFontMetrics metrics(captionFont());
-    const int natural =
-        2 * kChipPadX + kChipDot + ds::spacingTight + metrics.horizontalAdvance(m_chips[std::size_t(index)].name);
-    return {column * (cell + ds::spacingTight), row * (chipHeight() + ds::spacingTight), std::min(natural, cell),
-            chipHeight()};
+    const int natural = 2 * kChipPadX + kChipDot + ds::spacingTight +
+                        QFontMetrics(m_fonts.caption).horizontalAdvance(m_card.chips[std::size_t(index)].name);
+    return {m_chips.left() + column * (cell + ds::spacingTight), m_chips.top() + row * (m_fonts.chipHeight + ds::spacingTight),
+            std::min(natural, cell), m_fonts.chipHeight};
 }
 
-void ServiceChipGrid::paintEvent(QPaintEvent* event)
+void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now, bool focusRing) const
 {
-    QPainter painter(this);
+    painter.save();
+    painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(captionFont());
-    const QFontMetrics metrics(captionFont());
-    const QColor fill = DSColor::gray100();
-    const QColor text = DSColor::gray800();
-    for (int i = 0; i < int(m_chips.size()); ++i) {
+    const QRectF surface(0, 0, m_width, m_height);
+    paintCardSurface(painter, surface);
+    if (focusRing)
+        strokeInside(painter, surface, ds::radiusEmpty, DSColor::indigo(), 2);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toneColor(m_card.status)());
+    painter.drawEllipse(m_statusDot);
+    painter.setFont(m_fonts.name);
+    painter.setPen(DSColor::gray900());
+    painter.drawText(m_name, kLeft, QFontMetrics(m_fonts.name).elidedText(m_card.name, Qt::ElideRight, m_name.width()));
+    painter.fillPath(roundedPath(QRectF(m_tag), kTagRadius), DSColor::indigoSoft());
+    painter.setFont(m_fonts.tag);
+    painter.setPen(DSColor::indigo());
+    painter.drawText(m_tag, Qt::AlignCenter, m_card.tag);
+
+    painter.setFont(m_fonts.meta);
+    painter.setPen(DSColor::gray700());
+    painter.drawText(m_meta, kLeft, m_card.meta);
+
+    for (int i = 0; i < int(m_usage.size()); ++i) {
+        const QRect row = m_usage[std::size_t(i)];
+        const UsageRow& usage = m_card.usage[std::size_t(i)];
+        paintLevel(painter, usageTrack(i), usageFillWidth(i), row.right() + 1, toneColor(usageTone(usage.pct))());
+        painter.setFont(m_fonts.caption);
+        painter.setPen(DSColor::gray600());
+        painter.drawText(QRect(row.left(), row.top(), kUsageLabelWidth, row.height()), kLeft, usage.label);
+        painter.setFont(m_fonts.figures);
+        painter.setPen(DSColor::gray800());
+        painter.drawText(QRect(row.right() + 1 - kUsagePercentWidth, row.top(), kUsagePercentWidth, row.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, percentText(usage.pct));
+    }
+
+    painter.setFont(m_fonts.caption);
+    if (m_card.hasMetrics) {
+        // Load and up-time from the start, the age at the end.
+        painter.setPen(DSColor::gray600());
+        const int uptimeLeft = m_bottom.left() + textWidth(m_fonts.caption, m_card.load) + ds::spacingLarge;
+        painter.drawText(m_bottom, kLeft, m_card.load);
+        painter.drawText(m_bottom.adjusted(uptimeLeft - m_bottom.left(), 0, 0, 0), kLeft, m_card.uptime);
+        const QString age = relativeTime(m_card.reportedAt, now);
+        painter.setPen(DSColor::gray400());
+        painter.drawText(m_bottom.adjusted(m_bottom.width() - textWidth(m_fonts.caption, age), 0, 0, 0), kLeft, age);
+    } else {
+        painter.setPen(DSColor::gray400());
+        painter.drawText(m_bottom, kLeft, m_card.noMetrics);
+    }
+
+    const QFontMetrics metrics(m_fonts.caption);
+    const QColor chipFill = DSColor::gray100();
+    const QColor chipText = DSColor::gray800();
+    for (int i = 0; i < int(m_card.chips.size()); ++i) {
         const QRect chip = chipRect(i);
-        if (!event->rect().intersects(chip))
-            continue;
-        painter.fillPath(roundedPath(QRectF(chip), kChipRadius), fill);
+        painter.fillPath(roundedPath(QRectF(chip), kChipRadius), chipFill);
         const QRectF dot(chip.left() + kChipPadX, chip.center().y() - kChipDot / 2.0 + 0.5, kChipDot, kChipDot);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(toneColor(m_chips[std::size_t(i)].tone)());
+        painter.setBrush(toneColor(m_card.chips[std::size_t(i)].tone)());
         painter.drawEllipse(dot);
         const int textLeft = int(dot.right()) + ds::spacingTight;
-        const QRect textRect(textLeft, chip.top(), chip.right() - kChipPadX - textLeft + 1, chip.height());
-        painter.setPen(text);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(m_chips[std::size_t(i)].name, Qt::ElideRight, textRect.width()));
+        const QRect text(textLeft, chip.top(), chip.right() - kChipPadX - textLeft + 1, chip.height());
+        painter.setPen(chipText);
+        painter.drawText(text, kLeft, metrics.elidedText(m_card.chips[std::size_t(i)].name, Qt::ElideRight, text.width()));
     }
-}
-
-// ---- card ---------------------------------------------------------------------------------------
-
-HostCardView::HostCardView(const ServerHost& host, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_id(host.id)
-{
-    setObjectName(QStringLiteral("hostCard"));
-    setAccessibleName(host.name);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    trackKeyboardFocus(this);
-    followTheme(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ds::marginCard);
-    column->setSpacing(ds::spacingSmall);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(ds::spacingSmall);
-    auto* dot = new ToneDot(statusTone(host.status), kStatusDot, this);
-    dot->setObjectName(QStringLiteral("hostCardStatus"));
-    header->addWidget(dot, 0, Qt::AlignVCenter);
-    auto* name = uiLabel(host.name, ds::fontCallout, DSColor::gray900, this, QFont::Medium);
-    name->setObjectName(QStringLiteral("hostCardName"));
-    header->addWidget(name, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(new ProviderTag(providerTag(host), this), 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
-    auto* meta = new KitLabel(metaLine(host), Fonts::mono(ds::fontCaption), DSColor::gray700, this);
-    meta->setObjectName(QStringLiteral("hostCardMeta"));
-    // An empty line still keeps its place.
-    meta->setMinimumHeight(meta->fontMetrics().height());
-    column->addWidget(meta);
-
-    if (host.metrics) {
-        for (UsageRow& row : usageRows(*host.metrics))
-            column->addWidget(new UsageBar(std::move(row), this));
-        auto* bottom = new QHBoxLayout;
-        bottom->setSpacing(ds::spacingLarge);
-        bottom->setContentsMargins(0, ds::spacingTight, 0, 0);
-        auto* load = uiLabel(loadText(*host.metrics), ds::fontCaption, DSColor::gray600, this);
-        load->setObjectName(QStringLiteral("hostCardLoad"));
-        auto* uptime = uiLabel(uptimeText(*host.metrics), ds::fontCaption, DSColor::gray600, this);
-        uptime->setObjectName(QStringLiteral("hostCardUptime"));
-        auto* age = uiLabel(relativeTime(host.reported_at, clock.now()), ds::fontCaption, DSColor::gray400, this);
-        age->setObjectName(QStringLiteral("hostCardAge"));
-        bottom->addWidget(load);
-        bottom->addWidget(uptime);
-        bottom->addStretch(1);
-        bottom->addWidget(age);
-        column->addLayout(bottom);
-    } else {
-        auto* none = uiLabel(noMetricsText(host), ds::fontCaption, DSColor::gray400, this);
-        none->setObjectName(QStringLiteral("hostCardNoMetrics"));
-        column->addWidget(none);
-    }
-    if (!host.services.empty())
-        column->addWidget(new ServiceChipGrid(host.services, this));
-}
-
-void HostCardView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface(rect());
-    painter.fillPath(roundedPath(surface, ds::radiusEmpty), SystemColor::controlBackground());
-    strokeInside(painter, surface, ds::radiusEmpty, DSColor::gray200(), 1);
-    if (showsFocusRing(this))
-        strokeInside(painter, surface, ds::radiusEmpty, DSColor::indigo(), 2);
-}
-
-void HostCardView::mousePressEvent(QMouseEvent* event)
-{
-    // Taken, so the release comes here too.
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void HostCardView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void HostCardView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        emit clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    painter.restore();
 }
 
 } // namespace kovalt::servers

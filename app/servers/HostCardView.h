@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-// One host of the servers overview as a card: status dot, name and provider tag, the meta line,
-// CPU, memory and disk usage, load, up-time and the age of the last report, and the service chips.
+// One host of the servers overview as a painted card (the host list's delegate draws it): status
+// dot, name and provider tag, the meta line, CPU, memory and disk usage, load, up-time and the age
+// of the last report, and the service chips on the adaptive grid (columns of at least 80 px).
+// Also the tone dot the servers screens' widgets share.
 #pragma once
 
 #include "app/servers/HostCardModel.h"
 
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 
 #include <vector>
 
-namespace kovalt {
-class Clock;
-}
+class QPainter;
 
 namespace kovalt::servers {
 
@@ -29,72 +31,63 @@ private:
     Tone m_tone;
 };
 
-//! A usage row: label, a bar whose fill may run past the track's end, and the whole percentage.
-class UsageBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit UsageBar(UsageRow row, QWidget* parent = nullptr);
-    const QString& label() const { return m_row.label; }
-    QString percent() const { return percentText(m_row.pct); }
-    Tone tone() const { return usageTone(m_row.pct); }
-    //! The track's rectangle and the fill's width, as painted.
-    QRectF trackRect() const;
-    double fillWidth() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    UsageRow m_row;
+//! The fonts of a host card and the line heights that follow from them (made once per list).
+struct HostCardFonts {
+    HostCardFonts();
+    QFont name;
+    QFont tag;
+    QFont meta;
+    QFont caption;
+    QFont figures;
+    int nameHeight;
+    int tagHeight;
+    int metaHeight;
+    int captionHeight;
+    int usageHeight;
+    int chipHeight;
 };
 
-//! The service chips on the adaptive grid (columns of at least 80 px), painted as one widget.
-class ServiceChipGrid : public QWidget {
-    Q_OBJECT
+//! A card laid out at a width. Every rectangle is relative to the card's top-left corner.
+class HostCardView {
 public:
-    explicit ServiceChipGrid(const std::vector<HostService>& services, QWidget* parent = nullptr);
+    HostCardView(const HostCard& card, int width, const HostCardFonts& fonts);
 
-    struct Chip {
-        QString name;
-        Tone tone;
-    };
-    const std::vector<Chip>& chips() const { return m_chips; }
-    int columnsAt(int width) const;
-    //! Where chip `index` is painted at the current width.
+    //! The card's height at `width`, without laying out its pieces.
+    static int heightAt(const HostCard& card, int width, const HostCardFonts& fonts);
+    static int chipColumnsAt(int width);
+
+    int height() const { return m_height; }
+    QRectF statusDot() const { return m_statusDot; }
+    QRect nameRect() const { return m_name; }
+    QRect tagRect() const { return m_tag; }
+    //! The meta line's place, kept also when the line is empty.
+    QRect metaRect() const { return m_meta; }
+    //! The usage rows (none without metrics), a bar's track, and its fill's width, which has no
+    //! upper bound: past the track it runs on under the percentage, up to the row's end.
+    const std::vector<QRect>& usageRows() const { return m_usage; }
+    QRectF usageTrack(int row) const;
+    double usageFillWidth(int row) const;
+    //! The row of load, up-time and age with metrics, of the no-data text without.
+    QRect bottomRect() const { return m_bottom; }
+    int chipColumns() const { return m_chipColumns; }
     QRect chipRect(int index) const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    //! Paints the card at `topLeft`, the age of its last report read at `now`.
+    void paint(QPainter& painter, QPoint topLeft, const QDateTime& now, bool focusRing) const;
 
 private:
-    int chipHeight() const;
-    std::vector<Chip> m_chips;
-};
-
-//! The whole card is one button: a click, Return or Space opens the host's detail.
-class HostCardView : public QWidget {
-    Q_OBJECT
-public:
-    HostCardView(const ServerHost& host, const Clock& clock, QWidget* parent = nullptr);
-    const QString& hostId() const { return m_id; }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QString m_id;
+    const HostCard& m_card;
+    const HostCardFonts& m_fonts;
+    int m_width;
+    int m_height = 0;
+    QRectF m_statusDot;
+    QRect m_name;
+    QRect m_tag;
+    QRect m_meta;
+    std::vector<QRect> m_usage;
+    QRect m_bottom;
+    QRect m_chips;
+    int m_chipColumns = 1;
 };
 
 } // namespace kovalt::servers

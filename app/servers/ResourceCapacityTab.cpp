@@ -13,8 +13,11 @@
 #include "app/servers/ServersTone.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace kovalt::servers {
@@ -93,10 +96,8 @@ void addBarRow(QVBoxLayout* column, const LevelRow& row, const DynamicColor& lab
 
 QWidget* waterLevelCard(const std::vector<LevelRow>& rows, const char* name, QWidget* parent)
 {
-    auto* card = new ServersCard(ds::marginCard, ds::spacingSmall, parent);
+    auto* card = new WaterLevelCard(rows, parent);
     card->setObjectName(QString::fromLatin1(name));
-    for (const LevelRow& row : rows)
-        addBarRow(card->column(), row, DSColor::gray600, kHostColumn, kPercentColumn, "waterLevelHost", card);
     return card;
 }
 
@@ -176,6 +177,86 @@ void addHeader(QVBoxLayout* column, const QString& title, QWidget* parent)
 }
 
 } // namespace
+
+WaterLevelCard::WaterLevelCard(std::vector<LevelRow> rows, QWidget* parent)
+    : QWidget(parent), m_rows(std::move(rows)), m_labelFont(Fonts::ui(ds::fontCaption)), m_barHeight(levelBarHeight())
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    followTheme(this);
+    // The name column's width is fixed, so the rows' heights do not depend on the card's.
+    const int lineSpacing = QFontMetrics(m_labelFont).lineSpacing();
+    const QMargins margins = ds::marginCard;
+    int y = margins.top();
+    QStringList spoken;
+    m_layout.reserve(m_rows.size());
+    for (const LevelRow& row : m_rows) {
+        RowLayout laid;
+        laid.lines = limitedLines(row.label, m_labelFont, kHostColumn, kNoLineLimit);
+        laid.labelHeight = std::max<int>(1, int(laid.lines.size())) * lineSpacing;
+        laid.height = std::max(laid.labelHeight, m_barHeight);
+        laid.top = y;
+        y += laid.height + ds::spacingSmall;
+        m_layout.push_back(std::move(laid));
+        spoken << row.label + QLatin1Char(' ') + row.text;
+    }
+    m_height = (m_rows.empty() ? y : y - ds::spacingSmall) + margins.bottom();
+    setAccessibleDescription(spoken.join(QStringLiteral("，")));
+}
+
+QRect WaterLevelCard::labelRect(int row) const
+{
+    const RowLayout& laid = m_layout[std::size_t(row)];
+    return {ds::marginCard.left(), laid.top + (laid.height - laid.labelHeight) / 2, kHostColumn, laid.labelHeight};
+}
+
+QRect WaterLevelCard::barRect(int row) const
+{
+    const RowLayout& laid = m_layout[std::size_t(row)];
+    const int left = ds::marginCard.left() + kHostColumn + ds::spacingSmall;
+    return {left, laid.top + (laid.height - m_barHeight) / 2, std::max(0, width() - ds::marginCard.right() - left),
+            m_barHeight};
+}
+
+QRectF WaterLevelCard::trackRect(int row) const
+{
+    return levelTrack(barRect(row), kPercentColumn);
+}
+
+double WaterLevelCard::fillWidth(int row) const
+{
+    return trackRect(row).width() * m_rows[std::size_t(row)].fill;
+}
+
+QSize WaterLevelCard::sizeHint() const
+{
+    const QMargins margins = ds::marginCard;
+    return {margins.left() + kHostColumn + 2 * ds::spacingSmall + kPercentColumn + margins.right(), m_height};
+}
+
+QSize WaterLevelCard::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void WaterLevelCard::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCardSurface(painter, QRectF(rect()), ds::radiusEmpty);
+    // Only the rows in the region to paint, found by their tops.
+    const QRect region = event->rect();
+    auto row = std::partition_point(m_layout.begin(), m_layout.end(),
+                                    [&](const RowLayout& laid) { return laid.top + laid.height <= region.top(); });
+    const QColor labelColor = DSColor::gray600();
+    for (; row != m_layout.end() && row->top <= region.bottom(); ++row) {
+        const int index = int(row - m_layout.begin());
+        const LevelRow& level = m_rows[std::size_t(index)];
+        painter.setFont(m_labelFont);
+        painter.setPen(labelColor);
+        painter.drawText(labelRect(index), Qt::AlignLeft | Qt::AlignVCenter, row->lines.join(u'\n'));
+        paintLevelBar(painter, barRect(index), level.text, level.fill, level.tone, kPercentColumn);
+    }
+}
 
 void addResourceCapacityTab(QVBoxLayout* column, QWidget* parent, const std::optional<ServerOverview>& overview)
 {

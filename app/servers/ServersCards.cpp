@@ -35,9 +35,13 @@ void ServersCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface(rect());
-    painter.fillPath(roundedPath(surface, m_radius), SystemColor::controlBackground());
-    strokeInside(painter, surface, m_radius, DSColor::gray200(), 1);
+    paintCardSurface(painter, QRectF(rect()), m_radius);
+}
+
+void paintCardSurface(QPainter& painter, const QRectF& rect, int radius)
+{
+    painter.fillPath(roundedPath(rect, radius), SystemColor::controlBackground());
+    strokeInside(painter, rect, radius, DSColor::gray200(), 1);
 }
 
 KitLabel* named(KitLabel* label, const char* objectName)
@@ -82,10 +86,31 @@ LevelBar::LevelBar(const QString& text, double fill, Tone tone, int textWidth, Q
     followTheme(this);
 }
 
+QRectF levelTrack(const QRect& bar, int textWidth)
+{
+    const double width = std::max(0.0, double(bar.width() - ds::spacingSmall - textWidth));
+    return {double(bar.left()), bar.top() + (bar.height() - kBarHeight) / 2.0, width, double(kBarHeight)};
+}
+
+int levelBarHeight()
+{
+    return std::max(QFontMetrics(Fonts::figures(ds::fontCaption)).height(), kBarHeight);
+}
+
+void paintLevelBar(QPainter& painter, const QRect& bar, const QString& text, double fill, Tone tone, int textWidth)
+{
+    const QRectF track = levelTrack(bar, textWidth);
+    // Past its track the fill runs on under the text, up to the bar's own end.
+    paintLevel(painter, track, track.width() * fill, bar.right() + 1, toneColor(tone)());
+    painter.setFont(Fonts::figures(ds::fontCaption));
+    painter.setPen(DSColor::gray700());
+    painter.drawText(QRectF(bar.right() + 1 - textWidth, bar.top(), textWidth, bar.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, text);
+}
+
 QSize LevelBar::sizeHint() const
 {
-    return {kNarrowestTrack + ds::spacingSmall + m_textWidth,
-            std::max(QFontMetrics(Fonts::figures(ds::fontCaption)).height(), kBarHeight)};
+    return {kNarrowestTrack + ds::spacingSmall + m_textWidth, levelBarHeight()};
 }
 
 QSize LevelBar::minimumSizeHint() const
@@ -95,8 +120,7 @@ QSize LevelBar::minimumSizeHint() const
 
 QRectF LevelBar::trackRect() const
 {
-    const double width = std::max(0.0, double(this->width() - ds::spacingSmall - m_textWidth));
-    return {0, (height() - kBarHeight) / 2.0, width, double(kBarHeight)};
+    return levelTrack(rect(), m_textWidth);
 }
 
 double LevelBar::fillWidth() const
@@ -108,11 +132,7 @@ void LevelBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Past its track the fill runs on under the text, up to the bar's own edge.
-    paintLevel(painter, trackRect(), fillWidth(), width(), toneColor(m_tone)());
-    painter.setFont(Fonts::figures(ds::fontCaption));
-    painter.setPen(DSColor::gray700());
-    painter.drawText(QRectF(width() - m_textWidth, 0, m_textWidth, height()), Qt::AlignRight | Qt::AlignVCenter, m_text);
+    paintLevelBar(painter, rect(), m_text, m_fill, m_tone, m_textWidth);
 }
 
 } // namespace kovalt::servers

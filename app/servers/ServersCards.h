@@ -33,6 +33,9 @@ private:
     int m_radius;
 };
 
+//! Paints the servers screens' card surface into `rect`.
+void paintCardSurface(QPainter& painter, const QRectF& rect, int radius = ds::radiusEmpty);
+
 //! `label`, named `objectName` (for finding it as a user would).
 KitLabel* named(KitLabel* label, const char* objectName);
 
@@ -45,6 +48,14 @@ KitLabel* sectionHeader(const QString& title, QWidget* parent);
 //! Paints a bar: the gray200 track, then from its leading edge a fill `fillWidth` wide in
 //! `color`, which may run past the track up to `limit` (none when the width is 0 or less).
 void paintLevel(QPainter& painter, const QRectF& track, double fillWidth, double limit, const QColor& color);
+
+//! The track of a level bar that fills `bar`, its text in a column `textWidth` wide at the right.
+QRectF levelTrack(const QRect& bar, int textWidth);
+//! A level bar's height.
+int levelBarHeight();
+//! Paints a level bar into `bar`: the track, the fill of `fill` × the track's width, which may run
+//! on under the text up to the bar's end, and the text.
+void paintLevelBar(QPainter& painter, const QRect& bar, const QString& text, double fill, Tone tone, int textWidth);
 
 //! A bar taking the row's width and, at its right in a column `textWidth` wide, the row's text.
 //! The fill is the row's share of the track; past 1 it runs on under the text.

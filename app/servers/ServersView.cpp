@@ -10,7 +10,7 @@
 #include "app/kit/TintedPanel.h"
 #include "app/kit/TimeStatusBanner.h"
 #include "app/servers/FreshnessLabel.h"
-#include "app/servers/HostCardView.h"
+#include "app/servers/HostCardList.h"
 #include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/host/HostDetailView.h"
 #include "app/servers/service/ServiceDetailView.h"
@@ -31,38 +31,50 @@ constexpr int kNoGap = 0; // the back bar, its hairline and the page meet
 constexpr double kWarnedTint = 0.12;
 constexpr double kWellTint = 0.1;
 
+} // namespace
+
 //! The health banner: emoji, the online line and the services line, on a green or amber tint.
 class HealthBannerView : public TintedPanel {
 public:
-    HealthBannerView(const HealthBanner& banner, QWidget* parent)
-        : TintedPanel({banner.warned ? DSColor::warning : DSColor::success, banner.warned ? kWarnedTint : kWellTint},
-                      parent)
+    explicit HealthBannerView(QWidget* parent) : TintedPanel(parent)
     {
         setObjectName(QStringLiteral("serversHealthBanner"));
-        setProperty("warned", banner.warned);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(ds::marginCard);
         row->setSpacing(ds::spacing);
-        auto* emoji = new KitLabel(banner.emoji, Fonts::ui(ds::fontTitle), DSColor::gray900, this);
-        emoji->setObjectName(QStringLiteral("serversHealthEmoji"));
-        row->addWidget(emoji, 0, Qt::AlignTop);
+        m_emoji = new KitLabel(QString(), Fonts::ui(ds::fontTitle), DSColor::gray900, this);
+        m_emoji->setObjectName(QStringLiteral("serversHealthEmoji"));
+        row->addWidget(m_emoji, 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(ds::spacingHairline);
-        auto* headline = uiLabel(banner.headline, ds::fontCallout, DSColor::gray900, this, QFont::Medium);
-        headline->setObjectName(QStringLiteral("serversHealthHeadline"));
-        auto* detail = uiLabel(banner.detail, ds::fontCaption, DSColor::gray600, this);
-        detail->setObjectName(QStringLiteral("serversHealthDetail"));
-        detail->setWordWrap(true);
-        lines->addWidget(headline);
-        lines->addWidget(detail);
+        m_headline = uiLabel(QString(), ds::fontCallout, DSColor::gray900, this, QFont::Medium);
+        m_headline->setObjectName(QStringLiteral("serversHealthHeadline"));
+        m_detail = uiLabel(QString(), ds::fontCaption, DSColor::gray600, this);
+        m_detail->setObjectName(QStringLiteral("serversHealthDetail"));
+        m_detail->setWordWrap(true);
+        lines->addWidget(m_headline);
+        lines->addWidget(m_detail);
         row->addLayout(lines, 1);
     }
+
+    void setBanner(const HealthBanner& banner)
+    {
+        setLook({banner.warned ? DSColor::warning : DSColor::success, banner.warned ? kWarnedTint : kWellTint});
+        setProperty("warned", banner.warned);
+        m_emoji->setText(banner.emoji);
+        m_headline->setText(banner.headline);
+        m_detail->setText(banner.detail);
+    }
+
+private:
+    KitLabel* m_emoji;
+    KitLabel* m_headline;
+    KitLabel* m_detail;
 };
 
-} // namespace
-
 ServersView::ServersView(ServersStore& store, QString sub, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_sub(std::move(sub)), m_clock(clock), m_model(store), m_stack(new QStackedWidget(this))
+    : QWidget(parent), m_sub(std::move(sub)), m_clock(clock), m_model(store), m_stack(new QStackedWidget(this)),
+      m_hostCards(new HostCardListModel(clock, this))
 {
     setObjectName(QStringLiteral("serversView"));
     auto* layout = new QVBoxLayout(this);
@@ -131,8 +143,19 @@ void ServersView::sync()
     const std::pair<ServersContent, std::uint64_t> key{content, store.overviewRevision()};
     if (m_built == key)
         return;
+    const bool sameContent = m_built && m_built->first == content;
     m_built = key;
-    rebuildContent(content);
+    if (sameContent && content == ServersContent::Hosts)
+        showHosts();
+    else
+        rebuildContent(content);
+}
+
+void ServersView::showHosts()
+{
+    const ServerOverview& overview = *m_model.store().overview();
+    m_healthBanner->setBanner(healthBanner(*overview.summary));
+    m_hostCards->setHosts(*overview.hosts);
 }
 
 void ServersView::rebuildContent(ServersContent content)
@@ -144,6 +167,8 @@ void ServersView::rebuildContent(ServersContent content)
         }
         delete item;
     }
+    m_healthBanner = nullptr;
+    m_hostList = nullptr;
     const std::optional<ServerOverview>& overview = m_model.store().overview();
     const QString rack = QStringLiteral("server.rack");
     QWidget* single = nullptr;
@@ -166,19 +191,16 @@ void ServersView::rebuildContent(ServersContent content)
         addResourceCapacityTab(m_contentColumn, m_content, overview);
         m_content->setUpdatesEnabled(true);
         return;
-    case ServersContent::Hosts: {
-        m_content->setUpdatesEnabled(false);
-        m_contentColumn->addWidget(new HealthBannerView(healthBanner(*overview->summary), m_content), 0, Qt::AlignLeft);
-        const std::vector<ServerHost>& hosts = *overview->hosts;
-        for (std::size_t i = 0; i < hosts.size(); ++i) {
-            auto* card = new HostCardView(hosts[i], m_clock, m_content);
-            // The cards are rebuilt with every new overview, so position i is this card's host.
-            connect(card, &HostCardView::clicked, this, [this, i] { openHost((*m_model.store().overview()->hosts).at(i)); });
-            m_contentColumn->addWidget(card);
-        }
-        m_content->setUpdatesEnabled(true);
+    case ServersContent::Hosts:
+        m_healthBanner = new HealthBannerView(m_content);
+        m_contentColumn->addWidget(m_healthBanner, 0, Qt::AlignLeft);
+        m_hostList = new HostCardList(m_hostCards, m_content);
+        // The list's rows follow the store's hosts, so row i is this overview's host i.
+        connect(m_hostList, &HostCardList::hostChosen, this,
+                [this](int row) { openHost(m_model.store().overview()->hosts->at(std::size_t(row))); });
+        m_contentColumn->addWidget(m_hostList);
+        showHosts();
         return;
-    }
     }
     if (qobject_cast<EmptyStateCard*>(single))
         single->setObjectName(QStringLiteral("serversEmptyCard"));

@@ -20,6 +20,9 @@ class SegmentedPill;
 namespace kovalt::servers {
 
 class FreshnessLabel;
+class HealthBannerView;
+class HostCardList;
+class HostCardListModel;
 
 class ServersView : public QWidget {
     Q_OBJECT
@@ -47,6 +50,8 @@ private:
     QWidget* buildPage();
     void sync();
     void rebuildContent(ServersContent content);
+    //! The overview's banner and cards, changed in place.
+    void showHosts();
 
     QString m_sub;
     const Clock& m_clock;
@@ -58,7 +63,11 @@ private:
     SegmentedPill* m_segments = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
-    //! What the content area was last built for: the rebuild is skipped while both are unchanged.
+    HostCardListModel* m_hostCards;
+    HealthBannerView* m_healthBanner = nullptr;
+    HostCardList* m_hostList = nullptr;
+    //! What the content area was last built for: nothing changes while both are the same, and a
+    //! new overview on the same content is shown in place.
     std::optional<std::pair<ServersContent, std::uint64_t>> m_built;
 };
 

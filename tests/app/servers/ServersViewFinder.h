@@ -3,11 +3,10 @@
 #pragma once
 
 #include "app/kit/Paint.h"
-#include "app/servers/HostCardView.h"
+#include "app/servers/HostCardList.h"
 
 #include <QLabel>
 
-#include <algorithm>
 #include <QStringList>
 #include <QWidget>
 
@@ -31,16 +30,33 @@ inline QString textOf(const QWidget* root, const QString& objectName)
     return label ? label->text() : QString();
 }
 
-//! The host cards under `root`, in the order they are laid out.
-inline std::vector<HostCardView*> hostCards(const QWidget* root)
+//! The shown list of host cards under `root`, if any.
+inline HostCardList* hostCardList(const QWidget* root)
 {
-    std::vector<HostCardView*> cards;
-    for (HostCardView* card : root->findChildren<HostCardView*>()) {
-        if (card->isVisibleTo(root))
-            cards.push_back(card);
+    for (HostCardList* list : root->findChildren<HostCardList*>()) {
+        if (list->isVisibleTo(root))
+            return list;
     }
-    std::sort(cards.begin(), cards.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    return nullptr;
+}
+
+//! The host cards under `root` as the list paints them, in order.
+inline std::vector<HostCard> hostCards(const QWidget* root)
+{
+    std::vector<HostCard> cards;
+    if (const HostCardList* list = hostCardList(root)) {
+        for (int row = 0; row < list->cards()->rowCount(); ++row)
+            cards.push_back(list->cards()->card(row));
+    }
     return cards;
+}
+
+//! What assistive technology reads for card `row` of `list`.
+inline QString spokenCard(const HostCardList* list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    return index.data(Qt::AccessibleTextRole).toString() + QLatin1Char('|') +
+           index.data(Qt::AccessibleDescriptionRole).toString();
 }
 
 } // namespace kovalt::servers::test

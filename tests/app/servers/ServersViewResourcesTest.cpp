@@ -3,6 +3,7 @@
 // past the track, wrapped host names, quota bars and pills, money texts, paid machines and
 // suggestions, and numbers that do not fit.
 #include "app/kit/CapsuleLabel.h"
+#include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -47,22 +48,7 @@ public:
         QApplication::processEvents();
     }
     QWidget* root() { return area.widget(); }
-    std::vector<LevelBar*> bars(const QString& cardName)
-    {
-        const QList<QWidget*> cards = root()->findChildren<QWidget*>(cardName);
-        std::vector<LevelBar*> all;
-        for (QWidget* card : cards)
-            for (LevelBar* bar : card->findChildren<LevelBar*>())
-                all.push_back(bar);
-        return all;
-    }
-    QStringList fullTexts(const QString& name)
-    {
-        QStringList texts;
-        for (const LineLimitedLabel* label : root()->findChildren<LineLimitedLabel*>(name))
-            texts << label->fullText();
-        return texts;
-    }
+    WaterLevelCard* levels(const QString& cardName) { return root()->findChild<WaterLevelCard*>(cardName); }
     void shoot(const QString& name)
     {
         for (bool dark : {true, false})
@@ -108,9 +94,9 @@ TEST(ServersViewResources, AnEmptyHostListShowsBothTitlesOverEmptyCards)
     EXPECT_EQ(shownTexts(page.root(), QStringLiteral("serversSectionHeader")),
               (QStringList{QStringLiteral("内存水位对比"), QStringLiteral("磁盘水位对比")}));
     for (const char* name : {"resourcesMemoryCard", "resourcesDiskCard"}) {
-        auto* card = page.root()->findChild<QWidget*>(QString::fromLatin1(name));
+        WaterLevelCard* card = page.levels(QString::fromLatin1(name));
         ASSERT_TRUE(card) << name;
-        EXPECT_TRUE(card->findChildren<LevelBar*>().isEmpty());
+        EXPECT_TRUE(card->rows().empty());
         EXPECT_EQ(card->height(), 2 * ds::spacing) << "only its margins";
     }
     page.shoot(QStringLiteral("ServersView-resources-empty-hosts"));
@@ -123,8 +109,9 @@ TEST(ServersViewResources, WaterLevelsAtTheThresholdsPastTheTrackAndOutOfRange)
                              "," + hostWith("neg", "-5") + "," + hostWith("本机 Mac", "1e300", "-1e300") + "," +
                              hostWith("本机 mac", "") + "," + hostWith("", "20") + "," + hostWith(longName, "99");
     ResourcesPage page(R"({"available":true,"hosts":[)" + hosts + "]}");
-    const std::vector<LevelBar*> memory = page.bars(QStringLiteral("resourcesMemoryCard"));
-    ASSERT_EQ(memory.size(), 8u);
+    WaterLevelCard* memory = page.levels(QStringLiteral("resourcesMemoryCard"));
+    ASSERT_TRUE(memory);
+    ASSERT_EQ(memory->rows().size(), 8u);
     struct Case {
         const char* text;
         double share; // of the track
@@ -133,34 +120,42 @@ TEST(ServersViewResources, WaterLevelsAtTheThresholdsPastTheTrackAndOutOfRange)
     const Case cases[] = {{"80%", 0.8, Tone::Expense}, {"79%", 0.7999, Tone::Warning}, {"59%", 0.5999, Tone::Success},
                           {"-5%", 0, std::nullopt},     {"—", 0, std::nullopt},           {"—", 0, std::nullopt},
                           {"20%", 0.2, Tone::Success},  {"99%", 0.99, Tone::Expense}};
-    for (std::size_t i = 0; i < memory.size(); ++i) {
+    for (int i = 0; i < int(memory->rows().size()); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(memory[i]->text(), QString::fromUtf8(cases[i].text));
-        EXPECT_GT(memory[i]->trackRect().width(), 500);
-        EXPECT_NEAR(memory[i]->fillWidth(), memory[i]->trackRect().width() * cases[i].share, 0.01);
+        const LevelRow& row = memory->rows()[std::size_t(i)];
+        EXPECT_EQ(row.text, QString::fromUtf8(cases[i].text));
+        EXPECT_GT(memory->trackRect(i).width(), 500);
+        EXPECT_NEAR(memory->fillWidth(i), memory->trackRect(i).width() * cases[i].share, 0.01);
         if (cases[i].tone) {
-            EXPECT_EQ(memory[i]->tone(), *cases[i].tone);
+            EXPECT_EQ(row.tone, *cases[i].tone);
+        }
+        // Each row below the one before, its name and bar inside the card.
+        EXPECT_TRUE(memory->rect().contains(memory->labelRect(i)));
+        EXPECT_TRUE(memory->rect().contains(memory->barRect(i)));
+        if (i > 0) {
+            EXPECT_GT(memory->labelRect(i).top(), memory->labelRect(i - 1).bottom());
         }
     }
-    const std::vector<LevelBar*> disk = page.bars(QStringLiteral("resourcesDiskCard"));
-    ASSERT_EQ(disk.size(), 8u);
-    EXPECT_EQ(disk[0]->text(), QStringLiteral("130%"));
-    EXPECT_GT(disk[0]->fillWidth(), disk[0]->trackRect().width()) << "past the track";
-    EXPECT_EQ(disk[0]->tone(), Tone::Expense);
-    EXPECT_EQ(disk[4]->text(), QStringLiteral("—"));
-    EXPECT_EQ(disk[4]->fillWidth(), 0);
+    WaterLevelCard* disk = page.levels(QStringLiteral("resourcesDiskCard"));
+    ASSERT_TRUE(disk);
+    ASSERT_EQ(disk->rows().size(), 8u);
+    EXPECT_EQ(disk->rows()[0].text, QStringLiteral("130%"));
+    EXPECT_GT(disk->fillWidth(0), disk->trackRect(0).width()) << "past the track";
+    EXPECT_EQ(disk->rows()[0].tone, Tone::Expense);
+    EXPECT_EQ(disk->rows()[4].text, QStringLiteral("—"));
+    EXPECT_EQ(disk->fillWidth(4), 0);
 
-    const QStringList names = page.fullTexts(QStringLiteral("waterLevelHost"));
-    ASSERT_EQ(names.size(), 16);
-    EXPECT_EQ(names[4], QStringLiteral("Mac"));
-    EXPECT_EQ(names[5], QStringLiteral("本机 mac"));
-    EXPECT_EQ(names[12], QStringLiteral("Mac")) << "in the disk card too";
+    EXPECT_EQ(memory->rows()[4].label, QStringLiteral("Mac"));
+    EXPECT_EQ(memory->rows()[5].label, QStringLiteral("本机 mac"));
+    EXPECT_EQ(disk->rows()[4].label, QStringLiteral("Mac")) << "in the disk card too";
     // The long name wraps inside its 44 px column; the empty one keeps its place.
-    const QList<LineLimitedLabel*> labels = page.root()->findChildren<LineLimitedLabel*>(QStringLiteral("waterLevelHost"));
-    for (const LineLimitedLabel* label : labels)
-        EXPECT_EQ(label->width(), 44);
-    EXPECT_GT(labels[7]->height(), 10 * labels[6]->fontMetrics().lineSpacing());
-    EXPECT_EQ(labels[7]->linesAt(44).join(QString()), QString::fromLatin1(longName));
+    const int lineSpacing = QFontMetrics(Fonts::ui(ds::fontCaption)).lineSpacing();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(memory->labelRect(i).width(), 44);
+    EXPECT_EQ(memory->labelRect(6).height(), lineSpacing);
+    EXPECT_GT(memory->labelRect(7).height(), 10 * lineSpacing);
+    EXPECT_EQ(memory->labelLines(7).join(QString()), QString::fromLatin1(longName));
+    EXPECT_TRUE(memory->accessibleDescription().startsWith(QStringLiteral("a80 80%，a79 79%，")));
     page.shoot(QStringLiteral("ServersView-resources-levels"));
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kovalt::servers {
@@ -90,6 +91,41 @@ TEST_F(ServersViewScripted, AnErrorKeepsTheLastOverviewsCardsUnderTheBanner)
     EXPECT_EQ(bannerRow(), SectionStatusRow::Error);
     EXPECT_EQ(hostCards(view.get()).size(), 2u);
     shoot(QStringLiteral("ServersView-error"));
+}
+
+TEST_F(ServersViewScripted, ARefreshOfTheSameHostsChangesTheirCardsInPlace)
+{
+    server.on("GET", "/servers/overview",
+              {FakeReply::json(overviewJson(hostJson("syd-1", "ok") + "," + hostJson("sg-1", "ok"))),
+               FakeReply::json(overviewJson(hostJson("syd-1", "ok") + "," + hostJson("sg-1", "down", true, false), 1)),
+               FakeReply::json(overviewJson(hostJson("sg-1", "down", true, false)))});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return hostCards(view.get()).size() == 2; }));
+    HostCardList* list = hostCardList(view.get());
+    QWidget* banner = view->findChild<QWidget*>(QStringLiteral("serversHealthBanner"));
+    EXPECT_FALSE(banner->property("warned").toBool());
+    const int tall = list->height();
+    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list->model(), &QAbstractItemModel::modelReset);
+
+    kovalt::test::await(store.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(hostCardList(view.get()), list) << "the same list";
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("serversHealthBanner")), banner) << "the same banner";
+    EXPECT_TRUE(banner->property("warned").toBool());
+    EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthEmoji")), QStringLiteral("⚠️"));
+    ASSERT_EQ(changed.size(), 1) << "only sg-1 changed";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(hostCards(view.get())[1].status, Tone::Expense);
+    EXPECT_TRUE(waitUntil([&] { return list->height() < tall; })) << "sg-1's card lost its usage rows";
+
+    kovalt::test::await(store.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(reset.size(), 1) << "other hosts replace the rows";
+    ASSERT_EQ(hostCards(view.get()).size(), 1u);
+    EXPECT_EQ(hostCards(view.get())[0].id, QStringLiteral("sg-1"));
 }
 
 TEST_F(ServersViewScripted, IncompleteDataAndAnEmptyHostList)

@@ -7,6 +7,7 @@
 #include "app/servers/FreshnessLabel.h"
 #include "app/kit/CapsuleLabel.h"
 #include "app/kit/LineLimitedLabel.h"
+#include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersView.h"
 #include "app/servers/host/HostDetailView.h"
@@ -19,7 +20,6 @@
 #include "tests/support/Wait.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 namespace kovalt::servers {
@@ -80,54 +80,54 @@ TEST_F(ServersViewStandin, TheOwnerSeesEveryDemoHostAsACardInOrder)
     EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthHeadline")), QStringLiteral("2 台在线 · 3 项需留意"));
     EXPECT_EQ(textOf(view.get(), QStringLiteral("serversHealthDetail")), QStringLiteral("4/6 服务正常 · 3 项需要留意"));
 
-    const std::vector<HostCardView*> cards = hostCards(view.get());
+    HostCardList* list = hostCardList(view.get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("主机"));
+    const std::vector<HostCard> cards = hostCards(view.get());
     ASSERT_EQ(cards.size(), 3u);
-    EXPECT_EQ(cards[0]->hostId(), QStringLiteral("syd-1"));
-    EXPECT_EQ(cards[1]->hostId(), QStringLiteral("mel-home"));
-    EXPECT_EQ(cards[2]->hostId(), QStringLiteral("sg-1"));
+    EXPECT_EQ(cards[0].id, QStringLiteral("syd-1"));
+    EXPECT_EQ(cards[1].id, QStringLiteral("mel-home"));
+    EXPECT_EQ(cards[2].id, QStringLiteral("sg-1"));
 
     // syd-1: fresh, with metrics, three running services.
-    HostCardView* syd = cards[0];
-    EXPECT_EQ(syd->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Success);
-    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardName")), QStringLiteral("syd-1"));
-    EXPECT_EQ(syd->findChild<QWidget*>(QStringLiteral("hostCardTag"))->accessibleName(), QStringLiteral("Vultr · S"));
-    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardMeta")), QStringLiteral("203.0.113.24 · 2 vCPU / 4 GB"));
-    const QList<UsageBar*> usage = syd->findChildren<UsageBar*>();
-    ASSERT_EQ(usage.size(), 3);
-    EXPECT_EQ(usage[0]->label(), QStringLiteral("CPU"));
-    EXPECT_EQ(usage[0]->percent(), QStringLiteral("23%"));
-    EXPECT_EQ(usage[1]->label(), QStringLiteral("内存"));
-    EXPECT_EQ(usage[1]->tone(), Tone::Warning);
-    EXPECT_EQ(usage[2]->label(), QStringLiteral("磁盘"));
-    EXPECT_NEAR(usage[2]->fillWidth(), usage[2]->trackRect().width() * 0.48, 0.01);
-    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardLoad")), QStringLiteral("load 0.42"));
-    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardUptime")), QStringLiteral("↑ 41.6 天"));
-    EXPECT_EQ(textOf(syd, QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
-    auto* chips = syd->findChild<ServiceChipGrid*>();
-    ASSERT_TRUE(chips);
-    ASSERT_EQ(chips->chips().size(), 3u);
-    EXPECT_EQ(chips->chips()[0].name, QStringLiteral("orvane-api"));
-    EXPECT_EQ(chips->chips()[2].tone, Tone::Success);
-    EXPECT_GE(chips->columnsAt(chips->width()), 3) << "a wide card lays its chips side by side";
+    const HostCard& syd = cards[0];
+    EXPECT_EQ(syd.status, Tone::Success);
+    EXPECT_EQ(syd.name, QStringLiteral("syd-1"));
+    EXPECT_EQ(syd.tag, QStringLiteral("Vultr · S"));
+    EXPECT_EQ(syd.meta, QStringLiteral("203.0.113.24 · 2 vCPU / 4 GB"));
+    ASSERT_EQ(syd.usage.size(), 3u);
+    EXPECT_EQ(syd.usage[0].label, QStringLiteral("CPU"));
+    EXPECT_EQ(percentText(syd.usage[0].pct), QStringLiteral("23%"));
+    EXPECT_EQ(syd.usage[1].label, QStringLiteral("内存"));
+    EXPECT_EQ(usageTone(syd.usage[1].pct), Tone::Warning);
+    EXPECT_EQ(syd.usage[2].label, QStringLiteral("磁盘"));
+    const HostCardView sydCard = list->cardView(0);
+    EXPECT_NEAR(sydCard.usageFillWidth(2), sydCard.usageTrack(2).width() * 0.48, 0.01);
+    ASSERT_EQ(syd.chips.size(), 3u);
+    EXPECT_EQ(syd.chips[0].name, QStringLiteral("orvane-api"));
+    EXPECT_EQ(syd.chips[2].tone, Tone::Success);
+    EXPECT_GE(sydCard.chipColumns(), 3) << "a wide card lays its chips side by side";
+    // Read out as painted, the age of the report included.
+    EXPECT_EQ(spokenCard(list, 0), QStringLiteral("syd-1|Vultr · S，203.0.113.24 · 2 vCPU / 4 GB，CPU 23%，内存 61%，磁盘 48%，"
+                                                  "load 0.42，↑ 41.6 天，0 秒前，orvane-api，postgres，backup"));
 
     // mel-home: a warning host whose disk is nearly full.
-    HostCardView* mel = cards[1];
-    EXPECT_EQ(mel->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Warning);
-    EXPECT_EQ(textOf(mel, QStringLiteral("hostCardMeta")), QStringLiteral("4 vCPU / 16 GB"));
-    const QList<UsageBar*> melUsage = mel->findChildren<UsageBar*>();
-    ASSERT_EQ(melUsage.size(), 3);
-    EXPECT_EQ(melUsage[2]->percent(), QStringLiteral("91%"));
-    EXPECT_EQ(melUsage[2]->tone(), Tone::Expense);
-    EXPECT_EQ(mel->findChild<ServiceChipGrid*>()->chips()[1].tone, Tone::Expense);
+    const HostCard& mel = cards[1];
+    EXPECT_EQ(mel.status, Tone::Warning);
+    EXPECT_EQ(mel.meta, QStringLiteral("4 vCPU / 16 GB"));
+    ASSERT_EQ(mel.usage.size(), 3u);
+    EXPECT_EQ(percentText(mel.usage[2].pct), QStringLiteral("91%"));
+    EXPECT_EQ(usageTone(mel.usage[2].pct), Tone::Expense);
+    EXPECT_EQ(mel.chips[1].tone, Tone::Expense);
 
-    // sg-1: offline for two days, no metrics.
-    HostCardView* sg = cards[2];
-    EXPECT_EQ(sg->findChild<ToneDot*>(QStringLiteral("hostCardStatus"))->tone(), Tone::Expense);
-    EXPECT_EQ(textOf(sg, QStringLiteral("hostCardNoMetrics")), QStringLiteral("无数据（离线）"));
-    EXPECT_TRUE(sg->findChildren<UsageBar*>().isEmpty());
-    EXPECT_FALSE(sg->findChild<QLabel*>(QStringLiteral("hostCardAge")));
-    EXPECT_EQ(textOf(sg, QStringLiteral("hostCardMeta")), QString());
-    EXPECT_GT(sg->findChild<QLabel*>(QStringLiteral("hostCardMeta"))->height(), 0) << "an empty meta line keeps its place";
+    // sg-1: offline for two days, no metrics, no age.
+    const HostCard& sg = cards[2];
+    EXPECT_EQ(sg.status, Tone::Expense);
+    EXPECT_FALSE(sg.hasMetrics);
+    EXPECT_TRUE(sg.usage.empty());
+    EXPECT_EQ(sg.meta, QString());
+    EXPECT_EQ(spokenCard(list, 2), QStringLiteral("sg-1|Oracle · S，无数据（离线），status-page"));
+    EXPECT_GT(list->cardView(2).metaRect().height(), 0) << "an empty meta line keeps its place";
 
     shoot(QStringLiteral("ServersView-demo"));
 }
@@ -138,12 +138,13 @@ TEST_F(ServersViewStandin, TheFreshnessAdvancesEverySecondWithoutARefresh)
     auto* freshness = view->findChild<FreshnessLabel*>();
     ASSERT_TRUE(freshness);
     EXPECT_EQ(freshness->text(), QStringLiteral("更新于 0 秒前"));
-    const std::size_t cardsBefore = hostCards(view.get()).size();
+    const HostCardList* list = hostCardList(view.get());
+    ASSERT_TRUE(list);
     clock.advance(12);
     WAIT_EQ(freshness->text(), QStringLiteral("更新于 12 秒前"), 3000);
     clock.advance(60);
     WAIT_EQ(freshness->text(), QStringLiteral("更新于 1 分钟前"), 3000);
-    EXPECT_EQ(hostCards(view.get()).size(), cardsBefore);
+    EXPECT_EQ(hostCardList(view.get()), list) << "the cards stay as they are";
 
     view->hide();
     EXPECT_FALSE(freshness->isTicking()) << "no tick while the page is hidden";
@@ -164,10 +165,11 @@ TEST_F(ServersViewStandin, AnHourAfterTheSeedTheLiveHostsAreFreshAndTheOfflineOn
 
     open(QStringLiteral("owner"));
     EXPECT_EQ(view->findChild<FreshnessLabel*>()->text(), QStringLiteral("更新于 0 秒前"));
-    const std::vector<HostCardView*> cards = hostCards(view.get());
-    ASSERT_EQ(cards.size(), 3u);
-    EXPECT_EQ(textOf(cards[0], QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
-    EXPECT_EQ(textOf(cards[1], QStringLiteral("hostCardAge")), QStringLiteral("0 秒前"));
+    const HostCardList* list = hostCardList(view.get());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->cards()->rowCount(), 3);
+    EXPECT_TRUE(spokenCard(list, 0).contains(QStringLiteral("，0 秒前，")));
+    EXPECT_TRUE(spokenCard(list, 1).contains(QStringLiteral("，0 秒前，")));
     const std::vector<ServerHost>& hosts = *store->overview()->hosts;
     EXPECT_FALSE(hosts[0].stale);
     EXPECT_FALSE(hosts[1].stale);
@@ -209,11 +211,13 @@ TEST_F(ServersViewStandin, TheResourcesTabShowsEveryPartOfTheDemoOverview)
     EXPECT_EQ(shownTexts(view.get(), QStringLiteral("serversSectionHeader")),
               (QStringList{QStringLiteral("内存水位对比"), QStringLiteral("磁盘水位对比"), QStringLiteral("ORACLE 免费配额"),
                            QStringLiteral("付费机"), QStringLiteral("建议")}));
-    const QList<LevelBar*> disk = view->findChild<QWidget*>(QStringLiteral("resourcesDiskCard"))->findChildren<LevelBar*>();
-    ASSERT_EQ(disk.size(), 3);
-    EXPECT_EQ(disk[1]->text(), QStringLiteral("91%")) << "mel-home";
-    EXPECT_EQ(disk[1]->tone(), Tone::Expense);
-    EXPECT_EQ(disk[2]->text(), QStringLiteral("—")) << "sg-1 has no metrics";
+    auto* diskCard = view->findChild<WaterLevelCard*>(QStringLiteral("resourcesDiskCard"));
+    ASSERT_TRUE(diskCard);
+    const std::vector<LevelRow>& disk = diskCard->rows();
+    ASSERT_EQ(disk.size(), 3u);
+    EXPECT_EQ(disk[1].text, QStringLiteral("91%")) << "mel-home";
+    EXPECT_EQ(disk[1].tone, Tone::Expense);
+    EXPECT_EQ(disk[2].text, QStringLiteral("—")) << "sg-1 has no metrics";
 
     const QList<QWidget*> quotas = view->findChildren<QWidget*>(QStringLiteral("resourcesQuotaCard"));
     ASSERT_EQ(quotas.size(), 2);
@@ -233,13 +237,10 @@ TEST_F(ServersViewStandin, TheResourcesTabShowsEveryPartOfTheDemoOverview)
 TEST_F(ServersViewStandin, AHostCardOpensItsDetailAndAServiceRowItsService)
 {
     open(QStringLiteral("owner"));
-    HostCardView* syd = hostCards(view.get()).at(0);
-    // The card takes the press, so the window sends the release back to it.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), syd->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QApplication::sendEvent(syd, &press);
-    EXPECT_TRUE(press.isAccepted());
-    QTest::mouseClick(syd, Qt::LeftButton);
+    HostCardList* list = hostCardList(view.get());
+    ASSERT_TRUE(list);
+    // A click anywhere on the card, its corner too.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardRect(0).topLeft() + QPoint(4, 4));
     ASSERT_EQ(view->depth(), 2);
     auto* detail = view->topPage()->findChild<HostDetailView*>();
     ASSERT_TRUE(detail);
@@ -277,10 +278,15 @@ TEST_F(ServersViewStandin, AHostCardOpensItsDetailAndAServiceRowItsService)
     view->back();
     EXPECT_EQ(view->depth(), 1);
 
-    // The keyboard opens a card too.
-    HostCardView* mel = hostCards(view.get()).at(1);
-    mel->setFocus();
-    QTest::keyClick(mel, Qt::Key_Return);
+    // The keyboard opens a card too: Tab comes to the first card, Down moves to the next.
+    list = hostCardList(view.get());
+    ASSERT_TRUE(list);
+    QApplication::setActiveWindow(view.get());
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(view->depth(), 2);
     EXPECT_EQ(view->topPage()->findChild<HostDetailView*>()->title(), QStringLiteral("mel-home"));
 }

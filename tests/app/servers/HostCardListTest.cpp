@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// The overview tab's card list: a new overview of the same hosts changes only the cards that
+// differ, the cards' heights agree with how they are laid out, and in a scrolling page the list
+// is as tall as its cards and the page follows the keyboard's current card.
+#include "app/servers/HostCardList.h"
+#include "core/records/Json.h"
+#include "tests/app/servers/ServerOverviewJson.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace kovalt::servers {
+namespace {
+
+using namespace kovalt::servers::test;
+
+std::vector<ServerHost> hostsOf(const QByteArray& hosts)
+{
+    return *kovalt::json::read<ServerOverview>(kovalt::json::parse(overviewJson(hosts))).hosts;
+}
+
+QByteArray manyHosts(int count)
+{
+    QByteArray hosts;
+    for (int i = 0; i < count; ++i)
+        hosts += (i ? "," : "") + hostJson(QByteArray("h-" + QByteArray::number(i)).constData(), i % 3 ? "ok" : "warn");
+    return hosts;
+}
+
+TEST(HostCardListModel, TheSameHostsChangeOnlyTheirDifferingCardsOthersReplaceTheList)
+{
+    kovalt::test::TestClock clock;
+    HostCardListModel model(clock);
+    model.setHosts(hostsOf(hostJson("a", "ok") + "," + hostJson("b", "ok") + "," + hostJson("c", "ok") + "," +
+                           hostJson("d", "ok")));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    struct Case {
+        const char* name;
+        QByteArray hosts;
+        std::vector<std::pair<int, int>> changedRows; // first and last of each run
+        bool reset;
+    };
+    const std::vector<Case> cases = {
+        {"all the same", hostJson("a", "ok") + "," + hostJson("b", "ok") + "," + hostJson("c", "ok") + "," + hostJson("d", "ok"),
+         {}, false},
+        {"two runs", hostJson("a", "warn") + "," + hostJson("b", "ok") + "," + hostJson("c", "down", true, false) + "," +
+                         hostJson("d", "warn"),
+         {{0, 0}, {2, 3}}, false},
+        {"another order", hostJson("b", "ok") + "," + hostJson("a", "warn") + "," + hostJson("c", "down", true, false) + "," +
+                              hostJson("d", "warn"),
+         {}, true},
+        {"one host fewer", hostJson("b", "ok") + "," + hostJson("a", "warn") + "," + hostJson("c", "down", true, false), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changed.clear();
+        reset.clear();
+        const std::vector<ServerHost> hosts = hostsOf(c.hosts);
+        model.setHosts(hosts);
+        ASSERT_EQ(changed.size(), qsizetype(c.changedRows.size()));
+        for (std::size_t i = 0; i < c.changedRows.size(); ++i) {
+            EXPECT_EQ(changed[qsizetype(i)][0].value<QModelIndex>().row(), c.changedRows[i].first);
+            EXPECT_EQ(changed[qsizetype(i)][1].value<QModelIndex>().row(), c.changedRows[i].second);
+        }
+        EXPECT_EQ(reset.size(), c.reset ? 1 : 0);
+        ASSERT_EQ(model.rowCount(), int(hosts.size()));
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.card(row), hostCard(hosts[std::size_t(row)])) << row;
+    }
+    EXPECT_EQ(model.index(1).data(HostCardListModel::HostIdRole).toString(), QStringLiteral("a"));
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+}
+
+TEST(HostCardView, TheHeightAgreesWithTheLayoutAndTheChipsStayInsideTheCard)
+{
+    HostCardFonts fonts;
+    std::vector<HostCard> cards;
+    for (const ServerHost& host : hostsOf(hostJson("metrics", "ok") + "," + hostJson("offline", "down", true, false)))
+        cards.push_back(hostCard(host));
+    HostCard manyChips = cards[0];
+    for (int i = 0; i < 20; ++i)
+        manyChips.chips.push_back({QStringLiteral("service-%1").arg(i), Tone::Muted});
+    HostCard noChips = cards[1];
+    noChips.chips.clear();
+    cards.push_back(manyChips);
+    cards.push_back(noChips);
+    for (const HostCard& card : cards) {
+        for (int width : {120, 300, 840}) {
+            SCOPED_TRACE(card.chips.size());
+            SCOPED_TRACE(width);
+            const HostCardView view(card, width, fonts);
+            EXPECT_EQ(view.height(), HostCardView::heightAt(card, width, fonts));
+            EXPECT_EQ(view.usageRows().size(), card.hasMetrics ? 3u : 0u);
+            const QRect inside = QRect(0, 0, width, view.height()).marginsRemoved(ds::marginCard);
+            EXPECT_TRUE(inside.contains(view.metaRect()));
+            EXPECT_TRUE(inside.contains(view.bottomRect()));
+            EXPECT_GE(view.chipColumns(), 1);
+            for (int i = 0; i < int(card.chips.size()); ++i) {
+                EXPECT_TRUE(inside.contains(view.chipRect(i))) << i;
+                if (i > 0) {
+                    EXPECT_FALSE(view.chipRect(i).intersects(view.chipRect(i - 1))) << i;
+                }
+            }
+        }
+    }
+    // Past 100 % the fill runs on beyond the track.
+    HostCard over = cards[0];
+    over.usage[0].pct = 120;
+    const HostCardView view(over, 840, fonts);
+    EXPECT_NEAR(view.usageFillWidth(0), view.usageTrack(0).width() * 1.2, 0.01);
+}
+
+//! The list in a page column of a scroll area, as the servers page places it.
+class HostCardListPaged : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        area.setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(ds::marginSheet);
+        list = new HostCardList(&model, body);
+        column->addWidget(list);
+        column->addStretch(1);
+        area.setWidget(body);
+        area.resize(900, 700);
+    }
+    void show()
+    {
+        area.show();
+        QApplication::setActiveWindow(&area);
+        ASSERT_TRUE(kovalt::test::waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
+        QApplication::processEvents();
+    }
+
+    kovalt::test::TestClock clock;
+    HostCardListModel model{clock};
+    QScrollArea area;
+    HostCardList* list = nullptr;
+};
+
+TEST_F(HostCardListPaged, TheListIsAsTallAsItsCardsAndFollowsTheirChanges)
+{
+    model.setHosts(hostsOf(hostJson("a", "ok") + "," + hostJson("b", "ok")));
+    show();
+    const int cards = list->cardRect(0).height() + ds::spacing + list->cardRect(1).height();
+    EXPECT_EQ(list->height(), cards);
+    EXPECT_EQ(list->cardRect(1).top(), list->cardRect(0).bottom() + 1 + ds::spacing);
+
+    // b loses its metrics: its card and the list get shorter.
+    const int before = list->height();
+    model.setHosts(hostsOf(hostJson("a", "ok") + "," + hostJson("b", "down", true, false)));
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return list->height() < before; }));
+    EXPECT_EQ(list->height(), list->heightForWidth(list->width()));
+    EXPECT_EQ(list->cardRect(1).height(), list->cardView(1).height());
+
+    // A narrower page: the chips wrap and the cards grow.
+    model.setHosts(hostsOf(manyHosts(3)));
+    area.resize(260, 700);
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
+    EXPECT_EQ(list->cardRect(2).height(), list->cardView(2).height());
+}
+
+TEST_F(HostCardListPaged, ThePageFollowsTheCurrentCardAndAClickChoosesAHost)
+{
+    model.setHosts(hostsOf(manyHosts(30)));
+    show();
+    QScrollBar* page = area.verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list itself never scrolls";
+
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().row(), 29);
+    const QRect last = list->cardRect(29);
+    const QPoint top = list->viewport()->mapTo(area.viewport(), last.topLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + last.height(), area.viewport()->height()) << "the whole current card is in view";
+
+    QSignalSpy chosen(list, &HostCardList::hostChosen);
+    const QRect card = list->cardRect(28);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() + ds::spacing / 2));
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(chosen.size(), 2) << "the gap between cards chooses nothing";
+    EXPECT_EQ(chosen[0][0].toInt(), 28);
+    EXPECT_EQ(chosen[1][0].toInt(), 28) << "the click made it the current card";
+}
+
+} // namespace
+} // namespace kovalt::servers
