@@ -122,6 +122,7 @@ MailBodyView::MailBodyView(QWidget* parent) : Card(ds::spacingNone, ds::radiusCa
     column->setSpacing(ds::spacingNone);
 
     auto* strip = new MailBodyStrip(ds::radiusCard);
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(ds::spacingLarge, ds::spacingSmall, ds::spacingLarge, ds::spacingSmall);
     row->setSpacing(ds::spacingSmall);

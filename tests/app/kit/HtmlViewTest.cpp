@@ -24,6 +24,7 @@ using test::FakeReply;
 using test::FakeServer;
 using test::paints;
 using test::rendered;
+using test::waitUntil;
 
 constexpr QRgb kMarker = 0xff00c853; // drawn by the documents: the page has been painted
 constexpr QRgb kHostile = 0xffff0000; // what a refused script, style sheet or image would paint
@@ -109,16 +110,17 @@ TEST_F(HtmlViewTest, ATextAndAPolicyChangedTogetherLoadOnce)
 {
     const QString a = markedDocument(QStringLiteral("<title>A</title>"), {});
     const QString b = markedDocument(QStringLiteral("<title>B</title>"), {});
-    showPainted(a);
-    QSignalSpy started(view.page(), &QWebEnginePage::loadStarted);
+    view.show();
     QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+    view.setHtml(a);
+    WAIT_EQ(finished.count(), 1, 15000);
 
     view.setDocument(b, {.remoteContent = true});
-    WAIT_EQ(finished.count(), 1, 15000);
+    WAIT_EQ(finished.count(), 2, 15000);
     view.setDocument(b, {.remoteContent = true});
     view.setDocument(a, {.remoteContent = false});
-    WAIT_EQ(finished.count(), 2, 15000);
-    EXPECT_EQ(started.count(), 2);
+    WAIT_EQ(finished.count(), 3, 15000);
+    EXPECT_FALSE(waitUntil([&] { return finished.count() > 3; }, std::chrono::milliseconds(1000)));
     EXPECT_EQ(view.page()->title(), QStringLiteral("A"));
     EXPECT_FALSE(view.policy().remoteContent);
 }

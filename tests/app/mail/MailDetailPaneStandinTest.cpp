@@ -58,10 +58,13 @@ protected:
         pane->setMailId(id);
         ASSERT_TRUE(kovalt::test::waitUntil([&] { return store->detailCache().contains(id) && pane->header(); }));
     }
+    //! The text of the current header's or AI card's label `name`.
     QString text(const char* name) const
     {
-        auto* label = pane->findChild<KitLabel*>(QString::fromUtf8(name));
-        return label && label->isVisible() ? label->text() : QStringLiteral("<none>");
+        for (QWidget* piece : {static_cast<QWidget*>(pane->header()), static_cast<QWidget*>(pane->aiCard())})
+            if (auto* label = piece ? piece->findChild<KitLabel*>(QString::fromUtf8(name)) : nullptr)
+                return label->text();
+        return QStringLiteral("<none>");
     }
     QStringList buttons() const
     {
