@@ -66,8 +66,8 @@ protected:
         image.contentType = "image/png";
         for (const char* path : {"/newsletter/banner.png", "/second.png", "/bg.png", "/base/b.png"})
             server.on("GET", path, image);
-        // The newsletter's own style sheet is not found: answered, the page after it did not paint
-        // here within the wait.
+        // The newsletter's own style sheet gets no route (404): served here, the part of the page
+        // after it was not painted within the waits below.
         FakeReply sheet;
         sheet.body = "p { color: #123456; }";
         sheet.contentType = "text/css";
