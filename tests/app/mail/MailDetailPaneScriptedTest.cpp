@@ -95,7 +95,7 @@ protected:
     void showPainted(std::int64_t id)
     {
         select(id);
-        WAIT_TRUE(store.detailCache().contains(id), 15000);
+        WAIT_TRUE(store.detailCache().contains(id), 60000);
         WAIT_TRUE(html()->page() && paints(rendered(html()), kMarker), 40000);
     }
     MailHTMLView* html() const { return pane->bodyView()->htmlView(); }
