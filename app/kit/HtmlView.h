@@ -43,6 +43,9 @@ public:
     //! Shows `html` unless it is the text handed over last (compared in full): the same text again
     //! loads nothing. An empty text is an empty page. Before the first show it is kept until then.
     void setHtml(const QString& html);
+    //! Shows `html` under `policy`, loading once whatever of the two changed; neither changed
+    //! loads nothing.
+    void setDocument(const QString& html, const Policy& policy);
     //! The text handed over last; none at first.
     const std::optional<QString>& lastLoadedHtml() const { return m_lastLoaded; }
 
