@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/metrics/MetricDetailView.h"
 
+#include "app/body/BodyComponentsModel.h"
 #include "app/body/BodySectionShell.h"
 #include "app/body/metrics/BodyMetricsComponents.h"
 #include "app/kit/Cards.h"
