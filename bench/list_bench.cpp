@@ -702,7 +702,6 @@ void mailWorkbench(benchmark::State& state)
 }
 BENCHMARK(mailWorkbench)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-
 // ---- body metrics ------------------------------------------------------------------------------------
 
 //! A year of daily values of all twelve metrics up to today: the latest of each and any range of
@@ -756,37 +755,6 @@ public:
                 response.set_content(m_overview, kJson);
             else
                 response.status = 404;
-//! The fitness backend: `perWeek` workouts spread over whatever week is asked for, the streak's
-//! 30 days answered with `streakRows` rows, and a week's summary.
-class FitnessBackend {
-public:
-    FitnessBackend(int perWeek, int streakRows)
-    {
-        m_server.Get("/body/fitness", [perWeek, streakRows](const httplib::Request& request, httplib::Response& response) {
-            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
-            const QDate to = QDate::fromString(QString::fromStdString(request.get_param_value("to")), Qt::ISODate);
-            const int count = from.daysTo(to) > 6 ? streakRows : perWeek;
-            const qint64 days = from.daysTo(to) + 1;
-            nlohmann::json rows = nlohmann::json::array();
-            for (int i = 0; i < count; ++i) {
-                const std::string day = from.addDays(i % days).toString(Qt::ISODate).toStdString();
-                rows.push_back({{"id", i + 1}, {"date", day}, {"workout_type", i % 3 ? "跑步" : "力量训练"},
-                                {"duration_min", 20 + i % 40}, {"calories_kcal", 150 + i % 300}, {"intensity", "medium"},
-                                {"distance_km", 5.5}, {"source", "manual"},
-                                {"created_at", day + "T0" + std::to_string(i % 10) + ":00:00Z"}});
-            }
-            response.set_content(rows.dump(), kJson);
-        });
-        m_server.Get("/body/fitness/summary", [](const httplib::Request& request, httplib::Response& response) {
-            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
-            nlohmann::json days = nlohmann::json::array();
-            for (int i = 0; i < 7; ++i)
-                days.push_back({{"date", from.addDays(i).toString(Qt::ISODate).toStdString()}, {"duration_min", 60 + 10 * i},
-                                {"count", 20}});
-            response.set_content(nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
-                                                {"by_type", nlohmann::json::array()}}
-                                     .dump(),
-                                 "application/json");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -794,7 +762,6 @@ public:
             std::this_thread::yield();
     }
     ~MetricsBackend()
-    ~FitnessBackend()
     {
         m_server.stop();
         m_thread.join();
@@ -821,8 +788,6 @@ private:
     std::string m_latest;
     std::string m_targets;
     std::string m_overview;
-
-private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -853,16 +818,6 @@ void bodyMetrics(benchmark::State& state)
         }
         return !model.loading();
     };
-//! The fitness page over a week of 150 workouts and a streak answer of 500 rows. Phase 0: from the
-//! page's creation until its first week is loaded and painted; phase 1: from a step to the week
-//! before until that week is loaded and painted.
-void fitnessPage(benchmark::State& state)
-{
-    StepClock clock;
-    FitnessBackend backend(150, 500);
-    Session session(backend.url());
-    BodyStore store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}});
-    const bool step = state.range(0) == 1;
     double added = 0;
     for (auto _ : state) {
         settle();
@@ -904,6 +859,77 @@ void fitnessPage(benchmark::State& state)
             added += residentMB() - before;
         }
         keepShot(painted, QStringLiteral("body-metrics-%1.png").arg(phase));
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(bodyMetrics)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+//! The fitness backend: `perWeek` workouts spread over whatever week is asked for, the streak's
+//! 30 days answered with `streakRows` rows, and a week's summary.
+class FitnessBackend {
+public:
+    FitnessBackend(int perWeek, int streakRows)
+    {
+        m_server.Get("/body/fitness", [perWeek, streakRows](const httplib::Request& request, httplib::Response& response) {
+            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
+            const QDate to = QDate::fromString(QString::fromStdString(request.get_param_value("to")), Qt::ISODate);
+            const int count = from.daysTo(to) > 6 ? streakRows : perWeek;
+            const qint64 days = from.daysTo(to) + 1;
+            nlohmann::json rows = nlohmann::json::array();
+            for (int i = 0; i < count; ++i) {
+                const std::string day = from.addDays(i % days).toString(Qt::ISODate).toStdString();
+                rows.push_back({{"id", i + 1}, {"date", day}, {"workout_type", i % 3 ? "跑步" : "力量训练"},
+                                {"duration_min", 20 + i % 40}, {"calories_kcal", 150 + i % 300}, {"intensity", "medium"},
+                                {"distance_km", 5.5}, {"source", "manual"},
+                                {"created_at", day + "T0" + std::to_string(i % 10) + ":00:00Z"}});
+            }
+            response.set_content(rows.dump(), kJson);
+        });
+        m_server.Get("/body/fitness/summary", [](const httplib::Request& request, httplib::Response& response) {
+            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
+            nlohmann::json days = nlohmann::json::array();
+            for (int i = 0; i < 7; ++i)
+                days.push_back({{"date", from.addDays(i).toString(Qt::ISODate).toStdString()}, {"duration_min", 60 + 10 * i},
+                                {"count", 20}});
+            response.set_content(nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
+                                                {"by_type", nlohmann::json::array()}}
+                                     .dump(),
+                                 "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~FitnessBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+//! The fitness page over a week of 150 workouts and a streak answer of 500 rows. Phase 0: from the
+//! page's creation until its first week is loaded and painted; phase 1: from a step to the week
+//! before until that week is loaded and painted.
+void fitnessPage(benchmark::State& state)
+{
+    StepClock clock;
+    FitnessBackend backend(150, 500);
+    Session session(backend.url());
+    BodyStore store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}});
+    const bool step = state.range(0) == 1;
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
         timer.start();
         auto view = std::make_unique<BodyFitnessView>(store, BodyScreenContext{&clock, QTimeZone::systemTimeZone()});
         view->resize(1100, 900);
@@ -927,8 +953,6 @@ void fitnessPage(benchmark::State& state)
     state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
     state.counters["rss_MB"] = residentMB();
 }
-BENCHMARK(bodyMetrics)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
 BENCHMARK(fitnessPage)->ArgName("phase")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
