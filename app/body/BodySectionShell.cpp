@@ -109,4 +109,17 @@ BodyStatRow::BodyStatRow(const std::vector<Item>& items, QWidget* parent) : QWid
     }
 }
 
+void placeBodyPage(QWidget* page, QWidget* action, BodySectionShell* shell)
+{
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(ds::spacingNone);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(ds::marginCompact);
+    toolbar->addStretch(1);
+    toolbar->addWidget(action);
+    root->addLayout(toolbar);
+    root->addWidget(shell, 1);
+}
+
 } // namespace kovalt

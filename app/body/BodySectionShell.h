@@ -44,6 +44,9 @@ private:
     TimeStatusBanner* m_banner;
 };
 
+//! Lays out a body page: a toolbar holding `action` at its trailing end, then `shell` filling the rest.
+void placeBodyPage(QWidget* page, QWidget* action, BodySectionShell* shell);
+
 //! A tinted symbol, a title, an optional message and an optional button, in a full or a compact
 //! size; no surface of its own.
 class BodyEmptyState : public QWidget {

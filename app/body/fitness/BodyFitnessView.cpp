@@ -33,23 +33,14 @@ BodyFitnessView::BodyFitnessView(BodyStore& store, BodyScreenContext context, QW
     : QWidget(parent), m_model(store, std::move(context))
 {
     setObjectName(QStringLiteral("bodyFitnessView"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(ds::spacingNone);
-
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(ds::marginCompact);
-    toolbar->addStretch(1);
     m_add = DSButton::primary(QStringLiteral("记录训练"), ControlSize::Small);
     m_add->setSymbol(QStringLiteral("plus"));
     m_add->setObjectName(QStringLiteral("fitnessAddButton"));
     m_add->setAccessibleName(QStringLiteral("记录训练"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
-    toolbar->addWidget(m_add);
-    root->addLayout(toolbar);
 
     m_shell = new BodySectionShell([this] { m_model.retry(); });
-    root->addWidget(m_shell, 1);
+    placeBodyPage(this, m_add, m_shell);
 
     auto* nav = new QWidget;
     auto* navRow = new QHBoxLayout(nav);

@@ -22,23 +22,14 @@ BodyMetricsView::BodyMetricsView(BodyStore& store, BodyScreenContext context, QW
     : QWidget(parent), m_model(store, std::move(context))
 {
     setObjectName(QStringLiteral("bodyMetricsView"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(ds::spacingNone);
-
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(ds::marginCompact);
-    toolbar->addStretch(1);
     m_refresh = DSButton::secondary(QStringLiteral("刷新"), ControlSize::Small);
     m_refresh->setSymbol(QStringLiteral("arrow.clockwise"));
     m_refresh->setObjectName(QStringLiteral("bodyMetricsRefresh"));
     m_refresh->setAccessibleName(QStringLiteral("刷新"));
     connect(m_refresh, &QAbstractButton::clicked, &m_model, &BodyMetricsModel::reload);
-    toolbar->addWidget(m_refresh);
-    root->addLayout(toolbar);
 
     m_shell = new BodySectionShell([this] { m_model.reload(); });
-    root->addWidget(m_shell, 1);
+    placeBodyPage(this, m_refresh, m_shell);
     m_header = new PageHeader(QStringLiteral("身体数据"),
                               PageHeaderOptions{QStringLiteral("Apple 健康指标 · 趋势 · 手动补录"), {}, {}, {}, nullptr});
     m_header->setObjectName(QStringLiteral("bodyMetricsHeader"));

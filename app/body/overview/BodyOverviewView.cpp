@@ -95,24 +95,14 @@ BodyOverviewView::BodyOverviewView(BodyStore& store, BodyScreenContext context, 
     : QWidget(parent), m_model(store, std::move(context))
 {
     setObjectName(QStringLiteral("bodyOverviewView"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(ds::spacingNone);
-
-    // The page's toolbar: one refresh, always enabled.
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(ds::marginCompact);
-    toolbar->addStretch(1);
     m_refresh = DSButton::secondary(QStringLiteral("刷新"), ControlSize::Small);
     m_refresh->setSymbol(QStringLiteral("arrow.clockwise"));
     m_refresh->setObjectName(QStringLiteral("bodyOverviewRefresh"));
     m_refresh->setAccessibleName(QStringLiteral("刷新"));
     connect(m_refresh, &QAbstractButton::clicked, &m_model, &BodyOverviewModel::reload);
-    toolbar->addWidget(m_refresh);
-    root->addLayout(toolbar);
 
     m_shell = new BodySectionShell([this] { m_model.reload(); });
-    root->addWidget(m_shell, 1);
+    placeBodyPage(this, m_refresh, m_shell);
     m_header = new PageHeader(QStringLiteral("身体管理"), PageHeaderOptions{m_model.subtitle(), {}, {}, {}, nullptr});
     m_header->setObjectName(QStringLiteral("bodyOverviewHeader"));
     m_shell->addContent(m_header);
