@@ -250,6 +250,7 @@ void HtmlView::create()
 
 void HtmlView::load()
 {
+    ++m_documentLoads;
     const QByteArray utf8 = m_lastLoaded->toUtf8();
     // No base address: a relative reference inside the document reaches nothing.
     if (fitsDataUrl(utf8))

@@ -48,6 +48,9 @@ public:
     void setDocument(const QString& html, const Policy& policy);
     //! The text handed over last; none at first.
     const std::optional<QString>& lastLoadedHtml() const { return m_lastLoaded; }
+    //! How many documents were handed to the engine so far. (The page's loadStarted is no count
+    //! of them: the engine emits it once for loads that follow each other quickly.)
+    int documentLoads() const { return m_documentLoads; }
 
     //! The page, once the view was first shown; none before.
     QWebEnginePage* page() const;
@@ -66,6 +69,7 @@ private:
     Policy m_policy;
     Opener m_opener;
     std::optional<QString> m_lastLoaded;
+    int m_documentLoads = 0;
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
     class Page;

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
-// What the tests of the HTML views look at: whether a colour was painted, and a one-colour PNG
-// for a server to hand out.
+// What the tests of the HTML views look at: whether a colour was painted (and a wait for it that
+// leaves the web engine its time), and a one-colour PNG for a server to hand out.
 #pragma once
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace kovalt::test {
 
@@ -29,6 +34,26 @@ inline bool paints(const QImage& image, QRgb color)
         }
     }
     return false;
+}
+
+//! Waits until `color` shows in `widget`; false when it did not within `limit`. A web view takes
+//! tens of milliseconds to render, and part of the engine's own work (the answers to the page's
+//! requests, its frames) runs on this thread's event loop: rendering back to back would leave it
+//! no time, and a page waiting on a style sheet or image would never finish. So the loop runs
+//! `pause` between two looks.
+inline bool waitPainted(QWidget* widget, QRgb color, std::chrono::milliseconds limit,
+                        std::chrono::milliseconds pause = std::chrono::milliseconds(100))
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!paints(rendered(widget), color)) {
+        if (clock.elapsed() >= limit.count())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 inline QByteArray pngOf(QRgb color, int side = 60)

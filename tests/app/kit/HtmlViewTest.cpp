@@ -63,7 +63,7 @@ protected:
     {
         view.show();
         view.setHtml(html);
-        WAIT_TRUE(paints(rendered(&view), kMarker), 40000);
+        ASSERT_TRUE(test::waitPainted(&view, kMarker, std::chrono::milliseconds(40000))) << "the page was not painted";
     }
 
     QString remote(const char* path) const { return server.baseUrl().toString() + QLatin1String(path); }
@@ -96,11 +96,13 @@ TEST_F(HtmlViewTest, LoadsOnlyATextThatDiffersFromTheLastOne)
     view.setHtml(b);
     WAIT_EQ(finished.count(), 2, 15000);
     EXPECT_EQ(started.count(), 2) << "the same text twice loads once";
+    EXPECT_EQ(view.documentLoads(), 2);
     EXPECT_EQ(view.page()->title(), QStringLiteral("B"));
 
     view.setHtml(a);
     WAIT_EQ(finished.count(), 3, 15000);
     EXPECT_EQ(started.count(), 3) << "A, B, A loads three times";
+    EXPECT_EQ(view.documentLoads(), 3);
     EXPECT_EQ(view.page()->title(), QStringLiteral("A"));
     EXPECT_EQ(view.lastLoadedHtml(), a);
 }
@@ -259,7 +261,7 @@ TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
     EXPECT_EQ(server.requestCount(), 0u);
 
     view.setPolicy({.remoteContent = true});
-    WAIT_TRUE(paints(rendered(&view), kHostile), 15000);
+    ASSERT_TRUE(test::waitPainted(&view, kHostile, std::chrono::milliseconds(15000)));
     EXPECT_EQ(server.requests().front().path, QByteArray("/red.png"));
 }
 

@@ -66,12 +66,11 @@ protected:
         image.contentType = "image/png";
         for (const char* path : {"/newsletter/banner.png", "/second.png", "/bg.png", "/base/b.png"})
             server.on("GET", path, image);
-        // The newsletter's own style sheet gets no route (404): served here, the part of the page
-        // after it was not painted within the waits below.
         FakeReply sheet;
         sheet.body = "p { color: #123456; }";
         sheet.contentType = "text/css";
-        server.on("GET", "/import.css", sheet);
+        for (const char* path : {"/newsletter/style.css", "/import.css"})
+            server.on("GET", path, sheet);
     }
     void TearDown() override
     {
@@ -96,7 +95,8 @@ protected:
     {
         select(id);
         WAIT_TRUE(store.detailCache().contains(id), 60000);
-        WAIT_TRUE(html()->page() && paints(rendered(html()), kMarker), 40000);
+        WAIT_TRUE(html()->page(), 5000);
+        ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(40000))) << "the mail was not painted";
     }
     MailHTMLView* html() const { return pane->bodyView()->htmlView(); }
     QStringList buttons() const
@@ -267,8 +267,9 @@ TEST_F(MailDetailPaneScripted, RemoteContentWaitsForThePermissionWhichGoesWithTh
 
     QTest::mouseClick(pane->bodyView()->remoteButton(), Qt::LeftButton);
     EXPECT_FALSE(pane->bodyView()->remoteButton()->isVisible());
-    WAIT_TRUE(paints(rendered(html()), kRemote), 15000);
+    ASSERT_TRUE(waitPainted(html(), kRemote, milliseconds(15000))) << "the remote image was not painted";
     EXPECT_EQ(requestsTo("GET", "/newsletter/banner.png").size(), 1u);
+    EXPECT_EQ(requestsTo("GET", "/newsletter/style.css").size(), 1u);
     EXPECT_FALSE(received("GET", "/newsletter/frame.html")) << "a frame is a navigation: never";
     EXPECT_NE(html()->page()->title(), QStringLiteral("ran"));
     shoot(QStringLiteral("MailDetailPane-html-remote"));
@@ -373,7 +374,7 @@ TEST_P(MailDetailPaneHostile, LoadsAndNavigatesNothingWhileOffAndOnlyHttpOnceOn)
     EXPECT_EQ(html()->page()->url().scheme(), QStringLiteral("data")) << c.name;
 
     QTest::mouseClick(pane->bodyView()->remoteButton(), Qt::LeftButton);
-    WAIT_TRUE(paints(rendered(html()), kMarker), 15000);
+    ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(15000))) << c.name;
     const std::size_t wanted = *c.reachedOnceAllowed ? 1 : 0;
     if (wanted)
         WAIT_EQ(remoteRequests().size(), wanted, 15000);
