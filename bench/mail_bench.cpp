@@ -14,6 +14,7 @@
 #include "app/kit/Theme.h"
 #include "app/mail/detail/MailBodyView.h"
 #include "app/mail/detail/MailDetailPane.h"
+#include "bench/WebPaint.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/mail/MailStore.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -106,17 +106,6 @@ private:
     int m_port = 0;
 };
 
-//! Whether the mail's document shows `color` near its top left.
-bool painted(QWidget& view, const QColor& color)
-{
-    QImage image(QSize(40, 40), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    view.render(&image, QPoint(), QRegion(0, 0, 40, 40));
-    const QColor seen = image.pixelColor(20, 20);
-    return std::abs(seen.red() - color.red()) + std::abs(seen.green() - color.green()) +
-               std::abs(seen.blue() - color.blue()) < 12;
-}
-
 struct Reader {
     Reader()
     {
@@ -132,6 +121,7 @@ struct Reader {
         pane = std::make_unique<MailDetailPane>(*store);
         pane->resize(860, 900);
         pane->show();
+        watch = std::make_unique<bench::WebPaintWatch>(*pane->bodyView()->htmlView());
     }
     ~Reader()
     {
@@ -145,7 +135,7 @@ struct Reader {
         return test::waitUntil(
             [&] {
                 MailHTMLView* html = pane->bodyView()->htmlView();
-                return html->isVisible() && painted(*html, marker(index));
+                return html->isVisible() && watch->shows(marker(index), QPoint(20, 20));
             },
             std::chrono::seconds(30));
     }
@@ -158,6 +148,7 @@ struct Reader {
     test::TestClock clock{QDateTime(QDate(2026, 3, 10), QTime(10, 0), QTimeZone::utc())};
     std::unique_ptr<MailStore> store;
     std::unique_ptr<MailDetailPane> pane;
+    std::unique_ptr<bench::WebPaintWatch> watch;
     double rssBefore = 0;
 };
 

@@ -27,6 +27,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kovalt::test {
 namespace {
 
@@ -133,6 +136,14 @@ protected:
     }
     void shoot(const QString& name)
     {
+        // The view takes its page's height as the page loads: shoot once the page is done and the
+        // view has followed it, or the card is caught half-way.
+        if (html()->isVisible() && html()->page()) {
+            WAIT_TRUE(!html()->page()->isLoading(), 15000);
+            WAIT_EQ(html()->height(), std::clamp(int(std::ceil(html()->page()->contentsSize().height())),
+                                                 MailHTMLView::kMinHeight, MailHTMLView::kMaxHeight),
+                    5000);
+        }
         for (const bool dark : {false, true})
             screenshot(pane.get(), QStringLiteral("mail"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
                        {dark, 1.0, QSize(860, 900)});
