@@ -143,6 +143,8 @@ protected:
             WAIT_EQ(html()->height(), std::clamp(int(std::ceil(html()->page()->contentsSize().height())),
                                                  MailHTMLView::kMinHeight, MailHTMLView::kMaxHeight),
                     5000);
+            // A new height climbs the layouts one parent per pass; the page may still reflow once.
+            WAIT_TRUE(pane->bodyView()->rect().contains(html()->geometry()), 5000);
         }
         for (const bool dark : {false, true})
             screenshot(pane.get(), QStringLiteral("mail"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
