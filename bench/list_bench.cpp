@@ -11,6 +11,7 @@
 // the screen adds. Goals: painted within 100 ms, under 100 MB.
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "app/body/diet/BodyDietView.h"
 #include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/metrics/BodyMetricsView.h"
@@ -32,6 +33,7 @@
 #include "core/chat/KovaltChatStore.h"
 #include "core/deadlines/DDLStore.h"
 #include "core/mail/MailStore.h"
+#include "core/records/DietV1Seed.h"
 #include "core/servers/ServersStore.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
@@ -1044,6 +1046,109 @@ void dietWorkbenchPage(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(dietWorkbenchPage)->ArgName("recipes")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- diet page ------------------------------------------------------------------------------------
+
+//! The diet backend: `entries` entries on whatever day is asked for, and a dashboard of `foods`
+//! foods (every tenth with the id of a seed food, so the merge replaces as well as appends).
+class DietBackend {
+public:
+    DietBackend(int entries, int foods)
+    {
+        m_server.Get("/body/diet", [entries](const httplib::Request& request, httplib::Response& response) {
+            const std::string day = request.get_param_value("date");
+            const char* meals[] = {"breakfast", "lunch", "dinner", "snack", "brunch"};
+            nlohmann::json rows = nlohmann::json::array();
+            double kcal = 0;
+            for (int i = 0; i < entries; ++i) {
+                rows.push_back({{"id", entries - i}, {"date", day}, {"meal", meals[i % 5]}, {"food_name", "鸡胸肉沙拉"},
+                                {"quantity_desc", "1 份"}, {"calories_kcal", 120 + i % 300}, {"protein_g", 12.5},
+                                {"carb_g", 20}, {"fat_g", 6}, {"source", "manual"}, {"created_at", day + "T01:00:00Z"}});
+                kcal += 120 + i % 300;
+            }
+            nlohmann::json totals{{"calories_kcal", kcal}, {"protein_g", 2500}, {"carb_g", 4000},
+                                  {"fat_g", 1200}, {"fiber_g", 0}, {"sodium_mg", 0}};
+            response.set_content(nlohmann::json{{"date", day}, {"entries", rows}, {"totals", totals}}.dump(), kJson);
+        });
+        const DietDashboardV2 seed = DietV1Seed::dashboard(QStringLiteral("2026-01-01"));
+        DietDashboardV2 board = seed;
+        board.food_items.clear();
+        for (int i = 0; i < foods; ++i) {
+            DietFoodItem food = seed.food_items[std::size_t(i) % seed.food_items.size()];
+            if (i % 10 != 0)
+                food.id = QStringLiteral("server-food-%1").arg(i);
+            food.name = QStringLiteral("食物 %1").arg(i);
+            board.food_items.push_back(std::move(food));
+        }
+        m_dashboard = kovalt::encode(board).toStdString();
+        m_server.Get("/body/diet/dashboard", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(m_dashboard, kJson);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~DietBackend()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::string m_dashboard;
+    int m_port = 0;
+};
+
+//! The diet page over a day of 200 entries and a dashboard of 2,000 foods. Phase 0: from the
+//! page's creation until the day and its dashboard are in and painted; phase 1: from a step to the
+//! day before until that day is in and painted; phase 2: the same step on a workbench workspace,
+//! where every change reads the merged dashboard (seed and merge built afresh each time).
+void dietPage(benchmark::State& state)
+{
+    StepClock clock;
+    DietBackend backend(200, 2000);
+    Session session(backend.url());
+    BodyStore store(StoreContext{session.client.get(), &clock, UserScope{kAccount, 0}});
+    const int phase = int(state.range(0));
+    double added = 0;
+    for (auto _ : state) {
+        settle();
+        const double before = residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<BodyDietView>(store, BodyScreenContext{&clock, QTimeZone::systemTimeZone()});
+        view->resize(1100, 900);
+        view->show();
+        const auto loaded = [&] {
+            const BodyDietModel& m = view->model();
+            return !m.loading() && m.holdsViewedDay() && m.loadedDashboardDate() == m.viewingDateString();
+        };
+        test::waitUntil(loaded);
+        if (phase > 0) {
+            if (phase == 2)
+                view->model().select(DietWorkspace::Library);
+            settle();
+            timer.restart();
+            view->model().previousDay();
+            test::waitUntil(loaded);
+        }
+        settle();
+        const QPixmap painted = view->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        added += residentMB() - before;
+        if (!loaded() || view->model().viewedDay()->entries.size() != 200 ||
+            view->model().dashboard().food_items.size() < 2000)
+            state.SkipWithError("the day or its dashboard did not load");
+        keepShot(painted, QStringLiteral("diet-phase%1.png").arg(phase));
+    }
+    state.counters["screen_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(dietPage)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -64,12 +64,12 @@ constexpr Dish kDishes[] = {
     {"snack", "苹果", "1 个", 95, 0.5, 25, 0.3, 4.4, 2},
 };
 
-Json foodItem(const char* id, const char* name, const char* serving, double grams, const Json& per, const char* source,
-              const char* status, double confidence, Json aliases)
+Json foodItem(const char* id, const char* type, const char* name, const char* serving, double grams, const Json& per,
+              const char* source, const char* status, double confidence, Json aliases)
 {
     return {{"id", id},           {"name", name},     {"aliases", std::move(aliases)}, {"serving_desc", serving},
             {"serving_grams", grams}, {"per_serving", per}, {"source", source},      {"confidence", confidence},
-            {"status", status},   {"tags", Json::array({"常备"})}};
+            {"status", status},   {"tags", Json::array({"常备"})}, {"type", type}};
 }
 
 } // namespace
@@ -252,12 +252,12 @@ void seedDiet(Services& s, const User& user, const QDate& today, int days, Rando
         }
     }
     const Json foods[] = {
-        foodItem("food-greek-yogurt", "希腊酸奶", "1 杯 170g", 170, nutrition(120, 15, 6, 3, 0, 60), "label", "verified", 0.98,
+        foodItem("food-greek-yogurt", "packaged_food", "希腊酸奶", "1 杯 170g", 170, nutrition(120, 15, 6, 3, 0, 60), "label", "verified", 0.98,
                  Json::array({"酸奶", "Chobani"})),
-        foodItem("food-oats", "燕麦片", "40g", 40, nutrition(150, 5, 27, 2.5, 4, 2), "label", "verified", 0.95, Json::array({"燕麦", "麦片"})),
-        foodItem("food-chicken-breast", "鸡胸肉", "100g", 100, nutrition(165, 31, 0, 3.6, 0, 74), "ausnut", "verified", 0.9, Json::array({"鸡胸"})),
-        foodItem("food-egg", "鸡蛋", "1 个", 50, nutrition(78, 6.3, 0.6, 5.3, 0, 62), "fsanz", "verified", 0.9, Json::array({"蛋"})),
-        foodItem("food-bubble-tea", "珍珠奶茶", "1 杯 500ml", 500, nutrition(330, 3, 58, 9, 0, 90), "llm_estimate", "estimated", 0.5,
+        foodItem("food-oats", "packaged_food", "燕麦片", "40g", 40, nutrition(150, 5, 27, 2.5, 4, 2), "label", "verified", 0.95, Json::array({"燕麦", "麦片"})),
+        foodItem("food-chicken-breast", "ingredient", "鸡胸肉", "100g", 100, nutrition(165, 31, 0, 3.6, 0, 74), "ausnut", "verified", 0.9, Json::array({"鸡胸"})),
+        foodItem("food-egg", "ingredient", "鸡蛋", "1 个", 50, nutrition(78, 6.3, 0.6, 5.3, 0, 62), "fsanz", "verified", 0.9, Json::array({"蛋"})),
+        foodItem("food-bubble-tea", "drink", "珍珠奶茶", "1 杯 500ml", 500, nutrition(330, 3, 58, 9, 0, 90), "llm_estimate", "estimated", 0.5,
                  Json::array({"奶茶"})),
     };
     for (const auto& f : foods)
@@ -269,7 +269,8 @@ void seedDiet(Services& s, const User& user, const QDate& today, int days, Rando
                                      {{"id", "c2"}, {"role", "蛋白质"}, {"food_item_id", "food-egg"}, {"name", "鸡蛋"}, {"amount_desc", "2 个"}}})},
          {"nutrition", nutrition(520, 24, 70, 14, 4, 900)},
          {"cook_steps", Json::array({"番茄切块炒出汁", "加水煮面", "打入鸡蛋"})},
-         {"substitution_rules", Json::array({"面条可换成米粉"})}, {"precision_status", "estimated"}, {"tags", Json::array({"快手"})}},
+         {"substitution_rules", Json::array({"面条可换成米粉"})}, {"precision_status", "estimated"},
+         {"tags", Json::array({"快手", "食谱"})}},
         {{"id", "tpl-night-rescue"}, {"meal", "snack"}, {"kind", "rescue"}, {"title", "夜宵救场：酸奶加香蕉"},
          {"subtitle", "不到 250 kcal"},
          {"components", Json::array({{{"id", "c1"}, {"role", "蛋白质"}, {"food_item_id", "food-greek-yogurt"}, {"name", "希腊酸奶"},

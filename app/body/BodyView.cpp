@@ -1,38 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyView.h"
 
+#include "app/body/diet/BodyDietView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/overview/BodyOverviewView.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Organ.h"
 #include "core/appstate/AppState.h"
 
 namespace kovalt {
-
-namespace {
-
-//! The organ's empty state for a page that is not built yet.
-QWidget* placeholder(BodyPage page)
-{
-    QString icon;
-    for (const OrganSubScreen& entry : subScreens(OrganID::Health)) {
-        if (entry.id == rawValue(page))
-            icon = entry.systemImage;
-    }
-    auto* widget = new OrganPlaceholder(icon, title(OrganID::Health), placeholderMessage(OrganID::Health));
-    widget->setProperty("sub", rawValue(page));
-    return widget;
-}
-
-} // namespace
 
 QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContext& context)
 {
     switch (page) {
     case BodyPage::overview: return new BodyOverviewView(app.body(), context);
     case BodyPage::metrics: return new BodyMetricsView(app.body(), context);
-    case BodyPage::diet: return placeholder(page);
+    case BodyPage::diet: return new BodyDietView(app.body(), context);
     case BodyPage::fitness: return new BodyFitnessView(app.body(), context);
     }
     Q_UNREACHABLE();

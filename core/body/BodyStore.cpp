@@ -180,6 +180,16 @@ QCoro::Task<std::optional<std::vector<FitnessEntry>>> BodyStore::peekFitness(QSt
     co_return std::move(*fetched);
 }
 
+QCoro::Task<std::optional<DietDashboardV2>> BodyStore::peekDietDashboard(QString date)
+{
+    OrvaneAPIClient* client = &api();
+    auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDietDashboard(date); });
+    Settled<DietDashboardV2> fetched = co_await settle(std::move(request));
+    if (!fetched)
+        co_return std::nullopt;
+    co_return std::move(*fetched);
+}
+
 QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodName,
                                                                   std::optional<QString> quantityDesc)
 {

@@ -7,6 +7,7 @@
 #include "core/records/BodyDomainModels.h"
 #include "core/records/DietLogModels.h"
 #include "core/records/DietPendingModels.h"
+#include "core/records/DietV2Models.h"
 #include "core/records/FitnessModels.h"
 #include "core/records/MetricType.h"
 #include "core/store/StoreBase.h"
@@ -90,6 +91,12 @@ public:
     //! Workouts of `from` to `to` (at most 500), asked once; the store's own list is left as it
     //! is. Nothing on any failure, which is neither shown nor reported (nobody is signed out).
     QCoro::Task<std::optional<std::vector<FitnessEntry>>> peekFitness(QString from, QString to);
+
+    // ---- the diet page's workbench ---------------------------------------------------------------
+
+    //! The backend's diet dashboard of `date` (three attempts); nothing is stored. Nothing on any
+    //! failure or for another user, which is neither shown nor reported (nobody is signed out).
+    QCoro::Task<std::optional<DietDashboardV2>> peekDietDashboard(QString date);
 
     // ---- pure helpers -------------------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 // client.
 #include "tests/standin/StandinClientFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace kovalt::standin::test {
 namespace {
@@ -105,6 +107,27 @@ TEST_F(ClientBodyTest, MealsAreLoggedParsedAndCommittedOnce)
     const DietSummary summary = run(client->bodyDietSummary(QStringLiteral("2025-03-11"), kToday));
     ASSERT_EQ(summary.days.size(), 2u);
     EXPECT_NEAR(summary.avg.calories_kcal, (summary.days[0].totals.calories_kcal + summary.days[1].totals.calories_kcal) / 2, 0.01);
+}
+
+TEST_F(ClientBodyTest, TheDemoWorkbenchTypesItsFoodsAndTagsOneHomeRecipe)
+{
+    actAs(QStringLiteral("owner"));
+    const DietDashboardV2 board = run(client->bodyDietDashboard(kToday));
+    std::set<QString> types;
+    for (const DietFoodItem& food : board.food_items) {
+        ASSERT_TRUE(food.type) << food.id.toStdString();
+        types.insert(*food.type);
+    }
+    EXPECT_TRUE(types.count(QStringLiteral("packaged_food")));
+    EXPECT_TRUE(types.count(QStringLiteral("drink")));
+    EXPECT_TRUE(std::any_of(types.begin(), types.end(), [](const QString& t) {
+        return t != QStringLiteral("packaged_food") && t != QStringLiteral("drink") && t != QStringLiteral("uncategorized");
+    })) << "one group is shown under its raw key";
+    const auto recipes = std::count_if(board.meal_templates.begin(), board.meal_templates.end(), [](const DietMealTemplate& t) {
+        return t.kind == DietTemplateKind::HomeCook &&
+               std::find(t.tags.begin(), t.tags.end(), QStringLiteral("食谱")) != t.tags.end();
+    });
+    EXPECT_EQ(recipes, 1);
 }
 
 TEST_F(ClientBodyTest, FoodsAndTemplatesKeepIdsThatNeedEscaping)

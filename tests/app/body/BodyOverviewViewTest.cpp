@@ -5,6 +5,7 @@
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/BodyView.h"
+#include "app/body/diet/BodyDietView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/overview/BodyOverviewView.h"
@@ -364,8 +365,8 @@ QString pageKind(QWidget* page)
         return QStringLiteral("BodyMetricsView");
     if (qobject_cast<BodyFitnessView*>(page))
         return QStringLiteral("BodyFitnessView");
-    if (qobject_cast<OrganPlaceholder*>(page))
-        return QStringLiteral("placeholder ") + page->property("sub").toString();
+    if (qobject_cast<BodyDietView*>(page))
+        return QStringLiteral("BodyDietView");
     return QStringLiteral("unknown");
 }
 
@@ -383,9 +384,8 @@ TEST_F(BodyViewRouter, EachKeyShowsItsPageAloneAndEverythingElseTheOverview)
         {"empty", QString(), BodyPage::overview, "BodyOverviewView"},
         {"other case", QStringLiteral("Metrics"), BodyPage::overview, "BodyOverviewView"},
         {"unknown", QStringLiteral("x"), BodyPage::overview, "BodyOverviewView"},
-        // Until their pages land, the organ's empty state stands in for them.
         {"metrics", QStringLiteral("metrics"), BodyPage::metrics, "BodyMetricsView"},
-        {"diet", QStringLiteral("diet"), BodyPage::diet, "placeholder diet"},
+        {"diet", QStringLiteral("diet"), BodyPage::diet, "BodyDietView"},
         {"fitness", QStringLiteral("fitness"), BodyPage::fitness, "BodyFitnessView"},
     };
     for (const Case& c : cases) {

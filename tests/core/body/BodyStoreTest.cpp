@@ -2,6 +2,7 @@
 // The body store against a fake server: loads, queries, and edits that show at once and undo
 // only themselves when the backend refuses them.
 #include "core/body/BodyStore.h"
+#include "core/records/DietV1Seed.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -153,6 +154,57 @@ TEST_F(BodyStoreTest, QueriesAnswerWithTheReplyOrTheMessageAndTouchNoState)
     EXPECT_EQ(requestsTo("POST", "/body/diet/estimate")[0].body, R"({"food_name":"米饭"})");
     EXPECT_EQ(authFailures, 1);
     EXPECT_FALSE(store.state().errorMessage);
+}
+
+TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrNothingAndNeverAMessage)
+{
+    const DietDashboardV2 seed = DietV1Seed::dashboard(kYesterday);
+    server.on("GET", "/body/diet/dashboard", {status(502), FakeReply::json(kovalt::encode(seed))});
+    const std::optional<DietDashboardV2> got = await(store.peekDietDashboard(kYesterday));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, seed);
+    EXPECT_EQ(requestsTo("GET", "/body/diet/dashboard").back().query, "date=2026-03-08");
+
+    struct Case {
+        const char* name;
+        std::vector<FakeReply> replies;
+        std::size_t attempts;
+        std::vector<milliseconds> pauses;
+    };
+    const std::vector<Case> cases = {
+        {"a refused token, once", {status(401)}, 1, {}},
+        {"not found, once", {status(404)}, 1, {}},
+        {"three server errors, each followed by its pause",
+         {status(500), status(503), status(500)},
+         3,
+         {milliseconds(200), milliseconds(800), milliseconds(2000)}},
+        {"a missing required list", {FakeReply::json(R"({"habit_profile":{},"food_items":[]})")}, 1, {}},
+        {"a text where a number belongs",
+         {FakeReply::json(QByteArray(kovalt::encode(seed)).replace(R"("calories_kcal":)", R"("calories_kcal":"x","ignored":)"))},
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        pauses.clear();
+        server.on("GET", "/body/diet/dashboard", c.replies);
+        EXPECT_FALSE(await(store.peekDietDashboard(kToday))) << c.name;
+        EXPECT_EQ(count("GET", "/body/diet/dashboard"), c.attempts) << c.name;
+        EXPECT_EQ(pauses, c.pauses) << c.name;
+    }
+    EXPECT_EQ(authFailures, 0) << "nobody is signed out on this road";
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_FALSE(store.diet());
+
+    // An answer that arrives after a change of user is dropped.
+    Gate gate;
+    server.on("GET", "/body/diet/dashboard", gate.hold(FakeReply::json(kovalt::encode(seed))));
+    server.clearRequests();
+    QCoro::Task<std::optional<DietDashboardV2>> running = store.peekDietDashboard(kToday);
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/body/diet/dashboard"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    EXPECT_FALSE(await(std::move(running)));
 }
 
 TEST_F(BodyStoreTest, AParsedRecordAlwaysNamesMelbourne)

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/diet/BodyDietModel.h"
+
+#include "app/body/BodyComponentsModel.h"
+#include "core/records/BodyFormat.h"
+#include "core/records/DietV1Seed.h"
+#include "core/store/Detach.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kovalt {
+
+namespace diet {
+
+namespace {
+
+struct WorkspaceTexts {
+    DietWorkspace workspace;
+    const char* title;
+    const char* subtitle;
+    const char* symbol;
+};
+
+constexpr std::array<WorkspaceTexts, 8> kWorkspaces{{
+    {DietWorkspace::Today, "今日执行", "现在怎么吃", "target"},
+    {DietWorkspace::Records, "饮食记录", "正式落库", "list.clipboard"},
+    {DietWorkspace::Library, "大食物库", "食物/原料/外卖", "books.vertical"},
+    {DietWorkspace::Recipes, "食谱", "做法和组成", "frying.pan"},
+    {DietWorkspace::Plan, "每日食谱", "一天怎么安排", "calendar"},
+    {DietWorkspace::Shopping, "采购计划", "从食谱生成", "cart"},
+    {DietWorkspace::Inventory, "库存", "先留入口", "refrigerator"},
+    {DietWorkspace::Signals, "饮食信号", "给状态分析调用", "waveform.path.ecg"},
+}};
+
+const WorkspaceTexts& textsOf(DietWorkspace workspace)
+{
+    return kWorkspaces[std::size_t(workspace)];
+}
+
+QLocale chinese()
+{
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
+QString grouped(double value)
+{
+    return BodyFormat::grouped(value, 0);
+}
+
+} // namespace
+
+QString title(DietWorkspace workspace)
+{
+    return QString::fromUtf8(textsOf(workspace).title);
+}
+
+QString subtitle(DietWorkspace workspace)
+{
+    return QString::fromUtf8(textsOf(workspace).subtitle);
+}
+
+QString systemImage(DietWorkspace workspace)
+{
+    return QString::fromLatin1(textsOf(workspace).symbol);
+}
+
+std::optional<DietWorkspace> workspaceFrom(const QString& raw)
+{
+    return json::fromText<DietWorkspace>(raw);
+}
+
+const std::vector<DietWorkspace>& availableWorkspaces()
+{
+    static const std::vector<DietWorkspace> offered{DietWorkspace::Records,  DietWorkspace::Library,
+                                                    DietWorkspace::Recipes,  DietWorkspace::Plan,
+                                                    DietWorkspace::Shopping, DietWorkspace::Inventory,
+                                                    DietWorkspace::Signals};
+    return offered;
+}
+
+bool isOffered(DietWorkspace workspace)
+{
+    const std::vector<DietWorkspace>& offered = availableWorkspaces();
+    return std::find(offered.begin(), offered.end(), workspace) != offered.end();
+}
+
+QString headerSubtitle(const QDate& viewing, const QDate& today)
+{
+    const QLocale zh = chinese();
+    if (viewing == today)
+        return QStringLiteral("今天 · ") + zh.toString(viewing, QStringLiteral("M月d日"));
+    if (viewing == today.addDays(-1))
+        return QStringLiteral("昨天 · ") + zh.toString(viewing, QStringLiteral("M月d日"));
+    return zh.toString(viewing, QStringLiteral("M月d日 dddd"));
+}
+
+QString pageSubtitle(const QDate& viewing, const QDate& today)
+{
+    return headerSubtitle(viewing, today) + QStringLiteral(" · 饮食工作台");
+}
+
+DietDashboardV2 mergeDashboard(const DietDashboardV2& server, const DietDashboardV2& seed)
+{
+    DietDashboardV2 merged;
+    merged.habit_profile = server.habit_profile;
+    merged.food_items = mergeByID(server.food_items, seed.food_items);
+    merged.meal_templates = mergeByID(server.meal_templates, seed.meal_templates);
+    merged.pending_cards = server.pending_cards.empty() ? seed.pending_cards : server.pending_cards;
+    merged.rescue_plans = mergeByID(server.rescue_plans, seed.rescue_plans);
+    merged.source_priority = server.source_priority.empty() ? seed.source_priority : server.source_priority;
+    merged.meal_plans = mergeOptionalByID(server.meal_plans, seed.meal_plans);
+    merged.shopping_plans = mergeOptionalByID(server.shopping_plans, seed.shopping_plans);
+    merged.inventory_items = mergeOptionalByID(server.inventory_items, seed.inventory_items);
+    merged.signal_summary = server.signal_summary ? server.signal_summary : seed.signal_summary;
+    return merged;
+}
+
+CalorieFigures calorieFigures(const NutritionTotals& totals, const BodyTargets& targets)
+{
+    CalorieFigures f;
+    f.consumed = totals.calories_kcal;
+    f.target = targets.calorie_target_kcal;
+    f.over = f.consumed > f.target;
+    f.remaining = f.target - f.consumed;
+    f.progress = f.target > 0 ? f.consumed / f.target : 0;
+    const QString rest = grouped(std::abs(f.remaining));
+    f.centerValue = rest;
+    f.centerLabel = f.over ? QStringLiteral("超标 kcal") : QStringLiteral("剩余 kcal");
+    f.consumedText = grouped(f.consumed);
+    f.targetText = grouped(f.target);
+    f.restLabel = f.over ? QStringLiteral("超出") : QStringLiteral("剩余");
+    f.restText = rest;
+    return f;
+}
+
+QString MealGroup::kcalText() const
+{
+    return kcal > 0 ? grouped(kcal) + QStringLiteral(" kcal") : QString();
+}
+
+std::array<MealGroup, 4> mealGroups(const std::vector<DietEntry>& entries)
+{
+    std::array<MealGroup, 4> groups;
+    for (const auto& [meal, raw] : enumTexts(Meal{}))
+        groups[std::size_t(sortOrder(meal))].meal = meal;
+    for (const DietEntry& entry : entries)
+        groups[std::size_t(sortOrder(entry.mealType()))].entries.push_back(entry);
+    for (MealGroup& group : groups) {
+        std::stable_sort(group.entries.begin(), group.entries.end(),
+                         [](const DietEntry& a, const DietEntry& b) { return a.id < b.id; });
+        for (const DietEntry& entry : group.entries)
+            group.kcal += entry.calories_kcal;
+    }
+    return groups;
+}
+
+} // namespace diet
+
+BodyDietModel::BodyDietModel(BodyStore& store, BodyScreenContext context, QObject* parent)
+    : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
+{
+    m_today = today();
+    m_viewingDate = m_today;
+    m_todayTimer.setInterval(std::chrono::minutes(1));
+    connect(&m_todayTimer, &QTimer::timeout, this, &BodyDietModel::checkToday);
+    m_todayTimer.start();
+    connect(&m_store, &StoreBase::changed, this, &BodyDietModel::onStoreChanged);
+    connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
+        m_refusal = message;
+        emit changed();
+    });
+}
+
+QDateTime BodyDietModel::now() const
+{
+    const Clock& clock = m_context.clock ? *m_context.clock : Clock::system();
+    return clock.now();
+}
+
+QDate BodyDietModel::today() const
+{
+    return now().toTimeZone(m_context.zone).date();
+}
+
+QString BodyDietModel::viewingDateString() const
+{
+    return BodyDateHelpers::ymd(m_viewingDate);
+}
+
+void BodyDietModel::previousDay()
+{
+    userActed();
+    setViewingDate(m_viewingDate.addDays(-1));
+    reload(false);
+}
+
+void BodyDietModel::nextDay()
+{
+    userActed();
+    const QDate candidate = m_viewingDate.addDays(1);
+    // The limit is today as it is at the tap: a page left open past midnight moves once more.
+    if (candidate > today())
+        return;
+    setViewingDate(candidate);
+    reload(false);
+}
+
+void BodyDietModel::setViewingDate(const QDate& day)
+{
+    m_viewingDate = day;
+    if (!diet::isOffered(m_selected))
+        m_selected = DietWorkspace::Records;
+    emit changed();
+}
+
+void BodyDietModel::select(DietWorkspace workspace)
+{
+    userActed();
+    m_selected = workspace;
+    emit changed();
+}
+
+bool BodyDietModel::holdsViewedDay() const
+{
+    return viewedDay() != nullptr;
+}
+
+const DietDay* BodyDietModel::viewedDay() const
+{
+    const std::optional<DietDay>& day = m_store.diet();
+    return day && day->date == viewingDateString() ? &*day : nullptr;
+}
+
+DietDashboardV2 BodyDietModel::dashboard() const
+{
+    const QString day = viewingDateString();
+    DietDashboardV2 seed = DietV1Seed::dashboard(day);
+    if (m_loadedDashboard && m_loadedDashboardDate == day)
+        return diet::mergeDashboard(*m_loadedDashboard, seed);
+    return seed;
+}
+
+void BodyDietModel::appear()
+{
+    reload(holdsViewedDay());
+}
+
+void BodyDietModel::retry()
+{
+    userActed();
+    reload(false);
+}
+
+void BodyDietModel::remove(const DietEntry& entry)
+{
+    userActed();
+    m_store.deleteDiet(entry.id, viewingDateString());
+}
+
+void BodyDietModel::userActed()
+{
+    if (m_refusal) {
+        m_refusal.reset();
+        emit changed();
+    }
+}
+
+void BodyDietModel::checkToday()
+{
+    const QDate now = today();
+    if (now == m_today)
+        return;
+    m_today = now;
+    emit changed();
+}
+
+void BodyDietModel::reload(bool quiet)
+{
+    detach(runReload(quiet), "reloading the diet page");
+}
+
+QCoro::Task<void> BodyDietModel::runReload(bool quiet)
+{
+    QPointer<BodyDietModel> self(this);
+    if (!quiet)
+        m_loading = true;
+    m_errorText.reset();
+    emit changed();
+    // Both loads are of the day viewed now, whatever the user steps to meanwhile.
+    const QString date = viewingDateString();
+    auto dieting = m_store.loadDiet(date);
+    auto peeking = m_store.peekDietDashboard(date);
+    co_await std::move(dieting);
+    std::optional<DietDashboardV2> board = co_await std::move(peeking);
+    if (!self)
+        co_return;
+    if (board) {
+        m_loadedDashboard = std::move(board);
+        m_loadedDashboardDate = date;
+    } else if (m_loadedDashboardDate != date) {
+        m_loadedDashboard.reset();
+        m_loadedDashboardDate.reset();
+    }
+    m_loading = false;
+    if (m_store.state().errorMessage)
+        m_errorText = m_store.state().errorMessage;
+    emit changed();
+}
+
+void BodyDietModel::onStoreChanged()
+{
+    const std::int64_t version = m_store.directBodyChangeVersion();
+    if (version != m_seenVersion) {
+        m_seenVersion = version;
+        reload(holdsViewedDay());
+    }
+    emit changed();
+}
+
+} // namespace kovalt

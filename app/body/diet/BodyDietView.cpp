@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/diet/BodyDietView.h"
+
+#include "app/body/BodySectionShell.h"
+#include "app/body/diet/DietEntryEditor.h"
+#include "app/body/diet/DietRecordsWorkspace.h"
+#include "app/body/diet/DietWorkspaceSwitcher.h"
+#include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kDayStepButton = 32;
+
+//! The workbench's views, one line per workspace; a workspace without one shows its empty state.
+const std::map<DietWorkspace, DietWorkspaceFactory>& workbenchViews()
+{
+    static const std::map<DietWorkspace, DietWorkspaceFactory> views{};
+    return views;
+}
+
+DietWorkspacePane paneFor(DietWorkspace workspace, QWidget* parent)
+{
+    const auto& views = workbenchViews();
+    if (const auto found = views.find(workspace); found != views.end())
+        return found->second(parent);
+    auto* empty = new EmptyStateCard(diet::systemImage(workspace), diet::title(workspace), diet::subtitle(workspace),
+                                     std::nullopt, parent);
+    empty->setObjectName(QStringLiteral("dietWorkspaceEmpty"));
+    return {empty, {}};
+}
+
+} // namespace
+
+BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget* parent)
+    : QWidget(parent), m_model(store, context), m_context(context)
+{
+    setObjectName(QStringLiteral("bodyDietView"));
+    m_add = DSButton::icon(QStringLiteral("plus"), kDayStepButton);
+    m_add->setSymbolSize(ds::fontCallout);
+    m_add->setObjectName(QStringLiteral("dietAddButton"));
+    m_add->setAccessibleName(QStringLiteral("记录饮食"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
+
+    m_shell = new BodySectionShell([this] { m_model.retry(); });
+    placeBodyPage(this, m_add, m_shell);
+
+    auto* nav = new QWidget;
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(0, 0, 0, 0);
+    navRow->setSpacing(ds::spacingTight);
+    m_previous = DSButton::icon(QStringLiteral("chevron.left"), kDayStepButton);
+    m_previous->setSymbolSize(ds::fontSmall);
+    m_previous->setObjectName(QStringLiteral("dietPreviousDay"));
+    m_previous->setAccessibleName(QStringLiteral("前一天"));
+    connect(m_previous, &QAbstractButton::clicked, &m_model, &BodyDietModel::previousDay);
+    navRow->addWidget(m_previous, 0, Qt::AlignVCenter);
+    m_next = DSButton::icon(QStringLiteral("chevron.right"), kDayStepButton);
+    m_next->setSymbolSize(ds::fontSmall);
+    m_next->setObjectName(QStringLiteral("dietNextDay"));
+    m_next->setAccessibleName(QStringLiteral("后一天"));
+    connect(m_next, &QAbstractButton::clicked, &m_model, &BodyDietModel::nextDay);
+    navRow->addWidget(m_next, 0, Qt::AlignVCenter);
+
+    m_header = new PageHeader(QStringLiteral("饮食"), PageHeaderOptions{m_model.pageSubtitle(), {}, {}, {}, nav});
+    m_header->setObjectName(QStringLiteral("dietHeader"));
+    m_shell->addContent(m_header);
+    m_switcher = new DietWorkspaceSwitcher(diet::availableWorkspaces());
+    connect(m_switcher, &DietWorkspaceSwitcher::picked, &m_model, &BodyDietModel::select);
+    m_shell->addContent(m_switcher);
+    m_records = new DietRecordsWorkspace(DietRecordsWorkspace::Actions{
+        [this] { openEditor(std::nullopt); }, [this](const DietEntry& entry) { openEditor(entry); },
+        [this](const DietEntry& entry) { m_model.remove(entry); }});
+    m_shell->addContent(m_records);
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, &m_model, &BodyDietModel::retry);
+    connect(&m_model, &BodyDietModel::changed, this, &BodyDietView::sync);
+    sync();
+}
+
+DietEntryEditor* BodyDietView::editor() const
+{
+    return m_editor;
+}
+
+void BodyDietView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model.appear();
+}
+
+void BodyDietView::sync()
+{
+    m_shell->setState(m_model.isBusy(), m_model.errorText());
+    if (KitLabel* subtitle = m_header->subtitleLabel())
+        subtitle->setText(m_model.pageSubtitle());
+    m_next->setEnabled(m_model.canGoNext());
+    m_switcher->setSelection(m_model.selectedWorkspace());
+    // The today workspace is not offered here: the page shows the records in its place.
+    const DietWorkspace selected = m_model.selectedWorkspace() == DietWorkspace::Today ? DietWorkspace::Records
+                                                                                          : m_model.selectedWorkspace();
+    if (selected != m_placed)
+        placeWorkspace(selected);
+    if (selected == DietWorkspace::Records) {
+        m_records->showDay(m_model.viewedDay(), m_model.store().targets(), m_model.loading());
+        return;
+    }
+    if (!m_pane.setDashboard)
+        return;
+    DietDashboardV2 dashboard = m_model.dashboard();
+    if (m_paneDashboard == dashboard)
+        return;
+    m_pane.setDashboard(dashboard);
+    m_paneDashboard = std::move(dashboard);
+}
+
+void BodyDietView::placeWorkspace(DietWorkspace workspace)
+{
+    m_placed = workspace;
+    if (m_pane.widget) {
+        m_pane.widget->hide();
+        m_pane.widget->deleteLater();
+    }
+    m_pane = {};
+    m_paneDashboard.reset();
+    m_records->setVisible(workspace == DietWorkspace::Records);
+    if (workspace == DietWorkspace::Records)
+        return;
+    m_pane = paneFor(workspace, nullptr);
+    m_shell->addContent(m_pane.widget);
+    m_pane.widget->show();
+}
+
+void BodyDietView::openEditor(const std::optional<DietEntry>& entry)
+{
+    if (m_editor)
+        return;
+    m_model.userActed();
+    const DietEditorMode mode = entry ? DietEditorMode::edit(*entry) : DietEditorMode::add(m_model.viewingDateString());
+    DietEntryEditor* editor = DietEntryEditor::present(m_model.store(), mode, this, m_context);
+    m_editor = editor;
+    // However it closes, the editor is gone for the page at once (its deletion follows later).
+    connect(editor, &QDialog::finished, this, [this] { m_editor = nullptr; });
+}
+
+} // namespace kovalt

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/diet/DietRecordsWorkspace.h"
+
+#include "app/body/ActivityRingView.h"
+#include "app/body/BodyPalette.h"
+#include "app/body/BodySectionShell.h"
+#include "app/body/BodyWidgets.h"
+#include "app/body/MacroBarsCard.h"
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kCalorieDot = 8;
+constexpr int kCalorieLegendWidth = 160;
+constexpr double kCalorieRingDiameter = 140;
+constexpr double kCalorieRingLine = 15;
+constexpr double kCalorieRingSpacing = 6;
+constexpr int kMealTileSide = 30;
+constexpr double kMealTileOpacity = 0.12;
+constexpr int kMealSymbolSize = 14;
+
+} // namespace
+
+// ---- the calorie card ---------------------------------------------------------------------------
+
+DietCalorieLegendRow::DietCalorieLegendRow(const DynamicColor& color, const QString& label, const QString& value,
+                                           const QString& unit, bool bold, QWidget* parent)
+    : QWidget(parent), m_color(color)
+{
+    setObjectName(QStringLiteral("dietCalorieLegendRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ds::spacingSmall);
+    row->addWidget(new TintBadge(kCalorieDot, -1, color, 1.0), 0, Qt::AlignVCenter);
+    m_label = uiLabel(label, ds::fontSmall, DSColor::gray500, this);
+    row->addWidget(m_label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addSpacing(ds::spacingTight);
+    const DynamicColor& tone = bold ? DSColor::gray900 : DSColor::gray700;
+    auto* figure = new QHBoxLayout;
+    figure->setSpacing(ds::spacingNone);
+    m_value = new KitLabel(value, bold ? Fonts::figures(ds::fontCallout, QFont::Medium) : Fonts::figures(ds::fontSmall),
+                           tone, this);
+    m_value->setObjectName(QStringLiteral("dietCalorieLegendValue"));
+    figure->addWidget(m_value, 0, Qt::AlignBaseline);
+    m_unit = new KitLabel(QLatin1Char(' ') + unit, Fonts::ui(ds::fontCaption), tone, this);
+    figure->addWidget(m_unit, 0, Qt::AlignBaseline);
+    row->addLayout(figure);
+}
+
+const DynamicColor& DietCalorieCard::overColor()
+{
+    static const DynamicColor color(colorFromHex(u"#FF375F"));
+    return color;
+}
+
+DietCalorieCard::DietCalorieCard(const diet::CalorieFigures& f, QWidget* parent)
+    : TitledCard(QStringLiteral("今日热量"), nullptr, parent)
+{
+    setObjectName(QStringLiteral("dietCalorieCard"));
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
+    row->setSpacing(ds::spacingColumn);
+    const DynamicColor& accent = f.over ? overColor() : BodyPalette::intake();
+    m_ring = new ActivityRingView({RingSpec{QUuid::createUuid(), f.progress, accent, QStringLiteral("fork.knife")}},
+                                  f.centerValue, f.centerLabel, kCalorieRingDiameter, kCalorieRingLine, kCalorieRingSpacing, body);
+    m_ring->setObjectName(QStringLiteral("dietCalorieRing"));
+    row->addWidget(m_ring, 1);
+
+    auto* legend = new QWidget(body);
+    legend->setMaximumWidth(kCalorieLegendWidth);
+    auto* column = new QVBoxLayout(legend);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingLarge);
+    const QString kcal = QStringLiteral("kcal");
+    m_legend.push_back(new DietCalorieLegendRow(accent, QStringLiteral("已摄入"), f.consumedText, kcal, false, legend));
+    m_legend.push_back(new DietCalorieLegendRow(DSColor::gray300, QStringLiteral("目标"), f.targetText, kcal, false, legend));
+    m_legend.push_back(new DietCalorieLegendRow(f.over ? overColor() : DSColor::success, f.restLabel, f.restText, kcal,
+                                                true, legend));
+    column->addWidget(m_legend[0]);
+    column->addWidget(m_legend[1]);
+    column->addWidget(new Hairline(legend, DSColor::gray200));
+    column->addWidget(m_legend[2]);
+    row->addWidget(legend, 0, Qt::AlignVCenter);
+    contentLayout()->addWidget(body);
+}
+
+// ---- a meal ------------------------------------------------------------------------------------
+
+DietMealSectionView::DietMealSectionView(const diet::MealGroup& group, std::function<void(const DietEntry&)> onEdit,
+                                         std::function<void(const DietEntry&)> onDelete, QWidget* parent)
+    : Card(ds::spacingSection, ds::radiusCard, parent), m_meal(group.meal), m_entries(group.entries)
+{
+    setObjectName(QStringLiteral("dietMealSection-") + json::toText(group.meal));
+    QVBoxLayout* column = contentLayout();
+    column->setSpacing(ds::spacingSmall);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(ds::spacingSmall);
+    header->addWidget(new TintBadge(kMealTileSide, ds::radiusSmall, BodyPalette::intake(), kMealTileOpacity,
+                                    systemImage(group.meal), kMealSymbolSize),
+                      0, Qt::AlignVCenter);
+    m_name = new KitLabel(displayName(group.meal), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray700);
+    header->addWidget(m_name, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    const QString kcal = group.kcalText();
+    if (!kcal.isEmpty()) {
+        m_kcal = new KitLabel(kcal, Fonts::figures(ds::fontSmall), DSColor::gray400);
+        m_kcal->setObjectName(QStringLiteral("dietMealKcal"));
+        header->addWidget(m_kcal, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(header);
+
+    if (m_entries.empty()) {
+        m_empty = new KitLabel(QStringLiteral("暂无记录"), Fonts::ui(ds::fontSmall), DSColor::gray400);
+        m_empty->setContentsMargins(0, ds::spacingTight, 0, ds::spacingTight);
+        column->addWidget(m_empty);
+        return;
+    }
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(ds::spacingNone);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const DietEntry& entry = m_entries[i];
+        if (i > 0)
+            rows->addWidget(new Hairline(nullptr, DSColor::gray200));
+        auto* button = new PlainRowButton;
+        button->setObjectName(QStringLiteral("dietEntryRow"));
+        button->setAccessibleName(entry.food_name);
+        auto* inside = new QVBoxLayout(button);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* food = new DietFoodRow(entry, button);
+        food->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(food);
+        connect(button, &QAbstractButton::clicked, this, [onEdit, entry] { onEdit(entry); });
+        auto* remove = new QAction(QStringLiteral("删除"), button);
+        remove->setObjectName(QStringLiteral("dietEntryDelete"));
+        connect(remove, &QAction::triggered, this, [onDelete, entry] { onDelete(entry); });
+        button->addAction(remove);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint& at) { showRowMenu(button, at); });
+        button->installEventFilter(this);
+        rows->addWidget(button);
+        m_rows.push_back(button);
+    }
+    column->addLayout(rows);
+}
+
+void DietMealSectionView::showRowMenu(QAbstractButton* row, const QPoint& at)
+{
+    auto* menu = new QMenu(row);
+    menu->setObjectName(QStringLiteral("dietEntryMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(row->actions());
+    menu->popup(row->mapToGlobal(at));
+}
+
+bool DietMealSectionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        auto* row = qobject_cast<QAbstractButton*>(watched);
+        if (row && !row->actions().isEmpty()) {
+            row->actions().front()->trigger();
+            return true;
+        }
+    }
+    return Card::eventFilter(watched, event);
+}
+
+// ---- the workspace ------------------------------------------------------------------------------
+
+bool DietRecordsWorkspace::Shown::operator==(const Shown& other) const
+{
+    if (loading != other.loading || !(targets == other.targets) || day.has_value() != other.day.has_value())
+        return false;
+    return !day || (day->date == other.day->date && day->entries == other.day->entries && day->totals == other.day->totals);
+}
+
+DietRecordsWorkspace::DietRecordsWorkspace(Actions actions, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("dietRecordsWorkspace"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(ds::spacingNone);
+}
+
+void DietRecordsWorkspace::showDay(const DietDay* day, const BodyTargets& targets, bool loading)
+{
+    Shown next{day ? std::optional<DietDay>(*day) : std::nullopt, targets, loading};
+    // While a day is shown, whether a reload runs changes nothing on screen.
+    if (next.day)
+        next.loading = false;
+    if (m_shown == next)
+        return;
+    m_shown = std::move(next);
+    rebuild();
+}
+
+void DietRecordsWorkspace::rebuild()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_calorie = nullptr;
+    m_macros = nullptr;
+    m_sections.clear();
+    m_empty = nullptr;
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingColumn);
+    if (const std::optional<DietDay>& day = m_shown->day) {
+        m_calorie = new DietCalorieCard(diet::calorieFigures(day->totals, m_shown->targets));
+        column->addWidget(m_calorie);
+        m_macros = new MacroBarsCard(day->totals, m_shown->targets, QStringLiteral("宏量营养"));
+        column->addWidget(m_macros);
+        auto* meals = new QVBoxLayout;
+        meals->setSpacing(ds::spacing);
+        for (const diet::MealGroup& group : diet::mealGroups(day->entries)) {
+            auto* section = new DietMealSectionView(group, m_actions.edit, m_actions.remove);
+            meals->addWidget(section);
+            m_sections.push_back(section);
+        }
+        column->addLayout(meals);
+    } else if (!m_shown->loading) {
+        m_empty = new BodyEmptyState(QStringLiteral("fork.knife"), QStringLiteral("还没有饮食记录"),
+                                     QStringLiteral("点击右上角「+」记录今天吃了什么"), BodyPalette::intake(), false,
+                                     BodyEmptyState::Action{QStringLiteral("记录第一餐"), m_actions.add});
+        m_empty->setObjectName(QStringLiteral("dietRecordsEmpty"));
+        column->addWidget(m_empty);
+    }
+    m_column->addWidget(m_content);
+    m_content->show();
+}
+
+} // namespace kovalt

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The diet page's records workspace: the calorie card (ring and legend), the macro bars and the
+// four meal sections of the viewed day; the empty state when there is no such day, nothing while
+// it loads. A row opens the entry in the editor; its context menu "删除" and the Delete key delete
+// it at once.
+#pragma once
+
+#include "app/body/diet/BodyDietModel.h"
+#include "app/kit/Cards.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace kovalt {
+
+class ActivityRingView;
+class BodyEmptyState;
+class DietFoodRow;
+class KitLabel;
+class MacroBarsCard;
+
+//! One line of the calorie legend: a dot, the label, then the value and its unit.
+class DietCalorieLegendRow : public QWidget {
+    Q_OBJECT
+public:
+    DietCalorieLegendRow(const DynamicColor& color, const QString& label, const QString& value, const QString& unit,
+                         bool bold, QWidget* parent = nullptr);
+    const DynamicColor& dotColor() const { return m_color; }
+    KitLabel* label() const { return m_label; }
+    KitLabel* value() const { return m_value; }
+    KitLabel* unit() const { return m_unit; }
+
+private:
+    DynamicColor m_color;
+    KitLabel* m_label;
+    KitLabel* m_value;
+    KitLabel* m_unit;
+};
+
+//! "今日热量": the ring of what was eaten against the target and its legend.
+class DietCalorieCard : public TitledCard {
+    Q_OBJECT
+public:
+    //! The ring and dot colour of an excess.
+    static const DynamicColor& overColor();
+
+    explicit DietCalorieCard(const diet::CalorieFigures& figures, QWidget* parent = nullptr);
+    ActivityRingView* ring() const { return m_ring; }
+    //! Eaten, target, rest.
+    const std::vector<DietCalorieLegendRow*>& legend() const { return m_legend; }
+
+private:
+    ActivityRingView* m_ring;
+    std::vector<DietCalorieLegendRow*> m_legend;
+};
+
+//! One meal: its header (symbol tile, name, kcal when above 0) and its rows, or "暂无记录".
+class DietMealSectionView : public Card {
+    Q_OBJECT
+public:
+    DietMealSectionView(const diet::MealGroup& group, std::function<void(const DietEntry&)> onEdit,
+                        std::function<void(const DietEntry&)> onDelete, QWidget* parent = nullptr);
+    Meal meal() const { return m_meal; }
+    KitLabel* nameLabel() const { return m_name; }
+    //! Null when the meal adds up to nothing.
+    KitLabel* kcalLabel() const { return m_kcal; }
+    //! "暂无记录"; null while rows are listed.
+    KitLabel* emptyLabel() const { return m_empty; }
+    //! The clickable rows, in the order shown.
+    const std::vector<QAbstractButton*>& rows() const { return m_rows; }
+    //! The entry a row shows.
+    const DietEntry& entryAt(std::size_t row) const { return m_entries[row]; }
+    //! The row's context menu, as a right click shows it.
+    void showRowMenu(QAbstractButton* row, const QPoint& at);
+
+protected:
+    //! The Delete key on a focused row deletes its entry.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Meal m_meal;
+    std::vector<DietEntry> m_entries;
+    KitLabel* m_name;
+    KitLabel* m_kcal = nullptr;
+    KitLabel* m_empty = nullptr;
+    std::vector<QAbstractButton*> m_rows;
+};
+
+class DietRecordsWorkspace : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> add;
+        std::function<void(const DietEntry&)> edit;
+        std::function<void(const DietEntry&)> remove;
+    };
+    explicit DietRecordsWorkspace(Actions actions, QWidget* parent = nullptr);
+
+    //! Shows `day` (the viewed day, or none) against `targets`; rebuilt only when what it shows changes.
+    void showDay(const DietDay* day, const BodyTargets& targets, bool loading);
+
+    //! Null while not shown.
+    DietCalorieCard* calorieCard() const { return m_calorie; }
+    MacroBarsCard* macroCard() const { return m_macros; }
+    const std::vector<DietMealSectionView*>& sections() const { return m_sections; }
+    BodyEmptyState* emptyState() const { return m_empty; }
+
+private:
+    struct Shown {
+        std::optional<DietDay> day;
+        BodyTargets targets;
+        bool loading = false;
+        bool operator==(const Shown&) const;
+    };
+    void rebuild();
+
+    Actions m_actions;
+    QVBoxLayout* m_column;
+    std::optional<Shown> m_shown;
+    QWidget* m_content = nullptr;
+    DietCalorieCard* m_calorie = nullptr;
+    MacroBarsCard* m_macros = nullptr;
+    std::vector<DietMealSectionView*> m_sections;
+    BodyEmptyState* m_empty = nullptr;
+};
+
+} // namespace kovalt
