@@ -757,7 +757,7 @@ public:
             else if (request.path == "/body/metrics/series")
                 response.set_content(series(request.get_param_value("metric_type"), request.get_param_value("from"),
                                             request.get_param_value("to")),
-                                     "application/json");
+                                     kJson);
             else if (request.path == "/body/targets")
                 response.set_content(m_targets, kJson);
             else if (request.path == "/body/overview")
@@ -904,7 +904,7 @@ public:
             response.set_content(nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
                                                 {"by_type", nlohmann::json::array()}}
                                      .dump(),
-                                 "application/json");
+                                 kJson);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });

@@ -2,19 +2,23 @@
 #include "app/body/WorkoutRow.h"
 
 #include "app/body/BodyPalette.h"
-#include "app/body/BodyWidgets.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace kovalt {
 namespace {
 constexpr int kWorkoutBadge = 36;
 constexpr int kWorkoutIntensityDot = 7;
 constexpr int kWorkoutTypeToDetail = 3;
+constexpr double kBadgeTint = 0.14;
+constexpr int kChevronSide = ds::fontCaption + 4;
 
-const DynamicColor& intensityColor(WorkoutIntensity level)
+const DynamicColor& intensityColorOf(WorkoutIntensity level)
 {
     switch (level) {
     case WorkoutIntensity::Low: return DSColor::success;
@@ -23,65 +27,134 @@ const DynamicColor& intensityColor(WorkoutIntensity level)
     }
     return DSColor::warning;
 }
+
+QFont typeFont()
+{
+    return Fonts::ui(ds::fontCallout);
+}
+QFont detailFont()
+{
+    return Fonts::figures(ds::fontCaption);
+}
+QFont intensityFont()
+{
+    return Fonts::ui(ds::fontCaption);
+}
 } // namespace
 
 WorkoutRow::WorkoutRow(const FitnessEntry& entry, std::function<void()> onTap, QWidget* parent)
-    : PlainRowButton(parent)
+    : PlainRowButton(parent), m_symbol(icon(entry.workout_type)), m_type(entry.workout_type),
+      m_details(workoutDetails(entry)), m_chevron(bool(onTap))
 {
     setObjectName(QStringLiteral("workoutRow"));
     setAccessibleName(entry.workout_type);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, ds::spacingCompact, 0, ds::spacingCompact);
-    row->setSpacing(ds::spacing);
-    m_icon = new TintBadge(kWorkoutBadge, -1, BodyPalette::exercise(), 0.14, icon(entry.workout_type), ds::fontCallout);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(kWorkoutTypeToDetail);
-    auto* type = new FittedText(entry.workout_type, ds::fontCallout, QFont::Normal, false, DSColor::gray900);
-    type->setObjectName(QStringLiteral("workoutType"));
-    text->addWidget(type);
-    m_detail = new QWidget;
-    auto* detail = new QHBoxLayout(m_detail);
-    detail->setContentsMargins(0, 0, 0, 0);
-    detail->setSpacing(ds::spacingSmall);
-    for (const QString& part : workoutDetails(entry))
-        detail->addWidget(new KitLabel(part, Fonts::figures(ds::fontCaption), DSColor::gray400));
-    detail->addStretch(1);
-    text->addWidget(m_detail);
-    row->addLayout(text, 1);
-
     if (const std::optional<WorkoutIntensity> level = entry.intensityType()) {
-        m_intensity = new QWidget;
-        m_intensity->setObjectName(QStringLiteral("workoutIntensity"));
-        auto* badge = new QHBoxLayout(m_intensity);
-        badge->setContentsMargins(0, 0, 0, 0);
-        badge->setSpacing(ds::spacingTight);
-        m_dot = new TintBadge(kWorkoutIntensityDot, -1, intensityColor(*level), 1.0);
-        m_intensityLabel = new KitLabel(displayName(*level), Fonts::ui(ds::fontCaption), DSColor::gray500);
-        badge->addWidget(m_dot, 0, Qt::AlignVCenter);
-        badge->addWidget(m_intensityLabel, 0, Qt::AlignVCenter);
-        row->addWidget(m_intensity, 0, Qt::AlignVCenter);
+        m_intensityText = displayName(*level);
+        m_intensityColor = &intensityColorOf(*level);
     }
+    setAccessibleDescription((QStringList(m_details) << m_intensityText).join(u' ').trimmed());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (onTap) {
-        m_chevron = new SymbolLabel(QStringLiteral("chevron.right"), ds::fontCaption, DSColor::gray300);
-        row->addWidget(m_chevron, 0, Qt::AlignVCenter);
         connect(this, &QAbstractButton::clicked, this, [run = std::move(onTap)] { run(); });
     } else {
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
     }
-    // The whole row takes the presses, the space between its parts included.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QStringList WorkoutRow::details() const
+int WorkoutRow::trailingWidth() const
 {
-    QStringList parts;
-    for (const KitLabel* label : m_detail->findChildren<KitLabel*>(Qt::FindDirectChildrenOnly))
-        parts << label->text();
-    return parts;
+    int width = 0;
+    if (m_intensityColor)
+        width += ds::spacing + kWorkoutIntensityDot + ds::spacingTight
+                 + QFontMetrics(intensityFont()).horizontalAdvance(m_intensityText);
+    if (m_chevron)
+        width += ds::spacing + kChevronSide;
+    return width;
+}
+
+QSize WorkoutRow::sizeHint() const
+{
+    const QFontMetrics detail(detailFont());
+    int detailWidth = 0;
+    for (const QString& part : m_details)
+        detailWidth += detail.horizontalAdvance(part) + ds::spacingSmall;
+    const int textWidth = std::max(QFontMetrics(typeFont()).horizontalAdvance(m_type), detailWidth);
+    const int textHeight = QFontMetrics(typeFont()).height() + kWorkoutTypeToDetail + detail.height();
+    return {kWorkoutBadge + ds::spacing + textWidth + trailingWidth(),
+            std::max(kWorkoutBadge, textHeight) + 2 * ds::spacingCompact};
+}
+
+QSize WorkoutRow::minimumSizeHint() const
+{
+    return {kWorkoutBadge + ds::spacing + trailingWidth(), sizeHint().height()};
+}
+
+QRect WorkoutRow::badgeRect() const
+{
+    return {0, (height() - kWorkoutBadge) / 2, kWorkoutBadge, kWorkoutBadge};
+}
+
+QRect WorkoutRow::chevronRect() const
+{
+    if (!m_chevron)
+        return {};
+    return {width() - kChevronSide, (height() - kChevronSide) / 2, kChevronSide, kChevronSide};
+}
+
+void WorkoutRow::paintEvent(QPaintEvent* event)
+{
+    PlainRowButton::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QColor tint = BodyPalette::exercise()();
+    const QRectF badge(badgeRect());
+    p.fillPath(capsulePath(badge), withAlpha(tint, kBadgeTint));
+    Symbols::paint(p, badge, m_symbol, ds::fontCallout, tint);
+
+    int right = width();
+    if (m_chevron) {
+        Symbols::paint(p, chevronRect(), u"chevron.right", ds::fontCaption, DSColor::gray300());
+        right = chevronRect().left() - ds::spacing;
+    }
+    if (m_intensityColor) {
+        const QFont font = intensityFont();
+        const QFontMetrics fm(font);
+        const int textWidth = fm.horizontalAdvance(m_intensityText);
+        const QRect text(right - textWidth, 0, textWidth, height());
+        p.setFont(font);
+        p.setPen(DSColor::gray500());
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, m_intensityText);
+        const QRectF dot(text.left() - ds::spacingTight - kWorkoutIntensityDot, (height() - kWorkoutIntensityDot) / 2.0,
+                         kWorkoutIntensityDot, kWorkoutIntensityDot);
+        p.fillPath(capsulePath(dot), (*m_intensityColor)());
+        right = int(dot.left()) - ds::spacing;
+    }
+
+    const int left = kWorkoutBadge + ds::spacing;
+    const int width = std::max(0, right - left);
+    const QFontMetrics typeMetrics(typeFont());
+    const QFontMetrics detailMetrics(detailFont());
+    const int block = typeMetrics.height() + kWorkoutTypeToDetail + detailMetrics.height();
+    const int top = (height() - block) / 2;
+    p.setFont(typeFont());
+    p.setPen(DSColor::gray900());
+    p.drawText(QRect(left, top, width, typeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               typeMetrics.elidedText(m_type, Qt::ElideRight, width));
+
+    p.setFont(detailFont());
+    p.setPen(DSColor::gray400());
+    int x = left;
+    const int detailTop = top + typeMetrics.height() + kWorkoutTypeToDetail;
+    for (const QString& part : m_details) {
+        const int room = left + width - x;
+        if (room <= 0)
+            break;
+        const QString shown = detailMetrics.elidedText(part, Qt::ElideRight, room);
+        p.drawText(QRect(x, detailTop, room, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += detailMetrics.horizontalAdvance(shown) + ds::spacingSmall;
+    }
 }
 
 } // namespace kovalt

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The list row of one logged workout: its symbol, type, duration, distance and calories, its
-// intensity, and a chevron when a press opens it.
+// intensity, and a chevron when a press opens it. Painted as one widget: a week can list
+// hundreds of rows, and a row of child labels costs ten widgets each.
 #pragma once
 
 #include "app/body/BodyComponentsModel.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/Theme.h"
 
 #include <functional>
+#include <optional>
 
 namespace kovalt {
-
-class KitLabel;
-class TintBadge;
 
 class WorkoutRow : public PlainRowButton {
     Q_OBJECT
@@ -21,22 +21,33 @@ public:
     //! The symbol of a workout type (see workoutIcon).
     static QString icon(const QString& type) { return workoutIcon(type); }
 
-    TintBadge* iconBadge() const { return m_icon; }
-    QStringList details() const;
-    //! Null without a known intensity.
-    QWidget* intensity() const { return m_intensity; }
-    TintBadge* intensityDot() const { return m_dot; }
-    KitLabel* intensityLabel() const { return m_intensityLabel; }
-    //! Null without an action.
-    SymbolLabel* chevron() const { return m_chevron; }
+    const QString& symbol() const { return m_symbol; }
+    const QString& type() const { return m_type; }
+    const QStringList& details() const { return m_details; }
+    //! Empty without a known intensity.
+    const QString& intensityText() const { return m_intensityText; }
+    //! The intensity dot's colour; none without a known intensity.
+    const DynamicColor* intensityColor() const { return m_intensityColor; }
+    bool hasChevron() const { return m_chevron; }
+    //! Where the symbol badge and the chevron (empty without one) are drawn.
+    QRect badgeRect() const;
+    QRect chevronRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    TintBadge* m_icon;
-    QWidget* m_detail;
-    QWidget* m_intensity = nullptr;
-    TintBadge* m_dot = nullptr;
-    KitLabel* m_intensityLabel = nullptr;
-    SymbolLabel* m_chevron = nullptr;
+    int trailingWidth() const;
+
+    QString m_symbol;
+    QString m_type;
+    QStringList m_details;
+    QString m_intensityText;
+    const DynamicColor* m_intensityColor = nullptr;
+    bool m_chevron = false;
 };
 
 } // namespace kovalt

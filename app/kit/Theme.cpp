@@ -116,12 +116,16 @@ void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
     painter.save();
     painter.setPen(Qt::NoPen);
     // A blur of radius r approximated by r+1 concentric layers whose alphas add up to the opacity.
+    // Each layer leaves out the card's own shape, which the card then paints over: filling it
+    // too blended every pixel of a tall card six times for nothing.
     const auto layer = [&](double opacity, double blur) {
         const int steps = int(blur) + 1;
         for (int i = steps; i >= 1; --i) {
             const double grow = blur * double(i) / double(steps);
             QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
             path.addRoundedRect(rect.translated(0, 1).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+            path.addRoundedRect(rect, radius, radius);
             painter.setBrush(QColor(0, 0, 0, int(255 * opacity / steps + 0.5)));
             painter.drawPath(path);
         }

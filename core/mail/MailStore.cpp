@@ -3,8 +3,10 @@
 
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
+#include "core/store/InOrder.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kovalt {
 
@@ -12,6 +14,7 @@ namespace {
 
 const QString kMailSnapshotKey = QStringLiteral("mail-store");
 constexpr std::int64_t kFirstPage = 1;
+constexpr int kAttempts = 3;
 
 std::optional<std::size_t> indexOfID(const std::vector<MailItem>& list, std::int64_t id)
 {
@@ -36,6 +39,7 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
+    WidgetCache::finishJobs(); // a save still on its way is the newer file
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
@@ -62,23 +66,37 @@ std::int64_t MailStore::unreadCount() const
 
 QCoro::Task<void> MailStore::refresh()
 {
-    std::optional<MailListResponse> ordinary = co_await fetch<MailListResponse>(m_state, [](OrvaneAPIClient& client) {
-        return client.mailList(kFirstPage, std::nullopt, false);
-    });
-    if (!ordinary)
+    const Guard current = guard();
+    OrvaneAPIClient* client = &api();
+    edit(m_state, [](LoadState& s) { s.isLoading = true; });
+    // Both pages are asked at once; both or nothing is kept.
+    InOrder join;
+    const CancelToken cancel = join.token();
+    auto ordinary = client->withRetry(
+        kAttempts, [client, cancel] { return client->mailList(kFirstPage, std::nullopt, false, cancel); }, cancel);
+    auto ads = client->withRetry(
+        kAttempts, [client, cancel] { return client->mailList(kFirstPage, std::nullopt, true, cancel); }, cancel);
+    std::optional<MailListResponse> gotOrdinary = co_await join.take(std::move(ordinary));
+    std::optional<MailListResponse> gotAds = co_await join.take(std::move(ads));
+    if (!current)
         co_return;
-    std::optional<MailListResponse> ads = co_await fetch<MailListResponse>(m_state, [](OrvaneAPIClient& client) {
-        return client.mailList(kFirstPage, std::nullopt, true);
-    });
-    if (!ads)
+    if (join.failure()) {
+        handle(join.failure(), m_state);
+        edit(m_state, [](LoadState& s) { s.isLoading = false; });
         co_return;
-    assign(m_items, withAdMark(std::move(ordinary->items), false));
-    assign(m_adItems, withAdMark(std::move(ads->items), true));
+    }
+    assign(m_items, withAdMark(std::move(gotOrdinary->items), false));
+    assign(m_adItems, withAdMark(std::move(gotAds->items), true));
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
-    saveSnapshot(kMailSnapshotKey, Snapshot{m_items, m_adItems});
+    // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
+    // thread, from a copy whose rows share their texts with the store's.
+    auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
+    WidgetCache::runInOrder([account = user().account, snapshot] {
+        WidgetCache::saveSync(account, kMailSnapshotKey, *snapshot);
+    });
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 

@@ -303,7 +303,10 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     ++m_weekLoads[range.from];
     emit changed();
 
+    // The three answers are independent: asked at once, the page waits for the slowest, not the sum.
     auto loading = m_store.loadFitness(range.from, range.to);
+    auto peeking = m_store.peekFitness(streak.from, streak.to);
+    auto summing = m_store.fitnessSummary(range.from, range.to);
     co_await std::move(loading);
     if (!self)
         co_return;
@@ -312,14 +315,12 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     if (range != week() && !m_store.state().errorMessage && m_weekLoads.value(week().from) == 0)
         reload();
 
-    auto peeking = m_store.peekFitness(streak.from, streak.to);
     std::optional<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
         co_return;
     if (streakRows)
         m_streakEntries = std::move(*streakRows);
 
-    auto summing = m_store.fitnessSummary(range.from, range.to);
     StoreReply<FitnessSummary> summary = co_await std::move(summing);
     if (!self)
         co_return;

@@ -86,6 +86,8 @@ QCoro::Task<void> BodyMetricsModel::runReload()
     m_sparkAsked.clear();
     ++m_reloads;
     emit changed();
+    // The cells already shown ask for their week beside the refresh rather than after it.
+    askSparklines();
     auto refreshing = m_store.refresh(std::nullopt);
     co_await std::move(refreshing);
     if (!self)
@@ -94,7 +96,7 @@ QCoro::Task<void> BodyMetricsModel::runReload()
     // With values on screen a failed refresh is not this page's to show: they stay.
     if (m_store.metricsLatest().empty() && m_store.state().errorMessage)
         m_errorText = m_store.state().errorMessage;
-    // The cells held across the reload ask again, so their sparklines come back.
+    // Cells that the refresh added ask for theirs now.
     askSparklines();
     emit changed();
 }

@@ -185,7 +185,7 @@ TEST_F(BodyOverviewScripted, TilesTrendGoalAndWorkoutsFollowTheDay)
     EXPECT_EQ(v.workoutRows().size(), 3u);
     EXPECT_EQ(v.workoutDividerCount(), 2);
     for (WorkoutRow* row : v.workoutRows())
-        EXPECT_FALSE(row->chevron()) << "rows open nothing";
+        EXPECT_FALSE(row->hasChevron()) << "rows open nothing";
 
     // The next day has no goal, one weight and no workouts.
     day["targets"].erase("weight_goal_kg");

@@ -461,16 +461,17 @@ TEST_F(WorkoutRowPresses, IntensityOnlyForTheThreeExactValues)
     for (const Case& c : cases) {
         kovalt::WorkoutRow row(workout("跑步", QString::fromLatin1(c.raw)));
         if (!c.label) {
-            EXPECT_EQ(row.intensity(), nullptr) << c.raw;
+            EXPECT_EQ(row.intensityColor(), nullptr) << c.raw;
+            EXPECT_TRUE(row.intensityText().isEmpty()) << c.raw;
             continue;
         }
-        ASSERT_NE(row.intensity(), nullptr) << c.raw;
-        EXPECT_EQ(row.intensityLabel()->text(), QString::fromUtf8(c.label));
-        EXPECT_EQ(row.intensityDot()->color().light(), c.dot->light()) << c.raw;
+        ASSERT_NE(row.intensityColor(), nullptr) << c.raw;
+        EXPECT_EQ(row.intensityText(), QString::fromUtf8(c.label));
+        EXPECT_EQ(row.intensityColor()->light(), c.dot->light()) << c.raw;
     }
     kovalt::WorkoutRow none(workout("跑步", std::nullopt));
-    EXPECT_EQ(none.intensity(), nullptr);
-    EXPECT_EQ(none.iconBadge()->symbol(), QStringLiteral("figure.run"));
+    EXPECT_EQ(none.intensityColor(), nullptr);
+    EXPECT_EQ(none.symbol(), QStringLiteral("figure.run"));
     EXPECT_EQ(none.details(), (QStringList{"45m"}));
 }
 
@@ -483,24 +484,22 @@ TEST_F(WorkoutRowPresses, PressAnywhereRunsTheActionOnce)
     tappable.resize(480, tappable.sizeHint().height());
     tappable.show();
     QApplication::processEvents();
-    ASSERT_NE(tappable.chevron(), nullptr);
-    EXPECT_EQ(tappable.chevron()->symbol(), QStringLiteral("chevron.right"));
-    EXPECT_EQ(tappable.iconBadge()->symbol(), QStringLiteral("figure.highintensity.intervaltraining"));
-    const QPoint places[] = {tappable.iconBadge()->geometry().center(),   // on the badge
+    ASSERT_TRUE(tappable.hasChevron());
+    EXPECT_EQ(tappable.symbol(), QStringLiteral("figure.highintensity.intervaltraining"));
+    const QPoint places[] = {tappable.badgeRect().center(),               // on the badge
                              QPoint(300, tappable.height() / 2),          // the empty middle
-                             tappable.chevron()->geometry().center(),     // the chevron
+                             tappable.chevronRect().center(),             // the chevron
                              QPoint(tappable.width() / 2, 1)};            // the inset above
     for (const QPoint& at : places) {
         const int before = taps;
-        QWidget* target = tappable.childAt(at) ? tappable.childAt(at) : &tappable;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&tappable, at));
+        QTest::mouseClick(&tappable, Qt::LeftButton, {}, at);
         EXPECT_EQ(taps, before + 1) << at.x() << "," << at.y();
     }
 
     kovalt::WorkoutRow still(workout("HIIT", QStringLiteral("high")));
     still.resize(480, still.sizeHint().height());
     still.show();
-    EXPECT_EQ(still.chevron(), nullptr);
+    EXPECT_FALSE(still.hasChevron());
     QSignalSpy clicked(&still, &QAbstractButton::clicked);
     QTest::mouseClick(&still, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1) << "the row is pressed";

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <set>
+
 namespace kovalt::test {
 namespace {
 
@@ -171,7 +173,11 @@ TEST_F(MailReportViewScripted, ARejectedTokenSignsOutThroughTheStore)
     open();
     WAIT_TRUE(signOuts == 1, 5000);
     WAIT_TRUE(!store.state().isLoading, 5000);
-    EXPECT_EQ(listRequests(), 1u) << "a rejected token is not tried again";
+    // The two pages go out at once; neither is tried again after the rejection.
+    std::set<QByteArray> pages;
+    for (const auto& request : requestsTo("GET", "/mail"))
+        EXPECT_TRUE(pages.insert(request.query).second) << request.query.constData() << " was asked twice";
+    EXPECT_EQ(signOuts, 1);
 }
 
 TEST_F(MailReportViewScripted, OutsideTextStaysOnItsLinePlainAndInsideItsRow)

@@ -4,6 +4,8 @@
 #include "core/mail/MailStore.h"
 #include "tests/core/store/StoreFixture.h"
 
+#include <algorithm>
+
 namespace kovalt::test {
 namespace {
 
@@ -71,10 +73,12 @@ TEST_F(MailStoreTest, ARefreshSplitsTheTwoPagesAndSeedsTheNextLaunch)
     EXPECT_EQ(store.unreadCount(), 1);
     EXPECT_EQ(store.state().lastRefreshedAt, clock.now());
     EXPECT_FALSE(store.state().isLoading);
-    const auto queries = requestsTo("GET", "/mail");
-    ASSERT_EQ(queries.size(), 2u);
-    EXPECT_EQ(queries[0].query, "include_ads=false&page=1");
-    EXPECT_EQ(queries[1].query, "include_ads=true&page=1");
+    // The two pages are asked at once, so they may arrive in either order.
+    std::vector<QByteArray> queries;
+    for (const auto& request : requestsTo("GET", "/mail"))
+        queries.push_back(request.query);
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<QByteArray>{"include_ads=false&page=1", "include_ads=true&page=1"}));
 
     MailStore next(context());
     EXPECT_EQ(next.items(), store.items());

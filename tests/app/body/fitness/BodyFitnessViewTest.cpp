@@ -29,6 +29,7 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -146,7 +147,7 @@ protected:
     std::unique_ptr<BodyFitnessView> view;
 };
 
-TEST_F(BodyFitnessScripted, WeekStepsRenameTheWeekAndReloadItsThreeRequestsInOrder)
+TEST_F(BodyFitnessScripted, WeekStepsRenameTheWeekAndReloadItsThreeRequests)
 {
     BodyFitnessView& v = shown();
     EXPECT_EQ(subtitle(), QStringLiteral("本周 · 3月2日–3月8日"));
@@ -157,9 +158,10 @@ TEST_F(BodyFitnessScripted, WeekStepsRenameTheWeekAndReloadItsThreeRequestsInOrd
         if (r.path.startsWith("/body/fitness"))
             paths.push_back(r.path + '?' + queryItem(r, "from").toUtf8());
     }
-    EXPECT_EQ(paths, (std::vector<QByteArray>{"/body/fitness?2026-03-02", "/body/fitness?2026-02-03",
-                                              "/body/fitness/summary?2026-03-02"}))
-        << "the week, the streak's 30 days, then the summary";
+    std::sort(paths.begin(), paths.end()); // asked at once, so they arrive in any order
+    EXPECT_EQ(paths, (std::vector<QByteArray>{"/body/fitness/summary?2026-03-02", "/body/fitness?2026-02-03",
+                                              "/body/fitness?2026-03-02"}))
+        << "the week, the streak's 30 days and the summary";
     for (const ReceivedRequest& r : server.requests()) {
         if (r.path == "/body/fitness") {
             EXPECT_EQ(queryItem(r, "limit"), QStringLiteral("500"));
