@@ -2,6 +2,7 @@
 #include "app/body/diet/BodyDietView.h"
 
 #include "app/body/BodySectionShell.h"
+#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietEntryEditor.h"
 #include "app/body/diet/DietRecordsWorkspace.h"
 #include "app/body/diet/DietWorkspaceSwitcher.h"
@@ -26,7 +27,14 @@ constexpr int kDayStepButton = 32;
 //! The workbench's views, one line per workspace; a workspace without one shows its empty state.
 const std::map<DietWorkspace, DietWorkspaceFactory>& workbenchViews()
 {
-    static const std::map<DietWorkspace, DietWorkspaceFactory> views{};
+    static const std::map<DietWorkspace, DietWorkspaceFactory> views{
+        {DietWorkspace::Library, workspacePane<DietFoodLibraryView>},
+        {DietWorkspace::Recipes, workspacePane<DietRecipeCookbookView>},
+        {DietWorkspace::Plan, workspacePane<DietMealPlanView>},
+        {DietWorkspace::Shopping, workspacePane<DietShoppingPlanView>},
+        {DietWorkspace::Inventory, workspacePane<DietInventoryView>},
+        {DietWorkspace::Signals, workspacePane<DietSignalSummaryView>},
+    };
     return views;
 }
 
