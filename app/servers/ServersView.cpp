@@ -168,7 +168,6 @@ void ServersView::rebuildContent(ServersContent content)
         delete item;
     }
     m_healthBanner = nullptr;
-    m_hostList = nullptr;
     const std::optional<ServerOverview>& overview = m_model.store().overview();
     const QString rack = QStringLiteral("server.rack");
     QWidget* single = nullptr;
@@ -194,11 +193,11 @@ void ServersView::rebuildContent(ServersContent content)
     case ServersContent::Hosts:
         m_healthBanner = new HealthBannerView(m_content);
         m_contentColumn->addWidget(m_healthBanner, 0, Qt::AlignLeft);
-        m_hostList = new HostCardList(m_hostCards, m_content);
+        auto* hostList = new HostCardList(m_hostCards, m_content);
         // The list's rows follow the store's hosts, so row i is this overview's host i.
-        connect(m_hostList, &HostCardList::hostChosen, this,
+        connect(hostList, &HostCardList::hostChosen, this,
                 [this](int row) { openHost(m_model.store().overview()->hosts->at(std::size_t(row))); });
-        m_contentColumn->addWidget(m_hostList);
+        m_contentColumn->addWidget(hostList);
         showHosts();
         return;
     }

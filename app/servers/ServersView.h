@@ -65,7 +65,6 @@ private:
     QVBoxLayout* m_contentColumn = nullptr;
     HostCardListModel* m_hostCards;
     HealthBannerView* m_healthBanner = nullptr;
-    HostCardList* m_hostList = nullptr;
     //! What the content area was last built for: nothing changes while both are the same, and a
     //! new overview on the same content is shown in place.
     std::optional<std::pair<ServersContent, std::uint64_t>> m_built;
