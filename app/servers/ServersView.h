@@ -21,7 +21,6 @@ namespace kovalt::servers {
 
 class FreshnessLabel;
 class HealthBannerView;
-class HostCardList;
 class HostCardListModel;
 
 class ServersView : public QWidget {
