@@ -508,8 +508,13 @@ TEST_F(BodyDietScripted, ARowOpensTheEditorAndASaveReloadsQuietlyOrKeepsARefusal
 {
     serveDays({{kToday, Json::array({entry(7, "lunch", 200, "牛肉面")})}});
     BodyDietView& v = shown();
-    QAbstractButton* row = v.records()->sections()[1]->rows().front();
-    QTest::mouseClick(row, Qt::LeftButton);
+    // The lunch row once its section is laid out: a row of no height takes no click.
+    const auto lunchRow = [&v] {
+        QAbstractButton* row = v.records()->sections()[1]->rows().front();
+        return row->height() > 0 ? row : nullptr;
+    };
+    WAIT_TRUE(lunchRow(), 5000);
+    QTest::mouseClick(lunchRow(), Qt::LeftButton);
     WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
     ASSERT_TRUE(v.editor()->model().mode().entry());
     EXPECT_EQ(v.editor()->model().mode().entry()->id, 7);
@@ -527,7 +532,8 @@ TEST_F(BodyDietScripted, ARowOpensTheEditorAndASaveReloadsQuietlyOrKeepsARefusal
     EXPECT_EQ(status(), TimeStatusForm::Error);
 
     // Opening the editor again is the user's next action: the message goes.
-    QTest::mouseClick(v.records()->sections()[1]->rows().front(), Qt::LeftButton);
+    WAIT_TRUE(lunchRow(), 5000);
+    QTest::mouseClick(lunchRow(), Qt::LeftButton);
     WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
     EXPECT_FALSE(v.model().errorText());
     v.editor()->close();
