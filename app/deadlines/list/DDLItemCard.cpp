@@ -489,14 +489,14 @@ void DDLCardList::keyPressEvent(QKeyEvent* event)
 
 void DDLCardList::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        const int row = currentIndex().row();
-        popUpMenu(row, viewport()->mapToGlobal(menuButtonRect(row).bottomLeft()));
+    // The menu key stands for the card's menu button, which the keyboard does not reach; a mouse
+    // has the button itself.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QListView::contextMenuEvent(event);
         return;
     }
-    const QModelIndex index = indexAt(event->pos()); // the viewport's coordinates, as every event here
-    if (index.isValid())
-        popUpMenu(index.row(), event->globalPos());
+    const int row = currentIndex().row();
+    popUpMenu(row, viewport()->mapToGlobal(menuButtonRect(row).bottomLeft()));
 }
 
 } // namespace kovalt

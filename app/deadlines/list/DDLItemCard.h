@@ -73,7 +73,7 @@ private:
 };
 
 //! A section's cards, as tall as its rows: the screen scrolls them. The tick box ticks a deadline
-//! off or reopens it, the ellipsis button (or the context menu) offers "编辑" and "删除". From the
+//! off or reopens it, the ellipsis button offers "编辑" and "删除". From the
 //! keyboard: the arrows move between cards, Space ticks, the menu key or Shift+F10 opens the menu.
 class DDLCardList : public QListView {
     Q_OBJECT

@@ -372,7 +372,7 @@ TEST_F(DDLViewFake, TheCardsAnswerTheKeyboardAndTheContextMenuAsTheirButtonsDo)
     QTest::mouseRelease(open->viewport(), Qt::LeftButton, {}, title.center());
     EXPECT_EQ(open->rows()->rowCount(), 2);
 
-    // A right click: the item menu on a manual card, nothing on a synced one.
+    // A right click opens nothing: the menu is the card's own button.
     auto rightClick = [&](const QModelIndex& index) {
         const QPoint at = open->visualRect(index).center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, open->viewport()->mapToGlobal(at));
@@ -381,7 +381,8 @@ TEST_F(DDLViewFake, TheCardsAnswerTheKeyboardAndTheContextMenuAsTheirButtonsDo)
     rightClick(synced);
     EXPECT_FALSE(ddlPoppedMenu());
     rightClick(manual);
-    QMenu* menu = ddlPoppedMenu();
+    EXPECT_FALSE(ddlPoppedMenu());
+    QMenu* menu = ddlClickMenuButton(open, manual.row());
     ASSERT_TRUE(menu);
     ddlChoose(menu, QStringLiteral("编辑"));
     ASSERT_TRUE(v.editSheet());
