@@ -151,10 +151,14 @@ TEST_F(ServersViewScripted, IncompleteDataAndAnEmptyHostList)
         SCOPED_TRACE(c.name);
         server.on("GET", "/servers/overview", FakeReply::json(c.body));
         kovalt::test::await(store.refresh());
-        QApplication::processEvents();
+        // What the page shows comes a turn of the event loop later, more under load.
+        const auto bannerShown = [&] {
+            auto* banner = view->findChild<QWidget*>(QStringLiteral("serversHealthBanner"));
+            return banner && banner->isVisibleTo(view.get());
+        };
+        EXPECT_TRUE(waitUntil([&] { return emptyCard() == c.card && bannerShown() == c.banner; }));
         EXPECT_EQ(emptyCard(), c.card);
-        auto* banner = view->findChild<QWidget*>(QStringLiteral("serversHealthBanner"));
-        EXPECT_EQ(banner && banner->isVisibleTo(view.get()), c.banner);
+        EXPECT_EQ(bannerShown(), c.banner);
         EXPECT_TRUE(hostCards(view.get()).empty());
     }
 }
