@@ -3,7 +3,7 @@
 // turn, and a report of 3 MB. Each iteration moves the viewer to another day and waits until that
 // day's report is painted (its own colour at the top of the page); the refresh behind it fails
 // (the backend's port is closed), so the report shown stays and the same text must load nothing
-// more: `extra_loads` counts page loads beyond one per switch and must stay 0. `rss_MB` is the
+// more: `extra_loads` counts documents handed to the engine beyond one per switch and must stay 0. `rss_MB` is the
 // resident memory at the end (the web engine's render process not included).
 //
 //   build/release/bench/report_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -11,6 +11,7 @@
 #include "app/kit/HtmlView.h"
 #include "app/kit/Theme.h"
 #include "app/reports/viewer/ReportsViewerView.h"
+#include "bench/WebPaint.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/reports/ReportsStore.h"
@@ -22,10 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
 
@@ -68,17 +66,6 @@ QString reportOf(int index, qsizetype bytes)
         .arg(marker(index).name(), rows);
 }
 
-//! Whether the viewer's page shows `color` at its top left.
-bool painted(HtmlView& view, const QColor& color)
-{
-    QImage image(QSize(20, 20), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    view.render(&image, QPoint(), QRegion(10, 10, 20, 20));
-    const QColor seen = image.pixelColor(5, 5);
-    return std::abs(seen.red() - color.red()) + std::abs(seen.green() - color.green()) +
-               std::abs(seen.blue() - color.blue()) < 12;
-}
-
 struct Viewer {
     Viewer()
     {
@@ -98,6 +85,7 @@ struct Viewer {
         view = std::make_unique<ReportsViewerView>(*store, ReportPeriod::daily, clock, QTimeZone::utc());
         view->resize(1100, 800);
         view->show();
+        watch = std::make_unique<bench::WebPaintWatch>(*view->htmlView());
     }
     ~Viewer()
     {
@@ -111,7 +99,7 @@ struct Viewer {
     bool show(int index)
     {
         view->model().setAnchor(kToday.addDays(-1 - index));
-        return test::waitUntil([&] { return painted(*view->htmlView(), marker(index)); }, std::chrono::seconds(20));
+        return test::waitUntil([&] { return watch->shows(marker(index), QPoint(15, 15)); }, std::chrono::seconds(20));
     }
     //! Waits until the refresh behind the last switch has failed.
     void settle()
@@ -127,6 +115,7 @@ struct Viewer {
     test::TestClock clock{QDateTime(kToday, QTime(10, 0), QTimeZone::utc())};
     std::unique_ptr<ReportsStore> store;
     std::unique_ptr<ReportsViewerView> view;
+    std::unique_ptr<bench::WebPaintWatch> watch;
 };
 
 //! Switches among the ten reports of 500 KB (range(0) == 0) or from one of them to the 3 MB one
@@ -143,8 +132,7 @@ void switchReports(benchmark::State& state)
         }
         viewer.settle();
     }
-    int loads = 0;
-    QObject::connect(viewer.view->htmlView()->page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    const HtmlView& html = *viewer.view->htmlView();
     int extra = 0;
     int next = 0;
     for (auto _ : state) {
@@ -153,7 +141,7 @@ void switchReports(benchmark::State& state)
             viewer.settle();
         }
         const int index = large ? kReports : next++ % kReports;
-        const int before = loads;
+        const int before = html.documentLoads();
         QElapsedTimer timer;
         timer.start();
         const bool shown = viewer.show(index);
@@ -164,7 +152,7 @@ void switchReports(benchmark::State& state)
         }
         // The failed refresh rebuilds the screen with the same text: no second load.
         viewer.settle();
-        extra += loads - before - 1;
+        extra += html.documentLoads() - before - 1;
     }
     state.counters["extra_loads"] = extra;
     state.counters["rss_MB"] = residentMB();

@@ -47,6 +47,10 @@ void seedDeadlines(Services& s, const User& user, const QDate& today, bool owner
         s.deadlines.insert(user.id, item, id);
 }
 
+// Where the demo newsletter's remote content lives: the stand-in's own address under
+// `scripts/run`, so that allowing it reaches nothing outside the machine.
+constexpr const char* kNewsletterRemoteBase = "http://127.0.0.1:8787";
+
 void seedMail(Services& s, const User& user, bool owner)
 {
     struct Mail {
@@ -65,6 +69,7 @@ void seedMail(Services& s, const User& user, bool owner)
         bool action;
         bool html = true; // false: a plain-text mail, without an HTML body
         int minutesAgo = 0; // else received this many minutes ago, not `daysAgo` days and two hours
+        bool rich = false;  // the demo newsletter's HTML instead of the snippet's paragraph
     };
     const std::vector<Mail> mails = owner ? std::vector<Mail>{
         {0, "canvas", "deadline", "Canvas", "notifications@instructure.com", "Assignment 2 将于 5 天后截止",
@@ -89,6 +94,9 @@ void seedMail(Services& s, const User& user, bool owner)
          0.5, "read", false, "仓库有新 issue。", "work", false},
         {0, "Gmail", "newsletter", "Medium Daily Digest", "noreply@medium.com", "今日推荐：Qt 6 的新模块",
          "本期精选：Qt 6.4 的新模块与性能改进。", 0.3, "new", false, "Qt 6 新模块精选。", "newsletter", false, true, 20},
+        {10, "gmail", "newsletter", "Qt 周刊", "weekly@qt-weekly.example", "Qt 周刊 · 第 42 期：WebEngine 与安全",
+         "本期：WebEngine 加固、表格排版与远程图片。", 0.35, "read", false, "Qt 周刊：WebEngine 加固与排版技巧。", "newsletter",
+         false, true, 0, true},
         {12, "qq", "email", "李老师", "li.laoshi@qq.com", "论文修改意见", "附件是论文的修改意见，请查收。下周三前改好发我。", 0.6,
          "read", false, "", "", false, false},
     } : std::vector<Mail>{
@@ -106,7 +114,9 @@ void seedMail(Services& s, const User& user, bool owner)
                  {"sender_addr", m.address}, {"title", m.title},       {"snippet", m.snippet},
                  {"received_at", received},                            {"importance_score", m.importance},
                  {"status", m.status},     {"is_ad", m.ad},            {"ai_analyzed", *m.summary != '\0'}};
-        if (m.html)
+        if (m.rich)
+            doc["html_body"] = demoNewsletterHtml(kNewsletterRemoteBase);
+        else if (m.html)
             doc["html_body"] = std::string("<p>") + m.snippet + "</p>";
         if (*m.summary) {
             const Json analysis{{"summary", m.summary}, {"type", m.type}, {"action_required", m.action},
@@ -139,6 +149,30 @@ void seedAssetPages(Services& s, const User& owner)
 }
 
 } // namespace
+
+std::string demoNewsletterHtml(const std::string& remoteBase)
+{
+    std::string html = R"(<link rel="stylesheet" href="{remote}/newsletter/style.css">
+<div style="max-width:560px">
+<h2 style="color:#111827;margin:0 0 8px">Qt 周刊 · 第 42 期</h2>
+<p><img src="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAIklEQVR42mNwPBsER/+RAC5xhkGogRhFyOKDUcNoPAwKDQBgqS6fSEmGuAAAAABJRU5ErkJggg==" width="32" height="32" alt="Qt">
+本期聊聊如何把网页内容安全地嵌进桌面应用，以及表格排版的几个技巧。</p>
+<p><img id="banner" src="{remote}/newsletter/banner.png" width="480" height="120" alt="本期横幅"></p>
+<table style="border-collapse:collapse;width:100%">
+<tr><th style="text-align:left;border-bottom:1px solid #E5E7EB">主题</th><th style="text-align:left;border-bottom:1px solid #E5E7EB">阅读</th></tr>
+<tr><td>WebEngine 的请求拦截</td><td><a href="https://doc.qt.io/qt-6/qwebengineurlrequestinterceptor.html">文档</a></td></tr>
+<tr><td>离线配置与隐私</td><td><a href="https://doc.qt.io/qt-6/qwebengineprofile.html">文档</a></td></tr>
+<tr><td>本期抽奖</td><td><a href="javascript:document.title='ran'">点此领取奖品</a></td></tr>
+</table>
+<p>有问题？写信给 <a href="mailto:editor@qt-weekly.example">编辑部</a>。</p>
+<iframe src="{remote}/newsletter/frame.html" width="300" height="60"></iframe>
+<script>document.title='ran';document.body.innerHTML='脚本运行了';</script>
+</div>)";
+    const std::string marker = "{remote}";
+    for (std::size_t at = html.find(marker); at != std::string::npos; at = html.find(marker, at + remoteBase.size()))
+        html.replace(at, marker.size(), remoteBase);
+    return html;
+}
 
 void seedInbox(Services& s, const User& user, const QDate& today, bool owner)
 {

@@ -24,6 +24,9 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
 void seedBody(Services& s, const User& user, const QDate& today, int days, double weight, Random& random);
 void seedDiet(Services& s, const User& user, const QDate& today, int days, Random& random);
 void seedInbox(Services& s, const User& user, const QDate& today, bool owner);
+//! The demo newsletter's HTML: a table, an inline image, an image, a style sheet and a frame at
+//! `remoteBase` (an http address), https and mailto links, a javascript: link and a script.
+std::string demoNewsletterHtml(const std::string& remoteBase);
 void seedServers(Services& s, const User& owner);
 void seedReports(Services& s, const User& user, const QDate& today);
 void seedChat(Services& s, const User& owner, const std::string& coffeePendingId);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/HtmlView.h"
 
+#include "app/kit/HtmlPolicy.h"
 #include "app/kit/Theme.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@ namespace kovalt {
 
 namespace {
 
-const QLatin1String kDataScheme("data");
-
 // The engine refuses a data: address longer than this (setHtml makes one of the whole document).
 constexpr qsizetype kMaxDataUrl = 2 * 1024 * 1024;
 
@@ -37,17 +36,6 @@ bool fitsDataUrl(const QByteArray& utf8)
             return false;
     }
     return true;
-}
-
-bool isWebLink(const QUrl& url)
-{
-    const QString scheme = url.scheme();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
-}
-
-bool isDocument(const QUrl& url)
-{
-    return url.scheme() == kDataScheme || url.scheme() == HtmlView::documentScheme();
 }
 
 //! Registers the document scheme before the engine starts; later calls are ignored by the engine.
@@ -72,12 +60,9 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QUrl url = info.requestUrl();
         const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        bool allowed = url.scheme() == kDataScheme || (mainFrame && url.scheme() == documentScheme());
-        if (!allowed && !mainFrame && m_policy.remoteContent)
-            allowed = url.scheme() == u"http" || url.scheme() == u"https";
-        info.block(!allowed);
+        info.block(!html::allowsRequest(info.requestUrl(), mainFrame ? html::Request::Document : html::Request::Resource,
+                                        m_policy.remoteContent, documentScheme()));
     }
 
 private:
@@ -132,9 +117,10 @@ protected:
     {
         // Only the view loads documents (scripts are off, and a refresh or a form is a navigation
         // of another type); a clicked link leaves the page as it is.
-        if (type == NavigationTypeTyped && isMainFrame && isDocument(url))
+        if (type == NavigationTypeTyped && isMainFrame &&
+            html::allowsRequest(url, html::Request::Document, false, documentScheme()))
             return true;
-        if (type == NavigationTypeLinkClicked && isWebLink(url))
+        if (type == NavigationTypeLinkClicked && html::linkAction(url) == html::LinkAction::Open)
             m_opener(url);
         return false;
     }
@@ -156,7 +142,7 @@ private:
     protected:
         bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
         {
-            if (isWebLink(url))
+            if (html::linkAction(url) == html::LinkAction::Open)
                 m_opener(url);
             deleteLater();
             return false;
@@ -191,11 +177,10 @@ const QString& HtmlView::documentScheme()
 
 void HtmlView::setPolicy(const Policy& policy)
 {
-    if (policy == m_policy)
-        return;
-    m_policy = policy;
-    if (m_view && m_lastLoaded)
-        load();
+    if (m_lastLoaded)
+        setDocument(*m_lastLoaded, policy);
+    else
+        m_policy = policy;
 }
 
 void HtmlView::setOpener(Opener opener)
@@ -205,9 +190,15 @@ void HtmlView::setOpener(Opener opener)
 
 void HtmlView::setHtml(const QString& html)
 {
-    if (m_lastLoaded && *m_lastLoaded == html)
+    setDocument(html, m_policy);
+}
+
+void HtmlView::setDocument(const QString& html, const Policy& policy)
+{
+    if (m_lastLoaded && *m_lastLoaded == html && policy == m_policy)
         return;
     m_lastLoaded = html;
+    m_policy = policy;
     if (m_view)
         load();
 }
@@ -259,6 +250,7 @@ void HtmlView::create()
 
 void HtmlView::load()
 {
+    ++m_documentLoads;
     const QByteArray utf8 = m_lastLoaded->toUtf8();
     // No base address: a relative reference inside the document reaches nothing.
     if (fitsDataUrl(utf8))

@@ -43,8 +43,14 @@ public:
     //! Shows `html` unless it is the text handed over last (compared in full): the same text again
     //! loads nothing. An empty text is an empty page. Before the first show it is kept until then.
     void setHtml(const QString& html);
+    //! Shows `html` under `policy`, loading once whatever of the two changed; neither changed
+    //! loads nothing.
+    void setDocument(const QString& html, const Policy& policy);
     //! The text handed over last; none at first.
     const std::optional<QString>& lastLoadedHtml() const { return m_lastLoaded; }
+    //! How many documents were handed to the engine so far. (The page's loadStarted is no count
+    //! of them: the engine emits it once for loads that follow each other quickly.)
+    int documentLoads() const { return m_documentLoads; }
 
     //! The page, once the view was first shown; none before.
     QWebEnginePage* page() const;
@@ -63,6 +69,7 @@ private:
     Policy m_policy;
     Opener m_opener;
     std::optional<QString> m_lastLoaded;
+    int m_documentLoads = 0;
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
     class Page;

@@ -74,6 +74,7 @@ public:
     static MailChip* ai(QWidget* parent = nullptr);
     static MailChip* priority(const QString& priority, QWidget* parent = nullptr);
     static MailChip* type(const QString& type, QWidget* parent = nullptr);
+    mail::MailChipLook look() const { return m_look(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -90,6 +91,7 @@ class MailStatusDot : public QWidget {
     Q_OBJECT
 public:
     explicit MailStatusDot(const QString& status, QWidget* parent = nullptr);
+    const mail::ChipFace& face() const { return m_face; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -164,8 +164,17 @@ void MailStore::setAd(std::int64_t id, bool isAd)
         edit(from, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*at)); });
         edit(to, [&](std::vector<MailItem>& list) { list.insert(list.begin(), std::move(moved)); });
     }
-    // The mail goes back to its old place, unless a refresh has placed it since.
-    Undo undo = [this, id, isAd, at] {
+    // The opened mail shows the new mark at once, as it shows a new status.
+    const auto cached = m_detailCache.find(id);
+    const bool detailChanged = cached != m_detailCache.end() && cached->second.is_ad != isAd;
+    if (detailChanged)
+        edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].is_ad = isAd; });
+    // The mail goes back to its old place, unless a refresh has placed it since; the opened mail
+    // takes its old mark back.
+    Undo undo = [this, id, isAd, at, detailChanged] {
+        if (const auto found = m_detailCache.find(id);
+            detailChanged && found != m_detailCache.end() && found->second.is_ad == isAd)
+            edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].is_ad = !isAd; });
         std::vector<MailItem>& left = isAd ? m_items : m_adItems;
         std::vector<MailItem>& joined = isAd ? m_adItems : m_items;
         const auto now = indexOfID(joined, id);

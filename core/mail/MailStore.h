@@ -47,7 +47,7 @@ public:
     //! One mail in full, sent once; a failure is kept per mail, never in state().
     QCoro::Task<void> loadDetail(std::int64_t id);
     void setStatus(std::int64_t id, QString status);
-    //! Moves the mail to the front of the other list at once.
+    //! Moves the mail to the front of the other list and marks its opened detail at once.
     void setAd(std::int64_t id, bool isAd);
 
 private:

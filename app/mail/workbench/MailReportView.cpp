@@ -3,6 +3,7 @@
 
 #include "app/kit/Theme.h"
 #include "app/mail/MailStates.h"
+#include "app/mail/detail/MailDetailPane.h"
 #include "app/mail/workbench/MailListPane.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 
@@ -37,6 +38,8 @@ MailWorkbenchMac::MailWorkbenchMac(MailStore& store, QWidget* parent)
     m_detail->setObjectName(QStringLiteral("mailDetailColumn"));
     m_emptyDetail = new MailEmptyDetail;
     m_detail->addWidget(m_emptyDetail);
+    m_detailPane = new MailDetailPane(store);
+    m_detail->addWidget(m_detailPane);
     addWidget(m_detail);
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
@@ -48,9 +51,9 @@ MailWorkbenchMac::MailWorkbenchMac(MailStore& store, QWidget* parent)
 
 void MailWorkbenchMac::showSelection()
 {
-    // The detail pane of the selected mail takes this column once it exists; until then the
-    // column keeps the placeholder, with or without a selection.
-    m_detail->setCurrentWidget(m_emptyDetail);
+    const std::optional<std::int64_t>& selected = m_model->selectedId();
+    m_detailPane->setMailId(selected);
+    m_detail->setCurrentWidget(selected ? static_cast<QWidget*>(m_detailPane) : m_emptyDetail);
 }
 
 MailReportView::MailReportView(MailStore& store, QWidget* parent) : QWidget(parent)

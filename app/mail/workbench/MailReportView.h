@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reports organ's "mail" screen: the mail workbench, a split view whose list column (280 to
-// 420 px wide, 340 at first) cannot be folded away, beside the selected mail or the placeholder.
-// It refreshes the mail store each time it is shown.
+// 420 px wide, 340 at first) cannot be folded away, beside the selected mail's detail pane or
+// the placeholder. It refreshes the mail store each time it is shown.
 #pragma once
 
 #include <QSplitter>
@@ -11,6 +11,7 @@ class QStackedWidget;
 
 namespace kovalt {
 
+class MailDetailPane;
 class MailEmptyDetail;
 class MailListPane;
 class MailStore;
@@ -30,6 +31,7 @@ public:
     MailListPane* listPane() const { return m_list; }
     QStackedWidget* detailColumn() const { return m_detail; }
     MailEmptyDetail* emptyDetail() const { return m_emptyDetail; }
+    MailDetailPane* detailPane() const { return m_detailPane; }
 
 private:
     void showSelection();
@@ -38,6 +40,7 @@ private:
     MailListPane* m_list;
     QStackedWidget* m_detail;
     MailEmptyDetail* m_emptyDetail;
+    MailDetailPane* m_detailPane;
 };
 
 class MailReportView : public QWidget {

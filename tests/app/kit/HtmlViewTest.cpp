@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/HtmlView.h"
 #include "app/kit/Theme.h"
+#include "tests/app/kit/HtmlViewProbe.h"
 #include "tests/support/FakeServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +22,9 @@ namespace {
 
 using test::FakeReply;
 using test::FakeServer;
+using test::paints;
+using test::rendered;
+using test::waitUntil;
 
 constexpr QRgb kMarker = 0xff00c853; // drawn by the documents: the page has been painted
 constexpr QRgb kHostile = 0xffff0000; // what a refused script, style sheet or image would paint
@@ -36,35 +37,9 @@ QString markedDocument(const QString& head, const QString& body)
         .arg(head, body);
 }
 
-QImage rendered(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    return image;
-}
-
-bool paints(const QImage& image, QRgb color)
-{
-    for (int y = 0; y < image.height(); y += 2) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 2) {
-            if (line[x] == color)
-                return true;
-        }
-    }
-    return false;
-}
-
 QByteArray redPng()
 {
-    QImage image(60, 60, QImage::Format_RGB32);
-    image.fill(kHostile);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return test::pngOf(kHostile);
 }
 
 class HtmlViewTest : public ::testing::Test {
@@ -88,7 +63,7 @@ protected:
     {
         view.show();
         view.setHtml(html);
-        WAIT_TRUE(paints(rendered(&view), kMarker), 40000);
+        ASSERT_TRUE(test::waitPainted(&view, kMarker, std::chrono::milliseconds(40000))) << "the page was not painted";
     }
 
     QString remote(const char* path) const { return server.baseUrl().toString() + QLatin1String(path); }
@@ -121,13 +96,35 @@ TEST_F(HtmlViewTest, LoadsOnlyATextThatDiffersFromTheLastOne)
     view.setHtml(b);
     WAIT_EQ(finished.count(), 2, 15000);
     EXPECT_EQ(started.count(), 2) << "the same text twice loads once";
+    EXPECT_EQ(view.documentLoads(), 2);
     EXPECT_EQ(view.page()->title(), QStringLiteral("B"));
 
     view.setHtml(a);
     WAIT_EQ(finished.count(), 3, 15000);
     EXPECT_EQ(started.count(), 3) << "A, B, A loads three times";
+    EXPECT_EQ(view.documentLoads(), 3);
     EXPECT_EQ(view.page()->title(), QStringLiteral("A"));
     EXPECT_EQ(view.lastLoadedHtml(), a);
+}
+
+// A mail and its permission change together when another mail is selected: one load, not two.
+TEST_F(HtmlViewTest, ATextAndAPolicyChangedTogetherLoadOnce)
+{
+    const QString a = markedDocument(QStringLiteral("<title>A</title>"), {});
+    const QString b = markedDocument(QStringLiteral("<title>B</title>"), {});
+    view.show();
+    QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+    view.setHtml(a);
+    WAIT_EQ(finished.count(), 1, 15000);
+
+    view.setDocument(b, {.remoteContent = true});
+    WAIT_EQ(finished.count(), 2, 15000);
+    view.setDocument(b, {.remoteContent = true});
+    view.setDocument(a, {.remoteContent = false});
+    WAIT_EQ(finished.count(), 3, 15000);
+    EXPECT_FALSE(waitUntil([&] { return finished.count() > 3; }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(view.page()->title(), QStringLiteral("A"));
+    EXPECT_FALSE(view.policy().remoteContent);
 }
 
 struct HostileCase {
@@ -264,7 +261,7 @@ TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
     EXPECT_EQ(server.requestCount(), 0u);
 
     view.setPolicy({.remoteContent = true});
-    WAIT_TRUE(paints(rendered(&view), kHostile), 15000);
+    ASSERT_TRUE(test::waitPainted(&view, kHostile, std::chrono::milliseconds(15000)));
     EXPECT_EQ(server.requests().front().path, QByteArray("/red.png"));
 }
 

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(MailReportViewStandin, TheDemoInboxShowsCountsPillsRowsAndChips)
 {
-    EXPECT_EQ(pane()->subtitleLabel()->text(), QStringLiteral("10 封 · 4 封未读"));
+    EXPECT_EQ(pane()->subtitleLabel()->text(), QStringLiteral("11 封 · 4 封未读"));
     struct Pill {
         Mailbox box;
         const char* badge;
@@ -123,7 +123,7 @@ TEST_F(MailReportViewStandin, TheDemoInboxShowsCountsPillsRowsAndChips)
     }
 
     const QStringList shown = shownRows();
-    ASSERT_EQ(shown.size(), 11);
+    ASSERT_EQ(shown.size(), 12);
     EXPECT_EQ(shown.front(), QStringLiteral("m:今日推荐：Qt 6 的新模块")) << "the newest first, as the store has it";
     EXPECT_EQ(shown.back(), QStringLiteral("h:已屏蔽 2 封"));
 
@@ -173,7 +173,7 @@ TEST_F(MailReportViewStandin, TheAdsSectionCountsTheMailboxsAdsAndStaysOpenAcros
     EXPECT_FALSE(rows()->row(header).open);
     click(header);
     EXPECT_TRUE(model().showAds());
-    EXPECT_EQ(shownRows().mid(10), (QStringList{"h:已屏蔽 2 封", "a:黑五特惠：耳机低至五折", "a:今晚外卖减 10 澳元"}));
+    EXPECT_EQ(shownRows().mid(11), (QStringList{"h:已屏蔽 2 封", "a:黑五特惠：耳机低至五折", "a:今晚外卖减 10 澳元"}));
     pane()->rowList()->scrollToBottom();
     shoot(QStringLiteral("MailReportView-ads-expanded"));
 
@@ -184,12 +184,12 @@ TEST_F(MailReportViewStandin, TheAdsSectionCountsTheMailboxsAdsAndStaysOpenAcros
     choose(Mailbox::school);
     EXPECT_EQ(adsHeader(), -1);
     choose(Mailbox::gmail);
-    EXPECT_EQ(pane()->subtitleLabel()->text(), QStringLiteral("3 封 · 1 封未读 · Gmail"));
+    EXPECT_EQ(pane()->subtitleLabel()->text(), QStringLiteral("4 封 · 1 封未读 · Gmail"));
     EXPECT_EQ(shownRows(), (QStringList{"m:Your statement is ready", "m:Myki 余额不足提醒", "m:[orvane] 新的 issue 被创建",
-                                        "h:已屏蔽 2 封", "a:黑五特惠：耳机低至五折", "a:今晚外卖减 10 澳元"}));
+                                        "m:Qt 周刊 · 第 42 期：WebEngine 与安全", "h:已屏蔽 2 封", "a:黑五特惠：耳机低至五折", "a:今晚外卖减 10 澳元"}));
     click(adsHeader());
     EXPECT_FALSE(model().showAds());
-    EXPECT_EQ(shownRows().size(), 4);
+    EXPECT_EQ(shownRows().size(), 5);
 }
 
 TEST_F(MailReportViewStandin, OneSelectionThatAMailboxChangeLetsGoWhenItHidesTheMail)

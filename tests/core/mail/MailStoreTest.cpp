@@ -166,5 +166,23 @@ TEST_F(MailStoreTest, AnAdvertisingMarkMovesTheMailAndARefusalMovesItBack)
     EXPECT_EQ(requestsTo("POST", "/mail/2/ad")[0].body, R"({"is_ad":true})");
 }
 
+TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBack)
+{
+    serve(page({mail(1), mail(2)}), page({}));
+    await(store.refresh());
+    server.on("GET", "/mail/1", FakeReply::json(detail(1, "new")));
+    await(store.loadDetail(1));
+    Gate refused;
+    server.on("POST", "/mail/1/ad", refused.hold(status(500)));
+
+    store.setAd(1, true);
+    EXPECT_TRUE(store.detailCache().at(1).is_ad);
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/mail/1/ad"); }));
+    refused.open();
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    EXPECT_FALSE(store.detailCache().at(1).is_ad);
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+}
+
 } // namespace
 } // namespace kovalt::test

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "app/mail/detail/MailBodyView.h"
+
+#include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/HtmlPolicy.h"
+#include "app/kit/Paint.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/Theme.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kovalt {
+
+namespace {
+
+constexpr int kStripSymbol = 12;
+constexpr int kRemoteSymbol = 11;
+
+//! The strip's grey under the card's rounded top corners.
+class MailBodyStrip : public QWidget {
+public:
+    explicit MailBodyStrip(int radius, QWidget* parent = nullptr) : QWidget(parent), m_radius(radius)
+    {
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRect(rect());
+        p.fillPath(roundedPath(QRectF(rect()).adjusted(0, 0, 0, m_radius), m_radius).intersected(clip), DSColor::gray100());
+    }
+
+private:
+    int m_radius;
+};
+
+//! "加载远程图片" with its photo symbol, in indigo on an indigo-soft capsule.
+class RemoteImagesButton : public QAbstractButton {
+public:
+    explicit RemoteImagesButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("加载远程图片"));
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        followTheme(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(Fonts::ui(ds::fontFootnote, QFont::Medium));
+        const int textWidth = int(std::ceil(metrics.horizontalAdvance(text())));
+        return {ds::spacingSmall + kRemoteSymbol + ds::spacingTight + textWidth + ds::spacingSmall,
+                ds::spacingTight + std::max(metrics.height(), kRemoteSymbol) + ds::spacingTight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        p.fillPath(roundedPath(r, r.height() / 2), DSColor::indigoSoft());
+        const QRectF symbol(ds::spacingSmall, 0, kRemoteSymbol, r.height());
+        Symbols::paint(p, symbol, u"photo", kRemoteSymbol, DSColor::indigo());
+        p.setFont(Fonts::ui(ds::fontFootnote, QFont::Medium));
+        p.setPen(DSColor::indigo());
+        p.drawText(r.adjusted(symbol.right() + ds::spacingTight, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (showsFocusRing(this)) {
+            p.setPen(QPen(DSColor::indigo(), 1));
+            p.drawPath(roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2));
+        }
+    }
+};
+
+} // namespace
+
+MailHTMLView::MailHTMLView(QWidget* parent) : HtmlView(parent)
+{
+    setObjectName(QStringLiteral("mailHtmlView"));
+    setFixedHeight(kMinHeight);
+}
+
+void MailHTMLView::setMail(const QString& html, bool allowRemote)
+{
+    m_coordinator.allowRemote = allowRemote;
+    setDocument(html::mailDocument(html), m_coordinator.policy());
+}
+
+void MailHTMLView::showEvent(QShowEvent* event)
+{
+    HtmlView::showEvent(event);
+    if (!m_followsHeight && page()) {
+        m_followsHeight = true;
+        connect(page(), &QWebEnginePage::contentsSizeChanged, this, &MailHTMLView::followContentHeight);
+    }
+}
+
+void MailHTMLView::followContentHeight()
+{
+    const int content = int(std::ceil(page()->contentsSize().height()));
+    setFixedHeight(std::clamp(content, kMinHeight, kMaxHeight));
+}
+
+MailBodyView::MailBodyView(QWidget* parent) : Card(ds::spacingNone, ds::radiusCard, parent)
+{
+    setObjectName(QStringLiteral("mailBodyView"));
+    QVBoxLayout* column = contentLayout();
+    column->setSpacing(ds::spacingNone);
+
+    auto* strip = new MailBodyStrip(ds::radiusCard);
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(ds::spacingLarge, ds::spacingSmall, ds::spacingLarge, ds::spacingSmall);
+    row->setSpacing(ds::spacingSmall);
+    row->addWidget(new SymbolLabel(QStringLiteral("envelope.fill"), kStripSymbol, DSColor::gray500));
+    row->addWidget(new KitLabel(QStringLiteral("原始邮件"), Fonts::ui(ds::fontSmall), DSColor::gray500));
+    row->addStretch(1);
+    m_remote = new RemoteImagesButton;
+    m_remote->setObjectName(QStringLiteral("mailRemoteImages"));
+    row->addWidget(m_remote);
+    column->addWidget(strip);
+    column->addWidget(new Hairline);
+
+    m_html = new MailHTMLView;
+    m_html->hide();
+    column->addWidget(m_html);
+    m_notice = new QWidget;
+    m_notice->setObjectName(QStringLiteral("mailPlainTextNotice"));
+    auto* notice = new QHBoxLayout(m_notice);
+    notice->setContentsMargins(ds::margins(ds::spacingSection));
+    notice->addStretch(1);
+    notice->addWidget(new SymbolLabel(QStringLiteral("doc.text"), ds::fontBody, DSColor::gray400));
+    notice->addWidget(new KitLabel(QStringLiteral("此邮件为纯文本，无 HTML 正文"), Fonts::ui(ds::fontSmall), DSColor::gray400));
+    notice->addStretch(1);
+    column->addWidget(m_notice);
+
+    connect(m_remote, &QAbstractButton::clicked, this, &MailBodyView::remoteImagesAllowed);
+}
+
+void MailBodyView::setBody(const std::optional<QString>& htmlBody, bool allowRemote)
+{
+    m_remote->setVisible(!allowRemote);
+    m_notice->setVisible(!htmlBody);
+    if (htmlBody)
+        m_html->setMail(*htmlBody, allowRemote);
+    m_html->setVisible(htmlBody.has_value());
+}
+
+bool MailBodyView::showsPlainTextNotice() const
+{
+    return !m_notice->isHidden();
+}
+
+} // namespace kovalt
