@@ -9,6 +9,7 @@
 #include "app/kit/Theme.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,7 +98,20 @@ MailHTMLView::MailHTMLView(QWidget* parent) : HtmlView(parent)
 void MailHTMLView::setMail(const QString& html, bool allowRemote)
 {
     m_coordinator.allowRemote = allowRemote;
+    const int loads = documentLoads();
     setDocument(html::mailDocument(html), m_coordinator.policy());
+    if (documentLoads() != loads && page()) {
+        // Another document measures itself from the least height up.
+        m_documentLoaded = false;
+        m_sizeBefore = page()->contentsSize();
+        setFixedHeight(kMinHeight);
+    }
+}
+
+bool MailHTMLView::heightSettled() const
+{
+    return m_documentLoaded && !m_sizeBefore && !page()->isLoading() &&
+           (height() == kMaxHeight || int(std::ceil(page()->contentsSize().height())) <= height());
 }
 
 void MailHTMLView::showEvent(QShowEvent* event)
@@ -105,14 +119,37 @@ void MailHTMLView::showEvent(QShowEvent* event)
     HtmlView::showEvent(event);
     if (!m_followsHeight && page()) {
         m_followsHeight = true;
+        m_sizeBefore = page()->contentsSize();
         connect(page(), &QWebEnginePage::contentsSizeChanged, this, &MailHTMLView::followContentHeight);
+        connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            m_documentLoaded = ok;
+            followContentHeight();
+        });
     }
 }
 
 void MailHTMLView::followContentHeight()
 {
-    const int content = int(std::ceil(page()->contentsSize().height()));
-    setFixedHeight(std::clamp(content, kMinHeight, kMaxHeight));
+    // The view only grows for one document. The page's reported size lags behind the view's own:
+    // after the view grew to a size reported, a size measured at the height before may still
+    // arrive, and following it back and forth would keep the view (and the pane) bouncing between
+    // two heights for as long as the mail is shown.
+    if (!m_documentLoaded)
+        return;
+    const QSizeF size = page()->contentsSize();
+    if (m_sizeBefore) {
+        if (size == *m_sizeBefore)
+            return;
+        m_sizeBefore.reset();
+    }
+    const int content = int(std::ceil(size.height()));
+    if (content <= height() || height() == kMaxHeight)
+        return;
+    setFixedHeight(std::min(content, kMaxHeight));
+    // The card and the pane take the new height now rather than one parent per pass of the event
+    // loop, so the view is never seen reaching past its card.
+    for (QWidget* outer = parentWidget(); outer; outer = outer->parentWidget())
+        QCoreApplication::sendPostedEvents(outer, QEvent::LayoutRequest);
 }
 
 MailBodyView::MailBodyView(QWidget* parent) : Card(ds::spacingNone, ds::radiusCard, parent)

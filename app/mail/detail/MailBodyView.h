@@ -6,6 +6,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/HtmlView.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -38,6 +39,9 @@ public:
     explicit MailHTMLView(QWidget* parent = nullptr);
     void setMail(const QString& html, bool allowRemote);
     const MailWebCoordinator& coordinator() const { return m_coordinator; }
+    //! True once the document shown has loaded, its page has reported its size, and the view is as
+    //! high as that (or as high as it may be).
+    bool heightSettled() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +51,10 @@ private:
 
     MailWebCoordinator m_coordinator;
     bool m_followsHeight = false;
+    bool m_documentLoaded = false;
+    //! The page's size when the document was handed over: until the page reports another one, what
+    //! it reports still describes the document before.
+    std::optional<QSizeF> m_sizeBefore;
 };
 
 class MailBodyView : public Card {

@@ -27,8 +27,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace kovalt::test {
 namespace {
@@ -136,14 +136,11 @@ protected:
     }
     void shoot(const QString& name)
     {
-        // The view takes its page's height as the page loads: shoot once the page is done and the
-        // view has followed it, or the card is caught half-way.
+        // The view takes its page's height once the page has loaded: shoot once it has, and the
+        // card holds the view at that height, or the card is caught half-way.
         if (html()->isVisible() && html()->page()) {
-            WAIT_TRUE(!html()->page()->isLoading(), 15000);
-            WAIT_EQ(html()->height(), std::clamp(int(std::ceil(html()->page()->contentsSize().height())),
-                                                 MailHTMLView::kMinHeight, MailHTMLView::kMaxHeight),
-                    5000);
-            // A new height climbs the layouts one parent per pass; the page may still reflow once.
+            WAIT_TRUE(html()->heightSettled(), 15000);
+            // A new height climbs the layouts one parent per pass.
             WAIT_TRUE(pane->bodyView()->rect().contains(html()->geometry()), 5000);
         }
         for (const bool dark : {false, true})
@@ -275,6 +272,13 @@ TEST_F(MailDetailPaneScripted, RemoteContentWaitsForThePermissionWhichGoesWithTh
     expectNoMoreRemote();
     EXPECT_TRUE(remoteRequests().empty()) << "no image, style sheet or frame before the permission";
     EXPECT_NE(html()->page()->title(), QStringLiteral("ran")) << "the script does not run";
+    // Nor does its text show: the page reads as the newsletter's own text.
+    auto text = std::make_shared<std::optional<QString>>();
+    html()->page()->toPlainText([text](const QString& plain) { *text = plain; });
+    WAIT_TRUE(text->has_value(), 10000);
+    EXPECT_TRUE((*text)->contains(QStringLiteral("本期聊聊"))) << (*text)->toStdString();
+    EXPECT_FALSE((*text)->contains(QStringLiteral("document.title"))) << (*text)->toStdString();
+    EXPECT_FALSE((*text)->contains(QStringLiteral("脚本运行了"))) << (*text)->toStdString();
     EXPECT_FALSE(paints(rendered(html()), kRemote));
     shoot(QStringLiteral("MailDetailPane-html"));
 
@@ -317,6 +321,38 @@ TEST_F(MailDetailPaneScripted, APlainTextMailShowsTheNoticeAndAnEmptyBodyAnEmpty
     EXPECT_TRUE(html()->isVisible());
     EXPECT_EQ(html()->lastLoadedHtml(), html::mailDocument({}));
     EXPECT_TRUE(pane->bodyView()->remoteButton()->isVisible()) << "another mail: the permission is off again";
+}
+
+// The view is as high as its mail, from 300 to 600 px, and then keeps its height: the page's sizes
+// arrive late, and following each of them back and forth had the view (and the pane under it)
+// bouncing between two heights for as long as the mail was open.
+TEST_F(MailDetailPaneScripted, TheViewTakesEachMailsHeightAndKeepsIt)
+{
+    struct Case {
+        const char* name;
+        QString body;
+        int least;
+        int most;
+    };
+    const auto box = [](int height) { return QStringLiteral("<div style=\"height:%1px\"></div>").arg(height); };
+    // The page's margins (12 px above and below) and the marker box (24 px) come with every mail.
+    const std::vector<Case> cases{
+        {"taller than the least", box(420), 12 + 24 + 420 + 12, MailHTMLView::kMaxHeight - 1},
+        {"longer than the most", box(2000), MailHTMLView::kMaxHeight, MailHTMLView::kMaxHeight},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        serveDetail(std::int64_t(i + 1), detailJson(std::int64_t(i + 1), kMarkerBox + cases[i].body));
+    open();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_NO_FATAL_FAILURE(showPainted(std::int64_t(i + 1))) << c.name;
+        // Sizes the page measured for the mail before may come first: wait for this one's.
+        WAIT_TRUE(html()->heightSettled() && html()->height() >= c.least, 15000);
+        const int settled = html()->height();
+        EXPECT_LE(settled, c.most) << c.name;
+        EXPECT_FALSE(waitUntil([&] { return html()->height() != settled; }, milliseconds(2000)))
+            << c.name << ": the view went on from " << settled << " to " << html()->height();
+    }
 }
 
 struct LinkCase {
@@ -430,6 +466,7 @@ TEST_F(MailDetailPaneScripted, AThreeMegabyteNewsletterShowsInFull)
     ASSERT_NO_FATAL_FAILURE(showPainted(1));
     WAIT_EQ(html()->page()->title(), QStringLiteral("读到末尾"), 30000);
     EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme());
+    WAIT_TRUE(html()->heightSettled(), 15000);
     EXPECT_EQ(html()->height(), MailHTMLView::kMaxHeight) << "a long mail scrolls inside its 600 px";
 }
 
