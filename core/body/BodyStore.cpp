@@ -208,7 +208,7 @@ QCoro::Task<StoreReply<DietPendingCard>> BodyStore::parseDietRecord(QString rawT
 {
     auto asking = ask<DietPendingCard>([rawText, date](OrvaneAPIClient& client) {
         return client.bodyParseDiet(DietParseRequest{rawText, date, kDietZone});
-    });
+    }, OnAuthFailure::ShowOnly);
     co_return co_await std::move(asking);
 }
 
@@ -218,7 +218,7 @@ QCoro::Task<StoreReply<DietEntry>> BodyStore::commitDietPending(DietPendingCard 
     const QString day = card.date;
     auto asking = ask<DietEntry>([card = std::move(card)](OrvaneAPIClient& client) {
         return client.bodyCommitDietPending(card.id, DietPendingCommitRequest{card});
-    });
+    }, OnAuthFailure::ShowOnly);
     StoreReply<DietEntry> reply = co_await std::move(asking);
     if (!reply.value || !current)
         co_return reply;

@@ -67,10 +67,11 @@ public:
     QCoro::Task<StoreReply<FitnessSummary>> fitnessSummary(QString from, QString to);
     //! Sent once; none on any failure, which is reported nowhere.
     QCoro::Task<std::optional<DietEstimate>> estimateDiet(QString foodName, std::optional<QString> quantityDesc);
-    //! Sent once with the zone "Australia/Melbourne".
+    //! Sent once with the zone "Australia/Melbourne". A refused token is only the reply's message.
     QCoro::Task<StoreReply<DietPendingCard>> parseDietRecord(QString rawText, QString date);
     //! Sent once (a retried commit could store the meal twice); then the card's day is reloaded.
-    //! The reply is the commit's; the loads after it report their own failures.
+    //! The reply is the commit's, a refused token only its message; the loads after it report
+    //! their own failures.
     QCoro::Task<StoreReply<DietEntry>> commitDietPending(DietPendingCard card);
 
     // ---- edits: shown at once, written in the background ---------------------------------------

@@ -258,6 +258,25 @@ TEST_F(BodyStoreTest, ADietCommitIsSentOnceEvenWhenTheServerFails)
     EXPECT_EQ(store.directBodyChangeVersion(), version);
 }
 
+TEST_F(BodyStoreTest, ARefusedTokenOnParseOrCommitIsOnlyTheRepliesMessage)
+{
+    const QByteArray path = "/body/diet/pending/card-1/commit";
+    server.on("POST", "/body/diet/parse", status(401));
+    server.on("POST", path, status(401));
+    DietPendingCard card;
+    card.id = QStringLiteral("card-1");
+    card.date = kToday;
+
+    const StoreReply<DietPendingCard> parsed = await(store.parseDietRecord(QStringLiteral("一碗饭"), kToday));
+    const StoreReply<DietEntry> committed = await(store.commitDietPending(card));
+    const QString refused = OrvaneAPIError::unauthorized(std::nullopt).userMessage();
+    EXPECT_EQ(parsed.error, refused);
+    EXPECT_EQ(committed.error, refused);
+    EXPECT_EQ(authFailures, 0) << "nobody is signed out by the quick record";
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(count("POST", path), 1u);
+}
+
 TEST_F(BodyStoreTest, AChatCommitRaisesTheCounterEvenWhenBothLoadsFail)
 {
     server.on("GET", "/body/diet", status(404));
