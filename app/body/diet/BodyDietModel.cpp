@@ -235,13 +235,29 @@ const DietDay* BodyDietModel::viewedDay() const
     return day && day->date == viewingDateString() ? &*day : nullptr;
 }
 
-DietDashboardV2 BodyDietModel::dashboard() const
+const DietDashboardV2& BodyDietModel::dashboard() const
 {
+    // The page changes many times per step (the day, the busy row, each answer of the store)
+    // while the dashboard changes only with the day and the server's answer: seed and merge of
+    // thousands of foods are built once for each of those.
     const QString day = viewingDateString();
-    DietDashboardV2 seed = DietV1Seed::dashboard(day);
-    if (m_loadedDashboard && m_loadedDashboardDate == day)
-        return diet::mergeDashboard(*m_loadedDashboard, seed);
-    return seed;
+    if (!m_merged || m_merged->day != day || m_merged->loaded != m_loadedRevision) {
+        DietDashboardV2 seed = DietV1Seed::dashboard(day);
+        DietDashboardV2 shown = m_loadedDashboard && m_loadedDashboardDate == day
+                                    ? diet::mergeDashboard(*m_loadedDashboard, seed)
+                                    : std::move(seed);
+        // An answer equal to the one shown keeps its revision: the views need not rebuild.
+        const bool same = m_merged && m_merged->dashboard == shown;
+        const std::uint64_t revision = same ? m_merged->revision : ++m_mergedRevision;
+        m_merged = MergedDashboard{day, m_loadedRevision, revision, std::move(shown)};
+    }
+    return m_merged->dashboard;
+}
+
+std::uint64_t BodyDietModel::dashboardRevision() const
+{
+    dashboard();
+    return m_merged->revision;
 }
 
 void BodyDietModel::appear()
@@ -301,9 +317,11 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     if (board) {
         m_loadedDashboard = std::move(board);
         m_loadedDashboardDate = date;
+        ++m_loadedRevision;
     } else if (m_loadedDashboardDate != date) {
         m_loadedDashboard.reset();
         m_loadedDashboardDate.reset();
+        ++m_loadedRevision;
     }
     m_loading = false;
     if (m_store.state().errorMessage)

@@ -146,8 +146,11 @@ public:
     bool isBusy() const { return m_loading && !holdsViewedDay(); }
     //! A refused edit's message until the user's next action here, else the last reload's.
     std::optional<QString> errorText() const { return m_refusal ? m_refusal : m_errorText; }
-    //! The merged dashboard of the viewed day, built afresh on each read.
-    DietDashboardV2 dashboard() const;
+    //! The merged dashboard of the viewed day: the seed of that day, and the server's answer for
+    //! it laid over the seed. Kept until the day or the answer changes.
+    const DietDashboardV2& dashboard() const;
+    //! Moves whenever dashboard() changes, so a view tells an unchanged one without comparing.
+    std::uint64_t dashboardRevision() const;
     const std::optional<DietDashboardV2>& loadedDashboard() const { return m_loadedDashboard; }
     const std::optional<QString>& loadedDashboardDate() const { return m_loadedDashboardDate; }
 
@@ -182,6 +185,17 @@ private:
     DietWorkspace m_selected = DietWorkspace::Records;
     std::optional<DietDashboardV2> m_loadedDashboard;
     std::optional<QString> m_loadedDashboardDate;
+    //! Moves with each answer kept or dropped.
+    std::uint64_t m_loadedRevision = 0;
+    //! dashboard()'s last result, the day and answer it was built from, and its own revision.
+    struct MergedDashboard {
+        QString day;
+        std::uint64_t loaded = 0;
+        std::uint64_t revision = 0;
+        DietDashboardV2 dashboard;
+    };
+    mutable std::optional<MergedDashboard> m_merged;
+    mutable std::uint64_t m_mergedRevision = 0;
     std::int64_t m_seenVersion;
     QDate m_today;
     QTimer m_todayTimer;

@@ -128,11 +128,11 @@ void BodyDietView::sync()
     }
     if (!m_pane.setDashboard)
         return;
-    DietDashboardV2 dashboard = m_model.dashboard();
-    if (m_paneDashboard == dashboard)
+    const std::uint64_t revision = m_model.dashboardRevision();
+    if (m_paneRevision == revision)
         return;
-    m_pane.setDashboard(dashboard);
-    m_paneDashboard = std::move(dashboard);
+    m_pane.setDashboard(m_model.dashboard());
+    m_paneRevision = revision;
 }
 
 void BodyDietView::placeWorkspace(DietWorkspace workspace)
@@ -143,7 +143,7 @@ void BodyDietView::placeWorkspace(DietWorkspace workspace)
         m_pane.widget->deleteLater();
     }
     m_pane = {};
-    m_paneDashboard.reset();
+    m_paneRevision.reset();
     m_records->setVisible(workspace == DietWorkspace::Records);
     if (workspace == DietWorkspace::Records)
         return;

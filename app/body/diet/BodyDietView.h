@@ -78,8 +78,8 @@ private:
     //! The workspace whose view is placed; records until another is chosen.
     DietWorkspace m_placed = DietWorkspace::Records;
     DietWorkspacePane m_pane;
-    //! What the pane was last given.
-    std::optional<DietDashboardV2> m_paneDashboard;
+    //! The revision of the dashboard the pane was last given.
+    std::optional<std::uint64_t> m_paneRevision;
     QPointer<DietEntryEditor> m_editor;
 };
 

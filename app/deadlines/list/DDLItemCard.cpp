@@ -10,6 +10,7 @@
 #include "core/deadlines/DDLStore.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -36,8 +37,8 @@ constexpr double kPillPadX = 7;
 constexpr double kPillPadY = 2.5;
 constexpr double kChipPadX = 8;
 constexpr double kChipPadY = 3;
-// Heights kept before the cache starts again (a few widths of a long list).
-constexpr qsizetype kHeightsKept = 20000;
+// Texts measured before a cache starts again (a few thousand cards).
+constexpr qsizetype kMeasuresKept = 20000;
 
 QFont ddlPillFont()
 {
@@ -68,6 +69,74 @@ void ddlPaintCapsule(QPainter& p, const QRectF& r, const ddl::DDLPillFace& face,
     p.setFont(font);
     p.setPen(ddlColour(face.foreground));
     p.drawText(r, Qt::AlignCenter, face.text);
+}
+
+//! The line heights a card adds up, the same for every card.
+struct DDLLineHeights {
+    int title = 0;
+    int pill = 0;
+    int chip = 0;
+    int small = 0;
+    int due = 0;
+};
+
+const DDLLineHeights& ddlLineHeights()
+{
+    static const DDLLineHeights heights{
+        QFontMetrics(DDLItemCard::titleFont(false)).lineSpacing(),
+        int(std::ceil(ddlCapsuleSize(QString(), ddlPillFont(), kPillPadX, kPillPadY).height())),
+        int(std::ceil(ddlCapsuleSize(QString(), ddlChipFont(), kChipPadX, kChipPadY).height())),
+        QFontMetrics(ddlSmallFont()).height(),
+        QFontMetrics(ddlDueFont()).height(),
+    };
+    return heights;
+}
+
+//! The advance of `text` in `font()`, measured once. A card's height at any width is arithmetic
+//! on these, so the heights of a long list at each width a layout tries cost no text shaping.
+double ddlAdvance(const QString& text, QFont (*font)(), QHash<QString, double>& measured)
+{
+    auto found = measured.constFind(text);
+    if (found == measured.constEnd()) {
+        if (measured.size() >= kMeasuresKept)
+            measured.clear();
+        found = measured.insert(text, QFontMetricsF(font()).horizontalAdvance(text));
+    }
+    return *found;
+}
+
+QFont ddlOpenTitleFont()
+{
+    return DDLItemCard::titleFont(false);
+}
+QFont ddlDoneTitleFont()
+{
+    return DDLItemCard::titleFont(true);
+}
+
+//! The title's lines at `width`, at most two: one when it fits, else the kit's line limiting.
+QStringList ddlTitleLines(const DDLItem& item, int width)
+{
+    static QHash<QString, double> advances[2];
+    static QHash<QString, QStringList> broken;
+    const QString& title = item.title;
+    if (title.isEmpty())
+        return {};
+    const bool done = item.isDone();
+    const bool breaks = std::any_of(title.begin(), title.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (!breaks &&
+        ddlAdvance(title, done ? ddlDoneTitleFont : ddlOpenTitleFont, advances[done ? 1 : 0]) <= std::max(width, 1))
+        return {title.trimmed()};
+    const QString key = QString::number(width) + QChar(done ? u'd' : u'o') + title;
+    auto found = broken.constFind(key);
+    if (found == broken.constEnd()) {
+        if (broken.size() >= kMeasuresKept)
+            broken.clear();
+        found = broken.insert(key, limitedLines(title, DDLItemCard::titleFont(done), width, 2));
+    }
+    return *found;
 }
 
 const DDLSectionModel::Row* rowAt(const QModelIndex& index)
@@ -111,44 +180,40 @@ QFont DDLItemCard::titleFont(bool done)
 
 QStringList DDLItemCard::titleLines(const DDLSectionModel::Row& row, int width)
 {
-    return limitedLines(row.item.title, titleFont(row.item.isDone()), geometry(row, width).middleWidth, 2);
+    return ddlTitleLines(row.item, geometry(row, width).middleWidth);
 }
 
 DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width)
 {
+    static QHash<QString, double> dueAdvances;
+    static QHash<QString, double> chipAdvances;
+    const DDLLineHeights& heights = ddlLineHeights();
     DDLCardGeometry g;
     const int pad = ds::spacing;
     g.tick = QRect(pad, pad + 1 - (kTickButton - kTickSide) / 2, kTickButton, kTickButton);
     g.middleX = pad + kTickButton + ds::spacing;
-    double trailing = QFontMetricsF(ddlDueFont()).horizontalAdvance(row.item.due_at);
-    int chipHeight = 0;
-    if (row.chip) {
-        const QSizeF chip = ddlCapsuleSize(row.chip->text, ddlChipFont(), kChipPadX, kChipPadY);
-        trailing = std::max(trailing, chip.width());
-        chipHeight = int(std::ceil(chip.height()));
-    }
+    double trailing = ddlAdvance(row.item.due_at, ddlDueFont, dueAdvances);
+    if (row.chip)
+        trailing = std::max(trailing, ddlAdvance(row.chip->text, ddlChipFont, chipAdvances) + 2 * kChipPadX);
     if (row.menu)
         trailing = std::max<double>(trailing, kMenuSide);
     g.trailingWidth = int(std::ceil(trailing));
     g.trailingX = width - pad - g.trailingWidth;
     g.middleWidth = std::max(1, g.trailingX - ds::spacing - g.middleX);
 
-    const QFont title = titleFont(row.item.isDone());
-    const int lines = std::max<int>(1, int(limitedLines(row.item.title, title, g.middleWidth, 2).size()));
-    g.title = QRect(g.middleX, pad, g.middleWidth, lines * QFontMetrics(title).lineSpacing());
+    const int lines = std::max<int>(1, int(ddlTitleLines(row.item, g.middleWidth).size()));
+    g.title = QRect(g.middleX, pad, g.middleWidth, lines * heights.title);
     g.tagsY = g.title.bottom() + 1 + kColumnSpacing;
-    const int pillHeight = int(std::ceil(ddlCapsuleSize(QString(), ddlPillFont(), kPillPadX, kPillPadY).height()));
-    int middleBottom = g.tagsY + pillHeight;
+    int middleBottom = g.tagsY + heights.pill;
     if (!row.details.empty()) {
         g.detailsY = middleBottom + kColumnSpacing + ds::spacingHairline;
-        middleBottom = g.detailsY + QFontMetrics(ddlSmallFont()).height();
+        middleBottom = g.detailsY + heights.small;
     }
 
     // The trailing column: chip, due day, menu button.
-    const int dueHeight = QFontMetrics(ddlDueFont()).height();
-    int trailingHeight = dueHeight;
+    int trailingHeight = heights.due;
     if (row.chip)
-        trailingHeight += chipHeight + kTrailingSpacing;
+        trailingHeight += heights.chip + kTrailingSpacing;
     if (row.menu) {
         const int menuY = pad + trailingHeight + kTrailingSpacing;
         g.menu = QRect(width - pad - kMenuSide, menuY, kMenuSide, kMenuSide);
@@ -160,17 +225,7 @@ DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width
 
 int DDLItemCard::rowHeight(const DDLSectionModel::Row& row, int width, bool first) const
 {
-    const QChar sep(u'\x1f');
-    QString key = QString::number(width) + sep + row.item.title + sep + row.item.due_at + sep +
-                  (row.chip ? row.chip->text : QString()) + sep + QChar(row.item.isDone() ? u'd' : u'o') +
-                  QChar(row.details.empty() ? u'-' : u'+') + QChar(row.menu ? u'm' : u'-');
-    auto found = m_heights.constFind(key);
-    if (found == m_heights.constEnd()) {
-        if (m_heights.size() >= kHeightsKept)
-            m_heights.clear();
-        found = m_heights.insert(key, geometry(row, width).height);
-    }
-    return *found + (first ? 0 : kCardSpacing);
+    return geometry(row, width).height + (first ? 0 : kCardSpacing);
 }
 
 QRect DDLItemCard::cardRect(const QRect& rowRect, bool first)
@@ -225,11 +280,9 @@ void DDLItemCard::paintCard(QPainter& p, const DDLSectionModel::Row& row, int wi
         tick = tick.darker(130);
     Symbols::paint(p, QRectF(g.tick), done ? u"checkmark.circle.fill" : u"circle", kTickSide, tick);
 
-    const QFont title = titleFont(done);
-    p.setFont(title);
+    p.setFont(titleFont(done));
     p.setPen(done ? DSColor::gray400() : DSColor::gray900());
-    p.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
-               limitedLines(item.title, title, g.middleWidth, 2).join(u'\n'));
+    p.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter, ddlTitleLines(item, g.middleWidth).join(u'\n'));
 
     // Pills, left to right, as far as the column reaches.
     const QFont pillFont = ddlPillFont();

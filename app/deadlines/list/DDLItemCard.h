@@ -8,7 +8,6 @@
 #include "app/deadlines/list/DDLSectionModel.h"
 
 #include <QColor>
-#include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -68,8 +67,6 @@ private:
     bool m_dimmed;
     QPersistentModelIndex m_pressed;
     bool m_pressedMenu = false;
-    //! Card heights by width and what decides them; breaking a title into lines is the costly part.
-    mutable QHash<QString, int> m_heights;
 };
 
 //! A section's cards, as tall as its rows: the screen scrolls them. The tick box ticks a deadline

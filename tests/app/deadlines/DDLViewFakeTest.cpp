@@ -8,6 +8,7 @@
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
@@ -441,6 +442,51 @@ TEST_F(DDLViewFake, ARefreshKeepsTheScrollPositionAndTheCurrentCard)
     ASSERT_TRUE(waitUntil([&] { return open->rows()->rowCount() == 39 && client.requestsInFlight() == 0; }));
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_EQ(open->currentIndex().data(DDLSectionModel::ItemIdRole).toString(), QStringLiteral("inbox-20"));
+}
+
+// A card measures its title once and keeps the measure: at every width, asked in any order, its
+// lines must be those the kit's line limiting gives at that width, and its height must follow.
+TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
+{
+    struct Title {
+        const char* name;
+        QString text;
+        const char* status;
+    };
+    const std::vector<Title> titles{
+        {"short", QStringLiteral("交论文"), "open"},
+        {"medium", QStringLiteral("COMP30027 Machine Learning 作业二：实现与报告"), "open"},
+        {"medium, done", QStringLiteral("COMP30027 Machine Learning 作业二：实现与报告"), "done"},
+        {"long", QString(80, QChar(u'长')), "open"},
+        {"a line break", QStringLiteral("第一行\n第二行"), "open"},
+        {"spaces around", QStringLiteral("  交论文  "), "open"},
+    };
+    std::vector<DDLItem> items;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        DDLItem item;
+        item.id = QStringLiteral("inbox-%1").arg(i);
+        item.title = titles[i].text;
+        item.source = QStringLiteral("canvas");
+        item.due_at = QStringLiteral("2025-03-14");
+        item.kind = QStringLiteral("personal");
+        item.status = QString::fromLatin1(titles[i].status);
+        item.days_left = 2;
+        items.push_back(item);
+    }
+    DDLSectionModel rows(true);
+    rows.setItems(items);
+    ASSERT_EQ(rows.rowCount(), int(titles.size()));
+    for (const int width : {900, 260, 140, 900, 60, 260}) {
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const DDLSectionModel::Row& row = rows.row(i);
+            const QFont font = DDLItemCard::titleFont(row.item.isDone());
+            const DDLCardGeometry g = DDLItemCard::geometry(row, width);
+            const QStringList expected = limitedLines(row.item.title, font, g.middleWidth, 2);
+            EXPECT_EQ(DDLItemCard::titleLines(row, width), expected) << titles[std::size_t(i)].name << " at " << width;
+            EXPECT_EQ(g.title.height(), std::max<int>(1, int(expected.size())) * QFontMetrics(font).lineSpacing())
+                << titles[std::size_t(i)].name << " at " << width;
+        }
+    }
 }
 
 } // namespace

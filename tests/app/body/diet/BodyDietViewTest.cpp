@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -586,6 +587,44 @@ TEST_F(BodyDietScripted, TheSwitcherHighlightsTheSelectionAndTheDayKeepsOfferedO
         s->resize(w.width, s->heightForWidth(w.width));
         EXPECT_EQ(s->columns(), w.columns) << w.width;
     }
+}
+
+TEST_F(BodyDietScripted, AWorkbenchWorkspaceIsRebuiltOnlyWhenItsDashboardChanges)
+{
+    DietDashboardV2 answer = DietV1Seed::dashboard(kToday);
+    answer.food_items.front().name = QStringLiteral("服务器的酸奶");
+    server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(answer)));
+    BodyDietView& v = shown();
+    v.switcher()->button(DietWorkspace::Library)->click();
+    const auto firstCard = [&v]() -> TitledCard* {
+        return v.workbenchPane() ? v.workbenchPane()->findChild<TitledCard*>() : nullptr;
+    };
+    QPointer<TitledCard> shownCard = firstCard();
+    ASSERT_TRUE(shownCard);
+    const std::uint64_t revision = v.model().dashboardRevision();
+
+    // The same answer again leaves the cards (and where the user scrolled them) alone.
+    v.model().retry();
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_EQ(firstCard(), shownCard.data());
+    EXPECT_EQ(v.model().dashboardRevision(), revision);
+
+    // A changed answer replaces them, and the merge shows it.
+    answer.food_items.front().name = QStringLiteral("换了包装的酸奶");
+    server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(answer)));
+    v.model().retry();
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_TRUE(shownCard.isNull());
+    EXPECT_NE(v.model().dashboardRevision(), revision);
+    EXPECT_EQ(v.model().dashboard().food_items.front().name, QStringLiteral("换了包装的酸奶"));
+
+    // Another day is its own dashboard: that day's seed until its answer comes, then the merge.
+    shownCard = firstCard();
+    server.on("GET", "/body/diet/dashboard", FakeReply::json(R"({"detail":"not here"})", 404));
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_TRUE(shownCard.isNull());
+    EXPECT_EQ(v.model().dashboard(), DietV1Seed::dashboard(kYesterday));
 }
 
 } // namespace
