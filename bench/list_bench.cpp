@@ -658,17 +658,23 @@ private:
 void mailWorkbench(benchmark::State& state)
 {
     const int phase = int(state.range(0));
-    const std::vector<nlohmann::json> ordinary = mailRows(5000, false, 1);
-    const std::vector<nlohmann::json> ads = mailRows(500, true, 100001);
-    MailBackend backend(ordinary, ads);
-    Session session(backend.url());
-    MailStore::Snapshot snapshot;
-    for (const nlohmann::json& m : ordinary)
-        snapshot.items.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
-    for (const nlohmann::json& m : ads)
-        snapshot.adItems.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
-    WidgetCache::saveSync(kAccount, QStringLiteral("mail-store"), snapshot);
-    MailStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
+    // The rows live on only as the backend's answers and the snapshot's file: the figures are of
+    // the store and the screen, not of the benchmark's own copies.
+    std::unique_ptr<MailBackend> backend;
+    std::unique_ptr<Session> session;
+    {
+        const std::vector<nlohmann::json> ordinary = mailRows(5000, false, 1);
+        const std::vector<nlohmann::json> ads = mailRows(500, true, 100001);
+        backend = std::make_unique<MailBackend>(ordinary, ads);
+        session = std::make_unique<Session>(backend->url());
+        MailStore::Snapshot snapshot;
+        for (const nlohmann::json& m : ordinary)
+            snapshot.items.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+        for (const nlohmann::json& m : ads)
+            snapshot.adItems.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+        WidgetCache::saveSync(kAccount, QStringLiteral("mail-store"), snapshot);
+    }
+    MailStore store(StoreContext{session->client.get(), nullptr, UserScope{kAccount, 0}});
     if (store.items().size() != 5000 || store.adItems().size() != 500) {
         state.SkipWithError("the mail snapshot was not read");
         return;

@@ -115,8 +115,12 @@ void MailListPane::rebuild()
     const MailStore& store = m_model.store();
     const LoadState& state = store.state();
     const mail::Mailbox box = m_model.mailbox();
-    const std::vector<MailItem> shown = m_model.shownItems();
-    const std::vector<MailItem> ads = m_model.shownAds();
+    // Under "全部" the rows are the store's own lists; only another mailbox takes a filtered copy.
+    const bool everyMail = box == mail::Mailbox::all;
+    const std::vector<MailItem> filtered = everyMail ? std::vector<MailItem>{} : m_model.shownItems();
+    const std::vector<MailItem> filteredAds = everyMail ? std::vector<MailItem>{} : m_model.shownAds();
+    const std::vector<MailItem>& shown = everyMail ? store.items() : filtered;
+    const std::vector<MailItem>& ads = everyMail ? store.adItems() : filteredAds;
 
     m_subtitle->setText(mail::headerSubtitle(store.items(), state.isLoading, box));
     m_headerSpinner->setVisible(mail::showsHeaderSpinner(store.items(), state.isLoading));
@@ -134,7 +138,8 @@ void MailListPane::rebuild()
         m_emptyMessage->setText(face.message);
     }
 
-    m_rows->setRows(body == mail::MailListBody::Rows ? shown : std::vector<MailItem>{}, ads, m_model.showAds());
+    static const std::vector<MailItem> none;
+    m_rows->setRows(body == mail::MailListBody::Rows ? shown : none, ads, m_model.showAds());
     m_rows->setSelectedId(m_model.selectedId());
     const bool listed = body == mail::MailListBody::Rows || !ads.empty();
     m_list->setVisible(listed);

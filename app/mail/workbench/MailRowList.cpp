@@ -185,9 +185,13 @@ QSize MailRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     switch (model->row(index.row()).kind) {
     case Kind::Mail:
     case Kind::Ad:
-        return {width, int(mailRowGeometry(width).height)};
+        if (m_mailHeight == 0)
+            m_mailHeight = int(mailRowGeometry(width).height);
+        return {width, m_mailHeight};
     case Kind::AdsHeader:
-        return {width, adsHeaderHeight()};
+        if (m_adsHeaderHeight == 0)
+            m_adsHeaderHeight = adsHeaderHeight();
+        return {width, m_adsHeaderHeight};
     case Kind::Footer:
         return {width, kFooterHeight};
     }

@@ -60,6 +60,9 @@ private:
     void paintAdsHeader(QPainter& painter, QRectF rect, const MailRowsModel::Row& row) const;
 
     const Clock& m_clock;
+    // The heights follow from the fonts alone: measured once, not for each of thousands of rows.
+    mutable int m_mailHeight = 0;
+    mutable int m_adsHeaderHeight = 0;
 };
 
 //! The list itself. A click on a mail (or Return, Enter or Space on the current row) selects it;

@@ -4,31 +4,68 @@
 #include "app/mail/MailChipsModel.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 
+#include <iterator>
 #include <utility>
 
 namespace kovalt::mail {
 
 namespace {
 
+//! A row as the new list wants it, pointing into that list: most of a new list equals the rows
+//! shown, and only the rows that differ are copied.
+struct WantedRow {
+    MailRowsModel::Kind kind = MailRowsModel::Kind::Mail;
+    const MailItem* item = nullptr;
+    std::size_t adCount = 0;
+    bool open = false;
+};
+
+std::pair<int, std::int64_t> keyOf(MailRowsModel::Kind kind, const MailItem& item)
+{
+    const bool mail = kind == MailRowsModel::Kind::Mail || kind == MailRowsModel::Kind::Ad;
+    return {int(kind), mail ? item.id : 0};
+}
+
+const MailItem& itemOf(const WantedRow& wanted)
+{
+    static const MailItem none;
+    return wanted.item ? *wanted.item : none;
+}
+
 std::pair<int, std::int64_t> keyOf(const MailRowsModel::Row& row)
 {
-    const bool mail = row.kind == MailRowsModel::Kind::Mail || row.kind == MailRowsModel::Kind::Ad;
-    return {int(row.kind), mail ? row.item.id : 0};
+    return keyOf(row.kind, row.item);
+}
+
+std::pair<int, std::int64_t> keyOf(const WantedRow& wanted)
+{
+    return keyOf(wanted.kind, itemOf(wanted));
+}
+
+bool shows(const MailRowsModel::Row& row, const WantedRow& wanted)
+{
+    return row.kind == wanted.kind && row.adCount == wanted.adCount && row.open == wanted.open &&
+           row.item == itemOf(wanted);
+}
+
+MailRowsModel::Row rowOf(const WantedRow& wanted)
+{
+    return {wanted.kind, itemOf(wanted), wanted.adCount, wanted.open};
 }
 
 } // namespace
 
 void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector<MailItem>& ads, bool showAds)
 {
-    std::vector<Row> next;
+    std::vector<WantedRow> next;
     next.reserve(mail.size() + (showAds ? ads.size() : 0) + 2);
     for (const MailItem& m : mail)
-        next.push_back({Kind::Mail, m});
+        next.push_back({Kind::Mail, &m});
     if (!ads.empty()) {
-        next.push_back({Kind::AdsHeader, {}, ads.size(), showAds});
+        next.push_back({Kind::AdsHeader, nullptr, ads.size(), showAds});
         if (showAds)
             for (const MailItem& m : ads)
-                next.push_back({Kind::Ad, m});
+                next.push_back({Kind::Ad, &m});
     }
     next.push_back({Kind::Footer});
 
@@ -48,17 +85,21 @@ void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector
         endRemoveRows();
     }
     if (newCount - suffix > prefix) {
+        std::vector<Row> added;
+        added.reserve(newCount - suffix - prefix);
+        for (std::size_t i = prefix; i < newCount - suffix; ++i)
+            added.push_back(rowOf(next[i]));
         beginInsertRows({}, int(prefix), int(newCount - suffix - 1));
-        m_rows.insert(m_rows.begin() + std::ptrdiff_t(prefix), next.begin() + std::ptrdiff_t(prefix),
-                      next.begin() + std::ptrdiff_t(newCount - suffix));
+        m_rows.insert(m_rows.begin() + std::ptrdiff_t(prefix), std::make_move_iterator(added.begin()),
+                      std::make_move_iterator(added.end()));
         endInsertRows();
     }
     int first = -1;
     int last = -1;
     for (std::size_t i = 0; i < newCount; ++i) {
-        if (m_rows[i] == next[i])
+        if (shows(m_rows[i], next[i]))
             continue;
-        m_rows[i] = std::move(next[i]);
+        m_rows[i] = rowOf(next[i]);
         if (first < 0)
             first = int(i);
         last = int(i);
