@@ -270,16 +270,16 @@ ReviewContext::~ReviewContext() = default;
 
 std::optional<TimeCategory> ReviewContext::suggestedCategory(const TimeEntry& entry) const
 {
-    const SegmentTable probe(entry);
-    return optionalCategory(reviewCategory(probe.front(), m->runs, m->lookup));
+    const SegmentProbe probe(m->table, entry);
+    return optionalCategory(reviewCategory(probe.row(), m->runs, m->lookup));
 }
 
 std::optional<QString> ReviewContext::suggestedActivity(const TimeEntry& entry) const
 {
     if (isSelfCapture(entry) || isSystemForegroundArtifact(entry) || isGenericBrowserWithoutTitle(entry))
         return std::nullopt;
-    const SegmentTable probe(entry);
-    return m->runs.activity(probe.front());
+    const SegmentProbe probe(m->table, entry);
+    return m->runs.activity(probe.row());
 }
 
 std::optional<QString> ReviewContext::guessedValueDim(const TimeEntry& entry) const
@@ -287,8 +287,8 @@ std::optional<QString> ReviewContext::guessedValueDim(const TimeEntry& entry) co
     if (isSelfCapture(entry) || isSystemForegroundArtifact(entry) || isGenericBrowserWithoutTitle(entry) ||
         isAmbiguousMessagingActivity(entry))
         return std::nullopt;
-    const SegmentTable probe(entry);
-    std::optional<TimeCategory> suggested = optionalCategory(m->runs.category(probe.front(), m->lookup));
+    const SegmentProbe probe(m->table, entry);
+    std::optional<TimeCategory> suggested = optionalCategory(m->runs.category(probe.row(), m->lookup));
     if (!suggested)
         suggested = reviewSuggestedCategory(entry, m->lookup.map);
     if (suggested && suggested->value_dim && !suggested->value_dim->isEmpty())
