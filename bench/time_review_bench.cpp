@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One redraw of the confirmation queue and of the prompt sheet over 200 pending segments, the most
 // the backend lists (goal: < 5 ms per redraw in a Release build): a state change, then every
-// derived value the screens read.
+// derived value the screens read. And one refresh of the dashboard time card's figures over the
+// demo's count and over 200 pending segments of today (goal: ≤ 20 ms at 200).
+#include "app/time/dashboard/TimeWidgetModels.h"
 #include "app/time/review/TimeConfirmQueueModel.h"
 #include "app/time/review/TimePendingPromptSheetModel.h"
 #include "core/Clock.h"
@@ -140,6 +142,59 @@ void BM_PromptSheetRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PromptSheetRedraw)->Arg(0)->Arg(1)->ArgName("history")->Unit(benchmark::kMicrosecond);
+
+//! `count` segments of today from 00:05, one to five minutes each, in the same mix.
+std::vector<TimeEntry> todaySegments(std::size_t count)
+{
+    const auto clock = [](int minute) {
+        return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0'));
+    };
+    std::vector<TimeEntry> out = pendingSegments(count);
+    int minute = 5;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        TimeEntry& e = out[i];
+        e.date = QStringLiteral("2026-03-10");
+        if (i % 23 == 0 && i > 0) { // the replays stay replays
+            e.start_time = out[i - 1].start_time;
+            e.end_time = out[i - 1].end_time;
+            e.duration_min = out[i - 1].duration_min;
+            continue;
+        }
+        const int minutes = 1 + int(i % 5);
+        e.start_time = clock(minute);
+        e.end_time = clock(minute + minutes);
+        e.duration_min = minutes;
+        minute += minutes + (i % 3 == 0 ? 0 : 1);
+    }
+    return out;
+}
+
+//! Every figure the card reads when it rebuilds, over a fresh reading with the user away.
+void BM_TimeCardRefresh(benchmark::State& state)
+{
+    const FixedClock clock;
+    TimeWidgetData data;
+    data.categories = reviewCategories();
+    data.pendingEntries = todaySegments(std::size_t(state.range(0)));
+    data.agentHealth = awayReading(clock.now());
+    data.agentHealthRead = true;
+    for (auto _ : state) {
+        const TimeWidgetFigures f(data, clock.now());
+        benchmark::DoNotOptimize(f.agentHealthIssue());
+        benchmark::DoNotOptimize(f.liveCaptureStatus());
+        benchmark::DoNotOptimize(f.pendingButtonTitle().size());
+        benchmark::DoNotOptimize(f.todayPendingMinutes());
+        benchmark::DoNotOptimize(f.projectedPushRateAfterSuggestions());
+        benchmark::DoNotOptimize(f.todayPendingBreakdownText().size());
+        benchmark::DoNotOptimize(f.todayPendingSuggestedPushMinutes());
+        benchmark::DoNotOptimize(f.safeOffscreenLeisureMistakeMinutes());
+        benchmark::DoNotOptimize(f.pendingRecommendedActionTitle());
+        benchmark::DoNotOptimize(f.pendingRemainingManualReviewTitle());
+        benchmark::DoNotOptimize(f.pendingRateLine());
+        benchmark::DoNotOptimize(f.todayPendingPreviewRows().size());
+    }
+}
+BENCHMARK(BM_TimeCardRefresh)->ArgName("pending")->Arg(26)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kovalt

@@ -25,7 +25,8 @@ bool chance(Random& random, double probability)
 
 } // namespace demo
 
-StartReport seedDemo(Services& s, const std::string& password, const std::string& relayToken, std::int64_t transactions)
+StartReport seedDemo(Services& s, const std::string& password, const std::string& relayToken, std::int64_t transactions,
+                     std::int64_t pendingSegments)
 {
     return s.db.transaction([&] {
         StartReport report;
@@ -50,6 +51,7 @@ StartReport seedDemo(Services& s, const std::string& password, const std::string
             demo::seedLedger(s, *owner, member, today, transactions, random);
             demo::seedTime(s, *owner, today, 30, false, random);
             demo::seedTime(s, member, today, 14, true, random);
+            demo::seedPendingSegments(s, *owner, today, pendingSegments, random);
             demo::seedBody(s, *owner, today, 30, 72.4, random);
             demo::seedBody(s, member, today, 30, 54.8, random);
             demo::seedDiet(s, *owner, today, 30, random);

@@ -12,8 +12,9 @@ namespace kovalt::standin {
 
 struct Services;
 
-//! `transactions`: the size of the demo ledger; 0 keeps the month's own rows.
+//! `transactions`: the size of the demo ledger; 0 keeps the month's own rows. `pendingSegments`:
+//! how many of the owner's captured segments wait to be confirmed; 0 keeps the demo's own.
 StartReport seedDemo(Services& services, const std::string& password, const std::string& relayToken,
-                     std::int64_t transactions = 0);
+                     std::int64_t transactions = 0, std::int64_t pendingSegments = 0);
 
 } // namespace kovalt::standin

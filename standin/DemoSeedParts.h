@@ -30,5 +30,8 @@ std::string demoNewsletterHtml(const std::string& remoteBase);
 void seedServers(Services& s, const User& owner);
 void seedReports(Services& s, const User& user, const QDate& today);
 void seedChat(Services& s, const User& owner, const std::string& coffeePendingId);
+//! With `totalSegments` above the user's unconfirmed segments, more captured segments are added,
+//! day by day back from yesterday, until that many wait to be confirmed.
+void seedPendingSegments(Services& s, const User& user, const QDate& today, std::int64_t totalSegments, Random& random);
 
 } // namespace kovalt::standin::demo

@@ -97,6 +97,14 @@ void serveWith(httplib::Server& server, const Router& router)
     server.Patch(".*", handler);
     server.Delete(".*", handler);
     server.new_task_queue = workerPool;
+    // Replies leave uncompressed. The servers answer only on this machine, where the library's
+    // compression (brotli at its slowest setting, for any client that accepts it) costs far more
+    // time than the bytes it saves; without the request's Accept-Encoding it compresses nothing.
+    // The request is the library's own, not yet read by anything else.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // A reply leaves in more than one write; with Nagle on, each would wait for the peer's delayed ACK.
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(kMaxBody);
@@ -131,7 +139,8 @@ void StandinServer::start(const StandinOptions& options)
     createSchema(state->db);
 
     if (options.seedDemo)
-        state->report = seedDemo(state->services, options.demoPassword, options.relayToken, options.demoTransactions);
+        state->report = seedDemo(state->services, options.demoPassword, options.relayToken, options.demoTransactions,
+                                 options.demoPendingSegments);
     else if (!options.relayToken.empty())
         state->db.transaction([&] {
             if (const auto owner = state->users.byName("owner"))

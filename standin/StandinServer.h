@@ -18,6 +18,8 @@ struct StandinOptions {
     int relayPort = 0; //!< 0 = any free port
     bool seedDemo = false;
     std::int64_t demoTransactions = 0; //!< with seedDemo: the ledger's size; 0 = the demo month's own rows
+    //! With seedDemo: the owner's segments waiting to be confirmed; 0 = the demo's own.
+    std::int64_t demoPendingSegments = 0;
     std::string demoPassword; //!< empty: a random one, reported once
     std::string relayToken;   //!< empty: a random one when seeding finds none, reported once
     int passwordIterations = 600000;

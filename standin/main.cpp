@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo [--transactions N]]
+// orvane-standin --data DIR [--port 8787] [--relay-port 8788]
+//                [--seed demo [--transactions N] [--pending-segments N]]
 //                [--demo-password P | --demo-password-file F] [--relay-token T | --relay-token-file F]
 //                [--capture-health FILE fresh|away|stale|untrusted]
 #include "standin/CaptureHealthWriter.h"
@@ -20,7 +21,8 @@ namespace {
 {
     std::fprintf(stderr,
                  "orvane-standin: %s\n"
-                 "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788] [--seed demo [--transactions N]]\n"
+                 "usage: orvane-standin --data DIR [--port 8787] [--relay-port 8788]\n"
+                 "                      [--seed demo [--transactions N] [--pending-segments N]]\n"
                  "                      [--demo-password P | --demo-password-file F]\n"
                  "                      [--relay-token T | --relay-token-file F]\n"
                  "                      [--capture-health FILE fresh|away|stale|untrusted]\n",
@@ -40,17 +42,17 @@ int portArg(const std::string& text)
     usage("a port is a number from 1 to 65535");
 }
 
-// The size of a seeded ledger: up to a million rows, enough to try the client at many years of entries.
-std::int64_t transactionsArg(const std::string& text)
+// A seeded size: from 1 up to `most`.
+std::int64_t countArg(const std::string& text, long long most, const char* why)
 {
     try {
         std::size_t used = 0;
         const long long count = std::stoll(text, &used);
-        if (used == text.size() && text[0] != '+' && text[0] != ' ' && count > 0 && count <= 1'000'000)
+        if (used == text.size() && text[0] != '+' && text[0] != ' ' && count > 0 && count <= most)
             return count;
     } catch (const std::exception&) {
     }
-    usage("--transactions is a number from 1 to 1000000");
+    usage(why);
 }
 
 // The first line of a file; secrets travel this way so they never show in the process list.
@@ -94,8 +96,10 @@ int main(int argc, char** argv)
             options.relayPort = portArg(value);
         else if (arg == "--seed" && value == "demo")
             options.seedDemo = true;
-        else if (arg == "--transactions")
-            options.demoTransactions = transactionsArg(value);
+        else if (arg == "--transactions") // up to a million rows: many years of a ledger
+            options.demoTransactions = countArg(value, 1'000'000, "--transactions is a number from 1 to 1000000");
+        else if (arg == "--pending-segments")
+            options.demoPendingSegments = countArg(value, 100'000, "--pending-segments is a number from 1 to 100000");
         else if (arg == "--demo-password")
             options.demoPassword = value;
         else if (arg == "--relay-token")
@@ -111,6 +115,8 @@ int main(int argc, char** argv)
         usage("--data DIR is required");
     if (options.demoTransactions > 0 && !options.seedDemo)
         usage("--transactions fills the demo ledger: give --seed demo too");
+    if (options.demoPendingSegments > 0 && !options.seedDemo)
+        usage("--pending-segments fills the demo's segments to confirm: give --seed demo too");
 
     // The servers' threads inherit the blocked signals, so only sigwait below receives them.
     sigset_t stopSignals;

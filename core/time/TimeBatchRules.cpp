@@ -227,12 +227,15 @@ TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
     return out;
 }
 
-TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entries)
+namespace {
+
+//! Every id of `entries` whose replay key more than one of them has.
+TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
 {
     std::vector<std::optional<JoinedText>> keys;
     keys.reserve(entries.size());
-    for (const TimeEntry& e : entries)
-        keys.push_back(replayKey(e));
+    for (const TimeEntry* e : entries)
+        keys.push_back(replayKey(*e));
     const auto first = firstEqualKeys(keys);
     std::vector<int> sent(entries.size()); // by the position of each key's first
     for (const auto& f : first)
@@ -241,8 +244,34 @@ TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entri
     TimeEntryIDSet out;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (first[i] && sent[*first[i]] > 1)
-            out.insert(entries[i].id);
+            out.insert(entries[i]->id);
     return out;
+}
+
+//! duplicateSensorReplayGroupIDs for the away samples: a replay repeats its label, so only the
+//! segments whose label reads as away can join their groups, and the others are never keyed.
+TimeEntryIDSet awayReplayGroupIDs(const std::vector<TimeEntry>& entries)
+{
+    std::vector<const TimeEntry*> labelledAway;
+    for (const TimeEntry& e : entries) {
+        if (!isTarnix(e) || e.confirmed != 0)
+            continue;
+        const QStringView label = QStringView(e.activity).trimmed();
+        if (label.isEmpty() || label == kAway)
+            labelledAway.push_back(&e);
+    }
+    return replayGroupIDs(labelledAway);
+}
+
+} // namespace
+
+TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entries)
+{
+    std::vector<const TimeEntry*> all;
+    all.reserve(entries.size());
+    for (const TimeEntry& e : entries)
+        all.push_back(&e);
+    return replayGroupIDs(all);
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries)
@@ -290,7 +319,7 @@ std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry
 
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries)
 {
-    const TimeEntryIDSet replays = duplicateSensorReplayGroupIDs(entries);
+    const TimeEntryIDSet replays = awayReplayGroupIDs(entries);
     const IDSet inRuns = awayRunIDs(entries);
     return filtered(entries, [&](const TimeEntry& e) {
         return isPending(e) && isShortOffscreenArtifact(e, 15.0) && !replays.count(e.id) && !inRuns.contains(e.id);
@@ -306,7 +335,7 @@ std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<T
 std::vector<TimeEntry> batchSkippableOffscreenNoise(const std::vector<TimeEntry>& entries,
                                                     const TimeDaySet& allowedDates, const TimeDaySet& protectedDates)
 {
-    const TimeEntryIDSet replays = duplicateSensorReplayGroupIDs(entries);
+    const TimeEntryIDSet replays = awayReplayGroupIDs(entries);
     const IDSet inRuns = awayRunIDs(entries);
     return filteredInTextOrder(entries, [&](const TimeEntry& e) {
         return isPending(e) && isOffscreen(e) && !replays.count(e.id) && !inRuns.contains(e.id) &&

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <memory>
+
 namespace kovalt::TimePendingConfirmationRules {
 
 // ---- prompt entry selection --------------------------------------------------------------------
@@ -60,6 +62,28 @@ std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, cons
 std::optional<QString> reviewSuggestedActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries);
 std::optional<QString> reviewGuessedValueDim(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                              const TimeCategoryMap& categoryMap);
+
+//! The review suggestions for many entries against one list: the list is read once, so asking
+//! for every entry of it costs about one pass. The context keeps its own copy of the list and
+//! the categories.
+class ReviewContext {
+public:
+    ReviewContext(const std::vector<TimeEntry>& entries, const TimeCategoryMap& categoryMap);
+    ~ReviewContext();
+    ReviewContext(const ReviewContext&) = delete;
+    ReviewContext& operator=(const ReviewContext&) = delete;
+
+    //! As reviewSuggestedCategory(entry, entries, categoryMap).
+    std::optional<TimeCategory> suggestedCategory(const TimeEntry& entry) const;
+    //! As reviewSuggestedActivity(entry, entries).
+    std::optional<QString> suggestedActivity(const TimeEntry& entry) const;
+    //! As reviewGuessedValueDim(entry, entries, categoryMap).
+    std::optional<QString> guessedValueDim(const TimeEntry& entry) const;
+
+private:
+    struct Tables;
+    std::unique_ptr<Tables> m;
+};
 
 // Building blocks the other rules share.
 bool containsCourseTitleSignal(const QString& text);

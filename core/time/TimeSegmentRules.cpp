@@ -224,14 +224,6 @@ std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, cons
     return suggestedCategory(entry, categoryMap);
 }
 
-std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
-                                                    const TimeCategoryMap& categoryMap)
-{
-    const SegmentTable table(entries);
-    const SegmentTable probe(entry);
-    return optionalCategory(reviewCategory(probe.front(), OfficeRuns(table.all(), 2), CategoryLookup(categoryMap)));
-}
-
 std::optional<TimeCategory> contextualOfficeCategory(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                                      const TimeCategoryMap& categoryMap, int gapToleranceMinutes)
 {
@@ -248,22 +240,57 @@ std::optional<QString> contextualOfficeActivity(const TimeEntry& entry, const st
     return OfficeRuns(table.all(), gapToleranceMinutes).activity(probe.front());
 }
 
-std::optional<QString> reviewSuggestedActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries)
+// ---- suggestions in context ---------------------------------------------------------------------
+
+namespace {
+
+// The office runs of the review suggestions join segments at most this many minutes apart.
+constexpr int kReviewGapMinutes = 2;
+
+} // namespace
+
+struct ReviewContext::Tables {
+    Tables(const std::vector<TimeEntry>& list, const TimeCategoryMap& categoryMap)
+        : entries(list), categories(categoryMap), table(entries), runs(table.all(), kReviewGapMinutes), lookup(categories)
+    {
+    }
+    std::vector<TimeEntry> entries;
+    TimeCategoryMap categories;
+    SegmentTable table;
+    OfficeRuns runs;
+    CategoryLookup lookup;
+};
+
+ReviewContext::ReviewContext(const std::vector<TimeEntry>& entries, const TimeCategoryMap& categoryMap)
+    : m(std::make_unique<Tables>(entries, categoryMap))
+{
+}
+
+ReviewContext::~ReviewContext() = default;
+
+std::optional<TimeCategory> ReviewContext::suggestedCategory(const TimeEntry& entry) const
+{
+    const SegmentProbe probe(m->table, entry);
+    return optionalCategory(reviewCategory(probe.row(), m->runs, m->lookup));
+}
+
+std::optional<QString> ReviewContext::suggestedActivity(const TimeEntry& entry) const
 {
     if (isSelfCapture(entry) || isSystemForegroundArtifact(entry) || isGenericBrowserWithoutTitle(entry))
         return std::nullopt;
-    return contextualOfficeActivity(entry, entries, 2);
+    const SegmentProbe probe(m->table, entry);
+    return m->runs.activity(probe.row());
 }
 
-std::optional<QString> reviewGuessedValueDim(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
-                                             const TimeCategoryMap& categoryMap)
+std::optional<QString> ReviewContext::guessedValueDim(const TimeEntry& entry) const
 {
     if (isSelfCapture(entry) || isSystemForegroundArtifact(entry) || isGenericBrowserWithoutTitle(entry) ||
         isAmbiguousMessagingActivity(entry))
         return std::nullopt;
-    std::optional<TimeCategory> suggested = contextualOfficeCategory(entry, entries, categoryMap, 2);
+    const SegmentProbe probe(m->table, entry);
+    std::optional<TimeCategory> suggested = optionalCategory(m->runs.category(probe.row(), m->lookup));
     if (!suggested)
-        suggested = reviewSuggestedCategory(entry, categoryMap);
+        suggested = reviewSuggestedCategory(entry, m->lookup.map);
     if (suggested && suggested->value_dim && !suggested->value_dim->isEmpty())
         return suggested->value_dim;
     const QString lower = entry.activity.toLower();
@@ -272,6 +299,23 @@ std::optional<QString> reviewGuessedValueDim(const TimeEntry& entry, const std::
     if (containsAny(lower, kLeisureKeywords))
         return QStringLiteral("消遣");
     return QStringLiteral("应付");
+}
+
+std::optional<TimeCategory> reviewSuggestedCategory(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
+                                                    const TimeCategoryMap& categoryMap)
+{
+    return ReviewContext(entries, categoryMap).suggestedCategory(entry);
+}
+
+std::optional<QString> reviewSuggestedActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries)
+{
+    return ReviewContext(entries, {}).suggestedActivity(entry);
+}
+
+std::optional<QString> reviewGuessedValueDim(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
+                                             const TimeCategoryMap& categoryMap)
+{
+    return ReviewContext(entries, categoryMap).guessedValueDim(entry);
 }
 
 } // namespace kovalt::TimePendingConfirmationRules

@@ -130,11 +130,10 @@ SegmentTable::SegmentTable(const TimeEntry& entry)
     rankDays();
 }
 
-void SegmentTable::add(const TimeEntry& e)
+namespace {
+
+Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
 {
-    const ActivityTraits*& traits = m_traitsByText[e.activity];
-    if (!traits)
-        traits = &m_traits.emplace_back(activityTraits(e.activity));
     Segment s;
     s.entry = &e;
     s.traits = traits;
@@ -147,7 +146,30 @@ void SegmentTable::add(const TimeEntry& e)
     s.systemForeground = s.tarnix && !s.offscreen && traits->loginWindow;
     s.genericBrowser = s.tarnix && traits->browserWithoutTitle;
     s.ambiguousMessaging = s.tarnix && traits->ambiguousMessaging;
-    m_rows.push_back(std::move(s));
+    return s;
+}
+
+} // namespace
+
+void SegmentTable::add(const TimeEntry& e)
+{
+    const ActivityTraits*& traits = m_traitsByText[e.activity];
+    if (!traits)
+        traits = &m_traits.emplace_back(activityTraits(e.activity));
+    m_rows.push_back(segmentOf(e, traits));
+}
+
+const ActivityTraits* SegmentTable::traitsOf(const QString& activity) const
+{
+    return m_traitsByText.value(activity, nullptr);
+}
+
+SegmentProbe::SegmentProbe(const SegmentTable& table, const TimeEntry& entry)
+{
+    const ActivityTraits* traits = table.traitsOf(entry.activity);
+    if (!traits)
+        traits = &m_own.emplace(activityTraits(entry.activity));
+    m_row = segmentOf(entry, traits);
 }
 
 void SegmentTable::rankDays()

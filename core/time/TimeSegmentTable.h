@@ -79,6 +79,8 @@ public:
     const Segment& front() const { return m_rows.front(); }
     //! For each day rank: whether that day is in `days`.
     std::vector<bool> daysIn(const TimeDaySet& days) const;
+    //! The traits of an activity text of the table; none for a text it does not hold.
+    const ActivityTraits* traitsOf(const QString& activity) const;
 
 private:
     void add(const TimeEntry& entry);
@@ -89,6 +91,20 @@ private:
     std::vector<Segment> m_rows;
     Segments m_all;
     std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
+};
+
+//! One entry read as a table's row, outside any table: its activity's traits are those of `table`
+//! when it holds the text, so asking about many entries reads each text once. Its day is 0.
+class SegmentProbe {
+public:
+    SegmentProbe(const SegmentTable& table, const TimeEntry& entry);
+    SegmentProbe(const SegmentProbe&) = delete;
+    SegmentProbe& operator=(const SegmentProbe&) = delete;
+    const Segment& row() const { return m_row; }
+
+private:
+    std::optional<ActivityTraits> m_own; //!< the traits of a text the table does not hold
+    Segment m_row;
 };
 
 //! Date (code points), start minutes (unparseable last), id.

@@ -7,6 +7,7 @@
 #include "app/finance/ledger/TransactionListModel.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
 
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -24,9 +25,9 @@ class TransactionRow : public QStyledItemDelegate {
 public:
     explicit TransactionRow(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
-    void setCompact(bool compact) { m_layout = compact ? txrow::Layout::compact : txrow::Layout::regular; }
+    void setCompact(bool compact) { setLayout(compact ? txrow::Layout::compact : txrow::Layout::regular); }
     bool isCompact() const { return m_layout == txrow::Layout::compact; }
-    void setLayout(txrow::Layout layout) { m_layout = layout; }
+    void setLayout(txrow::Layout layout);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -34,11 +35,14 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    //! The height of a row `width` wide.
+    //! The height of a row `width` wide. Heights are kept by what they depend on: a long list
+    //! measures each kind of row once, not every row.
     int rowHeight(const TransactionListModel::Row& row, int width, bool first) const;
 
 private:
     txrow::Layout m_layout = txrow::Layout::regular;
+    mutable QHash<QString, int> m_heights; //!< by txrow::heightKey, at m_heightsWidth in m_layout
+    mutable int m_heightsWidth = -1;
 };
 
 //! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit

@@ -346,6 +346,23 @@ Pieces resultPieces(const TransactionListModel::Row& r, double width, bool analy
 
 } // namespace
 
+QString heightKey(const TransactionListModel::Row& row, Layout layout)
+{
+    const TransactionRowModel& m = row.texts;
+    // The regular layout's columns are each one line, whatever their texts; the others wrap or
+    // cut the title beside the amounts, and a title's fonts set its line's height.
+    QString key;
+    key += QChar(m.secondaryDesc ? u'd' : u'-');
+    key += QChar(m.itemsBadge ? u'b' : u'-');
+    key += QChar(m.secondAmount ? u'a' : u'-');
+    if (layout == Layout::regular)
+        return key;
+    key += QChar(u'\x1f') + m.primaryDesc + QChar(u'\x1f') + m.mainAmount + QChar(u'\x1f') + m.secondAmount.value_or(QString());
+    if (layout == Layout::result)
+        key += QChar(u'\x1f') + row.spender;
+    return key;
+}
+
 Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout)
 {
     switch (layout) {

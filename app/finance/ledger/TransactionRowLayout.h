@@ -64,6 +64,8 @@ constexpr int kDescriptionMinWidth = 150;
 
 //! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider.
 Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout);
+//! What a row's height in `layout` depends on besides the width: rows of one key are as tall.
+QString heightKey(const TransactionListModel::Row& row, Layout layout);
 
 int textWidth(const QFont& font, const QString& text);
 //! The items badge: its "≡" glyph and its count.

@@ -154,6 +154,13 @@ TimeEntryIDSet TimeWidgetFigures::duplicateIDs() const
     return rules::duplicateSensorReplayIDs(m_data.pendingEntries);
 }
 
+const rules::ReviewContext& TimeWidgetFigures::review() const
+{
+    if (!m_review)
+        m_review = std::make_shared<const rules::ReviewContext>(m_data.pendingEntries, m_catMap);
+    return *m_review;
+}
+
 bool TimeWidgetFigures::isSleepCategory(const TimeCategory& category)
 {
     return hasSleepKeyword(category.name);
@@ -285,7 +292,7 @@ double TimeWidgetFigures::todayPendingSuggestedPushMinutes() const
 {
     double sum = 0;
     for (const TimeEntry& e : todayPendingEntriesForProjection()) {
-        const auto category = rules::reviewSuggestedCategory(e, m_data.pendingEntries, m_catMap);
+        const auto category = review().suggestedCategory(e);
         if (category && category->value_dim == kPush)
             sum += minutesOf(e);
     }
@@ -296,7 +303,7 @@ double TimeWidgetFigures::todayPendingSuggestedAwakeMinutes() const
 {
     double sum = 0;
     for (const TimeEntry& e : todayPendingEntriesForProjection()) {
-        const auto category = rules::reviewSuggestedCategory(e, m_data.pendingEntries, m_catMap);
+        const auto category = review().suggestedCategory(e);
         if (category && !isSleepCategory(*category))
             sum += minutesOf(e);
     }
@@ -316,14 +323,19 @@ std::optional<double> TimeWidgetFigures::projectedPushRateAfterSuggestions() con
 
 QString TimeWidgetFigures::pendingPreviewLabel(const TimeEntry& entry) const
 {
-    if (safeOffscreenLeisureMistakeIDs().count(entry.id))
+    return previewLabel(entry, safeOffscreenLeisureMistakeIDs());
+}
+
+QString TimeWidgetFigures::previewLabel(const TimeEntry& entry, const TimeEntryIDSet& mistakes) const
+{
+    if (mistakes.count(entry.id))
         return QStringLiteral("误采候选");
     if (rules::isAmbiguousMessagingActivity(entry))
         return QStringLiteral("通讯待判");
-    const auto category = rules::reviewSuggestedCategory(entry, m_data.pendingEntries, m_catMap);
+    const auto category = review().suggestedCategory(entry);
     if (category && category->value_dim && !category->value_dim->isEmpty())
         return *category->value_dim;
-    const std::optional<QString> guessed = rules::reviewGuessedValueDim(entry, m_data.pendingEntries, m_catMap);
+    const std::optional<QString> guessed = review().guessedValueDim(entry);
     if (guessed && !guessed->isEmpty())
         return *guessed;
     return QStringLiteral("未判定");
@@ -332,8 +344,9 @@ QString TimeWidgetFigures::pendingPreviewLabel(const TimeEntry& entry) const
 std::vector<TimePendingPreviewRow> TimeWidgetFigures::todayPendingPreviewRows() const
 {
     std::vector<TimePendingPreviewRow> rows;
+    const TimeEntryIDSet mistakes = safeOffscreenLeisureMistakeIDs();
     for (const TimeEntry& e : todayPendingEntries()) {
-        const QString label = pendingPreviewLabel(e);
+        const QString label = previewLabel(e, mistakes);
         auto it = std::find_if(rows.begin(), rows.end(), [&](const TimePendingPreviewRow& r) { return r.label == label; });
         if (it == rows.end())
             rows.push_back({label, minutesOf(e), TimeWidgetText::previewTint(label)});

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the dashboard time card derives from its state at a given moment: today's totals and push
 // rate, the activity rows, the live capture line, the pending projection and its texts. Every value
-// is computed from the state and `now` alone, on each call. "Today" is Melbourne's day. QtCore only.
+// is computed from the state and `now` alone; the pending list's review context is read once per
+// figures and shared by the values that ask for it. "Today" is Melbourne's day. QtCore only.
 #pragma once
 
 #include "app/time/capture/TimeCaptureHealth.h"
@@ -11,11 +12,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace kovalt {
+
+namespace TimePendingConfirmationRules {
+class ReviewContext;
+}
 
 //! The token colours the card's derived lines name; the widget maps them to the design colours.
 enum class TimeWidgetTint { Income, Expense, Warning, Gray500 };
@@ -132,11 +138,15 @@ public:
 private:
     std::optional<TimeCategory> knownCategory(const std::optional<std::int64_t>& id) const;
     TimeEntryIDSet duplicateIDs() const;
+    //! The suggestions against every pending entry, built on first use and shared by copies.
+    const TimePendingConfirmationRules::ReviewContext& review() const;
+    QString previewLabel(const TimeEntry& entry, const TimeEntryIDSet& mistakes) const;
 
     const TimeWidgetData& m_data;
     QDateTime m_now;
     QString m_today;
     TimeCategoryMap m_catMap;
+    mutable std::shared_ptr<const TimePendingConfirmationRules::ReviewContext> m_review;
 };
 
 } // namespace kovalt

@@ -14,15 +14,14 @@ const QString kRestFollowUp = QStringLiteral(" · 确认后可标注状态");
 
 } // namespace
 
-TimeConfirmCardInput TimeConfirmCardInput::forReview(const TimeEntry& entry, const std::vector<TimeEntry>& pending,
-                                                     const TimeCategoryMap& categoryMap)
+TimeConfirmCardInput TimeConfirmCardInput::forReview(const TimeEntry& entry,
+                                                     const TimePendingConfirmationRules::ReviewContext& review)
 {
-    namespace rules = TimePendingConfirmationRules;
     TimeConfirmCardInput input;
     input.entry = entry;
-    input.guessedDim = rules::reviewGuessedValueDim(entry, pending, categoryMap).value_or(QString());
-    input.suggestedCategory = rules::reviewSuggestedCategory(entry, pending, categoryMap);
-    input.suggestedActivity = rules::reviewSuggestedActivity(entry, pending);
+    input.guessedDim = review.guessedValueDim(entry).value_or(QString());
+    input.suggestedCategory = review.suggestedCategory(entry);
+    input.suggestedActivity = review.suggestedActivity(entry);
     input.appBreakdownText = kovalt::appBreakdownText(entry.raw_note);
     input.reviewHint = kovalt::reviewHint(entry);
     return input;

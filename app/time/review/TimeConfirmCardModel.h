@@ -14,6 +14,10 @@
 
 namespace kovalt {
 
+namespace TimePendingConfirmationRules {
+class ReviewContext;
+}
+
 //! A fixed quick confirmation. The category ids are the backend's, sent without a look-up.
 struct TimeQuickConfirmAction {
     QString label;
@@ -45,10 +49,9 @@ struct TimeConfirmCardInput {
     std::optional<QString> appBreakdownText;
     std::optional<QString> reviewHint;
 
-    //! A review card's input: the rules' guess and suggestions over everything `pending`, the
-    //! application breakdown and the review hint.
-    static TimeConfirmCardInput forReview(const TimeEntry& entry, const std::vector<TimeEntry>& pending,
-                                          const TimeCategoryMap& categoryMap);
+    //! A review card's input: the rules' guess and suggestions over everything pending (`review`),
+    //! the application breakdown and the review hint.
+    static TimeConfirmCardInput forReview(const TimeEntry& entry, const TimePendingConfirmationRules::ReviewContext& review);
 
     bool operator==(const TimeConfirmCardInput&) const = default;
 };

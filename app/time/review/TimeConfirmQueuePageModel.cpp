@@ -44,6 +44,8 @@ TimeConfirmQueuePageModel::TimeConfirmQueuePageModel(TimeStore& store, const Clo
       m_seenStoreVersion(store.directTimeChangeVersion()), m_clock(clock ? *clock : Clock::system())
 {
     connect(m_healthPoll, &TimeCaptureHealthPoll::read, m_queue, &TimeConfirmQueueModel::setAgentHealth);
+    // Before the page hears of a change: what it asks then is asked of the new list.
+    connect(m_queue, &TimeReviewHost::changed, this, [this] { m_review.reset(); });
     connect(m_queue, &TimeReviewHost::changed, this, &TimeConfirmQueuePageModel::changed);
     connect(&store, &StoreBase::changed, this, &TimeConfirmQueuePageModel::storeChanged);
 }
@@ -225,7 +227,7 @@ QCoro::Task<void> TimeConfirmQueuePageModel::processRecommendedBatch()
     std::vector<TimeBatchConfirmRequest> requests;
     requests.reserve(batch.confirmations.size());
     for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
-        requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_queue->pending())});
+        requests.push_back({s.entry.id, s.category.id, review().suggestedActivity(s.entry)});
     std::vector<std::int64_t> deletions;
     deletions.reserve(batch.deletions.size());
     for (const TimeEntry& e : batch.deletions)
@@ -249,9 +251,16 @@ void TimeConfirmQueuePageModel::finishRecommended(const StoreReply<TimeEntryIDSe
 
 // ---- single cards ------------------------------------------------------------------------------
 
+const rules::ReviewContext& TimeConfirmQueuePageModel::review() const
+{
+    if (!m_review)
+        m_review = std::make_shared<const rules::ReviewContext>(m_queue->pending(), m_queue->categoryMap());
+    return *m_review;
+}
+
 TimeConfirmCardInput TimeConfirmQueuePageModel::cardInput(const TimeEntry& entry) const
 {
-    return TimeConfirmCardInput::forReview(entry, m_queue->pending(), m_queue->categoryMap());
+    return TimeConfirmCardInput::forReview(entry, review());
 }
 
 } // namespace kovalt

@@ -14,10 +14,15 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kovalt {
+
+namespace TimePendingConfirmationRules {
+class ReviewContext;
+}
 
 class Clock;
 class TimeCaptureHealthPoll;
@@ -108,6 +113,8 @@ private:
     QCoro::Task<void> fetch();
     void storeChanged();
     const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
+    //! The suggestions against the pending list, read once after each change of the queue.
+    const TimePendingConfirmationRules::ReviewContext& review() const;
     void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
 
     TimeStore& m_store;
@@ -119,6 +126,7 @@ private:
     std::uint64_t m_generation = 0;
     std::int64_t m_seenStoreVersion;
     const Clock& m_clock;
+    mutable std::shared_ptr<const TimePendingConfirmationRules::ReviewContext> m_review;
 };
 
 } // namespace kovalt

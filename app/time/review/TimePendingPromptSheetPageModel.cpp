@@ -54,6 +54,8 @@ TimePendingPromptSheetPageModel::TimePendingPromptSheetPageModel(TimeStore& stor
 {
     m_sheet->setEntries(std::move(entries));
     m_sheet->setCategories(std::move(categories));
+    // Before the sheet hears of a change: what it asks then is asked of the new entries.
+    connect(m_sheet, &TimeReviewHost::changed, this, [this] { m_review.reset(); });
     connect(m_sheet, &TimeReviewHost::changed, this, &TimePendingPromptSheetPageModel::changed);
     connect(m_sheet, &TimePendingPromptSheetModel::emptied, this, &TimePendingPromptSheetPageModel::dismissRequested);
     connect(m_healthPoll, &TimeCaptureHealthPoll::read, this, [this](const std::optional<TimeCaptureHealth>& health) {
@@ -236,7 +238,7 @@ QCoro::Task<void> TimePendingPromptSheetPageModel::processRecommendedBatch()
     std::vector<TimeBatchConfirmRequest> requests;
     requests.reserve(batch.confirmations.size());
     for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
-        requests.push_back({s.entry.id, s.category.id, rules::reviewSuggestedActivity(s.entry, m_sheet->entries())});
+        requests.push_back({s.entry.id, s.category.id, review().suggestedActivity(s.entry)});
 
     std::vector<std::int64_t> deletions;
     deletions.reserve(batch.deletions.size());
@@ -293,9 +295,16 @@ QString TimePendingPromptSheetPageModel::historyBacklogCount() const
            timeHM(m_sheet->uniqueHistoricalMinutes());
 }
 
+const rules::ReviewContext& TimePendingPromptSheetPageModel::review() const
+{
+    if (!m_review)
+        m_review = std::make_shared<const rules::ReviewContext>(m_sheet->entries(), m_sheet->categoryMap());
+    return *m_review;
+}
+
 TimeConfirmCardInput TimePendingPromptSheetPageModel::cardInput(const TimeEntry& entry) const
 {
-    return TimeConfirmCardInput::forReview(entry, m_sheet->entries(), m_sheet->categoryMap());
+    return TimeConfirmCardInput::forReview(entry, review());
 }
 
 } // namespace kovalt

@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -113,6 +114,8 @@ signals:
 private:
     const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
     void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
+    //! The suggestions against the sheet's entries, read once after each change of the sheet.
+    const TimePendingConfirmationRules::ReviewContext& review() const;
 
     TimeStore& m_store;
     const Clock& m_clock;
@@ -122,6 +125,7 @@ private:
     TimeBatchDeletions m_deletions;
     bool m_shown = false;
     bool m_releasing = false;
+    mutable std::shared_ptr<const TimePendingConfirmationRules::ReviewContext> m_review;
 };
 
 } // namespace kovalt

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The ledger's regular columns: the merchant column keeps a readable width, the others give way.
+// The rows' heights: rows of one height key are as tall, and the list's kept heights follow the
+// width and the layout.
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kovalt::test {
 namespace {
@@ -47,6 +52,91 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
             EXPECT_EQ(k.account.width, 64);
         }
     }
+}
+
+using Row = TransactionListModel::Row;
+using txrow::Layout;
+
+Row sampleRow(const char* title)
+{
+    Row r;
+    r.texts.primaryDesc = QString::fromUtf8(title);
+    r.texts.secondaryDesc = QStringLiteral("伍尔沃斯超市");
+    r.texts.categoryBreadcrumb = QStringLiteral("生活 › 买菜");
+    r.texts.displayDate = QStringLiteral("3月12日");
+    r.texts.mainAmount = QStringLiteral("-$12.50");
+    r.texts.secondAmount = QStringLiteral("¥58.10");
+    r.texts.itemsBadge = 3;
+    r.categoryColorHex = QStringLiteral("#F97316");
+    r.account = TransactionListModel::Account{QStringLiteral("ANZ 储蓄"), QStringLiteral("#2563EB")};
+    r.direction = TagSpec{QStringLiteral("支出")};
+    r.spender = QStringLiteral("Arvel");
+    return r;
+}
+
+constexpr Layout kLayouts[] = {Layout::regular, Layout::compact, Layout::result, Layout::analysis};
+constexpr double kWidths[] = {320, 700, 1100};
+
+TEST(TransactionRowLayoutHeights, RowsThatDifferOnlyWhereTheHeightDoesNotLookShareKeyAndHeight)
+{
+    const Row base = sampleRow("Woolworths 周末采购 牛奶 鸡蛋 面包 蔬菜 水果 还有一些别的东西");
+    const std::pair<const char*, std::function<void(Row&)>> alike[] = {
+        {"a long breadcrumb", [](Row& r) { r.texts.categoryBreadcrumb = QStringLiteral("生活 › 买菜 › 周末 › 超市 › 很长很长的分类"); }},
+        {"another date", [](Row& r) { r.texts.displayDate = QStringLiteral("2024/12/31"); }},
+        {"another account", [](Row& r) { r.account = TransactionListModel::Account{QStringLiteral("一个名字很长很长的信用卡账户"), QStringLiteral("#000000")}; }},
+        {"no account", [](Row& r) { r.account.reset(); }},
+        {"more split lines", [](Row& r) { r.texts.itemsBadge = 128; }},
+        {"tags", [](Row& r) {
+             r.owner = TagSpec{QStringLiteral("共同")};
+             r.nature = TagSpec{QStringLiteral("必要")};
+             r.direction = TagSpec{QStringLiteral("收入")};
+         }},
+        {"income colour", [](Row& r) { r.texts.isIncome = true; }},
+    };
+    for (const Layout layout : kLayouts) {
+        for (const auto& [name, change] : alike) {
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", " << name);
+            Row other = base;
+            change(other);
+            ASSERT_EQ(txrow::heightKey(other, layout), txrow::heightKey(base, layout));
+            for (const double width : kWidths)
+                EXPECT_EQ(txrow::piecesOf(other, width, layout).height, txrow::piecesOf(base, width, layout).height) << width;
+        }
+    }
+    // What the height does look at changes the key: the lines under the title and beside the amount.
+    const std::pair<const char*, std::function<void(Row&)>> taller[] = {
+        {"no second description", [](Row& r) { r.texts.secondaryDesc.reset(); }},
+        {"no converted amount", [](Row& r) { r.texts.secondAmount.reset(); }},
+        {"no split lines", [](Row& r) { r.texts.itemsBadge.reset(); }},
+    };
+    for (const Layout layout : kLayouts)
+        for (const auto& [name, change] : taller) {
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", " << name);
+            Row other = base;
+            change(other);
+            EXPECT_NE(txrow::heightKey(other, layout), txrow::heightKey(base, layout));
+        }
+}
+
+TEST(TransactionRowLayoutHeights, TheListsKeptHeightsFollowTheWidthAndTheLayout)
+{
+    // A short and a long title: the long one wraps to two lines when narrow in the wrapping layouts.
+    const Row rows[] = {sampleRow("午饭"), sampleRow("Woolworths 周末采购 牛奶 鸡蛋 面包 蔬菜 水果 还有一些别的东西"),
+                        sampleRow("午饭")};
+    TransactionRow delegate;
+    bool wrapped = false;
+    for (const Layout layout : {Layout::compact, Layout::regular, Layout::result, Layout::compact}) {
+        delegate.setLayout(layout);
+        for (const double width : {320.0, 1100.0, 320.0}) {
+            for (std::size_t i = 0; i < std::size(rows); ++i) {
+                SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", width " << width << ", row " << i);
+                const int fresh = txrow::piecesOf(rows[i], width, layout).height;
+                EXPECT_EQ(delegate.rowHeight(rows[i], int(width), i == 0), fresh + (i == 0 ? 0 : 1));
+            }
+            wrapped |= txrow::piecesOf(rows[1], width, layout).height > txrow::piecesOf(rows[0], width, layout).height;
+        }
+    }
+    EXPECT_TRUE(wrapped) << "the case needs a row that is taller in some layout";
 }
 
 } // namespace

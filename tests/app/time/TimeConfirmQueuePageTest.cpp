@@ -366,6 +366,29 @@ TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFadesAway)
         << "the other card stays";
 }
 
+TEST_F(TimeConfirmQueuePage, ACardsSuggestionsFollowThePendingListAsItChanges)
+{
+    const char* essay = "Microsoft Word · MGMT90141 essay.docx";
+    const TimeEntry document = seg(1, kQueueToday, "09:00", "09:58", essay, 58);
+    const TimeEntry bare = seg(2, kQueueToday, "10:00", "10:30", "Microsoft Word", 30);
+    server.on("GET", "/time/list", FakeReply::json(entriesJson({document, bare})));
+    loadOnce();
+    ASSERT_EQ(page().queue().pending().size(), 2u);
+    for (int round = 0; round < 2; ++round) { // asked twice: the second answer is the kept one
+        const TimeConfirmCardInput input = page().cardInput(bare);
+        EXPECT_EQ(input.suggestedActivity, std::optional(u8(essay)));
+        ASSERT_TRUE(input.suggestedCategory);
+        EXPECT_EQ(input.suggestedCategory->id, 2);
+    }
+
+    // The document leaves the queue: the bare segment has no context any more.
+    page().queue().setPending({bare});
+    const TimeConfirmCardInput alone = page().cardInput(bare);
+    EXPECT_FALSE(alone.suggestedActivity);
+    EXPECT_FALSE(alone.suggestedCategory);
+    EXPECT_EQ(alone.guessedDim, u8("应付"));
+}
+
 TEST_F(TimeConfirmQueuePage, CategoriesThatArriveAfterAFailureReachTheCardAlreadyShown)
 {
     server.on("GET", "/time/categories",

@@ -292,6 +292,61 @@ TEST(TimeWidgetProjection, PreviewTiesPutPushBeforeLeisureAndMistakesFirst)
     EXPECT_EQ(rows[1], (TimePendingPreviewRow{figureText("消遣"), 30, TimeWidgetTint::Expense}));
 }
 
+//! The preview labels each of today's segments once and sums them: the same rows as asking each
+//! segment's label alone, the office context of the whole pending list included.
+TEST(TimeWidgetProjection, PreviewRowsSumEachSegmentsOwnLabel)
+{
+    const QDateTime now = noon();
+    const char* essay = "Microsoft Word · MGMT90141 essay.docx";
+    struct Row {
+        const char* label;
+        double minutes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TimeEntry> pending;
+        bool away;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a bare document after a course title is push",
+         {seg(30, "2025-03-12", "09:00", "09:58", essay, 58), seg(31, "2025-03-12", "10:00", "10:30", "Microsoft Word", 30),
+          seg(32, "2025-03-12", "13:00", "13:20", "Microsoft Word", 20)},
+         false,
+         {{"推进", 88}, {"应付", 20}}},
+        {"yesterday's document gives today no context",
+         {seg(30, "2025-03-11", "09:00", "09:58", essay, 58), seg(31, "2025-03-12", "09:59", "10:30", "Microsoft Word", 31)},
+         false,
+         {{"应付", 31}}},
+        {"away leisure, messaging, noise and a guess",
+         {withCategory(seg(13, "2025-03-12", "11:31", "11:41", "YouTube", 10), 7),
+          withCategory(seg(14, "2025-03-12", "11:45", "11:55", "YouTube", 10), 7), seg(15, "2025-03-12", "08:00", "08:12", "微信", 12),
+          seg(16, "2025-03-12", "08:20", "08:25", "Google Chrome", 5), seg(17, "2025-03-12", "08:30", "08:50", "NETFLIX", 20)},
+         true,
+         {{"误采候选", 20}, {"消遣", 20}, {"通讯待判", 12}, {"未判定", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeWidgetData data;
+        data.categories = categoryList();
+        data.pendingEntries = c.pending;
+        if (c.away)
+            data.agentHealth = agentReading(now, 5, true, 1800, "YouTube");
+        const TimeWidgetFigures f(data, now);
+        const std::vector<TimePendingPreviewRow> rows = f.todayPendingPreviewRows();
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].label, figureText(c.rows[i].label)) << i;
+            EXPECT_DOUBLE_EQ(rows[i].minutes, c.rows[i].minutes) << i;
+            double alone = 0;
+            for (const TimeEntry& e : f.todayPendingEntries())
+                if (f.pendingPreviewLabel(e) == rows[i].label)
+                    alone += e.duration_min.value_or(0);
+            EXPECT_DOUBLE_EQ(alone, rows[i].minutes) << rows[i].label.toStdString();
+        }
+    }
+}
+
 TEST(TimeWidgetText, PendingTitlesJoinTheirPartsBeforeTheSuffix)
 {
     struct Case {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/core/time/TimeRulesCases.h"
 
+#include <algorithm>
+
 namespace kovalt::test {
 namespace {
 
@@ -206,6 +208,36 @@ TEST(TimeBatchSkip, ShortAwaySamplesWithAReplayAreLeftToTheDuplicateAction)
                                          seg(4, "2026-03-10", "09:00", "09:10", "", 10)};
     EXPECT_TRUE(rules::batchSkippableShortOffscreenArtifacts(entries).empty());
     EXPECT_TRUE(rules::batchSkippableOffscreenNoise(entries, kToday, {}).empty());
+}
+
+TEST(TimeBatchSkip, AnAwaySamplesReplayIsWhateverSendsItsLabelAgain)
+{
+    // The away sample 3 and a second segment of the same day, start and end.
+    struct Case {
+        const char* name;
+        TimeEntry other;
+        bool replay; //!< 3 is then left to the duplicate action
+    };
+    const Case cases[] = {
+        {"blank label", seg(4, "2026-03-10", "09:00", "09:10", " ", 10), true},
+        {"label with spaces around", seg(4, "2026-03-10", "09:00", "09:10", " 离屏\t", 10), true},
+        // A line break is no blank to the away test, yet the replay key trims it.
+        {"label after a line break", seg(4, "2026-03-10", "09:00", "09:10", "\n离屏", 10), true},
+        {"another label", seg(4, "2026-03-10", "09:00", "09:10", "离屏中", 10), false},
+        {"another end", seg(4, "2026-03-10", "09:00", "09:11", "离屏", 11), false},
+        {"confirmed", confirmedEntry(seg(4, "2026-03-10", "09:00", "09:10", "离屏", 10)), false},
+        {"another source", withSource(seg(4, "2026-03-10", "09:00", "09:10", "离屏", 10), "app"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TimeEntry> entries{seg(3, "2026-03-10", "09:00", "09:10", "离屏", 10), c.other};
+        const bool listed = rules::duplicateSensorReplayGroupIDs(entries).count(3) > 0;
+        EXPECT_EQ(listed, c.replay);
+        const std::vector<std::int64_t> short3 = idsOf(rules::batchSkippableShortOffscreenArtifacts(entries));
+        EXPECT_EQ(std::count(short3.begin(), short3.end(), 3) == 0, c.replay);
+        const std::vector<std::int64_t> noise = idsOf(rules::batchSkippableOffscreenNoise(entries, kToday, {}));
+        EXPECT_EQ(std::count(noise.begin(), noise.end(), 3) == 0, c.replay);
+    }
 }
 
 TEST(TimeLeisureMistakes, LeisureWhileAwayAndShortVideoLeftPlaying)

@@ -164,5 +164,59 @@ TEST(TimeSegmentSuggestions, ValueDimensionComesFromTheCategoryThenFromKeywords)
     }
 }
 
+//! One context answers every segment of a day, in any order of asking, as each would be answered
+//! alone: two office runs (one carrying a course title), a bare office segment in each, a segment
+//! of another day with the same start, messaging, video, work and the browser noise.
+TEST(ReviewContext, EachEntryOfOneListIsAnsweredAsItsOwnQuestionInAnyOrder)
+{
+    const TimeCategoryMap categories = demoCategories();
+    const char* doc = "Microsoft Word · MGMT90141 essay.docx";
+    const std::vector<TimeEntry> day = {
+        seg(1, "2026-03-10", "09:00", "09:58", doc, 58),
+        seg(2, "2026-03-10", "10:00", "10:30", "Microsoft Word", 30),
+        seg(3, "2026-03-10", "13:00", "13:40", "Microsoft Excel · budget.xlsx", 40),
+        withCategory(seg(4, "2026-03-10", "13:41", "14:00", "Microsoft Excel", 19), 15),
+        seg(5, "2026-03-09", "10:00", "10:30", "Microsoft Word", 30),
+        seg(6, "2026-03-10", "14:00", "14:10", "微信", 10),
+        withCategory(seg(7, "2026-03-10", "20:00", "20:30", "YouTube · lo-fi", 30), 7),
+        withCategory(seg(8, "2026-03-10", "15:00", "16:00", "Xcode · Kovalt.xcodeproj", 60), 1),
+        seg(9, "2026-03-10", "16:00", "16:05", "Google Chrome", 5),
+    };
+    struct Expected {
+        std::int64_t id;
+        std::optional<std::int64_t> category;
+        std::optional<const char*> activity;
+        std::optional<const char*> dim;
+    };
+    const Expected expected[] = {
+        {1, 2, std::nullopt, "推进"},          {2, 2, doc, "推进"},
+        {3, std::nullopt, std::nullopt, "应付"}, {4, 15, std::nullopt, "应付"},
+        {5, std::nullopt, std::nullopt, "应付"}, {6, std::nullopt, std::nullopt, std::nullopt},
+        {7, 7, std::nullopt, "消遣"},          {8, 1, std::nullopt, "推进"},
+        {9, std::nullopt, std::nullopt, std::nullopt},
+    };
+    const rules::ReviewContext context(day, categories);
+    for (const bool backwards : {false, true}) {
+        for (std::size_t i = 0; i < day.size(); ++i) {
+            const std::size_t at = backwards ? day.size() - 1 - i : i;
+            const TimeEntry& e = day[at];
+            const Expected& want = expected[at];
+            SCOPED_TRACE(testing::Message() << "entry " << e.id << (backwards ? " asked backwards" : ""));
+            ASSERT_EQ(e.id, want.id);
+            const auto category = context.suggestedCategory(e);
+            EXPECT_EQ(category ? std::optional(category->id) : std::nullopt, want.category);
+            EXPECT_EQ(context.suggestedActivity(e),
+                      want.activity ? std::optional(QString::fromUtf8(*want.activity)) : std::nullopt);
+            EXPECT_EQ(context.guessedValueDim(e), want.dim ? std::optional(QString::fromUtf8(*want.dim)) : std::nullopt);
+            const auto alone = rules::reviewSuggestedCategory(e, day, categories);
+            EXPECT_EQ(alone ? std::optional(alone->id) : std::nullopt, want.category);
+        }
+    }
+    // A bare segment that is not in the list has no office context: only the list was walked.
+    const TimeEntry probe = seg(10, "2026-03-10", "10:31", "10:50", "Microsoft Word", 19);
+    EXPECT_FALSE(context.suggestedActivity(probe));
+    EXPECT_FALSE(context.suggestedCategory(probe));
+}
+
 } // namespace
 } // namespace kovalt::test
