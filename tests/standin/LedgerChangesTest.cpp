@@ -93,10 +93,11 @@ TEST_F(FinanceStoreLedgerChangesStandin, AfterEachWriteTheChangesMergeIntoTheWho
         const TransactionChanges changes = run(client->financeTransactionChanges(cursor));
         EXPECT_EQ(changes.full, w.full);
         if (!w.full) {
-            if (w.changed == kAny)
+            if (w.changed == kAny) {
                 EXPECT_GE(changes.transactions.size(), 1u);
-            else
+            } else {
                 EXPECT_EQ(changes.transactions.size(), w.changed);
+            }
             EXPECT_EQ(changes.deleted.size(), w.deleted);
         }
         run(store->refreshTransactions());

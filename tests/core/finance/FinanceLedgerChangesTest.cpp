@@ -69,8 +69,9 @@ TEST_F(FinanceStoreLedgerChanges, InsertsEditsAndDeletesMergeInTheirPlaces)
         await(store->refreshTransactions());
         EXPECT_FALSE(store->state().errorMessage);
         EXPECT_EQ(idsOf(store->transactions()), c.ids);
-        if (c.editedId)
+        if (c.editedId) {
             EXPECT_EQ(descriptionOf(*store, c.editedId), QStringLiteral("edited"));
+        }
         EXPECT_EQ(store->ledgerCursor(), QStringLiteral("c2"));
 
         await(store->refreshTransactions());
