@@ -11,9 +11,11 @@
 #include "standin/Secrets.h"
 #include "standin/SentenceParser.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace kovalt::standin {
 
@@ -100,6 +102,68 @@ void addLedgerCategoryRoutes(Router& router, Services& s)
     });
 }
 
+//! Where a client's copy of the ledger stands: this database, the household, the last change it
+//! holds, and the CNY rate its amounts were converted at (a new rate changes every row's amount).
+struct LedgerCursor {
+    std::string epoch;
+    std::int64_t household = 0;
+    std::int64_t seq = 0;
+    std::string rate;
+
+    std::string text() const { return epoch + ":" + std::to_string(household) + ":" + std::to_string(seq) + ":" + rate; }
+};
+
+LedgerCursor ledgerCursor(Services& s, std::int64_t household, double audPerCny)
+{
+    LedgerCursor now;
+    now.epoch = s.db.query("SELECT value FROM ledger_epoch").front().text(0);
+    now.household = household;
+    now.seq = s.db.query("SELECT COALESCE(MAX(seq), 0) FROM ledger_changes").front().integer(0);
+    char rate[32];
+    const auto written = std::to_chars(rate, rate + sizeof rate, audPerCny);
+    now.rate.assign(rate, written.ptr);
+    return now;
+}
+
+//! The change `since` stands at, when it is a cursor of this database, household and rate and not
+//! ahead of `now`; otherwise changes alone cannot bring that copy up to date.
+std::optional<std::int64_t> changesFrom(const std::string& since, const LedgerCursor& now)
+{
+    const std::string prefix = now.epoch + ":" + std::to_string(now.household) + ":";
+    if (since.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string rest = since.substr(prefix.size());
+    const std::size_t colon = rest.find(':');
+    if (colon == std::string::npos || rest.substr(colon + 1) != now.rate)
+        return std::nullopt;
+    std::int64_t seq = -1;
+    const auto parsed = std::from_chars(rest.data(), rest.data() + colon, seq);
+    if (parsed.ec != std::errc() || parsed.ptr != rest.data() + colon || seq < 0 || seq > now.seq)
+        return std::nullopt;
+    return seq;
+}
+
+//! The rows written after change `from`, and the ids of those deleted since.
+Json ledgerChanges(Services& s, const Ledger& ledger, std::int64_t household, double audPerCny,
+                   const LedgerCursor& now, std::int64_t from)
+{
+    const Collection::Filter changed{"id IN (SELECT transaction_id FROM ledger_changes WHERE scope = ? AND seq > ?)",
+                                     {household, from}, "id DESC"};
+    Json rows = Json::array();
+    std::set<std::int64_t> listed;
+    for (const Ledger::StoredRow& row : ledger.rowsWithCounts(household, changed)) {
+        rows.push_back(Ledger::view(row, audPerCny));
+        listed.insert(row.id);
+    }
+    Json deleted = Json::array();
+    for (const Row& row : s.db.query("SELECT DISTINCT transaction_id FROM ledger_changes WHERE scope = ? AND seq > ? "
+                                     "ORDER BY transaction_id",
+                                     {household, from}))
+        if (!listed.contains(row.integer(0)))
+            deleted.push_back(row.integer(0));
+    return Json{{"cursor", now.text()}, {"full", false}, {"transactions", std::move(rows)}, {"deleted", std::move(deleted)}};
+}
+
 void addTransactionRoutes(Router& router, Services& s)
 {
     router.get("/finance/transactions", [&s](Call& c) -> std::optional<Json> {
@@ -113,16 +177,28 @@ void addTransactionRoutes(Router& router, Services& s)
             }
         }
         const Ledger ledger(s);
+        const std::int64_t household = c.me().household;
+        const double audPerCny = ledger.audPerUnit(household, "CNY");
+        // The whole ledger, or what changed in it, for a client that says where its copy stands.
+        std::string before;
+        std::string after;
+        if (const auto since = c.param("since"); since && filter.where.empty()) {
+            const LedgerCursor now = ledgerCursor(s, household, audPerCny);
+            if (const auto from = changesFrom(*since, now))
+                return ledgerChanges(s, ledger, household, audPerCny, now, *from);
+            before = R"({"cursor":)" + Json(now.text()).dump() + R"(,"full":true,"deleted":[],"transactions":)";
+            after = "}";
+        }
         // Read in one go inside the request's transaction; replies are built as the pages leave.
-        auto rows = std::make_shared<const std::vector<Ledger::StoredRow>>(ledger.rowsWithCounts(c.me().household, filter));
-        const double audPerCny = ledger.audPerUnit(c.me().household, "CNY");
+        auto rows = std::make_shared<const std::vector<Ledger::StoredRow>>(ledger.rowsWithCounts(household, filter));
         Router::streamJsonArray(
             c.response, rows->size(), [rows, audPerCny](std::size_t i) { return Ledger::view((*rows)[i], audPerCny); },
             [total = rows->size()](std::size_t built) {
                 if (built < total)
                     std::fprintf(stderr, "orvane-standin: GET /finance/transactions: the client left after %zu of %zu rows\n",
                                  built, total);
-            });
+            },
+            std::move(before), std::move(after));
         return std::nullopt;
     });
     router.post("/finance/transactions", [&s](Call& c) -> std::optional<Json> {

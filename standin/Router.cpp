@@ -188,7 +188,7 @@ void Router::writeJson(httplib::Response& response, const Json& body, int status
 }
 
 void Router::streamJsonArray(httplib::Response& response, std::size_t count, std::function<Json(std::size_t)> element,
-                             std::function<void(std::size_t built)> ended)
+                             std::function<void(std::size_t built)> ended, std::string before, std::string after)
 {
     constexpr std::size_t kPageElements = 500;
     const auto built = std::make_shared<std::size_t>(0);
@@ -198,9 +198,10 @@ void Router::streamJsonArray(httplib::Response& response, std::size_t count, std
     // It compresses only the bare "application/json", so the charset keeps it out.
     response.set_chunked_content_provider(
         "application/json; charset=utf-8",
-        [count, built, element = std::move(element)](std::size_t, httplib::DataSink& sink) {
+        [count, built, element = std::move(element), before = std::move(before),
+         after = std::move(after)](std::size_t, httplib::DataSink& sink) {
             std::size_t& next = *built;
-            std::string page = next == 0 ? "[" : "";
+            std::string page = next == 0 ? before + "[" : "";
             try {
                 for (const std::size_t end = std::min(count, next + kPageElements); next < end; ++next) {
                     if (next > 0)
@@ -213,7 +214,7 @@ void Router::streamJsonArray(httplib::Response& response, std::size_t count, std
                 return false;
             }
             if (next == count)
-                page += ']';
+                page += "]" + after;
             // A failed write means the client went away: the remaining pages are never built.
             if (!sink.write(page.data(), page.size()))
                 return false;

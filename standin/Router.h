@@ -65,10 +65,12 @@ public:
     //! Answers 200 with a JSON array of `count` elements, `element(i)` making each one. The array
     //! leaves a page at a time as it is made, so a long list starts arriving at once (the client
     //! gives up on a reply that stays silent), and no more are made once the client has gone.
-    //! `ended` hears, when the reply is over, how many elements were made.
+    //! `ended` hears, when the reply is over, how many elements were made. `before` and `after`
+    //! wrap the array when it is one member of an object.
     static void streamJsonArray(httplib::Response& response, std::size_t count,
                                 std::function<Json(std::size_t)> element,
-                                std::function<void(std::size_t built)> ended = {});
+                                std::function<void(std::size_t built)> ended = {}, std::string before = {},
+                                std::string after = {});
 
 private:
     struct Route {

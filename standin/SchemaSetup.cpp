@@ -165,6 +165,31 @@ CREATE TABLE IF NOT EXISTS asset_pages(
   id INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, key TEXT NOT NULL, doc TEXT NOT NULL CHECK(json_valid(doc)));
 )SQL";
 
+// Every write to the ledger leaves the id of the row it touched (a split line counts for its
+// transaction), so a client holding the ledger up to `seq` can ask for what changed after it. The
+// epoch tells this database's sequence from that of a database made afresh.
+constexpr const char* kLedgerChanges = R"SQL(
+CREATE TABLE IF NOT EXISTS ledger_epoch(id INTEGER PRIMARY KEY CHECK(id = 1), value TEXT NOT NULL);
+INSERT OR IGNORE INTO ledger_epoch VALUES(1, lower(hex(randomblob(8))));
+CREATE TABLE IF NOT EXISTS ledger_changes(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, scope INTEGER NOT NULL, transaction_id INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS ledger_changes_scope ON ledger_changes(scope, seq);
+CREATE TRIGGER IF NOT EXISTS transactions_inserted AFTER INSERT ON transactions BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(NEW.scope, NEW.id); END;
+CREATE TRIGGER IF NOT EXISTS transactions_updated AFTER UPDATE ON transactions BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(OLD.scope, OLD.id);
+  INSERT INTO ledger_changes(scope, transaction_id) SELECT NEW.scope, NEW.id WHERE NEW.scope != OLD.scope OR NEW.id != OLD.id; END;
+CREATE TRIGGER IF NOT EXISTS transactions_deleted AFTER DELETE ON transactions BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(OLD.scope, OLD.id); END;
+CREATE TRIGGER IF NOT EXISTS transaction_items_inserted AFTER INSERT ON transaction_items BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(NEW.scope, json_extract(NEW.doc, '$.transaction_id')); END;
+CREATE TRIGGER IF NOT EXISTS transaction_items_updated AFTER UPDATE ON transaction_items BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(OLD.scope, json_extract(OLD.doc, '$.transaction_id'));
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(NEW.scope, json_extract(NEW.doc, '$.transaction_id')); END;
+CREATE TRIGGER IF NOT EXISTS transaction_items_deleted AFTER DELETE ON transaction_items BEGIN
+  INSERT INTO ledger_changes(scope, transaction_id) VALUES(OLD.scope, json_extract(OLD.doc, '$.transaction_id')); END;
+)SQL";
+
 // Text ids are unique within their owner.
 constexpr const char* kKeyIndexes[] = {
     "pending_items", "diet_foods", "diet_templates", "diet_cards", "deadlines", "reports", "asset_pages",
@@ -176,6 +201,7 @@ constexpr const char* kKeyIndexes[] = {
 void createSchema(Database& db)
 {
     db.script(kSchema);
+    db.script(kLedgerChanges);
     for (const char* table : kKeyIndexes)
         db.script(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ") + table + "_key ON " + table + "(scope, key);");
 }

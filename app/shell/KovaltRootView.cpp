@@ -92,6 +92,7 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
       m_chatPoller(appState, options.chatPolling)
 {
     setObjectName(QStringLiteral("kovaltRootView"));
+    connect(&m_chatPoller, &ChatAgentPoller::roundFinished, &m_model, &RootViewModel::noteChatRefreshed);
     const Clock& clock = options.clock ? *options.clock : Clock::system();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

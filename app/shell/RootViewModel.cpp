@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/RootViewModel.h"
 
+#include "core/Clock.h"
 #include "core/chat/SessionsStore.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
@@ -15,6 +16,11 @@ RootViewModel::RootViewModel(AppState& appState, QObject* parent)
 {
     connect(&appState, &AppState::navIntentChanged, this, &RootViewModel::onNavIntent);
     connect(&appState, &AppState::currentUserChanged, this, &RootViewModel::userChanged);
+    // Another user's data has not been refreshed by anything this view saw.
+    connect(&appState, &AppState::currentUserChanged, this, [this] {
+        m_chatRefreshedAt.reset();
+        m_activationRefreshedAt.reset();
+    });
     connect(&appState.time(), &StoreBase::changed, this, &RootViewModel::onTimeStoreChanged);
     connect(&appState, &AppState::sessionsChanged, this, &RootViewModel::watchActiveChat);
     watchActiveChat();
@@ -250,25 +256,60 @@ void RootViewModel::toggleRightPaneMode()
     emit panesChanged();
 }
 
+namespace {
+
+bool refreshedWithin(const std::optional<QDateTime>& at, const QDateTime& now, std::chrono::seconds interval)
+{
+    if (!at)
+        return false;
+    const qint64 ago = at->msecsTo(now);
+    return ago >= 0 && ago < std::chrono::milliseconds(interval).count();
+}
+
+} // namespace
+
+void RootViewModel::noteChatRefreshed()
+{
+    m_chatRefreshedAt = m_appState->clock().now();
+}
+
 QCoro::Task<void> RootViewModel::refreshOnActivation()
 {
     QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
+    // Switching windows back and forth costs one refresh, and data that its own refresh point
+    // has just read is not read again.
+    const QDateTime now = state->clock().now();
+    const auto recent = [&now](const std::optional<QDateTime>& at) {
+        return refreshedWithin(at, now, kActivationRefreshInterval);
+    };
+    if (recent(m_activationRefreshedAt))
+        co_return;
+    m_activationRefreshedAt = now;
+    const bool chat = !recent(m_chatRefreshedAt);
+    const bool ledger = !recent(state->finance().state().lastRefreshedAt);
+    const bool time = !recent(state->time().state().lastRefreshedAt);
     // The chat first: the session list, the active session's messages, the open pending items.
-    co_await state->sessions().refreshFromServer();
-    if (!state)
-        co_return;
-    co_await state->sessions().activeStore().syncMessagesIfChanged();
-    if (!state)
-        co_return;
-    co_await state->sessions().activeStore().refreshAggregated();
-    if (!state)
-        co_return;
-    co_await state->finance().refreshAll();
-    if (!state)
-        co_return;
-    co_await state->time().refresh();
+    if (chat) {
+        m_chatRefreshedAt = now;
+        co_await state->sessions().refreshFromServer();
+        if (!state)
+            co_return;
+        co_await state->sessions().activeStore().syncMessagesIfChanged();
+        if (!state)
+            co_return;
+        co_await state->sessions().activeStore().refreshAggregated();
+        if (!state)
+            co_return;
+    }
+    if (ledger) {
+        co_await state->finance().refreshTransactions();
+        if (!state)
+            co_return;
+    }
+    if (time)
+        co_await state->time().refresh();
 }
 
 } // namespace kovalt

@@ -8,11 +8,14 @@
 #include "core/appstate/AppState.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace kovalt {
@@ -97,9 +100,15 @@ public:
     //! Flips the right pane's mode and expands it when collapsed.
     void toggleRightPaneMode();
 
+    //! An activation this soon after the last one, or after the same data's own refresh, leaves
+    //! that data as it is.
+    static constexpr std::chrono::seconds kActivationRefreshInterval{30};
     //! The window became active: refresh the chat (session list, messages, pending items), then
-    //! reload the ledger and the time store, one after the other.
+    //! the ledger and the time store, one after the other; each only when it was not refreshed
+    //! within kActivationRefreshInterval, and nothing when the last activation was that recent.
     QCoro::Task<void> refreshOnActivation();
+    //! The chat poll refreshed the session list, the messages and the pending items.
+    void noteChatRefreshed();
 
 signals:
     void routeChanged();
@@ -135,6 +144,8 @@ private:
     std::size_t m_lastPendingCount = 0;
     std::int64_t m_lastTimeActivity = 0;
     std::int64_t m_lastFinanceActivity = 0;
+    std::optional<QDateTime> m_chatRefreshedAt;
+    std::optional<QDateTime> m_activationRefreshedAt;
 };
 
 } // namespace kovalt

@@ -79,6 +79,9 @@ public:
     const QStringList& knownUsernames() const { return m_knownUsernames; }
     void setKnownUsernames(QStringList value);
 
+    //! The clock every store of this state reads.
+    const Clock& clock() const { return *m_clock; }
+
     FinanceStore& finance() const { return *m_finance; }
     BudgetStore& budget() const { return *m_budget; }
     ReconcileStore& reconcile() const { return *m_reconcile; }

@@ -34,6 +34,7 @@
 #include "core/client/ChatSyncModels.h"
 #include "core/client/EmptyBody.h"
 #include "core/client/KeychainStore.h"
+#include "core/client/LedgerChanges.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/client/PathSegment.h"
 #include "core/client/PendingItem.h"
@@ -257,6 +258,10 @@ public:
     QCoro::Task<GenericOK> financeDeleteCategory(std::int64_t id, CancelToken cancel = {});
     QCoro::Task<std::vector<Transaction>> financeTransactions(std::optional<QString> startDate,
                                                               std::optional<QString> endDate, CancelToken cancel = {});
+    //! GET /finance/transactions?since=`since` (empty: the client holds no copy yet): what changed
+    //! since the cursor, or the whole ledger. A ledger of years takes a while to decode, so it is
+    //! decoded on a worker thread; a reply that does not decode fails with decodeFailed.
+    QCoro::Task<TransactionChanges> financeTransactionChanges(QString since, CancelToken cancel = {});
     QCoro::Task<CreateTransactionResponse> financeCreateTransaction(CreateTransactionRequest body,
                                                                     CancelToken cancel = {});
     QCoro::Task<GenericOK> financeUpdateTransaction(std::int64_t id, UpdateTransactionRequest body,

@@ -14,6 +14,8 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace kovalt {
 
@@ -21,15 +23,6 @@ struct FinanceStore::FullRefresh {
     CancelSource cancel;
     QPromise<void> ended;
 };
-
-namespace {
-
-void sortNewestFirst(std::vector<Transaction>& rows)
-{
-    std::stable_sort(rows.begin(), rows.end(), [](const Transaction& a, const Transaction& b) { return a.id > b.id; });
-}
-
-} // namespace
 
 FinanceStore::FinanceStore(const StoreContext& context, QObject* parent)
     : StoreBase(context, parent),
@@ -49,6 +42,7 @@ void FinanceStore::clearForUser()
     m_imageDownloads = CancelSource();
     m_categories.clear();
     m_transactions.clear();
+    m_ledgerCursor.reset();
     m_pendingImports.clear();
     m_settledPending.clear();
     m_state = LoadState{};
@@ -116,14 +110,15 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 
     InOrder join(cancel);
     auto categories = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeCategories(c); });
-    auto transactions = withFinanceRetry(client, join.token(), [client](CancelToken c) {
-        return client->financeTransactions(std::nullopt, std::nullopt, c);
+    const QString since = m_ledgerCursor.value_or(QString());
+    auto transactions = withFinanceRetry(client, join.token(), [client, since](CancelToken c) {
+        return client->financeTransactionChanges(since, c);
     });
     auto pending = withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financePending(c); });
     auto accounts =
         withFinanceRetry(client, join.token(), [client](CancelToken c) { return client->financeAccounts(false, c); });
     std::optional<std::vector<FinanceCategory>> gotCategories = co_await join.take(std::move(categories));
-    std::optional<std::vector<Transaction>> gotTransactions = co_await join.take(std::move(transactions));
+    std::optional<TransactionChanges> gotTransactions = co_await join.take(std::move(transactions));
     std::optional<PendingListResponse> gotPending = co_await join.take(std::move(pending));
     // The ledger loads without the accounts; their failure only keeps the old list.
     std::optional<std::vector<Account>> gotAccounts = co_await join.takeOptional(std::move(accounts));
@@ -137,10 +132,9 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
             startRelayProbe();
         co_return;
     }
-    sortNewestFirst(*gotTransactions);
     m_ledgerLoaded = LedgerLoaded{true, true, true};
     assign(m_categories, std::move(*gotCategories));
-    assign(m_transactions, std::move(*gotTransactions));
+    applyLedgerChanges(std::move(*gotTransactions), since);
     assignPendingImports(std::move(gotPending->items), pendingSentAt);
     // A refresh that worked also ends the banner of an earlier failure.
     edit(m_state, [this](LoadState& s) {
@@ -159,17 +153,62 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 QCoro::Task<void> FinanceStore::refreshTransactions()
 {
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
-    const auto load = [](OrvaneAPIClient& client) { return client.financeTransactions(std::nullopt, std::nullopt); };
-    std::optional<std::vector<Transaction>> rows = co_await fetch<std::vector<Transaction>>(m_state, load);
-    if (!rows)
+    const QString since = m_ledgerCursor.value_or(QString());
+    const auto load = [since](OrvaneAPIClient& client) { return client.financeTransactionChanges(since); };
+    std::optional<TransactionChanges> changes = co_await fetch<TransactionChanges>(m_state, load);
+    if (!changes)
         co_return;
-    sortNewestFirst(*rows);
-    m_ledgerLoaded.transactions = true;
-    assign(m_transactions, std::move(*rows));
+    applyLedgerChanges(std::move(*changes), since);
     edit(m_state, [this](LoadState& s) {
         s.lastRefreshedAt = clock().now();
         s.isLoading = false;
     });
+}
+
+void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString& since)
+{
+    if (changes.full) {
+        m_ledgerLoaded.transactions = true;
+        m_ledgerCursor = std::move(changes.cursor);
+        assign(m_transactions, std::move(changes.transactions));
+        return;
+    }
+    // Changes count only on the copy they were asked for: a load that ended first, or another
+    // user's rows, are not that copy.
+    if (m_ledgerCursor.value_or(QString()) != since || since.isEmpty())
+        return;
+    m_ledgerLoaded.transactions = true;
+    m_ledgerCursor = std::move(changes.cursor);
+    editIfChanged(m_transactions, [&](std::vector<Transaction>& rows) { return mergeLedgerChanges(rows, changes); });
+}
+
+bool FinanceStore::mergeLedgerChanges(std::vector<Transaction>& rows, TransactionChanges& changes)
+{
+    const auto newerFirst = [](const Transaction& row, std::int64_t id) { return row.id > id; };
+    bool changed = false;
+    std::set<std::int64_t> gone(changes.deleted.begin(), changes.deleted.end());
+    std::vector<Transaction> added;
+    for (Transaction& row : changes.transactions) {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row.id, newerFirst);
+        if (at == rows.end() || at->id != row.id) {
+            added.push_back(std::move(row));
+        } else if (!(*at == row)) {
+            *at = std::move(row);
+            changed = true;
+        }
+    }
+    if (!gone.empty())
+        changed = std::erase_if(rows, [&](const Transaction& row) { return gone.contains(row.id); }) > 0 || changed;
+    if (added.empty())
+        return changed;
+    // Both lists are newest first: one pass puts the new rows in their places.
+    std::vector<Transaction> merged;
+    merged.reserve(rows.size() + added.size());
+    std::merge(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+               [](const Transaction& a, const Transaction& b) { return a.id > b.id; });
+    rows = std::move(merged);
+    return true;
 }
 
 QCoro::Task<void> FinanceStore::refreshPending(bool quiet)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/client/CancelToken.h"
+#include "core/client/LedgerChanges.h"
 #include "core/client/TransferModels.h"
 #include "core/finance/DraftQueueItem.h"
 #include "core/finance/FinanceRelay.h"
@@ -39,13 +40,16 @@ public:
         std::vector<Transaction> transactions;
         std::vector<FinanceCategory> categories;
         std::vector<PendingImport> pendingImports;
+        //! Where the transactions stand in the backend's change log, when it keeps one.
+        std::optional<QString> ledgerCursor;
 
         static auto jsonFields()
         {
             using T = TxSnapshot;
             return std::tuple{json::field("transactions", &T::transactions),
                               json::field("categories", &T::categories),
-                              json::field("pendingImports", &T::pendingImports)};
+                              json::field("pendingImports", &T::pendingImports),
+                              json::field("ledgerCursor", &T::ledgerCursor)};
         }
         bool operator==(const TxSnapshot&) const = default;
     };
@@ -117,8 +121,12 @@ public:
     //! attempts each); writes both snapshots and then probes the relay. One runs at a time: a
     //! call while one runs waits for that one instead of asking again. Returns when it has ended.
     QCoro::Task<void> refreshAll();
-    //! Reloads all transactions (three attempts).
+    //! Reloads the transactions (three attempts): what changed since the last load when the
+    //! backend keeps a change log, else all of them.
     QCoro::Task<void> refreshTransactions();
+    //! Where the transactions stand in the backend's change log; none before a load from a
+    //! backend that keeps one.
+    const std::optional<QString>& ledgerCursor() const { return m_ledgerCursor; }
     //! Reloads the pending imports (three attempts); `quiet` leaves isLoading alone.
     QCoro::Task<void> refreshPending(bool quiet);
     //! Asks the relay whether it is up and records the answer and the time.
@@ -276,6 +284,10 @@ private:
     static void releaseFreedMemory();
 
     QCoro::Task<void> performRefreshAll(CancelToken cancel);
+    //! Takes in a ledger reply to a question asked with the cursor `since`.
+    void applyLedgerChanges(TransactionChanges changes, const QString& since);
+    //! Merges changed and deleted rows into `rows` (larger ids first); whether anything changed.
+    static bool mergeLedgerChanges(std::vector<Transaction>& rows, TransactionChanges& changes);
     void startRelayProbe();
     //! Changes the draft of `id`, if it is still queued.
     void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
@@ -306,6 +318,7 @@ private:
 
     std::vector<FinanceCategory> m_categories;
     std::vector<Transaction> m_transactions;
+    std::optional<QString> m_ledgerCursor;
     std::vector<PendingImport> m_pendingImports;
     //! Counts settled pending rows; each settled row keeps the count it was settled at.
     std::uint64_t m_pendingWrites = 0;

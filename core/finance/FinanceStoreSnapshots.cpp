@@ -156,6 +156,10 @@ QByteArray FinanceStore::encodeLedgerSnapshot(const TxSnapshot& snapshot)
     out += encode(snapshot.categories);
     out += ",\"pendingImports\":";
     out += encode(snapshot.pendingImports);
+    if (snapshot.ledgerCursor) {
+        out += ",\"ledgerCursor\":";
+        out += encode(*snapshot.ledgerCursor);
+    }
     out += '}';
     return out;
 }
@@ -165,6 +169,7 @@ FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& by
     std::optional<std::vector<Transaction>> transactions;
     std::optional<std::vector<FinanceCategory>> categories;
     std::optional<std::vector<PendingImport>> pendingImports;
+    std::optional<QString> ledgerCursor;
     SnapshotPieces in(bytes);
     in.expect('{');
     if (!in.take('}')) {
@@ -178,6 +183,10 @@ FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& by
                 categories = decode<std::vector<FinanceCategory>>(in.value());
             else if (key == QLatin1String("pendingImports"))
                 pendingImports = decode<std::vector<PendingImport>>(in.value());
+            else if (key == QLatin1String("ledgerCursor")) {
+                const QByteArray cursor = in.value();
+                ledgerCursor = cursor == "null" ? std::nullopt : std::optional(decode<QString>(cursor));
+            }
             else
                 (void)json::parse(in.value()); // a key the snapshot does not use, still well-formed
         } while (in.take(','));
@@ -186,7 +195,8 @@ FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& by
     in.expectEnd();
     if (!transactions || !categories || !pendingImports)
         malformedSnapshot("a list is missing");
-    return TxSnapshot{std::move(*transactions), std::move(*categories), std::move(*pendingImports)};
+    return TxSnapshot{std::move(*transactions), std::move(*categories), std::move(*pendingImports),
+                      std::move(ledgerCursor)};
 }
 
 void FinanceStore::restoreSnapshots()
@@ -233,8 +243,10 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
     m_restoringLedger = false;
     if (snapshot) {
         // A load that came back first is newer than any snapshot.
-        if (!m_ledgerLoaded.transactions)
+        if (!m_ledgerLoaded.transactions) {
             assign(m_transactions, std::move(snapshot->transactions));
+            m_ledgerCursor = std::move(snapshot->ledgerCursor);
+        }
         if (!m_ledgerLoaded.categories)
             assign(m_categories, std::move(snapshot->categories));
         if (!m_ledgerLoaded.pendingImports)
@@ -250,7 +262,8 @@ void FinanceStore::persistTxSnapshot() const
     if (!file)
         return;
     // A copy for the cache's thread; its rows share their texts with the store's.
-    const auto snapshot = std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports});
+    const auto snapshot =
+        std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
     WidgetCache::runInOrder([snapshot, path = *file] {
         QByteArray bytes;
         try {

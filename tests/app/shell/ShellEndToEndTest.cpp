@@ -227,6 +227,8 @@ TEST_F(ShellEndToEnd, ARejectedTokenOnRefreshReturnsToSignIn)
     showDashboard();
     // The server no longer knows the token the device holds.
     await(credentials.storeUser("owner", "revoked-token", "林知远", true));
+    // Long enough after the start's own refresh for the window's return to the front to refresh.
+    clock.advance(RootViewModel::kActivationRefreshInterval.count());
     await(root()->model().refreshOnActivation());
     WAIT_TRUE(!content().showsRootView(), 10000);
     EXPECT_FALSE(runtime->appState().hasToken());

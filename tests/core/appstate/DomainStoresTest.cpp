@@ -117,8 +117,9 @@ TEST_F(DomainStoresTest, AFullFinanceRefreshLoadsTheLedgerNewestFirst)
     EXPECT_EQ(store.accounts().size(), 1u);
     EXPECT_EQ(store.state().lastRefreshedAt, clock.now());
     EXPECT_FALSE(store.state().errorMessage); // a refresh that worked ends the old banner
+    // The ledger asks what changed since its copy; a backend that ignores it answered every row.
     for (const ReceivedRequest& r : server.requests())
-        EXPECT_TRUE(r.query.isEmpty()) << r.target.toStdString();
+        EXPECT_EQ(r.query, r.path == "/finance/transactions" ? QByteArray("since=") : QByteArray()) << r.target.toStdString();
 }
 
 TEST_F(DomainStoresTest, TheAccountsOfAFullRefreshMayFailAlone)
