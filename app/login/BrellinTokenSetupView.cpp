@@ -4,6 +4,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/AccountWidgets.h"
 #include "core/store/Detach.h"
@@ -69,9 +70,7 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     layout->addLayout(toolbar);
     layout->addWidget(login::divider(0, this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = scrollingPage(this);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(ds::spacingSection, ds::spacingLarge, ds::spacingSection, ds::spacingSection);

@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/login/AccountText.h"
 #include "app/kit/AccountWidgets.h"
@@ -75,9 +76,7 @@ RelationManagementView::RelationManagementView(AppState& app, QWidget* parent)
     empty->addStretch(1);
     m_area->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(areaHost);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = scrollingPage(areaHost);
     auto* listHost = new QWidget(m_scroll);
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/AccountWidgets.h"
 #include "core/store/Detach.h"
@@ -98,11 +99,7 @@ PendingEditSheet::PendingEditSheet(PendingEditModel* model, QWidget* parent)
     layout->addLayout(header);
     layout->addWidget(login::divider(0, this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = scrollingPage(this, Qt::ScrollBarAlwaysOn);
     m_fieldsHost = new QWidget(scroll);
     auto* column = new QVBoxLayout(m_fieldsHost);
     column->setContentsMargins(0, 8, 8, 8);

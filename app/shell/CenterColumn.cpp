@@ -13,6 +13,7 @@
 #include "app/shell/HomeView.h"
 #include "app/time/TimeView.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/ScrollingPage.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QHBoxLayout>
@@ -61,11 +62,7 @@ CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* pa
     column->addWidget(bar);
 
     m_pages = new QStackedWidget(this);
-    m_homeScroll = new QScrollArea(m_pages);
-    m_homeScroll->setWidgetResizable(true);
-    m_homeScroll->setFrameShape(QFrame::NoFrame);
-    m_homeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_homeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_homeScroll = scrollingPage(m_pages);
     m_home = new HomeView(model, clock);
     // The page takes the column's width; its card grid wraps to fit.
     m_home->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

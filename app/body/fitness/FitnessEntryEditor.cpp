@@ -7,6 +7,8 @@
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
 
@@ -114,29 +116,17 @@ FitnessEntryEditor::FitnessEntryEditor(QDate today, std::optional<FitnessEntry> 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(ds::spacingNone);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(m_form.title(), QStringLiteral("保存"));
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("fitnessEditorCancel"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &FitnessEntryEditor::cancelled);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    bar->addWidget(uiLabel(m_form.title(), ds::fontHeadline, DSColor::gray900, nullptr, QFont::DemiBold));
-    bar->addStretch(1);
-    m_save = new QPushButton(QStringLiteral("保存"));
+    m_save = bar.confirm;
     m_save->setObjectName(QStringLiteral("fitnessEditorSave"));
-    m_save->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &FitnessEntryEditor::trySave);
-    bar->addWidget(m_save);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(ds::marginSheet);

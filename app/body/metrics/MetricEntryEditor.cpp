@@ -4,6 +4,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Symbols.h"
 #include "core/Clock.h"
 
@@ -74,24 +75,15 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(ds::spacingNone);
 
-    // The bar: "取消" leading, the title, "保存" trailing.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(QStringLiteral("手动补录"), QStringLiteral("保存"));
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    bar->addWidget(new KitLabel(QStringLiteral("手动补录"), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900));
-    bar->addStretch(1);
-    m_save = new QPushButton(QStringLiteral("保存"));
+    m_save = bar.confirm;
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &MetricEntryEditor::save);
-    bar->addWidget(m_save);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
 
     auto* form = new QVBoxLayout;
     form->setContentsMargins(ds::marginSheet);

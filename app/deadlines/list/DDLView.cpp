@@ -10,6 +10,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Theme.h"
 #include "app/kit/TimeStatusBanner.h"
@@ -46,12 +47,8 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     setObjectName(QStringLiteral("ddlView"));
     fillWithWindowBackground(this);
     auto* outer = ddlColumn(this, 0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = scrollingPage(this);
     m_scroll->setObjectName(QStringLiteral("ddlScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget;

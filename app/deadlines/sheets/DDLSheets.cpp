@@ -7,6 +7,8 @@
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
@@ -70,31 +72,18 @@ DDLSheetBase::DDLSheetBase(DDLStore& store, const QString& title, const QString&
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(ds::spacingNone);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(title, confirm, QFont::Bold);
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("ddlSheetCancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    auto* heading = new KitLabel(title, Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
-    heading->setObjectName(QStringLiteral("ddlSheetTitle"));
-    bar->addWidget(heading);
-    bar->addStretch(1);
-    m_confirm = new QPushButton(confirm);
+    bar.title->setObjectName(QStringLiteral("ddlSheetTitle"));
+    m_confirm = bar.confirm;
     m_confirm->setObjectName(QStringLiteral("ddlSheetConfirmButton"));
-    m_confirm->setFont(Fonts::ui(ds::fontSmall, QFont::Bold));
     m_confirm->setAutoDefault(false);
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    bar->addWidget(m_confirm);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = scrollingPage();
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ViewModifiers.h"
@@ -97,24 +98,15 @@ FormSheet::FormSheet(const QString& title, const QString& confirmLabel, QSize re
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 12, 16, 12);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(title, confirmLabel);
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    auto* heading = new KitLabel(title, Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
-    heading->setObjectName(QStringLiteral("sheetTitle"));
-    bar->addWidget(heading);
-    bar->addStretch(1);
-    m_confirm = new QPushButton(confirmLabel);
+    bar.title->setObjectName(QStringLiteral("sheetTitle"));
+    m_confirm = bar.confirm;
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setFont(Fonts::ui(13, QFont::DemiBold));
     m_confirm->setDefault(true);
-    bar->addWidget(m_confirm);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
 
     auto* scroll = scrollingPage();
     auto* content = new QWidget;

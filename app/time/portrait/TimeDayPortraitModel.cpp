@@ -240,28 +240,23 @@ QCoro::Task<void> TimeDayPortraitModel::load()
 
 QCoro::Task<void> TimeDayPortraitModel::loadWith(CancelToken cancel)
 {
-    QPointer<TimeDayPortraitModel> self(this);
     const QString day = ymd();
-    const std::uint64_t seq = ++m_loadSeq;
-    ++m_inFlight;
+    m_loading = true;
     m_loadError.reset();
     emit changed();
     auto asking = store().askAnalysis(day, day, cancel);
-    StoreReply<TimeAnalysis> reply = co_await asking;
-    if (!self)
+    auto loading = m_loads.run(this, std::move(asking));
+    std::optional<StoreReply<TimeAnalysis>> reply = co_await std::move(loading);
+    if (!reply)
         co_return;
-    --m_inFlight;
+    m_loading = false;
     // An answer for a day no longer shown says nothing about the day shown now.
     if (day == ymd()) {
-        if (reply.value && seq > m_dataSeq) {
-            m_data = std::move(reply.value);
-            m_dataSeq = seq;
+        if (reply->value) {
+            m_data = std::move(reply->value);
             ++m_cardsRevision;
-            if (seq > m_errorSeq)
-                m_loadError.reset();
-        } else if (reply.error && seq > m_dataSeq && seq > m_errorSeq) {
-            m_loadError = reply.error;
-            m_errorSeq = seq;
+        } else if (reply->error) {
+            m_loadError = reply->error;
         }
     }
     emit changed();
