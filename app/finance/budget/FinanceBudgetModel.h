@@ -3,7 +3,6 @@
 // the rows, totals and their texts, and the loads the month field starts. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
 #include "core/finance/BudgetStore.h"
 #include "core/finance/FinanceStore.h"
 
@@ -93,13 +92,12 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> runLoad(QString month);
+    QCoro::Task<void> runLoad(QString month, std::uint64_t generation);
 
     QPointer<BudgetStore> m_budgets;
     QPointer<FinanceStore> m_finance;
     QString m_month;
-    //! The month typed last wins.
-    LatestLoad m_loads;
+    std::uint64_t m_loads = 0;
 };
 
 } // namespace kovalt

@@ -93,26 +93,27 @@ QCoro::Task<void> FinanceSettingsModel::loadFxSettings()
 {
     if (!m_store)
         co_return;
-    const LatestLoad::Ticket mine = m_loads.begin(this);
+    QPointer<FinanceSettingsModel> self(this);
+    const std::uint64_t load = ++m_load;
     m_loading = true;
-    m_submit.setError(std::nullopt);
+    m_error.reset();
+    emit changed();
     // Both requests leave at once; the answers are applied only when both are in.
     auto settingTask = m_store->fxRateSetting();
     auto latestTask = m_store->latestFxRate(OnAuthFailure::ShowOnly);
     const StoreReply<FxRateSetting> setting = co_await std::move(settingTask);
     const StoreReply<FxRateLatest> latest = co_await std::move(latestTask);
-    if (!mine)
+    if (!self || load != m_load)
         co_return;
-    m_loading = false;
     if (setting.value && latest.value) {
         m_setting = *setting.value;
         m_latest = *latest.value;
         if (m_store)
             WidgetCache::saveSync(m_store->user().account, kSnapshotKey, FxSettingsSnapshot{*m_setting, *m_latest});
     } else if (const std::optional<QString>& failure = setting.error ? setting.error : latest.error) {
-        m_submit.setError(QStringLiteral("加载失败：") + *failure);
-        co_return;
+        m_error = QStringLiteral("加载失败：") + *failure;
     }
+    m_loading = false;
     emit changed();
 }
 
@@ -121,10 +122,7 @@ void FinanceSettingsModel::toggleEditing()
     if (m_editing) {
         m_editing = false;
         m_rateText.clear();
-        if (m_submit.error()) {
-            m_submit.setError(std::nullopt);
-            return;
-        }
+        m_error.reset();
     } else {
         m_rateText = m_setting ? fxEditorPrefill(*m_setting) : QString();
         m_editing = true;
@@ -144,7 +142,8 @@ void FinanceSettingsModel::save()
 {
     const ManualRateChoice choice = manualRateChoice(m_rateText);
     if (choice.kind == ManualRateChoice::Kind::Refuse) {
-        m_submit.setError(kRangeMessage);
+        m_error = kRangeMessage;
+        emit changed();
         return;
     }
     detach(saveFxRate(choice.rate), "finance rate save");
@@ -160,42 +159,48 @@ QCoro::Task<void> FinanceSettingsModel::saveFxRate(std::optional<double> rate)
     if (!m_store)
         co_return;
     if (rate && !fxRateInRange(*rate)) {
-        m_submit.setError(kRangeMessage);
+        m_error = kRangeMessage;
+        emit changed();
         co_return;
     }
-    m_success.reset();
-    auto saving = m_submit.run(this, [this, rate] { return m_store->setFxRate(rate); });
-    const std::optional<StoreReply<FxRateSetting>> saved = co_await std::move(saving);
-    if (!saved)
-        co_return;
-    if (saved->error) {
-        m_submit.setError(QStringLiteral("保存失败：") + *saved->error);
-        co_return;
-    }
-    if (!saved->value)
-        co_return;
-    m_setting = *saved->value;
-    m_success = rate ? QStringLiteral("已设为手动汇率 1 CNY = A$") + fixedDecimals(*rate, 4)
-                     : QStringLiteral("已恢复自动市场汇率");
-    m_editing = false;
-    m_rateText.clear();
-    emit changed();
-    if (!m_store)
-        co_return;
-    // A failure here is silent: the saved setting is what counts.
     QPointer<FinanceSettingsModel> self(this);
-    auto asking = m_store->latestFxRate(OnAuthFailure::ShowOnly);
-    const StoreReply<FxRateLatest> latest = co_await std::move(asking);
-    if (!self || !latest.value)
+    m_saving = true;
+    m_error.reset();
+    m_success.reset();
+    emit changed();
+    auto sending = m_store->setFxRate(rate);
+    const StoreReply<FxRateSetting> saved = co_await std::move(sending);
+    if (!self)
         co_return;
-    m_latest = *latest.value;
+    if (saved.value) {
+        m_setting = *saved.value;
+        m_success = rate ? QStringLiteral("已设为手动汇率 1 CNY = A$") + fixedDecimals(*rate, 4)
+                         : QStringLiteral("已恢复自动市场汇率");
+        m_editing = false;
+        m_rateText.clear();
+        emit changed();
+        if (m_store) {
+            // A failure here is silent: the saved setting is what counts.
+            auto asking = m_store->latestFxRate(OnAuthFailure::ShowOnly);
+            const StoreReply<FxRateLatest> latest = co_await std::move(asking);
+            if (!self)
+                co_return;
+            if (latest.value)
+                m_latest = *latest.value;
+        }
+    } else if (saved.error) {
+        m_error = QStringLiteral("保存失败：") + *saved.error;
+    }
+    m_saving = false;
     emit changed();
 }
 
 void FinanceSettingsModel::dismissError()
 {
-    if (m_submit.error())
-        m_submit.setError(std::nullopt);
+    if (!m_error)
+        return;
+    m_error.reset();
+    emit changed();
 }
 
 void FinanceSettingsModel::dismissSuccess()

@@ -4,7 +4,6 @@
 // only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>
@@ -61,12 +60,11 @@ public:
     const std::optional<FxRateSetting>& fxSetting() const { return m_setting; }
     const std::optional<FxRateLatest>& fxLatest() const { return m_latest; }
     bool isFxLoading() const { return m_loading; }
-    //! A failed load or save, or a rate refused before sending.
-    const std::optional<QString>& fxError() const { return m_submit.error(); }
+    const std::optional<QString>& fxError() const { return m_error; }
     const std::optional<QString>& fxSuccess() const { return m_success; }
     const QString& manualRateText() const { return m_rateText; }
     bool isEditingRate() const { return m_editing; }
-    bool isSavingFx() const { return m_submit.busy(); }
+    bool isSavingFx() const { return m_saving; }
 
     //! The loading row shows only while nothing is known of the setting.
     bool showsLoadingRow() const { return m_loading && !m_setting; }
@@ -102,13 +100,13 @@ private:
     std::optional<FxRateSetting> m_setting;
     std::optional<FxRateLatest> m_latest;
     bool m_loading = false;
+    std::optional<QString> m_error;
     std::optional<QString> m_success;
     QString m_rateText;
     bool m_editing = false;
+    bool m_saving = false;
     //! Only the newest load applies its answer and ends the loading state.
-    LatestLoad m_loads;
-    //! The saves; its error text is also the loads' and the range check's.
-    Submit m_submit{[this] { emit changed(); }};
+    std::uint64_t m_load = 0;
 };
 
 } // namespace kovalt

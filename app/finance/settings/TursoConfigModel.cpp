@@ -91,40 +91,46 @@ void TursoConfigModel::save()
 
 QCoro::Task<void> TursoConfigModel::saveTursoConfig()
 {
-    if (!m_store || m_submit.busy())
+    if (!m_store || m_saving)
         co_return;
     if (const std::optional<QString> refusal = tursoRefusal(m_url, m_token)) {
-        m_submit.setError(refusal);
+        m_error = refusal;
+        emit changed();
         co_return;
     }
+    QPointer<TursoConfigModel> self(this);
+    m_saving = true;
+    m_error.reset();
     m_success.reset();
-    auto saving = m_submit.run(this, [this] {
-        return m_store->setTursoConfig(TursoConfigRequest{trimBlanks(m_url), trimBlanks(m_token)});
-    });
-    const std::optional<StoreReply<TursoConfigResponse>> reply = co_await std::move(saving);
-    if (!reply)
+    emit changed();
+    auto sending = m_store->setTursoConfig(TursoConfigRequest{trimBlanks(m_url), trimBlanks(m_token)});
+    const StoreReply<TursoConfigResponse> reply = co_await std::move(sending);
+    if (!self)
         co_return;
     // A blank message counts as none.
     const std::optional<QString> message =
-        reply->value && reply->value->message && !trimBlanks(*reply->value->message).isEmpty() ? reply->value->message
-                                                                                                : std::nullopt;
-    if (reply->value && reply->value->ok) {
+        reply.value && reply.value->message && !trimBlanks(*reply.value->message).isEmpty() ? reply.value->message
+                                                                                             : std::nullopt;
+    if (reply.value && reply.value->ok) {
         m_success = message.value_or(kDefaultSuccess);
         m_url.clear();
         m_token.clear();
-        emit changed();
-    } else if (reply->value) {
+    } else if (reply.value) {
         // The backend said it did not take them: that is no success, and the texts stay for another try.
-        m_submit.setError(QStringLiteral("保存失败：") + message.value_or(QStringLiteral("服务端未完成该操作")));
-    } else if (reply->error) {
-        m_submit.setError(QStringLiteral("保存失败：") + *reply->error);
+        m_error = QStringLiteral("保存失败：") + message.value_or(QStringLiteral("服务端未完成该操作"));
+    } else if (reply.error) {
+        m_error = QStringLiteral("保存失败：") + *reply.error;
     }
+    m_saving = false;
+    emit changed();
 }
 
 void TursoConfigModel::dismissError()
 {
-    if (m_submit.error())
-        m_submit.setError(std::nullopt);
+    if (!m_error)
+        return;
+    m_error.reset();
+    emit changed();
 }
 
 void TursoConfigModel::dismissSuccess()

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/client/AuthModels.h"
-#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>
@@ -33,12 +32,12 @@ public:
 
     const QString& url() const { return m_url; }
     const QString& token() const { return m_token; }
-    bool isSaving() const { return m_submit.busy(); }
-    const std::optional<QString>& error() const { return m_submit.error(); }
+    bool isSaving() const { return m_saving; }
+    const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& success() const { return m_success; }
     bool showsToken() const { return m_showToken; }
     //! Not while saving, nor while either field is empty (blanks count as text).
-    bool canSave() const { return !m_submit.busy() && !m_url.isEmpty() && !m_token.isEmpty(); }
+    bool canSave() const { return !m_saving && !m_url.isEmpty() && !m_token.isEmpty(); }
     //! "显示 token" while masked, "隐藏 token" while shown.
     QString eyeAccessibleName() const;
 
@@ -63,9 +62,10 @@ private:
     QPointer<FinanceStore> m_store;
     QString m_url;
     QString m_token;
+    bool m_saving = false;
+    std::optional<QString> m_error;
     std::optional<QString> m_success;
     bool m_showToken = false;
-    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

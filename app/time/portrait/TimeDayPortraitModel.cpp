@@ -240,23 +240,28 @@ QCoro::Task<void> TimeDayPortraitModel::load()
 
 QCoro::Task<void> TimeDayPortraitModel::loadWith(CancelToken cancel)
 {
+    QPointer<TimeDayPortraitModel> self(this);
     const QString day = ymd();
-    m_loading = true;
+    const std::uint64_t seq = ++m_loadSeq;
+    ++m_inFlight;
     m_loadError.reset();
     emit changed();
     auto asking = store().askAnalysis(day, day, cancel);
-    auto loading = m_loads.run(this, std::move(asking));
-    std::optional<StoreReply<TimeAnalysis>> reply = co_await std::move(loading);
-    if (!reply)
+    StoreReply<TimeAnalysis> reply = co_await asking;
+    if (!self)
         co_return;
-    m_loading = false;
+    --m_inFlight;
     // An answer for a day no longer shown says nothing about the day shown now.
     if (day == ymd()) {
-        if (reply->value) {
-            m_data = std::move(reply->value);
+        if (reply.value && seq > m_dataSeq) {
+            m_data = std::move(reply.value);
+            m_dataSeq = seq;
             ++m_cardsRevision;
-        } else if (reply->error) {
-            m_loadError = reply->error;
+            if (seq > m_errorSeq)
+                m_loadError.reset();
+        } else if (reply.error && seq > m_dataSeq && seq > m_errorSeq) {
+            m_loadError = reply.error;
+            m_errorSeq = seq;
         }
     }
     emit changed();

@@ -5,7 +5,6 @@
 // the ring's colours). QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
 #include "app/time/TimeViewModel.h"
 #include "core/client/CancelToken.h"
 #include "core/records/AnalysisModels.h"
@@ -89,7 +88,7 @@ public:
     // ---- what the page shows -------------------------------------------------------------------
     //! The last analysis received; kept through later loads, failures and day changes.
     const std::optional<TimeAnalysis>& data() const { return m_data; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_inFlight > 0; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     //! The status row's loading indication: only while nothing is shown yet.
     bool showsLoadingRow() const { return isLoading() && !m_data; }
@@ -135,11 +134,14 @@ private:
     QDate m_anchor;
     std::optional<TimeAnalysis> m_data;
     std::optional<QString> m_loadError;
-    bool m_loading = false;
+    int m_inFlight = 0;
     bool m_expandedEntries = false;
     std::uint64_t m_cardsRevision = 0;
-    //! The newest load wins: the answer of one begun before it is dropped.
-    LatestLoad m_loads;
+    //! Loads in the order they started; a result older than the last success or error it would
+    //! overwrite is dropped.
+    std::uint64_t m_loadSeq = 0;
+    std::uint64_t m_dataSeq = 0;
+    std::uint64_t m_errorSeq = 0;
     CancelSource m_keyed;
     std::int64_t m_seenDirectVersion = 0;
     bool m_started = false;
