@@ -38,6 +38,9 @@ FakeServer::FakeServer()
 {
     m_server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         auto& mutableReq = const_cast<httplib::Request&>(req); // the request object is the server's own
+        // The HTTP library would compress a large reply with brotli at its slowest setting, which
+        // under the sanitizers takes longer than the client waits for a 3 MB body.
+        mutableReq.headers.erase("Accept-Encoding");
         if (req.get_header_value("Content-Type").rfind("multipart/", 0) == 0) {
             const std::string original = req.get_header_value("Content-Type");
             mutableReq.headers.erase("Content-Type");
