@@ -14,19 +14,19 @@
 namespace kovalt::test {
 namespace {
 
-using Kind = TimeBatchDeletion;
+using Deletion = TimeBatchDeletion;
 
 class TimeBatchDeletionsTest : public ::testing::Test {
 protected:
     TimeBatchDeletionsTest() { clock.set(reviewMorning()); }
 
-    TimeBatchDeletions deletions(std::vector<Kind> kinds)
+    TimeBatchDeletions deletions(std::vector<Deletion> kinds)
     {
-        return TimeBatchDeletions(std::move(kinds), [this](Kind kind) -> const std::vector<TimeEntry>& {
+        return TimeBatchDeletions(std::move(kinds), [this](Deletion kind) -> const std::vector<TimeEntry>& {
             return sets[kind];
         }, actions);
     }
-    void give(Kind kind, std::vector<std::int64_t> ids)
+    void give(Deletion kind, std::vector<std::int64_t> ids)
     {
         sets[kind].clear();
         for (const std::int64_t id : ids)
@@ -37,15 +37,15 @@ protected:
     TimeStore store;
     TimeConfirmQueueModel host{&clock};
     TimeReviewGroupActions actions{host, store};
-    std::map<Kind, std::vector<TimeEntry>> sets{{Kind::Duplicates, {}},     {Kind::OffscreenNoise, {}},
-                                                {Kind::ShortOffscreen, {}}, {Kind::System, {}},
-                                                {Kind::LongOffscreen, {}}};
+    std::map<Deletion, std::vector<TimeEntry>> sets{{Deletion::Duplicates, {}},     {Deletion::OffscreenNoise, {}},
+                                                {Deletion::ShortOffscreen, {}}, {Deletion::System, {}},
+                                                {Deletion::LongOffscreen, {}}};
 };
 
 TEST_F(TimeBatchDeletionsTest, EachKindShowsItsFaceAndArmsOnItsFirstPress)
 {
     struct Case {
-        Kind kind;
+        Deletion kind;
         const char* key;
         const char* text;
         const char* symbol;
@@ -53,14 +53,14 @@ TEST_F(TimeBatchDeletionsTest, EachKindShowsItsFaceAndArmsOnItsFirstPress)
         const char* armedHelp;
     };
     const Case cases[] = {
-        {Kind::Duplicates, "duplicate-9-10", "删除重复 2 段", "doc.on.doc", "准备批量删除重复采集段",
+        {Deletion::Duplicates, "duplicate-9-10", "删除重复 2 段", "doc.on.doc", "准备批量删除重复采集段",
          "再次点击会删除这些重复采集段"},
-        {Kind::OffscreenNoise, "offscreen-noise-9-10", "删除离屏噪声 2 段", "moon.zzz",
+        {Deletion::OffscreenNoise, "offscreen-noise-9-10", "删除离屏噪声 2 段", "moon.zzz",
          "准备批量删除旧采集器留下的离屏噪声", "再次点击会删除这些离屏噪声"},
-        {Kind::ShortOffscreen, "short-offscreen-9-10", "删除短离屏 2 段", "timer",
+        {Deletion::ShortOffscreen, "short-offscreen-9-10", "删除短离屏 2 段", "timer",
          "准备批量删除 15 分钟以内的单独离屏样本", "再次点击会删除这些短离屏样本"},
-        {Kind::System, "system-9-10", "删除系统 2 段", "trash", "准备批量删除系统样本", "再次点击会删除这些系统样本"},
-        {Kind::LongOffscreen, "long-offscreen-9-10", "删除长离屏 2 段", "moon.zzz", "准备批量删除长离屏样本",
+        {Deletion::System, "system-9-10", "删除系统 2 段", "trash", "准备批量删除系统样本", "再次点击会删除这些系统样本"},
+        {Deletion::LongOffscreen, "long-offscreen-9-10", "删除长离屏 2 段", "moon.zzz", "准备批量删除长离屏样本",
          "再次点击会删除这些长离屏样本"},
     };
     for (const Case& c : cases) {
@@ -85,38 +85,38 @@ TEST_F(TimeBatchDeletionsTest, EachKindShowsItsFaceAndArmsOnItsFirstPress)
 
 TEST_F(TimeBatchDeletionsTest, EmptySetsHideAndOffscreenSamplesWaitForTheOldNoise)
 {
-    const std::vector<Kind> all{Kind::Duplicates, Kind::OffscreenNoise, Kind::ShortOffscreen, Kind::System,
-                                Kind::LongOffscreen};
-    const auto kindsShown = [&](const std::vector<Kind>& offered) {
-        std::vector<Kind> out;
+    const std::vector<Deletion> all{Deletion::Duplicates, Deletion::OffscreenNoise, Deletion::ShortOffscreen, Deletion::System,
+                                Deletion::LongOffscreen};
+    const auto kindsShown = [&](const std::vector<Deletion>& offered) {
+        std::vector<Deletion> out;
         TimeBatchDeletions row = deletions(offered);
         for (const TimeBatchDeletionButton& b : row.buttons())
             out.push_back(b.kind);
         return out;
     };
-    give(Kind::ShortOffscreen, {1});
-    give(Kind::System, {2});
-    give(Kind::LongOffscreen, {3});
-    EXPECT_EQ(kindsShown(all), (std::vector<Kind>{Kind::ShortOffscreen, Kind::System, Kind::LongOffscreen}));
-    give(Kind::OffscreenNoise, {4});
-    EXPECT_EQ(kindsShown(all), (std::vector<Kind>{Kind::OffscreenNoise, Kind::System}));
-    give(Kind::Duplicates, {5});
-    EXPECT_EQ(kindsShown({Kind::OffscreenNoise, Kind::System}), (std::vector<Kind>{Kind::OffscreenNoise, Kind::System}))
+    give(Deletion::ShortOffscreen, {1});
+    give(Deletion::System, {2});
+    give(Deletion::LongOffscreen, {3});
+    EXPECT_EQ(kindsShown(all), (std::vector<Deletion>{Deletion::ShortOffscreen, Deletion::System, Deletion::LongOffscreen}));
+    give(Deletion::OffscreenNoise, {4});
+    EXPECT_EQ(kindsShown(all), (std::vector<Deletion>{Deletion::OffscreenNoise, Deletion::System}));
+    give(Deletion::Duplicates, {5});
+    EXPECT_EQ(kindsShown({Deletion::OffscreenNoise, Deletion::System}), (std::vector<Deletion>{Deletion::OffscreenNoise, Deletion::System}))
         << "a host shows only the kinds it offers";
 }
 
 TEST_F(TimeBatchDeletionsTest, AChangedSetDisarmsAndABusyHostIgnoresPresses)
 {
-    give(Kind::System, {1, 2});
-    TimeBatchDeletions row = deletions({Kind::System});
-    row.press(Kind::System);
+    give(Deletion::System, {1, 2});
+    TimeBatchDeletions row = deletions({Deletion::System});
+    row.press(Deletion::System);
     ASSERT_TRUE(row.buttons().at(0).armed);
-    give(Kind::System, {1, 2, 3});
+    give(Deletion::System, {1, 2, 3});
     EXPECT_FALSE(row.buttons().at(0).armed) << "another set, another key";
     EXPECT_EQ(row.buttons().at(0).text, u8("删除系统 3 段"));
 
     ASSERT_TRUE(host.beginGroupAction());
-    row.press(Kind::System);
+    row.press(Deletion::System);
     EXPECT_FALSE(row.buttons().at(0).armed);
     host.endGroupAction();
 }
