@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/HtmlView.h"
 #include "app/kit/Theme.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     kovalt::portaltheme::apply();
     // Without a session bus, no part of the process may autolaunch one that outlives it.
     kovalt::sessionbus::preventAutolaunch();
+    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     kovalt::filedialogs::installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));

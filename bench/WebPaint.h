@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include <cstdlib>

@@ -11,6 +11,7 @@
 //   for i in 1 2 3 4 5; do build/release/bench/mail_bench --benchmark_filter=firstOpen; done
 //   build/release/bench/mail_bench --benchmark_filter=nextOpen --benchmark_repetitions=5
 #include "app/kit/Fonts.h"
+#include "app/kit/HtmlView.h"
 #include "app/kit/Theme.h"
 #include "app/mail/detail/MailBodyView.h"
 #include "app/mail/detail/MailDetailPane.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     Fonts::install();
     Theme::shared().setOverride(Appearance::Light);

@@ -124,18 +124,23 @@ void switchReports(benchmark::State& state)
 {
     const bool large = state.range(0) == 1;
     Viewer viewer;
+    // A report not painted in time spoils the run, but the loop still runs all its iterations:
+    // with repetitions, the library's statistics stop the program on a run cut short.
+    int unpainted = 0;
     // Every report once, so each is in the store's memory and the engine is up.
-    for (int i = 0; i <= kReports; ++i) {
-        if (!viewer.show(i)) {
-            state.SkipWithError("a report was not painted");
-            return;
-        }
+    for (int i = 0; i <= kReports && unpainted == 0; ++i) {
+        if (!viewer.show(i))
+            ++unpainted;
         viewer.settle();
     }
     const HtmlView& html = *viewer.view->htmlView();
     int extra = 0;
     int next = 0;
     for (auto _ : state) {
+        if (unpainted > 0) {
+            state.SetIterationTime(0);
+            continue;
+        }
         if (large) {
             viewer.show(next++ % kReports);
             viewer.settle();
@@ -146,14 +151,14 @@ void switchReports(benchmark::State& state)
         timer.start();
         const bool shown = viewer.show(index);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (!shown) {
-            state.SkipWithError("a report was not painted");
-            return;
-        }
+        if (!shown)
+            ++unpainted;
         // The failed refresh rebuilds the screen with the same text: no second load.
         viewer.settle();
         extra += html.documentLoads() - before - 1;
     }
+    if (unpainted > 0)
+        state.SkipWithError("a report was not painted within 20 s");
     state.counters["extra_loads"] = extra;
     state.counters["rss_MB"] = residentMB();
 }
@@ -166,6 +171,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     Fonts::install();
     Theme::shared().setOverride(Appearance::Light);

@@ -3,25 +3,28 @@
 // hardened web view: its own off-the-record profile; no scripts, plugins or local files; nothing
 // loads but the document and its inline data: content (remote content only where the policy
 // allows it); the view never navigates: http(s) and mailto links go to the opener, other links are
-// dropped; no new windows. The web engine is created when the view is first shown, so screens that
-// never show a document do not pay for it.
+// dropped; no new windows. The web engine is loaded and created when a view is first shown, so a
+// process that never shows a document does not pay for it (app/kit/HtmlEngine.h).
 #pragma once
+
+#include "app/kit/HtmlEngine.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
 
 namespace kovalt {
 
-class HtmlView : public QWidget {
+class HtmlView : public QWidget, private HtmlEngine::Host {
     Q_OBJECT
 public:
+    //! Called before the application object is made: the engine, loaded later, shares the
+    //! application's OpenGL contexts.
+    static void prepareApplication();
+
     //! What a document may load besides itself.
     struct Policy {
         //! http(s) images, style sheets and fonts: never for a report; a mail once its reader allows it.
@@ -52,12 +55,21 @@ public:
     //! of them: the engine emits it once for loads that follow each other quickly.)
     int documentLoads() const { return m_documentLoads; }
 
-    //! The page, once the view was first shown; none before.
+    //! The page, once the view was first shown; none before (and none when the engine could not
+    //! be loaded).
     QWebEnginePage* page() const;
-    QWebEngineView* webView() const { return m_view; }
+    //! The web view, once the view was first shown.
+    QWidget* webView() const;
+    //! The document's size as the engine last measured it; empty before the first show.
+    QSizeF contentsSize() const;
+    bool isLoading() const;
 
     //! The URL scheme of documents too long for a data: address, served by the view itself.
     static const QString& documentScheme();
+
+signals:
+    void contentsSizeChanged();
+    void loadFinished(bool ok);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,17 +78,17 @@ private:
     void create();
     void load();
 
+    bool allowsRequest(const QUrl& url, bool document) const override;
+    void linkClicked(const QUrl& url) override;
+    void documentResized() override { emit contentsSizeChanged(); }
+    void documentLoaded(bool ok) override { emit loadFinished(ok); }
+
     Policy m_policy;
     Opener m_opener;
     std::optional<QString> m_lastLoaded;
     int m_documentLoads = 0;
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEngineView* m_view = nullptr;
-    class Page;
-    class Guard;
-    class Documents;
-    Guard* m_guard = nullptr;
-    Documents* m_documents = nullptr;
+    bool m_created = false;
+    std::unique_ptr<HtmlEngine> m_engine;
 };
 
 } // namespace kovalt

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cmath>
@@ -103,15 +102,15 @@ void MailHTMLView::setMail(const QString& html, bool allowRemote)
     if (documentLoads() != loads && page()) {
         // Another document measures itself from the least height up.
         m_documentLoaded = false;
-        m_sizeBefore = page()->contentsSize();
+        m_sizeBefore = contentsSize();
         setFixedHeight(kMinHeight);
     }
 }
 
 bool MailHTMLView::heightSettled() const
 {
-    return m_documentLoaded && !m_sizeBefore && !page()->isLoading() &&
-           (height() == kMaxHeight || int(std::ceil(page()->contentsSize().height())) <= height());
+    return m_documentLoaded && !m_sizeBefore && !isLoading() &&
+           (height() == kMaxHeight || int(std::ceil(contentsSize().height())) <= height());
 }
 
 void MailHTMLView::showEvent(QShowEvent* event)
@@ -119,9 +118,9 @@ void MailHTMLView::showEvent(QShowEvent* event)
     HtmlView::showEvent(event);
     if (!m_followsHeight && page()) {
         m_followsHeight = true;
-        m_sizeBefore = page()->contentsSize();
-        connect(page(), &QWebEnginePage::contentsSizeChanged, this, &MailHTMLView::followContentHeight);
-        connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_sizeBefore = contentsSize();
+        connect(this, &HtmlView::contentsSizeChanged, this, &MailHTMLView::followContentHeight);
+        connect(this, &HtmlView::loadFinished, this, [this](bool ok) {
             m_documentLoaded = ok;
             followContentHeight();
         });
@@ -136,7 +135,7 @@ void MailHTMLView::followContentHeight()
     // two heights for as long as the mail is shown.
     if (!m_documentLoaded)
         return;
-    const QSizeF size = page()->contentsSize();
+    const QSizeF size = contentsSize();
     if (m_sizeBefore) {
         if (size == *m_sizeBefore)
             return;
