@@ -464,7 +464,8 @@ TEST_F(MailDetailPaneScripted, AThreeMegabyteNewsletterShowsInFull)
     serveDetail(1, detailJson(1, body));
     open();
     ASSERT_NO_FATAL_FAILURE(showPainted(1));
-    WAIT_EQ(html()->page()->title(), QStringLiteral("读到末尾"), 30000);
+    // Under the load of a whole test run the engine took over 30 s to read it all.
+    WAIT_EQ(html()->page()->title(), QStringLiteral("读到末尾"), 90000);
     EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme());
     WAIT_TRUE(html()->heightSettled(), 15000);
     EXPECT_EQ(html()->height(), MailHTMLView::kMaxHeight) << "a long mail scrolls inside its 600 px";
