@@ -74,9 +74,10 @@ DietSignalTile::DietSignalTile(const QString& label, const QString& value, const
     figure->setSpacing(deck::kUnitGap);
     m_value = new FittedText(value, deck::kTileValueSize, QFont::Bold, true, deck::white(), deck::kTileValueMinimum);
     m_value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    figure->addWidget(m_value, 1, Qt::AlignBottom);
+    figure->addWidget(m_value, 0, Qt::AlignBottom);
     m_unit = uiLabel(unit, ds::fontCaption, deck::white(deck::kUnitWhite), nullptr);
     figure->addWidget(m_unit, 0, Qt::AlignBottom);
+    figure->addStretch(1);
     layout->addLayout(figure);
     m_detail = DietCards::textLine(detail, ds::fontCaption, DynamicColor(withAlpha(accent.light(), deck::kDetailOpacity),
                                                                          withAlpha(accent.dark(), deck::kDetailOpacity)));
@@ -143,7 +144,10 @@ DietCommandDeck::DietCommandDeck(const NutritionTotals& totals, const BodyTarget
     addRow->setContentsMargins(ds::margins(ds::spacing, ds::spacingSmall));
     addRow->setSpacing(ds::spacingTight);
     addRow->addWidget(new SymbolLabel(QStringLiteral("plus"), ds::fontSmall, deck::white()));
-    addRow->addWidget(uiLabel(QStringLiteral("记录一餐"), ds::fontSmall, deck::white(), nullptr, QFont::DemiBold));
+    KitLabel* addLabel = uiLabel(QStringLiteral("记录一餐"), ds::fontSmall, deck::white(), nullptr, QFont::DemiBold);
+    // Inside a button a label would take the button's text role, which its colour does not set.
+    addLabel->setForegroundRole(QPalette::WindowText);
+    addRow->addWidget(addLabel);
     connect(m_add, &QAbstractButton::clicked, this, [onAddRecord = std::move(onAddRecord)] {
         if (onAddRecord)
             onAddRecord();

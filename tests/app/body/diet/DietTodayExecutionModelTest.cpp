@@ -295,6 +295,7 @@ TEST_F(DietTodayExecutionModelScripted, AFailedParseKeepsTheSentenceAndTheWaitin
 {
     parse(QStringLiteral("一碗饭"));
     ASSERT_TRUE(model->parsedCard());
+    const bool hadToken = app->hasToken();
     struct Case {
         const char* name;
         FakeReply reply;
@@ -322,7 +323,7 @@ TEST_F(DietTodayExecutionModelScripted, AFailedParseKeepsTheSentenceAndTheWaitin
         EXPECT_EQ(model->parsedCard()->id, QStringLiteral("card-1")) << c.name;
     }
     EXPECT_FALSE(app->authFailedAt()) << "a refused parse signs nobody out";
-    EXPECT_TRUE(app->hasToken());
+    EXPECT_EQ(app->hasToken(), hadToken);
 
     // A new parse clears the message as it starts.
     Gate gate;

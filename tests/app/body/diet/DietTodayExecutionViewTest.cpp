@@ -194,7 +194,8 @@ TEST_F(DietTodayExecutionViewScripted, IdleShowsTheDayOnTheDeckAndTheDashboardsC
     ASSERT_TRUE(w.deck());
     EXPECT_EQ(w.deck()->tiles()[0]->value(), QStringLiteral("500"));
     EXPECT_EQ(w.deck()->tiles()[0]->detail(), QStringLiteral("今天还能吃"));
-    EXPECT_EQ(w.deck()->tiles()[1]->unit(), QStringLiteral("/ 120g"));
+    EXPECT_EQ(w.deck()->tiles()[1]->value(), QStringLiteral("53"));
+    EXPECT_EQ(w.deck()->tiles()[1]->unit(), QStringLiteral("/ 130g")) << "the store's targets";
     EXPECT_EQ(w.deck()->tiles()[3]->value(), QStringLiteral("2,450"));
     EXPECT_EQ(w.deck()->nextActionLabel()->text(), DietToday::eatingOutAdvice());
     const DietDashboardV2 seed = DietV1Seed::dashboard(kToday);
@@ -207,6 +208,7 @@ TEST_F(DietTodayExecutionViewScripted, IdleShowsTheDayOnTheDeckAndTheDashboardsC
     EXPECT_TRUE(w.habitCard());
     EXPECT_FALSE(w.quickRecord()->submitButton()->isEnabled());
     shots(QStringLiteral("idle"));
+    shots(QStringLiteral("idle-baseline"), w.habitCard());
 
     // The deck's "记录一餐" is the page's add action.
     QTest::mouseClick(w.deck()->addButton(), Qt::LeftButton);
@@ -271,6 +273,7 @@ TEST_F(DietTodayExecutionViewScripted, FailuresShowUnderTheInputRowAndKeepWhatWa
 {
     DietTodayExecutionView& w = today();
     DietQuickRecordCard* quick = w.quickRecord();
+    const bool hadToken = app->hasToken();
     server.on("POST", "/body/diet/parse", detail(401, "token expired"));
     type(quick, QStringLiteral("一碗牛肉面"));
     QTest::mouseClick(quick->submitButton(), Qt::LeftButton);
@@ -279,7 +282,7 @@ TEST_F(DietTodayExecutionViewScripted, FailuresShowUnderTheInputRowAndKeepWhatWa
     EXPECT_EQ(quick->errorLabel()->text(), QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_EQ(quick->field()->text(), QStringLiteral("一碗牛肉面"));
     EXPECT_FALSE(app->authFailedAt()) << "shown as text; nobody is signed out";
-    EXPECT_TRUE(app->hasToken());
+    EXPECT_EQ(app->hasToken(), hadToken);
     shots(QStringLiteral("error"));
 
     // A failed commit: its message in the same place, the card kept with its buttons, one request.
