@@ -8,11 +8,13 @@
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
+#include "app/body/diet/DietTodayExecutionView.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/TimeActionGrid.h"
+#include "core/body/BodyStore.h"
 #include "tests/app/kit/KitFixture.h"
 
 #include <QApplication>
@@ -350,6 +352,39 @@ TEST_F(DietHabitProfileCardView, FiveRowsAlwaysEvenWhenEmpty)
     auto empty = shown(std::make_unique<DietHabitProfileCard>(DietHabitProfile{}));
     EXPECT_EQ(empty->findChildren<DietFactRow*>().size(), 5);
     EXPECT_TRUE(shownTexts(empty.get()).contains(QStringLiteral("常备")));
+}
+
+// ---- the workspace's column ----------------------------------------------------------------------
+
+using DietTodayExecutionViewCards = DietTodayCardTest;
+
+TEST_F(DietTodayExecutionViewCards, TheDashboardGivesTheFirstRescuePlanAndCardOrNoneAndTheBaselineAlways)
+{
+    BodyStore store; // no client: nothing here may ask the backend
+    DietTodayExecutionView view(store, BodyScreenContext{}, [] {});
+    view.resize(760, 1600);
+    view.show();
+    DietRescuePlan second = plan({"只有第二个"});
+    second.trigger = QStringLiteral("第二个计划");
+    DietDashboardV2 dashboard;
+    dashboard.rescue_plans = {plan({"喝水"}), second};
+    dashboard.pending_cards = {pendingCard({}, 1), pendingCard({"第二张"}, 0)};
+    view.setDashboard(dashboard);
+    settle();
+    ASSERT_TRUE(view.rescueCard());
+    EXPECT_EQ(view.rescueCard()->stepTiles().size(), 1u);
+    EXPECT_FALSE(shownTexts(&view).contains(QStringLiteral("第二个计划"))) << "only the first plan";
+    ASSERT_TRUE(view.preview());
+    EXPECT_EQ(view.preview()->itemRows().size(), 1u) << "the first pending card";
+    EXPECT_FALSE(view.preview()->confirmButton());
+    EXPECT_TRUE(view.habitCard());
+
+    view.setDashboard(DietDashboardV2{});
+    settle();
+    EXPECT_FALSE(view.rescueCard());
+    EXPECT_FALSE(view.preview());
+    ASSERT_TRUE(view.habitCard()) << "the baseline, even an empty one";
+    EXPECT_EQ(view.habitCard()->findChildren<DietFactRow*>().size(), 5);
 }
 
 } // namespace
