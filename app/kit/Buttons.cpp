@@ -3,6 +3,7 @@
 
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
+#include "app/kit/SectionStatus.h"
 #include "app/kit/Symbols.h"
 
 #include <QEvent>
@@ -142,6 +143,22 @@ QFont DSButton::labelFont() const
     return Fonts::ui(14);
 }
 
+void DSButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy && !m_spinner) {
+        m_spinner = new Spinner(labelFont().pixelSize(), this);
+        if (m_style == Style::Primary)
+            m_spinner->setTint(DynamicColor(QColor(Qt::white)));
+    }
+    if (m_spinner)
+        m_spinner->setVisible(busy);
+    updateGeometry();
+    update();
+}
+
 QSize DSButton::sizeHint() const
 {
     if (m_style == Style::Icon)
@@ -150,7 +167,7 @@ QSize DSButton::sizeHint() const
     int w = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     int h = fm.height();
     const int iconSize = labelFont().pixelSize();
-    if (!m_symbol.isEmpty()) {
+    if (!m_symbol.isEmpty() || m_busy) {
         w += iconSize + (text().isEmpty() ? 0 : kSymbolGap);
         h = std::max(h, iconSize);
     }
@@ -210,9 +227,15 @@ void DSButton::paintEvent(QPaintEvent*)
     const int iconSize = m_style == Style::Icon ? m_symbolSize : font.pixelSize();
     const QFontMetrics fm(font);
     const int textWidth = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
-    const int symbolWidth = m_symbol.isEmpty() ? 0 : iconSize + (text().isEmpty() ? 0 : kSymbolGap);
+    const bool symbolSlot = !m_symbol.isEmpty() || m_busy;
+    const int symbolWidth = symbolSlot ? iconSize + (text().isEmpty() ? 0 : kSymbolGap) : 0;
     double x = (r.width() - textWidth - symbolWidth) / 2;
-    if (!m_symbol.isEmpty()) {
+    if (m_busy) {
+        const QPoint at(qRound(x), (height() - m_spinner->height()) / 2);
+        if (m_spinner->pos() != at)
+            m_spinner->move(at);
+        x += symbolWidth;
+    } else if (!m_symbol.isEmpty()) {
         Symbols::paint(p, QRectF(x, 0, iconSize, r.height()), m_symbol, iconSize, fg);
         x += symbolWidth;
     }

@@ -14,6 +14,8 @@ class QVariantAnimation;
 
 namespace kovalt {
 
+class Spinner;
+
 class DSButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,6 +38,10 @@ public:
     void setSide(int side);
     //! Icon pixel size of an icon button's symbol (14 by default; 13 in the page header).
     void setSymbolSize(int pixelSize);
+    //! While busy a small spinner in the label's colour takes the symbol's place.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    Spinner* spinner() const { return m_spinner; }
     //! An armed destructive action (see ArmedAction) shows in the expense colour.
     void setArmed(bool armed);
     bool isArmed() const { return m_armed; }
@@ -61,6 +67,8 @@ private:
     int m_side = 32;
     int m_symbolSize = 14;
     bool m_armed = false;
+    bool m_busy = false;
+    Spinner* m_spinner = nullptr;
     double m_pressProgress = 0;
     QVariantAnimation* m_animation = nullptr;
 };

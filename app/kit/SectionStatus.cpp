@@ -61,14 +61,21 @@ void Spinner::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void Spinner::setTint(std::optional<DynamicColor> tint)
+{
+    m_tint = std::move(tint);
+    update();
+}
+
 void Spinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(withAlpha(SystemColor::secondaryLabel(), 0.3), 2));
+    const QColor color = m_tint ? (*m_tint)() : SystemColor::secondaryLabel();
+    p.setPen(QPen(withAlpha(color, 0.3), 2));
     p.drawEllipse(r);
-    p.setPen(QPen(SystemColor::secondaryLabel(), 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, -m_angle * 16, 100 * 16);
 }
 

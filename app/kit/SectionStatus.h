@@ -22,12 +22,15 @@ namespace kovalt {
 class KitLabel;
 class SymbolLabel;
 
-//! An indeterminate spinner painted in the dimmed text colour.
+//! An indeterminate spinner painted in the dimmed text colour, or in a tint (white on a filled
+//! button).
 class Spinner : public QWidget {
     Q_OBJECT
 public:
     explicit Spinner(int side = 16, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {m_side, m_side}; }
+    void setTint(std::optional<DynamicColor> tint);
+    const std::optional<DynamicColor>& tint() const { return m_tint; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +41,7 @@ private:
     int m_side;
     int m_angle = 0;
     QTimer* m_timer;
+    std::optional<DynamicColor> m_tint;
 };
 
 //! The colours and sizes of a status banner's rows.

@@ -5,6 +5,7 @@
 #include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietEntryEditor.h"
 #include "app/body/diet/DietRecordsWorkspace.h"
+#include "app/body/diet/DietTodayExecutionView.h"
 #include "app/body/diet/DietWorkspaceSwitcher.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -98,6 +99,11 @@ BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget*
     sync();
 }
 
+DietTodayExecutionView* BodyDietView::todayWorkspace() const
+{
+    return m_placed == DietWorkspace::Today ? qobject_cast<DietTodayExecutionView*>(m_pane.widget) : nullptr;
+}
+
 DietEntryEditor* BodyDietView::editor() const
 {
     return m_editor;
@@ -117,15 +123,20 @@ void BodyDietView::sync()
         subtitle->setText(m_model.pageSubtitle());
     m_next->setEnabled(m_model.canGoNext());
     m_switcher->setSelection(m_model.selectedWorkspace());
-    // The today workspace is not offered here: the page shows the records in its place.
-    const DietWorkspace selected = m_model.selectedWorkspace() == DietWorkspace::Today ? DietWorkspace::Records
-                                                                                          : m_model.selectedWorkspace();
+    // No control offers the today workspace; selected through the model it shows on today only,
+    // and the records in its place on any other day (also once a page left open passes midnight).
+    const bool todayViewed = m_model.viewingDate() == m_model.today();
+    const DietWorkspace selected = m_model.selectedWorkspace() == DietWorkspace::Today && !todayViewed
+                                       ? DietWorkspace::Records
+                                       : m_model.selectedWorkspace();
     if (selected != m_placed)
         placeWorkspace(selected);
     if (selected == DietWorkspace::Records) {
         m_records->showDay(m_model.viewedDay(), m_model.store().targets(), m_model.loading());
         return;
     }
+    if (DietTodayExecutionView* today = todayWorkspace())
+        today->setDay(m_model.viewingDateString(), m_model.viewedDay(), m_model.store().targets());
     if (!m_pane.setDashboard)
         return;
     const std::uint64_t revision = m_model.dashboardRevision();
@@ -147,7 +158,12 @@ void BodyDietView::placeWorkspace(DietWorkspace workspace)
     m_records->setVisible(workspace == DietWorkspace::Records);
     if (workspace == DietWorkspace::Records)
         return;
-    m_pane = paneFor(workspace, nullptr);
+    if (workspace == DietWorkspace::Today) {
+        auto* today = new DietTodayExecutionView(m_model.store(), m_context, [this] { openEditor(std::nullopt); });
+        m_pane = {today, [today](const DietDashboardV2& dashboard) { today->setDashboard(dashboard); }};
+    } else {
+        m_pane = paneFor(workspace, nullptr);
+    }
     m_shell->addContent(m_pane.widget);
     m_pane.widget->show();
 }

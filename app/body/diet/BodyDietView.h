@@ -19,6 +19,7 @@ class BodySectionShell;
 class DSButton;
 class DietEntryEditor;
 class DietRecordsWorkspace;
+class DietTodayExecutionView;
 class DietWorkspaceSwitcher;
 class PageHeader;
 
@@ -53,6 +54,8 @@ public:
     DietRecordsWorkspace* records() const { return m_records; }
     //! The view of the workbench workspace shown; null on the records workspace.
     QWidget* workbenchPane() const { return m_pane.widget; }
+    //! The today workspace while it is shown (selected through the model, on today only).
+    DietTodayExecutionView* todayWorkspace() const;
     //! The entry editor while it is open.
     DietEntryEditor* editor() const;
 

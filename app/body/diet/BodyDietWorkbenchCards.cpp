@@ -24,6 +24,41 @@ namespace kovalt {
 
 using namespace DietWorkbench;
 
+namespace DietCards {
+
+const DynamicColor& toneColor(Tone tone)
+{
+    switch (tone) {
+    case Tone::Success:
+        return DSColor::success;
+    case Tone::Warning:
+        return DSColor::warning;
+    case Tone::Neutral:
+        break;
+    }
+    return DSColor::gray500;
+}
+
+KitLabel* textLine(const QString& text, int size, const DynamicColor& color, QFont::Weight weight)
+{
+    auto* label = uiLabel(text, size, color, nullptr, weight);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (text.isEmpty())
+        label->setMinimumHeight(label->fontMetrics().height());
+    return label;
+}
+
+QVBoxLayout* column(int spacing, QWidget* parent)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace DietCards
+
 namespace {
 
 // Metrics these cards alone use.
@@ -40,37 +75,9 @@ constexpr int kMetricColumn = 136;      // the narrowest column of the signal ti
 constexpr int kFoodRowEstimate = 150;
 constexpr int kRecipeCardEstimate = 420;
 
-const DynamicColor& toneColor(Tone tone)
-{
-    switch (tone) {
-    case Tone::Success:
-        return DSColor::success;
-    case Tone::Warning:
-        return DSColor::warning;
-    case Tone::Neutral:
-        break;
-    }
-    return DSColor::gray500;
-}
-
-//! A plain-text line that wraps onto as many lines as it needs; an empty one keeps a line's height.
-KitLabel* textLine(const QString& text, int size, const DynamicColor& color, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = uiLabel(text, size, color, nullptr, weight);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (text.isEmpty())
-        label->setMinimumHeight(label->fontMetrics().height());
-    return label;
-}
-
-QVBoxLayout* column(int spacing, QWidget* parent = nullptr)
-{
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
+using DietCards::column;
+using DietCards::textLine;
+using DietCards::toneColor;
 
 //! The rounded gray50 surface of a list row, its parts side by side and aligned at the top.
 TintedPanel* listRow(QHBoxLayout*& layout)

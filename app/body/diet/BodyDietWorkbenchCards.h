@@ -9,6 +9,7 @@
 #include "app/kit/Cards.h"
 #include "app/kit/TintedPanel.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +19,19 @@ class QVBoxLayout;
 
 namespace kovalt {
 
+class KitLabel;
 class TimeActionGrid;
+
+// ---- shared pieces --------------------------------------------------------------------------------
+
+namespace DietCards {
+//! A plain-text line that wraps onto as many lines as it needs; an empty one keeps a line's height.
+KitLabel* textLine(const QString& text, int size, const DynamicColor& color, QFont::Weight weight = QFont::Normal);
+//! A vertical layout without margins, its items `spacing` apart.
+QVBoxLayout* column(int spacing, QWidget* parent = nullptr);
+//! DSColor success, warning or gray500.
+const DynamicColor& toneColor(DietWorkbench::Tone tone);
+} // namespace DietCards
 
 // ---- shared cards ---------------------------------------------------------------------------------
 

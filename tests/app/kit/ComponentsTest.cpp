@@ -114,6 +114,34 @@ TEST_F(Components, WholeFrameIsTheHitAreaAndPressFades)
     delete icon;
 }
 
+TEST_F(Components, ABusyButtonShowsAWhiteSpinnerInTheSymbolsPlace)
+{
+    auto* button = DSButton::primary(QStringLiteral("写入中"), ControlSize::Small);
+    const int plain = button->sizeHint().width();
+    button->setSymbol(QStringLiteral("checkmark"));
+    const int withSymbol = button->sizeHint().width();
+    button->setSymbol(QString());
+    button->resize(button->sizeHint());
+    button->show();
+    EXPECT_FALSE(button->spinner());
+    button->setBusy(true);
+    ASSERT_TRUE(button->spinner());
+    EXPECT_TRUE(button->spinner()->isVisible());
+    ASSERT_TRUE(button->spinner()->tint());
+    EXPECT_EQ(button->spinner()->tint()->light(), QColor(Qt::white));
+    EXPECT_EQ(button->sizeHint().width(), withSymbol) << "the spinner takes the symbol's room";
+    button->resize(button->sizeHint());
+    button->repaint();
+    EXPECT_TRUE(button->rect().contains(button->spinner()->geometry()));
+    button->setBusy(false);
+    EXPECT_FALSE(button->spinner()->isVisible());
+    EXPECT_EQ(button->sizeHint().width(), plain);
+    delete button;
+
+    Spinner plainSpinner(16);
+    EXPECT_FALSE(plainSpinner.tint()) << "the dimmed text colour unless tinted";
+}
+
 TEST_F(Components, FocusRingOnlyForKeyboardFocus)
 {
     QWidget page;
