@@ -30,7 +30,29 @@ std::vector<MailItem> withAdMark(std::vector<MailItem> list, bool isAd)
     return list;
 }
 
+void appendList(QByteArray& out, const std::vector<MailItem>& list)
+{
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += encode(list[i]);
+    }
+    out += ']';
+}
+
 } // namespace
+
+QByteArray MailStore::encodeSnapshot(const Snapshot& snapshot)
+{
+    QByteArray out;
+    out += "{\"adItems\":";
+    appendList(out, snapshot.adItems);
+    out += ",\"items\":";
+    appendList(out, snapshot.items);
+    out += '}';
+    return out;
+}
 
 MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
 {
@@ -94,9 +116,17 @@ QCoro::Task<void> MailStore::refresh()
     // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
     // thread, from a copy whose rows share their texts with the store's.
     auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
-    WidgetCache::runInOrder([account = user().account, snapshot] {
-        WidgetCache::saveSync(account, kMailSnapshotKey, *snapshot);
-    });
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+    if (file)
+        WidgetCache::runInOrder([path = *file, snapshot] {
+            QByteArray bytes;
+            try {
+                bytes = encodeSnapshot(*snapshot);
+            } catch (const EncodeError&) {
+                return; // a value without a JSON form: the earlier file stays
+            }
+            paths::writePrivateFile(path, bytes);
+        });
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 

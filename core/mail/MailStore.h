@@ -29,7 +29,11 @@ public:
         {
             return std::tuple{json::field("items", &Snapshot::items), json::field("adItems", &Snapshot::adItems)};
         }
+        bool operator==(const Snapshot&) const = default;
     };
+    //! The snapshot's JSON text, coded one mail at a time: thousands of mails never become one
+    //! document tree. Throws EncodeError as encode() does.
+    static QByteArray encodeSnapshot(const Snapshot& snapshot);
 
     explicit MailStore(const StoreContext& context = {}, QObject* parent = nullptr);
 

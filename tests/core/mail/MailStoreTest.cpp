@@ -5,6 +5,7 @@
 #include "tests/core/store/StoreFixture.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kovalt::test {
 namespace {
@@ -182,6 +183,32 @@ TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBac
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
     EXPECT_FALSE(store.detailCache().at(1).is_ad);
     EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+}
+
+// The snapshot coded one mail at a time is the same text the whole-document coding gives, so
+// files written either way read alike; a number without a JSON form writes nothing.
+TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
+{
+    MailStore::Snapshot snapshot;
+    snapshot.items = decode<std::vector<MailItem>>("[" + mail(1) + "," + mail(2, "read") + "]");
+    snapshot.items[1].title = QStringLiteral("标题 \"quoted\" ]}[{ \\ 😀\n");
+    snapshot.items[1].ai_summary = QStringLiteral(R"({"summary":"s"})");
+    snapshot.adItems = decode<std::vector<MailItem>>("[" + mail(3, "new", true) + "]");
+    struct Case {
+        const char* name;
+        MailStore::Snapshot value;
+    };
+    const std::vector<Case> cases = {{"mail and ads", snapshot},
+                                     {"ads only", MailStore::Snapshot{{}, snapshot.adItems}},
+                                     {"empty", MailStore::Snapshot{}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = MailStore::encodeSnapshot(c.value);
+        EXPECT_EQ(written, encode(c.value));
+        EXPECT_EQ(decode<MailStore::Snapshot>(written), c.value);
+    }
+    snapshot.items[0].importance_score = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(MailStore::encodeSnapshot(snapshot), EncodeError);
 }
 
 } // namespace
