@@ -4,6 +4,9 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
+#include "platform/PrivateFileStream.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <memory>
@@ -30,28 +33,28 @@ std::vector<MailItem> withAdMark(std::vector<MailItem> list, bool isAd)
     return list;
 }
 
-void appendList(QByteArray& out, const std::vector<MailItem>& list)
+bool put(QIODevice& out, const QByteArray& text)
 {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        out += encode(list[i]);
-    }
-    out += ']';
+    return out.write(text) == text.size();
+}
+
+bool writeList(QIODevice& out, const std::vector<MailItem>& list)
+{
+    if (!put(out, "["))
+        return false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if ((i > 0 && !put(out, ",")) || !put(out, encode(list[i])))
+            return false;
+    return put(out, "]");
 }
 
 } // namespace
 
-QByteArray MailStore::encodeSnapshot(const Snapshot& snapshot)
+bool MailStore::writeSnapshot(const Snapshot& snapshot, QIODevice& out)
 {
-    QByteArray out;
-    out += "{\"adItems\":";
-    appendList(out, snapshot.adItems);
-    out += ",\"items\":";
-    appendList(out, snapshot.items);
-    out += '}';
-    return out;
+    // The keys in the order the whole-document coding writes them.
+    return put(out, "{\"adItems\":") && writeList(out, snapshot.adItems) && put(out, ",\"items\":") &&
+           writeList(out, snapshot.items) && put(out, "}");
 }
 
 MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
@@ -119,13 +122,13 @@ QCoro::Task<void> MailStore::refresh()
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
     if (file)
         WidgetCache::runInOrder([path = *file, snapshot] {
-            QByteArray bytes;
-            try {
-                bytes = encodeSnapshot(*snapshot);
-            } catch (const EncodeError&) {
-                return; // a value without a JSON form: the earlier file stays
-            }
-            paths::writePrivateFile(path, bytes);
+            paths::writePrivateFileBy(path, [&](QIODevice& out) {
+                try {
+                    return writeSnapshot(*snapshot, out);
+                } catch (const EncodeError&) {
+                    return false; // a value without a JSON form: the earlier file stays
+                }
+            });
         });
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }

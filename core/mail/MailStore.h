@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+class QIODevice;
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -31,9 +33,10 @@ public:
         }
         bool operator==(const Snapshot&) const = default;
     };
-    //! The snapshot's JSON text, coded one mail at a time: thousands of mails never become one
-    //! document tree. Throws EncodeError as encode() does.
-    static QByteArray encodeSnapshot(const Snapshot& snapshot);
+    //! Writes the snapshot's JSON text to `out` one mail at a time: thousands of mails never
+    //! become one document tree nor one buffer. False when a write fails; throws EncodeError as
+    //! encode() does.
+    static bool writeSnapshot(const Snapshot& snapshot, QIODevice& out);
 
     explicit MailStore(const StoreContext& context = {}, QObject* parent = nullptr);
 

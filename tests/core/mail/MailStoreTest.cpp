@@ -4,6 +4,8 @@
 #include "core/mail/MailStore.h"
 #include "tests/core/store/StoreFixture.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <limits>
 
@@ -185,8 +187,8 @@ TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBac
     EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
 }
 
-// The snapshot coded one mail at a time is the same text the whole-document coding gives, so
-// files written either way read alike; a number without a JSON form writes nothing.
+// The snapshot written one mail at a time is the text the whole-document coding gives, so files
+// written either way read alike; a number without a JSON form or a failing device writes nothing.
 TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
 {
     MailStore::Snapshot snapshot;
@@ -194,6 +196,12 @@ TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
     snapshot.items[1].title = QStringLiteral("标题 \"quoted\" ]}[{ \\ 😀\n");
     snapshot.items[1].ai_summary = QStringLiteral(R"({"summary":"s"})");
     snapshot.adItems = decode<std::vector<MailItem>>("[" + mail(3, "new", true) + "]");
+    const auto written = [](const MailStore::Snapshot& s) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(MailStore::writeSnapshot(s, out));
+        return out.data();
+    };
     struct Case {
         const char* name;
         MailStore::Snapshot value;
@@ -203,12 +211,16 @@ TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
                                      {"empty", MailStore::Snapshot{}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray written = MailStore::encodeSnapshot(c.value);
-        EXPECT_EQ(written, encode(c.value));
-        EXPECT_EQ(decode<MailStore::Snapshot>(written), c.value);
+        EXPECT_EQ(written(c.value), encode(c.value));
+        EXPECT_EQ(decode<MailStore::Snapshot>(written(c.value)), c.value);
     }
+
+    QBuffer closed; // not open: every write fails
+    EXPECT_FALSE(MailStore::writeSnapshot(snapshot, closed));
     snapshot.items[0].importance_score = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(MailStore::encodeSnapshot(snapshot), EncodeError);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(MailStore::writeSnapshot(snapshot, out), EncodeError);
 }
 
 } // namespace
