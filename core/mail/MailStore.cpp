@@ -29,7 +29,9 @@ std::optional<std::size_t> indexOfID(const std::vector<MailItem>& list, std::int
 
 std::vector<MailItem> withAdMark(std::vector<MailItem> list, bool isAd)
 {
-    std::erase_if(list, [isAd](const MailItem& m) { return m.is_ad != isAd; });
+    // The page with ads holds the ordinary mail too: the few rows kept give back the room of the rest.
+    if (std::erase_if(list, [isAd](const MailItem& m) { return m.is_ad != isAd; }) > 0)
+        list.shrink_to_fit();
     return list;
 }
 
