@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 
 #include "platform/CappedFile.h"
+#include "platform/PrivateFileStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,11 @@ bool ensurePrivateDir(const QString& dir)
 
 bool writePrivateFile(const QString& path, const QByteArray& bytes)
 {
+    return writePrivateFileBy(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+bool writePrivateFileBy(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
     if (!ensurePrivateDir(QFileInfo(path).path()))
         return false;
     QSaveFile file(path);
@@ -62,10 +68,11 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    if (!write(file)) {
         file.cancelWriting();
         return false;
     }
+    // A piece that did not land fails the commit.
     return file.commit();
 }
 

@@ -4,6 +4,9 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
+#include "platform/PrivateFileStream.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <memory>
@@ -26,11 +29,35 @@ std::optional<std::size_t> indexOfID(const std::vector<MailItem>& list, std::int
 
 std::vector<MailItem> withAdMark(std::vector<MailItem> list, bool isAd)
 {
-    std::erase_if(list, [isAd](const MailItem& m) { return m.is_ad != isAd; });
+    // The page with ads holds the ordinary mail too: the few rows kept give back the room of the rest.
+    if (std::erase_if(list, [isAd](const MailItem& m) { return m.is_ad != isAd; }) > 0)
+        list.shrink_to_fit();
     return list;
 }
 
+bool put(QIODevice& out, const QByteArray& text)
+{
+    return out.write(text) == text.size();
+}
+
+bool writeList(QIODevice& out, const std::vector<MailItem>& list)
+{
+    if (!put(out, "["))
+        return false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if ((i > 0 && !put(out, ",")) || !put(out, encode(list[i])))
+            return false;
+    return put(out, "]");
+}
+
 } // namespace
+
+bool MailStore::writeSnapshot(const Snapshot& snapshot, QIODevice& out)
+{
+    // The keys in the order the whole-document coding writes them.
+    return put(out, "{\"adItems\":") && writeList(out, snapshot.adItems) && put(out, ",\"items\":") &&
+           writeList(out, snapshot.items) && put(out, "}");
+}
 
 MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
 {
@@ -94,9 +121,17 @@ QCoro::Task<void> MailStore::refresh()
     // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
     // thread, from a copy whose rows share their texts with the store's.
     auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
-    WidgetCache::runInOrder([account = user().account, snapshot] {
-        WidgetCache::saveSync(account, kMailSnapshotKey, *snapshot);
-    });
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+    if (file)
+        WidgetCache::runInOrder([path = *file, snapshot] {
+            paths::writePrivateFileBy(path, [&](QIODevice& out) {
+                try {
+                    return writeSnapshot(*snapshot, out);
+                } catch (const EncodeError&) {
+                    return false; // a value without a JSON form: the earlier file stays
+                }
+            });
+        });
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 

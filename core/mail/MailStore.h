@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+class QIODevice;
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -29,7 +31,12 @@ public:
         {
             return std::tuple{json::field("items", &Snapshot::items), json::field("adItems", &Snapshot::adItems)};
         }
+        bool operator==(const Snapshot&) const = default;
     };
+    //! Writes the snapshot's JSON text to `out` one mail at a time: thousands of mails never
+    //! become one document tree nor one buffer. False when a write fails; throws EncodeError as
+    //! encode() does.
+    static bool writeSnapshot(const Snapshot& snapshot, QIODevice& out);
 
     explicit MailStore(const StoreContext& context = {}, QObject* parent = nullptr);
 

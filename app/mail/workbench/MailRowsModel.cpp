@@ -97,8 +97,13 @@ void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector
     int first = -1;
     int last = -1;
     for (std::size_t i = 0; i < newCount; ++i) {
-        if (shows(m_rows[i], next[i]))
+        if (shows(m_rows[i], next[i])) {
+            // An unchanged row still takes the new list's texts: after a refresh it would
+            // otherwise keep the old ones alive, a second copy of every mail's texts.
+            if (next[i].item)
+                m_rows[i].item = *next[i].item;
             continue;
+        }
         m_rows[i] = rowOf(next[i]);
         if (first < 0)
             first = int(i);

@@ -4,7 +4,10 @@
 #include "core/mail/MailStore.h"
 #include "tests/core/store/StoreFixture.h"
 
+#include <QBuffer>
+
 #include <algorithm>
+#include <limits>
 
 namespace kovalt::test {
 namespace {
@@ -182,6 +185,42 @@ TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBac
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
     EXPECT_FALSE(store.detailCache().at(1).is_ad);
     EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+}
+
+// The snapshot written one mail at a time is the text the whole-document coding gives, so files
+// written either way read alike; a number without a JSON form or a failing device writes nothing.
+TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
+{
+    MailStore::Snapshot snapshot;
+    snapshot.items = decode<std::vector<MailItem>>("[" + mail(1) + "," + mail(2, "read") + "]");
+    snapshot.items[1].title = QStringLiteral("标题 \"quoted\" ]}[{ \\ 😀\n");
+    snapshot.items[1].ai_summary = QStringLiteral(R"({"summary":"s"})");
+    snapshot.adItems = decode<std::vector<MailItem>>("[" + mail(3, "new", true) + "]");
+    const auto written = [](const MailStore::Snapshot& s) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(MailStore::writeSnapshot(s, out));
+        return out.data();
+    };
+    struct Case {
+        const char* name;
+        MailStore::Snapshot value;
+    };
+    const std::vector<Case> cases = {{"mail and ads", snapshot},
+                                     {"ads only", MailStore::Snapshot{{}, snapshot.adItems}},
+                                     {"empty", MailStore::Snapshot{}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(c.value), encode(c.value));
+        EXPECT_EQ(decode<MailStore::Snapshot>(written(c.value)), c.value);
+    }
+
+    QBuffer closed; // not open: every write fails
+    EXPECT_FALSE(MailStore::writeSnapshot(snapshot, closed));
+    snapshot.items[0].importance_score = std::numeric_limits<double>::quiet_NaN();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(MailStore::writeSnapshot(snapshot, out), EncodeError);
 }
 
 } // namespace

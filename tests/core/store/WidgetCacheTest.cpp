@@ -4,6 +4,7 @@
 #include "core/store/UserFolder.h"
 #include "core/store/WidgetCache.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFileStream.h"
 #include "tests/support/FifoFeeder.h"
 #include "tests/support/TempHome.h"
 
@@ -81,6 +82,24 @@ TEST_F(WidgetCacheTest, ACacheFolderLeftOpenByAnEarlierRunIsClosedOnTheNextSave)
         EXPECT_EQ(modeOf(cacheFolder()), 0700);
         EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
     }
+}
+
+TEST_F(WidgetCacheTest, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhole)
+{
+    const QString file = cacheFolder() + QStringLiteral("/mail-store.json");
+    ASSERT_TRUE(paths::writePrivateFile(file, "old"));
+    const auto pieces = [](bool finish) {
+        return [finish](QIODevice& out) { return out.write("new ") == 4 && out.write("text") == 4 && finish; };
+    };
+    // A writer that gives up after some pieces leaves the old file, and no temporary one.
+    EXPECT_FALSE(paths::writePrivateFileBy(file, pieces(false)));
+    EXPECT_EQ(paths::readFile(file), QByteArray("old"));
+    EXPECT_EQ(filesUnder(home.dataHome()), QStringList{file});
+
+    ASSERT_TRUE(paths::writePrivateFileBy(file, pieces(true)));
+    EXPECT_EQ(paths::readFile(file), QByteArray("new text"));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(filesUnder(home.dataHome()), QStringList{file});
 }
 
 TEST_F(WidgetCacheTest, APipeInASnapshotsPlaceReadsAsAbsentWithoutBlocking)
