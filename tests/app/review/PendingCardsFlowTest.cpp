@@ -308,7 +308,7 @@ TEST_F(PendingCardsFlow, ProposedDeleteFollowsTheChatStoreThroughAFailedDeletion
                                              {"delete_endpoint", "/agent/delete/finance/42"}}},
                         {"result", Json::object()}}));
     FakeReply failure = FakeReply::json(R"({"detail":"boom"})", 500);
-    failure.delay = std::chrono::milliseconds(300);
+    failure.delay = std::chrono::milliseconds(1000);
     server.on("POST", "/agent/delete/finance/42", failure);
     agent = agentFor(server.baseUrl());
     auto* store = makeStore(*agent);
@@ -337,8 +337,10 @@ TEST_F(PendingCardsFlow, ProposedDeleteFollowsTheChatStoreThroughAFailedDeletion
     EXPECT_TRUE(card.confirmButton()->isBusy());
     EXPECT_EQ(card.confirmButton()->text(), QStringLiteral("删除中…"));
     EXPECT_FALSE(card.cancelButton()->isVisible());
-    shoot(&card, QStringLiteral("ProposedDeleteCard-deleting"), 460);
+    // Before the picture, which runs the event loop: on a loaded machine the failure could come
+    // back while it is taken and enable the button again.
     QTest::mouseClick(card.confirmButton(), Qt::LeftButton); // disabled: nothing more is sent
+    shoot(&card, QStringLiteral("ProposedDeleteCard-deleting"), 460);
 
     WAIT_EQ(card.badge()->text(), QStringLiteral("⚠️ 待确认"), 5000);
     EXPECT_TRUE(card.confirmButton()->isEnabled());

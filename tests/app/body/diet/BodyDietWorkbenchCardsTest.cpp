@@ -9,6 +9,7 @@
 #include "app/kit/TimeActionGrid.h"
 #include "core/records/DietV1Seed.h"
 #include "core/records/Json.h"
+#include "tests/app/body/diet/DietCardsProbe.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 
@@ -28,28 +29,8 @@ namespace workbench_view_test {
 
 const QString kDay = QStringLiteral("2026-03-14");
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-}
-
-//! Every text shown under `root`, depth first in the order the widgets were made.
-QStringList shownTexts(QWidget* root)
-{
-    QStringList out;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root))
-            continue;
-        if (auto* limited = qobject_cast<LineLimitedLabel*>(widget))
-            out << limited->fullText();
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            out << label->text();
-        else if (auto* capsule = qobject_cast<CapsuleLabel*>(widget))
-            out << capsule->text();
-    }
-    return out;
-}
+using test::settleCards;
+using test::shownCardTexts;
 
 QStringList cardTitles(QWidget* root)
 {
@@ -66,7 +47,7 @@ std::unique_ptr<View> shownWorkspace(const DietDashboardV2& dashboard, int width
     view->setDashboard(dashboard);
     view->resize(width, 600);
     view->show();
-    settle();
+    settleCards();
     return view;
 }
 
@@ -126,7 +107,7 @@ TEST_F(DietWorkbenchView, LibraryCardsFollowTheKeysAndEveryRowIsExpanded)
     const auto view = shownWorkspace<DietFoodLibraryView>(dashboard);
     EXPECT_EQ(cardTitles(view.get()),
               (QStringList{"大食物库规则", "", "Drink", "饮品", "fruit", "包装食品", "待分类"}));
-    const QStringList texts = shownTexts(view.get());
+    const QStringList texts = shownCardTexts(view.get());
     for (const QString& line : {QStringLiteral("膳食纤维高"), QStringLiteral("X · A / B · t"), QStringLiteral("组成：A、B"),
                                 QStringLiteral("早餐常备"), QStringLiteral("已精确"), QStringLiteral("FSANZ 96%")})
         EXPECT_TRUE(texts.contains(line)) << line.toStdString();
@@ -160,17 +141,17 @@ TEST_F(DietWorkbenchView, FactRowCollapsedKeepsOnlyTheNote)
     item.status = DietFactStatus::NeedsLabel;
     DietFoodFactRow collapsed(item, false);
     collapsed.show();
-    EXPECT_EQ(shownTexts(&collapsed), (QStringList{"酸奶", "1 份", "待拍标签", "AI 估算", "note"}));
+    EXPECT_EQ(shownCardTexts(&collapsed), (QStringList{"酸奶", "1 份", "待拍标签", "AI 估算", "note"}));
     DietFoodFactRow expanded(item, true);
     expanded.show();
-    EXPECT_EQ(shownTexts(&expanded), (QStringList{"酸奶", "1 份", "待拍标签", "AI 估算", "summary", "brand", "组成：奶", "note"}));
+    EXPECT_EQ(shownCardTexts(&expanded), (QStringList{"酸奶", "1 份", "待拍标签", "AI 估算", "summary", "brand", "组成：奶", "note"}));
     // Nothing optional at all: expanded looks like collapsed.
     const DietFoodItem bare = food("y", "水");
     DietFoodFactRow bareExpanded(bare, true);
     DietFoodFactRow bareCollapsed(bare, false);
     bareExpanded.show();
     bareCollapsed.show();
-    EXPECT_EQ(shownTexts(&bareExpanded), shownTexts(&bareCollapsed));
+    EXPECT_EQ(shownCardTexts(&bareExpanded), shownCardTexts(&bareCollapsed));
     const auto* badge = collapsed.findChild<DietSourceBadge*>();
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->tone(), DietWorkbench::Tone::Warning);
@@ -205,8 +186,8 @@ TEST_F(DietWorkbenchView, FactRowWithAnEmptyValueKeepsIconAndLabel)
 {
     DietFactRow row(QStringLiteral("来源"), QString(), QStringLiteral("link"));
     row.show();
-    settle();
-    EXPECT_EQ(shownTexts(&row), (QStringList{"来源", ""}));
+    settleCards();
+    EXPECT_EQ(shownCardTexts(&row), (QStringList{"来源", ""}));
     auto* icon = row.findChild<TintBadge*>();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->symbol(), QStringLiteral("link"));
@@ -227,7 +208,7 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
     area->setWidget(view);
     area->resize(760, 600);
     area->show();
-    settle();
+    settleCards();
     const auto columns = view->findChildren<DietLazyColumn*>();
     ASSERT_EQ(columns.size(), 3);
     const auto built = [&] {
@@ -243,11 +224,11 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
     DietLazyColumn* last = columns[2];
     for (int i = 0; i < 20 && !last->rowAt(last->count() - 1); ++i) {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        settle();
+        settleCards();
     }
     EXPECT_NE(last->rowAt(last->count() - 1), nullptr);
     EXPECT_LT(built(), 600u);
-    const QStringList texts = shownTexts(last->rowAt(last->count() - 1));
+    const QStringList texts = shownCardTexts(last->rowAt(last->count() - 1));
     EXPECT_EQ(texts.value(0), QStringLiteral("食物 0599"));
 }
 
@@ -273,7 +254,7 @@ TEST_F(DietWorkbenchView, RecipesShowOnlyTaggedHomeCookingInOrder)
                                 recipe("r2", "凉拌黄瓜")};
     const auto view = shownWorkspace<DietRecipeCookbookView>(dashboard);
     EXPECT_EQ(cardTitles(view.get()), (QStringList{"食谱库", "番茄炒蛋", "凉拌黄瓜", "凉拌黄瓜"}));
-    const QStringList texts = shownTexts(view.get());
+    const QStringList texts = shownCardTexts(view.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("3 道自制菜种子数据，先用于明天参考和 UI 骨架验收。")));
     EXPECT_EQ(texts.count(QStringLiteral("Cook mode")), 3); // also without steps
     EXPECT_TRUE(texts.contains(QStringLiteral("• 切块。")));
@@ -283,7 +264,7 @@ TEST_F(DietWorkbenchView, RecipesShowOnlyTaggedHomeCookingInOrder)
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards[0]->componentGrid()->count(), 2);
     // The second card has no substitution rules: it ends with the cooking heading.
-    EXPECT_EQ(shownTexts(cards[1]).last(), QStringLiteral("Cook mode"));
+    EXPECT_EQ(shownCardTexts(cards[1]).last(), QStringLiteral("Cook mode"));
 }
 
 TEST_F(DietWorkbenchView, RecipesWithoutAnyShowTheRulesCardWithZero)
@@ -292,7 +273,7 @@ TEST_F(DietWorkbenchView, RecipesWithoutAnyShowTheRulesCardWithZero)
     dashboard.meal_templates = {recipe("x", "x", DietTemplateKind::HomeCook, {QStringLiteral("自制菜")})};
     const auto view = shownWorkspace<DietRecipeCookbookView>(dashboard);
     EXPECT_EQ(cardTitles(view.get()), QStringList{QStringLiteral("食谱库")});
-    EXPECT_TRUE(shownTexts(view.get()).contains(QStringLiteral("0 道自制菜种子数据，先用于明天参考和 UI 骨架验收。")));
+    EXPECT_TRUE(shownCardTexts(view.get()).contains(QStringLiteral("0 道自制菜种子数据，先用于明天参考和 UI 骨架验收。")));
 }
 
 TEST_F(DietWorkbenchView, RecipeCountMatchesTheCardsOverTheSeed)
@@ -301,7 +282,7 @@ TEST_F(DietWorkbenchView, RecipeCountMatchesTheCardsOverTheSeed)
     const auto view = shownWorkspace<DietRecipeCookbookView>(seed);
     const qsizetype cards = view->findChildren<DietTemplateCard*>().size();
     EXPECT_GT(cards, 0);
-    EXPECT_TRUE(shownTexts(view.get()).contains(QString::number(cards) + QStringLiteral(" 道自制菜种子数据，先用于明天参考和 UI 骨架验收。")));
+    EXPECT_TRUE(shownCardTexts(view.get()).contains(QString::number(cards) + QStringLiteral(" 道自制菜种子数据，先用于明天参考和 UI 骨架验收。")));
 }
 
 TEST_F(DietWorkbenchView, ComponentNameIsCutToOneLineAndColumnsFollowTheWidth)
@@ -316,7 +297,7 @@ TEST_F(DietWorkbenchView, ComponentNameIsCutToOneLineAndColumnsFollowTheWidth)
     DietTemplateCard card(meal);
     card.resize(420, card.heightForWidth(420));
     card.show();
-    settle();
+    settleCards();
     auto* name = card.findChild<LineLimitedLabel*>();
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->linesAt(name->width()).size(), 1);
@@ -359,7 +340,7 @@ TEST_F(DietWorkbenchView, MealPlansShowRawKeysStatusAndEmptyNotes)
     dashboard.meal_plans = std::vector<DietDayPlan>{plan};
     const auto view = shownWorkspace<DietMealPlanView>(dashboard);
     EXPECT_EQ(cardTitles(view.get()), (QStringList{"食谱计划", "周六"}));
-    const QStringList texts = shownTexts(view.get());
+    const QStringList texts = shownCardTexts(view.get());
     const qsizetype at = texts.indexOf(QStringLiteral("周六"));
     ASSERT_GE(at, 0);
     EXPECT_EQ(texts.mid(at, 9), (QStringList{"周六", "draft", "高蛋白", "brunch", "燕麦", "1 碗 · ", "午餐", "燕麦", "1 碗"}));
@@ -387,7 +368,7 @@ TEST_F(DietWorkbenchView, ShoppingShowsStoresSourcesAndMarks)
     dashboard.shopping_plans = std::vector<DietShoppingPlan>{plan};
     const auto view = shownWorkspace<DietShoppingPlanView>(dashboard);
     EXPECT_EQ(cardTitles(view.get()), (QStringList{"采购计划", "本周采购"}));
-    const QStringList texts = shownTexts(view.get());
+    const QStringList texts = shownCardTexts(view.get());
     const qsizetype at = texts.indexOf(QStringLiteral("本周采购"));
     ASSERT_GE(at, 0);
     EXPECT_EQ(texts.mid(at, 11), (QStringList{"本周采购", "周期", "next-7-days", "来源", "", "牛奶", "2 盒 · 待定", "牛奶",
@@ -415,8 +396,8 @@ TEST_F(DietWorkbenchView, InventoryKeepsItsCardEmptyLinesAndSeparators)
     hinted.status = QStringLiteral("need_buy");
     dashboard.inventory_items = std::vector<DietInventoryItem>{eggs, hinted};
     view->setDashboard(dashboard);
-    settle();
-    const QStringList texts = shownTexts(view.get());
+    settleCards();
+    const QStringList texts = shownCardTexts(view.get());
     const qsizetype at = texts.indexOf(QStringLiteral("当前库存"));
     ASSERT_GE(at, 0);
     EXPECT_EQ(texts.mid(at), (QStringList{"当前库存", "鸡蛋", "6 个 · ", "鸡蛋", "6 个 · ", ""}));
@@ -443,9 +424,9 @@ TEST_F(DietWorkbenchView, SignalsShowTilesFlagsAndNotes)
     summary.notes = {QStringLiteral("同一条"), QStringLiteral("同一条")};
     dashboard.signal_summary = summary;
     view->setDashboard(dashboard);
-    settle();
+    settleCards();
     EXPECT_EQ(cardTitles(view.get()), (QStringList{"饮食信号摘要", "给其他模块调用"}));
-    const QStringList texts = shownTexts(view.get());
+    const QStringList texts = shownCardTexts(view.get());
     EXPECT_EQ(texts.mid(1, 14), (QStringList{"热量", "1,850", "kcal", "蛋白", "0", "g", "钠", "0", "mg", "咖啡因", "0", "mg",
                                              "高钠风险", "晚间进食"}));
     EXPECT_EQ(texts.mid(15, 3), (QStringList{"纤维偏低", "同一条", "同一条"}));
@@ -466,7 +447,7 @@ TEST_F(DietWorkbenchView, FourSignalTilesShareARowFrom568)
     const auto rows = [&](int content) {
         view->resize(content + chrome, view->height());
         view->layout()->activate();
-        settle();
+        settleCards();
         EXPECT_EQ(grid->geometry().width(), content);
         QList<int> tops;
         for (int i = 0; i < grid->count(); ++i)
@@ -504,7 +485,7 @@ TEST_F(DietWorkbenchView, ANewDashboardReplacesTheOldContent)
     auto view = shownWorkspace<DietFoodLibraryView>(DietV1Seed::dashboard(kDay));
     EXPECT_GT(view->findChildren<DietFoodFactRow*>().size(), 0);
     view->setDashboard(DietDashboardV2{});
-    settle();
+    settleCards();
     EXPECT_EQ(cardTitles(view.get()), QStringList{QStringLiteral("大食物库规则")});
     EXPECT_EQ(view->findChildren<DietFoodFactRow*>().size(), 0);
 }

@@ -15,6 +15,7 @@
 #include "app/kit/SectionStatus.h"
 #include "app/kit/TimeActionGrid.h"
 #include "core/body/BodyStore.h"
+#include "tests/app/body/diet/DietCardsProbe.h"
 #include "tests/app/kit/KitFixture.h"
 
 #include <QApplication>
@@ -29,33 +30,15 @@
 namespace kovalt::test::diettodaycards {
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-}
-
-//! Every label text shown under `root`, capsules included, in the order the widgets were made.
-QStringList shownTexts(QWidget* root)
-{
-    QStringList out;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root))
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            out << label->text();
-        else if (auto* capsule = qobject_cast<CapsuleLabel*>(widget))
-            out << capsule->text();
-    }
-    return out;
-}
+using test::settleCards;
+using test::shownCardTexts;
 
 template <class W>
 std::unique_ptr<W> shown(std::unique_ptr<W> widget, int width = 760)
 {
     widget->resize(width, widget->heightForWidth(width) > 0 ? widget->heightForWidth(width) : 600);
     widget->show();
-    settle();
+    settleCards();
     return widget;
 }
 
@@ -120,7 +103,7 @@ TEST_F(DietCommandDeckView, TilesShowTheDayAgainstTheTargetsInTheirColours)
     EXPECT_EQ(tiles[2]->accent().light(), DSColor::success.light());
     EXPECT_EQ(tiles[3]->value(), QStringLiteral("2,450"));
     EXPECT_EQ(tiles[3]->accent().light(), DSColor::warning.light());
-    const QStringList texts = shownTexts(deck.get());
+    const QStringList texts = shownCardTexts(deck.get());
     for (const QString& text : {QStringLiteral("今日执行"), QStringLiteral("记录一餐"), QStringLiteral("下一步"),
                                 QStringLiteral("剩余热量"), QStringLiteral("外卖/方便面重点看")})
         EXPECT_TRUE(texts.contains(text)) << text.toStdString();
@@ -174,7 +157,7 @@ TEST_F(DietQuickRecordCardView, LooksForBlankTypedWorkingAndFailed)
     };
     for (const Case& c : cases) {
         card->setState(c.text, c.working, c.error);
-        settle();
+        settleCards();
         EXPECT_EQ(card->field()->text(), c.text) << c.name;
         EXPECT_EQ(card->submitButton()->isLit(), c.lit) << c.name;
         EXPECT_EQ(card->submitButton()->isEnabled(), c.buttonEnabled) << c.name;
@@ -211,7 +194,7 @@ TEST_F(DietPendingPreviewCardView, ShowsSentenceItemsMissingFieldsAndNote)
     EXPECT_EQ(card->badge()->tone(), DietWorkbench::Tone::Warning) << "an AI estimate whatever the lines' sources";
     EXPECT_EQ(card->sentenceLabel()->text(), QStringLiteral("“早餐吃了酸奶加 6 个夏威夷果”"));
     ASSERT_EQ(card->itemRows().size(), 2u);
-    const QStringList first = shownTexts(card->itemRows()[0]);
+    const QStringList first = shownCardTexts(card->itemRows()[0]);
     EXPECT_TRUE(first.contains(QStringLiteral("希腊酸奶")));
     EXPECT_TRUE(first.contains(QStringLiteral("1 杯")));
     EXPECT_EQ(card->itemRows()[0]->findChildren<DietMacroCapsule*>().size(), 1);
@@ -321,7 +304,7 @@ TEST_F(DietNightRescueCardView, StepsAreNumberedInOrderAndThePlansOwnTitleIsNotS
         for (QWidget* tile : card->stepTiles())
             numbers << tile->findChildren<QLabel*>().front()->text();
         EXPECT_EQ(numbers, c.numbers) << c.name;
-        const QStringList texts = shownTexts(card.get());
+        const QStringList texts = shownCardTexts(card.get());
         for (const QString& text : {QStringLiteral("救场优先"), QStringLiteral("22 点后想吃零食"),
                                     QStringLiteral("先喝一杯水，再吃一杯希腊酸奶"), QStringLiteral("吃了薯片也照实记录")})
             EXPECT_TRUE(texts.contains(text)) << c.name << ' ' << text.toStdString();
@@ -344,14 +327,14 @@ TEST_F(DietHabitProfileCardView, FiveRowsAlwaysEvenWhenEmpty)
     auto card = shown(std::make_unique<DietHabitProfileCard>(profile));
     EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("个人饮食基线"));
     EXPECT_EQ(card->findChildren<DietFactRow*>().size(), 5);
-    const QStringList texts = shownTexts(card.get());
+    const QStringList texts = shownCardTexts(card.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("A / B / C")));
     EXPECT_TRUE(texts.contains(QStringLiteral("减脂期保证蛋白质")));
     EXPECT_FALSE(texts.contains(QStringLiteral("不显示的早餐")));
 
     auto empty = shown(std::make_unique<DietHabitProfileCard>(DietHabitProfile{}));
     EXPECT_EQ(empty->findChildren<DietFactRow*>().size(), 5);
-    EXPECT_TRUE(shownTexts(empty.get()).contains(QStringLiteral("常备")));
+    EXPECT_TRUE(shownCardTexts(empty.get()).contains(QStringLiteral("常备")));
 }
 
 // ---- the workspace's column ----------------------------------------------------------------------
@@ -370,17 +353,17 @@ TEST_F(DietTodayExecutionViewCards, TheDashboardGivesTheFirstRescuePlanAndCardOr
     dashboard.rescue_plans = {plan({"喝水"}), second};
     dashboard.pending_cards = {pendingCard({}, 1), pendingCard({"第二张"}, 0)};
     view.setDashboard(dashboard);
-    settle();
+    settleCards();
     ASSERT_TRUE(view.rescueCard());
     EXPECT_EQ(view.rescueCard()->stepTiles().size(), 1u);
-    EXPECT_FALSE(shownTexts(&view).contains(QStringLiteral("第二个计划"))) << "only the first plan";
+    EXPECT_FALSE(shownCardTexts(&view).contains(QStringLiteral("第二个计划"))) << "only the first plan";
     ASSERT_TRUE(view.preview());
     EXPECT_EQ(view.preview()->itemRows().size(), 1u) << "the first pending card";
     EXPECT_FALSE(view.preview()->confirmButton());
     EXPECT_TRUE(view.habitCard());
 
     view.setDashboard(DietDashboardV2{});
-    settle();
+    settleCards();
     EXPECT_FALSE(view.rescueCard());
     EXPECT_FALSE(view.preview());
     ASSERT_TRUE(view.habitCard()) << "the baseline, even an empty one";
