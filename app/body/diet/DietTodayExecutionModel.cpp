@@ -6,8 +6,6 @@
 #include "core/records/BodyFormat.h"
 #include "core/store/Detach.h"
 
-#include <QPointer>
-
 #include <cmath>
 
 namespace kovalt {
@@ -168,60 +166,56 @@ void DietTodayExecutionModel::confirm()
 
 void DietTodayExecutionModel::clear()
 {
-    if (!m_parsedCard && !m_quickError)
+    if (!m_parsedCard && !quickError())
         return;
     m_parsedCard.reset();
-    m_quickError.reset();
-    emit changed();
+    m_parse.setError(std::nullopt);
+    m_commit.setError(std::nullopt);
 }
 
 QCoro::Task<void> DietTodayExecutionModel::parseQuickRecord()
 {
     const QString sentence = DietToday::trimmedSentence(m_quickText);
-    if (sentence.isEmpty() || m_isParsing)
+    if (sentence.isEmpty() || m_parse.busy())
         co_return;
-    // Both set before the request leaves: a second submit meanwhile finds the parse running.
-    m_isParsing = true;
-    m_quickError.reset();
-    emit changed();
-    QPointer<DietTodayExecutionModel> self(this);
-    auto parsing = m_store.parseDietRecord(sentence, m_date);
-    StoreReply<DietPendingCard> reply = co_await std::move(parsing);
-    if (!self)
+    if (m_commit.error())
+        m_commit.setError(std::nullopt);
+    auto parsing = m_parse.run(this, [&] { return m_store.parseDietRecord(sentence, m_date); });
+    std::optional<StoreReply<DietPendingCard>> reply = co_await std::move(parsing);
+    if (!reply)
         co_return;
-    m_isParsing = false;
-    if (reply.value) {
-        m_parsedCard = std::move(reply.value);
-        m_quickText.clear();
-    } else {
-        // The sentence and any card already waiting stay for another try.
-        m_quickError = std::move(reply.error);
+    if (!reply->value) {
+        // The sentence and any card already waiting stay for another try; this message is the newest.
+        if (m_commit.error())
+            m_commit.setError(std::nullopt);
+        co_return;
     }
+    m_parsedCard = std::move(reply->value);
+    m_quickText.clear();
     emit changed();
 }
 
 QCoro::Task<void> DietTodayExecutionModel::commitQuickRecord()
 {
-    if (!m_parsedCard || m_isCommitting)
+    if (!m_parsedCard || m_commit.busy())
         co_return;
     const DietPendingCard card = *m_parsedCard;
-    m_isCommitting = true;
-    m_quickError.reset();
-    emit changed();
-    QPointer<DietTodayExecutionModel> self(this);
-    auto committing = m_store.commitDietPending(card);
-    StoreReply<DietEntry> reply = co_await std::move(committing);
-    if (!self)
+    if (m_parse.error())
+        m_parse.setError(std::nullopt);
+    auto committing = m_commit.run(this, [&] { return m_store.commitDietPending(card); });
+    std::optional<StoreReply<DietEntry>> reply = co_await std::move(committing);
+    if (!reply)
         co_return;
-    m_isCommitting = false;
-    if (reply.value) {
-        // A sentence parsed while the commit ran has a card of its own, not written yet: it stays.
-        if (m_parsedCard == card)
-            m_parsedCard.reset();
-    } else {
-        m_quickError = std::move(reply.error);
+    if (!reply->value) {
+        if (m_parse.error())
+            m_parse.setError(std::nullopt);
+        co_return;
     }
-    emit changed();
+    // A sentence parsed while the commit ran has a card of its own, not written yet: it stays.
+    if (m_parsedCard == card) {
+        m_parsedCard.reset();
+        emit changed();
+    }
 }
 
 } // namespace kovalt

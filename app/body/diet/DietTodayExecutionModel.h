@@ -6,6 +6,7 @@
 
 #include "app/body/BodyViewModel.h"
 #include "app/body/diet/BodyDietWorkbenchCardsModel.h"
+#include "app/kit/StoreAwait.h"
 #include "core/records/BodyDomainModels.h"
 #include "core/records/DietPendingModels.h"
 #include "core/records/DietV2Models.h"
@@ -97,11 +98,12 @@ public:
     void setQuickText(const QString& text);
     //! The sentence holds more than white space and line breaks.
     bool hasSentence() const { return !DietToday::trimmedSentence(m_quickText).isEmpty(); }
-    bool canSubmit() const { return hasSentence() && !m_isParsing; }
+    bool canSubmit() const { return hasSentence() && !m_parse.busy(); }
     const std::optional<DietPendingCard>& parsedCard() const { return m_parsedCard; }
-    bool isParsing() const { return m_isParsing; }
-    bool isCommitting() const { return m_isCommitting; }
-    const std::optional<QString>& quickError() const { return m_quickError; }
+    bool isParsing() const { return m_parse.busy(); }
+    bool isCommitting() const { return m_commit.busy(); }
+    //! The message of the newest parse or commit that failed; none once another starts.
+    const std::optional<QString>& quickError() const { return m_parse.error() ? m_parse.error() : m_commit.error(); }
 
     //! Sends the trimmed sentence to be parsed; nothing for a blank one or while a parse runs.
     void submit();
@@ -128,9 +130,9 @@ private:
 
     QString m_quickText;
     std::optional<DietPendingCard> m_parsedCard;
-    bool m_isParsing = false;
-    bool m_isCommitting = false;
-    std::optional<QString> m_quickError;
+    // Each starts by taking the other's message away, so one message at most is shown.
+    Submit m_parse{[this] { emit changed(); }};
+    Submit m_commit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt
