@@ -158,7 +158,11 @@ TEST_F(ChatPendingTest, RejectAndEdit)
     store->reject(QStringLiteral("p1"));
     store->reject(QStringLiteral("p2"));
     store->reject(QStringLiteral("nope"));
-    ASSERT_TRUE(waitUntil([&] { return store->events().size() == eventsBefore + 1; }));
+    // p1's request and p2's refusal travel apart: on a loaded machine the refusal came back before
+    // the server had seen p1's request.
+    ASSERT_TRUE(waitUntil([&] {
+        return store->events().size() == eventsBefore + 1 && count("POST", "/pending/p1/reject") > 0;
+    }));
     EXPECT_EQ(count("POST", "/pending/p1/reject"), 1u);
     EXPECT_EQ(describe(store->events().back()).rfind("error:撤销失败：", 0), 0u);
     EXPECT_EQ(statusOf(*store, QStringLiteral("p2")), QStringLiteral("pending"));
