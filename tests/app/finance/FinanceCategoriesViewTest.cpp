@@ -234,8 +234,9 @@ TEST_F(ScriptedCategoriesScreen, TheSpinnerStandsInOnlyForAnEmptyListWhileLoadin
         WAIT_TRUE(!app->finance().state().isLoading, 10000);
         EXPECT_FALSE(spinnerShown(view));
         EXPECT_TRUE(shownByName(view, "categoriesEmpty"));
-        // The screen's own full refresh has ended too: the next one asks again.
-        WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+        // The screen's own full refresh may still be running: a refresh asked while it runs
+        // joins it and would keep its empty list, so let it end before the next one.
+        await(app->finance().refreshAll());
     }
 
     serveCategoryLedger(server, R"([{"id":1,"name":"A"}])");
