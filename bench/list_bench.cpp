@@ -43,7 +43,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QProcess>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +54,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -619,36 +624,79 @@ std::string mailListJson(const std::vector<nlohmann::json>& rows)
         .dump();
 }
 
-//! The mail backend: page 1 of ordinary mail, and of all mail with the advertising mail.
-class MailBackend {
-public:
-    MailBackend(const std::vector<nlohmann::json>& ordinary, const std::vector<nlohmann::json>& ads)
+//! The mail backend: page 1 of ordinary mail, and of all mail with the advertising mail. It runs
+//! in a process of its own (this program started with `--serve-mail PORT`), as the real backend
+//! does: its replies, the rows it was made from and the server's threads are not the
+//! application's memory, and neither are the copies made to write the store's snapshot, which
+//! that process writes too (its environment names the session's folders).
+int serveMail(int port)
+{
+    std::string ordinaryList;
+    std::string allList;
     {
+        const std::vector<nlohmann::json> ordinary = mailRows(5000, false, 1);
+        const std::vector<nlohmann::json> ads = mailRows(500, true, 100001);
+        MailStore::Snapshot snapshot;
+        for (const nlohmann::json& m : ordinary)
+            snapshot.items.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+        for (const nlohmann::json& m : ads)
+            snapshot.adItems.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
+        WidgetCache::saveSync(kAccount, QStringLiteral("mail-store"), snapshot);
         std::vector<nlohmann::json> all = ordinary;
         all.insert(all.end(), ads.begin(), ads.end());
-        m_ordinary = mailListJson(ordinary);
-        m_all = mailListJson(all);
-        m_server.Get("/mail", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.get_param_value("include_ads") == "true" ? m_all : m_ordinary, kJson);
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        ordinaryList = mailListJson(ordinary);
+        allList = mailListJson(all);
+    }
+    httplib::Server server;
+    server.Get("/mail", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.get_param_value("include_ads") == "true" ? allList : ordinaryList, kJson);
+    });
+    if (!server.bind_to_port("127.0.0.1", port))
+        return 1;
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::yield();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    // Serves until the benchmark closes this process's input.
+    while (std::fgetc(stdin) != EOF) {
+    }
+    server.stop();
+    serving.join();
+    return 0;
+}
+
+//! The benchmark's side of the mail backend's process.
+class MailBackend {
+public:
+    MailBackend()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
     }
     ~MailBackend()
     {
-        m_server.stop();
-        m_thread.join();
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    //! Starts the backend, which writes the snapshot into the folders the environment names now.
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--serve-mail"), QString::number(m_port)});
+        while (m_process.waitForReadyRead(60000))
+            if (m_process.canReadLine())
+                return m_process.readLine().trimmed() == "ready";
+        return false;
+    }
 
 private:
-    std::string m_ordinary;
-    std::string m_all;
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    QProcess m_process;
+    quint16 m_port = 0;
 };
 
 //! The mail workbench over a store holding 5,000 mails and 500 advertising mails from its
@@ -658,23 +706,13 @@ private:
 void mailWorkbench(benchmark::State& state)
 {
     const int phase = int(state.range(0));
-    // The rows live on only as the backend's answers and the snapshot's file: the figures are of
-    // the store and the screen, not of the benchmark's own copies.
-    std::unique_ptr<MailBackend> backend;
-    std::unique_ptr<Session> session;
-    {
-        const std::vector<nlohmann::json> ordinary = mailRows(5000, false, 1);
-        const std::vector<nlohmann::json> ads = mailRows(500, true, 100001);
-        backend = std::make_unique<MailBackend>(ordinary, ads);
-        session = std::make_unique<Session>(backend->url());
-        MailStore::Snapshot snapshot;
-        for (const nlohmann::json& m : ordinary)
-            snapshot.items.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
-        for (const nlohmann::json& m : ads)
-            snapshot.adItems.push_back(decode<MailItem>(QByteArray::fromStdString(m.dump())));
-        WidgetCache::saveSync(kAccount, QStringLiteral("mail-store"), snapshot);
+    MailBackend backend;
+    Session session(backend.url());
+    if (!backend.start()) {
+        state.SkipWithError("the mail backend did not start");
+        return;
     }
-    MailStore store(StoreContext{session->client.get(), nullptr, UserScope{kAccount, 0}});
+    MailStore store(StoreContext{session.client.get(), nullptr, UserScope{kAccount, 0}});
     if (store.items().size() != 5000 || store.adItems().size() != 500) {
         state.SkipWithError("the mail snapshot was not read");
         return;
@@ -1160,6 +1198,10 @@ BENCHMARK(dietPage)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--serve-mail") == 0) {
+        QCoreApplication app(argc, argv);
+        return serveMail(std::atoi(argv[2]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Fonts::install();
