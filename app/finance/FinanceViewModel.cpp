@@ -556,8 +556,8 @@ QCoro::Task<void> FinanceViewModel::createTransaction(CreateTransactionRequest r
     QPointer<FinanceStore> finance(&store());
     const QString month = m_viewedMonth;
     auto creating = finance->createTransaction(std::move(request));
-    const bool created = co_await std::move(creating);
-    if (!finance || !created)
+    const StoreReply<CreateTransactionResponse> created = co_await std::move(creating);
+    if (!finance || !created.value)
         co_return;
     co_await finance->refreshTransactions();
     if (!finance)

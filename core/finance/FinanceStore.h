@@ -145,22 +145,24 @@ public:
 
     // ---- ledger edits ---------------------------------------------------------------------------
 
-    //! Books a new transaction; false when it failed, which shows in state() (a rejected token signs
-    //! out) or when the store's user changed meanwhile.
-    QCoro::Task<bool> createTransaction(CreateTransactionRequest request);
-    //! Confirms a review row; true when the backend took the confirm. A failure's message is in
-    //! the state (the row stays listed unless a refresh took it away meanwhile).
-    QCoro::Task<bool> confirmPending(PendingImport row, ConfirmPendingRequest edits);
+    // The writes a screen awaits answer with a StoreReply; their failure's message is in state()
+    // (or accountState()) as well, and a rejected token signs out.
+
+    //! Books a new transaction.
+    QCoro::Task<StoreReply<CreateTransactionResponse>> createTransaction(CreateTransactionRequest request);
+    //! Confirms a review row (the row stays listed after a failure unless a refresh took it away
+    //! meanwhile).
+    QCoro::Task<StoreReply<GenericOK>> confirmPending(PendingImport row, ConfirmPendingRequest edits);
     QCoro::Task<void> skipPending(PendingImport row);
     //! Shows the change at once; a failure puts the old row back while the row still shows it.
     QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
     //! Removes the row at once; a failure puts back only the removed rows, at their places.
     QCoro::Task<void> deleteTransaction(std::int64_t id);
-    //! The category writes: true when the backend took the change (the list then reloads; a failed
-    //! reload shows only in state()), false when it refused it, with the message in state().
-    QCoro::Task<bool> createCategory(QString name, QString color);
-    QCoro::Task<bool> updateCategory(std::int64_t id, UpdateCategoryRequest request);
-    QCoro::Task<bool> deleteCategory(std::int64_t id);
+    //! The category writes: the list reloads after one the backend took (a failed reload shows
+    //! only in state()).
+    QCoro::Task<StoreReply<GenericOK>> createCategory(QString name, QString color);
+    QCoro::Task<StoreReply<GenericOK>> updateCategory(std::int64_t id, UpdateCategoryRequest request);
+    QCoro::Task<StoreReply<GenericOK>> deleteCategory(std::int64_t id);
 
     // ---- requests whose screen shows the outcome (one attempt; see StoreReply) -------------------
 
@@ -212,7 +214,7 @@ public:
 
     // ---- account operations ---------------------------------------------------------------------
 
-    QCoro::Task<bool> createAccount(CreateAccountRequest request);
+    QCoro::Task<StoreReply<CreatedResponse>> createAccount(CreateAccountRequest request);
     //! Optimistic; always true. The outcome shows in accountState() and the reload.
     bool updateAccount(std::int64_t id, UpdateAccountRequest request);
     //! Optimistic; always true.
@@ -222,14 +224,16 @@ public:
     //! renumbers the owner's list 10, 20, 30, … and saves the changed values one by one. Reorders
     //! are saved one after another. Positions outside the list are ignored.
     void reorderAccounts(const QString& owner, const std::set<int>& from, int to);
-    QCoro::Task<bool> reportBalance(std::int64_t accountID, ReportBalanceRequest request);
-    //! The balance history (three attempts); empty on failure.
-    QCoro::Task<std::vector<BalanceSnapshot>> snapshots(std::int64_t accountID);
-    QCoro::Task<bool> settleAccount(std::int64_t id, double gapAmount, QString currency, QString note);
-    QCoro::Task<bool> gapToReview(std::int64_t accountID, double gapAmount, QString currency,
-                                  std::optional<std::int64_t> baselineID, QString note);
-    //! `ok`, and the account to import a statement for.
-    QCoro::Task<std::pair<bool, std::optional<std::int64_t>>> resolveGap(std::int64_t pendingID, QString action);
+    QCoro::Task<StoreReply<CreatedResponse>> reportBalance(std::int64_t accountID, ReportBalanceRequest request);
+    //! The balance history (three attempts).
+    QCoro::Task<StoreReply<std::vector<BalanceSnapshot>>> snapshots(std::int64_t accountID);
+    QCoro::Task<StoreReply<SettleResponse>> settleAccount(std::int64_t id, double gapAmount, QString currency,
+                                                          QString note);
+    QCoro::Task<StoreReply<GapToReviewResponse>> gapToReview(std::int64_t accountID, double gapAmount,
+                                                             QString currency, std::optional<std::int64_t> baselineID,
+                                                             QString note);
+    //! Its answer names the account to import a statement for, if any.
+    QCoro::Task<StoreReply<ResolveGapResponse>> resolveGap(std::int64_t pendingID, QString action);
 
     // ---- assets ---------------------------------------------------------------------------------
 
@@ -239,9 +243,9 @@ public:
     QCoro::Task<StoreReply<CreatedResponse>> updatePhysicalAsset(std::int64_t id, UpdatePhysicalAssetRequest request);
     QCoro::Task<StoreReply<CreatedResponse>> archivePhysicalAsset(std::int64_t id);
     //! Photos go in the background: a failure shows in accountState().
-    QCoro::Task<bool> addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
-                                    QString kind);
-    QCoro::Task<bool> deleteAssetImage(std::int64_t assetID, std::int64_t imageID);
+    QCoro::Task<StoreReply<AssetImage>> addAssetImage(std::int64_t assetID, QByteArray data, QString fileName,
+                                                              QString mimeType, QString kind);
+    QCoro::Task<StoreReply<CreatedResponse>> deleteAssetImage(std::int64_t assetID, std::int64_t imageID);
     QCoro::Task<StoreReply<CreatedResponse>> setFinancialAssets(FinancialAssetsRequest request);
     //! The backend's base address: relative asset image addresses resolve against it.
     const QUrl& imageBase() const;
@@ -254,8 +258,9 @@ public:
 
     // ---- transfers ------------------------------------------------------------------------------
 
-    //! The backend's current rate (three attempts); none on any failure, reported nowhere.
-    QCoro::Task<std::optional<FXRateResponse>> fetchFXRate(QString from, QString to);
+    //! The backend's current rate (three attempts); a failure is reported nowhere (a rejected
+    //! token does not sign out).
+    QCoro::Task<StoreReply<FXRateResponse>> fetchFXRate(QString from, QString to);
     //! Moves the balances at once and records the transfer in the background; always true. The
     //! same request while it is still being sent (a double click) is not sent again.
     bool submitTransfer(const AccountTransferRequest& request);
@@ -292,8 +297,8 @@ private:
     //! Changes the draft of `id`, if it is still queued.
     void mutateDraft(const QUuid& id, const std::function<void(DraftQueueItem&)>& change);
     QCoro::Task<void> reloadCategories();
-    //! A category write, then the server's list; whether the server took the write.
-    QCoro::Task<bool> changeCategories(QCoro::Task<GenericOK> request);
+    //! A category write, then the server's list after one the server took.
+    QCoro::Task<StoreReply<GenericOK>> changeCategories(QCoro::Task<GenericOK> request);
 
     QCoro::Task<void> reloadAccountsOnly();
     QCoro::Task<void> reloadAccountModelQuietly();
@@ -303,7 +308,7 @@ private:
     QCoro::Task<void> saveReorders();
     //! An asset write followed by the quiet reload.
     template <class T>
-    QCoro::Task<bool> assetChange(QCoro::Task<T> request);
+    QCoro::Task<StoreReply<T>> assetChange(QCoro::Task<T> request);
     //! ask(), then the quiet reload of the account model after a write that worked.
     template <class F>
     QCoro::Task<StoreReply<CreatedResponse>> askAssetChange(F operation);

@@ -108,13 +108,13 @@ std::vector<Account> FinanceStore::accountsInOrder(const QString& owner) const
 
 // ---- account operations --------------------------------------------------------------------------
 
-QCoro::Task<bool> FinanceStore::createAccount(CreateAccountRequest request)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::createAccount(CreateAccountRequest request)
 {
     auto create = api().financeCreateAccount(request);
-    Settled<CreatedResponse> created = co_await send(std::move(create), m_accountState);
-    if (created)
+    StoreReply<CreatedResponse> created = co_await write(std::move(create), m_accountState);
+    if (created.value)
         detach(reloadAccountsOnly(), "[FinanceStore] accounts after a new account");
-    co_return created.accepted();
+    co_return created;
 }
 
 QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<CreatedResponse> request)
@@ -237,45 +237,46 @@ QCoro::Task<void> FinanceStore::saveReorders()
         m_savingReorders = false;
 }
 
-QCoro::Task<bool> FinanceStore::reportBalance(std::int64_t accountID, ReportBalanceRequest request)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::reportBalance(std::int64_t accountID,
+                                                                     ReportBalanceRequest request)
 {
     auto balance = api().financeReportBalance(accountID, request);
-    Settled<CreatedResponse> reported = co_await send(std::move(balance), m_accountState);
-    if (reported)
+    StoreReply<CreatedResponse> reported = co_await write(std::move(balance), m_accountState);
+    if (reported.value)
         co_await reloadAccountModelQuietly();
-    co_return reported.accepted();
+    co_return reported;
 }
 
-QCoro::Task<std::vector<BalanceSnapshot>> FinanceStore::snapshots(std::int64_t accountID)
+QCoro::Task<StoreReply<std::vector<BalanceSnapshot>>> FinanceStore::snapshots(std::int64_t accountID)
 {
     OrvaneAPIClient* client = &api();
     const auto load = [client, accountID] { return client->financeAccountSnapshots(accountID); };
     auto request = client->withRetry(kFinanceReadAttempts, load);
-    Settled<std::vector<BalanceSnapshot>> list = co_await send(std::move(request), m_accountState);
-    if (!list.accepted())
-        co_return std::vector<BalanceSnapshot>{};
-    co_return std::move(*list);
+    co_return co_await write(std::move(request), m_accountState);
 }
 
-QCoro::Task<bool> FinanceStore::settleAccount(std::int64_t id, double gapAmount, QString currency, QString note)
+QCoro::Task<StoreReply<SettleResponse>> FinanceStore::settleAccount(std::int64_t id, double gapAmount,
+                                                                    QString currency, QString note)
 {
     SettleRequest request;
     request.gap_amount = gapAmount;
     request.currency = currency;
     request.note = note;
     auto settleGap = api().financeSettleAccount(id, request);
-    Settled<SettleResponse> settled = co_await send(std::move(settleGap), m_accountState);
-    if (settled) {
+    StoreReply<SettleResponse> settled = co_await write(std::move(settleGap), m_accountState);
+    if (settled.value) {
         const Guard current = guard();
         co_await reloadAccountModelQuietly();
         if (current)
             co_await refreshTransactions();
     }
-    co_return settled.accepted();
+    co_return settled;
 }
 
-QCoro::Task<bool> FinanceStore::gapToReview(std::int64_t accountID, double gapAmount, QString currency,
-                                            std::optional<std::int64_t> baselineID, QString note)
+QCoro::Task<StoreReply<GapToReviewResponse>> FinanceStore::gapToReview(std::int64_t accountID, double gapAmount,
+                                                                       QString currency,
+                                                                       std::optional<std::int64_t> baselineID,
+                                                                       QString note)
 {
     GapToReviewRequest request;
     request.gap_amount = gapAmount;
@@ -283,25 +284,21 @@ QCoro::Task<bool> FinanceStore::gapToReview(std::int64_t accountID, double gapAm
     request.baseline_id = baselineID;
     request.note = note;
     auto review = api().financeGapToReview(accountID, request);
-    Settled<GapToReviewResponse> sent = co_await send(std::move(review), m_accountState);
-    if (sent)
+    StoreReply<GapToReviewResponse> sent = co_await write(std::move(review), m_accountState);
+    if (sent.value)
         co_await reloadThenPending();
-    co_return sent.accepted();
+    co_return sent;
 }
 
-QCoro::Task<std::pair<bool, std::optional<std::int64_t>>> FinanceStore::resolveGap(std::int64_t pendingID,
-                                                                                   QString action)
+QCoro::Task<StoreReply<ResolveGapResponse>> FinanceStore::resolveGap(std::int64_t pendingID, QString action)
 {
     ResolveGapRequest request;
     request.action = action;
     auto resolve = api().financeResolveGap(pendingID, request);
-    Settled<ResolveGapResponse> resolved = co_await send(std::move(resolve), m_accountState);
-    if (!resolved.accepted())
-        co_return std::pair<bool, std::optional<std::int64_t>>{false, std::nullopt};
-    const std::optional<std::int64_t> redirect = resolved->redirect_account_id;
-    if (resolved)
+    StoreReply<ResolveGapResponse> resolved = co_await write(std::move(resolve), m_accountState);
+    if (resolved.value)
         co_await reloadThenPending();
-    co_return std::pair<bool, std::optional<std::int64_t>>{true, redirect};
+    co_return resolved;
 }
 
 QCoro::Task<void> FinanceStore::reloadThenPending()
@@ -315,12 +312,12 @@ QCoro::Task<void> FinanceStore::reloadThenPending()
 // ---- assets ------------------------------------------------------------------------------------
 
 template <class T>
-QCoro::Task<bool> FinanceStore::assetChange(QCoro::Task<T> request)
+QCoro::Task<StoreReply<T>> FinanceStore::assetChange(QCoro::Task<T> request)
 {
-    Settled<T> changed = co_await send(std::move(request), m_accountState);
-    if (changed)
+    StoreReply<T> changed = co_await write(std::move(request), m_accountState);
+    if (changed.value)
         co_await reloadAccountModelQuietly();
-    co_return changed.accepted();
+    co_return changed;
 }
 
 template <class F>
@@ -353,20 +350,18 @@ QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::archivePhysicalAsset(std:
     return askAssetChange([id](OrvaneAPIClient& client) { return client.financeArchivePhysicalAsset(id); });
 }
 
-QCoro::Task<bool> FinanceStore::addAssetImage(std::int64_t assetID, QByteArray data, QString fileName, QString mimeType,
-                                              QString kind)
+QCoro::Task<StoreReply<AssetImage>> FinanceStore::addAssetImage(std::int64_t assetID, QByteArray data,
+                                                                 QString fileName, QString mimeType, QString kind)
 {
     auto request = api().financeAddAssetImage(assetID, std::move(data), std::move(fileName), std::move(mimeType),
                                               std::move(kind));
-    const bool ok = co_await assetChange(std::move(request));
-    co_return ok;
+    co_return co_await assetChange(std::move(request));
 }
 
-QCoro::Task<bool> FinanceStore::deleteAssetImage(std::int64_t assetID, std::int64_t imageID)
+QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::deleteAssetImage(std::int64_t assetID, std::int64_t imageID)
 {
     auto request = api().financeDeleteAssetImage(assetID, imageID);
-    const bool ok = co_await assetChange(std::move(request));
-    co_return ok;
+    co_return co_await assetChange(std::move(request));
 }
 
 QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::setFinancialAssets(FinancialAssetsRequest request)

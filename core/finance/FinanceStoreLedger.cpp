@@ -34,22 +34,21 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 } // namespace
 
-QCoro::Task<bool> FinanceStore::createTransaction(CreateTransactionRequest request)
+QCoro::Task<StoreReply<CreateTransactionResponse>> FinanceStore::createTransaction(CreateTransactionRequest request)
 {
     auto sending = api().financeCreateTransaction(request);
-    Settled<CreateTransactionResponse> created = co_await send(std::move(sending), m_state);
-    co_return bool(created);
+    co_return co_await write(std::move(sending), m_state);
 }
 
-QCoro::Task<bool> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
 {
     auto request = api().financeConfirmPending(row.id, edits);
-    Settled<GenericOK> confirmed = co_await send(std::move(request), m_state);
-    if (!confirmed)
-        co_return confirmed.accepted();
-    settlePending(row.id);
-    co_await refreshTransactions();
-    co_return true;
+    StoreReply<GenericOK> confirmed = co_await write(std::move(request), m_state);
+    if (confirmed.value) {
+        settlePending(row.id);
+        co_await refreshTransactions();
+    }
+    co_return confirmed;
 }
 
 QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
@@ -113,35 +112,32 @@ QCoro::Task<void> FinanceStore::reloadCategories()
     }
 }
 
-QCoro::Task<bool> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::changeCategories(QCoro::Task<GenericOK> request)
 {
-    Settled<GenericOK> changed = co_await send(std::move(request), m_state);
+    StoreReply<GenericOK> changed = co_await write(std::move(request), m_state);
     // The write stands even when the reload after it fails: that failure shows in state() only.
-    if (changed)
+    if (changed.value)
         co_await reloadCategories();
-    co_return changed.accepted();
+    co_return changed;
 }
 
-QCoro::Task<bool> FinanceStore::createCategory(QString name, QString color)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::createCategory(QString name, QString color)
 {
     const CreateCategoryRequest request{name, color};
     auto create = api().financeCreateCategory(request);
-    const bool ok = co_await changeCategories(std::move(create));
-    co_return ok;
+    co_return co_await changeCategories(std::move(create));
 }
 
-QCoro::Task<bool> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateCategory(std::int64_t id, UpdateCategoryRequest request)
 {
     auto update = api().financeUpdateCategory(id, request);
-    const bool ok = co_await changeCategories(std::move(update));
-    co_return ok;
+    co_return co_await changeCategories(std::move(update));
 }
 
-QCoro::Task<bool> FinanceStore::deleteCategory(std::int64_t id)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::deleteCategory(std::int64_t id)
 {
     auto removal = api().financeDeleteCategory(id);
-    const bool ok = co_await changeCategories(std::move(removal));
-    co_return ok;
+    co_return co_await changeCategories(std::move(removal));
 }
 
 } // namespace kovalt

@@ -11,17 +11,14 @@
 
 namespace kovalt {
 
-QCoro::Task<std::optional<FXRateResponse>> FinanceStore::fetchFXRate(QString from, QString to)
+QCoro::Task<StoreReply<FXRateResponse>> FinanceStore::fetchFXRate(QString from, QString to)
 {
     OrvaneAPIClient* client = &api();
-    try {
-        const auto load = [client, from, to] { return client->financeFXRate(from, to, std::nullopt); };
-        FXRateResponse rate = co_await client->withRetry(kFinanceReadAttempts, load);
-        co_return rate;
-    } catch (...) {
-        // The transfer sheet shows its own hint; nothing is reported here.
-    }
-    co_return std::nullopt;
+    const auto load = [client, from, to] { return client->financeFXRate(from, to, std::nullopt); };
+    // The transfer sheet shows its own hint; nothing is reported here.
+    auto request = client->withRetry(kFinanceReadAttempts, load);
+    Settled<FXRateResponse> rate = co_await settle(std::move(request));
+    co_return replyOf(std::move(rate));
 }
 
 void FinanceStore::patchBalance(std::int64_t id, double delta)

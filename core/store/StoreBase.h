@@ -118,6 +118,15 @@ protected:
                          std::move(reportTo));
     }
 
+    //! send() into `state`, answered as a StoreReply for the screen that awaits it: the failure's
+    //! message is in `state` as well.
+    template <class T>
+    QCoro::Task<StoreReply<T>> write(QCoro::Task<T> request, LoadState& state, Undo undo = {})
+    {
+        Settled<T> outcome = co_await send(std::move(request), state, std::move(undo));
+        co_return replyOf(std::move(outcome));
+    }
+
     //! send(), then `apply` with the answer when the store may apply it: a write nobody awaits.
     template <class T, class Apply>
     QCoro::Task<void> sendThen(QCoro::Task<T> request, LoadState& state, Undo undo, Apply apply)

@@ -31,6 +31,26 @@ struct StoreReply {
     std::exception_ptr failure;
 };
 
+//! The StoreReply of a request that has settled: nothing when its answer no longer counts or it
+//! was called off, else the value or the failure's message.
+template <class T>
+StoreReply<T> replyOf(Settled<T> outcome)
+{
+    StoreReply<T> reply;
+    if (!outcome.current())
+        return reply;
+    if (outcome.accepted()) {
+        reply.value = std::move(*outcome);
+        return reply;
+    }
+    const LoadError e = formatLoadError(outcome.failure());
+    if (e.isCancellation)
+        return reply;
+    reply.error = e.message;
+    reply.failure = outcome.failure();
+    return reply;
+}
+
 //! Awaits `request` for `owner` and gives its StoreReply: nothing when the owner is gone or
 //! `current` (none: always) no longer holds by the answer, or the request was called off; else
 //! the value or the failure's message. An authentication failure also goes to `signOut` (when
@@ -40,20 +60,9 @@ QCoro::Task<StoreReply<T>> replyOf(QCoro::Task<T> request, QPointer<QObject> own
                                    std::function<void(std::exception_ptr)> signOut)
 {
     Settled<T> outcome = co_await settle(std::move(request), std::move(owner), std::move(current));
-    StoreReply<T> reply;
-    if (!outcome.current())
-        co_return reply;
-    if (outcome.accepted()) {
-        reply.value = std::move(*outcome);
-        co_return reply;
-    }
-    const LoadError e = formatLoadError(outcome.failure());
-    if (e.isCancellation)
-        co_return reply;
-    reply.error = e.message;
-    reply.failure = outcome.failure();
-    if (e.isAuthFailure && signOut)
-        signOut(outcome.failure());
+    StoreReply<T> reply = replyOf(std::move(outcome));
+    if (reply.failure && signOut && formatLoadError(reply.failure).isAuthFailure)
+        signOut(reply.failure);
     co_return reply;
 }
 

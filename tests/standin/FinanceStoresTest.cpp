@@ -111,7 +111,7 @@ TEST_F(FinanceStoresTest, ATransferDoubleClickedIsRecordedOnce)
     request.to_account_id = to.id;
     request.from_amount = 25;
     if (from.currency != to.currency) {
-        const std::optional<FXRateResponse> rate = run(store->fetchFXRate(from.currency, to.currency));
+        const std::optional<FXRateResponse> rate = run(store->fetchFXRate(from.currency, to.currency)).value;
         ASSERT_TRUE(rate);
         request.rate = rate->rate;
         request.to_amount = 25 * rate->rate;
@@ -149,7 +149,8 @@ TEST_F(FinanceStoresTest, AnAssetPhotoRoundTripsByteForByte)
     for (int i = 0; i < 256; ++i)
         image.append(char(i));
     ASSERT_TRUE(run(store->addAssetImage(id, image, QStringLiteral("upload.png"), QStringLiteral("image/png"),
-                                         QStringLiteral("photo"))));
+                                         QStringLiteral("photo")))
+                    .value);
     const auto withPhoto = std::find_if(store->physicalAssets().begin(), store->physicalAssets().end(),
                                         [id](const PhysicalAsset& a) { return a.id == id; });
     ASSERT_EQ(withPhoto->images.size(), 1u);
@@ -163,10 +164,12 @@ TEST_F(FinanceStoresTest, AnAssetPhotoRoundTripsByteForByte)
     ASSERT_TRUE(downloaded.value) << downloaded.error.value_or(QString()).toStdString();
     EXPECT_EQ(*downloaded.value, image);
 
-    EXPECT_FALSE(run(store->addAssetImage(id, "not an image", QStringLiteral("a.txt"), QStringLiteral("text/plain"),
-                                          QStringLiteral("photo"))));
-    EXPECT_TRUE(store->accountState().errorMessage);
-    ASSERT_TRUE(run(store->deleteAssetImage(id, withPhoto->images[0].id)));
+    const StoreReply<AssetImage> refused = run(store->addAssetImage(id, "not an image", QStringLiteral("a.txt"),
+                                                                    QStringLiteral("text/plain"), QStringLiteral("photo")));
+    EXPECT_FALSE(refused.value);
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(store->accountState().errorMessage, refused.error);
+    ASSERT_TRUE(run(store->deleteAssetImage(id, withPhoto->images[0].id)).value);
 }
 
 TEST_F(FinanceStoresTest, BudgetsAndReconcileRules)

@@ -112,14 +112,15 @@ QCoro::Task<void> AccountEditModel::save()
     m_errorText.reset();
     emit changed();
     QPointer<AccountEditModel> self(this);
-    QPointer<FinanceStore> store(&m_store);
     bool ok = false;
+    std::optional<QString> message;
     if (m_mode) {
         ok = m_store.updateAccount(m_mode->id, updateRequest());
     } else {
         const CreateAccountRequest request = createRequest();
-        const bool created = co_await m_store.createAccount(request);
-        ok = created;
+        const StoreReply<CreatedResponse> created = co_await m_store.createAccount(request);
+        ok = created.value.has_value();
+        message = created.error;
     }
     if (!self)
         co_return;
@@ -129,7 +130,6 @@ QCoro::Task<void> AccountEditModel::save()
         emit saved();
         co_return;
     }
-    const std::optional<QString> message = store ? store->accountState().errorMessage : std::nullopt;
     m_errorText = message && !message->isEmpty() ? *message : QStringLiteral("保存失败，请重试");
     emit changed();
 }
@@ -178,12 +178,12 @@ QCoro::Task<void> ReportBalanceModel::save()
     const ReportBalanceRequest body = request(*reported);
     QPointer<ReportBalanceModel> self(this);
     QPointer<FinanceStore> store(&m_store);
-    const bool ok = co_await m_store.reportBalance(m_account.id, body);
+    const StoreReply<CreatedResponse> reply = co_await m_store.reportBalance(m_account.id, body);
     if (!self)
         co_return;
     m_saving = false;
-    if (!ok) {
-        const std::optional<QString> message = store ? store->accountState().errorMessage : std::nullopt;
+    if (!reply.value) {
+        const std::optional<QString>& message = reply.error;
         m_errorText = message && !message->isEmpty() ? *message : QStringLiteral("保存失败，请重试");
         emit changed();
         co_return;

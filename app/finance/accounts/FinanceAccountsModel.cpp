@@ -233,20 +233,18 @@ QCoro::Task<void> AccountDetailModel::parkGap()
     m_actionMessage.reset();
     emit changed();
     QPointer<AccountDetailModel> self(this);
-    QPointer<FinanceStore> store(&m_store);
     const std::int64_t id = a->id;
     const QString currency = a->currency;
     const std::optional<std::int64_t> noBaseline;
     const QString emptyNote;
-    const bool ok = co_await m_store.gapToReview(id, gap, currency, noBaseline, emptyNote);
+    const StoreReply<GapToReviewResponse> reply = co_await m_store.gapToReview(id, gap, currency, noBaseline, emptyNote);
     if (!self)
         co_return;
     m_actionInFlight = false;
-    if (ok)
+    if (reply.value)
         m_actionMessage = QStringLiteral("已挂入待审核 ✓");
     else
-        m_actionMessage = QStringLiteral("✗ ") +
-                          (store ? store->accountState().errorMessage.value_or(QStringLiteral("操作失败")) : QStringLiteral("操作失败"));
+        m_actionMessage = QStringLiteral("✗ ") + reply.error.value_or(QStringLiteral("操作失败"));
     emit changed();
 }
 

@@ -170,7 +170,8 @@ void TransferSheetModel::triggerRateIfNeeded()
 QCoro::Task<void> TransferSheetModel::fetchRate(QString from, QString to, std::uint64_t generation)
 {
     QPointer<TransferSheetModel> self(this);
-    const std::optional<FXRateResponse> reply = co_await m_store.fetchFXRate(from, to);
+    const StoreReply<FXRateResponse> answer = co_await m_store.fetchFXRate(from, to);
+    const std::optional<FXRateResponse>& reply = answer.value;
     if (!self)
         co_return;
     if (generation == m_rateGeneration)

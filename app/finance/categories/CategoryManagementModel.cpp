@@ -103,38 +103,39 @@ void CategoryManagementModel::remove(std::int64_t id)
 {
     if (!m_store)
         return;
-    QCoro::Task<bool> deleting = m_store->deleteCategory(id);
+    QCoro::Task<StoreReply<GenericOK>> deleting = m_store->deleteCategory(id);
     detach(discardValue(std::move(deleting)), "category delete");
 }
 
-QString CategoryManagementModel::failureMessage() const
+QString CategoryManagementModel::failureMessage(const StoreReply<GenericOK>& reply)
 {
-    const std::optional<QString> message = m_store ? m_store->state().errorMessage : std::nullopt;
-    return message.value_or(QStringLiteral("保存失败，请重试"));
+    return reply.error.value_or(QStringLiteral("保存失败，请重试"));
 }
 
 QCoro::Task<void> CategoryManagementModel::runCreate(QString name, QString color, std::uint64_t request)
 {
     QPointer<CategoryManagementModel> self(this);
-    QCoro::Task<bool> sending = m_store->createCategory(std::move(name), std::move(color));
-    const bool ok = co_await sending;
+    QCoro::Task<StoreReply<GenericOK>> sending = m_store->createCategory(std::move(name), std::move(color));
+    const StoreReply<GenericOK> reply = co_await sending;
     if (!self)
         co_return;
+    const bool ok = reply.value.has_value();
     if (ok)
         m_createForm = CategoryForm{};
     // An older create that ends late speaks for no sheet.
     if (request == m_createRequest)
-        emit createEnded(ok, ok ? QString() : failureMessage());
+        emit createEnded(ok, ok ? QString() : failureMessage(reply));
 }
 
 QCoro::Task<void> CategoryManagementModel::runUpdate(std::int64_t id, UpdateCategoryRequest request, std::uint64_t serial)
 {
     QPointer<CategoryManagementModel> self(this);
-    QCoro::Task<bool> sending = m_store->updateCategory(id, std::move(request));
-    const bool ok = co_await sending;
+    QCoro::Task<StoreReply<GenericOK>> sending = m_store->updateCategory(id, std::move(request));
+    const StoreReply<GenericOK> reply = co_await sending;
     if (!self || serial != m_updateRequest)
         co_return;
-    emit updateEnded(id, ok, ok ? QString() : failureMessage());
+    const bool ok = reply.value.has_value();
+    emit updateEnded(id, ok, ok ? QString() : failureMessage(reply));
 }
 
 } // namespace kovalt

@@ -84,7 +84,7 @@ signals:
 private:
     QCoro::Task<void> runCreate(QString name, QString color, std::uint64_t request);
     QCoro::Task<void> runUpdate(std::int64_t id, UpdateCategoryRequest request, std::uint64_t serial);
-    QString failureMessage() const;
+    static QString failureMessage(const StoreReply<GenericOK>& reply);
 
     QPointer<FinanceStore> m_store;
     std::vector<FinanceCategory> m_none;

@@ -73,7 +73,7 @@ void FinanceCategoriesModel::create(const QString& name, const QString& color)
 {
     if (!m_store)
         return;
-    QCoro::Task<bool> sending = m_store->createCategory(name, color);
+    QCoro::Task<StoreReply<GenericOK>> sending = m_store->createCategory(name, color);
     detach(discardValue(std::move(sending)), "finance category create");
 }
 
@@ -84,7 +84,7 @@ void FinanceCategoriesModel::update(std::int64_t id, const QString& name, const 
     UpdateCategoryRequest request;
     request.name = name;
     request.color = color;
-    QCoro::Task<bool> sending = m_store->updateCategory(id, std::move(request));
+    QCoro::Task<StoreReply<GenericOK>> sending = m_store->updateCategory(id, std::move(request));
     detach(discardValue(std::move(sending)), "finance category update");
 }
 
@@ -92,7 +92,7 @@ void FinanceCategoriesModel::remove(std::int64_t id)
 {
     if (!m_store)
         return;
-    QCoro::Task<bool> sending = m_store->deleteCategory(id);
+    QCoro::Task<StoreReply<GenericOK>> sending = m_store->deleteCategory(id);
     detach(discardValue(std::move(sending)), "finance category delete");
 }
 

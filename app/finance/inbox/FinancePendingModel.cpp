@@ -128,24 +128,22 @@ QCoro::Task<void> FinancePendingModel::act(PendingImport row, QString action)
     if (m_gaps[row.id].working)
         co_return;
     QPointer<FinancePendingModel> self(this);
-    QPointer<FinanceStore> finance(&m_finance);
     m_gaps[row.id].working = true;
     m_gaps[row.id].errorMessage.reset();
     emit changed();
     const std::int64_t id = row.id;
-    const std::pair<bool, std::optional<std::int64_t>> outcome = co_await m_finance.resolveGap(id, action);
+    const StoreReply<ResolveGapResponse> outcome = co_await m_finance.resolveGap(id, action);
     if (!self)
         co_return;
-    const bool ok = outcome.first;
-    const std::optional<std::int64_t> redirect = outcome.second;
+    const bool ok = outcome.value.has_value();
+    const std::optional<std::int64_t> redirect = ok ? outcome.value->redirect_account_id : std::nullopt;
     GapState& state = m_gaps[row.id];
     state.working = false;
     if (ok) {
         if (action == QStringLiteral("import_csv") && redirect)
             state.importCsvRedirect = redirect;
     } else {
-        state.errorMessage = finance ? finance->accountState().errorMessage.value_or(QStringLiteral("操作失败，请重试"))
-                                     : QStringLiteral("操作失败，请重试");
+        state.errorMessage = outcome.error.value_or(QStringLiteral("操作失败，请重试"));
     }
     emit changed();
 }

@@ -22,19 +22,19 @@ QCoro::Task<bool> PendingRowActions::confirm(PendingImport row, ConfirmPendingRe
     if (isConfirming(row.id))
         co_return false;
     QPointer<PendingRowActions> self(this);
-    QPointer<FinanceStore> store(&m_store);
     m_confirming.insert(row.id);
     m_confirmError.reset();
     emit confirmStarted();
     emit changed();
     // Whether the backend took it, not whether the row is gone: a refresh meanwhile may have
     // dropped the row while the confirm failed.
-    const bool confirmed = co_await m_store.confirmPending(row, edits);
+    const StoreReply<GenericOK> reply = co_await m_store.confirmPending(row, edits);
     if (!self)
         co_return false;
     m_confirming.erase(row.id);
+    const bool confirmed = reply.value.has_value();
     if (!confirmed)
-        m_confirmError = (store ? store->state().errorMessage : std::nullopt).value_or(QStringLiteral("确认失败，请重试"));
+        m_confirmError = reply.error.value_or(QStringLiteral("确认失败，请重试"));
     emit changed();
     co_return confirmed;
 }

@@ -112,7 +112,7 @@ protected:
         request.category = QString::fromUtf8(category);
         request.spender = QStringLiteral("Arvel");
         request.currency = QStringLiteral("AUD");
-        ASSERT_TRUE(await(app->finance().createTransaction(request)));
+        ASSERT_TRUE(await(app->finance().createTransaction(request)).value);
     }
 };
 

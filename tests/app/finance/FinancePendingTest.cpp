@@ -144,7 +144,7 @@ TEST_F(FinancePendingStandin, TheChatProposalComesFirstThenTheReviewRowsAndAGapR
     const auto& accounts = app->finance().accounts();
     auto bank = std::find_if(accounts.begin(), accounts.end(), [](const Account& a) { return a.name.startsWith(QStringLiteral("CommBank")); });
     ASSERT_NE(bank, accounts.end());
-    ASSERT_TRUE(await(app->finance().gapToReview(bank->id, 42.5, QStringLiteral("AUD"), std::nullopt, QStringLiteral("月底对账"))));
+    ASSERT_TRUE(await(app->finance().gapToReview(bank->id, 42.5, QStringLiteral("AUD"), std::nullopt, QStringLiteral("月底对账"))).value);
     WAIT_TRUE(visibleChild(view.get(), "gapCard"), 10000);
     EXPECT_EQ(shownLabel(view.get(), "gapAmount")->text(), QStringLiteral("A$42.50"));
     EXPECT_EQ(view->findChild<PageHeader*>()->subtitleLabel()->text(), QStringLiteral("5 笔待你确认"));

@@ -318,7 +318,7 @@ TEST_F(FinanceReportsDemo, TheLedgersButtonOpensThisMonthsReportThatFollowsNewRo
     request.description = QStringLiteral("Flights");
     request.description_cn = QStringLiteral("机票");
     request.spender = QStringLiteral("split");
-    ASSERT_TRUE(await(app->finance().createTransaction(request)));
+    ASSERT_TRUE(await(app->finance().createTransaction(request)).value);
     await(app->finance().refreshTransactions());
     WAIT_TRUE(readReport(view).tiles.size() > 1 && readReport(view).tiles[1].second == QString::number(rows + 1), 10000);
     const ReportShown after = readReport(view);

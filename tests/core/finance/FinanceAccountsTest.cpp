@@ -192,9 +192,11 @@ TEST_F(FinanceAccountsTest, AnAssetPhotoGoesAsOneMultipartBodyThenTheModelReload
     auto store = makeStore();
     const QByteArray image("\x89PNG\r\n\x1a\n\x00\xff", 10);
     EXPECT_TRUE(await(store->addAssetImage(7, image, QStringLiteral("upload.png"), QStringLiteral("image/png"),
-                                           QStringLiteral("photo"))));
+                                           QStringLiteral("photo")))
+                    .value);
     EXPECT_TRUE(await(store->addAssetImage(7, QByteArray(), QStringLiteral("upload.png"), QStringLiteral("image/png"),
-                                           QStringLiteral("photo"))));
+                                           QStringLiteral("photo")))
+                    .value);
     const auto uploads = requestsTo("POST", "/finance/physical-assets/7/images");
     ASSERT_EQ(uploads.size(), 2u);
     std::vector<QByteArray> boundaries;
@@ -211,8 +213,10 @@ TEST_F(FinanceAccountsTest, AnAssetPhotoGoesAsOneMultipartBodyThenTheModelReload
     EXPECT_NE(boundaries[0], boundaries[1]);
     EXPECT_EQ(store->accountState().lastRefreshedAt, clock.now()); // reloaded before returning
 
-    EXPECT_FALSE(await(store->deleteAssetImage(7, 1)));
-    EXPECT_EQ(store->accountState().errorMessage, QStringLiteral("服务端错误（500）— 稍后重试"));
+    const StoreReply<CreatedResponse> removed = await(store->deleteAssetImage(7, 1));
+    EXPECT_FALSE(removed.value);
+    EXPECT_EQ(removed.error, QStringLiteral("服务端错误（500）— 稍后重试"));
+    EXPECT_EQ(store->accountState().errorMessage, removed.error);
 
     server.on("PUT", "/finance/financial-assets", FakeReply::json(R"({"ok":true})"));
     FinancialAssetsRequest total;
@@ -282,17 +286,17 @@ TEST_F(FinanceAccountsTest, TheLiveRateIsAbsentOnAnyFailure)
 {
     server.on("GET", "/finance/fx/rate", FakeReply::json(R"({"from":"CNY","to":"AUD","date":"2026-03-10","rate":0.21})"));
     auto store = makeStore();
-    const std::optional<FXRateResponse> rate = await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD")));
+    const std::optional<FXRateResponse> rate = await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD"))).value;
     ASSERT_TRUE(rate);
     EXPECT_EQ(rate->rate, 0.21);
     EXPECT_EQ(requestsTo("GET", "/finance/fx/rate")[0].query, "from=CNY&to=AUD");
 
     server.on("GET", "/finance/fx/rate", status(500));
     pauses.clear();
-    EXPECT_FALSE(await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD"))));
+    EXPECT_FALSE(await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD"))).value);
     EXPECT_EQ(pauses.size(), 3u);
     server.on("GET", "/finance/fx/rate", status(401));
-    EXPECT_FALSE(await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD"))));
+    EXPECT_FALSE(await(store->fetchFXRate(QStringLiteral("CNY"), QStringLiteral("AUD"))).value);
     EXPECT_TRUE(authFailures.empty());
     EXPECT_FALSE(store->accountState().errorMessage);
 }
@@ -306,9 +310,9 @@ TEST_F(FinanceAccountsTest, GapOperationsFollowUpAndReportTheirOutcome)
     server.on("GET", "/finance/accounts/3/snapshots", status(500));
     auto store = makeStore();
 
-    const auto [ok, redirect] = await(store->resolveGap(5, QStringLiteral("import_csv")));
-    EXPECT_TRUE(ok);
-    EXPECT_FALSE(redirect);
+    const StoreReply<ResolveGapResponse> resolved = await(store->resolveGap(5, QStringLiteral("import_csv")));
+    ASSERT_TRUE(resolved.value);
+    EXPECT_FALSE(resolved.value->redirect_account_id);
     EXPECT_TRUE(received("GET", "/finance/cash-flow"));
     EXPECT_TRUE(received("GET", "/finance/pending"));
 
@@ -316,9 +320,13 @@ TEST_F(FinanceAccountsTest, GapOperationsFollowUpAndReportTheirOutcome)
     balance.balance = 10;
     balance.as_of_date = QStringLiteral("2026-03-10");
     balance.source = QStringLiteral("manual");
-    EXPECT_FALSE(await(store->reportBalance(3, balance)));
+    const StoreReply<CreatedResponse> reported = await(store->reportBalance(3, balance));
+    EXPECT_FALSE(reported.value);
+    EXPECT_TRUE(reported.error);
     EXPECT_EQ(authFailures.size(), 1u);
-    EXPECT_TRUE(await(store->snapshots(3)).empty());
+    const StoreReply<std::vector<BalanceSnapshot>> history = await(store->snapshots(3));
+    EXPECT_FALSE(history.value);
+    EXPECT_EQ(history.error, store->accountState().errorMessage);
     EXPECT_EQ(requestsTo("GET", "/finance/accounts/3/snapshots").size(), 3u);
 }
 

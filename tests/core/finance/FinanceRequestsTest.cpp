@@ -148,8 +148,10 @@ TEST_P(FinanceCreate, TheOutcomeOfANewTransaction)
     request.date = QStringLiteral("10/03/2026");
     request.amount = 12.5;
     request.description = QStringLiteral("午饭");
-    EXPECT_EQ(await(store->createTransaction(request)), GetParam().created);
+    const StoreReply<CreateTransactionResponse> created = await(store->createTransaction(request));
+    EXPECT_EQ(created.value.has_value(), GetParam().created);
     EXPECT_EQ(store->state().errorMessage, GetParam().ledgerError);
+    EXPECT_EQ(created.error, GetParam().ledgerError);
     EXPECT_EQ(authFailures.size(), GetParam().authFailures);
     EXPECT_EQ(requestsTo("POST", "/finance/transactions").size(), 1u);
 }

@@ -482,8 +482,8 @@ TEST_F(FinanceStoreTest, AListAnsweredBeforeAConfirmOrSkipDoesNotBringTheRowBack
         {"confirm", 1,
          [](FinanceStore& store, const PendingImport& row) -> QCoro::Task<void> {
              auto confirming = store.confirmPending(row, ConfirmPendingRequest{});
-             const bool confirmed = co_await std::move(confirming);
-             EXPECT_TRUE(confirmed);
+             const StoreReply<GenericOK> confirmed = co_await std::move(confirming);
+             EXPECT_TRUE(confirmed.value);
          }},
         {"skip", 2, [](FinanceStore& store, const PendingImport& row) { return store.skipPending(row); }},
     };
@@ -523,7 +523,7 @@ TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
         return FakeReply::json(R"([{"id":5,"name":"Z"},{"id":2,"name":"A"}])");
     });
     auto store = makeStore();
-    EXPECT_TRUE(await(store->createCategory(QStringLiteral("Z"), QStringLiteral("#00FF00"))));
+    EXPECT_TRUE(await(store->createCategory(QStringLiteral("Z"), QStringLiteral("#00FF00"))).value);
     EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/categories")[0].body.toStdString()),
               nlohmann::json::parse(R"({"name":"Z","color":"#00FF00"})"));
     ASSERT_EQ(store->categories().size(), 2u);
@@ -532,7 +532,7 @@ TEST_F(FinanceStoreTest, CategoryChangesShowTheServersList)
     EXPECT_FALSE(store->category(QStringLiteral("a")));
     EXPECT_FALSE(store->category(std::nullopt));
 
-    EXPECT_FALSE(await(store->deleteCategory(2)));
+    EXPECT_FALSE(await(store->deleteCategory(2)).value);
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(authFailures.size(), 1u);
 }
@@ -554,7 +554,7 @@ TEST_F(FinanceStoreTest, CategoryWritesTellWhetherTheBackendTookThem)
         {"refused", 409, 200, false, {QStringLiteral("旧")}, QStringLiteral("分类已存在")},
         {"accepted, reload failed", 200, 404, true, {QStringLiteral("旧")}, QStringLiteral("endpoint 不存在")},
     };
-    using Write = std::function<QCoro::Task<bool>(FinanceStore&)>;
+    using Write = std::function<QCoro::Task<StoreReply<GenericOK>>(FinanceStore&)>;
     const std::vector<std::pair<const char*, Write>> writes{
         {"create", [](FinanceStore& s) { return s.createCategory(QStringLiteral("新"), QStringLiteral("#00FF00")); }},
         {"update", [](FinanceStore& s) { return s.updateCategory(1, UpdateCategoryRequest{QStringLiteral("新"), {}, {}}); }},
@@ -573,7 +573,9 @@ TEST_F(FinanceStoreTest, CategoryWritesTellWhetherTheBackendTookThem)
             await(store->refreshAll());
             ASSERT_FALSE(store->state().errorMessage);
             server.on("GET", "/finance/categories", c.listStatus == 200 ? FakeReply::json(R"([{"id":2,"name":"新"}])") : status(c.listStatus));
-            EXPECT_EQ(await(write(*store)), c.ok);
+            const StoreReply<GenericOK> reply = await(write(*store));
+            EXPECT_EQ(reply.value.has_value(), c.ok);
+            EXPECT_EQ(reply.error.has_value(), !c.ok);
             std::vector<QString> names;
             for (const FinanceCategory& category : store->categories())
                 names.push_back(category.name);
