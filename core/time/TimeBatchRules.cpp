@@ -259,7 +259,7 @@ TimeEntryIDSet awayReplayGroupIDs(const std::vector<TimeEntry>& entries)
         if (!isTarnix(e) || e.confirmed != 0)
             continue;
         const QStringView label = trimmedView(e.activity);
-        if (label.isEmpty() || label == kAway)
+        if (label.isEmpty() || isAwayText(label))
             labelledAway.push_back(&e);
     }
     return replayGroupIDs(labelledAway);

@@ -102,6 +102,10 @@ std::vector<std::vector<Item>> runsOf(const std::vector<Item>& sorted, std::size
 
 void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids)
 {
+    std::size_t count = 0;
+    for (const RowGroup& g : groups)
+        count += g.members.size();
+    ids.reserve(ids.size() + count);
     for (const RowGroup& g : groups)
         for (const Segment* s : g.members)
             ids.insert(s->id);
@@ -109,6 +113,10 @@ void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids)
 
 void collectIDs(const std::vector<Segments>& runs, IDSet& ids)
 {
+    std::size_t count = 0;
+    for (const Segments& run : runs)
+        count += run.size();
+    ids.reserve(ids.size() + count);
     for (const Segments& run : runs)
         for (const Segment* s : run)
             ids.insert(s->id);

@@ -24,7 +24,7 @@ inline constexpr QChar kKeySeparator = QChar(0x1F);
 // Asked of every segment in every rule: compared in place rather than through Qt's string calls.
 inline bool isTarnix(const TimeEntry& e)
 {
-    return e.source.size() == 6 && std::memcmp(e.source.utf16(), u"tarnix", 6 * sizeof(char16_t)) == 0;
+    return e.source.size() == 6 && std::memcmp(e.source.constData(), u"tarnix", 6 * sizeof(char16_t)) == 0;
 }
 
 //! A unit that neither QChar::isSpace nor the blank test can take: printable ASCII, or above
@@ -41,6 +41,12 @@ inline QStringView trimmedView(QStringView text)
     if (text.isEmpty() || (plainlyNotSpace(text.front()) && plainlyNotSpace(text.back())))
         return text;
     return text.trimmed();
+}
+
+//! The text reads "离屏", compared without Qt's string call for the usual text of another length.
+inline bool isAwayText(QStringView text)
+{
+    return text.size() == kAway.size() && std::memcmp(text.data(), kAway.constData(), sizeof(QChar) * kAway.size()) == 0;
 }
 
 //! Leading and trailing blanks and tabs removed; line breaks stay.

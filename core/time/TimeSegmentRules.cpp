@@ -85,7 +85,7 @@ namespace detail {
 bool isAwayLabel(const QString& activity)
 {
     const QStringView label = blankTrimmedView(activity);
-    return label.isEmpty() || label == kAway;
+    return label.isEmpty() || isAwayText(label);
 }
 
 bool isSelfCaptureName(const QString& activity)

@@ -286,6 +286,7 @@ std::optional<std::int64_t> clockMinutes(const QString& text)
 
 IDSet::IDSet(const TimeEntryIDSet& ids)
 {
+    reserve(ids.size());
     for (const std::int64_t id : ids)
         insert(id);
 }
@@ -299,24 +300,37 @@ std::size_t IDSet::slotOf(std::int64_t id) const
     return slot;
 }
 
+void IDSet::rehash(std::size_t capacity)
+{
+    std::vector<std::int64_t> ids = std::move(m_ids);
+    std::vector<unsigned char> used = std::move(m_used);
+    m_ids.assign(capacity, 0);
+    m_used.assign(capacity, 0);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (used[i]) {
+            const std::size_t slot = slotOf(ids[i]);
+            m_ids[slot] = ids[i];
+            m_used[slot] = 1;
+        }
+}
+
+void IDSet::reserve(std::size_t count)
+{
+    std::size_t capacity = std::max<std::size_t>(16, m_ids.size());
+    while (2 * count > capacity)
+        capacity *= 2;
+    if (capacity > m_ids.size())
+        rehash(capacity);
+}
+
 void IDSet::insert(std::int64_t id)
 {
-    if (2 * (m_count + 1) > m_ids.size()) { // at most half full
-        std::vector<std::int64_t> ids = std::move(m_ids);
-        std::vector<bool> used = std::move(m_used);
-        m_ids.assign(std::max<std::size_t>(16, 2 * ids.size()), 0);
-        m_used.assign(m_ids.size(), false);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (used[i]) {
-                const std::size_t slot = slotOf(ids[i]);
-                m_ids[slot] = ids[i];
-                m_used[slot] = true;
-            }
-    }
+    if (2 * (m_count + 1) > m_ids.size()) // at most half full
+        rehash(std::max<std::size_t>(16, 2 * m_ids.size()));
     const std::size_t slot = slotOf(id);
     if (!m_used[slot]) {
         m_ids[slot] = id;
-        m_used[slot] = true;
+        m_used[slot] = 1;
         ++m_count;
     }
 }

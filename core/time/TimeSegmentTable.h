@@ -130,14 +130,18 @@ class IDSet {
 public:
     IDSet() = default;
     explicit IDSet(const TimeEntryIDSet& ids);
+    //! Room for `count` ids in all without growing.
+    void reserve(std::size_t count);
     void insert(std::int64_t id);
     bool contains(std::int64_t id) const;
+    std::size_t size() const { return m_count; }
 
 private:
     std::size_t slotOf(std::int64_t id) const;
+    void rehash(std::size_t capacity);
 
     std::vector<std::int64_t> m_ids;
-    std::vector<bool> m_used;
+    std::vector<unsigned char> m_used; //!< bytes, not bits: probed for every segment
     std::size_t m_count = 0;
 };
 
