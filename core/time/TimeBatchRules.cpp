@@ -39,7 +39,7 @@ std::optional<TimeFocusedManualReviewSummary> summaryOfSole(const std::vector<Ro
 
 bool isShortStandalone(const Segment& s, double maximumStandaloneMinutes)
 {
-    const std::optional<double>& minutes = s.entry->duration_min;
+    const std::optional<double>& minutes = s.minutes;
     return s.tarnix && !s.offscreen && minutes && *minutes > 0 && *minutes < maximumStandaloneMinutes;
 }
 
@@ -51,7 +51,7 @@ std::optional<JoinedText> replayKey(const TimeEntry& e)
     const QStringView end = e.end_time ? QStringView(*e.end_time) : QStringView();
     if (e.date.isEmpty() || e.start_time.isEmpty() || end.isEmpty())
         return std::nullopt;
-    QStringView label = QStringView(e.activity).trimmed();
+    QStringView label = trimmedView(e.activity);
     if (label.isEmpty())
         label = kAway;
     return JoinedText({e.date, e.start_time, end, label});
@@ -137,7 +137,7 @@ TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries
     collectIDs(activity, inActivity);
     Segments rest;
     for (const Segment* s : all)
-        if (!inActivity.contains(s->entry->id))
+        if (!inActivity.contains(s->id))
             rest.push_back(s);
     const auto leisure = leisureGroups(rest, lookup, 2);
     IDSet covered = excluded;
@@ -148,7 +148,7 @@ TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries
 
     std::int64_t single = 0;
     for (const Segment* s : all)
-        if (!covered.contains(s->entry->id) && !isShortStandalone(*s, 5.0))
+        if (!covered.contains(s->id) && !isShortStandalone(*s, 5.0))
             ++single;
     const auto groups = std::int64_t(offscreen.size() + messaging.size() + activity.size() + leisure.size() +
                                      shortOnes.size());
@@ -187,8 +187,8 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 
     std::vector<TimeBatchConfirmSuggestion> out;
     for (const Segment* s : table.all()) {
-        if (!allowed[std::size_t(s->day)] || inShort.contains(s->entry->id) || inRun.contains(s->entry->id) ||
-            isShortStandalone(*s, 5.0) || s->offscreen)
+        if (!allowed[std::size_t(s->day)] || s->offscreen || isShortStandalone(*s, 5.0) || inShort.contains(s->id) ||
+            inRun.contains(s->id))
             continue;
         const TimeCategory* category = reviewCategory(*s, runs, lookup);
         if (!category || !category->value_dim || category->value_dim->isEmpty() ||
@@ -214,7 +214,9 @@ TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
     byID.reserve(entries.size());
     for (const TimeEntry& e : entries)
         byID.push_back(&e);
-    std::stable_sort(byID.begin(), byID.end(), [](const TimeEntry* a, const TimeEntry* b) { return a->id < b->id; });
+    const auto byIDLess = [](const TimeEntry* a, const TimeEntry* b) { return a->id < b->id; };
+    if (!std::is_sorted(byID.begin(), byID.end(), byIDLess))
+        std::stable_sort(byID.begin(), byID.end(), byIDLess);
     std::vector<std::optional<JoinedText>> keys;
     keys.reserve(byID.size());
     for (const TimeEntry* e : byID)
@@ -256,8 +258,8 @@ TimeEntryIDSet awayReplayGroupIDs(const std::vector<TimeEntry>& entries)
     for (const TimeEntry& e : entries) {
         if (!isTarnix(e) || e.confirmed != 0)
             continue;
-        const QStringView label = QStringView(e.activity).trimmed();
-        if (label.isEmpty() || label == kAway)
+        const QStringView label = trimmedView(e.activity);
+        if (label.isEmpty() || isAwayText(label))
             labelledAway.push_back(&e);
     }
     return replayGroupIDs(labelledAway);
@@ -301,7 +303,7 @@ std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEn
 std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                         const TimeDaySet& allowedDates)
 {
-    return filtered(entries, [&](const TimeEntry& e) { return allowedDates.contains(e.date) && isLongAway(e); });
+    return filtered(entries, [&](const TimeEntry& e) { return isLongAway(e) && allowedDates.contains(e.date); });
 }
 
 std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry>& entries)
@@ -313,7 +315,7 @@ std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry
                                                      const TimeDaySet& allowedDates)
 {
     return filtered(entries, [&](const TimeEntry& e) {
-        return allowedDates.contains(e.date) && isPending(e) && isSystemSkippableArtifact(e);
+        return isPending(e) && isSystemSkippableArtifact(e) && allowedDates.contains(e.date);
     });
 }
 

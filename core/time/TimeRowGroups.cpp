@@ -43,9 +43,10 @@ std::vector<std::pair<QString, std::vector<Candidate>>> groupRowsByKey(std::vect
         groups.push_back({key, {}});
         groups.back().second.push_back(std::move(candidate));
     }
+    const auto less = [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); };
     for (auto& group : groups)
-        std::stable_sort(group.second.begin(), group.second.end(),
-                         [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); });
+        if (!std::is_sorted(group.second.begin(), group.second.end(), less))
+            std::stable_sort(group.second.begin(), group.second.end(), less);
     return groups;
 }
 
@@ -101,16 +102,24 @@ std::vector<std::vector<Item>> runsOf(const std::vector<Item>& sorted, std::size
 
 void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids)
 {
+    std::size_t count = 0;
+    for (const RowGroup& g : groups)
+        count += g.members.size();
+    ids.reserve(ids.size() + count);
     for (const RowGroup& g : groups)
         for (const Segment* s : g.members)
-            ids.insert(s->entry->id);
+            ids.insert(s->id);
 }
 
 void collectIDs(const std::vector<Segments>& runs, IDSet& ids)
 {
+    std::size_t count = 0;
+    for (const Segments& run : runs)
+        count += run.size();
+    ids.reserve(ids.size() + count);
     for (const Segments& run : runs)
         for (const Segment* s : run)
-            ids.insert(s->entry->id);
+            ids.insert(s->id);
 }
 
 std::vector<RowGroup> messagingGroups(const Segments& rows, int minimumCount)
@@ -139,7 +148,7 @@ std::vector<RowGroup> leisureGroups(const Segments& rows, const CategoryLookup& 
     const OfficeRuns runs(rows, 2);
     std::vector<std::pair<QString, Candidate>> items;
     for (const Segment* s : rows) {
-        if (s->entry->confirmed != 0 || s->offscreen || s->ambiguousMessaging)
+        if (!s->pending || s->offscreen || s->ambiguousMessaging)
             continue;
         const TimeCategory* category = reviewCategory(*s, runs, lookup);
         if (!category || category->value_dim != QStringLiteral("消遣"))
@@ -167,10 +176,10 @@ std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lo
     std::vector<std::pair<QString, Candidate>> items;
     for (const Segment* s : rows) {
         const TimeEntry& e = *s->entry;
-        if (e.confirmed != 0 || !s->tarnix || excludingIDs.contains(e.id) || s->offscreen || s->selfCapture ||
-            s->systemForeground)
+        if (!s->pending || !s->tarnix || s->offscreen || s->selfCapture || s->systemForeground ||
+            excludingIDs.contains(s->id))
             continue;
-        if (!e.duration_min || !(*e.duration_min > 0) || !(*e.duration_min < maximumStandaloneMinutes))
+        if (!s->minutes || !(*s->minutes > 0) || !(*s->minutes < maximumStandaloneMinutes))
             continue;
         const Candidate c{s, reviewCategory(*s, runs, lookup)};
         const std::int64_t categoryKey = c.category ? c.category->id : e.category_id.value_or(-1);
@@ -186,14 +195,14 @@ std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lo
         if (members.size() < minimum || minutesOf(list) < minimumGroupMinutes)
             continue;
         for (const Segment* s : list)
-            grouped.insert(s->entry->id);
+            grouped.insert(s->id);
         out.push_back({key, members.front().row->shortName(), members.front().category, std::move(list)});
     }
 
     if (includeMixedFallback) {
         std::vector<std::pair<QString, Candidate>> leftovers;
         for (const Candidate& c : candidates)
-            if (!grouped.contains(c.row->entry->id))
+            if (!grouped.contains(c.row->id))
                 leftovers.push_back({c.row->entry->date, c});
         for (auto& [day, members] : groupRowsByKey(std::move(leftovers))) {
             Segments list = rowsOf(members);
@@ -215,15 +224,16 @@ std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& l
     };
     std::vector<Candidate> candidates;
     for (const Segment* s : rows) {
-        if (s->entry->confirmed != 0 || !s->tarnix || excludingIDs.contains(s->entry->id) || s->offscreen ||
-            s->selfCapture || s->systemForeground || s->ambiguousMessaging || s->genericBrowser)
+        if (!s->pending || !s->tarnix || s->offscreen || s->selfCapture || s->systemForeground ||
+            s->ambiguousMessaging || s->genericBrowser || excludingIDs.contains(s->id))
             continue;
         if (s->activityName().isEmpty())
             continue;
         candidates.push_back({s, s->activityKey()});
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); });
+    const auto less = [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); };
+    if (!std::is_sorted(candidates.begin(), candidates.end(), less)) // entries usually come in order
+        std::stable_sort(candidates.begin(), candidates.end(), less);
 
     const auto runs = runsOf(candidates, std::size_t(std::max(minimumCount, 0)),
                              [gapToleranceMinutes](const Candidate& last, const Candidate& next) {
@@ -255,7 +265,7 @@ std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& l
         for (const Segment* m : members) {
             if (!ids.isEmpty())
                 ids += u'-';
-            ids += QString::number(m->entry->id);
+            ids += QString::number(m->id);
         }
         out.push_back({joinKey({members.front()->entry->date, run.front().key, ids}), run.front().row->activityName(),
                        category, std::move(members)});

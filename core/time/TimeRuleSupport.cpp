@@ -32,7 +32,7 @@ char32_t codePointAt(QStringView text, qsizetype i)
 
 } // namespace
 
-QStringView blankTrimmedView(QStringView text)
+QStringView blankTrimmedSlow(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -81,14 +81,18 @@ bool textOrderLess(const TimeEntry& a, const TimeEntry& b)
     return a.id < b.id;
 }
 
+// Entries usually come in text order already: one pass checks it instead of sorting.
 void sortInTextOrder(std::vector<TimeEntry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), textOrderLess);
+    if (!std::is_sorted(entries.begin(), entries.end(), textOrderLess))
+        std::stable_sort(entries.begin(), entries.end(), textOrderLess);
 }
 
 std::vector<TimeEntry> inTextOrder(std::vector<const TimeEntry*> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const TimeEntry* a, const TimeEntry* b) { return textOrderLess(*a, *b); });
+    const auto less = [](const TimeEntry* a, const TimeEntry* b) { return textOrderLess(*a, *b); };
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::stable_sort(entries.begin(), entries.end(), less);
     std::vector<TimeEntry> out;
     out.reserve(entries.size());
     for (const TimeEntry* e : entries)

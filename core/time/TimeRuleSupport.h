@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,11 +21,43 @@ inline const QString kAway = QStringLiteral("离屏");
 inline const QString kStudyCategory = QStringLiteral("学习");
 inline constexpr QChar kKeySeparator = QChar(0x1F);
 
-inline bool isTarnix(const TimeEntry& e) { return e.source == kTarnix; }
+// Asked of every segment in every rule: compared in place rather than through Qt's string calls.
+inline bool isTarnix(const TimeEntry& e)
+{
+    return e.source.size() == 6 && std::memcmp(e.source.constData(), u"tarnix", 6 * sizeof(char16_t)) == 0;
+}
+
+//! A unit that neither QChar::isSpace nor the blank test can take: printable ASCII, or above
+//! U+3000, the last space separator. Lets the trims skip Qt's tables for nearly every text.
+inline bool plainlyNotSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u > 0x20 && u < 0x7F) || u > 0x3000;
+}
+
+//! QStringView::trimmed, without the call when neither end can be trimmed.
+inline QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (plainlyNotSpace(text.front()) && plainlyNotSpace(text.back())))
+        return text;
+    return text.trimmed();
+}
+
+//! The text reads "离屏", compared without Qt's string call for the usual text of another length.
+inline bool isAwayText(QStringView text)
+{
+    return text.size() == kAway.size() && std::memcmp(text.data(), kAway.constData(), sizeof(QChar) * kAway.size()) == 0;
+}
 
 //! Leading and trailing blanks and tabs removed; line breaks stay.
 QString blankTrimmed(const QString& text);
-QStringView blankTrimmedView(QStringView text);
+QStringView blankTrimmedSlow(QStringView text);
+inline QStringView blankTrimmedView(QStringView text)
+{
+    if (text.isEmpty() || (plainlyNotSpace(text.front()) && plainlyNotSpace(text.back())))
+        return text;
+    return blankTrimmedSlow(text);
+}
 bool equalsIgnoringCase(const QString& a, const QString& b);
 //! Compares by Unicode code points (not UTF-16 units).
 int compareCodePoints(const QString& a, const QString& b);

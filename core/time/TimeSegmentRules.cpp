@@ -85,28 +85,28 @@ namespace detail {
 bool isAwayLabel(const QString& activity)
 {
     const QStringView label = blankTrimmedView(activity);
-    return label.isEmpty() || label == kAway;
+    return label.isEmpty() || isAwayText(label);
 }
 
 bool isSelfCaptureName(const QString& activity)
 {
-    return findIgnoringCase(kSelfCaptureNames, QStringView(activity).trimmed());
+    return findIgnoringCase(kSelfCaptureNames, trimmedView(activity));
 }
 
 bool isLoginWindowName(const QString& activity)
 {
-    return sameIgnoringCase(QStringView(activity).trimmed(), u"loginwindow");
+    return sameIgnoringCase(trimmedView(activity), u"loginwindow");
 }
 
 bool isBrowserWithoutTitle(const QString& activity)
 {
-    const QStringView trimmed = QStringView(activity).trimmed();
-    return !trimmed.contains(kSeparator) && findIgnoringCase(kBrowserNames, trimmed);
+    const QStringView trimmed = trimmedView(activity);
+    return findIgnoringCase(kBrowserNames, trimmed) && !trimmed.contains(kSeparator);
 }
 
 bool isAmbiguousMessagingText(const QString& activity)
 {
-    const QStringView trimmed = QStringView(activity).trimmed();
+    const QStringView trimmed = trimmedView(activity);
     // The name test is the cheap one and usually fails: the course test lower-cases the text.
     return !trimmed.isEmpty() && messagingAppOf(trimmed) && !containsCourseTitleSignal(trimmed.toString());
 }
@@ -145,7 +145,7 @@ bool isGenericBrowserWithoutTitle(const TimeEntry& entry)
 
 std::optional<QString> genericMessagingAppName(const QString& text)
 {
-    if (const QString* name = messagingAppOf(QStringView(text).trimmed()))
+    if (const QString* name = messagingAppOf(trimmedView(text)))
         return *name;
     return std::nullopt;
 }
@@ -162,7 +162,7 @@ bool containsCourseTitleSignal(const QString& text)
 
 bool isGenericOfficeActivity(const QString& text)
 {
-    return findIgnoringCase(kOfficeNames, QStringView(text).trimmed()) != nullptr;
+    return findIgnoringCase(kOfficeNames, trimmedView(text)) != nullptr;
 }
 
 // ---- durations ----------------------------------------------------------------------------------
@@ -228,16 +228,16 @@ std::optional<TimeCategory> contextualOfficeCategory(const TimeEntry& entry, con
                                                      const TimeCategoryMap& categoryMap, int gapToleranceMinutes)
 {
     const SegmentTable table(entries);
-    const SegmentTable probe(entry);
-    return optionalCategory(OfficeRuns(table.all(), gapToleranceMinutes).category(probe.front(), CategoryLookup(categoryMap)));
+    const SegmentProbe probe(table, entry);
+    return optionalCategory(OfficeRuns(table.all(), gapToleranceMinutes).category(probe.row(), CategoryLookup(categoryMap)));
 }
 
 std::optional<QString> contextualOfficeActivity(const TimeEntry& entry, const std::vector<TimeEntry>& entries,
                                                 int gapToleranceMinutes)
 {
     const SegmentTable table(entries);
-    const SegmentTable probe(entry);
-    return OfficeRuns(table.all(), gapToleranceMinutes).activity(probe.front());
+    const SegmentProbe probe(table, entry);
+    return OfficeRuns(table.all(), gapToleranceMinutes).activity(probe.row());
 }
 
 // ---- suggestions in context ---------------------------------------------------------------------

@@ -137,6 +137,9 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     Segment s;
     s.entry = &e;
     s.traits = traits;
+    s.id = e.id;
+    s.minutes = e.duration_min;
+    s.pending = e.confirmed == 0;
     s.start = clockMinutes(e.start_time);
     if (e.end_time)
         s.end = clockMinutes(*e.end_time);
@@ -170,6 +173,13 @@ SegmentProbe::SegmentProbe(const SegmentTable& table, const TimeEntry& entry)
     if (!traits)
         traits = &m_own.emplace(activityTraits(entry.activity));
     m_row = segmentOf(entry, traits);
+    m_row.day = table.dayOf(entry.date);
+}
+
+int SegmentTable::dayOf(const QString& date) const
+{
+    const auto found = std::lower_bound(m_dates.begin(), m_dates.end(), date, lessByCodePoints);
+    return found != m_dates.end() && *found == date ? int(found - m_dates.begin()) : -1;
 }
 
 void SegmentTable::rankDays()
@@ -225,12 +235,13 @@ bool segmentReviewLess(const Segment* a, const Segment* b)
     const std::int64_t sb = b->startKey();
     if (sa != sb)
         return sa < sb;
-    return a->entry->id < b->entry->id;
+    return a->id < b->id;
 }
 
 void sortForReview(Segments& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), segmentReviewLess);
+    if (!std::is_sorted(rows.begin(), rows.end(), segmentReviewLess)) // entries usually come in order
+        std::stable_sort(rows.begin(), rows.end(), segmentReviewLess);
 }
 
 bool segmentFollows(const Segment& a, const Segment& b, int toleranceMinutes)
@@ -254,7 +265,7 @@ double minutesOf(const Segments& rows)
 {
     double sum = 0;
     for (const Segment* s : rows)
-        sum += s->entry->duration_min.value_or(0);
+        sum += s->minutes.value_or(0);
     return sum;
 }
 
@@ -275,6 +286,7 @@ std::optional<std::int64_t> clockMinutes(const QString& text)
 
 IDSet::IDSet(const TimeEntryIDSet& ids)
 {
+    reserve(ids.size());
     for (const std::int64_t id : ids)
         insert(id);
 }
@@ -288,24 +300,37 @@ std::size_t IDSet::slotOf(std::int64_t id) const
     return slot;
 }
 
+void IDSet::rehash(std::size_t capacity)
+{
+    std::vector<std::int64_t> ids = std::move(m_ids);
+    std::vector<unsigned char> used = std::move(m_used);
+    m_ids.assign(capacity, 0);
+    m_used.assign(capacity, 0);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (used[i]) {
+            const std::size_t slot = slotOf(ids[i]);
+            m_ids[slot] = ids[i];
+            m_used[slot] = 1;
+        }
+}
+
+void IDSet::reserve(std::size_t count)
+{
+    std::size_t capacity = std::max<std::size_t>(16, m_ids.size());
+    while (2 * count > capacity)
+        capacity *= 2;
+    if (capacity > m_ids.size())
+        rehash(capacity);
+}
+
 void IDSet::insert(std::int64_t id)
 {
-    if (2 * (m_count + 1) > m_ids.size()) { // at most half full
-        std::vector<std::int64_t> ids = std::move(m_ids);
-        std::vector<bool> used = std::move(m_used);
-        m_ids.assign(std::max<std::size_t>(16, 2 * ids.size()), 0);
-        m_used.assign(m_ids.size(), false);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (used[i]) {
-                const std::size_t slot = slotOf(ids[i]);
-                m_ids[slot] = ids[i];
-                m_used[slot] = true;
-            }
-    }
+    if (2 * (m_count + 1) > m_ids.size()) // at most half full
+        rehash(std::max<std::size_t>(16, 2 * m_ids.size()));
     const std::size_t slot = slotOf(id);
     if (!m_used[slot]) {
         m_ids[slot] = id;
-        m_used[slot] = true;
+        m_used[slot] = 1;
         ++m_count;
     }
 }
@@ -335,50 +360,61 @@ const TimeCategory* CategoryLookup::own(const Segment& s) const
 
 OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
 {
-    QHash<QString, Segments> byDate;
+    Segments list;
     for (const Segment* s : rows)
         if (s->tarnix && s->traits->officeDocument && s->start) // a segment without a start is never walked
-            byDate[s->entry->date].push_back(s);
-    for (auto it = byDate.begin(); it != byDate.end(); ++it) {
-        Segments& list = it.value();
-        std::stable_sort(list.begin(), list.end(), [](const Segment* a, const Segment* b) {
-            if (*a->start != *b->start)
-                return *a->start < *b->start;
-            return a->entry->id < b->entry->id; // equal starts: the same walk whatever the input order
-        });
-        Day& day = m_days[it.key()];
-        day.steps.reserve(list.size());
-        std::int64_t previousEnd = 0;
-        bool courseSeen = false;
-        const QString* document = nullptr;
-        for (const Segment* s : list) {
-            if (day.steps.empty() || *s->start - previousEnd > gapToleranceMinutes) {
-                courseSeen = false;
-                document = nullptr;
-            }
-            if (s->traits->courseSignal) {
-                courseSeen = true;
-                if (!s->traits->genericOffice)
-                    document = &s->entry->activity;
-            }
-            day.firstByID.try_emplace(s->entry->id, day.steps.size());
-            day.steps.push_back({s, courseSeen, document});
-            previousEnd = s->end.value_or(*s->start);
+            list.push_back(s);
+    // Equal starts go by id: the same walk whatever the input order.
+    const auto walkLess = [](const Segment* a, const Segment* b) {
+        if (a->day != b->day)
+            return a->day < b->day;
+        if (*a->start != *b->start)
+            return *a->start < *b->start;
+        return a->id < b->id;
+    };
+    if (!std::is_sorted(list.begin(), list.end(), walkLess))
+        std::stable_sort(list.begin(), list.end(), walkLess);
+    m_steps.reserve(list.size());
+    m_places.reserve(list.size());
+    std::int64_t previousEnd = 0;
+    bool courseSeen = false;
+    const QString* document = nullptr;
+    for (const Segment* s : list) {
+        if (m_steps.empty() || m_steps.back().row->day != s->day || *s->start - previousEnd > gapToleranceMinutes) {
+            courseSeen = false;
+            document = nullptr;
         }
+        if (s->traits->courseSignal) {
+            courseSeen = true;
+            if (!s->traits->genericOffice)
+                document = &s->entry->activity;
+        }
+        m_places.push_back({s->day, s->id, m_steps.size()});
+        m_steps.push_back({s, courseSeen, document});
+        previousEnd = s->end.value_or(*s->start);
     }
+    const auto placeLess = [](const Place& a, const Place& b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.id != b.id)
+            return a.id < b.id;
+        return a.step < b.step;
+    };
+    if (!std::is_sorted(m_places.begin(), m_places.end(), placeLess))
+        std::sort(m_places.begin(), m_places.end(), placeLess);
 }
 
 const OfficeRuns::Step* OfficeRuns::stepOf(const Segment& s) const
 {
-    if (!s.tarnix || !s.traits->genericOffice || !s.start)
+    if (!s.tarnix || !s.traits->genericOffice || !s.start || m_places.empty())
         return nullptr;
-    const auto day = m_days.constFind(s.entry->date);
-    if (day == m_days.cend())
+    // The first step of the id on that day, as the walk met it.
+    const auto found = std::lower_bound(m_places.begin(), m_places.end(), s, [](const Place& p, const Segment& row) {
+        return p.day != row.day ? p.day < row.day : p.id < row.id;
+    });
+    if (found == m_places.end() || found->day != s.day || found->id != s.id)
         return nullptr;
-    const auto found = day->firstByID.find(s.entry->id);
-    if (found == day->firstByID.end())
-        return nullptr;
-    const Step& step = day->steps[found->second];
+    const Step& step = m_steps[found->step];
     return *step.row->start == *s.start ? &step : nullptr;
 }
 

@@ -36,12 +36,17 @@ struct ActivityTraits {
 ActivityTraits activityTraits(const QString& activity);
 
 //! One entry as the rules read it.
+// The fields the rules' passes read are copied out of the entry, so that a pass over thousands of
+// rows walks this compact array instead of the entries and their texts.
 struct Segment {
     const TimeEntry* entry = nullptr;
     const ActivityTraits* traits = nullptr;
+    std::int64_t id = 0;                //!< the entry's
+    std::optional<double> minutes;      //!< the entry's duration
     std::optional<std::int64_t> start; //!< the start time's minutes
     std::optional<std::int64_t> end;   //!< the end time's minutes, when there is one
     int day = 0;                       //!< the date's rank in code-point order: equal ranks, equal dates
+    bool pending = false;              //!< not confirmed
     bool tarnix = false;
     bool offscreen = false;
     bool selfCapture = false;
@@ -81,6 +86,8 @@ public:
     std::vector<bool> daysIn(const TimeDaySet& days) const;
     //! The traits of an activity text of the table; none for a text it does not hold.
     const ActivityTraits* traitsOf(const QString& activity) const;
+    //! The rank of a date of the table; -1 for a date it does not hold.
+    int dayOf(const QString& date) const;
 
 private:
     void add(const TimeEntry& entry);
@@ -94,7 +101,8 @@ private:
 };
 
 //! One entry read as a table's row, outside any table: its activity's traits are those of `table`
-//! when it holds the text, so asking about many entries reads each text once. Its day is 0.
+//! when it holds the text, so asking about many entries reads each text once. Its day is the
+//! table's rank of its date, or -1 when the table has no row of that date.
 class SegmentProbe {
 public:
     SegmentProbe(const SegmentTable& table, const TimeEntry& entry);
@@ -122,14 +130,18 @@ class IDSet {
 public:
     IDSet() = default;
     explicit IDSet(const TimeEntryIDSet& ids);
+    //! Room for `count` ids in all without growing.
+    void reserve(std::size_t count);
     void insert(std::int64_t id);
     bool contains(std::int64_t id) const;
+    std::size_t size() const { return m_count; }
 
 private:
     std::size_t slotOf(std::int64_t id) const;
+    void rehash(std::size_t capacity);
 
     std::vector<std::int64_t> m_ids;
-    std::vector<bool> m_used;
+    std::vector<unsigned char> m_used; //!< bytes, not bits: probed for every segment
     std::size_t m_count = 0;
 };
 
@@ -143,6 +155,7 @@ struct CategoryLookup {
 };
 
 //! The office segments of each day, in walk order, with what each run says up to each segment.
+//! The rows, and the segments asked about, are those of one table (or its probes).
 class OfficeRuns {
 public:
     OfficeRuns(const Segments& rows, int gapToleranceMinutes);
@@ -157,13 +170,16 @@ private:
         bool courseSeen;
         const QString* courseDocument;
     };
-    struct Day {
-        std::vector<Step> steps;
-        std::unordered_map<std::int64_t, std::size_t> firstByID;
+    struct Place {
+        int day;
+        std::int64_t id;
+        std::size_t step;
     };
     const Step* stepOf(const Segment& s) const;
 
-    QHash<QString, Day> m_days;
+    std::vector<Step> m_steps;   //!< by day, start and id
+    std::vector<Place> m_places; //!< by day, id and step: the first step of each id on each day
+
 };
 
 //! The review category of a segment: none for noise, then the office context, then its own.
