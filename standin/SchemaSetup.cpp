@@ -190,6 +190,34 @@ CREATE TRIGGER IF NOT EXISTS transaction_items_deleted AFTER DELETE ON transacti
   INSERT INTO ledger_changes(scope, transaction_id) VALUES(OLD.scope, json_extract(OLD.doc, '$.transaction_id')); END;
 )SQL";
 
+// The time log's changes the same way, per user: an entry id for every write that touches a
+// confirmed entry (before or after it), and a mark without one for every category write. Writes
+// of unconfirmed segments leave none: no client copy holds them.
+constexpr const char* kTimeChanges = R"SQL(
+CREATE TABLE IF NOT EXISTS time_epoch(id INTEGER PRIMARY KEY CHECK(id = 1), value TEXT NOT NULL);
+INSERT OR IGNORE INTO time_epoch VALUES(1, lower(hex(randomblob(8))));
+CREATE TABLE IF NOT EXISTS time_changes(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL, entry_id INTEGER);
+CREATE INDEX IF NOT EXISTS time_changes_user ON time_changes(user_id, seq);
+CREATE TRIGGER IF NOT EXISTS time_entries_inserted AFTER INSERT ON time_entries
+  WHEN json_extract(NEW.doc, '$.confirmed') = 1 BEGIN
+  INSERT INTO time_changes(user_id, entry_id) VALUES(NEW.scope, NEW.id); END;
+CREATE TRIGGER IF NOT EXISTS time_entries_updated AFTER UPDATE ON time_entries
+  WHEN json_extract(OLD.doc, '$.confirmed') = 1 OR json_extract(NEW.doc, '$.confirmed') = 1 BEGIN
+  INSERT INTO time_changes(user_id, entry_id) VALUES(OLD.scope, OLD.id);
+  INSERT INTO time_changes(user_id, entry_id) SELECT NEW.scope, NEW.id WHERE NEW.scope != OLD.scope OR NEW.id != OLD.id; END;
+CREATE TRIGGER IF NOT EXISTS time_entries_deleted AFTER DELETE ON time_entries
+  WHEN json_extract(OLD.doc, '$.confirmed') = 1 BEGIN
+  INSERT INTO time_changes(user_id, entry_id) VALUES(OLD.scope, OLD.id); END;
+CREATE TRIGGER IF NOT EXISTS time_categories_inserted AFTER INSERT ON time_categories BEGIN
+  INSERT INTO time_changes(user_id) VALUES(NEW.user_id); END;
+CREATE TRIGGER IF NOT EXISTS time_categories_updated AFTER UPDATE ON time_categories BEGIN
+  INSERT INTO time_changes(user_id) VALUES(OLD.user_id);
+  INSERT INTO time_changes(user_id) SELECT NEW.user_id WHERE NEW.user_id != OLD.user_id; END;
+CREATE TRIGGER IF NOT EXISTS time_categories_deleted AFTER DELETE ON time_categories BEGIN
+  INSERT INTO time_changes(user_id) VALUES(OLD.user_id); END;
+)SQL";
+
 // Text ids are unique within their owner.
 constexpr const char* kKeyIndexes[] = {
     "pending_items", "diet_foods", "diet_templates", "diet_cards", "deadlines", "reports", "asset_pages",
@@ -202,6 +230,7 @@ void createSchema(Database& db)
 {
     db.script(kSchema);
     db.script(kLedgerChanges);
+    db.script(kTimeChanges);
     for (const char* table : kKeyIndexes)
         db.script(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ") + table + "_key ON " + table + "(scope, key);");
 }

@@ -10,31 +10,40 @@
 #include "standin/SentenceParser.h"
 #include "standin/TimeLog.h"
 
+#include <charconv>
+#include <set>
 
 namespace kovalt::standin {
 
 namespace {
+
+//! The order GET /time/list gives, newest first; GET /time/changes lists in it too.
+constexpr const char* kEntryOrder = "date DESC, start_time DESC, id DESC";
 
 QDateTime moment(const std::string& text)
 {
     return QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
 }
 
+//! The running timer as GET /time/current answers it.
+Json timerView(Services& s, std::int64_t user)
+{
+    const auto timer = TimeLog(s).runningTimer(user);
+    if (!timer)
+        return Json{{"active", false}};
+    Json out{{"active", true},
+             {"activity", (*timer)["activity"]},
+             {"start_time", s.clock.localStamp(moment((*timer)["start_time"]))},
+             {"source", (*timer)["source"]},
+             {"updated_at", s.clock.localStamp(moment((*timer)["updated_at"]))}};
+    if (timer->contains("category_id"))
+        out["category_id"] = (*timer)["category_id"];
+    return out;
+}
+
 void addTimerRoutes(Router& router, Services& s)
 {
-    router.get("/time/current", [&s](Call& c) -> std::optional<Json> {
-        const auto timer = TimeLog(s).runningTimer(c.me().id);
-        if (!timer)
-            return Json{{"active", false}};
-        Json out{{"active", true},
-                 {"activity", (*timer)["activity"]},
-                 {"start_time", s.clock.localStamp(moment((*timer)["start_time"]))},
-                 {"source", (*timer)["source"]},
-                 {"updated_at", s.clock.localStamp(moment((*timer)["updated_at"]))}};
-        if (timer->contains("category_id"))
-            out["category_id"] = (*timer)["category_id"];
-        return out;
-    });
+    router.get("/time/current", [&s](Call& c) -> std::optional<Json> { return timerView(s, c.me().id); });
     router.post("/time/start", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape shape{text("activity"), text("source"), integer("category_id").opt(),
                                      text("category").opt(), text("start_time").opt()};
@@ -100,7 +109,7 @@ bool habitLearned(Services& s, std::int64_t user, std::int64_t id, const Json& e
 void addEntryRoutes(Router& router, Services& s)
 {
     router.get("/time/list", [&s](Call& c) -> std::optional<Json> {
-        Collection::Filter filter{"", {}, "date DESC, start_time DESC, id DESC", queryLimit(c, 5000)};
+        Collection::Filter filter{"", {}, kEntryOrder, queryLimit(c, 5000)};
         if (const auto date = c.param("date")) {
             if (!dates::parseDay(*date))
                 badInput("date 应为 yyyy-MM-dd");
@@ -251,6 +260,83 @@ void addTimeCategoryRoutes(Router& router, Services& s)
     });
 }
 
+//! Where a client's copy of a user's time log stands: this database, the user and the last
+//! change it holds.
+struct TimeCursor {
+    std::string epoch;
+    std::int64_t user = 0;
+    std::int64_t seq = 0;
+
+    std::string text() const { return epoch + ":" + std::to_string(user) + ":" + std::to_string(seq); }
+};
+
+TimeCursor timeCursor(Services& s, std::int64_t user)
+{
+    return TimeCursor{s.db.query("SELECT value FROM time_epoch").front().text(0), user,
+                      s.db.query("SELECT COALESCE(MAX(seq), 0) FROM time_changes").front().integer(0)};
+}
+
+//! The change `since` stands at, when it is a cursor of this database and user and not ahead of
+//! `now`; otherwise changes alone cannot bring that copy up to date.
+std::optional<std::int64_t> timeChangesFrom(const std::string& since, const TimeCursor& now)
+{
+    const std::string prefix = now.epoch + ":" + std::to_string(now.user) + ":";
+    if (since.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const char* first = since.data() + prefix.size();
+    const char* last = since.data() + since.size();
+    std::int64_t seq = -1;
+    const auto parsed = std::from_chars(first, last, seq);
+    if (parsed.ec != std::errc() || parsed.ptr != last || first == last || seq < 0 || seq > now.seq)
+        return std::nullopt;
+    return seq;
+}
+
+//! GET /time/changes?since=<cursor>&limit=<n>: the running timer, and either the newest `limit`
+//! confirmed entries with every category (a cursor this database does not know, or none), or
+//! the confirmed entries written since the cursor, the ids of those since deleted or no longer
+//! confirmed, and the categories when any of them changed.
+void addChangeRoutes(Router& router, Services& s)
+{
+    router.get("/time/changes", [&s](Call& c) -> std::optional<Json> {
+        const std::int64_t user = c.me().id;
+        const std::int64_t limit = queryLimit(c, 5000);
+        const TimeCursor now = timeCursor(s, user);
+        Json out{{"cursor", now.text()}, {"current", timerView(s, user)}};
+        const auto from = timeChangesFrom(c.param("since").value_or(std::string()), now);
+        if (!from) {
+            out["full"] = true;
+            out["entries"] = s.timeEntries.list(user, {"confirmed = 1", {}, kEntryOrder, limit});
+            out["removed"] = Json::array();
+            out["categories"] = TimeLog(s).categories(user);
+            return out;
+        }
+        out["full"] = false;
+        const Collection::Filter changed{
+            "confirmed = 1 AND id IN (SELECT entry_id FROM time_changes WHERE user_id = ? AND seq > ?)",
+            {user, *from}, kEntryOrder};
+        Json entries = Json::array();
+        std::set<std::int64_t> listed;
+        for (Json& entry : s.timeEntries.list(user, changed)) {
+            listed.insert(entry["id"].get<std::int64_t>());
+            entries.push_back(std::move(entry));
+        }
+        Json removed = Json::array();
+        for (const Row& row : s.db.query("SELECT DISTINCT entry_id FROM time_changes WHERE user_id = ? AND seq > ? "
+                                         "AND entry_id IS NOT NULL ORDER BY entry_id",
+                                         {user, *from}))
+            if (!listed.contains(row.integer(0)))
+                removed.push_back(row.integer(0));
+        out["entries"] = std::move(entries);
+        out["removed"] = std::move(removed);
+        if (!s.db.query("SELECT 1 FROM time_changes WHERE user_id = ? AND seq > ? AND entry_id IS NULL LIMIT 1",
+                        {user, *from})
+                 .empty())
+            out["categories"] = TimeLog(s).categories(user);
+        return out;
+    });
+}
+
 } // namespace
 
 void addTimeRoutes(Router& router, Services& s)
@@ -258,6 +344,7 @@ void addTimeRoutes(Router& router, Services& s)
     addTimerRoutes(router, s);
     addEntryRoutes(router, s);
     addTimeCategoryRoutes(router, s);
+    addChangeRoutes(router, s);
 }
 
 } // namespace kovalt::standin

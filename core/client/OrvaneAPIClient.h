@@ -35,6 +35,7 @@
 #include "core/client/EmptyBody.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/LedgerChanges.h"
+#include "core/client/TimeChanges.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/client/PathSegment.h"
 #include "core/client/PendingItem.h"
@@ -353,6 +354,11 @@ public:
     QCoro::Task<std::vector<TimeEntry>> timeList(std::optional<QString> date, std::int64_t limit,
                                                  std::optional<std::int64_t> confirmed, CancelToken cancel = {});
     QCoro::Task<std::vector<TimeCategory>> timeCategories(CancelToken cancel = {});
+    //! GET /time/changes?since=`since`&limit=`limit` (empty `since`: the client holds no copy yet):
+    //! the timer and what changed in the confirmed entries and categories since the cursor, or
+    //! the newest `limit` confirmed entries and every category. A backend without a change log
+    //! answers 404 (clientError).
+    QCoro::Task<TimeChanges> timeChanges(QString since, std::int64_t limit, CancelToken cancel = {});
     QCoro::Task<TimeSummary> timeSummary(QString from, QString to, CancelToken cancel = {});
     QCoro::Task<TimeManualResponse> timeManual(TimeManualRequest body, CancelToken cancel = {});
     QCoro::Task<GenericOK> timeUpdateEntry(std::int64_t id, TimeEntryUpdateRequest body, CancelToken cancel = {});

@@ -66,6 +66,14 @@ QCoro::Task<std::vector<TimeCategory>> OrvaneAPIClient::timeCategories(CancelTok
     co_return co_await std::move(sending);
 }
 
+QCoro::Task<TimeChanges> OrvaneAPIClient::timeChanges(QString since, std::int64_t limit, CancelToken cancel)
+{
+    QueryItems query{{QStringLiteral("since"), std::move(since)}, {QStringLiteral("limit"), QString::number(limit)}};
+    auto sending = request<TimeChanges>("GET", QStringLiteral("/time/changes"), NoBody{}, std::move(query),
+                                        Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    co_return co_await std::move(sending);
+}
+
 QCoro::Task<TimeSummary> OrvaneAPIClient::timeSummary(QString from, QString to, CancelToken cancel)
 {
     auto sending = request<TimeSummary>("GET", QStringLiteral("/time/summary"), NoBody{},

@@ -187,16 +187,17 @@ protected:
     }
 
     //! Stores `value`; observers hear of it when it differs from the old value, or always when
-    //! the type has no equality.
+    //! the type has no equality. True when they heard of it.
     template <class T, class V>
-    void assign(T& field, V&& value)
+    bool assign(T& field, V&& value)
     {
         if constexpr (std::equality_comparable<T>) {
             if (field == value)
-                return;
+                return false;
         }
         field = std::forward<V>(value);
         emit changed();
+        return true;
     }
 
     //! An in-place change, which always notifies.

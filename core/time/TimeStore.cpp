@@ -19,7 +19,7 @@ namespace {
 
 const QString kTimeSnapshotKey = QStringLiteral("time-store");
 constexpr int kAttempts = 3;
-constexpr std::int64_t kListLimit = 1000;
+constexpr std::int64_t kListLimit = TimeStore::kEntryListLimit;
 constexpr std::int64_t kConfirmedOnly = 1;
 constexpr std::int64_t kDayListLimit = 100;
 
@@ -76,6 +76,7 @@ void TimeStore::restoreSnapshot()
     m_entries = dedupedByID(snapshot->entries);
     m_categories = std::move(snapshot->categories);
     m_current = std::move(snapshot->current);
+    m_snapshotSaved = m_entries.size() == snapshot->entries.size();
 }
 
 void TimeStore::clearForUser()
@@ -90,6 +91,8 @@ void TimeStore::clearForUser()
     m_stopErrorMessage.reset();
     m_settledSegments.clear();
     m_deletionsUnderWay.clear();
+    m_changesCursor.reset();
+    m_snapshotSaved = false;
     restoreSnapshot();
 }
 
@@ -141,13 +144,24 @@ QCoro::Task<void> TimeStore::refresh()
     // A start or stop that was under way when this began decides the timer, not this reply.
     if (!mutationInFlight)
         setTimer(std::move(fetchedCurrent));
-    assign(m_entries, dedupedByID(*fetchedEntries));
-    assign(m_categories, std::move(*fetchedCategories));
+    applyWholeLoad(*fetchedEntries, std::move(*fetchedCategories));
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
+}
+
+void TimeStore::applyWholeLoad(const std::vector<TimeEntry>& entries, std::vector<TimeCategory> categories)
+{
+    assign(m_entries, dedupedByID(entries));
+    assign(m_categories, std::move(categories));
+    saveHeldSnapshot();
+}
+
+void TimeStore::saveHeldSnapshot()
+{
     saveSnapshot(kTimeSnapshotKey, Snapshot{m_entries, m_categories, m_current});
+    m_snapshotSaved = true;
 }
 
 QCoro::Task<void> TimeStore::refreshCurrent()

@@ -89,6 +89,15 @@ public:
     //! Loads the timer, the confirmed entries and the categories together (three attempts each)
     //! and saves the snapshot. Never fails: errors go to state().
     QCoro::Task<void> refresh();
+    //! What refresh() gives, from one request that answers only what changed since the last
+    //! answer (with three attempts): the timer, the confirmed entries written or removed since and
+    //! the categories when one changed, merged into the lists held; when nothing changed nobody
+    //! hears of it. The whole lists come instead when the server no longer knows the cursor or
+    //! the merge cannot tell which entry follows the newest 1000; a backend without the route
+    //! gets refresh() instead. Never fails: errors go to state() as refresh() puts them.
+    QCoro::Task<void> refreshIfChanged();
+    //! The most confirmed entries the store holds: the newest of them.
+    static constexpr std::int64_t kEntryListLimit = 1000;
     //! Reloads the timer alone, unless a start or stop is under way. Failures are dropped.
     QCoro::Task<void> refreshCurrent();
     //! The unconfirmed entries (at most 200), asked once. Nothing when the request fails or the
@@ -225,6 +234,40 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+
+    // The snapshot's fields (timer, entries, categories) are written through these, which hide
+    // StoreBase's: a change of one leaves the saved snapshot behind until the next save.
+    template <class T, class V>
+    bool assign(T& field, V&& value)
+    {
+        const bool changedNow = StoreBase::assign(field, std::forward<V>(value));
+        if (changedNow)
+            noteWrite(&field);
+        return changedNow;
+    }
+    template <class T, class F>
+    void edit(T& field, F&& change)
+    {
+        StoreBase::edit(field, std::forward<F>(change));
+        noteWrite(&field);
+    }
+    template <class T, class F>
+    bool editIfChanged(T& field, F&& change)
+    {
+        const bool changedNow = StoreBase::editIfChanged(field, std::forward<F>(change));
+        if (changedNow)
+            noteWrite(&field);
+        return changedNow;
+    }
+    void noteWrite(const void* field)
+    {
+        if (field == &m_current || field == &m_entries || field == &m_categories)
+            m_snapshotSaved = false;
+    }
+    //! The whole lists of a refresh, held and saved with the timer as it stands.
+    void applyWholeLoad(const std::vector<TimeEntry>& entries, std::vector<TimeCategory> categories);
+    //! Saves the timer, entries and categories held now as the snapshot.
+    void saveHeldSnapshot();
     //! A captured segment the backend confirmed or deleted: lists of unconfirmed entries asked
     //! for before now no longer show it.
     void settleSegment(std::int64_t id);
@@ -290,6 +333,12 @@ private:
     std::map<std::int64_t, std::uint64_t> m_settledSegments;
     //! Ids of the deletions sent and not answered yet, once per deletion.
     std::multiset<std::int64_t> m_deletionsUnderWay;
+    //! Where the held lists stand for GET /time/changes; none before its first answer.
+    std::optional<QString> m_changesCursor;
+    //! The backend answered GET /time/changes with 404: refreshIfChanged() loads everything.
+    bool m_changesMissing = false;
+    //! The snapshot on disk holds the timer, entries and categories held now.
+    bool m_snapshotSaved = false;
 };
 
 } // namespace kovalt
