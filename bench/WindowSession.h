@@ -72,10 +72,10 @@ inline double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-//! A line of /proc/self/status in MB ("VmRSS", "RssAnon").
-inline double statusMB(const char* key)
+//! A line of /proc/<pid>/status in MB ("VmRSS", "RssAnon"); this process's by default.
+inline double statusMB(const char* key, qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -145,6 +145,7 @@ public:
 
     QString baseUrl() const { return m_baseUrl; }
     int port() const { return QUrl(m_baseUrl).port(); }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     static void writeSecret(const QString& path, const QByteArray& secret)
@@ -221,6 +222,7 @@ public:
     AppState& appState() { return m_runtime->appState(); }
     KovaltRootView* root() const { return m_window->contentView()->rootView(); }
     OrvaneAPIClient& client() { return *m_client; }
+    const StandinProcess& standin() const { return *m_server; }
     MovableClock& clock() { return m_clock; }
 
     //! Waits until nothing is in flight, then lets the event loop run out.
