@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The signed-in window, offscreen, against the stand-in started in this process with a demo ledger
-// of a given size: what the activation and the day-long poll benchmarks drive. The window's clock
-// is the benchmark's to move, so that "30 s later" takes no 30 s.
+// The signed-in window, offscreen, against the stand-in started as a process of its own with a demo
+// ledger of a given size: what the activation and the day-long poll benchmarks drive. The window's
+// clock is the benchmark's to move, so that "30 s later" takes no 30 s. The stand-in runs apart, as
+// the backend does in use, so that its threads, heaps and caches stay out of this process's figures.
 #pragma once
 
 #include "app/finance/dashboard/FinanceWidget.h"
@@ -16,13 +17,14 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/FinanceStore.h"
 #include "platform/ServiceManager.h"
-#include "standin/StandinServer.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -32,6 +34,9 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace kovalt::bench {
 
@@ -67,10 +72,10 @@ inline double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-//! A line of /proc/self/status in MB ("VmRSS", "RssAnon").
-inline double statusMB(const char* key)
+//! A line of /proc/<pid>/status in MB ("VmRSS", "RssAnon"); this process's by default.
+inline double statusMB(const char* key, qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -89,6 +94,72 @@ inline void settle()
     }
 }
 
+//! `orvane-standin` seeded with the demo, on free ports, stopped with the object.
+class StandinProcess {
+public:
+    StandinProcess(const QString& dataDir, std::int64_t transactions, const QByteArray& password,
+                   const QByteArray& relayToken)
+    {
+        // Secrets travel in files, as `scripts/run` passes them, never on the command line.
+        const QString passwordFile = dataDir + QStringLiteral(".password");
+        const QString relayTokenFile = dataDir + QStringLiteral(".relay-token");
+        writeSecret(passwordFile, password);
+        writeSecret(relayTokenFile, relayToken);
+        QStringList args{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--relay-port"), QStringLiteral("0"), QStringLiteral("--seed"),
+                         QStringLiteral("demo"), QStringLiteral("--demo-password-file"), passwordFile,
+                         QStringLiteral("--relay-token-file"), relayTokenFile};
+        if (transactions > 0)
+            args << QStringLiteral("--transactions") << QString::number(transactions);
+        m_process.setProgram(QStringLiteral(KOVALT_STANDIN_EXE));
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ends with the benchmark, even when the benchmark is killed.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start();
+        if (!m_process.waitForStarted())
+            throw std::runtime_error("the stand-in did not start: " + m_process.errorString().toStdString());
+        // It prints its addresses once it serves; seeding a large ledger comes first.
+        const QDeadlineTimer deadline(std::chrono::minutes(10));
+        const QByteArray prefix = "backend: ";
+        while (m_baseUrl.isEmpty()) {
+            if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+                throw std::runtime_error("the stand-in did not print its address");
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith(prefix))
+                    m_baseUrl = QString::fromUtf8(line.mid(prefix.size()));
+            }
+        }
+    }
+    ~StandinProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10'000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    StandinProcess(const StandinProcess&) = delete;
+    StandinProcess& operator=(const StandinProcess&) = delete;
+
+    QString baseUrl() const { return m_baseUrl; }
+    int port() const { return QUrl(m_baseUrl).port(); }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    static void writeSecret(const QString& path, const QByteArray& secret)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+            file.write(secret + '\n') != secret.size() + 1)
+            throw std::runtime_error("cannot write " + path.toStdString());
+    }
+
+    QProcess m_process;
+    QString m_baseUrl;
+};
+
 class WindowSession {
 public:
     //! `transactions`: the demo ledger's size (0: the demo's own month).
@@ -102,15 +173,9 @@ public:
         if (!g_previousHandler)
             g_previousHandler = qInstallMessageHandler(countRequests);
 
-        standin::StandinOptions o;
-        o.dataDir = (m_home.path() + QStringLiteral("/standin")).toStdString();
-        o.seedDemo = true;
-        o.demoTransactions = transactions;
-        o.demoPassword = "bench-pass";
-        o.relayToken = "bench-relay";
-        o.passwordIterations = 1000;
-        m_server.start(o);
-        httplib::Client login("127.0.0.1", m_server.port());
+        m_server = std::make_unique<StandinProcess>(m_home.path() + QStringLiteral("/standin"), transactions,
+                                                    QByteArrayLiteral("bench-pass"), QByteArrayLiteral("bench-relay"));
+        httplib::Client login("127.0.0.1", m_server->port());
         const auto reply = login.Post("/auth/login", R"({"username":"owner","password":"bench-pass"})", "application/json");
         if (!reply || reply->status != 200)
             throw std::runtime_error("the demo owner could not sign in");
@@ -118,7 +183,7 @@ public:
         test::await(m_credentials.storeUser(QStringLiteral("owner"), token, QStringLiteral("林知远"), true));
 
         OrvaneAPIClientOptions c;
-        c.baseURL = QUrl(QString::fromStdString(m_server.baseUrl()));
+        c.baseURL = QUrl(m_server->baseUrl());
         c.credentials = &m_credentials;
         c.transferTimeout = std::chrono::seconds(120);
         m_client = std::make_unique<OrvaneAPIClient>(std::move(c));
@@ -151,12 +216,13 @@ public:
         m_window.reset();
         m_runtime.reset();
         m_client.reset();
-        m_server.stop();
+        m_server.reset();
     }
 
     AppState& appState() { return m_runtime->appState(); }
     KovaltRootView* root() const { return m_window->contentView()->rootView(); }
     OrvaneAPIClient& client() { return *m_client; }
+    const StandinProcess& standin() const { return *m_server; }
     MovableClock& clock() { return m_clock; }
 
     //! Waits until nothing is in flight, then lets the event loop run out.
@@ -178,7 +244,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    standin::StandinServer m_server;
+    std::unique_ptr<StandinProcess> m_server;
     test::MemorySecretStore m_secrets;
     KeychainStore m_credentials{m_secrets, QStringLiteral("127.0.0.1")};
     MovableClock m_clock;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// orvane-standin --data DIR [--port 8787] [--relay-port 8788]
+// orvane-standin --data DIR [--port 8787] [--relay-port 8788]   (port 0: any free one, printed at start)
 //                [--seed demo [--transactions N] [--pending-segments N]]
 //                [--demo-password P | --demo-password-file F] [--relay-token T | --relay-token-file F]
 //                [--capture-health FILE fresh|away|stale|untrusted]
@@ -35,11 +35,11 @@ int portArg(const std::string& text)
     try {
         std::size_t used = 0;
         const int port = std::stoi(text, &used);
-        if (used == text.size() && port > 0 && port < 65536)
+        if (used == text.size() && port >= 0 && port < 65536)
             return port;
     } catch (const std::exception&) {
     }
-    usage("a port is a number from 1 to 65535");
+    usage("a port is a number from 0 (any free port) to 65535");
 }
 
 // A seeded size: from 1 up to `most`.

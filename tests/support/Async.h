@@ -39,7 +39,12 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::se
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
+        // A timer of this frame, not QTimer::singleShot: a single-shot timer outlives its context
+        // object until it fires, so each call would leave one behind for `limit`.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        deadline.start(limit);
         loop.exec();
     }
     if (!done)
@@ -62,15 +67,19 @@ inline void await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = st
 template <class Pred>
 bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
+    if (condition())
+        return true;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (condition())
             loop.quit();
     });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    if (condition())
-        return true;
+    // Stopped with this frame (see await).
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(limit);
     poll.start(5);
     loop.exec();
     return condition();
