@@ -308,8 +308,9 @@ QCoro::Task<void> RootViewModel::refreshOnActivation()
         if (!state)
             co_return;
     }
+    // Only what changed since the last answer: one request when nothing did.
     if (time)
-        co_await state->time().refresh();
+        co_await state->time().refreshIfChanged();
 }
 
 } // namespace kovalt

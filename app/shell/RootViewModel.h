@@ -104,8 +104,9 @@ public:
     //! that data as it is.
     static constexpr std::chrono::seconds kActivationRefreshInterval{30};
     //! The window became active: refresh the chat (session list, messages, pending items), then
-    //! the ledger and the time store, one after the other; each only when it was not refreshed
-    //! within kActivationRefreshInterval, and nothing when the last activation was that recent.
+    //! the ledger and the time store (each asking only what changed since its last answer), one
+    //! after the other; each only when it was not refreshed within kActivationRefreshInterval,
+    //! and nothing when the last activation was that recent.
     QCoro::Task<void> refreshOnActivation();
     //! The chat poll refreshed the session list, the messages and the pending items.
     void noteChatRefreshed();

@@ -104,5 +104,28 @@ TEST_F(RootViewModelActivation, DataItsOwnRefreshPointJustReadIsNotReadAgain)
     }
 }
 
+TEST_F(RootViewModelActivation, WhenNothingChangedTheLedgerAndTheTimeCostOneRequestEach)
+{
+    server.on("GET", "/time/changes", [](const ReceivedRequest& r) {
+        const bool known = r.query.contains("since=t1");
+        return FakeReply::json(QByteArray(R"({"cursor":"t1","full":)") + (known ? "false" : "true") +
+                               R"(,"current":{"active":false},"entries":[],"removed":[],"categories":[]})");
+    });
+    RootViewModel model(*app);
+    activate(model);
+    EXPECT_EQ(areasRead(), (QStringList{"chat", "ledger", "time"}));
+
+    // Past the interval, the chat having just polled by itself.
+    clock.advance(RootViewModel::kActivationRefreshInterval.count() + 1);
+    model.noteChatRefreshed();
+    const std::size_t before = server.requests().size();
+    activate(model);
+    QStringList sent;
+    const auto all = server.requests();
+    for (std::size_t i = before; i < all.size(); ++i)
+        sent << QString::fromUtf8(all[i].method + ' ' + all[i].target);
+    EXPECT_EQ(sent, (QStringList{"GET /finance/transactions?since=", "GET /time/changes?limit=1000&since=t1"}));
+}
+
 } // namespace
 } // namespace kovalt::test
