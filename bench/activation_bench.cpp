@@ -25,9 +25,11 @@ namespace kovalt::bench {
 namespace {
 
 //! One session per ledger size, kept across cases: seeding 100,000 rows takes a while.
+//! Ended before the application object: a window outliving it crashed the program at exit.
+std::map<std::int64_t, std::unique_ptr<WindowSession>> sessions;
+
 WindowSession& sessionOf(std::int64_t transactions)
 {
-    static std::map<std::int64_t, std::unique_ptr<WindowSession>> sessions;
     if (sessions.size() == 1 && sessions.begin()->first != transactions)
         sessions.clear(); // one window at a time
     std::unique_ptr<WindowSession>& s = sessions[transactions];
@@ -97,5 +99,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    kovalt::bench::sessions.clear();
     return 0;
 }
