@@ -220,6 +220,7 @@ TEST_F(RelationsOnFakeServer, TheLastLoadStartedDecides)
     await(model.loadProfile());
     gate.open();
     await(std::move(older));
+    ASSERT_TRUE(model.profile());
     EXPECT_EQ(model.profile()->display_name, QStringLiteral("New"));
     EXPECT_EQ(app->currentUser()->display_name, QStringLiteral("New"));
 }
