@@ -88,23 +88,17 @@ QCoro::Task<void> TimeStore::refreshIfChanged()
         co_await refresh();
         co_return;
     }
-    const Guard stillCurrent = guard();
     const bool mutationInFlight = m_currentMutationInFlight > 0;
     OrvaneAPIClient* client = &api();
     // At most twice: the changes, then the whole lists when the changes cannot be merged.
     for (int round = 0; round < 2; ++round) {
         const QString since = m_changesCursor.value_or(QString());
-        std::optional<TimeChanges> answer;
-        std::exception_ptr failure;
-        try {
-            auto request = client->withRetry(
-                kChangesAttempts, [client, since] { return client->timeChanges(since, kEntryListLimit); });
-            answer = co_await std::move(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!stillCurrent)
+        auto request = client->withRetry(kChangesAttempts,
+                                         [client, since] { return client->timeChanges(since, kEntryListLimit); });
+        Settled<TimeChanges> answer = co_await settle(std::move(request));
+        if (!answer.current())
             co_return;
+        std::exception_ptr failure = answer.failure();
         if (!failure && answer->full && !answer->categories)
             failure = std::make_exception_ptr(OrvaneAPIError::decodeFailed(QStringLiteral("categories missing")));
         if (failure && isMissingChangesRoute(failure)) {
