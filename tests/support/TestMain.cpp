@@ -17,7 +17,78 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A process that aborts (a sanitizer's report, a failed assertion) prints no case name in brief
+// mode, and the runner's log keeps only part of a long shard's output: so the abort handler
+// writes the running case to stderr and to the file KOVALT_CRASH_LOG names, which the test
+// script prints at its end. A signal handler may only open and write: what it writes is kept
+// ready in buffers.
+char g_running[512] = "before the first case";
+char g_crashLog[4096] = "";
+
+class RunningCase : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        std::snprintf(g_running, sizeof g_running, "%s.%s", info.test_suite_name(), info.name());
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    {
+        std::snprintf(g_running, sizeof g_running, "after the last case (at exit)");
+    }
+};
+
+void writeAll(int fd, const char* text, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, text, size);
+        if (written <= 0)
+            return;
+        text += written;
+        size -= std::size_t(written);
+    }
+}
+
+void noteAbort(int)
+{
+    char pid[24];
+    char* end = pid + sizeof pid;
+    char* digits = end;
+    for (auto value = static_cast<unsigned long>(::getpid()); digits == end || value > 0; value /= 10)
+        *--digits = char('0' + value % 10);
+    const int log = g_crashLog[0] ? ::open(g_crashLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    for (const int fd : {STDERR_FILENO, log}) {
+        if (fd < 0)
+            continue;
+        const char* head = "*** process ";
+        writeAll(fd, head, std::strlen(head));
+        writeAll(fd, digits, std::size_t(end - digits));
+        const char* middle = " aborted during ";
+        writeAll(fd, middle, std::strlen(middle));
+        writeAll(fd, g_running, std::strlen(g_running));
+        writeAll(fd, "\n", 1);
+    }
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+}
+
+void reportAborts()
+{
+    if (const char* path = std::getenv("KOVALT_CRASH_LOG"))
+        std::snprintf(g_crashLog, sizeof g_crashLog, "%s", path);
+    std::signal(SIGABRT, noteAbort);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RunningCase);
+}
+
+} // namespace
 
 #ifdef KOVALT_TEST_GUI
 namespace {
@@ -65,6 +136,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     ::testing::InitGoogleTest(&argc, argv);
+    reportAborts();
 #ifdef KOVALT_TEST_GUI
     kovalt::Fonts::install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new LightAppearanceAtStart);

@@ -102,6 +102,23 @@ protected:
         ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(40000))) << "the mail was not painted";
     }
     MailHTMLView* html() const { return pane->bodyView()->htmlView(); }
+    //! The shown document's text once it has loaded. A busy engine can paint the document before
+    //! its load ends, and asked then it answers with no text: so the question is asked again.
+    std::optional<QString> plainText()
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (!waitUntil([&] { return !html()->isLoading(); }, milliseconds(10000)))
+                return std::nullopt;
+            auto answer = std::make_shared<std::optional<QString>>();
+            html()->page()->toPlainText([answer](const QString& plain) { *answer = plain; });
+            if (!waitUntil([&] { return answer->has_value(); }, milliseconds(10000)))
+                return std::nullopt;
+            if (!(*answer)->isEmpty())
+                return *answer;
+            QTest::qWait(200);
+        }
+        return std::nullopt;
+    }
     QStringList buttons() const
     {
         QStringList out;
@@ -273,12 +290,11 @@ TEST_F(MailDetailPaneScripted, RemoteContentWaitsForThePermissionWhichGoesWithTh
     EXPECT_TRUE(remoteRequests().empty()) << "no image, style sheet or frame before the permission";
     EXPECT_NE(html()->page()->title(), QStringLiteral("ran")) << "the script does not run";
     // Nor does its text show: the page reads as the newsletter's own text.
-    auto text = std::make_shared<std::optional<QString>>();
-    html()->page()->toPlainText([text](const QString& plain) { *text = plain; });
-    WAIT_TRUE(text->has_value(), 10000);
-    EXPECT_TRUE((*text)->contains(QStringLiteral("本期聊聊"))) << (*text)->toStdString();
-    EXPECT_FALSE((*text)->contains(QStringLiteral("document.title"))) << (*text)->toStdString();
-    EXPECT_FALSE((*text)->contains(QStringLiteral("脚本运行了"))) << (*text)->toStdString();
+    const std::optional<QString> text = plainText();
+    ASSERT_TRUE(text) << "the page gave no text";
+    EXPECT_TRUE(text->contains(QStringLiteral("本期聊聊"))) << text->toStdString();
+    EXPECT_FALSE(text->contains(QStringLiteral("document.title"))) << text->toStdString();
+    EXPECT_FALSE(text->contains(QStringLiteral("脚本运行了"))) << text->toStdString();
     EXPECT_FALSE(paints(rendered(html()), kRemote));
     shoot(QStringLiteral("MailDetailPane-html"));
 
