@@ -9,25 +9,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace kovalt {
-namespace {
-
-constexpr double kButtonPadH = 14;
-constexpr double kButtonPadV = 6;
-constexpr int kButtonSymbol = 11;
-constexpr int kButtonGap = 4;
-
-QFont buttonFont()
-{
-    return Fonts::ui(ds::fontCallout);
-}
-
-} // namespace
 
 const DynamicColor& toneColor(CardTone tone)
 {
@@ -54,100 +40,6 @@ KitLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, c
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-// ---- button -------------------------------------------------------------------------------------
-
-CapsuleButton::CapsuleButton(const QString& symbol, const QString& text, const DynamicColor& fill,
-                             const DynamicColor& ink, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_fill(fill)
-    , m_ink(ink)
-    , m_timer(new QTimer(this))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    trackKeyboardFocus(this);
-    followTheme(this);
-    m_timer->setInterval(80);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-    setLook(symbol, text, fill, ink);
-}
-
-void CapsuleButton::setLook(const QString& symbol, const QString& text, const DynamicColor& fill, const DynamicColor& ink)
-{
-    m_symbol = symbol;
-    m_fill = fill;
-    m_ink = ink;
-    setText(text);
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void CapsuleButton::setFillOpacity(double opacity)
-{
-    m_fillOpacity = opacity;
-    update();
-}
-
-void CapsuleButton::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        m_timer->start();
-    else
-        m_timer->stop();
-    updateGeometry();
-    update();
-}
-
-QSize CapsuleButton::sizeHint() const
-{
-    const QFontMetricsF fm(buttonFont());
-    const double lead = m_busy ? 14 : (m_symbol.isEmpty() ? 0 : kButtonSymbol + 2);
-    const double width = lead + (lead > 0 ? kButtonGap : 0) + fm.horizontalAdvance(text()) + 2 * kButtonPadH;
-    return QSize(int(std::ceil(width)), int(std::ceil(fm.height() + 2 * kButtonPadV)));
-}
-
-void CapsuleButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    double opacity = m_fillOpacity * (isDown() ? 0.85 : 1.0);
-    p.fillPath(capsulePath(r), withAlpha(m_fill(), m_fill().alphaF() * opacity));
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(withAlpha(DSColor::indigo(), 0.6), 2));
-        p.drawPath(capsulePath(r.adjusted(1, 1, -1, -1)));
-    }
-    QColor ink = m_ink();
-    if (!isEnabled() && !m_busy)
-        ink = withAlpha(ink, 0.5);
-    const QFont font = buttonFont();
-    const QFontMetricsF fm(font);
-    const double lead = m_busy ? 14 : (m_symbol.isEmpty() ? 0 : kButtonSymbol + 2);
-    const double content = lead + (lead > 0 ? kButtonGap : 0) + fm.horizontalAdvance(text());
-    double x = (r.width() - content) / 2;
-    if (m_busy) {
-        const QRectF arc(x + 1, (r.height() - 12) / 2, 12, 12);
-        p.setPen(QPen(withAlpha(ink, 0.3), 2));
-        p.drawEllipse(arc);
-        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(arc, -m_angle * 16, 100 * 16);
-    } else if (!m_symbol.isEmpty()) {
-        Symbols::paint(p, QRectF(x, 0, lead, r.height()), m_symbol, kButtonSymbol, ink);
-    }
-    x += lead + (lead > 0 ? kButtonGap : 0);
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- chip and box -------------------------------------------------------------------------------

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Pieces shared by the cards that wait for the user's decision (the pending card and the
 // proposed-delete card): the frame (a 3 px stripe, the accent at 8 % behind and 35 % around a
-// 10 px rounded rectangle), the title row with its status badge, and the capsule buttons.
+// 10 px rounded rectangle) and the title row with its status badge.
 #pragma once
 
-#include "app/review/PendingCardModel.h"
+#include "app/kit/CapsuleButton.h"
 #include "app/kit/Theme.h"
+#include "app/review/PendingCardModel.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
 #include <optional>
 
 class QHBoxLayout;
-class QTimer;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -33,34 +32,6 @@ struct DecisionCardStyle {
     static constexpr double fillOpacity = 0.08;
     static constexpr double borderOpacity = 0.35;
     static constexpr double badgeOpacity = 0.18;
-};
-
-//! A plain capsule button: a symbol (or a white spinner while busy) and a text in 15 px type,
-//! inset 14 × 6, on a capsule fill.
-class CapsuleButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    CapsuleButton(const QString& symbol, const QString& text, const DynamicColor& fill, const DynamicColor& ink,
-                  QWidget* parent = nullptr);
-    void setLook(const QString& symbol, const QString& text, const DynamicColor& fill, const DynamicColor& ink);
-    void setFillOpacity(double opacity);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    const QString& symbol() const { return m_symbol; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_symbol;
-    DynamicColor m_fill;
-    DynamicColor m_ink;
-    double m_fillOpacity = 1.0;
-    bool m_busy = false;
-    int m_angle = 0;
-    QTimer* m_timer;
 };
 
 //! The frame and the title row; the card's lines go into contentLayout() below the title row.

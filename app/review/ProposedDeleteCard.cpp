@@ -72,8 +72,8 @@ void ProposedDeleteCard::refresh()
     const auto [badge, tone] = m_model.statusBadge();
     setBadge(badge, toneColor(tone));
     m_buttonLine->setVisible(m_model.showsButtons());
-    m_confirm->setLook(m_model.confirmBusy() ? QString() : QStringLiteral("trash"), m_model.confirmText(),
-                       DSColor::expense, DynamicColor(Qt::white));
+    m_confirm->setText(m_model.confirmText());
+    m_confirm->setAccessibleName(m_model.confirmText());
     m_confirm->setBusy(m_model.confirmBusy());
     m_confirm->setFillOpacity(m_model.confirmBusy() ? 0.6 : 1.0);
     m_confirm->setEnabled(m_model.confirmEnabled());

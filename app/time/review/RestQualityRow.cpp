@@ -40,9 +40,9 @@ RestQualityRow::RestQualityRow(RestQualityRowModel& model, QWidget* parent)
     for (const RestQualityAnswer& answer : RestQualityAnswer::all()) {
         const auto tint = restAnswerTint(answer.value);
         auto face = [color = tint.first, opacity = tint.second, symbol = answer.symbol] {
-            return TimeCapsuleFace{withAlpha((*color)(), opacity), (*color)(), std::nullopt, symbol};
+            return CapsuleFace{withAlpha((*color)(), opacity), (*color)(), std::nullopt, symbol};
         };
-        auto* button = new TimeCapsuleButton(answer.label, face, QSize(ds::spacing, ds::spacingCompact), this);
+        auto* button = timeCapsule(answer.label, face, QSize(ds::spacing, ds::spacingCompact), this);
         button->setObjectName(QStringLiteral("restQuality_") + answer.value + QStringLiteral("Button"));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, [this, answer] { m_model.answer(answer); });

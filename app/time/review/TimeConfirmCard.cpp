@@ -125,9 +125,9 @@ QWidget* TimeConfirmCard::buildActions()
     const TimeConfirmCardModel& model = m_model;
     auto face = [&model] {
         const QColor tint = withAlpha(AnalysisPalette::dim(model.suggestedButtonDim()), kSuggestedFillOpacity);
-        return TimeCapsuleFace{tint, Qt::white, std::nullopt, QStringLiteral("checkmark.circle.fill")};
+        return CapsuleFace{tint, Qt::white, std::nullopt, QStringLiteral("checkmark.circle.fill")};
     };
-    m_suggested = new TimeCapsuleButton(QString(), face, QSize(14, ds::spacingSmall), actions);
+    m_suggested = timeCapsule(QString(), face, QSize(14, ds::spacingSmall), actions);
     m_suggested->setObjectName(QStringLiteral("timeConfirmSuggestedButton"));
     m_suggested->setToolTip(plainToolTip(QStringLiteral("使用自动捕获给出的建议分类；下方活动按钮是手动兜底。")));
     connect(m_suggested, &QAbstractButton::clicked, this, [this] { m_model.confirmSuggested(); });

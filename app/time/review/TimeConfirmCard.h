@@ -17,7 +17,7 @@ namespace kovalt {
 class KitLabel;
 class RestQualityRow;
 class Spinner;
-class TimeCapsuleButton;
+class CapsuleButton;
 class CapsuleLabel;
 class TimeCardFrame;
 class TimeConfirmNoteField;
@@ -54,8 +54,8 @@ private:
     QWidget* m_actions = nullptr;
     TimeConfirmNoteField* m_note = nullptr;
     std::vector<QAbstractButton*> m_buttons;
-    TimeCapsuleButton* m_suggested = nullptr;
-    TimeCapsuleButton* m_delete = nullptr;
+    CapsuleButton* m_suggested = nullptr;
+    CapsuleButton* m_delete = nullptr;
     Spinner* m_spinner = nullptr;
     RestQualityRow* m_restRow = nullptr;
 };

@@ -8,7 +8,7 @@
 namespace kovalt {
 
 class KitLabel;
-class TimeCapsuleButton;
+class CapsuleButton;
 
 class TimeLeisureGroupCard final : public TimeReviewGroupCard {
     Q_OBJECT
@@ -20,7 +20,7 @@ private:
 
     TimeLeisureReviewGroup m_group;
     KitLabel* m_hint;
-    TimeCapsuleButton* m_delete;
+    CapsuleButton* m_delete;
 };
 
 } // namespace kovalt

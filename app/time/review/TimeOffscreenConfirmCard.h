@@ -18,7 +18,7 @@ namespace kovalt {
 class KitLabel;
 class RestQualityRow;
 class Spinner;
-class TimeCapsuleButton;
+class CapsuleButton;
 class TimeCardFrame;
 
 class TimeOffscreenConfirmCard : public QWidget {
@@ -47,7 +47,7 @@ private:
     KitLabel* m_armedNotice;
     QWidget* m_actions;
     std::vector<QAbstractButton*> m_buttons;
-    TimeCapsuleButton* m_delete = nullptr;
+    CapsuleButton* m_delete = nullptr;
     Spinner* m_spinner = nullptr;
     RestQualityRow* m_restRow = nullptr;
 };

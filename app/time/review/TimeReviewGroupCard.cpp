@@ -102,7 +102,7 @@ void TimeReviewGroupCard::addButton(TimeActionGrid* grid, QAbstractButton* butto
     m_buttons.push_back(button);
 }
 
-TimeCapsuleButton* TimeReviewGroupCard::addDelete(TimeActionGrid* grid, const QString& idleText,
+CapsuleButton* TimeReviewGroupCard::addDelete(TimeActionGrid* grid, const QString& idleText,
                                                   std::function<QString()> key,
                                                   std::function<std::vector<TimeEntry>()> entries,
                                                   TimeReviewGroupActions::Skip skip, QString tooltip,

@@ -20,7 +20,7 @@ namespace kovalt {
 class DynamicColor;
 class KitLabel;
 class TimeActionGrid;
-class TimeCapsuleButton;
+class CapsuleButton;
 class TimeConfirmNoteField;
 
 class TimeReviewGroupCard : public QWidget {
@@ -47,7 +47,7 @@ protected:
     //! Adds `button` to `grid` under `objectName`, disabled while a group action runs.
     void addButton(TimeActionGrid* grid, QAbstractButton* button, const QString& objectName);
     //! A delete whose text and tooltip follow `key`'s arming; the second click runs `skip`.
-    TimeCapsuleButton* addDelete(TimeActionGrid* grid, const QString& idleText, std::function<QString()> key,
+    CapsuleButton* addDelete(TimeActionGrid* grid, const QString& idleText, std::function<QString()> key,
                                  std::function<std::vector<TimeEntry>()> entries, TimeReviewGroupActions::Skip skip,
                                  QString tooltip, QString armedTooltip);
     //! The kind's own part of a refresh.
