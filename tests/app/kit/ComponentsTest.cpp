@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/CapsuleButton.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/TimeStatusBanner.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kovalt {
 namespace {
@@ -299,6 +303,52 @@ TEST_F(Components, EmptyStateCardShowsOnlyWhatItIsGiven)
     EXPECT_EQ(added, 1);
 }
 
+TEST_F(Components, CapsuleButtonAsksItsFaceAtEveryPaintAndMakesRoomForItsLead)
+{
+    QColor fill(0x34c759);
+    std::optional<QColor> outline;
+    QString symbol;
+    CapsuleButton button(QStringLiteral("按建议"), [&] { return CapsuleFace{fill, Qt::white, outline, symbol}; },
+                         QSize(12, 6), 11);
+    button.resize(button.sizeHint());
+    const int plain = button.sizeHint().width();
+    const auto pixel = [&](QPoint at) {
+        QImage image(button.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        button.render(&image);
+        return image.pixelColor(at);
+    };
+    // The capsule's middle row, left of the text.
+    const QPoint inside(6, button.height() / 2);
+    EXPECT_EQ(pixel(inside), fill);
+    fill = QColor(0x0a84ff);
+    EXPECT_EQ(pixel(inside), fill) << "the face is asked for again";
+
+    struct Case {
+        const char* name;
+        QString symbol;
+        bool busy;
+        int extra;
+    };
+    const Case cases[] = {
+        {"symbol", QStringLiteral("trash"), false, 11 + 2 + ds::spacingTight},
+        {"busy, with a symbol", QStringLiteral("trash"), true, 12 + 2 + ds::spacingTight},
+        {"busy, without", QString(), true, 12 + 2 + ds::spacingTight},
+        {"neither", QString(), false, 0},
+    };
+    for (const Case& c : cases) {
+        symbol = c.symbol;
+        button.setBusy(c.busy);
+        EXPECT_EQ(button.sizeHint().width(), plain + c.extra) << c.name;
+    }
+
+    button.setBusy(false);
+    button.setFillOpacity(0.5);
+    const QColor half = pixel(inside);
+    EXPECT_GT(half.green(), fill.green()) << "half the fill over white is lighter";
+    EXPECT_LT(half.red(), 255);
+}
+
 TEST_F(Components, Screenshots)
 {
     test::TestClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC));
@@ -322,6 +372,30 @@ TEST_F(Components, Screenshots)
         EXPECT_FALSE(disabled->isEnabled());
         EXPECT_TRUE(armed->isArmed());
         test::kitScreenshots(&panel, QStringLiteral("Buttons"));
+    }
+    {
+        QWidget panel;
+        auto* layout = new QHBoxLayout(&panel);
+        layout->addWidget(new CapsuleButton(QStringLiteral("checkmark"), QStringLiteral("确认"), DSColor::success,
+                                            DynamicColor(Qt::white)));
+        layout->addWidget(new CapsuleButton(QStringLiteral("xmark"), QStringLiteral("撤销"), DSColor::gray100,
+                                            DSColor::gray700));
+        auto* busy = new CapsuleButton(QStringLiteral("trash"), QStringLiteral("删除中"), DSColor::expense,
+                                       DynamicColor(Qt::white));
+        busy->setBusy(true);
+        busy->setFillOpacity(0.6);
+        layout->addWidget(busy);
+        auto* outlined = new CapsuleButton(
+            QStringLiteral("按建议：学习"),
+            [] { return CapsuleFace{withAlpha(DSColor::indigo(), 0.12), DSColor::indigo(), withAlpha(DSColor::indigo(), 0.24),
+                                    QStringLiteral("checkmark.circle")}; },
+            QSize(ds::spacing, ds::spacingCompact), ds::fontCallout);
+        layout->addWidget(outlined);
+        auto* disabled = new CapsuleButton(QString(), QStringLiteral("保存修改"), DSColor::gray100, DSColor::gray900);
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+        EXPECT_TRUE(busy->isBusy());
+        test::kitScreenshots(&panel, QStringLiteral("CapsuleButton"));
     }
     {
         QWidget panel;
