@@ -556,39 +556,32 @@ std::variant<AnyDict, QString> PendingEditModel::buildPayload() const
     return payload;
 }
 
+QCoro::Task<StoreReply<PendingItem>> PendingEditModel::send()
+{
+    auto built = buildPayload();
+    StoreReply<PendingItem> refused;
+    if (const auto* refusal = std::get_if<QString>(&built)) {
+        refused.error = *refusal;
+        co_return refused;
+    }
+    if (!m_context.chat) {
+        // The session the item came from has closed meanwhile.
+        refused.error = QStringLiteral("会话已关闭，未能保存");
+        co_return refused;
+    }
+    auto sending = m_context.chat->updatePending(m_item.id, std::get<AnyDict>(std::move(built)));
+    co_return co_await std::move(sending);
+}
+
 QCoro::Task<void> PendingEditModel::save(bool thenConfirm)
 {
-    if (m_saving)
+    // The payload is built once the save shows as running, so a refusal ends it like a failure.
+    auto saving = m_submit.run(this, [this] { return send(); });
+    const std::optional<StoreReply<PendingItem>> reply = co_await std::move(saving);
+    if (!reply)
         co_return;
-    QPointer<PendingEditModel> self(this);
-    m_saving = true;
-    m_errorMessage.reset();
-    emit changed();
-
-    auto built = buildPayload();
-    if (const auto* refusal = std::get_if<QString>(&built)) {
-        m_errorMessage = *refusal;
-        m_saving = false;
-        emit changed();
-        emit saveEnded();
-        co_return;
-    }
-
-    StoreReply<PendingItem> reply;
-    if (m_context.chat) {
-        auto sending = m_context.chat->updatePending(m_item.id, std::get<AnyDict>(std::move(built)));
-        reply = co_await std::move(sending);
-    } else {
-        // The session the item came from has closed meanwhile.
-        reply.error = QStringLiteral("会话已关闭，未能保存");
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_errorMessage = reply.error;
-    emit changed();
-    if (reply.value)
-        emit saved(*reply.value, thenConfirm && m_offersSaveAndConfirm);
+    if (reply->value)
+        emit saved(*reply->value, thenConfirm && m_offersSaveAndConfirm);
     emit saveEnded();
 }
 

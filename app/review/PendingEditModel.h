@@ -6,6 +6,7 @@
 // QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/Clock.h"
 #include "core/client/PendingItem.h"
 #include "core/records/FinanceAccountModels.h"
@@ -73,8 +74,8 @@ public:
     bool offersSaveAndConfirm() const { return m_offersSaveAndConfirm; }
     const std::map<QString, QString>& fields() const { return m_fields; }
     const std::vector<SplitItemDraft>& items() const { return m_items; }
-    bool saving() const { return m_saving; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool saving() const { return m_submit.busy(); }
+    const std::optional<QString>& errorMessage() const { return m_submit.error(); }
 
     //! Fills the texts and split rows from the payload (the sheet does it when it comes on screen).
     void populate();
@@ -147,6 +148,8 @@ signals:
 private:
     QString field(const QString& key) const;
     void touch();
+    //! The payload through the item's chat store; a refusal or a closed session is the error.
+    QCoro::Task<StoreReply<PendingItem>> send();
 
     PendingItem m_item;
     bool m_offersSaveAndConfirm;
@@ -158,8 +161,7 @@ private:
     //! back exactly as it arrived.
     std::map<QString, QString> m_populatedFields;
     std::vector<SplitItemDraft> m_populatedItems;
-    bool m_saving = false;
-    std::optional<QString> m_errorMessage;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

@@ -8,7 +8,6 @@
 #include "core/store/Detach.h"
 #include "core/time/TimePendingConfirmationRules.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -137,14 +136,14 @@ void TimeSectionShellModel::disappear()
     m_pendingTimer->stop();
     m_healthTimer->stop();
     // What is still under way belongs to the appearance that ended.
-    ++m_pendingGeneration;
-    ++m_healthGeneration;
+    m_pendingLoads.drop();
+    m_healthReads.drop();
 }
 
 void TimeSectionShellModel::userChanged()
 {
     // The list belongs to the previous account; its loads still under way are dropped.
-    ++m_pendingGeneration;
+    m_pendingLoads.drop();
     m_showingPrompt = false;
     setPending({});
     if (m_active)
@@ -171,11 +170,10 @@ void TimeSectionShellModel::setPending(std::vector<TimeEntry> entries)
 
 QCoro::Task<void> TimeSectionShellModel::loadPendingEntries()
 {
-    QPointer<TimeSectionShellModel> self(this);
-    const std::uint64_t generation = ++m_pendingGeneration;
+    const LatestLoad::Ticket mine = m_pendingLoads.begin(this);
     auto request = m_state.time().listUnconfirmed();
     std::optional<std::vector<TimeEntry>> fetched = co_await request;
-    if (!self || generation != m_pendingGeneration || !fetched)
+    if (!mine || !fetched)
         co_return;
     const QDateTime at = now();
     const std::vector<TimeEntry> recent = Rules::recentPromptEntries(*fetched, at, 2);
@@ -188,11 +186,10 @@ QCoro::Task<void> TimeSectionShellModel::loadPendingEntries()
 
 QCoro::Task<void> TimeSectionShellModel::refreshHealth()
 {
-    QPointer<TimeSectionShellModel> self(this);
-    const std::uint64_t generation = ++m_healthGeneration;
+    const LatestLoad::Ticket mine = m_healthReads.begin(this);
     auto read = TimeCaptureHealth::load(m_healthFile);
     std::optional<TimeCaptureHealth> health = co_await read;
-    if (!self || generation != m_healthGeneration)
+    if (!mine)
         co_return;
     m_health = std::move(health);
     // Freshness is judged now, so the band is rebuilt even for an unchanged reading.

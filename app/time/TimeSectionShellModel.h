@@ -4,6 +4,7 @@
 // the prompt sheet's binding and the snooze. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "app/time/capture/TimeCaptureHealth.h"
 #include "core/records/Models.h"
 #include "core/time/TimeReviewGroups.h"
@@ -112,8 +113,10 @@ private:
     std::optional<TimeCaptureHealth> m_health;
     bool m_showingPrompt = false;
     bool m_active = false;
-    std::uint64_t m_pendingGeneration = 0;
-    std::uint64_t m_healthGeneration = 0;
+    //! Of each read the newest wins; what is under way when the section hides (or, for the list,
+    //! when the user changes) counts for nothing.
+    LatestLoad m_pendingLoads;
+    LatestLoad m_healthReads;
     QTimer* m_pendingTimer;
     QTimer* m_healthTimer;
     std::int64_t m_seenStoreVersion;

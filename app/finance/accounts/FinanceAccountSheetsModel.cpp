@@ -12,6 +12,19 @@
 
 namespace kovalt {
 
+namespace {
+
+//! The store's reply; a failure it gave no message for says "保存失败，请重试".
+QCoro::Task<StoreReply<CreatedResponse>> withSaveMessage(QCoro::Task<StoreReply<CreatedResponse>> request)
+{
+    StoreReply<CreatedResponse> reply = co_await std::move(request);
+    if (!reply.value && (!reply.error || reply.error->isEmpty()))
+        reply.error = QStringLiteral("保存失败，请重试");
+    co_return reply;
+}
+
+} // namespace
+
 AccountEditModel::AccountEditModel(FinanceStore& store, Mode mode, QObject* parent)
     : QObject(parent), m_store(store), m_mode(std::move(mode))
 {
@@ -78,7 +91,7 @@ std::vector<PickerOption> AccountEditModel::ownerOptions() const
 
 bool AccountEditModel::canSave() const
 {
-    return !trimBlanks(name).isEmpty() && isValidHex(color) && !m_saving;
+    return !trimBlanks(name).isEmpty() && isValidHex(color) && !m_submit.busy();
 }
 
 bool AccountEditModel::showsColorWarning() const
@@ -106,32 +119,18 @@ UpdateAccountRequest AccountEditModel::updateRequest() const
 
 QCoro::Task<void> AccountEditModel::save()
 {
-    if (m_saving)
+    if (m_submit.busy())
         co_return;
-    m_saving = true;
-    m_errorText.reset();
-    emit changed();
-    QPointer<AccountEditModel> self(this);
-    bool ok = false;
-    std::optional<QString> message;
     if (m_mode) {
-        ok = m_store.updateAccount(m_mode->id, updateRequest());
-    } else {
-        const CreateAccountRequest request = createRequest();
-        const StoreReply<CreatedResponse> created = co_await m_store.createAccount(request);
-        ok = created.value.has_value();
-        message = created.error;
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (ok) {
-        emit changed();
+        // The store takes an update at once and shows its outcome itself.
+        m_store.updateAccount(m_mode->id, updateRequest());
         emit saved();
         co_return;
     }
-    m_errorText = message && !message->isEmpty() ? *message : QStringLiteral("保存失败，请重试");
-    emit changed();
+    auto saving = m_submit.run(this, [this] { return withSaveMessage(m_store.createAccount(createRequest())); });
+    const std::optional<StoreReply<CreatedResponse>> reply = co_await std::move(saving);
+    if (reply && reply->value)
+        emit saved();
 }
 
 ReportBalanceModel::ReportBalanceModel(FinanceStore& store, Account account, QDate asOfDate, QObject* parent)
@@ -166,29 +165,18 @@ ReportBalanceRequest ReportBalanceModel::request(double balance) const
 QCoro::Task<void> ReportBalanceModel::save()
 {
     const std::optional<double> reported = parsedBalance();
-    if (!reported || m_saving)
+    if (!reported || m_submit.busy())
         co_return;
-    m_saving = true;
-    m_errorText.reset();
-    emit changed();
     // The figures as they are now: a reload while the report travels must not change the check.
     const double system = m_account.system_balance;
     const QString currency = m_account.currency;
     const bool hadBaseline = m_account.has_baseline;
     const ReportBalanceRequest body = request(*reported);
-    QPointer<ReportBalanceModel> self(this);
     QPointer<FinanceStore> store(&m_store);
-    const StoreReply<CreatedResponse> reply = co_await m_store.reportBalance(m_account.id, body);
-    if (!self)
+    auto saving = m_submit.run(this, [this, body] { return withSaveMessage(m_store.reportBalance(m_account.id, body)); });
+    const std::optional<StoreReply<CreatedResponse>> reply = co_await std::move(saving);
+    if (!reply || !reply->value)
         co_return;
-    m_saving = false;
-    if (!reply.value) {
-        const std::optional<QString>& message = reply.error;
-        m_errorText = message && !message->isEmpty() ? *message : QStringLiteral("保存失败，请重试");
-        emit changed();
-        co_return;
-    }
-    emit changed();
     emit done(gapAlertMessage(system, *reported, currency, hadBaseline, store ? store->netWorth() : std::nullopt));
 }
 

@@ -3,6 +3,7 @@
 // saving, what they send, and what a save leads to. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QDate>
@@ -40,8 +41,8 @@ public:
 
     QString name, kind, currency, owner, icon, color, captureHint;
 
-    bool saving() const { return m_saving; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
+    bool saving() const { return m_submit.busy(); }
+    const std::optional<QString>& errorText() const { return m_submit.error(); }
     //! A name that is not blank, a "#RRGGBB" colour, no save running.
     bool canSave() const;
     bool showsColorWarning() const;
@@ -58,8 +59,7 @@ signals:
 private:
     FinanceStore& m_store;
     Mode m_mode;
-    bool m_saving = false;
-    std::optional<QString> m_errorText;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 class ReportBalanceModel : public QObject {
@@ -75,9 +75,9 @@ public:
     //! The trimmed text as a C-locale number; none for grouping, symbols, inner blanks or nothing.
     static std::optional<double> parseBalance(const QString& text);
     std::optional<double> parsedBalance() const { return parseBalance(balanceText); }
-    bool canSave() const { return parsedBalance().has_value() && !m_saving; }
-    bool saving() const { return m_saving; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
+    bool canSave() const { return parsedBalance().has_value() && !m_submit.busy(); }
+    bool saving() const { return m_submit.busy(); }
+    const std::optional<QString>& errorText() const { return m_submit.error(); }
 
     //! The alert message after a report of R against the books' S, or none when the sheet simply
     //! closes: only with an earlier baseline and a difference of more than 50 AUD.
@@ -95,8 +95,7 @@ signals:
 private:
     FinanceStore& m_store;
     Account m_account;
-    bool m_saving = false;
-    std::optional<QString> m_errorText;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

@@ -164,18 +164,17 @@ void TransferSheetModel::triggerRateIfNeeded()
     m_lastFetchedPair = pair;
     m_fetching = true;
     m_rateError.reset();
-    detach(fetchRate(pair.first, pair.second, ++m_rateGeneration), "[TransferSheet] rate");
+    detach(fetchRate(pair.first, pair.second), "[TransferSheet] rate");
 }
 
-QCoro::Task<void> TransferSheetModel::fetchRate(QString from, QString to, std::uint64_t generation)
+QCoro::Task<void> TransferSheetModel::fetchRate(QString from, QString to)
 {
-    QPointer<TransferSheetModel> self(this);
-    const StoreReply<FXRateResponse> answer = co_await m_store.fetchFXRate(from, to);
-    const std::optional<FXRateResponse>& reply = answer.value;
-    if (!self)
+    auto fetching = m_rates.run(this, m_store.fetchFXRate(from, to));
+    const std::optional<StoreReply<FXRateResponse>> answer = co_await std::move(fetching);
+    if (!answer)
         co_return;
-    if (generation == m_rateGeneration)
-        m_fetching = false;
+    const std::optional<FXRateResponse>& reply = answer->value;
+    m_fetching = false;
     // An answer counts only while its pair is still the chosen one: a late rate for an earlier
     // pair would otherwise fill in the wrong conversion.
     const std::optional<Account> source = fromAccount();

@@ -3,6 +3,7 @@
 // amount kept consistent with one another, the rate request and the submission. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>
@@ -64,7 +65,7 @@ signals:
 
 private:
     void triggerRateIfNeeded();
-    QCoro::Task<void> fetchRate(QString from, QString to, std::uint64_t generation);
+    QCoro::Task<void> fetchRate(QString from, QString to);
     void amountChanged();
     void rateChanged();
     void toAmountChanged();
@@ -84,8 +85,8 @@ private:
     bool m_submitted = false;
     std::optional<QString> m_submitError;
     std::optional<std::pair<QString, QString>> m_lastFetchedPair;
-    //! Each rate request's number; only the newest one may end the busy state.
-    std::uint64_t m_rateGeneration = 0;
+    //! Only the newest rate request ends the busy state and fills in its rate.
+    LatestLoad m_rates;
 };
 
 } // namespace kovalt

@@ -31,6 +31,24 @@ BudgetDraftOutcome budgetsFromDrafts(const std::vector<FinanceCategory>& categor
     return sent;
 }
 
+namespace {
+
+//! The store's save as a reply: the month's map once it took it, else the message the store
+//! holds (none when the store has gone).
+QCoro::Task<StoreReply<std::map<QString, double>>> saveMonth(QPointer<BudgetStore> store, QString month,
+                                                             std::map<QString, double> budgets)
+{
+    QCoro::Task<void> saving = store->save(std::move(month), budgets);
+    co_await std::move(saving);
+    StoreReply<std::map<QString, double>> reply;
+    reply.error = store ? store->state().errorMessage : std::nullopt;
+    if (!reply.error)
+        reply.value = std::move(budgets);
+    co_return reply;
+}
+
+} // namespace
+
 BudgetEditSheetModel::BudgetEditSheetModel(BudgetStore& store, QString month, std::vector<FinanceCategory> categories,
                                            const std::map<QString, double>& budgets, QObject* parent)
     : QObject(parent), m_store(&store), m_month(std::move(month)), m_categories(std::move(categories))
@@ -62,32 +80,21 @@ void BudgetEditSheetModel::setDraft(const QString& name, const QString& text)
 
 void BudgetEditSheetModel::save()
 {
-    if (m_isSaving || !m_store)
+    if (m_submit.busy() || !m_store)
         return;
     BudgetDraftOutcome outcome = budgetsFromDrafts(m_categories, m_drafts);
     if (const auto* refusal = std::get_if<BudgetDraftRefusal>(&outcome)) {
-        m_saveError = refusal->message;
-        emit changed();
+        m_submit.setError(refusal->message);
         return;
     }
-    m_isSaving = true;
-    m_saveError.reset();
-    emit changed();
     detach(runSave(std::get<std::map<QString, double>>(std::move(outcome))), "budget save");
 }
 
 QCoro::Task<void> BudgetEditSheetModel::runSave(std::map<QString, double> budgets)
 {
-    QPointer<BudgetEditSheetModel> self(this);
-    QPointer<BudgetStore> store = m_store;
-    QCoro::Task<void> saving = store->save(m_month, std::move(budgets));
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_isSaving = false;
-    m_saveError = store ? store->state().errorMessage : std::nullopt;
-    emit changed();
-    if (!m_saveError)
+    auto saving = m_submit.run(this, [this, budgets = std::move(budgets)] { return saveMonth(m_store, m_month, budgets); });
+    const std::optional<StoreReply<std::map<QString, double>>> reply = co_await std::move(saving);
+    if (reply && reply->value)
         emit saved();
 }
 

@@ -3,6 +3,7 @@
 // save that replaces the whole month, refused while a field does not read as an amount. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/finance/BudgetStore.h"
 #include "core/records/Models.h"
 
@@ -47,8 +48,8 @@ public:
     QString draft(const QString& name) const;
     void setDraft(const QString& name, const QString& text);
 
-    bool isSaving() const { return m_isSaving; }
-    const std::optional<QString>& saveError() const { return m_saveError; }
+    bool isSaving() const { return m_submit.busy(); }
+    const std::optional<QString>& saveError() const { return m_submit.error(); }
     //! Sends the month's map and waits for it; `saved()` on success, else the message stays.
     void save();
 
@@ -64,8 +65,7 @@ private:
     QString m_month;
     std::vector<FinanceCategory> m_categories;
     std::map<QString, QString> m_drafts;
-    bool m_isSaving = false;
-    std::optional<QString> m_saveError;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

@@ -181,7 +181,7 @@ void FinanceBudgetModel::setMonth(const QString& month)
 
 void FinanceBudgetModel::load()
 {
-    const std::uint64_t generation = ++m_loads;
+    m_loads.drop();
     if (!m_budgets)
         return;
     if (!isValidYM(m_month)) {
@@ -191,17 +191,17 @@ void FinanceBudgetModel::load()
         return;
     }
     m_budgets->setErrorMessage(std::nullopt);
-    detach(runLoad(m_month, generation), "budget load");
+    detach(runLoad(m_month), "budget load");
 }
 
-QCoro::Task<void> FinanceBudgetModel::runLoad(QString month, std::uint64_t generation)
+QCoro::Task<void> FinanceBudgetModel::runLoad(QString month)
 {
-    QPointer<FinanceBudgetModel> self(this);
+    const LatestLoad::Ticket mine = m_loads.begin(this);
     QPointer<BudgetStore> budgets = m_budgets;
     QCoro::Task<void> loading = budgets->load(month, false);
     co_await std::move(loading);
     // A newer month took over: its own run refreshes the ledger if it needs to.
-    if (!self || generation != m_loads || !m_finance || !m_finance->transactions().empty())
+    if (!mine || !m_finance || !m_finance->transactions().empty())
         co_return;
     QCoro::Task<void> ledger = m_finance->refreshTransactions();
     co_await std::move(ledger);

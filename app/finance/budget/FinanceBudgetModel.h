@@ -3,6 +3,7 @@
 // the rows, totals and their texts, and the loads the month field starts. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/finance/BudgetStore.h"
 #include "core/finance/FinanceStore.h"
 
@@ -92,12 +93,13 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> runLoad(QString month, std::uint64_t generation);
+    QCoro::Task<void> runLoad(QString month);
 
     QPointer<BudgetStore> m_budgets;
     QPointer<FinanceStore> m_finance;
     QString m_month;
-    std::uint64_t m_loads = 0;
+    //! The month typed last wins: an earlier one's load refreshes nothing.
+    LatestLoad m_loads;
 };
 
 } // namespace kovalt

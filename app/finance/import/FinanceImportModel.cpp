@@ -150,10 +150,9 @@ void FinanceImportModel::fileChoiceFailed(const QString& description)
 
 QCoro::Task<void> FinanceImportModel::chooseFile(QString path)
 {
-    QPointer<FinanceImportModel> self(this);
-    const std::uint64_t choice = ++m_fileChoice;
+    const LatestLoad::Ticket mine = m_fileChoices.begin(this);
     const CappedFile read = co_await readFileCapped(path, kMaxFileBytes);
-    if (!self || choice != m_fileChoice)
+    if (!mine)
         co_return;
     if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
         QString failure;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/finance/inbox/PendingRowActions.h"
+#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QByteArray>
@@ -135,7 +136,8 @@ private:
     std::optional<QString> m_batchError;
     std::optional<double> m_latestFxRate;
     std::optional<QString> m_fileChoiceError;
-    std::uint64_t m_fileChoice = 0; //!< raised by each choice
+    //! The file chosen last wins: an earlier choice still being read is dropped.
+    LatestLoad m_fileChoices;
 };
 
 } // namespace kovalt

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace kovalt {
 
@@ -80,6 +79,7 @@ CreateFromBankSheet::CreateFromBankSheet(UnmatchedRow row, const QString& defaul
 
     connect(this, &ReconcileSheetFrame::cancelRequested, this, [this] { m_onCancel(); });
     connect(this, &ReconcileSheetFrame::actionRequested, this, [this] { detach(submit(), "create from bank"); });
+    connect(this, &ReconcileSheetFrame::actionSettled, this, [this] { m_onCancel(); });
 }
 
 ReconcileCreateFromBankRequest CreateFromBankSheet::request() const
@@ -94,24 +94,11 @@ QCoro::Task<void> CreateFromBankSheet::submit()
     if (isSubmitting())
         co_return;
     if (!FinanceReconcileModel::rowAmountValid(m_row)) {
-        setError(QStringLiteral("流水金额无效，无法补录"));
+        refuse(QStringLiteral("流水金额无效，无法补录"));
         co_return;
     }
-    QPointer<CreateFromBankSheet> self(this);
-    setSubmitting(true);
-    setError(std::nullopt);
-    const ReconcileCreateFromBankRequest body = request();
-    Create create = m_onCreate;
-    std::function<void()> cancel = m_onCancel;
-    const RowActionState state = co_await create(body);
-    if (!self)
-        co_return;
-    setSubmitting(false);
-    if (const auto* failed = std::get_if<RowActionState::Failed>(&state.value)) {
-        setError(failed->message);
-        co_return;
-    }
-    cancel();
+    auto running = runAction([create = m_onCreate, body = request()] { return create(body); });
+    co_await std::move(running);
 }
 
 } // namespace kovalt

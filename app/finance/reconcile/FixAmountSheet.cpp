@@ -10,7 +10,6 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace kovalt {
 
@@ -48,6 +47,7 @@ FixAmountSheet::FixAmountSheet(FuzzySuggestion suggestion, Confirm onConfirm, st
     connect(m_field, &QLineEdit::textChanged, this, &FixAmountSheet::refresh);
     connect(this, &ReconcileSheetFrame::cancelRequested, this, [this] { m_onCancel(); });
     connect(this, &ReconcileSheetFrame::actionRequested, this, [this] { detach(submit(), "fix amount"); });
+    connect(this, &ReconcileSheetFrame::actionSettled, this, [this] { m_onCancel(); });
     refresh();
 }
 
@@ -65,23 +65,10 @@ void FixAmountSheet::refresh()
 QCoro::Task<void> FixAmountSheet::submit()
 {
     const auto amount = parsedAmount();
-    if (!amount || isSubmitting())
+    if (!amount)
         co_return;
-    QPointer<FixAmountSheet> self(this);
-    setSubmitting(true);
-    setError(std::nullopt);
-    const double value = *amount;
-    Confirm confirm = m_onConfirm;
-    std::function<void()> cancel = m_onCancel;
-    const RowActionState state = co_await confirm(value);
-    if (!self)
-        co_return;
-    setSubmitting(false);
-    if (const auto* failed = std::get_if<RowActionState::Failed>(&state.value)) {
-        setError(failed->message);
-        co_return;
-    }
-    cancel();
+    auto running = runAction([confirm = m_onConfirm, value = *amount] { return confirm(value); });
+    co_await std::move(running);
 }
 
 } // namespace kovalt

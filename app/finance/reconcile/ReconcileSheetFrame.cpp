@@ -16,7 +16,7 @@
 namespace kovalt {
 
 ReconcileSheetFrame::ReconcileSheetFrame(const QString& title, const QString& actionLabel, QSize size, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), m_model(new ReconcileSheetModel(this))
 {
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
@@ -70,6 +70,14 @@ ReconcileSheetFrame::ReconcileSheetFrame(const QString& title, const QString& ac
     m_error->setWordWrap(true);
     errorRow->addWidget(m_error, 1);
     m_errorBox->hide();
+
+    connect(m_model, &ReconcileSheetModel::changed, this, [this] {
+        const bool submitting = m_model->isSubmitting();
+        m_actionSlot->setCurrentIndex(submitting ? 1 : 0);
+        m_cancel->setEnabled(!submitting);
+        setError(m_model->error());
+    });
+    connect(m_model, &ReconcileSheetModel::settled, this, &ReconcileSheetFrame::actionSettled);
 }
 
 QFormLayout* ReconcileSheetFrame::addSection(const QString& title, QWidget** box)
@@ -122,18 +130,17 @@ void ReconcileSheetFrame::setError(const std::optional<QString>& message)
     m_error->setText(message.value_or(QString()));
 }
 
-void ReconcileSheetFrame::setSubmitting(bool submitting)
-{
-    m_submitting = submitting;
-    m_actionSlot->setCurrentIndex(submitting ? 1 : 0);
-    m_cancel->setEnabled(!submitting);
-}
-
 void ReconcileSheetFrame::reject()
 {
     // Escape counts as "取消", which is off while the action runs; the screen closes the sheet.
-    if (!m_submitting)
+    if (!m_model->isSubmitting())
         emit cancelRequested();
+}
+
+QCoro::Task<void> ReconcileSheetFrame::runAction(ReconcileSheetModel::Action action)
+{
+    auto running = m_model->submit(std::move(action));
+    co_await std::move(running);
 }
 
 } // namespace kovalt

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The frame shared by the reconcile screen's sheets: a window-modal dialog of fixed size with a
 // title bar ("取消" on the left, the action on the right, a spinner in its place while the action
-// runs) over a column of grouped form sections.
+// runs) over a column of grouped form sections. The action runs through the sheet's model.
 #pragma once
+
+#include "app/finance/reconcile/ReconcileSheetModel.h"
 
 #include <QDialog>
 
@@ -24,9 +26,7 @@ public:
 
     DSButton* cancelButton() const { return m_cancel; }
     DSButton* actionButton() const { return m_action; }
-    //! Spinner in place of the action, "取消" disabled.
-    void setSubmitting(bool submitting);
-    bool isSubmitting() const { return m_submitting; }
+    bool isSubmitting() const { return m_model->isSubmitting(); }
 
 protected:
     //! A titled group of rows; without a title just the group.
@@ -38,10 +38,17 @@ protected:
     //! The error section, hidden until set.
     void setError(const std::optional<QString>& message);
     void reject() override;
+    //! Shows a refusal of the action before anything was sent.
+    void refuse(const QString& message) { m_model->refuse(message); }
+    //! Runs the action (nothing while one runs): a spinner in place of the action button and "取消"
+    //! disabled meanwhile, then actionSettled() or the error shown.
+    QCoro::Task<void> runAction(ReconcileSheetModel::Action action);
 
 signals:
     void cancelRequested();
     void actionRequested();
+    //! The action left its row settled: the sheet is done.
+    void actionSettled();
 
 private:
     QVBoxLayout* m_body;
@@ -50,7 +57,7 @@ private:
     QStackedWidget* m_actionSlot;
     QWidget* m_errorBox = nullptr;
     KitLabel* m_error = nullptr;
-    bool m_submitting = false;
+    ReconcileSheetModel* m_model;
 };
 
 } // namespace kovalt

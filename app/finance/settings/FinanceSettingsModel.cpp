@@ -93,27 +93,26 @@ QCoro::Task<void> FinanceSettingsModel::loadFxSettings()
 {
     if (!m_store)
         co_return;
-    QPointer<FinanceSettingsModel> self(this);
-    const std::uint64_t load = ++m_load;
+    const LatestLoad::Ticket mine = m_loads.begin(this);
     m_loading = true;
-    m_error.reset();
-    emit changed();
+    m_submit.setError(std::nullopt); // tells changed()
     // Both requests leave at once; the answers are applied only when both are in.
     auto settingTask = m_store->fxRateSetting();
     auto latestTask = m_store->latestFxRate(OnAuthFailure::ShowOnly);
     const StoreReply<FxRateSetting> setting = co_await std::move(settingTask);
     const StoreReply<FxRateLatest> latest = co_await std::move(latestTask);
-    if (!self || load != m_load)
+    if (!mine)
         co_return;
+    m_loading = false;
     if (setting.value && latest.value) {
         m_setting = *setting.value;
         m_latest = *latest.value;
         if (m_store)
             WidgetCache::saveSync(m_store->user().account, kSnapshotKey, FxSettingsSnapshot{*m_setting, *m_latest});
     } else if (const std::optional<QString>& failure = setting.error ? setting.error : latest.error) {
-        m_error = QStringLiteral("加载失败：") + *failure;
+        m_submit.setError(QStringLiteral("加载失败：") + *failure); // tells changed()
+        co_return;
     }
-    m_loading = false;
     emit changed();
 }
 
@@ -122,7 +121,10 @@ void FinanceSettingsModel::toggleEditing()
     if (m_editing) {
         m_editing = false;
         m_rateText.clear();
-        m_error.reset();
+        if (m_submit.error()) {
+            m_submit.setError(std::nullopt); // tells changed()
+            return;
+        }
     } else {
         m_rateText = m_setting ? fxEditorPrefill(*m_setting) : QString();
         m_editing = true;
@@ -142,8 +144,7 @@ void FinanceSettingsModel::save()
 {
     const ManualRateChoice choice = manualRateChoice(m_rateText);
     if (choice.kind == ManualRateChoice::Kind::Refuse) {
-        m_error = kRangeMessage;
-        emit changed();
+        m_submit.setError(kRangeMessage);
         return;
     }
     detach(saveFxRate(choice.rate), "finance rate save");
@@ -159,48 +160,46 @@ QCoro::Task<void> FinanceSettingsModel::saveFxRate(std::optional<double> rate)
     if (!m_store)
         co_return;
     if (rate && !fxRateInRange(*rate)) {
-        m_error = kRangeMessage;
-        emit changed();
+        m_submit.setError(kRangeMessage);
         co_return;
     }
-    QPointer<FinanceSettingsModel> self(this);
-    m_saving = true;
-    m_error.reset();
+    if (m_submit.busy())
+        co_return;
     m_success.reset();
+    auto saving = m_submit.run(this, [this, rate] { return sendFxRate(rate); });
+    co_await std::move(saving);
+}
+
+QCoro::Task<StoreReply<FxRateSetting>> FinanceSettingsModel::sendFxRate(std::optional<double> rate)
+{
+    QPointer<FinanceSettingsModel> self(this);
+    QPointer<FinanceStore> store = m_store;
+    auto sending = store->setFxRate(rate);
+    StoreReply<FxRateSetting> saved = co_await std::move(sending);
+    if (saved.error)
+        saved.error = QStringLiteral("保存失败：") + *saved.error;
+    if (!self || !saved.value)
+        co_return saved;
+    m_setting = *saved.value;
+    m_success = rate ? QStringLiteral("已设为手动汇率 1 CNY = A$") + fixedDecimals(*rate, 4)
+                     : QStringLiteral("已恢复自动市场汇率");
+    m_editing = false;
+    m_rateText.clear();
     emit changed();
-    auto sending = m_store->setFxRate(rate);
-    const StoreReply<FxRateSetting> saved = co_await std::move(sending);
-    if (!self)
-        co_return;
-    if (saved.value) {
-        m_setting = *saved.value;
-        m_success = rate ? QStringLiteral("已设为手动汇率 1 CNY = A$") + fixedDecimals(*rate, 4)
-                         : QStringLiteral("已恢复自动市场汇率");
-        m_editing = false;
-        m_rateText.clear();
-        emit changed();
-        if (m_store) {
-            // A failure here is silent: the saved setting is what counts.
-            auto asking = m_store->latestFxRate(OnAuthFailure::ShowOnly);
-            const StoreReply<FxRateLatest> latest = co_await std::move(asking);
-            if (!self)
-                co_return;
-            if (latest.value)
-                m_latest = *latest.value;
-        }
-    } else if (saved.error) {
-        m_error = QStringLiteral("保存失败：") + *saved.error;
-    }
-    m_saving = false;
-    emit changed();
+    if (!store)
+        co_return saved;
+    // A failure here is silent: the saved setting is what counts.
+    auto asking = store->latestFxRate(OnAuthFailure::ShowOnly);
+    const StoreReply<FxRateLatest> latest = co_await std::move(asking);
+    if (self && latest.value)
+        m_latest = *latest.value;
+    co_return saved;
 }
 
 void FinanceSettingsModel::dismissError()
 {
-    if (!m_error)
-        return;
-    m_error.reset();
-    emit changed();
+    if (m_submit.error())
+        m_submit.setError(std::nullopt);
 }
 
 void FinanceSettingsModel::dismissSuccess()

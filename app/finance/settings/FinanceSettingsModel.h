@@ -4,6 +4,7 @@
 // only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>
@@ -60,11 +61,12 @@ public:
     const std::optional<FxRateSetting>& fxSetting() const { return m_setting; }
     const std::optional<FxRateLatest>& fxLatest() const { return m_latest; }
     bool isFxLoading() const { return m_loading; }
-    const std::optional<QString>& fxError() const { return m_error; }
+    //! A failed load or save, or a rate refused before sending.
+    const std::optional<QString>& fxError() const { return m_submit.error(); }
     const std::optional<QString>& fxSuccess() const { return m_success; }
     const QString& manualRateText() const { return m_rateText; }
     bool isEditingRate() const { return m_editing; }
-    bool isSavingFx() const { return m_saving; }
+    bool isSavingFx() const { return m_submit.busy(); }
 
     //! The loading row shows only while nothing is known of the setting.
     bool showsLoadingRow() const { return m_loading && !m_setting; }
@@ -96,17 +98,21 @@ signals:
     void changed();
 
 private:
+    //! The rate to the store, its failure worded for the banner. The saved setting shows at once;
+    //! the save ends once the rate in force has been asked again.
+    QCoro::Task<StoreReply<FxRateSetting>> sendFxRate(std::optional<double> rate);
+
     QPointer<FinanceStore> m_store;
     std::optional<FxRateSetting> m_setting;
     std::optional<FxRateLatest> m_latest;
     bool m_loading = false;
-    std::optional<QString> m_error;
     std::optional<QString> m_success;
     QString m_rateText;
     bool m_editing = false;
-    bool m_saving = false;
     //! Only the newest load applies its answer and ends the loading state.
-    std::uint64_t m_load = 0;
+    LatestLoad m_loads;
+    //! The saves; its error text is the loads' and the range check's too.
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

@@ -39,6 +39,34 @@ bool mayChangeLedgerDatabase(const std::optional<UserProfile>& user)
                        [](const UserProfile::Relation& r) { return r.direction == QLatin1String("outgoing"); });
 }
 
+namespace {
+
+//! The reply's message; a blank one counts as none.
+std::optional<QString> tursoReplyMessage(const TursoConfigResponse& reply)
+{
+    if (reply.message && !trimBlanks(*reply.message).isEmpty())
+        return reply.message;
+    return std::nullopt;
+}
+
+//! The store's reply, its failures worded for the card. A reply that says it did not take the
+//! texts is a failure too: that is no success, and the texts stay for another try.
+QCoro::Task<StoreReply<TursoConfigResponse>> sendTursoConfig(QPointer<FinanceStore> store, TursoConfigRequest request)
+{
+    auto sending = store->setTursoConfig(std::move(request));
+    StoreReply<TursoConfigResponse> reply = co_await std::move(sending);
+    if (reply.value && !reply.value->ok) {
+        reply.error = QStringLiteral("保存失败：") +
+                      tursoReplyMessage(*reply.value).value_or(QStringLiteral("服务端未完成该操作"));
+        reply.value.reset();
+    } else if (reply.error) {
+        reply.error = QStringLiteral("保存失败：") + *reply.error;
+    }
+    co_return reply;
+}
+
+} // namespace
+
 TursoConfigModel::TursoConfigModel(FinanceStore& store, QObject* parent) : QObject(parent), m_store(&store) {}
 
 QString TursoConfigModel::eyeAccessibleName() const
@@ -91,46 +119,29 @@ void TursoConfigModel::save()
 
 QCoro::Task<void> TursoConfigModel::saveTursoConfig()
 {
-    if (!m_store || m_saving)
+    if (!m_store || m_submit.busy())
         co_return;
     if (const std::optional<QString> refusal = tursoRefusal(m_url, m_token)) {
-        m_error = refusal;
-        emit changed();
+        m_submit.setError(refusal);
         co_return;
     }
-    QPointer<TursoConfigModel> self(this);
-    m_saving = true;
-    m_error.reset();
     m_success.reset();
-    emit changed();
-    auto sending = m_store->setTursoConfig(TursoConfigRequest{trimBlanks(m_url), trimBlanks(m_token)});
-    const StoreReply<TursoConfigResponse> reply = co_await std::move(sending);
-    if (!self)
+    auto saving = m_submit.run(this, [this] {
+        return sendTursoConfig(m_store, TursoConfigRequest{trimBlanks(m_url), trimBlanks(m_token)});
+    });
+    const std::optional<StoreReply<TursoConfigResponse>> reply = co_await std::move(saving);
+    if (!reply || !reply->value)
         co_return;
-    // A blank message counts as none.
-    const std::optional<QString> message =
-        reply.value && reply.value->message && !trimBlanks(*reply.value->message).isEmpty() ? reply.value->message
-                                                                                             : std::nullopt;
-    if (reply.value && reply.value->ok) {
-        m_success = message.value_or(kDefaultSuccess);
-        m_url.clear();
-        m_token.clear();
-    } else if (reply.value) {
-        // The backend said it did not take them: that is no success, and the texts stay for another try.
-        m_error = QStringLiteral("保存失败：") + message.value_or(QStringLiteral("服务端未完成该操作"));
-    } else if (reply.error) {
-        m_error = QStringLiteral("保存失败：") + *reply.error;
-    }
-    m_saving = false;
+    m_success = tursoReplyMessage(*reply->value).value_or(kDefaultSuccess);
+    m_url.clear();
+    m_token.clear();
     emit changed();
 }
 
 void TursoConfigModel::dismissError()
 {
-    if (!m_error)
-        return;
-    m_error.reset();
-    emit changed();
+    if (m_submit.error())
+        m_submit.setError(std::nullopt);
 }
 
 void TursoConfigModel::dismissSuccess()

@@ -4,6 +4,7 @@
 // anywhere but in this model while the screen shows. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "core/client/AuthModels.h"
 #include "core/finance/FinanceStore.h"
 
@@ -32,12 +33,13 @@ public:
 
     const QString& url() const { return m_url; }
     const QString& token() const { return m_token; }
-    bool isSaving() const { return m_saving; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool isSaving() const { return m_submit.busy(); }
+    //! A refusal before sending, or why the backend did not take the texts.
+    const std::optional<QString>& error() const { return m_submit.error(); }
     const std::optional<QString>& success() const { return m_success; }
     bool showsToken() const { return m_showToken; }
     //! Not while saving, nor while either field is empty (blanks count as text).
-    bool canSave() const { return !m_saving && !m_url.isEmpty() && !m_token.isEmpty(); }
+    bool canSave() const { return !m_submit.busy() && !m_url.isEmpty() && !m_token.isEmpty(); }
     //! "显示 token" while masked, "隐藏 token" while shown.
     QString eyeAccessibleName() const;
 
@@ -62,10 +64,9 @@ private:
     QPointer<FinanceStore> m_store;
     QString m_url;
     QString m_token;
-    bool m_saving = false;
-    std::optional<QString> m_error;
     std::optional<QString> m_success;
     bool m_showToken = false;
+    Submit m_submit{[this] { emit changed(); }};
 };
 
 } // namespace kovalt

@@ -73,8 +73,7 @@ QCoro::Task<void> TimeConfirmQueuePageModel::load()
 
 QCoro::Task<void> TimeConfirmQueuePageModel::fetch()
 {
-    QPointer<TimeConfirmQueuePageModel> self(this);
-    const std::uint64_t generation = ++m_generation;
+    const LatestLoad::Ticket mine = m_loads.begin(this);
     m_loading = true;
     auto entries = m_store.askUnconfirmed();
     auto categories = m_store.peekCategories();
@@ -82,8 +81,7 @@ QCoro::Task<void> TimeConfirmQueuePageModel::fetch()
     StoreReply<std::vector<TimeEntry>> listed = co_await entries;
     std::optional<std::vector<TimeCategory>> loadedCategories = co_await categories;
     std::optional<TimeCaptureHealth> reading = co_await health;
-    // A newer load owns the page; this answer is older than what it will show.
-    if (!self || generation != m_generation)
+    if (!mine)
         co_return;
     m_loading = false;
     if (listed.value)

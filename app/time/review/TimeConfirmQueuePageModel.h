@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The confirmation queue page around its state: the load with its generation, the capture health
-// poll while shown, the header's four deletions with their two-click faces, the count summary,
+// The confirmation queue page around its state: the load where the newest wins, the capture
+// health poll while shown, the header's four deletions with their two-click faces, the count summary,
 // the scope picker, the recommended batch card and its run, and the inputs of the single cards.
 // Every action takes the queue's one busy flag when it starts. QtCore only.
 #pragma once
 
+#include "app/kit/StoreAwait.h"
 #include "app/time/review/TimeBatchDeletions.h"
 #include "app/time/review/TimeConfirmCardModel.h"
 #include "app/time/review/TimeConfirmQueueModel.h"
@@ -123,7 +124,8 @@ private:
     TimeCaptureHealthPoll* m_healthPoll;
     TimeBatchDeletions m_deletions;
     bool m_loading = false;
-    std::uint64_t m_generation = 0;
+    //! A newer load owns the page: an older one's answer is dropped.
+    LatestLoad m_loads;
     std::int64_t m_seenStoreVersion;
     const Clock& m_clock;
     mutable std::shared_ptr<const TimePendingConfirmationRules::ReviewContext> m_review;

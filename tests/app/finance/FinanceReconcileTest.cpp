@@ -9,6 +9,7 @@
 #include "app/finance/reconcile/FinanceReconcileView.h"
 #include "app/finance/reconcile/FixAmountSheet.h"
 #include "app/finance/reconcile/ReconcileSections.h"
+#include "app/finance/reconcile/ReconcileSheetModel.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoroTimer>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -260,6 +263,58 @@ TEST(FinanceReconcileRules, AStatementIsReadWholeOrRefusedWithItsMessage)
             ASSERT_TRUE(message) << c.name;
             EXPECT_TRUE(message->startsWith(c.message)) << c.name << ": " << message->toStdString();
         }
+    }
+}
+
+// The row's state, given when the running timer `release` fires.
+QCoro::Task<RowActionState> heldRowState(QTimer* release, RowActionState state)
+{
+    co_await release;
+    co_return state;
+}
+
+TEST(ReconcileSheetModel, OneActionAtATimeThenSettledOrTheRowsMessage)
+{
+    struct Case {
+        const char* name;
+        RowActionState answer;
+        bool settled;
+        std::optional<QString> error;
+    };
+    const std::vector<Case> cases = {
+        {"a fixed row closes the sheet", {RowActionState::Resolved{RowActionState::Resolution::amountFixed}}, true,
+         std::nullopt},
+        {"a row left as it was closes it too", {}, true, std::nullopt},
+        {"a failed row keeps the sheet with its message", {RowActionState::Failed{QStringLiteral("网络错误")}}, false,
+         QStringLiteral("网络错误")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReconcileSheetModel model;
+        int settled = 0;
+        QObject::connect(&model, &ReconcileSheetModel::settled, [&] { ++settled; });
+        model.refuse(QStringLiteral("流水金额无效，无法补录"));
+        QTimer release;
+        release.setSingleShot(true);
+        release.start(std::chrono::hours(1));
+        int sent = 0;
+        auto running = model.submit([&] {
+            ++sent;
+            return heldRowState(&release, c.answer);
+        });
+        EXPECT_TRUE(model.isSubmitting());
+        EXPECT_FALSE(model.error()) << "a new try clears the refusal";
+        // A second press while the row is being settled does nothing.
+        await(model.submit([&] {
+            ++sent;
+            return heldRowState(&release, c.answer);
+        }));
+        EXPECT_EQ(sent, 1);
+        release.start(0);
+        await(std::move(running));
+        EXPECT_FALSE(model.isSubmitting());
+        EXPECT_EQ(model.error(), c.error);
+        EXPECT_EQ(settled, c.settled ? 1 : 0);
     }
 }
 

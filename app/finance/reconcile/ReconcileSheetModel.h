@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// The action of a reconcile sheet: one at a time, busy while the screen settles the row; then the
+// sheet closes, or the row's message shows and the sheet stays for another try. QtCore only.
+#pragma once
+
+#include "app/kit/StoreAwait.h"
+#include "core/finance/RowActionState.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace kovalt {
+
+class ReconcileSheetModel : public QObject {
+    Q_OBJECT
+public:
+    //! What the screen does with the row; its state once that has ended.
+    using Action = std::function<QCoro::Task<RowActionState>()>;
+
+    explicit ReconcileSheetModel(QObject* parent = nullptr);
+
+    bool isSubmitting() const { return m_submit.busy(); }
+    //! The failed row's message, or a refusal before anything was sent.
+    const std::optional<QString>& error() const { return m_submit.error(); }
+    void refuse(const QString& message) { m_submit.setError(message); }
+
+    //! Runs `action` unless one runs; settled() when it left the row anything but failed.
+    QCoro::Task<void> submit(Action action);
+
+signals:
+    void changed();
+    void settled();
+
+private:
+    Submit m_submit{[this] { emit changed(); }};
+};
+
+} // namespace kovalt
