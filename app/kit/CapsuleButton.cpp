@@ -43,13 +43,6 @@ CapsuleButton::CapsuleButton(const QString& symbol, const QString& text, const D
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void CapsuleButton::setFace(Face face)
-{
-    m_face = std::move(face);
-    updateGeometry();
-    update();
-}
-
 void CapsuleButton::setFillOpacity(double opacity)
 {
     m_fillOpacity = opacity;
