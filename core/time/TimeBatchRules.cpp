@@ -90,17 +90,6 @@ std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test
     return copiesOf(out);
 }
 
-template <class Test>
-std::vector<TimeEntry> filteredInTextOrder(const std::vector<TimeEntry>& entries, Test test)
-{
-    std::vector<const TimeEntry*> out;
-    for (const TimeEntry& e : entries)
-        if (test(e))
-            out.push_back(&e);
-    return inTextOrder(std::move(out));
-}
-
-
 // The skip sets act on pending entries only: a confirmed entry in a mixed list is never offered
 // for deletion.
 bool isPending(const TimeEntry& e)
@@ -219,21 +208,61 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 
 // ---- duplicates ---------------------------------------------------------------------------------
 
+namespace {
+
+//! The later sends of one segment, with the ids of the list kept in list order, so that a caller
+//! picks the replays' entries from this compact list rather than reading every entry again.
+struct Replays {
+    explicit Replays(const std::vector<TimeEntry>& entries)
+    {
+        // One pass over the entries; the keys are compared in id order.
+        ids.reserve(entries.size());
+        std::vector<std::optional<std::size_t>> hashes;
+        hashes.reserve(entries.size());
+        for (const TimeEntry& e : entries) {
+            ids.push_back(e.id);
+            const std::optional<JoinedText> key = replayKey(e);
+            hashes.push_back(key ? std::optional<std::size_t>(key->hash()) : std::nullopt);
+        }
+        std::vector<std::size_t> byID(entries.size());
+        for (std::size_t i = 0; i < byID.size(); ++i)
+            byID[i] = i;
+        const auto byIDLess = [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; };
+        if (!std::is_sorted(byID.begin(), byID.end(), byIDLess)) {
+            std::stable_sort(byID.begin(), byID.end(), byIDLess);
+            std::vector<std::optional<std::size_t>> inIDOrder;
+            inIDOrder.reserve(hashes.size());
+            for (const std::size_t i : byID)
+                inIDOrder.push_back(hashes[i]);
+            hashes = std::move(inIDOrder);
+        }
+        const auto first = firstEqualKeys(hashes, [&](std::size_t a, std::size_t b) {
+            return *replayKey(entries[byID[a]]) == *replayKey(entries[byID[b]]);
+        });
+        for (std::size_t k = 0; k < byID.size(); ++k)
+            if (first[k] && *first[k] != k) // an earlier id has the same key
+                replayIDs.insert(ids[byID[k]]);
+    }
+    //! The entries whose id is a replay's, on `allowedDates` when given, in text order.
+    std::vector<TimeEntry> entries(const std::vector<TimeEntry>& list, const TimeDaySet* allowedDates) const
+    {
+        std::vector<const TimeEntry*> out;
+        if (!replayIDs.empty())
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (replayIDs.count(ids[i]) && (!allowedDates || allowedDates->contains(list[i].date)))
+                    out.push_back(&list[i]);
+        return inTextOrder(std::move(out));
+    }
+
+    std::vector<std::int64_t> ids; //!< the list's, in list order
+    TimeEntryIDSet replayIDs;
+};
+
+} // namespace
+
 TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
 {
-    std::vector<const TimeEntry*> byID;
-    byID.reserve(entries.size());
-    for (const TimeEntry& e : entries)
-        byID.push_back(&e);
-    const auto byIDLess = [](const TimeEntry* a, const TimeEntry* b) { return a->id < b->id; };
-    if (!std::is_sorted(byID.begin(), byID.end(), byIDLess))
-        std::stable_sort(byID.begin(), byID.end(), byIDLess);
-    const auto first = firstEqualReplays(byID);
-    TimeEntryIDSet out;
-    for (std::size_t i = 0; i < byID.size(); ++i)
-        if (first[i] && *first[i] != i) // an earlier id has the same key
-            out.insert(byID[i]->id);
-    return out;
+    return Replays(entries).replayIDs;
 }
 
 namespace {
@@ -311,15 +340,13 @@ TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entri
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries)
 {
-    const TimeEntryIDSet ids = duplicateSensorReplayIDs(entries);
-    return filteredInTextOrder(entries, [&](const TimeEntry& e) { return ids.count(e.id) > 0; });
+    return Replays(entries).entries(entries, nullptr);
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries,
                                                             const TimeDaySet& allowedDates)
 {
-    const TimeEntryIDSet ids = duplicateSensorReplayIDs(entries);
-    return filteredInTextOrder(entries, [&](const TimeEntry& e) { return ids.count(e.id) > 0 && allowedDates.contains(e.date); });
+    return Replays(entries).entries(entries, &allowedDates);
 }
 
 // ---- away time and system artifacts -------------------------------------------------------------

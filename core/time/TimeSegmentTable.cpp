@@ -175,7 +175,20 @@ void SegmentTable::add(const TimeEntry& e)
         added.index = int(m_traits.size()) - 1;
         traits = &added;
     }
-    m_rows.push_back(segmentOf(e, traits));
+    Segment& s = m_rows.emplace_back(segmentOf(e, traits));
+    // The day in first-seen order, ranked once every row is in: read here, while the entry is at hand.
+    const Segment* previous = m_rows.size() > 1 ? &m_rows[m_rows.size() - 2] : nullptr;
+    if (previous && e.date == previous->entry->date) { // entries usually come day by day
+        s.day = previous->day;
+    } else if (const auto found = m_firstSeenDays.constFind(e.date); found != m_firstSeenDays.cend()) {
+        s.day = *found;
+    } else {
+        s.day = int(m_dates.size());
+        m_firstSeenDays.insert(e.date, s.day);
+        m_dates.push_back(e.date);
+    }
+    if (previous && previous->id >= s.id)
+        m_idsIncreasing = false;
 }
 
 const ActivityTraits* SegmentTable::traitsOf(const QString& activity) const
@@ -198,23 +211,10 @@ int SegmentTable::dayOf(const QString& date) const
     return found != m_dates.end() && *found == date ? int(found - m_dates.begin()) : -1;
 }
 
+// Rows of one id share a slot, so that marks kept by slot answer for the id as a set of ids would.
 void SegmentTable::rankDays()
 {
-    QHash<QString, int> firstSeen;
-    const Segment* previous = nullptr;
-    for (Segment& s : m_rows) {
-        const QString& date = s.entry->date;
-        if (previous && date == previous->entry->date) { // entries usually come day by day
-            s.day = previous->day;
-        } else if (const auto found = firstSeen.constFind(date); found != firstSeen.cend()) {
-            s.day = *found;
-        } else {
-            s.day = int(m_dates.size());
-            firstSeen.insert(date, s.day);
-            m_dates.push_back(date);
-        }
-        previous = &s;
-    }
+    m_firstSeenDays = {};
     std::vector<int> order(m_dates.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -226,29 +226,16 @@ void SegmentTable::rankDays()
         ranked[rank] = m_dates[order[rank]];
     }
     m_dates = std::move(ranked);
+    std::unordered_map<std::int64_t, int> slotOfID; // entries usually come by id, each once: the row is the slot
+    if (!m_idsIncreasing)
+        slotOfID.reserve(m_rows.size());
     m_all.reserve(m_rows.size());
-    for (Segment& s : m_rows) {
-        s.day = rankOf[s.day];
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        Segment& s = m_rows[i];
+        s.day = rankOf[std::size_t(s.day)];
+        s.idSlot = m_idsIncreasing ? int(i) : slotOfID.try_emplace(s.id, int(slotOfID.size())).first->second;
         m_all.push_back(&s);
     }
-    slotIDs();
-}
-
-// Rows of one id share a slot, so that marks kept by slot answer for the id as a set of ids would.
-void SegmentTable::slotIDs()
-{
-    bool increasing = true; // entries usually come by id, each once: the row is the slot
-    for (std::size_t i = 1; i < m_rows.size() && increasing; ++i)
-        increasing = m_rows[i - 1].id < m_rows[i].id;
-    if (increasing) {
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_rows[i].idSlot = int(i);
-        return;
-    }
-    std::unordered_map<std::int64_t, int> slotOfID;
-    slotOfID.reserve(m_rows.size());
-    for (Segment& s : m_rows)
-        s.idSlot = slotOfID.try_emplace(s.id, int(slotOfID.size())).first->second;
 }
 
 std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const

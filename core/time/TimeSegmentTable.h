@@ -114,14 +114,16 @@ public:
 
 private:
     void add(const TimeEntry& entry);
+    //! Ranks the days and gives the ids their slots, once every row is in.
     void rankDays();
-    void slotIDs();
 
     std::deque<ActivityTraits> m_traits;
     QHash<QString, const ActivityTraits*> m_traitsByText;
     std::vector<Segment> m_rows;
     Segments m_all;
     std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
+    QHash<QString, int> m_firstSeenDays; //!< while rows come in
+    bool m_idsIncreasing = true;
 };
 
 //! One entry read as a table's row, outside any table: its activity's traits are those of `table`
