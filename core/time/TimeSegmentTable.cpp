@@ -189,6 +189,7 @@ void SegmentTable::add(const TimeEntry& e)
     }
     if (previous && previous->id >= s.id)
         m_idsIncreasing = false;
+    s.idSlot = int(m_rows.size()) - 1; // the slot while every id comes once, in order
 }
 
 const ActivityTraits* SegmentTable::traitsOf(const QString& activity) const
@@ -226,16 +227,22 @@ void SegmentTable::rankDays()
         ranked[rank] = m_dates[order[rank]];
     }
     m_dates = std::move(ranked);
-    std::unordered_map<std::int64_t, int> slotOfID; // entries usually come by id, each once: the row is the slot
-    if (!m_idsIncreasing)
-        slotOfID.reserve(m_rows.size());
-    m_all.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        Segment& s = m_rows[i];
-        s.day = rankOf[std::size_t(s.day)];
-        s.idSlot = m_idsIncreasing ? int(i) : slotOfID.try_emplace(s.id, int(slotOfID.size())).first->second;
-        m_all.push_back(&s);
+    // Entries usually come day by day and by id, each once: then the rows already hold their ranks
+    // and slots, and are not walked again.
+    const bool inRankOrder = std::is_sorted(order.begin(), order.end());
+    if (!inRankOrder || !m_idsIncreasing) {
+        std::unordered_map<std::int64_t, int> slotOfID;
+        if (!m_idsIncreasing)
+            slotOfID.reserve(m_rows.size());
+        for (Segment& s : m_rows) {
+            s.day = rankOf[std::size_t(s.day)];
+            if (!m_idsIncreasing)
+                s.idSlot = slotOfID.try_emplace(s.id, int(slotOfID.size())).first->second;
+        }
     }
+    m_all.reserve(m_rows.size());
+    for (Segment& s : m_rows)
+        m_all.push_back(&s);
 }
 
 std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const
