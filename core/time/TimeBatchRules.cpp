@@ -80,14 +80,15 @@ std::vector<TimeEntry> copiesOf(const std::vector<const TimeEntry*>& entries)
     return out;
 }
 
+// Copied as the pass meets them: a second pass would read every chosen entry again.
 template <class Test>
 std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test)
 {
-    std::vector<const TimeEntry*> out;
+    std::vector<TimeEntry> out;
     for (const TimeEntry& e : entries)
         if (test(e))
-            out.push_back(&e);
-    return copiesOf(out);
+            out.push_back(e);
+    return out;
 }
 
 // The skip sets act on pending entries only: a confirmed entry in a mixed list is never offered
