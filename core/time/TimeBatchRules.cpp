@@ -39,8 +39,7 @@ std::optional<TimeFocusedManualReviewSummary> summaryOfSole(const std::vector<Ro
 
 bool isShortStandalone(const Segment& s, double maximumStandaloneMinutes)
 {
-    const std::optional<double>& minutes = s.minutes;
-    return s.tarnix && !s.offscreen && minutes && *minutes > 0 && *minutes < maximumStandaloneMinutes;
+    return s.tarnix && !s.offscreen && s.hasMinutes && s.minutesValue > 0 && s.minutesValue < maximumStandaloneMinutes;
 }
 
 //! The replay key of an unconfirmed capture (day, start, end and label); none when it has none.
@@ -57,15 +56,31 @@ std::optional<JoinedText> replayKey(const TimeEntry& e)
     return JoinedText({e.date, e.start_time, end, label});
 }
 
-std::vector<TimeEntry> onDates(const std::vector<TimeEntry>& entries, const TimeDaySet& allowedDates)
+//! firstEqualKeys over the replay keys of `entries`. Only their hashes are kept: a key is built
+//! again to settle equal hashes, so thousands of keys cost a number each rather than their views.
+std::vector<std::optional<std::size_t>> firstEqualReplays(const std::vector<const TimeEntry*>& entries)
+{
+    std::vector<std::optional<std::size_t>> hashes;
+    hashes.reserve(entries.size());
+    for (const TimeEntry* e : entries) {
+        const std::optional<JoinedText> key = replayKey(*e);
+        hashes.push_back(key ? std::optional<std::size_t>(key->hash()) : std::nullopt);
+    }
+    return firstEqualKeys(hashes, [&](std::size_t a, std::size_t b) {
+        return *replayKey(*entries[a]) == *replayKey(*entries[b]);
+    });
+}
+
+std::vector<TimeEntry> copiesOf(const std::vector<const TimeEntry*>& entries)
 {
     std::vector<TimeEntry> out;
-    for (const TimeEntry& e : entries)
-        if (allowedDates.contains(e.date))
-            out.push_back(e);
+    out.reserve(entries.size()); // thousands of entries: copied once, never moved by a growing list
+    for (const TimeEntry* e : entries)
+        out.push_back(*e);
     return out;
 }
 
+// Copied as the pass meets them: a second pass would read every chosen entry again.
 template <class Test>
 std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test)
 {
@@ -74,25 +89,6 @@ std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test
         if (test(e))
             out.push_back(e);
     return out;
-}
-
-template <class Test>
-std::vector<TimeEntry> filteredInTextOrder(const std::vector<TimeEntry>& entries, Test test)
-{
-    std::vector<const TimeEntry*> out;
-    for (const TimeEntry& e : entries)
-        if (test(e))
-            out.push_back(&e);
-    return inTextOrder(std::move(out));
-}
-
-//! The ids of the away runs (two or more samples at most a minute apart).
-IDSet awayRunIDs(const std::vector<TimeEntry>& entries)
-{
-    const SegmentTable away(entries, isOffscreen);
-    IDSet ids;
-    collectIDs(offscreenRuns(away.all(), 1), ids);
-    return ids;
 }
 
 // The skip sets act on pending entries only: a confirmed entry in a mixed list is never offered
@@ -129,18 +125,19 @@ TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries
     const Segments& all = table.all();
     const auto offscreen = offscreenRuns(all, 1);
     const auto messaging = messagingGroups(all, 2);
-    IDSet excluded;
+    RowMarks excluded;
     collectIDs(offscreen, excluded);
     collectIDs(messaging, excluded);
     const auto activity = activityRuns(all, lookup, excluded, 2, 5.0, 2);
-    IDSet inActivity;
+    RowMarks inActivity;
     collectIDs(activity, inActivity);
     Segments rest;
+    rest.reserve(all.size());
     for (const Segment* s : all)
-        if (!inActivity.contains(s->id))
+        if (!inActivity.contains(*s))
             rest.push_back(s);
     const auto leisure = leisureGroups(rest, lookup, 2);
-    IDSet covered = excluded;
+    RowMarks covered = excluded;
     collectIDs(activity, covered);
     collectIDs(leisure, covered);
     const auto shortOnes = shortGroups(all, lookup, covered, 5.0, 5.0, 2, true);
@@ -148,7 +145,7 @@ TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries
 
     std::int64_t single = 0;
     for (const Segment* s : all)
-        if (!covered.contains(s->id) && !isShortStandalone(*s, 5.0))
+        if (!covered.contains(*s) && !isShortStandalone(*s, 5.0))
             ++single;
     const auto groups = std::int64_t(offscreen.size() + messaging.size() + activity.size() + leisure.size() +
                                      shortOnes.size());
@@ -178,24 +175,28 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
         return {};
     const SegmentTable table(entries);
     const CategoryLookup lookup(categoryMap);
-    IDSet inShort;
-    collectIDs(shortGroups(table.all(), lookup, {}, 5.0, 5.0, 2, true), inShort);
-    IDSet inRun;
-    collectIDs(activityRuns(table.all(), lookup, {}, 2, 5.0, 2), inRun);
     const OfficeRuns runs(table.all(), 2);
+    RowMarks inShort;
+    collectIDs(shortGroups(table.all(), runs, lookup, {}, 5.0, 5.0, 2, true), inShort);
+    RowMarks inRun;
+    collectIDs(activityRuns(table.all(), lookup, {}, 2, 5.0, 2), inRun);
     const std::vector<bool> allowed = table.daysIn(allowedDates);
 
-    std::vector<TimeBatchConfirmSuggestion> out;
+    std::vector<std::pair<const TimeEntry*, const TimeCategory*>> chosen;
     for (const Segment* s : table.all()) {
-        if (!allowed[std::size_t(s->day)] || s->offscreen || isShortStandalone(*s, 5.0) || inShort.contains(s->id) ||
-            inRun.contains(s->id))
+        if (!allowed[std::size_t(s->day)] || s->offscreen || isShortStandalone(*s, 5.0) || inShort.contains(*s) ||
+            inRun.contains(*s))
             continue;
         const TimeCategory* category = reviewCategory(*s, runs, lookup);
         if (!category || !category->value_dim || category->value_dim->isEmpty() ||
             *category->value_dim == QStringLiteral("消遣"))
             continue;
-        out.push_back({*s->entry, *category});
+        chosen.push_back({s->entry, category});
     }
+    std::vector<TimeBatchConfirmSuggestion> out;
+    out.reserve(chosen.size());
+    for (const auto& [entry, category] : chosen)
+        out.push_back({*entry, *category});
     return out;
 }
 
@@ -208,25 +209,61 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 
 // ---- duplicates ---------------------------------------------------------------------------------
 
+namespace {
+
+//! The later sends of one segment, with the ids of the list kept in list order, so that a caller
+//! picks the replays' entries from this compact list rather than reading every entry again.
+struct Replays {
+    explicit Replays(const std::vector<TimeEntry>& entries)
+    {
+        // One pass over the entries; the keys are compared in id order.
+        ids.reserve(entries.size());
+        std::vector<std::optional<std::size_t>> hashes;
+        hashes.reserve(entries.size());
+        for (const TimeEntry& e : entries) {
+            ids.push_back(e.id);
+            const std::optional<JoinedText> key = replayKey(e);
+            hashes.push_back(key ? std::optional<std::size_t>(key->hash()) : std::nullopt);
+        }
+        std::vector<std::size_t> byID(entries.size());
+        for (std::size_t i = 0; i < byID.size(); ++i)
+            byID[i] = i;
+        const auto byIDLess = [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; };
+        if (!std::is_sorted(byID.begin(), byID.end(), byIDLess)) {
+            std::stable_sort(byID.begin(), byID.end(), byIDLess);
+            std::vector<std::optional<std::size_t>> inIDOrder;
+            inIDOrder.reserve(hashes.size());
+            for (const std::size_t i : byID)
+                inIDOrder.push_back(hashes[i]);
+            hashes = std::move(inIDOrder);
+        }
+        const auto first = firstEqualKeys(hashes, [&](std::size_t a, std::size_t b) {
+            return *replayKey(entries[byID[a]]) == *replayKey(entries[byID[b]]);
+        });
+        for (std::size_t k = 0; k < byID.size(); ++k)
+            if (first[k] && *first[k] != k) // an earlier id has the same key
+                replayIDs.insert(ids[byID[k]]);
+    }
+    //! The entries whose id is a replay's, on `allowedDates` when given, in text order.
+    std::vector<TimeEntry> entries(const std::vector<TimeEntry>& list, const TimeDaySet* allowedDates) const
+    {
+        std::vector<const TimeEntry*> out;
+        if (!replayIDs.empty())
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (replayIDs.count(ids[i]) && (!allowedDates || allowedDates->contains(list[i].date)))
+                    out.push_back(&list[i]);
+        return inTextOrder(std::move(out));
+    }
+
+    std::vector<std::int64_t> ids; //!< the list's, in list order
+    TimeEntryIDSet replayIDs;
+};
+
+} // namespace
+
 TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
 {
-    std::vector<const TimeEntry*> byID;
-    byID.reserve(entries.size());
-    for (const TimeEntry& e : entries)
-        byID.push_back(&e);
-    const auto byIDLess = [](const TimeEntry* a, const TimeEntry* b) { return a->id < b->id; };
-    if (!std::is_sorted(byID.begin(), byID.end(), byIDLess))
-        std::stable_sort(byID.begin(), byID.end(), byIDLess);
-    std::vector<std::optional<JoinedText>> keys;
-    keys.reserve(byID.size());
-    for (const TimeEntry* e : byID)
-        keys.push_back(replayKey(*e));
-    const auto first = firstEqualKeys(keys);
-    TimeEntryIDSet out;
-    for (std::size_t i = 0; i < byID.size(); ++i)
-        if (first[i] && *first[i] != i) // an earlier id has the same key
-            out.insert(byID[i]->id);
-    return out;
+    return Replays(entries).replayIDs;
 }
 
 namespace {
@@ -234,11 +271,7 @@ namespace {
 //! Every id of `entries` whose replay key more than one of them has.
 TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
 {
-    std::vector<std::optional<JoinedText>> keys;
-    keys.reserve(entries.size());
-    for (const TimeEntry* e : entries)
-        keys.push_back(replayKey(*e));
-    const auto first = firstEqualKeys(keys);
+    const auto first = firstEqualReplays(entries);
     std::vector<int> sent(entries.size()); // by the position of each key's first
     for (const auto& f : first)
         if (f)
@@ -250,19 +283,49 @@ TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
     return out;
 }
 
-//! duplicateSensorReplayGroupIDs for the away samples: a replay repeats its label, so only the
-//! segments whose label reads as away can join their groups, and the others are never keyed.
-TimeEntryIDSet awayReplayGroupIDs(const std::vector<TimeEntry>& entries)
-{
-    std::vector<const TimeEntry*> labelledAway;
-    for (const TimeEntry& e : entries) {
-        if (!isTarnix(e) || e.confirmed != 0)
-            continue;
-        const QStringView label = trimmedView(e.activity);
-        if (label.isEmpty() || isAwayText(label))
-            labelledAway.push_back(&e);
+//! The away samples of a list, read in one pass: the deletions of away time look at nothing else.
+struct AwayScan {
+    explicit AwayScan(const std::vector<TimeEntry>& entries)
+    {
+        for (const TimeEntry& e : entries) {
+            if (!isTarnix(e))
+                continue;
+            if (isAwayLabel(e.activity))
+                offscreen.push_back(&e);
+            if (e.confirmed != 0)
+                continue;
+            const QStringView label = trimmedView(e.activity);
+            if (label.isEmpty() || isAwayText(label))
+                labelledAway.push_back(&e);
+        }
     }
-    return replayGroupIDs(labelledAway);
+    //! duplicateSensorReplayGroupIDs for the away samples: a replay repeats its label, so only the
+    //! segments whose label reads as away can join their groups, and the others are never keyed.
+    TimeEntryIDSet replayIDs() const { return replayGroupIDs(labelledAway); }
+    //! The ids of the away runs (two or more samples at most a minute apart).
+    IDSet runIDs() const
+    {
+        const SegmentTable away(offscreen);
+        IDSet ids;
+        collectIDs(offscreenRuns(away.all(), 1), ids);
+        return ids;
+    }
+
+    std::vector<const TimeEntry*> offscreen;    //!< every entry isOffscreen accepts, in list order
+    std::vector<const TimeEntry*> labelledAway; //!< pending captures whose trimmed label is empty or away
+};
+
+//! The pending short away samples that are neither replays nor part of a run, in list order.
+std::vector<const TimeEntry*> shortAwayArtifacts(const std::vector<TimeEntry>& entries)
+{
+    const AwayScan scan(entries);
+    const TimeEntryIDSet replays = scan.replayIDs();
+    const IDSet inRuns = scan.runIDs();
+    std::vector<const TimeEntry*> out;
+    for (const TimeEntry* e : scan.offscreen)
+        if (isPending(*e) && isShortOffscreenArtifact(*e, 15.0) && !replays.count(e->id) && !inRuns.contains(e->id))
+            out.push_back(e);
+    return out;
 }
 
 } // namespace
@@ -278,14 +341,13 @@ TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entri
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries)
 {
-    const TimeEntryIDSet ids = duplicateSensorReplayIDs(entries);
-    return filteredInTextOrder(entries, [&](const TimeEntry& e) { return ids.count(e.id) > 0; });
+    return Replays(entries).entries(entries, nullptr);
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries,
                                                             const TimeDaySet& allowedDates)
 {
-    return onDates(batchSkippableDuplicateSensorReplays(entries), allowedDates);
+    return Replays(entries).entries(entries, &allowedDates);
 }
 
 // ---- away time and system artifacts -------------------------------------------------------------
@@ -321,28 +383,31 @@ std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry
 
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries)
 {
-    const TimeEntryIDSet replays = awayReplayGroupIDs(entries);
-    const IDSet inRuns = awayRunIDs(entries);
-    return filtered(entries, [&](const TimeEntry& e) {
-        return isPending(e) && isShortOffscreenArtifact(e, 15.0) && !replays.count(e.id) && !inRuns.contains(e.id);
-    });
+    return copiesOf(shortAwayArtifacts(entries));
 }
 
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                              const TimeDaySet& allowedDates)
 {
-    return onDates(batchSkippableShortOffscreenArtifacts(entries), allowedDates);
+    std::vector<const TimeEntry*> out;
+    for (const TimeEntry* e : shortAwayArtifacts(entries))
+        if (allowedDates.contains(e->date))
+            out.push_back(e);
+    return copiesOf(out);
 }
 
 std::vector<TimeEntry> batchSkippableOffscreenNoise(const std::vector<TimeEntry>& entries,
                                                     const TimeDaySet& allowedDates, const TimeDaySet& protectedDates)
 {
-    const TimeEntryIDSet replays = awayReplayGroupIDs(entries);
-    const IDSet inRuns = awayRunIDs(entries);
-    return filteredInTextOrder(entries, [&](const TimeEntry& e) {
-        return isPending(e) && isOffscreen(e) && !replays.count(e.id) && !inRuns.contains(e.id) &&
-               allowedDates.contains(e.date) && !protectedDates.contains(e.date);
-    });
+    const AwayScan scan(entries);
+    const TimeEntryIDSet replays = scan.replayIDs();
+    const IDSet inRuns = scan.runIDs();
+    std::vector<const TimeEntry*> out;
+    for (const TimeEntry* e : scan.offscreen)
+        if (isPending(*e) && !replays.count(e->id) && !inRuns.contains(e->id) && allowedDates.contains(e->date) &&
+            !protectedDates.contains(e->date))
+            out.push_back(e);
+    return inTextOrder(std::move(out));
 }
 
 // ---- leisure recorded while away ----------------------------------------------------------------

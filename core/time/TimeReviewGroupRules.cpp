@@ -116,7 +116,7 @@ std::vector<TimeShortReviewGroup> shortReviewGroups(const std::vector<TimeEntry>
 {
     const SegmentTable table(entries);
     std::vector<TimeShortReviewGroup> out;
-    for (RowGroup& g : shortGroups(table.all(), CategoryLookup(categoryMap), IDSet(excludingIDs), maximumStandaloneMinutes,
+    for (RowGroup& g : shortGroups(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), maximumStandaloneMinutes,
                                    minimumGroupMinutes, minimumCount, includeMixedFallback))
         out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
     return out;
@@ -130,7 +130,7 @@ std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const std::v
 {
     const SegmentTable table(entries);
     std::vector<TimeActivityReviewGroup> out;
-    for (RowGroup& g : activityRuns(table.all(), CategoryLookup(categoryMap), IDSet(excludingIDs), gapToleranceMinutes,
+    for (RowGroup& g : activityRuns(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), gapToleranceMinutes,
                                     minimumGroupMinutes, minimumCount))
         out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
     return out;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace kovalt::TimePendingConfirmationRules::detail {
 
@@ -26,22 +27,77 @@ bool rowGroupReviewLess(const RowGroup& a, const RowGroup& b)
     return lessByCodePoints(a.id, b.id);
 }
 
-//! Members by key in first-seen key order (every result is sorted afterwards), each list in review
-//! order.
+//! Small ids for the texts a grouping keys by: each distinct text is hashed once per call, and
+//! each activity text's key is looked up once, so the rows compare numbers.
+class TextIDs {
+public:
+    int of(const QString& text)
+    {
+        const auto found = m_ids.constFind(text);
+        if (found != m_ids.cend())
+            return *found;
+        const int id = int(m_texts.size());
+        m_ids.insert(text, id);
+        m_texts.push_back(text);
+        return id;
+    }
+    //! The id of `text`, a key the row's activity text alone decides.
+    int ofTraits(const Segment& s, const QString& text)
+    {
+        const int index = s.traits->index;
+        if (index < 0)
+            return of(text);
+        if (std::size_t(index) >= m_byTraits.size())
+            m_byTraits.resize(std::size_t(index) + 1, -1);
+        int& id = m_byTraits[std::size_t(index)];
+        if (id < 0)
+            id = of(text);
+        return id;
+    }
+    //! The id of a name key: the dominant application's when the row has one, else its activity's.
+    int ofName(const Segment& s, const QString& traitsKey)
+    {
+        if (const QString* app = s.dominantApp())
+            return of(normalizedLeisureName(*app));
+        return ofTraits(s, traitsKey);
+    }
+    const QString& text(int id) const { return m_texts[std::size_t(id)]; }
+
+private:
+    QHash<QString, int> m_ids;
+    std::vector<QString> m_texts;
+    std::vector<int> m_byTraits; //!< by traits index; -1 until looked up
+};
+
+//! A group's key: the day, a text id and a number (a category id, or none).
+struct GroupKey {
+    int day;
+    int text;
+    std::int64_t number;
+    bool operator==(const GroupKey&) const = default;
+};
+
+struct GroupKeyHash {
+    std::size_t operator()(const GroupKey& k) const
+    {
+        std::uint64_t h = std::uint64_t(std::uint32_t(k.day)) << 32 | std::uint32_t(k.text);
+        h ^= std::uint64_t(k.number) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h * 0xBF58476D1CE4E5B9ull ^ (h >> 29));
+    }
+};
+
+//! Members by key (every result is sorted afterwards), each list in review order.
 template <class Candidate>
-std::vector<std::pair<QString, std::vector<Candidate>>> groupRowsByKey(std::vector<std::pair<QString, Candidate>> items)
+std::vector<std::pair<GroupKey, std::vector<Candidate>>> groupRowsByKey(
+    const std::vector<std::pair<GroupKey, Candidate>>& items)
 {
-    QHash<QString, std::size_t> index;
-    std::vector<std::pair<QString, std::vector<Candidate>>> groups;
-    for (auto& [key, candidate] : items) {
-        const auto found = index.constFind(key);
-        if (found != index.cend()) {
-            groups[*found].second.push_back(std::move(candidate));
-            continue;
-        }
-        index.insert(key, groups.size());
-        groups.push_back({key, {}});
-        groups.back().second.push_back(std::move(candidate));
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> index;
+    std::vector<std::pair<GroupKey, std::vector<Candidate>>> groups;
+    for (const auto& [key, candidate] : items) {
+        const auto [found, inserted] = index.try_emplace(key, groups.size());
+        if (inserted)
+            groups.push_back({key, {}});
+        groups[found->second].second.push_back(candidate);
     }
     const auto less = [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); };
     for (auto& group : groups)
@@ -100,15 +156,18 @@ std::vector<std::vector<Item>> runsOf(const std::vector<Item>& sorted, std::size
 
 } // namespace
 
-void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids)
+void collectIDs(const std::vector<RowGroup>& groups, RowMarks& marks)
 {
-    std::size_t count = 0;
-    for (const RowGroup& g : groups)
-        count += g.members.size();
-    ids.reserve(ids.size() + count);
     for (const RowGroup& g : groups)
         for (const Segment* s : g.members)
-            ids.insert(s->id);
+            marks.insert(*s);
+}
+
+void collectIDs(const std::vector<Segments>& runs, RowMarks& marks)
+{
+    for (const Segments& run : runs)
+        for (const Segment* s : run)
+            marks.insert(*s);
 }
 
 void collectIDs(const std::vector<Segments>& runs, IDSet& ids)
@@ -127,14 +186,18 @@ std::vector<RowGroup> messagingGroups(const Segments& rows, int minimumCount)
     struct Candidate {
         const Segment* row;
     };
-    std::vector<std::pair<QString, Candidate>> items;
+    TextIDs apps;
+    std::vector<std::pair<GroupKey, Candidate>> items;
     for (const Segment* s : rows)
         if (s->ambiguousMessaging)
-            items.push_back({joinKey({s->entry->date, *s->traits->messagingApp}), Candidate{s}});
+            items.push_back({{s->day, apps.ofTraits(*s, *s->traits->messagingApp), 0}, Candidate{s}});
     std::vector<RowGroup> out;
-    for (auto& [key, members] : groupRowsByKey(std::move(items)))
-        if (members.size() >= std::size_t(std::max(minimumCount, 1)))
-            out.push_back({key, *members.front().row->traits->messagingApp, nullptr, rowsOf(members)});
+    for (auto& [key, members] : groupRowsByKey(items))
+        if (members.size() >= std::size_t(std::max(minimumCount, 1))) {
+            const Segment* first = members.front().row;
+            out.push_back({joinKey({first->entry->date, apps.text(key.text)}), *first->traits->messagingApp, nullptr,
+                           rowsOf(members)});
+        }
     std::sort(out.begin(), out.end(), rowGroupReviewLess);
     return out;
 }
@@ -146,90 +209,105 @@ std::vector<RowGroup> leisureGroups(const Segments& rows, const CategoryLookup& 
         const TimeCategory* category;
     };
     const OfficeRuns runs(rows, 2);
-    std::vector<std::pair<QString, Candidate>> items;
+    TextIDs names;
+    std::vector<std::pair<GroupKey, Candidate>> items;
     for (const Segment* s : rows) {
         if (!s->pending || s->offscreen || s->ambiguousMessaging)
             continue;
         const TimeCategory* category = reviewCategory(*s, runs, lookup);
         if (!category || category->value_dim != QStringLiteral("消遣"))
             continue;
-        items.push_back({joinKey({s->entry->date, s->leisureKey(), QString::number(category->id)}), Candidate{s, category}});
+        items.push_back({{s->day, names.ofName(*s, s->traits->leisureKey), category->id}, Candidate{s, category}});
     }
     std::vector<RowGroup> out;
-    for (auto& [key, members] : groupRowsByKey(std::move(items)))
-        if (members.size() >= std::size_t(std::max(minimumCount, 1)))
-            out.push_back({key, members.front().row->leisureName(), members.front().category, rowsOf(members)});
+    for (auto& [key, members] : groupRowsByKey(items))
+        if (members.size() >= std::size_t(std::max(minimumCount, 1))) {
+            const Segment* first = members.front().row;
+            out.push_back({joinKey({first->entry->date, names.text(key.text), QString::number(key.number)}),
+                           first->leisureName(), members.front().category, rowsOf(members)});
+        }
     std::sort(out.begin(), out.end(), rowGroupReviewLess);
     return out;
 }
 
-std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lookup, const RowMarks& excluding,
                                   double maximumStandaloneMinutes, double minimumGroupMinutes, int minimumCount,
                                   bool includeMixedFallback)
+{
+    return shortGroups(rows, OfficeRuns(rows, 2), lookup, excluding, maximumStandaloneMinutes, minimumGroupMinutes,
+                       minimumCount, includeMixedFallback);
+}
+
+std::vector<RowGroup> shortGroups(const Segments& rows, const OfficeRuns& runs, const CategoryLookup& lookup,
+                                  const RowMarks& excluding, double maximumStandaloneMinutes,
+                                  double minimumGroupMinutes, int minimumCount, bool includeMixedFallback)
 {
     struct Candidate {
         const Segment* row;
         const TimeCategory* category;
     };
-    const OfficeRuns runs(rows, 2);
+    TextIDs names;
     std::vector<Candidate> candidates;
-    std::vector<std::pair<QString, Candidate>> items;
+    std::vector<std::pair<GroupKey, Candidate>> items;
     for (const Segment* s : rows) {
-        const TimeEntry& e = *s->entry;
         if (!s->pending || !s->tarnix || s->offscreen || s->selfCapture || s->systemForeground ||
-            excludingIDs.contains(s->id))
+            excluding.contains(*s))
             continue;
-        if (!s->minutes || !(*s->minutes > 0) || !(*s->minutes < maximumStandaloneMinutes))
+        if (!s->hasMinutes || !(s->minutesValue > 0) || !(s->minutesValue < maximumStandaloneMinutes))
             continue;
         const Candidate c{s, reviewCategory(*s, runs, lookup)};
-        const std::int64_t categoryKey = c.category ? c.category->id : e.category_id.value_or(-1);
+        const std::int64_t categoryKey = c.category ? c.category->id : (s->hasCategory ? s->categoryValue : -1);
         candidates.push_back(c);
-        items.push_back({joinKey({e.date, s->shortKey(), QString::number(categoryKey)}), c});
+        items.push_back({{s->day, names.ofName(*s, s->traits->shortKey), categoryKey}, c});
     }
 
     const std::size_t minimum = std::size_t(std::max(minimumCount, 1));
     std::vector<RowGroup> out;
-    IDSet grouped;
-    for (auto& [key, members] : groupRowsByKey(std::move(items))) {
+    RowMarks grouped;
+    for (auto& [key, members] : groupRowsByKey(items)) {
         Segments list = rowsOf(members);
         if (members.size() < minimum || minutesOf(list) < minimumGroupMinutes)
             continue;
         for (const Segment* s : list)
-            grouped.insert(s->id);
-        out.push_back({key, members.front().row->shortName(), members.front().category, std::move(list)});
+            grouped.insert(*s);
+        const Segment* first = members.front().row;
+        out.push_back({joinKey({first->entry->date, names.text(key.text), QString::number(key.number)}),
+                       first->shortName(), members.front().category, std::move(list)});
     }
 
     if (includeMixedFallback) {
-        std::vector<std::pair<QString, Candidate>> leftovers;
+        std::vector<std::pair<GroupKey, Candidate>> leftovers;
         for (const Candidate& c : candidates)
-            if (!grouped.contains(c.row->id))
-                leftovers.push_back({c.row->entry->date, c});
-        for (auto& [day, members] : groupRowsByKey(std::move(leftovers))) {
+            if (!grouped.contains(*c.row))
+                leftovers.push_back({{c.row->day, 0, 0}, c});
+        for (auto& [day, members] : groupRowsByKey(leftovers)) {
             Segments list = rowsOf(members);
             if (members.size() < minimum || minutesOf(list) < minimumGroupMinutes)
                 continue;
-            out.push_back({QStringLiteral("short-mixed-") + day, QStringLiteral("混合"), nullptr, std::move(list)});
+            out.push_back({QStringLiteral("short-mixed-") + members.front().row->entry->date, QStringLiteral("混合"),
+                           nullptr, std::move(list)});
         }
     }
     std::sort(out.begin(), out.end(), rowGroupReviewLess);
     return out;
 }
 
-std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& lookup, const RowMarks& excluding,
                                    int gapToleranceMinutes, double minimumGroupMinutes, int minimumCount)
 {
     struct Candidate {
         const Segment* row;
-        QString key;
+        int key;
     };
+    TextIDs names;
     std::vector<Candidate> candidates;
     for (const Segment* s : rows) {
         if (!s->pending || !s->tarnix || s->offscreen || s->selfCapture || s->systemForeground ||
-            s->ambiguousMessaging || s->genericBrowser || excludingIDs.contains(s->id))
+            s->ambiguousMessaging || s->genericBrowser || excluding.contains(*s))
             continue;
         if (s->activityName().isEmpty())
             continue;
-        candidates.push_back({s, s->activityKey()});
+        candidates.push_back({s, names.ofName(*s, s->traits->activityKey)});
     }
     const auto less = [](const Candidate& a, const Candidate& b) { return segmentReviewLess(a.row, b.row); };
     if (!std::is_sorted(candidates.begin(), candidates.end(), less)) // entries usually come in order
@@ -267,7 +345,7 @@ std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& l
                 ids += u'-';
             ids += QString::number(m->id);
         }
-        out.push_back({joinKey({members.front()->entry->date, run.front().key, ids}), run.front().row->activityName(),
+        out.push_back({joinKey({members.front()->entry->date, names.text(run.front().key), ids}), run.front().row->activityName(),
                        category, std::move(members)});
     }
     return out;

@@ -166,25 +166,27 @@ bool operator==(const JoinedText& a, const JoinedText& b)
     return true; // equal sizes: both ran out together
 }
 
-std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<JoinedText>>& keys)
+std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<std::size_t>>& hashes,
+                                                      const std::function<bool(std::size_t, std::size_t)>& equal)
 {
     // Open addressing over one array: thousands of keys per call, none of them allocated.
     constexpr std::size_t kEmpty = std::numeric_limits<std::size_t>::max();
     std::size_t capacity = 16;
-    while (capacity < 2 * keys.size())
+    while (capacity < 2 * hashes.size())
         capacity *= 2;
     std::vector<std::size_t> firstAt(capacity, kEmpty); // the position of the first key of each kind
-    std::vector<std::optional<std::size_t>> first(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!keys[i])
+    std::vector<std::optional<std::size_t>> first(hashes.size());
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+        if (!hashes[i])
             continue;
-        for (std::size_t slot = keys[i]->hash() & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+        const std::size_t hash = *hashes[i];
+        for (std::size_t slot = hash & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
             if (firstAt[slot] == kEmpty) {
                 firstAt[slot] = i;
                 first[i] = i;
                 break;
             }
-            if (*keys[firstAt[slot]] == *keys[i]) {
+            if (*hashes[firstAt[slot]] == hash && equal(firstAt[slot], i)) {
                 first[i] = firstAt[slot];
                 break;
             }

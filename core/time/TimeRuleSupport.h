@@ -88,7 +88,9 @@ private:
 };
 
 //! For each key, the position of the first equal key (itself when it is the first); none for none.
-std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<JoinedText>>& keys);
+//! The keys are given by their hashes; `equal` compares the keys at two positions of equal hash.
+std::vector<std::optional<std::size_t>> firstEqualKeys(const std::vector<std::optional<std::size_t>>& hashes,
+                                                      const std::function<bool(std::size_t, std::size_t)>& equal);
 
 // What an activity text says, the source aside (the entry-level kinds add "captured by tarnix").
 bool isAwayLabel(const QString& activity);

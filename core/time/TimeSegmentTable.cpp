@@ -57,54 +57,55 @@ ActivityTraits activityTraits(const QString& activity)
     return t;
 }
 
-const std::optional<QString>& Segment::dominantApp() const
+const QString* Segment::dominantApp() const
 {
-    if (!m_dominantApp) {
-        std::optional<QString> app;
-        const std::vector<AppShare> shares = appBreakdown(entry->raw_note);
-        if (!shares.empty() && shares.front().pct >= 80) {
-            const QString name = shares.front().app.trimmed();
-            if (!name.isEmpty() && name != kIdleApp)
-                app = name;
+    if (!m_dominantAppRead) {
+        m_dominantAppRead = true;
+        if (hasNote) { // a row without a note has no breakdown: its entry is not read again
+            const std::vector<AppShare> shares = appBreakdown(entry->raw_note);
+            if (!shares.empty() && shares.front().pct >= 80) {
+                QString name = shares.front().app.trimmed();
+                if (!name.isEmpty() && name != kIdleApp)
+                    m_dominantApp = std::make_unique<const QString>(std::move(name));
+            }
         }
-        m_dominantApp = std::move(app);
     }
-    return *m_dominantApp;
+    return m_dominantApp.get();
 }
 
-QString Segment::leisureName() const
+const QString& Segment::leisureName() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? *app : traits->leisureName;
 }
 
-QString Segment::shortName() const
+const QString& Segment::shortName() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? *app : traits->shortName;
 }
 
-QString Segment::activityName() const
+const QString& Segment::activityName() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? *app : traits->activityName;
 }
 
 QString Segment::leisureKey() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? normalizedLeisureName(*app) : traits->leisureKey;
 }
 
 QString Segment::shortKey() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? normalizedLeisureName(*app) : traits->shortKey;
 }
 
 QString Segment::activityKey() const
 {
-    const auto& app = dominantApp();
+    const QString* app = dominantApp();
     return app ? normalizedLeisureName(*app) : traits->activityKey;
 }
 
@@ -124,6 +125,14 @@ SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(c
     rankDays();
 }
 
+SegmentTable::SegmentTable(const std::vector<const TimeEntry*>& entries)
+{
+    m_rows.reserve(entries.size());
+    for (const TimeEntry* e : entries)
+        add(*e);
+    rankDays();
+}
+
 SegmentTable::SegmentTable(const TimeEntry& entry)
 {
     add(entry);
@@ -138,11 +147,15 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     s.entry = &e;
     s.traits = traits;
     s.id = e.id;
-    s.minutes = e.duration_min;
+    s.hasMinutes = e.duration_min.has_value();
+    s.minutesValue = e.duration_min.value_or(0);
+    s.hasCategory = e.category_id.has_value();
+    s.categoryValue = e.category_id.value_or(0);
+    s.hasNote = e.raw_note.has_value();
     s.pending = e.confirmed == 0;
-    s.start = clockMinutes(e.start_time);
+    s.startValue = std::int16_t(clockMinutes(e.start_time).value_or(-1));
     if (e.end_time)
-        s.end = clockMinutes(*e.end_time);
+        s.endValue = std::int16_t(clockMinutes(*e.end_time).value_or(-1));
     s.tarnix = isTarnix(e);
     s.offscreen = s.tarnix && traits->awayLabel;
     s.selfCapture = s.tarnix && traits->selfCaptureName;
@@ -157,9 +170,26 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
 void SegmentTable::add(const TimeEntry& e)
 {
     const ActivityTraits*& traits = m_traitsByText[e.activity];
-    if (!traits)
-        traits = &m_traits.emplace_back(activityTraits(e.activity));
-    m_rows.push_back(segmentOf(e, traits));
+    if (!traits) {
+        ActivityTraits& added = m_traits.emplace_back(activityTraits(e.activity));
+        added.index = int(m_traits.size()) - 1;
+        traits = &added;
+    }
+    Segment& s = m_rows.emplace_back(segmentOf(e, traits));
+    // The day in first-seen order, ranked once every row is in: read here, while the entry is at hand.
+    const Segment* previous = m_rows.size() > 1 ? &m_rows[m_rows.size() - 2] : nullptr;
+    if (previous && e.date == previous->entry->date) { // entries usually come day by day
+        s.day = previous->day;
+    } else if (const auto found = m_firstSeenDays.constFind(e.date); found != m_firstSeenDays.cend()) {
+        s.day = *found;
+    } else {
+        s.day = int(m_dates.size());
+        m_firstSeenDays.insert(e.date, s.day);
+        m_dates.push_back(e.date);
+    }
+    if (previous && previous->id >= s.id)
+        m_idsIncreasing = false;
+    s.idSlot = int(m_rows.size()) - 1; // the slot while every id comes once, in order
 }
 
 const ActivityTraits* SegmentTable::traitsOf(const QString& activity) const
@@ -182,23 +212,10 @@ int SegmentTable::dayOf(const QString& date) const
     return found != m_dates.end() && *found == date ? int(found - m_dates.begin()) : -1;
 }
 
+// Rows of one id share a slot, so that marks kept by slot answer for the id as a set of ids would.
 void SegmentTable::rankDays()
 {
-    QHash<QString, int> firstSeen;
-    const Segment* previous = nullptr;
-    for (Segment& s : m_rows) {
-        const QString& date = s.entry->date;
-        if (previous && date == previous->entry->date) { // entries usually come day by day
-            s.day = previous->day;
-        } else if (const auto found = firstSeen.constFind(date); found != firstSeen.cend()) {
-            s.day = *found;
-        } else {
-            s.day = int(m_dates.size());
-            firstSeen.insert(date, s.day);
-            m_dates.push_back(date);
-        }
-        previous = &s;
-    }
+    m_firstSeenDays = {};
     std::vector<int> order(m_dates.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -210,11 +227,22 @@ void SegmentTable::rankDays()
         ranked[rank] = m_dates[order[rank]];
     }
     m_dates = std::move(ranked);
-    m_all.reserve(m_rows.size());
-    for (Segment& s : m_rows) {
-        s.day = rankOf[s.day];
-        m_all.push_back(&s);
+    // Entries usually come day by day and by id, each once: then the rows already hold their ranks
+    // and slots, and are not walked again.
+    const bool inRankOrder = std::is_sorted(order.begin(), order.end());
+    if (!inRankOrder || !m_idsIncreasing) {
+        std::unordered_map<std::int64_t, int> slotOfID;
+        if (!m_idsIncreasing)
+            slotOfID.reserve(m_rows.size());
+        for (Segment& s : m_rows) {
+            s.day = rankOf[std::size_t(s.day)];
+            if (!m_idsIncreasing)
+                s.idSlot = slotOfID.try_emplace(s.id, int(slotOfID.size())).first->second;
+        }
     }
+    m_all.reserve(m_rows.size());
+    for (Segment& s : m_rows)
+        m_all.push_back(&s);
 }
 
 std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const
@@ -246,9 +274,9 @@ void sortForReview(Segments& rows)
 
 bool segmentFollows(const Segment& a, const Segment& b, int toleranceMinutes)
 {
-    if (a.day != b.day || !a.end || !b.start)
+    if (a.day != b.day || a.endValue < 0 || b.startValue < 0)
         return false;
-    const std::int64_t gap = *b.start - *a.end;
+    const std::int64_t gap = std::int64_t(b.startValue) - a.endValue;
     return gap >= 0 && gap <= std::max(toleranceMinutes, 0);
 }
 
@@ -265,7 +293,7 @@ double minutesOf(const Segments& rows)
 {
     double sum = 0;
     for (const Segment* s : rows)
-        sum += s->minutes.value_or(0);
+        sum += s->hasMinutes ? s->minutesValue : 0;
     return sum;
 }
 
@@ -350,11 +378,20 @@ CategoryLookup::CategoryLookup(const TimeCategoryMap& categories)
             study = &c;
 }
 
+RowMarks::RowMarks(const Segments& rows, const TimeEntryIDSet& ids)
+{
+    if (ids.empty())
+        return;
+    for (const Segment* s : rows)
+        if (ids.count(s->id))
+            insert(*s);
+}
+
 const TimeCategory* CategoryLookup::own(const Segment& s) const
 {
-    if (!s.entry->category_id || map.empty())
+    if (!s.hasCategory || map.empty())
         return nullptr;
-    const auto found = map.find(*s.entry->category_id);
+    const auto found = map.find(s.categoryValue);
     return found == map.end() ? nullptr : &found->second;
 }
 
@@ -362,14 +399,14 @@ OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
 {
     Segments list;
     for (const Segment* s : rows)
-        if (s->tarnix && s->traits->officeDocument && s->start) // a segment without a start is never walked
+        if (s->tarnix && s->traits->officeDocument && s->startValue >= 0) // a segment without a start is never walked
             list.push_back(s);
     // Equal starts go by id: the same walk whatever the input order.
     const auto walkLess = [](const Segment* a, const Segment* b) {
         if (a->day != b->day)
             return a->day < b->day;
-        if (*a->start != *b->start)
-            return *a->start < *b->start;
+        if (a->startValue != b->startValue)
+            return a->startValue < b->startValue;
         return a->id < b->id;
     };
     if (!std::is_sorted(list.begin(), list.end(), walkLess))
@@ -380,7 +417,7 @@ OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
     bool courseSeen = false;
     const QString* document = nullptr;
     for (const Segment* s : list) {
-        if (m_steps.empty() || m_steps.back().row->day != s->day || *s->start - previousEnd > gapToleranceMinutes) {
+        if (m_steps.empty() || m_steps.back().row->day != s->day || s->startValue - previousEnd > gapToleranceMinutes) {
             courseSeen = false;
             document = nullptr;
         }
@@ -391,7 +428,7 @@ OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
         }
         m_places.push_back({s->day, s->id, m_steps.size()});
         m_steps.push_back({s, courseSeen, document});
-        previousEnd = s->end.value_or(*s->start);
+        previousEnd = s->endValue >= 0 ? s->endValue : s->startValue;
     }
     const auto placeLess = [](const Place& a, const Place& b) {
         if (a.day != b.day)
@@ -406,7 +443,7 @@ OfficeRuns::OfficeRuns(const Segments& rows, int gapToleranceMinutes)
 
 const OfficeRuns::Step* OfficeRuns::stepOf(const Segment& s) const
 {
-    if (!s.tarnix || !s.traits->genericOffice || !s.start || m_places.empty())
+    if (!s.tarnix || !s.traits->genericOffice || s.startValue < 0 || m_places.empty())
         return nullptr;
     // The first step of the id on that day, as the walk met it.
     const auto found = std::lower_bound(m_places.begin(), m_places.end(), s, [](const Place& p, const Segment& row) {
@@ -415,7 +452,7 @@ const OfficeRuns::Step* OfficeRuns::stepOf(const Segment& s) const
     if (found == m_places.end() || found->day != s.day || found->id != s.id)
         return nullptr;
     const Step& step = m_steps[found->step];
-    return *step.row->start == *s.start ? &step : nullptr;
+    return step.row->startValue == s.startValue ? &step : nullptr;
 }
 
 const TimeCategory* OfficeRuns::category(const Segment& s, const CategoryLookup& lookup) const

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -31,41 +32,61 @@ struct ActivityTraits {
     std::optional<QString> messagingApp;
     QString leisureName, shortName, activityName;          //!< the display names without a breakdown
     QString leisureKey, shortKey, activityKey;             //!< the same, normalised for grouping
+    int index = -1; //!< its place among the texts of its table; -1 for a text read outside one
 };
 
 ActivityTraits activityTraits(const QString& activity);
 
 //! One entry as the rules read it.
-// The fields the rules' passes read are copied out of the entry, so that a pass over thousands of
-// rows walks this compact array instead of the entries and their texts.
+// The fields the rules' passes read are copied out of the entry into one cache line, so that a
+// pass over thousands of rows walks this compact array instead of the entries and their texts.
 struct Segment {
+private:
+    mutable std::unique_ptr<const QString> m_dominantApp;
+
+public:
     const TimeEntry* entry = nullptr;
     const ActivityTraits* traits = nullptr;
-    std::int64_t id = 0;                //!< the entry's
-    std::optional<double> minutes;      //!< the entry's duration
-    std::optional<std::int64_t> start; //!< the start time's minutes
-    std::optional<std::int64_t> end;   //!< the end time's minutes, when there is one
-    int day = 0;                       //!< the date's rank in code-point order: equal ranks, equal dates
-    bool pending = false;              //!< not confirmed
-    bool tarnix = false;
-    bool offscreen = false;
-    bool selfCapture = false;
-    bool systemForeground = false;
-    bool genericBrowser = false;
-    bool ambiguousMessaging = false;
+    std::int64_t id = 0;           //!< the entry's
+    double minutesValue = 0;       //!< the entry's duration, when hasMinutes
+    std::int64_t categoryValue = 0; //!< the entry's category id, when hasCategory
+    int day = 0;                   //!< the date's rank in code-point order: equal ranks, equal dates
+    int idSlot = -1;               //!< the same for the rows of one id in a table; -1 outside any
+    std::int16_t startValue = -1;  //!< the start time's minutes (0 to 1439); -1 for none
+    std::int16_t endValue = -1;    //!< the end time's minutes; -1 for none
+    bool hasMinutes : 1 = false;
+    bool hasCategory : 1 = false;
+    bool hasNote : 1 = false;
+    bool pending : 1 = false; //!< not confirmed
+    bool tarnix : 1 = false;
+    bool offscreen : 1 = false;
+    bool selfCapture : 1 = false;
+    bool systemForeground : 1 = false;
+    bool genericBrowser : 1 = false;
+    bool ambiguousMessaging : 1 = false;
 
-    std::int64_t startKey() const { return start.value_or(std::numeric_limits<std::int64_t>::max()); }
+private:
+    mutable bool m_dominantAppRead : 1 = false;
+
+public:
+    std::optional<double> minutes() const { return hasMinutes ? std::optional<double>(minutesValue) : std::nullopt; }
+    std::optional<std::int64_t> start() const
+    {
+        return startValue >= 0 ? std::optional<std::int64_t>(startValue) : std::nullopt;
+    }
+    std::optional<std::int64_t> end() const
+    {
+        return endValue >= 0 ? std::optional<std::int64_t>(endValue) : std::nullopt;
+    }
+    std::int64_t startKey() const { return startValue >= 0 ? startValue : std::numeric_limits<std::int64_t>::max(); }
     //! The application that held at least 80 % of the segment, from its note; read on first use.
-    const std::optional<QString>& dominantApp() const;
-    QString leisureName() const;
-    QString shortName() const;
-    QString activityName() const;
+    const QString* dominantApp() const;
+    const QString& leisureName() const;
+    const QString& shortName() const;
+    const QString& activityName() const;
     QString leisureKey() const;
     QString shortKey() const;
     QString activityKey() const;
-
-private:
-    mutable std::optional<std::optional<QString>> m_dominantApp;
 };
 
 using Segments = std::vector<const Segment*>;
@@ -76,6 +97,8 @@ public:
     explicit SegmentTable(const std::vector<TimeEntry>& entries);
     //! Only the entries `keep` accepts.
     SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(const TimeEntry&));
+    //! The entries pointed at, in that order.
+    explicit SegmentTable(const std::vector<const TimeEntry*>& entries);
     explicit SegmentTable(const TimeEntry& entry);
     SegmentTable(const SegmentTable&) = delete;
     SegmentTable& operator=(const SegmentTable&) = delete;
@@ -91,6 +114,7 @@ public:
 
 private:
     void add(const TimeEntry& entry);
+    //! Ranks the days and gives the ids their slots, once every row is in.
     void rankDays();
 
     std::deque<ActivityTraits> m_traits;
@@ -98,6 +122,8 @@ private:
     std::vector<Segment> m_rows;
     Segments m_all;
     std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
+    QHash<QString, int> m_firstSeenDays; //!< while rows come in
+    bool m_idsIncreasing = true;
 };
 
 //! One entry read as a table's row, outside any table: its activity's traits are those of `table`
@@ -143,6 +169,30 @@ private:
     std::vector<std::int64_t> m_ids;
     std::vector<unsigned char> m_used; //!< bytes, not bits: probed for every segment
     std::size_t m_count = 0;
+};
+
+//! Marks on the ids of one table's rows, kept by id slot: one byte per distinct id, so a pass over
+//! thousands of rows probes a small array instead of hashing ids.
+class RowMarks {
+public:
+    RowMarks() = default;
+    //! The rows of `rows` whose id is in `ids`.
+    RowMarks(const Segments& rows, const TimeEntryIDSet& ids);
+    void insert(const Segment& s)
+    {
+        if (s.idSlot < 0)
+            return;
+        if (std::size_t(s.idSlot) >= m_marks.size())
+            m_marks.resize(std::size_t(s.idSlot) + 1);
+        m_marks[std::size_t(s.idSlot)] = 1;
+    }
+    bool contains(const Segment& s) const
+    {
+        return s.idSlot >= 0 && std::size_t(s.idSlot) < m_marks.size() && m_marks[std::size_t(s.idSlot)];
+    }
+
+private:
+    std::vector<unsigned char> m_marks;
 };
 
 //! The categories a rule call chooses from, with the study category looked up once.
@@ -202,12 +252,17 @@ struct RowGroup {
 std::vector<Segments> offscreenRuns(const Segments& rows, int gapToleranceMinutes);
 std::vector<RowGroup> messagingGroups(const Segments& rows, int minimumCount);
 std::vector<RowGroup> leisureGroups(const Segments& rows, const CategoryLookup& lookup, int minimumCount);
-std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+std::vector<RowGroup> shortGroups(const Segments& rows, const CategoryLookup& lookup, const RowMarks& excluding,
                                   double maximumStandaloneMinutes, double minimumGroupMinutes, int minimumCount,
                                   bool includeMixedFallback);
-std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& lookup, const IDSet& excludingIDs,
+//! The same with the office runs of `rows` (gap 2) built by the caller, who needs them too.
+std::vector<RowGroup> shortGroups(const Segments& rows, const OfficeRuns& runs, const CategoryLookup& lookup,
+                                  const RowMarks& excluding, double maximumStandaloneMinutes,
+                                  double minimumGroupMinutes, int minimumCount, bool includeMixedFallback);
+std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& lookup, const RowMarks& excluding,
                                    int gapToleranceMinutes, double minimumGroupMinutes, int minimumCount);
-void collectIDs(const std::vector<RowGroup>& groups, IDSet& ids);
+void collectIDs(const std::vector<RowGroup>& groups, RowMarks& marks);
+void collectIDs(const std::vector<Segments>& runs, RowMarks& marks);
 void collectIDs(const std::vector<Segments>& runs, IDSet& ids);
 
 } // namespace kovalt::TimePendingConfirmationRules::detail
