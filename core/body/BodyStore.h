@@ -30,9 +30,9 @@ public:
 
         static auto jsonFields()
         {
-            return std::tuple{json::field("overview", &Snapshot::overview),
+            return json::fields(json::field("overview", &Snapshot::overview),
                               json::field("metricsLatest", &Snapshot::metricsLatest),
-                              json::field("targets", &Snapshot::targets)};
+                              json::field("targets", &Snapshot::targets));
         }
     };
 

@@ -37,9 +37,9 @@ struct SessionsIndex {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("sessions", &SessionsIndex::sessions),
+        return json::fields(json::field("sessions", &SessionsIndex::sessions),
                           json::field("activeSessionId", &SessionsIndex::activeSessionId),
-                          json::field("schemaVersion", &SessionsIndex::schemaVersion)};
+                          json::field("schemaVersion", &SessionsIndex::schemaVersion));
     }
     bool operator==(const SessionsIndex&) const = default;
 };

@@ -18,8 +18,8 @@ struct LoginRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("username", &LoginRequest::username),
-                          json::field("password", &LoginRequest::password)};
+        return json::fields(json::field("username", &LoginRequest::username),
+                          json::field("password", &LoginRequest::password));
     }
 };
 
@@ -31,9 +31,9 @@ struct LoginResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("token", &LoginResponse::token), json::field("user_id", &LoginResponse::user_id),
+        return json::fields(json::field("token", &LoginResponse::token), json::field("user_id", &LoginResponse::user_id),
                           json::field("username", &LoginResponse::username),
-                          json::field("display_name", &LoginResponse::display_name)};
+                          json::field("display_name", &LoginResponse::display_name));
     }
 };
 
@@ -49,10 +49,10 @@ struct UserProfile {
 
         static auto jsonFields()
         {
-            return std::tuple{json::field("id", &Relation::id), json::field("username", &Relation::username),
+            return json::fields(json::field("id", &Relation::id), json::field("username", &Relation::username),
                               json::field("display_name", &Relation::display_name),
                               json::field("avatar_url", &Relation::avatar_url), json::field("role", &Relation::role),
-                              json::field("direction", &Relation::direction)};
+                              json::field("direction", &Relation::direction));
         }
 
         bool operator==(const Relation&) const = default;
@@ -67,10 +67,10 @@ struct UserProfile {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("id", &UserProfile::id), json::field("username", &UserProfile::username),
+        return json::fields(json::field("id", &UserProfile::id), json::field("username", &UserProfile::username),
                           json::field("display_name", &UserProfile::display_name),
                           json::field("avatar_url", &UserProfile::avatar_url),
-                          json::field("relations", &UserProfile::relations)};
+                          json::field("relations", &UserProfile::relations));
     }
 
     bool operator==(const UserProfile&) const = default;
@@ -84,8 +84,8 @@ struct AddRelationRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("username", &AddRelationRequest::username),
-                          json::field("role", &AddRelationRequest::role)};
+        return json::fields(json::field("username", &AddRelationRequest::username),
+                          json::field("role", &AddRelationRequest::role));
     }
 };
 
@@ -93,7 +93,7 @@ struct AddRelationRequest {
 struct TransferOwnerRequest {
     std::int64_t member_id = 0; //!< the member who becomes administrator
 
-    static auto jsonFields() { return std::tuple{json::field("member_id", &TransferOwnerRequest::member_id)}; }
+    static auto jsonFields() { return json::fields(json::field("member_id", &TransferOwnerRequest::member_id)); }
 };
 
 // Their codecs are compiled once, in AuthModels.cpp.

@@ -23,14 +23,14 @@ struct ChatSessionDTO {
     static auto jsonFields()
     {
         using T = ChatSessionDTO;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("title", &T::title),
                           json::field("model", &T::model),
                           json::field("cli_session_id", &T::cli_session_id),
                           json::field("is_pinned", &T::is_pinned),
                           json::field("is_archived", &T::is_archived),
                           json::field("created_at", &T::created_at),
-                          json::field("last_active_at", &T::last_active_at)};
+                          json::field("last_active_at", &T::last_active_at));
     }
 
     bool operator==(const ChatSessionDTO&) const = default;
@@ -48,9 +48,9 @@ struct ChatMessageDTO {
     static auto jsonFields()
     {
         using T = ChatMessageDTO;
-        return std::tuple{json::field("id", &T::id),     json::field("seq", &T::seq),
+        return json::fields(json::field("id", &T::id),     json::field("seq", &T::seq),
                           json::field("role", &T::role), json::field("kind", &T::kind),
-                          json::field("content", &T::content), json::field("ts", &T::ts)};
+                          json::field("content", &T::content), json::field("ts", &T::ts));
     }
 
     bool operator==(const ChatMessageDTO&) const = default;
@@ -64,8 +64,8 @@ struct ChatSessionCreate {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("id", &ChatSessionCreate::id), json::field("title", &ChatSessionCreate::title),
-                          json::field("model", &ChatSessionCreate::model)};
+        return json::fields(json::field("id", &ChatSessionCreate::id), json::field("title", &ChatSessionCreate::title),
+                          json::field("model", &ChatSessionCreate::model));
     }
 };
 
@@ -81,12 +81,12 @@ struct ChatSessionPatch {
     static auto jsonFields()
     {
         using T = ChatSessionPatch;
-        return std::tuple{json::field("title", &T::title),
+        return json::fields(json::field("title", &T::title),
                           json::field("model", &T::model),
                           json::field("cli_session_id", &T::cli_session_id),
                           json::field("is_pinned", &T::is_pinned),
                           json::field("is_archived", &T::is_archived),
-                          json::field("last_active_at", &T::last_active_at)};
+                          json::field("last_active_at", &T::last_active_at));
     }
 };
 
@@ -101,8 +101,8 @@ struct ChatMessageCreate {
     static auto jsonFields()
     {
         using T = ChatMessageCreate;
-        return std::tuple{json::field("id", &T::id), json::field("role", &T::role), json::field("kind", &T::kind),
-                          json::field("content", &T::content), json::field("ts", &T::ts)};
+        return json::fields(json::field("id", &T::id), json::field("role", &T::role), json::field("kind", &T::kind),
+                          json::field("content", &T::content), json::field("ts", &T::ts));
     }
 };
 
@@ -112,7 +112,7 @@ struct ChatMessagePostResult {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &ChatMessagePostResult::ok), json::field("seq", &ChatMessagePostResult::seq)};
+        return json::fields(json::field("ok", &ChatMessagePostResult::ok), json::field("seq", &ChatMessagePostResult::seq));
     }
 };
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <tuple>
+#include "core/records/Json.h"
 
 namespace kovalt {
 
 //! The body of POST operations that carry no data: written as "{}", never as an empty body.
 struct EmptyBody {
-    static auto jsonFields() { return std::tuple<>{}; }
+    static json::Fields<> jsonFields() { return {}; }
 };
 
 } // namespace kovalt

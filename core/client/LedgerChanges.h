@@ -28,9 +28,9 @@ struct TransactionChanges {
     static auto jsonFields()
     {
         using T = TransactionChanges;
-        return std::tuple{json::field("cursor", &T::cursor), json::field("full", &T::full),
+        return json::fields(json::field("cursor", &T::cursor), json::field("full", &T::full),
                           json::field("transactions", &T::transactions),
-                          json::defaulted("deleted", &T::deleted, std::vector<std::int64_t>{})};
+                          json::defaulted("deleted", &T::deleted, std::vector<std::int64_t>{}));
     }
     bool operator==(const TransactionChanges&) const = default;
 

@@ -32,9 +32,9 @@ struct TransactionItemBody {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &TransactionItemBody::name),
+        return json::fields(json::field("name", &TransactionItemBody::name),
                           json::field("amount", &TransactionItemBody::amount),
-                          json::field("sort_order", &TransactionItemBody::sort_order)};
+                          json::field("sort_order", &TransactionItemBody::sort_order));
     }
 };
 

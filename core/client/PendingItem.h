@@ -22,7 +22,7 @@ struct PendingItem {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("id", &PendingItem::id),
+        return json::fields(json::field("id", &PendingItem::id),
                           json::field("domain", &PendingItem::domain),
                           json::field("payload", &PendingItem::payload),
                           json::field("source_session", &PendingItem::source_session),
@@ -31,7 +31,7 @@ struct PendingItem {
                           json::field("committed_ref", &PendingItem::committed_ref),
                           json::field("created_at", &PendingItem::created_at),
                           json::field("committed_at", &PendingItem::committed_at),
-                          json::field("rejected_at", &PendingItem::rejected_at)};
+                          json::field("rejected_at", &PendingItem::rejected_at));
     }
 
     bool operator==(const PendingItem&) const = default;
@@ -47,10 +47,10 @@ struct PendingCreate {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("domain", &PendingCreate::domain),
+        return json::fields(json::field("domain", &PendingCreate::domain),
                           json::field("payload", &PendingCreate::payload),
                           json::field("source_session", &PendingCreate::source_session),
-                          json::field("source_text", &PendingCreate::source_text)};
+                          json::field("source_text", &PendingCreate::source_text));
     }
 };
 
@@ -58,7 +58,7 @@ struct PendingCreate {
 struct PendingUpdate {
     AnyDict payload; //!< "payload", always written
 
-    static auto jsonFields() { return std::tuple{json::field("payload", &PendingUpdate::payload)}; }
+    static auto jsonFields() { return json::fields(json::field("payload", &PendingUpdate::payload)); }
 };
 
 // Their codecs are compiled once, in PendingItem.cpp.

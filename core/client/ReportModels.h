@@ -21,9 +21,9 @@ struct ReportListItem {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("period", &ReportListItem::period), json::field("key", &ReportListItem::key),
+        return json::fields(json::field("period", &ReportListItem::period), json::field("key", &ReportListItem::key),
                           json::field("generated_at", &ReportListItem::generated_at),
-                          json::field("source", &ReportListItem::source)};
+                          json::field("source", &ReportListItem::source));
     }
 };
 
@@ -36,9 +36,9 @@ struct RegenResult {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("period", &RegenResult::period), json::field("key", &RegenResult::key),
+        return json::fields(json::field("period", &RegenResult::period), json::field("key", &RegenResult::key),
                           json::field("generated_at", &RegenResult::generated_at),
-                          json::field("bytes", &RegenResult::bytes)};
+                          json::field("bytes", &RegenResult::bytes));
     }
 };
 

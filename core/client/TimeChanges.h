@@ -32,12 +32,12 @@ struct TimeChanges {
     static auto jsonFields()
     {
         using T = TimeChanges;
-        return std::tuple{json::field("cursor", &T::cursor),
+        return json::fields(json::field("cursor", &T::cursor),
                           json::field("full", &T::full),
                           json::field("current", &T::current),
                           json::field("entries", &T::entries),
                           json::defaulted("removed", &T::removed, std::vector<std::int64_t>{}),
-                          json::field("categories", &T::categories)};
+                          json::field("categories", &T::categories));
     }
 };
 

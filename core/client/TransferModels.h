@@ -22,10 +22,10 @@ struct AccountTransferRequest {
     static auto jsonFields()
     {
         using T = AccountTransferRequest;
-        return std::tuple{json::field("from_account_id", &T::from_account_id),
+        return json::fields(json::field("from_account_id", &T::from_account_id),
                           json::field("to_account_id", &T::to_account_id), json::field("from_amount", &T::from_amount),
                           json::field("to_amount", &T::to_amount),        json::field("rate", &T::rate),
-                          json::field("date", &T::date),                  json::field("note", &T::note)};
+                          json::field("date", &T::date),                  json::field("note", &T::note));
     }
 };
 
@@ -41,12 +41,12 @@ struct AccountTransferResponse {
     static auto jsonFields()
     {
         using T = AccountTransferResponse;
-        return std::tuple{json::field("ok", &T::ok),
+        return json::fields(json::field("ok", &T::ok),
                           json::field("transfer_group_id", &T::transfer_group_id),
                           json::field("from_tx_id", &T::from_tx_id),
                           json::field("to_tx_id", &T::to_tx_id),
                           json::field("from_balance", &T::from_balance),
-                          json::field("to_balance", &T::to_balance)};
+                          json::field("to_balance", &T::to_balance));
     }
 };
 
@@ -59,8 +59,8 @@ struct FXRateResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("from", &FXRateResponse::from), json::field("to", &FXRateResponse::to),
-                          json::field("date", &FXRateResponse::date), json::field("rate", &FXRateResponse::rate)};
+        return json::fields(json::field("from", &FXRateResponse::from), json::field("to", &FXRateResponse::to),
+                          json::field("date", &FXRateResponse::date), json::field("rate", &FXRateResponse::rate));
     }
 };
 

@@ -32,7 +32,7 @@ public:
     struct Snapshot {
         std::vector<DDLItem> items; //!< "items", required
 
-        static auto jsonFields() { return std::tuple{json::field("items", &Snapshot::items)}; }
+        static auto jsonFields() { return json::fields(json::field("items", &Snapshot::items)); }
     };
 
     //! How long an undo offer stands.

@@ -18,7 +18,7 @@ public:
     struct Snapshot {
         std::vector<AssetItem> items; //!< "items", required
 
-        static auto jsonFields() { return std::tuple{json::field("items", &Snapshot::items)}; }
+        static auto jsonFields() { return json::fields(json::field("items", &Snapshot::items)); }
     };
 
     explicit AssetsStore(const StoreContext& context = {}, QObject* parent = nullptr);

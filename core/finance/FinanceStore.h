@@ -46,10 +46,10 @@ public:
         static auto jsonFields()
         {
             using T = TxSnapshot;
-            return std::tuple{json::field("transactions", &T::transactions),
+            return json::fields(json::field("transactions", &T::transactions),
                               json::field("categories", &T::categories),
                               json::field("pendingImports", &T::pendingImports),
-                              json::field("ledgerCursor", &T::ledgerCursor)};
+                              json::field("ledgerCursor", &T::ledgerCursor));
         }
         bool operator==(const TxSnapshot&) const = default;
     };
@@ -64,9 +64,9 @@ public:
         static auto jsonFields()
         {
             using T = AcctSnapshot;
-            return std::tuple{json::field("accounts", &T::accounts), json::field("physicalAssets", &T::physicalAssets),
+            return json::fields(json::field("accounts", &T::accounts), json::field("physicalAssets", &T::physicalAssets),
                               json::field("financialAssets", &T::financialAssets),
-                              json::field("netWorth", &T::netWorth), json::field("cashFlow", &T::cashFlow)};
+                              json::field("netWorth", &T::netWorth), json::field("cashFlow", &T::cashFlow));
         }
     };
 

@@ -29,7 +29,7 @@ public:
 
         static auto jsonFields()
         {
-            return std::tuple{json::field("items", &Snapshot::items), json::field("adItems", &Snapshot::adItems)};
+            return json::fields(json::field("items", &Snapshot::items), json::field("adItems", &Snapshot::adItems));
         }
         bool operator==(const Snapshot&) const = default;
     };

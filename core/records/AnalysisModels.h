@@ -20,9 +20,9 @@ struct NatureSlice {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &NatureSlice::name),
+        return json::fields(json::field("name", &NatureSlice::name),
                           json::field("amount", &NatureSlice::amount),
-                          json::field("pct", &NatureSlice::pct)};
+                          json::field("pct", &NatureSlice::pct));
     }
     bool operator==(const NatureSlice&) const = default;
     friend std::size_t qHash(const NatureSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -37,7 +37,7 @@ struct GroupSlice {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &GroupSlice::name), json::field("amount", &GroupSlice::amount)};
+        return json::fields(json::field("name", &GroupSlice::name), json::field("amount", &GroupSlice::amount));
     }
     bool operator==(const GroupSlice&) const = default;
     friend std::size_t qHash(const GroupSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -53,9 +53,9 @@ struct CatSlice {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &CatSlice::name),
+        return json::fields(json::field("name", &CatSlice::name),
                           json::field("amount", &CatSlice::amount),
-                          json::field("group", &CatSlice::group)};
+                          json::field("group", &CatSlice::group));
     }
     bool operator==(const CatSlice&) const = default;
     friend std::size_t qHash(const CatSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -70,7 +70,7 @@ struct IncomeSlice {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &IncomeSlice::name), json::field("amount", &IncomeSlice::amount)};
+        return json::fields(json::field("name", &IncomeSlice::name), json::field("amount", &IncomeSlice::amount));
     }
     bool operator==(const IncomeSlice&) const = default;
     friend std::size_t qHash(const IncomeSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -85,7 +85,7 @@ struct DaySpend {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &DaySpend::date), json::field("amount", &DaySpend::amount)};
+        return json::fields(json::field("date", &DaySpend::date), json::field("amount", &DaySpend::amount));
     }
     bool operator==(const DaySpend&) const = default;
     friend std::size_t qHash(const DaySpend& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -116,7 +116,7 @@ struct FinanceAnalysis {
     static auto jsonFields()
     {
         using T = FinanceAnalysis;
-        return std::tuple{json::field("start", &T::start),
+        return json::fields(json::field("start", &T::start),
                           json::field("end", &T::end),
                           json::field("label", &T::label),
                           json::field("total_expense", &T::total_expense),
@@ -134,7 +134,7 @@ struct FinanceAnalysis {
                           json::field("by_income_cat", &T::by_income_cat),
                           json::field("by_day_expense", &T::by_day_expense),
                           json::field("expense_count", &T::expense_count),
-                          json::field("income_count", &T::income_count)};
+                          json::field("income_count", &T::income_count));
     }
     bool operator==(const FinanceAnalysis&) const = default;
     friend std::size_t qHash(const FinanceAnalysis& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -152,9 +152,9 @@ struct DimSlice {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &DimSlice::name),
+        return json::fields(json::field("name", &DimSlice::name),
                           json::field("minutes", &DimSlice::minutes),
-                          json::field("pct", &DimSlice::pct)};
+                          json::field("pct", &DimSlice::pct));
     }
     bool operator==(const DimSlice&) const = default;
     friend std::size_t qHash(const DimSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -172,10 +172,10 @@ struct TimeCatSlice {
     static auto jsonFields()
     {
         using T = TimeCatSlice;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("minutes", &T::minutes),
                           json::field("value_dim", &T::value_dim),
-                          json::field("color", &T::color)};
+                          json::field("color", &T::color));
     }
     bool operator==(const TimeCatSlice&) const = default;
     friend std::size_t qHash(const TimeCatSlice& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -194,11 +194,11 @@ struct DailyPolaris {
     static auto jsonFields()
     {
         using T = DailyPolaris;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("weekday", &T::weekday),
                           json::field("push_min", &T::push_min),
                           json::field("awake_min", &T::awake_min),
-                          json::field("polaris_pct", &T::polaris_pct)};
+                          json::field("polaris_pct", &T::polaris_pct));
     }
     bool operator==(const DailyPolaris&) const = default;
     friend std::size_t qHash(const DailyPolaris& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -227,7 +227,7 @@ struct TimeAnalysisEntry {
     static auto jsonFields()
     {
         using T = TimeAnalysisEntry;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("start", &T::start),
                           json::field("end", &T::end),
@@ -239,7 +239,7 @@ struct TimeAnalysisEntry {
                           json::field("color", &T::color),
                           json::field("place", &T::place),
                           json::defaulted("source", &T::source, QStringLiteral("app")),
-                          json::defaulted("confirmed", &T::confirmed, 1)};
+                          json::defaulted("confirmed", &T::confirmed, 1));
     }
     bool operator==(const TimeAnalysisEntry&) const = default;
     friend std::size_t qHash(const TimeAnalysisEntry& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -266,7 +266,7 @@ struct TimeAnalysis {
     static auto jsonFields()
     {
         using T = TimeAnalysis;
-        return std::tuple{json::field("start", &T::start),
+        return json::fields(json::field("start", &T::start),
                           json::field("end", &T::end),
                           json::field("label", &T::label),
                           json::field("total_min", &T::total_min),
@@ -280,7 +280,7 @@ struct TimeAnalysis {
                           json::field("entries", &T::entries),
                           json::field("count", &T::count),
                           json::defaulted("rest_active_min", &T::rest_active_min, 0),
-                          json::defaulted("rest_lost_min", &T::rest_lost_min, 0)};
+                          json::defaulted("rest_lost_min", &T::rest_lost_min, 0));
     }
     bool operator==(const TimeAnalysis&) const = default;
     friend std::size_t qHash(const TimeAnalysis& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }

@@ -17,9 +17,9 @@ struct CorrelationItem {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("factor", &CorrelationItem::factor),
+        return json::fields(json::field("factor", &CorrelationItem::factor),
                           json::field("r", &CorrelationItem::r),
-                          json::field("n", &CorrelationItem::n)};
+                          json::field("n", &CorrelationItem::n));
     }
 };
 
@@ -33,9 +33,9 @@ struct SleepPushPoint {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &SleepPushPoint::date),
+        return json::fields(json::field("date", &SleepPushPoint::date),
                           json::field("sleep_h", &SleepPushPoint::sleep_h),
-                          json::field("push_min", &SleepPushPoint::push_min)};
+                          json::field("push_min", &SleepPushPoint::push_min));
     }
 };
 
@@ -49,10 +49,10 @@ struct SleepThreshold {
     static auto jsonFields()
     {
         using T = SleepThreshold;
-        return std::tuple{json::field("threshold_h", &T::threshold_h),
+        return json::fields(json::field("threshold_h", &T::threshold_h),
                           json::field("low_sleep_avg_push", &T::low_sleep_avg_push),
                           json::field("normal_sleep_avg_push", &T::normal_sleep_avg_push),
-                          json::field("low_sleep_days", &T::low_sleep_days)};
+                          json::field("low_sleep_days", &T::low_sleep_days));
     }
 };
 
@@ -67,11 +67,11 @@ struct AttributionResponse {
     static auto jsonFields()
     {
         using T = AttributionResponse;
-        return std::tuple{json::defaulted("attribution_hint", &T::attribution_hint, QString()),
+        return json::fields(json::defaulted("attribution_hint", &T::attribution_hint, QString()),
                           json::defaulted("n_days", &T::n_days, 0),
                           json::defaulted("correlations", &T::correlations, std::vector<CorrelationItem>{}),
                           json::defaulted("sleep_vs_push", &T::sleep_vs_push, std::vector<SleepPushPoint>{}),
-                          json::field("sleep_threshold", &T::sleep_threshold)};
+                          json::field("sleep_threshold", &T::sleep_threshold));
     }
 };
 

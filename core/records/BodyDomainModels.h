@@ -27,14 +27,14 @@ struct BodyMetric {
     static auto jsonFields()
     {
         using T = BodyMetric;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("metric_type", &T::metric_type),
                           json::field("value", &T::value),
                           json::field("unit", &T::unit),
                           json::field("source", &T::source),
                           json::field("recorded_at", &T::recorded_at),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
     bool operator==(const BodyMetric&) const = default;
     friend std::size_t qHash(const BodyMetric& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -47,8 +47,8 @@ struct BodyMetricsLatest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("metrics", &BodyMetricsLatest::metrics),
-                          json::field("as_of", &BodyMetricsLatest::as_of)};
+        return json::fields(json::field("metrics", &BodyMetricsLatest::metrics),
+                          json::field("as_of", &BodyMetricsLatest::as_of));
     }
 };
 
@@ -61,7 +61,7 @@ struct SeriesPoint {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &SeriesPoint::date), json::field("value", &SeriesPoint::value)};
+        return json::fields(json::field("date", &SeriesPoint::date), json::field("value", &SeriesPoint::value));
     }
     bool operator==(const SeriesPoint&) const = default;
     friend std::size_t qHash(const SeriesPoint& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -75,9 +75,9 @@ struct MetricSeries {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("metric_type", &MetricSeries::metric_type),
+        return json::fields(json::field("metric_type", &MetricSeries::metric_type),
                           json::field("unit", &MetricSeries::unit),
-                          json::field("points", &MetricSeries::points)};
+                          json::field("points", &MetricSeries::points));
     }
 };
 
@@ -94,13 +94,13 @@ struct CreateMetricRequest {
     static auto jsonFields()
     {
         using T = CreateMetricRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("metric_type", &T::metric_type),
                           json::field("value", &T::value),
                           json::field("unit", &T::unit),
                           json::field("source", &T::source),
                           json::field("recorded_at", &T::recorded_at),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
 };
 
@@ -116,12 +116,12 @@ struct MetricBatchItem {
     static auto jsonFields()
     {
         using T = MetricBatchItem;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("metric_type", &T::metric_type),
                           json::field("value", &T::value),
                           json::field("unit", &T::unit),
                           json::field("recorded_at", &T::recorded_at),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
 };
 
@@ -129,14 +129,14 @@ struct MetricBatchItem {
 struct MetricBatchRequest {
     std::vector<MetricBatchItem> metrics; //!< "metrics", required
 
-    static auto jsonFields() { return std::tuple{json::field("metrics", &MetricBatchRequest::metrics)}; }
+    static auto jsonFields() { return json::fields(json::field("metrics", &MetricBatchRequest::metrics)); }
 };
 
 //! Reply of POST /body/metrics/batch.
 struct MetricBatchResponse {
     std::int64_t upserted = 0; //!< "upserted", required
 
-    static auto jsonFields() { return std::tuple{json::field("upserted", &MetricBatchResponse::upserted)}; }
+    static auto jsonFields() { return json::fields(json::field("upserted", &MetricBatchResponse::upserted)); }
 };
 
 //! Body of PATCH /body/metrics/<id>: only the fields that are set are sent.
@@ -146,8 +146,8 @@ struct UpdateMetricRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("value", &UpdateMetricRequest::value),
-                          json::field("notes", &UpdateMetricRequest::notes)};
+        return json::fields(json::field("value", &UpdateMetricRequest::value),
+                          json::field("notes", &UpdateMetricRequest::notes));
     }
 };
 
@@ -168,14 +168,14 @@ struct BodyTargets {
     static auto jsonFields()
     {
         using T = BodyTargets;
-        return std::tuple{json::field("calorie_target_kcal", &T::calorie_target_kcal),
+        return json::fields(json::field("calorie_target_kcal", &T::calorie_target_kcal),
                           json::field("protein_target_g", &T::protein_target_g),
                           json::field("carb_target_g", &T::carb_target_g),
                           json::field("fat_target_g", &T::fat_target_g),
                           json::field("weight_goal_kg", &T::weight_goal_kg),
                           json::field("step_target", &T::step_target),
                           json::field("exercise_target_min", &T::exercise_target_min),
-                          json::field("updated_at", &T::updated_at)};
+                          json::field("updated_at", &T::updated_at));
     }
     bool operator==(const BodyTargets&) const = default;
     friend std::size_t qHash(const BodyTargets& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -201,13 +201,13 @@ struct SaveTargetsRequest {
     static auto jsonFields()
     {
         using T = SaveTargetsRequest;
-        return std::tuple{json::field("calorie_target_kcal", &T::calorie_target_kcal),
+        return json::fields(json::field("calorie_target_kcal", &T::calorie_target_kcal),
                           json::field("protein_target_g", &T::protein_target_g),
                           json::field("carb_target_g", &T::carb_target_g),
                           json::field("fat_target_g", &T::fat_target_g),
                           json::field("weight_goal_kg", &T::weight_goal_kg),
                           json::field("step_target", &T::step_target),
-                          json::field("exercise_target_min", &T::exercise_target_min)};
+                          json::field("exercise_target_min", &T::exercise_target_min));
     }
 };
 
@@ -223,12 +223,12 @@ struct OverviewMetrics {
     static auto jsonFields()
     {
         using T = OverviewMetrics;
-        return std::tuple{json::field("steps", &T::steps),
+        return json::fields(json::field("steps", &T::steps),
                           json::field("active_energy_kcal", &T::active_energy_kcal),
                           json::field("exercise_min", &T::exercise_min),
                           json::field("weight_kg", &T::weight_kg),
                           json::field("resting_hr_bpm", &T::resting_hr_bpm),
-                          json::field("sleep_min", &T::sleep_min)};
+                          json::field("sleep_min", &T::sleep_min));
     }
     bool operator==(const OverviewMetrics&) const = default;
     friend std::size_t qHash(const OverviewMetrics& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -242,9 +242,9 @@ struct EnergyBalance {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("in_kcal", &EnergyBalance::in_kcal),
+        return json::fields(json::field("in_kcal", &EnergyBalance::in_kcal),
                           json::field("out_kcal", &EnergyBalance::out_kcal),
-                          json::field("net_kcal", &EnergyBalance::net_kcal)};
+                          json::field("net_kcal", &EnergyBalance::net_kcal));
     }
     bool operator==(const EnergyBalance&) const = default;
     friend std::size_t qHash(const EnergyBalance& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -263,13 +263,13 @@ struct BodyOverview {
     static auto jsonFields()
     {
         using T = BodyOverview;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("diet_totals", &T::diet_totals),
                           json::field("targets", &T::targets),
                           json::field("today_metrics", &T::today_metrics),
                           json::field("today_fitness", &T::today_fitness),
                           json::field("weight_series", &T::weight_series),
-                          json::field("energy_balance", &T::energy_balance)};
+                          json::field("energy_balance", &T::energy_balance));
     }
     bool operator==(const BodyOverview&) const = default;
     friend std::size_t qHash(const BodyOverview& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }

@@ -60,7 +60,7 @@ struct DDLItem {
     static auto jsonFields()
     {
         using T = DDLItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("title", &T::title),
                           json::field("source", &T::source),
                           json::field("course", &T::course),
@@ -73,7 +73,7 @@ struct DDLItem {
                           json::field("venue", &T::venue),
                           json::field("seat", &T::seat),
                           json::field("exam_format", &T::exam_format),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
     bool operator==(const DDLItem&) const = default;
     friend std::size_t qHash(const DDLItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -83,14 +83,14 @@ struct DDLItem {
 struct DDLListResponse {
     std::vector<DDLItem> items; //!< "items", required
 
-    static auto jsonFields() { return std::tuple{json::field("items", &DDLListResponse::items)}; }
+    static auto jsonFields() { return json::fields(json::field("items", &DDLListResponse::items)); }
 };
 
 //! Reply of `GET /ddl/courses`.
 struct DDLCoursesResponse {
     std::vector<QString> courses; //!< "courses", required
 
-    static auto jsonFields() { return std::tuple{json::field("courses", &DDLCoursesResponse::courses)}; }
+    static auto jsonFields() { return json::fields(json::field("courses", &DDLCoursesResponse::courses)); }
 };
 
 //! Body of `POST /ddl`: a new manual deadline (it carries no status).
@@ -109,7 +109,7 @@ struct DDLCreateRequest {
     static auto jsonFields()
     {
         using T = DDLCreateRequest;
-        return std::tuple{json::field("title", &T::title),
+        return json::fields(json::field("title", &T::title),
                           json::field("due_at", &T::due_at),
                           json::field("course", &T::course),
                           json::field("kind", &T::kind),
@@ -118,7 +118,7 @@ struct DDLCreateRequest {
                           json::field("venue", &T::venue),
                           json::field("seat", &T::seat),
                           json::field("exam_format", &T::exam_format),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 
@@ -138,7 +138,7 @@ struct DDLUpdateRequest {
     static auto jsonFields()
     {
         using T = DDLUpdateRequest;
-        return std::tuple{json::field("title", &T::title),
+        return json::fields(json::field("title", &T::title),
                           json::field("due_at", &T::due_at),
                           json::field("course", &T::course),
                           json::field("status", &T::status),
@@ -147,7 +147,7 @@ struct DDLUpdateRequest {
                           json::field("venue", &T::venue),
                           json::field("seat", &T::seat),
                           json::field("exam_format", &T::exam_format),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 

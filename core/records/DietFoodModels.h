@@ -61,14 +61,14 @@ struct DietFoodComposition {
     static auto jsonFields()
     {
         using T = DietFoodComposition;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("food_item_id", &T::food_item_id),
                           json::field("name", &T::name),
                           json::field("quantity", &T::quantity),
                           json::field("unit", &T::unit),
                           json::field("role", &T::role),
                           json::field("nutrition", &T::nutrition),
-                          json::field("confidence", &T::confidence)};
+                          json::field("confidence", &T::confidence));
     }
     bool operator==(const DietFoodComposition&) const = default;
     friend std::size_t qHash(const DietFoodComposition& v, std::size_t seed = 0) noexcept
@@ -106,7 +106,7 @@ struct DietFoodItem {
     static auto jsonFields()
     {
         using T = DietFoodItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("brand", &T::brand),
                           json::field("type", &T::type),
@@ -128,7 +128,7 @@ struct DietFoodItem {
                           json::field("version", &T::version),
                           json::field("label_image_ref", &T::label_image_ref),
                           json::field("last_used_at", &T::last_used_at),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
     bool operator==(const DietFoodItem&) const = default;
     friend std::size_t qHash(const DietFoodItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -147,13 +147,13 @@ struct DietMealComponent {
     static auto jsonFields()
     {
         using T = DietMealComponent;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("role", &T::role),
                           json::field("food_item_id", &T::food_item_id),
                           json::field("name", &T::name),
                           json::field("amount_desc", &T::amount_desc),
                           json::field("grams", &T::grams),
-                          json::field("nutrition", &T::nutrition)};
+                          json::field("nutrition", &T::nutrition));
     }
     bool operator==(const DietMealComponent&) const = default;
     friend std::size_t qHash(const DietMealComponent& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -176,7 +176,7 @@ struct DietMealTemplate {
     static auto jsonFields()
     {
         using T = DietMealTemplate;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("meal", &T::meal),
                           json::field("kind", &T::kind),
                           json::field("title", &T::title),
@@ -186,7 +186,7 @@ struct DietMealTemplate {
                           json::field("cook_steps", &T::cook_steps),
                           json::field("substitution_rules", &T::substitution_rules),
                           json::field("precision_status", &T::precision_status),
-                          json::field("tags", &T::tags)};
+                          json::field("tags", &T::tags));
     }
     bool operator==(const DietMealTemplate&) const = default;
     friend std::size_t qHash(const DietMealTemplate& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -196,14 +196,14 @@ struct DietMealTemplate {
 struct DietFoodItemRequest {
     DietFoodItem item; //!< "item", required
 
-    static auto jsonFields() { return std::tuple{json::field("item", &DietFoodItemRequest::item)}; }
+    static auto jsonFields() { return json::fields(json::field("item", &DietFoodItemRequest::item)); }
 };
 
 //! Body of the template create and update operations: the whole template.
 struct DietMealTemplateRequest {
     DietMealTemplate template_; //!< "template", required
 
-    static auto jsonFields() { return std::tuple{json::field("template", &DietMealTemplateRequest::template_)}; }
+    static auto jsonFields() { return json::fields(json::field("template", &DietMealTemplateRequest::template_)); }
 };
 
 //! Body of POST /body/diet/label-parse.
@@ -213,8 +213,8 @@ struct DietLabelParseRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("image_ref", &DietLabelParseRequest::image_ref),
-                          json::field("food_name_hint", &DietLabelParseRequest::food_name_hint)};
+        return json::fields(json::field("image_ref", &DietLabelParseRequest::image_ref),
+                          json::field("food_name_hint", &DietLabelParseRequest::food_name_hint));
     }
 };
 

@@ -23,7 +23,7 @@ struct DietHabitProfile {
     static auto jsonFields()
     {
         using T = DietHabitProfile;
-        return std::tuple{json::field("goal_function", &T::goal_function),
+        return json::fields(json::field("goal_function", &T::goal_function),
                           json::field("breakfast_frequency", &T::breakfast_frequency),
                           json::field("common_breakfasts", &T::common_breakfasts),
                           json::field("lunch_dinner_pattern", &T::lunch_dinner_pattern),
@@ -31,7 +31,7 @@ struct DietHabitProfile {
                           json::field("night_snack_target", &T::night_snack_target),
                           json::field("staples", &T::staples),
                           json::field("default_store", &T::default_store),
-                          json::field("avoidances", &T::avoidances)};
+                          json::field("avoidances", &T::avoidances));
     }
     bool operator==(const DietHabitProfile&) const = default;
     friend std::size_t qHash(const DietHabitProfile& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -50,13 +50,13 @@ struct DietRescuePlan {
     static auto jsonFields()
     {
         using T = DietRescuePlan;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("title", &T::title),
                           json::field("trigger", &T::trigger),
                           json::field("action", &T::action),
                           json::field("nutrition", &T::nutrition),
                           json::field("steps", &T::steps),
-                          json::field("boundary", &T::boundary)};
+                          json::field("boundary", &T::boundary));
     }
     bool operator==(const DietRescuePlan&) const = default;
     friend std::size_t qHash(const DietRescuePlan& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -82,7 +82,7 @@ struct DietSignalSummary {
     static auto jsonFields()
     {
         using T = DietSignalSummary;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("total_calories", &T::total_calories),
                           json::field("protein_g", &T::protein_g),
                           json::field("sodium_mg", &T::sodium_mg),
@@ -95,7 +95,7 @@ struct DietSignalSummary {
                           json::field("late_meal_flag", &T::late_meal_flag),
                           json::field("low_protein_flag", &T::low_protein_flag),
                           json::field("low_fiber_flag", &T::low_fiber_flag),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
     bool operator==(const DietSignalSummary&) const = default;
     friend std::size_t qHash(const DietSignalSummary& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }

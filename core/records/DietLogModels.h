@@ -40,12 +40,12 @@ struct NutritionTotals {
     static auto jsonFields()
     {
         using T = NutritionTotals;
-        return std::tuple{json::field("calories_kcal", &T::calories_kcal),
+        return json::fields(json::field("calories_kcal", &T::calories_kcal),
                           json::field("protein_g", &T::protein_g),
                           json::field("carb_g", &T::carb_g),
                           json::field("fat_g", &T::fat_g),
                           json::field("fiber_g", &T::fiber_g),
-                          json::field("sodium_mg", &T::sodium_mg)};
+                          json::field("sodium_mg", &T::sodium_mg));
     }
     bool operator==(const NutritionTotals&) const = default;
     friend std::size_t qHash(const NutritionTotals& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -74,7 +74,7 @@ struct DietEntry {
     static auto jsonFields()
     {
         using T = DietEntry;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("meal", &T::meal),
                           json::field("food_name", &T::food_name),
@@ -87,7 +87,7 @@ struct DietEntry {
                           json::field("sodium_mg", &T::sodium_mg),
                           json::field("source", &T::source),
                           json::field("notes", &T::notes),
-                          json::field("created_at", &T::created_at)};
+                          json::field("created_at", &T::created_at));
     }
     bool operator==(const DietEntry&) const = default;
     friend std::size_t qHash(const DietEntry& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -101,9 +101,9 @@ struct DietDay {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &DietDay::date),
+        return json::fields(json::field("date", &DietDay::date),
                           json::field("entries", &DietDay::entries),
-                          json::field("totals", &DietDay::totals)};
+                          json::field("totals", &DietDay::totals));
     }
 };
 
@@ -116,7 +116,7 @@ struct DietSummaryDay {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &DietSummaryDay::date), json::field("totals", &DietSummaryDay::totals)};
+        return json::fields(json::field("date", &DietSummaryDay::date), json::field("totals", &DietSummaryDay::totals));
     }
 };
 
@@ -127,7 +127,7 @@ struct DietSummary {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("days", &DietSummary::days), json::field("avg", &DietSummary::avg)};
+        return json::fields(json::field("days", &DietSummary::days), json::field("avg", &DietSummary::avg));
     }
 };
 
@@ -149,7 +149,7 @@ struct CreateDietRequest {
     static auto jsonFields()
     {
         using T = CreateDietRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("meal", &T::meal),
                           json::field("food_name", &T::food_name),
                           json::field("quantity_desc", &T::quantity_desc),
@@ -160,7 +160,7 @@ struct CreateDietRequest {
                           json::field("fiber_g", &T::fiber_g),
                           json::field("sodium_mg", &T::sodium_mg),
                           json::field("source", &T::source),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
 };
 
@@ -180,7 +180,7 @@ struct UpdateDietRequest {
     static auto jsonFields()
     {
         using T = UpdateDietRequest;
-        return std::tuple{json::field("meal", &T::meal),
+        return json::fields(json::field("meal", &T::meal),
                           json::field("food_name", &T::food_name),
                           json::field("quantity_desc", &T::quantity_desc),
                           json::field("calories_kcal", &T::calories_kcal),
@@ -189,7 +189,7 @@ struct UpdateDietRequest {
                           json::field("fat_g", &T::fat_g),
                           json::field("fiber_g", &T::fiber_g),
                           json::field("sodium_mg", &T::sodium_mg),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
 };
 
@@ -200,8 +200,8 @@ struct DietEstimateRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("food_name", &DietEstimateRequest::food_name),
-                          json::field("quantity_desc", &DietEstimateRequest::quantity_desc)};
+        return json::fields(json::field("food_name", &DietEstimateRequest::food_name),
+                          json::field("quantity_desc", &DietEstimateRequest::quantity_desc));
     }
 };
 
@@ -218,13 +218,13 @@ struct DietEstimate {
     static auto jsonFields()
     {
         using T = DietEstimate;
-        return std::tuple{json::field("calories_kcal", &T::calories_kcal),
+        return json::fields(json::field("calories_kcal", &T::calories_kcal),
                           json::field("protein_g", &T::protein_g),
                           json::field("carb_g", &T::carb_g),
                           json::field("fat_g", &T::fat_g),
                           json::field("fiber_g", &T::fiber_g),
                           json::field("sodium_mg", &T::sodium_mg),
-                          json::field("confidence", &T::confidence)};
+                          json::field("confidence", &T::confidence));
     }
 };
 

@@ -30,9 +30,9 @@ struct DietParseRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("raw_text", &DietParseRequest::raw_text),
+        return json::fields(json::field("raw_text", &DietParseRequest::raw_text),
                           json::field("date", &DietParseRequest::date),
-                          json::field("timezone", &DietParseRequest::timezone)};
+                          json::field("timezone", &DietParseRequest::timezone));
     }
 };
 
@@ -48,12 +48,12 @@ struct DietPendingLineItem {
     static auto jsonFields()
     {
         using T = DietPendingLineItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("food_name", &T::food_name),
                           json::field("quantity_desc", &T::quantity_desc),
                           json::field("nutrition", &T::nutrition),
                           json::field("source", &T::source),
-                          json::field("confidence", &T::confidence)};
+                          json::field("confidence", &T::confidence));
     }
     bool operator==(const DietPendingLineItem&) const = default;
     friend std::size_t qHash(const DietPendingLineItem& v, std::size_t seed = 0) noexcept
@@ -80,7 +80,7 @@ struct DietPendingCard {
     static auto jsonFields()
     {
         using T = DietPendingCard;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("meal", &T::meal),
                           json::field("raw_text", &T::raw_text),
@@ -88,7 +88,7 @@ struct DietPendingCard {
                           json::field("confidence", &T::confidence),
                           json::field("line_items", &T::line_items),
                           json::field("missing_fields", &T::missing_fields),
-                          json::field("safety_note", &T::safety_note)};
+                          json::field("safety_note", &T::safety_note));
     }
     bool operator==(const DietPendingCard&) const = default;
     friend std::size_t qHash(const DietPendingCard& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -98,7 +98,7 @@ struct DietPendingCard {
 struct DietPendingCommitRequest {
     DietPendingCard card; //!< "card", required
 
-    static auto jsonFields() { return std::tuple{json::field("card", &DietPendingCommitRequest::card)}; }
+    static auto jsonFields() { return json::fields(json::field("card", &DietPendingCommitRequest::card)); }
 };
 
 // Their codecs are compiled once, in DietPendingModels.cpp.

@@ -23,12 +23,12 @@ struct DietMealPlanItem {
     static auto jsonFields()
     {
         using T = DietMealPlanItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("meal", &T::meal),
                           json::field("food_item_id", &T::food_item_id),
                           json::field("title", &T::title),
                           json::field("quantity_desc", &T::quantity_desc),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
     bool operator==(const DietMealPlanItem&) const = default;
     friend std::size_t qHash(const DietMealPlanItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -46,12 +46,12 @@ struct DietDayPlan {
     static auto jsonFields()
     {
         using T = DietDayPlan;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("title", &T::title),
                           json::field("goal", &T::goal),
                           json::field("meals", &T::meals),
                           json::field("nutrition", &T::nutrition),
-                          json::field("status", &T::status)};
+                          json::field("status", &T::status));
     }
     bool operator==(const DietDayPlan&) const = default;
     friend std::size_t qHash(const DietDayPlan& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -71,11 +71,11 @@ struct DietShoppingItem {
     static auto jsonFields()
     {
         using T = DietShoppingItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("quantity_desc", &T::quantity_desc),
                           json::field("preferred_store", &T::preferred_store),
-                          json::field("inventory_status", &T::inventory_status)};
+                          json::field("inventory_status", &T::inventory_status));
     }
     bool operator==(const DietShoppingItem&) const = default;
     friend std::size_t qHash(const DietShoppingItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -93,12 +93,12 @@ struct DietShoppingPlan {
     static auto jsonFields()
     {
         using T = DietShoppingPlan;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("title", &T::title),
                           json::field("period", &T::period),
                           json::field("source_plan_ids", &T::source_plan_ids),
                           json::field("items", &T::items),
-                          json::field("status", &T::status)};
+                          json::field("status", &T::status));
     }
     bool operator==(const DietShoppingPlan&) const = default;
     friend std::size_t qHash(const DietShoppingPlan& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -120,13 +120,13 @@ struct DietInventoryItem {
     static auto jsonFields()
     {
         using T = DietInventoryItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("food_item_id", &T::food_item_id),
                           json::field("name", &T::name),
                           json::field("quantity_desc", &T::quantity_desc),
                           json::field("location", &T::location),
                           json::field("expiry_hint", &T::expiry_hint),
-                          json::field("status", &T::status)};
+                          json::field("status", &T::status));
     }
     bool operator==(const DietInventoryItem&) const = default;
     friend std::size_t qHash(const DietInventoryItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -148,7 +148,7 @@ struct DietDashboardV2 {
     static auto jsonFields()
     {
         using T = DietDashboardV2;
-        return std::tuple{json::field("habit_profile", &T::habit_profile),
+        return json::fields(json::field("habit_profile", &T::habit_profile),
                           json::field("food_items", &T::food_items),
                           json::field("meal_templates", &T::meal_templates),
                           json::field("pending_cards", &T::pending_cards),
@@ -157,7 +157,7 @@ struct DietDashboardV2 {
                           json::field("meal_plans", &T::meal_plans),
                           json::field("shopping_plans", &T::shopping_plans),
                           json::field("inventory_items", &T::inventory_items),
-                          json::field("signal_summary", &T::signal_summary)};
+                          json::field("signal_summary", &T::signal_summary));
     }
     bool operator==(const DietDashboardV2&) const = default;
     friend std::size_t qHash(const DietDashboardV2& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }

@@ -17,9 +17,9 @@ struct FXRate {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("from", &FXRate::from), json::field("to", &FXRate::to),
+        return json::fields(json::field("from", &FXRate::from), json::field("to", &FXRate::to),
                           json::field("rate", &FXRate::rate), json::field("date", &FXRate::date),
-                          json::field("source", &FXRate::source), json::field("as_of", &FXRate::asOf)};
+                          json::field("source", &FXRate::source), json::field("as_of", &FXRate::asOf));
     }
     bool operator==(const FXRate&) const = default;
 };

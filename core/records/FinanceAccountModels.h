@@ -41,7 +41,7 @@ struct Account {
     static auto jsonFields()
     {
         using T = Account;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("kind", &T::kind),
                           json::field("currency", &T::currency),
@@ -55,7 +55,7 @@ struct Account {
                           json::field("system_balance", &T::system_balance),
                           json::field("baseline", &T::baseline),
                           json::field("baseline_date", &T::baseline_date),
-                          json::field("has_baseline", &T::has_baseline)};
+                          json::field("has_baseline", &T::has_baseline));
     }
     bool operator==(const Account&) const = default;
     friend std::size_t qHash(const Account& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -75,14 +75,14 @@ struct BalanceSnapshot {
     static auto jsonFields()
     {
         using T = BalanceSnapshot;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("account_id", &T::account_id),
                           json::field("balance", &T::balance),
                           json::field("balance_cents", &T::balance_cents),
                           json::field("as_of_date", &T::as_of_date),
                           json::field("as_of_ts", &T::as_of_ts),
                           json::field("source", &T::source),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
     bool operator==(const BalanceSnapshot&) const = default;
     friend std::size_t qHash(const BalanceSnapshot& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -100,10 +100,10 @@ struct CreateAccountRequest {
     static auto jsonFields()
     {
         using T = CreateAccountRequest;
-        return std::tuple{json::field("name", &T::name),   json::field("kind", &T::kind),
+        return json::fields(json::field("name", &T::name),   json::field("kind", &T::kind),
                           json::field("currency", &T::currency), json::field("owner", &T::owner),
                           json::field("icon", &T::icon),   json::field("color", &T::color),
-                          json::field("capture_hint", &T::capture_hint)};
+                          json::field("capture_hint", &T::capture_hint));
     }
 };
 
@@ -121,14 +121,14 @@ struct UpdateAccountRequest {
     static auto jsonFields()
     {
         using T = UpdateAccountRequest;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("kind", &T::kind),
                           json::field("currency", &T::currency),
                           json::field("owner", &T::owner),
                           json::field("icon", &T::icon),
                           json::field("color", &T::color),
                           json::field("capture_hint", &T::capture_hint),
-                          json::field("sort_order", &T::sort_order)};
+                          json::field("sort_order", &T::sort_order));
     }
 };
 
@@ -141,8 +141,8 @@ struct ReportBalanceRequest {
     static auto jsonFields()
     {
         using T = ReportBalanceRequest;
-        return std::tuple{json::field("balance", &T::balance), json::field("as_of_date", &T::as_of_date),
-                          json::field("source", &T::source), json::field("note", &T::note)};
+        return json::fields(json::field("balance", &T::balance), json::field("as_of_date", &T::as_of_date),
+                          json::field("source", &T::source), json::field("note", &T::note));
     }
 };
 
@@ -154,8 +154,8 @@ struct SettleRequest {
     static auto jsonFields()
     {
         using T = SettleRequest;
-        return std::tuple{json::field("gap_amount", &T::gap_amount), json::field("currency", &T::currency),
-                          json::field("note", &T::note)};
+        return json::fields(json::field("gap_amount", &T::gap_amount), json::field("currency", &T::currency),
+                          json::field("note", &T::note));
     }
 };
 
@@ -165,8 +165,8 @@ struct SettleResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &SettleResponse::ok),
-                          json::field("transaction_id", &SettleResponse::transaction_id)};
+        return json::fields(json::field("ok", &SettleResponse::ok),
+                          json::field("transaction_id", &SettleResponse::transaction_id));
     }
 };
 
@@ -179,8 +179,8 @@ struct GapToReviewRequest {
     static auto jsonFields()
     {
         using T = GapToReviewRequest;
-        return std::tuple{json::field("gap_amount", &T::gap_amount), json::field("currency", &T::currency),
-                          json::field("baseline_id", &T::baseline_id), json::field("note", &T::note)};
+        return json::fields(json::field("gap_amount", &T::gap_amount), json::field("currency", &T::currency),
+                          json::field("baseline_id", &T::baseline_id), json::field("note", &T::note));
     }
 };
 
@@ -190,15 +190,15 @@ struct GapToReviewResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &GapToReviewResponse::ok),
-                          json::field("pending_id", &GapToReviewResponse::pending_id)};
+        return json::fields(json::field("ok", &GapToReviewResponse::ok),
+                          json::field("pending_id", &GapToReviewResponse::pending_id));
     }
 };
 
 struct ResolveGapRequest {
     QString action; //!< "settle", "import_csv" or "ignore"
 
-    static auto jsonFields() { return std::tuple{json::field("action", &ResolveGapRequest::action)}; }
+    static auto jsonFields() { return json::fields(json::field("action", &ResolveGapRequest::action)); }
 };
 
 struct ResolveGapResponse {
@@ -210,9 +210,9 @@ struct ResolveGapResponse {
     static auto jsonFields()
     {
         using T = ResolveGapResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("action", &T::action),
+        return json::fields(json::field("ok", &T::ok), json::field("action", &T::action),
                           json::field("transaction_id", &T::transaction_id),
-                          json::field("redirect_account_id", &T::redirect_account_id)};
+                          json::field("redirect_account_id", &T::redirect_account_id));
     }
 };
 
@@ -234,9 +234,9 @@ struct AssetImage {
     static auto jsonFields()
     {
         using T = AssetImage;
-        return std::tuple{json::field("id", &T::id),     json::field("asset_id", &T::asset_id),
+        return json::fields(json::field("id", &T::id),     json::field("asset_id", &T::asset_id),
                           json::field("url", &T::url),   json::field("kind", &T::kind),
-                          json::field("sort_order", &T::sort_order), json::field("created_at", &T::created_at)};
+                          json::field("sort_order", &T::sort_order), json::field("created_at", &T::created_at));
     }
     bool operator==(const AssetImage&) const = default;
     friend std::size_t qHash(const AssetImage& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -270,7 +270,7 @@ struct PhysicalAsset {
     static auto jsonFields()
     {
         using T = PhysicalAsset;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("category", &T::category),
                           json::field("purchase_price", &T::purchase_price),
@@ -285,7 +285,7 @@ struct PhysicalAsset {
                           json::lenient("note", &T::note),
                           json::lenient("archived_at", &T::archived_at),
                           json::lenient("created_at", &T::created_at),
-                          json::lenient("images", &T::images)};
+                          json::lenient("images", &T::images));
     }
     bool operator==(const PhysicalAsset&) const = default;
     friend std::size_t qHash(const PhysicalAsset& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -308,7 +308,7 @@ struct CreatePhysicalAssetRequest {
     static auto jsonFields()
     {
         using T = CreatePhysicalAssetRequest;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("category", &T::category),
                           json::field("purchase_price", &T::purchase_price),
                           json::field("valuation", &T::valuation),
@@ -319,7 +319,7 @@ struct CreatePhysicalAssetRequest {
                           json::field("purchase_url", &T::purchase_url),
                           json::field("purchase_platform", &T::purchase_platform),
                           json::field("purchase_date", &T::purchase_date),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 
@@ -341,7 +341,7 @@ struct UpdatePhysicalAssetRequest {
     static auto jsonFields()
     {
         using T = UpdatePhysicalAssetRequest;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("category", &T::category),
                           json::field("purchase_price", &T::purchase_price),
                           json::field("valuation", &T::valuation),
@@ -352,7 +352,7 @@ struct UpdatePhysicalAssetRequest {
                           json::field("purchase_url", &T::purchase_url),
                           json::field("purchase_platform", &T::purchase_platform),
                           json::field("purchase_date", &T::purchase_date),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 
@@ -365,8 +365,8 @@ struct FinancialAssets {
     static auto jsonFields()
     {
         using T = FinancialAssets;
-        return std::tuple{json::field("value", &T::value), json::field("currency", &T::currency),
-                          json::field("updated", &T::updated)};
+        return json::fields(json::field("value", &T::value), json::field("currency", &T::currency),
+                          json::field("updated", &T::updated));
     }
     bool operator==(const FinancialAssets&) const = default;
     friend std::size_t qHash(const FinancialAssets& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -380,8 +380,8 @@ struct FinancialAssetsRequest {
     static auto jsonFields()
     {
         using T = FinancialAssetsRequest;
-        return std::tuple{json::field("value", &T::value), json::field("currency", &T::currency),
-                          json::field("updated", &T::updated)};
+        return json::fields(json::field("value", &T::value), json::field("currency", &T::currency),
+                          json::field("updated", &T::updated));
     }
 };
 
@@ -399,9 +399,9 @@ struct NetWorth {
     static auto jsonFields()
     {
         using T = NetWorth;
-        return std::tuple{json::field("net_worth_aud", &T::net_worth_aud), json::field("cash_aud", &T::cash_aud),
+        return json::fields(json::field("net_worth_aud", &T::net_worth_aud), json::field("cash_aud", &T::cash_aud),
                           json::field("financial_aud", &T::financial_aud),
-                          json::field("physical_aud", &T::physical_aud), json::field("fx_cny_aud", &T::fx_cny_aud)};
+                          json::field("physical_aud", &T::physical_aud), json::field("fx_cny_aud", &T::fx_cny_aud));
     }
     bool operator==(const NetWorth&) const = default;
     friend std::size_t qHash(const NetWorth& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -417,8 +417,8 @@ struct CashFlow {
     static auto jsonFields()
     {
         using T = CashFlow;
-        return std::tuple{json::field("month", &T::month), json::field("inflow", &T::inflow),
-                          json::field("outflow", &T::outflow), json::field("net", &T::net)};
+        return json::fields(json::field("month", &T::month), json::field("inflow", &T::inflow),
+                          json::field("outflow", &T::outflow), json::field("net", &T::net));
     }
     bool operator==(const CashFlow&) const = default;
     friend std::size_t qHash(const CashFlow& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -431,7 +431,7 @@ struct CreatedResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &CreatedResponse::ok), json::field("id", &CreatedResponse::id)};
+        return json::fields(json::field("ok", &CreatedResponse::ok), json::field("id", &CreatedResponse::id));
     }
 };
 

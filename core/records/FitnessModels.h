@@ -41,7 +41,7 @@ struct FitnessEntry {
     static auto jsonFields()
     {
         using T = FitnessEntry;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("workout_type", &T::workout_type),
                           json::field("duration_min", &T::duration_min),
@@ -50,7 +50,7 @@ struct FitnessEntry {
                           json::field("distance_km", &T::distance_km),
                           json::field("notes", &T::notes),
                           json::field("source", &T::source),
-                          json::field("created_at", &T::created_at)};
+                          json::field("created_at", &T::created_at));
     }
     bool operator==(const FitnessEntry&) const = default;
     friend std::size_t qHash(const FitnessEntry& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -68,10 +68,10 @@ struct FitnessSummaryDay {
     static auto jsonFields()
     {
         using T = FitnessSummaryDay;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("duration_min", &T::duration_min),
                           json::field("calories_kcal", &T::calories_kcal),
-                          json::field("count", &T::count)};
+                          json::field("count", &T::count));
     }
 };
 
@@ -86,9 +86,9 @@ struct FitnessTypeStat {
     static auto jsonFields()
     {
         using T = FitnessTypeStat;
-        return std::tuple{json::field("workout_type", &T::workout_type),
+        return json::fields(json::field("workout_type", &T::workout_type),
                           json::field("count", &T::count),
-                          json::field("duration_min", &T::duration_min)};
+                          json::field("duration_min", &T::duration_min));
     }
     bool operator==(const FitnessTypeStat&) const = default;
     friend std::size_t qHash(const FitnessTypeStat& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -105,11 +105,11 @@ struct FitnessSummary {
     static auto jsonFields()
     {
         using T = FitnessSummary;
-        return std::tuple{json::field("days", &T::days),
+        return json::fields(json::field("days", &T::days),
                           json::field("total_min", &T::total_min),
                           json::field("total_kcal", &T::total_kcal),
                           json::field("total_count", &T::total_count),
-                          json::field("by_type", &T::by_type)};
+                          json::field("by_type", &T::by_type));
     }
 };
 
@@ -127,14 +127,14 @@ struct CreateFitnessRequest {
     static auto jsonFields()
     {
         using T = CreateFitnessRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("workout_type", &T::workout_type),
                           json::field("duration_min", &T::duration_min),
                           json::field("calories_kcal", &T::calories_kcal),
                           json::field("intensity", &T::intensity),
                           json::field("distance_km", &T::distance_km),
                           json::field("notes", &T::notes),
-                          json::field("source", &T::source)};
+                          json::field("source", &T::source));
     }
 };
 
@@ -150,12 +150,12 @@ struct UpdateFitnessRequest {
     static auto jsonFields()
     {
         using T = UpdateFitnessRequest;
-        return std::tuple{json::field("workout_type", &T::workout_type),
+        return json::fields(json::field("workout_type", &T::workout_type),
                           json::field("duration_min", &T::duration_min),
                           json::field("calories_kcal", &T::calories_kcal),
                           json::field("intensity", &T::intensity),
                           json::field("distance_km", &T::distance_km),
-                          json::field("notes", &T::notes)};
+                          json::field("notes", &T::notes));
     }
 };
 

@@ -75,7 +75,7 @@ std::size_t hashValue(std::size_t seed, const std::map<QString, T>& v) noexcept
 template <json::Record R>
 std::size_t hashValue(std::size_t seed, const R& r) noexcept
 {
-    std::apply([&](const auto&... f) { ((seed = hashValue(seed, r.*(f.member))), ...); }, R::jsonFields());
+    json::applyFields([&](const auto&... f) { ((seed = hashValue(seed, r.*(f.member))), ...); }, R::jsonFields());
     return seed;
 }
 

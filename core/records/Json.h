@@ -5,7 +5,7 @@
 //
 //   struct GenericOK {
 //       bool ok = false;
-//       static auto jsonFields() { return std::tuple{json::field("ok", &GenericOK::ok)}; }
+//       static auto jsonFields() { return json::fields(json::field("ok", &GenericOK::ok)); }
 //   };
 //
 // A plain member is required; a `std::optional` member is optional (missing or null reads as
@@ -241,6 +241,48 @@ struct Field {
     M fallback{};
 };
 
+//! A record's field table. A plain nested aggregate rather than a std::tuple: every unit that
+//! includes a record header builds the table's type, and a std::tuple of a record's fields cost
+//! several megabytes of compiler memory and tens of milliseconds each, for some two hundred records.
+template <class... Fs>
+struct Fields;
+template <>
+struct Fields<> {
+    static constexpr std::size_t size = 0;
+};
+template <class F, class... Fs>
+struct Fields<F, Fs...> {
+    static constexpr std::size_t size = 1 + sizeof...(Fs);
+    F head;
+    Fields<Fs...> tail;
+};
+
+template <class... Fs>
+Fields<Fs...> fields(Fs... fs)
+{
+    return {fs...};
+}
+
+namespace detail {
+template <class Fn, class... Done>
+decltype(auto) expandFields(Fn& fn, const Fields<>&, const Done&... done)
+{
+    return fn(done...);
+}
+template <class Fn, class F, class... Fs, class... Done>
+decltype(auto) expandFields(Fn& fn, const Fields<F, Fs...>& table, const Done&... done)
+{
+    return expandFields(fn, table.tail, done..., table.head);
+}
+} // namespace detail
+
+//! Calls `fn` with every field of `table`, in order, as std::apply does with a tuple.
+template <class Fn, class... Fs>
+decltype(auto) applyFields(Fn&& fn, const Fields<Fs...>& table)
+{
+    return detail::expandFields(fn, table);
+}
+
 //! A required field, or an optional one when the member is a `std::optional`.
 template <class R, class M>
 Field<R, M> field(const char* key, M R::*member)
@@ -350,7 +392,7 @@ R readRecord(const Json& j)
     if (!j.is_object())
         failType(j, "object");
     R out{};
-    std::apply([&](const auto&... f) { (detail::readField(j, out, f), ...); }, R::jsonFields());
+    applyFields([&](const auto&... f) { (detail::readField(j, out, f), ...); }, R::jsonFields());
     return out;
 }
 
@@ -362,7 +404,7 @@ template <Record R>
 Json writeRecord(const R& v)
 {
     Json out = Json::object();
-    std::apply([&](const auto&... f) { (detail::writeField(out, v, f), ...); }, R::jsonFields());
+    applyFields([&](const auto&... f) { (detail::writeField(out, v, f), ...); }, R::jsonFields());
     return out;
 }
 

@@ -147,9 +147,9 @@ R readRecordTape(const Tape& tape, std::size_t at)
     if (tape.kind(at) != Tape::Kind::Object)
         failKind(tape.typeName(at), "object");
     static const auto fields = R::jsonFields();
-    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    constexpr std::size_t n = std::remove_cvref_t<decltype(fields)>::size;
     static const std::array<std::string_view, n> keys =
-        std::apply([](const auto&... f) { return std::array<std::string_view, n>{std::string_view(f.key)...}; }, fields);
+        applyFields([](const auto&... f) { return std::array<std::string_view, n>{std::string_view(f.key)...}; }, fields);
     // Where each field's value is; a repeated key counts with its last value, as in a tree.
     std::array<std::size_t, n> positions;
     positions.fill(Tape::npos);
@@ -160,7 +160,7 @@ R readRecordTape(const Tape& tape, std::size_t at)
     });
     R out{};
     std::size_t i = 0;
-    std::apply([&](const auto&... f) { (detail::readTapeField(tape, positions[i++], out, f), ...); }, fields);
+    applyFields([&](const auto&... f) { (detail::readTapeField(tape, positions[i++], out, f), ...); }, fields);
     return out;
 }
 

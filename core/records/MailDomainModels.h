@@ -68,7 +68,7 @@ struct MailItem {
     static auto jsonFields()
     {
         using T = MailItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("source", &T::source),
                           json::field("kind", &T::kind),
                           json::field("sender", &T::sender),
@@ -81,7 +81,7 @@ struct MailItem {
                           json::field("status", &T::status),
                           json::field("is_ad", &T::is_ad),
                           json::field("ai_summary", &T::ai_summary),
-                          json::field("ai_analyzed", &T::ai_analyzed)};
+                          json::field("ai_analyzed", &T::ai_analyzed));
     }
     bool operator==(const MailItem&) const = default;
     friend std::size_t qHash(const MailItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -98,11 +98,11 @@ struct MailListResponse {
     static auto jsonFields()
     {
         using T = MailListResponse;
-        return std::tuple{json::field("items", &T::items),
+        return json::fields(json::field("items", &T::items),
                           json::field("total", &T::total),
                           json::field("page", &T::page),
                           json::field("page_size", &T::page_size),
-                          json::field("has_more", &T::has_more)};
+                          json::field("has_more", &T::has_more));
     }
 };
 
@@ -130,7 +130,7 @@ struct MailDetail {
     static auto jsonFields()
     {
         using T = MailDetail;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("source", &T::source),
                           json::field("kind", &T::kind),
                           json::field("sender", &T::sender),
@@ -143,7 +143,7 @@ struct MailDetail {
                           json::field("due_at", &T::due_at),
                           json::field("status", &T::status),
                           json::field("is_ad", &T::is_ad),
-                          json::field("ai_analysis", &T::ai_analysis)};
+                          json::field("ai_analysis", &T::ai_analysis));
     }
 };
 
@@ -151,14 +151,14 @@ struct MailDetail {
 struct MailSetStatusRequest {
     QString status; //!< "status", required
 
-    static auto jsonFields() { return std::tuple{json::field("status", &MailSetStatusRequest::status)}; }
+    static auto jsonFields() { return json::fields(json::field("status", &MailSetStatusRequest::status)); }
 };
 
 //! Body of `POST /mail/<id>/ad`.
 struct MailSetAdRequest {
     bool is_ad = false; //!< "is_ad", required
 
-    static auto jsonFields() { return std::tuple{json::field("is_ad", &MailSetAdRequest::is_ad)}; }
+    static auto jsonFields() { return json::fields(json::field("is_ad", &MailSetAdRequest::is_ad)); }
 };
 
 // Their codecs are compiled once, in MailDomainModels.cpp.

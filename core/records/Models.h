@@ -47,7 +47,7 @@ struct Transaction {
     static auto jsonFields()
     {
         using T = Transaction;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("amount", &T::amount),
                           json::field("amount_aud", &T::amount_aud),
@@ -66,7 +66,7 @@ struct Transaction {
                           json::field("direction", &T::direction),
                           json::field("owner", &T::owner),
                           json::field("split_ratio", &T::split_ratio),
-                          json::field("amount_cny", &T::amount_cny)};
+                          json::field("amount_cny", &T::amount_cny));
     }
     bool operator==(const Transaction&) const = default;
     friend std::size_t qHash(const Transaction& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -89,13 +89,13 @@ struct TransactionItem {
     static auto jsonFields()
     {
         using T = TransactionItem;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("transaction_id", &T::transaction_id),
                           json::field("name", &T::name),
                           json::field("amount", &T::amount),
                           json::field("amount_cents", &T::amount_cents),
                           json::field("sort_order", &T::sort_order),
-                          json::field("created_at", &T::created_at)};
+                          json::field("created_at", &T::created_at));
     }
     bool operator==(const TransactionItem&) const = default;
     friend std::size_t qHash(const TransactionItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -104,7 +104,7 @@ struct TransactionItem {
 struct TransactionItemsResponse {
     std::vector<TransactionItem> items;
 
-    static auto jsonFields() { return std::tuple{json::field("items", &TransactionItemsResponse::items)}; }
+    static auto jsonFields() { return json::fields(json::field("items", &TransactionItemsResponse::items)); }
 };
 
 //! A split line to create with a new row, or of a finance draft.
@@ -116,8 +116,8 @@ struct CreateTransactionItem {
     static auto jsonFields()
     {
         using T = CreateTransactionItem;
-        return std::tuple{json::field("name", &T::name), json::field("amount", &T::amount),
-                          json::field("sort_order", &T::sort_order)};
+        return json::fields(json::field("name", &T::name), json::field("amount", &T::amount),
+                          json::field("sort_order", &T::sort_order));
     }
     bool operator==(const CreateTransactionItem&) const = default;
     friend std::size_t qHash(const CreateTransactionItem& v, std::size_t seed = 0) noexcept
@@ -141,7 +141,7 @@ struct CreateTransactionRequest {
     static auto jsonFields()
     {
         using T = CreateTransactionRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("amount", &T::amount),
                           json::field("description", &T::description),
                           json::field("description_cn", &T::description_cn),
@@ -150,7 +150,7 @@ struct CreateTransactionRequest {
                           json::field("note", &T::note),
                           json::field("reviewed", &T::reviewed),
                           json::field("currency", &T::currency),
-                          json::field("items", &T::items)};
+                          json::field("items", &T::items));
     }
 };
 
@@ -163,9 +163,9 @@ struct CreateTransactionResponse {
     static auto jsonFields()
     {
         using T = CreateTransactionResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("id", &T::id),
+        return json::fields(json::field("ok", &T::ok), json::field("id", &T::id),
                           json::field("items_created", &T::items_created),
-                          json::field("items_dropped", &T::items_dropped)};
+                          json::field("items_dropped", &T::items_dropped));
     }
 };
 
@@ -184,7 +184,7 @@ struct UpdateTransactionRequest {
     static auto jsonFields()
     {
         using T = UpdateTransactionRequest;
-        return std::tuple{json::field("category", &T::category),
+        return json::fields(json::field("category", &T::category),
                           json::field("spender", &T::spender),
                           json::field("note", &T::note),
                           json::field("reviewed", &T::reviewed),
@@ -192,7 +192,7 @@ struct UpdateTransactionRequest {
                           json::field("amount", &T::amount),
                           json::field("description", &T::description),
                           json::field("description_cn", &T::description_cn),
-                          json::field("confirmation_status", &T::confirmation_status)};
+                          json::field("confirmation_status", &T::confirmation_status));
     }
 };
 
@@ -223,7 +223,7 @@ struct PendingImport {
     static auto jsonFields()
     {
         using T = PendingImport;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("amount", &T::amount),
                           json::field("amount_aud", &T::amount_aud),
@@ -238,7 +238,7 @@ struct PendingImport {
                           json::field("created_at", &T::created_at),
                           json::field("account_id", &T::account_id),
                           json::field("origin", &T::origin),
-                          json::field("origin_meta", &T::origin_meta)};
+                          json::field("origin_meta", &T::origin_meta));
     }
     bool operator==(const PendingImport&) const = default;
     friend std::size_t qHash(const PendingImport& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -250,8 +250,8 @@ struct PendingListResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("items", &PendingListResponse::items),
-                          json::field("count", &PendingListResponse::count)};
+        return json::fields(json::field("items", &PendingListResponse::items),
+                          json::field("count", &PendingListResponse::count));
     }
 };
 
@@ -263,8 +263,8 @@ struct ConfirmPendingRequest {
     static auto jsonFields()
     {
         using T = ConfirmPendingRequest;
-        return std::tuple{json::field("category", &T::category), json::field("spender", &T::spender),
-                          json::field("note", &T::note)};
+        return json::fields(json::field("category", &T::category), json::field("spender", &T::spender),
+                          json::field("note", &T::note));
     }
 };
 
@@ -280,13 +280,13 @@ struct FinanceCategory {
     static auto jsonFields()
     {
         using T = FinanceCategory;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("color", &T::color),
                           json::field("sort_order", &T::sort_order),
                           json::field("group_name", &T::group_name),
                           json::field("nature", &T::nature),
-                          json::field("kind", &T::kind)};
+                          json::field("kind", &T::kind));
     }
     bool operator==(const FinanceCategory&) const = default;
     friend std::size_t qHash(const FinanceCategory& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -298,8 +298,8 @@ struct CreateCategoryRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("name", &CreateCategoryRequest::name),
-                          json::field("color", &CreateCategoryRequest::color)};
+        return json::fields(json::field("name", &CreateCategoryRequest::name),
+                          json::field("color", &CreateCategoryRequest::color));
     }
 };
 
@@ -311,8 +311,8 @@ struct UpdateCategoryRequest {
     static auto jsonFields()
     {
         using T = UpdateCategoryRequest;
-        return std::tuple{json::field("name", &T::name), json::field("color", &T::color),
-                          json::field("sort_order", &T::sort_order)};
+        return json::fields(json::field("name", &T::name), json::field("color", &T::color),
+                          json::field("sort_order", &T::sort_order));
     }
 };
 
@@ -328,8 +328,8 @@ struct RelayIntentRequest {
     static auto jsonFields()
     {
         using T = RelayIntentRequest;
-        return std::tuple{json::field("text", &T::text), json::field("section", &T::section),
-                          json::field("ts", &T::ts), json::field("model", &T::model)};
+        return json::fields(json::field("text", &T::text), json::field("section", &T::section),
+                          json::field("ts", &T::ts), json::field("model", &T::model));
     }
 };
 
@@ -345,12 +345,12 @@ struct RelayIntentResponse {
     static auto jsonFields()
     {
         using T = RelayIntentResponse;
-        return std::tuple{json::field("ok", &T::ok),
+        return json::fields(json::field("ok", &T::ok),
                           json::field("parsed", &T::parsed),
                           json::field("raw_result", &T::raw_result),
                           json::field("cost_usd", &T::cost_usd),
                           json::field("duration_ms", &T::duration_ms),
-                          json::field("session_id", &T::session_id)};
+                          json::field("session_id", &T::session_id));
     }
 };
 
@@ -369,7 +369,7 @@ struct FinanceDraft {
     static auto jsonFields()
     {
         using T = FinanceDraft;
-        return std::tuple{json::field("amount", &T::amount),
+        return json::fields(json::field("amount", &T::amount),
                           json::field("currency", &T::currency),
                           json::field("category", &T::category),
                           json::field("spender", &T::spender),
@@ -377,7 +377,7 @@ struct FinanceDraft {
                           json::field("description", &T::description),
                           json::field("confidence", &T::confidence),
                           json::field("error", &T::error),
-                          json::field("items", &T::items)};
+                          json::field("items", &T::items));
     }
     bool operator==(const FinanceDraft&) const = default;
     friend std::size_t qHash(const FinanceDraft& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -403,7 +403,7 @@ struct TimeEntry {
     static auto jsonFields()
     {
         using T = TimeEntry;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("date", &T::date),
                           json::field("start_time", &T::start_time),
                           json::field("end_time", &T::end_time),
@@ -414,7 +414,7 @@ struct TimeEntry {
                           json::field("confirmed", &T::confirmed),
                           json::field("raw_note", &T::raw_note),
                           json::field("rest_quality", &T::rest_quality),
-                          json::field("place", &T::place)};
+                          json::field("place", &T::place));
     }
     bool operator==(const TimeEntry&) const = default;
     friend std::size_t qHash(const TimeEntry& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -432,12 +432,12 @@ struct TimeCurrent {
     static auto jsonFields()
     {
         using T = TimeCurrent;
-        return std::tuple{json::field("active", &T::active),
+        return json::fields(json::field("active", &T::active),
                           json::field("activity", &T::activity),
                           json::field("category_id", &T::category_id),
                           json::field("start_time", &T::start_time),
                           json::field("source", &T::source),
-                          json::field("updated_at", &T::updated_at)};
+                          json::field("updated_at", &T::updated_at));
     }
 };
 
@@ -451,9 +451,9 @@ struct TimeStartRequest {
     static auto jsonFields()
     {
         using T = TimeStartRequest;
-        return std::tuple{json::field("activity", &T::activity), json::field("category_id", &T::category_id),
+        return json::fields(json::field("activity", &T::activity), json::field("category_id", &T::category_id),
                           json::field("category", &T::category), json::field("source", &T::source),
-                          json::field("start_time", &T::start_time)};
+                          json::field("start_time", &T::start_time));
     }
 };
 
@@ -463,8 +463,8 @@ struct TimeStopRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("note", &TimeStopRequest::note),
-                          json::field("end_time", &TimeStopRequest::end_time)};
+        return json::fields(json::field("note", &TimeStopRequest::note),
+                          json::field("end_time", &TimeStopRequest::end_time));
     }
 };
 
@@ -478,8 +478,8 @@ struct TimeCategory {
     static auto jsonFields()
     {
         using T = TimeCategory;
-        return std::tuple{json::field("id", &T::id), json::field("name", &T::name), json::field("color", &T::color),
-                          json::field("sort_order", &T::sort_order), json::field("value_dim", &T::value_dim)};
+        return json::fields(json::field("id", &T::id), json::field("name", &T::name), json::field("color", &T::color),
+                          json::field("sort_order", &T::sort_order), json::field("value_dim", &T::value_dim));
     }
     bool operator==(const TimeCategory&) const = default;
     friend std::size_t qHash(const TimeCategory& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -493,7 +493,7 @@ struct AssetTable {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("headers", &AssetTable::headers), json::field("rows", &AssetTable::rows)};
+        return json::fields(json::field("headers", &AssetTable::headers), json::field("rows", &AssetTable::rows));
     }
     bool operator==(const AssetTable&) const = default;
     friend std::size_t qHash(const AssetTable& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -510,9 +510,9 @@ struct AssetItem {
     static auto jsonFields()
     {
         using T = AssetItem;
-        return std::tuple{json::field("slug", &T::slug), json::field("mode", &T::mode),
+        return json::fields(json::field("slug", &T::slug), json::field("mode", &T::mode),
                           json::field("frontmatter", &T::frontmatter), json::field("table", &T::table),
-                          json::field("body_md", &T::body_md)};
+                          json::field("body_md", &T::body_md));
     }
     bool operator==(const AssetItem&) const = default;
     friend std::size_t qHash(const AssetItem& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -524,8 +524,8 @@ struct AssetsListResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("count", &AssetsListResponse::count),
-                          json::field("items", &AssetsListResponse::items)};
+        return json::fields(json::field("count", &AssetsListResponse::count),
+                          json::field("items", &AssetsListResponse::items));
     }
 };
 
@@ -539,9 +539,9 @@ struct ServersListResponse {
     static auto jsonFields()
     {
         using T = ServersListResponse;
-        return std::tuple{json::field("available", &T::available), json::field("reason", &T::reason),
+        return json::fields(json::field("available", &T::available), json::field("reason", &T::reason),
                           json::field("headings", &T::headings), json::field("raw_md_chars", &T::raw_md_chars),
-                          json::field("preview", &T::preview)};
+                          json::field("preview", &T::preview));
     }
 };
 
@@ -557,9 +557,9 @@ struct ServerHealthResult {
     static auto jsonFields()
     {
         using T = ServerHealthResult;
-        return std::tuple{json::field("name", &T::name), json::field("url", &T::url),
+        return json::fields(json::field("name", &T::name), json::field("url", &T::url),
                           json::field("host", &T::host),  json::field("ok", &T::ok),
-                          json::field("status", &T::status), json::field("error", &T::error)};
+                          json::field("status", &T::status), json::field("error", &T::error));
     }
 };
 
@@ -569,8 +569,8 @@ struct ServersHealthResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("summary", &ServersHealthResponse::summary),
-                          json::field("results", &ServersHealthResponse::results)};
+        return json::fields(json::field("summary", &ServersHealthResponse::summary),
+                          json::field("results", &ServersHealthResponse::results));
     }
 };
 
@@ -578,14 +578,14 @@ struct ServersHealthResponse {
 struct GenericOK {
     bool ok = false; //!< "ok", required
 
-    static auto jsonFields() { return std::tuple{json::field("ok", &GenericOK::ok)}; }
+    static auto jsonFields() { return json::fields(json::field("ok", &GenericOK::ok)); }
 };
 
 //! The backend's error body.
 struct APIError {
     QString detail; //!< "detail", required
 
-    static auto jsonFields() { return std::tuple{json::field("detail", &APIError::detail)}; }
+    static auto jsonFields() { return json::fields(json::field("detail", &APIError::detail)); }
 };
 
 // Their codecs are compiled once, in Models.cpp.

@@ -24,11 +24,11 @@ struct MatchedRow {
     static auto jsonFields()
     {
         using T = MatchedRow;
-        return std::tuple{json::field("csv_idx", &T::csv_idx),       json::field("bank_ref", &T::bank_ref),
+        return json::fields(json::field("csv_idx", &T::csv_idx),       json::field("bank_ref", &T::bank_ref),
                           json::field("bank_desc", &T::bank_desc),   json::field("amount", &T::amount),
                           json::field("currency", &T::currency),     json::field("voice_id", &T::voice_id),
                           json::field("voice_desc", &T::voice_desc), json::field("voice_date", &T::voice_date),
-                          json::field("via", &T::via)};
+                          json::field("via", &T::via));
     }
     bool operator==(const MatchedRow&) const = default;
     friend std::size_t qHash(const MatchedRow& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -50,10 +50,10 @@ struct UnmatchedRow {
     static auto jsonFields()
     {
         using T = UnmatchedRow;
-        return std::tuple{json::field("csv_idx", &T::csv_idx),         json::field("bank_ref", &T::bank_ref),
+        return json::fields(json::field("csv_idx", &T::csv_idx),         json::field("bank_ref", &T::bank_ref),
                           json::field("amount", &T::amount),           json::field("currency", &T::currency),
                           json::field("description", &T::description), json::field("date", &T::date),
-                          json::field("reason", &T::reason)};
+                          json::field("reason", &T::reason));
     }
     bool operator==(const UnmatchedRow&) const = default;
     friend std::size_t qHash(const UnmatchedRow& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -73,10 +73,10 @@ struct AutoIgnoredRow {
     static auto jsonFields()
     {
         using T = AutoIgnoredRow;
-        return std::tuple{json::field("bank_ref", &T::bank_ref),       json::field("amount", &T::amount),
+        return json::fields(json::field("bank_ref", &T::bank_ref),       json::field("amount", &T::amount),
                           json::field("currency", &T::currency),       json::field("description", &T::description),
                           json::field("date", &T::date),               json::field("rule_id", &T::rule_id),
-                          json::field("rule_reason", &T::rule_reason), json::field("pattern", &T::pattern)};
+                          json::field("rule_reason", &T::rule_reason), json::field("pattern", &T::pattern));
     }
     bool operator==(const AutoIgnoredRow&) const = default;
     friend std::size_t qHash(const AutoIgnoredRow& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -102,7 +102,7 @@ struct FuzzySuggestion {
     static auto jsonFields()
     {
         using T = FuzzySuggestion;
-        return std::tuple{json::field("bank_ref", &T::bank_ref),
+        return json::fields(json::field("bank_ref", &T::bank_ref),
                           json::field("bank_amount", &T::bank_amount),
                           json::field("bank_currency", &T::bank_currency),
                           json::field("bank_desc", &T::bank_desc),
@@ -112,7 +112,7 @@ struct FuzzySuggestion {
                           json::field("voice_desc", &T::voice_desc),
                           json::field("voice_date", &T::voice_date),
                           json::field("voice_spender", &T::voice_spender),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
     bool operator==(const FuzzySuggestion&) const = default;
     friend std::size_t qHash(const FuzzySuggestion& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -135,7 +135,7 @@ struct ReconcileMatchResponse {
     static auto jsonFields()
     {
         using T = ReconcileMatchResponse;
-        return std::tuple{json::field("total_csv_rows", &T::total_csv_rows),
+        return json::fields(json::field("total_csv_rows", &T::total_csv_rows),
                           json::field("matched_count", &T::matched_count),
                           json::field("unmatched_count", &T::unmatched_count),
                           json::field("auto_ignored_count", &T::auto_ignored_count),
@@ -144,7 +144,7 @@ struct ReconcileMatchResponse {
                           json::field("matched", &T::matched),
                           json::field("unmatched", &T::unmatched),
                           json::field("auto_ignored", &T::auto_ignored),
-                          json::field("fuzzy_suggestions", &T::fuzzy_suggestions)};
+                          json::field("fuzzy_suggestions", &T::fuzzy_suggestions));
     }
 };
 
@@ -157,8 +157,8 @@ struct ReconcileFixAmountRequest {
     static auto jsonFields()
     {
         using T = ReconcileFixAmountRequest;
-        return std::tuple{json::field("tx_id", &T::tx_id), json::field("bank_ref", &T::bank_ref),
-                          json::field("new_amount", &T::new_amount)};
+        return json::fields(json::field("tx_id", &T::tx_id), json::field("bank_ref", &T::bank_ref),
+                          json::field("new_amount", &T::new_amount));
     }
 };
 
@@ -170,8 +170,8 @@ struct ReconcileFixAmountResponse {
     static auto jsonFields()
     {
         using T = ReconcileFixAmountResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("tx_id", &T::tx_id),
-                          json::field("new_amount", &T::new_amount)};
+        return json::fields(json::field("ok", &T::ok), json::field("tx_id", &T::tx_id),
+                          json::field("new_amount", &T::new_amount));
     }
 };
 
@@ -190,7 +190,7 @@ struct ReconcileCreateFromBankRequest {
     static auto jsonFields()
     {
         using T = ReconcileCreateFromBankRequest;
-        return std::tuple{json::field("bank_ref", &T::bank_ref),
+        return json::fields(json::field("bank_ref", &T::bank_ref),
                           json::field("date", &T::date),
                           json::field("amount", &T::amount),
                           json::field("currency", &T::currency),
@@ -198,7 +198,7 @@ struct ReconcileCreateFromBankRequest {
                           json::field("description_cn", &T::description_cn),
                           json::field("category", &T::category),
                           json::field("spender", &T::spender),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 
@@ -210,7 +210,7 @@ struct ReconcileCreateFromBankResponse {
     static auto jsonFields()
     {
         using T = ReconcileCreateFromBankResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("id", &T::id), json::field("bank_ref", &T::bank_ref)};
+        return json::fields(json::field("ok", &T::ok), json::field("id", &T::id), json::field("bank_ref", &T::bank_ref));
     }
 };
 
@@ -227,9 +227,9 @@ struct ReconcileIgnoreItem {
     static auto jsonFields()
     {
         using T = ReconcileIgnoreItem;
-        return std::tuple{json::field("bank_ref", &T::bank_ref), json::field("date", &T::date),
+        return json::fields(json::field("bank_ref", &T::bank_ref), json::field("date", &T::date),
                           json::field("amount", &T::amount), json::field("currency", &T::currency),
-                          json::field("description", &T::description)};
+                          json::field("description", &T::description));
     }
 };
 
@@ -239,8 +239,8 @@ struct ReconcileIgnoreBatchRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("items", &ReconcileIgnoreBatchRequest::items),
-                          json::field("reason", &ReconcileIgnoreBatchRequest::reason)};
+        return json::fields(json::field("items", &ReconcileIgnoreBatchRequest::items),
+                          json::field("reason", &ReconcileIgnoreBatchRequest::reason));
     }
 };
 
@@ -252,8 +252,8 @@ struct ReconcileIgnoreResponse {
     static auto jsonFields()
     {
         using T = ReconcileIgnoreResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("ignored", &T::ignored),
-                          json::field("removed", &T::removed)};
+        return json::fields(json::field("ok", &T::ok), json::field("ignored", &T::ignored),
+                          json::field("removed", &T::removed));
     }
 };
 
@@ -268,9 +268,9 @@ struct ReconcileRule {
     static auto jsonFields()
     {
         using T = ReconcileRule;
-        return std::tuple{json::field("id", &T::id), json::field("pattern", &T::pattern),
+        return json::fields(json::field("id", &T::id), json::field("pattern", &T::pattern),
                           json::field("match_type", &T::match_type), json::field("reason", &T::reason),
-                          json::field("created_at", &T::created_at)};
+                          json::field("created_at", &T::created_at));
     }
     bool operator==(const ReconcileRule&) const = default;
     friend std::size_t qHash(const ReconcileRule& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -279,7 +279,7 @@ struct ReconcileRule {
 struct ReconcileRulesResponse {
     std::vector<ReconcileRule> items;
 
-    static auto jsonFields() { return std::tuple{json::field("items", &ReconcileRulesResponse::items)}; }
+    static auto jsonFields() { return json::fields(json::field("items", &ReconcileRulesResponse::items)); }
 };
 
 struct CreateReconcileRuleRequest {
@@ -290,8 +290,8 @@ struct CreateReconcileRuleRequest {
     static auto jsonFields()
     {
         using T = CreateReconcileRuleRequest;
-        return std::tuple{json::field("pattern", &T::pattern), json::field("match_type", &T::match_type),
-                          json::field("reason", &T::reason)};
+        return json::fields(json::field("pattern", &T::pattern), json::field("match_type", &T::match_type),
+                          json::field("reason", &T::reason));
     }
 };
 
@@ -308,8 +308,8 @@ struct BudgetUpdateRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("month", &BudgetUpdateRequest::month),
-                          json::field("budgets", &BudgetUpdateRequest::budgets)};
+        return json::fields(json::field("month", &BudgetUpdateRequest::month),
+                          json::field("budgets", &BudgetUpdateRequest::budgets));
     }
 };
 
@@ -320,7 +320,7 @@ struct FxRateSetting {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("manual", &FxRateSetting::manual), json::field("rate", &FxRateSetting::rate)};
+        return json::fields(json::field("manual", &FxRateSetting::manual), json::field("rate", &FxRateSetting::rate));
     }
 };
 
@@ -328,7 +328,7 @@ struct FxRateSetting {
 struct FxRateUpdateRequest {
     std::optional<double> rate;
 
-    static auto jsonFields() { return std::tuple{json::field("rate", &FxRateUpdateRequest::rate)}; }
+    static auto jsonFields() { return json::fields(json::field("rate", &FxRateUpdateRequest::rate)); }
 };
 
 struct FxRateLatest {
@@ -337,7 +337,7 @@ struct FxRateLatest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("rate", &FxRateLatest::rate), json::field("source", &FxRateLatest::source)};
+        return json::fields(json::field("rate", &FxRateLatest::rate), json::field("source", &FxRateLatest::source));
     }
 };
 
@@ -348,8 +348,8 @@ struct TursoConfigRequest {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("url", &TursoConfigRequest::url),
-                          json::field("token", &TursoConfigRequest::token)};
+        return json::fields(json::field("url", &TursoConfigRequest::url),
+                          json::field("token", &TursoConfigRequest::token));
     }
 };
 
@@ -359,8 +359,8 @@ struct TursoConfigResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &TursoConfigResponse::ok),
-                          json::field("message", &TursoConfigResponse::message)};
+        return json::fields(json::field("ok", &TursoConfigResponse::ok),
+                          json::field("message", &TursoConfigResponse::message));
     }
 };
 
@@ -373,15 +373,15 @@ struct ImportResponse {
     static auto jsonFields()
     {
         using T = ImportResponse;
-        return std::tuple{json::field("inserted", &T::inserted), json::field("skipped", &T::skipped),
-                          json::field("pending_review", &T::pending_review)};
+        return json::fields(json::field("inserted", &T::inserted), json::field("skipped", &T::skipped),
+                          json::field("pending_review", &T::pending_review));
     }
 };
 
 struct BatchIdsRequest {
     std::vector<std::int64_t> ids;
 
-    static auto jsonFields() { return std::tuple{json::field("ids", &BatchIdsRequest::ids)}; }
+    static auto jsonFields() { return json::fields(json::field("ids", &BatchIdsRequest::ids)); }
 };
 
 namespace json {

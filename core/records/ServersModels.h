@@ -19,12 +19,12 @@ struct OverviewSummary {
     static auto jsonFields()
     {
         using T = OverviewSummary;
-        return std::tuple{json::field("online", &T::online),
+        return json::fields(json::field("online", &T::online),
                           json::field("total", &T::total),
                           json::field("warn", &T::warn),
                           json::field("services_ok", &T::services_ok),
                           json::field("services_total", &T::services_total),
-                          json::field("headline", &T::headline)};
+                          json::field("headline", &T::headline));
     }
 };
 
@@ -36,9 +36,9 @@ struct HostSpec {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("vcpu", &HostSpec::vcpu),
+        return json::fields(json::field("vcpu", &HostSpec::vcpu),
                           json::field("mem_gb", &HostSpec::mem_gb),
-                          json::field("disk_gb", &HostSpec::disk_gb)};
+                          json::field("disk_gb", &HostSpec::disk_gb));
     }
 };
 
@@ -49,7 +49,7 @@ struct MetricHistory {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("cpu", &MetricHistory::cpu), json::field("mem", &MetricHistory::mem)};
+        return json::fields(json::field("cpu", &MetricHistory::cpu), json::field("mem", &MetricHistory::mem));
     }
 };
 
@@ -73,7 +73,7 @@ struct HostMetrics {
     static auto jsonFields()
     {
         using T = HostMetrics;
-        return std::tuple{json::field("cpu_pct", &T::cpu_pct),
+        return json::fields(json::field("cpu_pct", &T::cpu_pct),
                           json::field("mem_pct", &T::mem_pct),
                           json::field("mem_used_gb", &T::mem_used_gb),
                           json::field("mem_total_gb", &T::mem_total_gb),
@@ -86,7 +86,7 @@ struct HostMetrics {
                           json::field("uptime_days", &T::uptime_days),
                           json::field("net_rx_mbps", &T::net_rx_mbps),
                           json::field("net_tx_mbps", &T::net_tx_mbps),
-                          json::field("history", &T::history)};
+                          json::field("history", &T::history));
     }
 };
 
@@ -103,13 +103,13 @@ struct HostService {
     static auto jsonFields()
     {
         using T = HostService;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("ok", &T::ok),
                           json::field("port", &T::port),
                           json::field("type", &T::type),
                           json::field("domain", &T::domain),
                           json::field("path", &T::path),
-                          json::field("desc", &T::desc)};
+                          json::field("desc", &T::desc));
     }
 };
 
@@ -132,7 +132,7 @@ struct ServerHost {
     static auto jsonFields()
     {
         using T = ServerHost;
-        return std::tuple{json::field("id", &T::id),
+        return json::fields(json::field("id", &T::id),
                           json::field("name", &T::name),
                           json::field("provider", &T::provider),
                           json::field("region", &T::region),
@@ -144,7 +144,7 @@ struct ServerHost {
                           json::field("reported_at", &T::reported_at),
                           json::field("stale", &T::stale),
                           json::field("metrics", &T::metrics),
-                          json::field("services", &T::services)};
+                          json::field("services", &T::services));
     }
 };
 
@@ -160,10 +160,10 @@ struct CostItem {
     static auto jsonFields()
     {
         using T = CostItem;
-        return std::tuple{json::field("host", &T::host),
+        return json::fields(json::field("host", &T::host),
                           json::field("label", &T::label),
                           json::field("amount_aud", &T::amount_aud),
-                          json::field("free", &T::free)};
+                          json::field("free", &T::free));
     }
 };
 
@@ -175,9 +175,9 @@ struct CostBlock {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("monthly_total_aud", &CostBlock::monthly_total_aud),
+        return json::fields(json::field("monthly_total_aud", &CostBlock::monthly_total_aud),
                           json::field("yearly_aud", &CostBlock::yearly_aud),
-                          json::field("items", &CostBlock::items)};
+                          json::field("items", &CostBlock::items));
     }
 };
 
@@ -191,10 +191,10 @@ struct QuotaDimension {
     static auto jsonFields()
     {
         using T = QuotaDimension;
-        return std::tuple{json::field("label", &T::label),
+        return json::fields(json::field("label", &T::label),
                           json::field("used", &T::used),
                           json::field("limit", &T::limit),
-                          json::field("unit", &T::unit)};
+                          json::field("unit", &T::unit));
     }
 };
 
@@ -218,7 +218,7 @@ struct Quota {
     static auto jsonFields()
     {
         using T = Quota;
-        return std::tuple{json::field("provider", &T::provider),
+        return json::fields(json::field("provider", &T::provider),
                           json::field("name", &T::name),
                           json::field("kind", &T::kind),
                           json::field("used", &T::used),
@@ -228,7 +228,7 @@ struct Quota {
                           json::field("note", &T::note),
                           json::field("open", &T::open),
                           json::field("dimensions", &T::dimensions),
-                          json::field("tip", &T::tip)};
+                          json::field("tip", &T::tip));
     }
 };
 
@@ -244,10 +244,10 @@ struct PaidInstance {
     static auto jsonFields()
     {
         using T = PaidInstance;
-        return std::tuple{json::field("host", &T::host),
+        return json::fields(json::field("host", &T::host),
                           json::field("provider", &T::provider),
                           json::field("spec", &T::spec),
-                          json::field("note", &T::note)};
+                          json::field("note", &T::note));
     }
 };
 
@@ -260,7 +260,7 @@ struct Suggestion {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("level", &Suggestion::level), json::field("text", &Suggestion::text)};
+        return json::fields(json::field("level", &Suggestion::level), json::field("text", &Suggestion::text));
     }
 };
 
@@ -272,9 +272,9 @@ struct CapacityBlock {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("quotas", &CapacityBlock::quotas),
+        return json::fields(json::field("quotas", &CapacityBlock::quotas),
                           json::field("paid", &CapacityBlock::paid),
-                          json::field("suggestions", &CapacityBlock::suggestions)};
+                          json::field("suggestions", &CapacityBlock::suggestions));
     }
 };
 
@@ -291,13 +291,13 @@ struct ServerOverview {
     static auto jsonFields()
     {
         using T = ServerOverview;
-        return std::tuple{json::field("available", &T::available),
+        return json::fields(json::field("available", &T::available),
                           json::field("reason", &T::reason),
                           json::field("updated_at", &T::updated_at),
                           json::field("summary", &T::summary),
                           json::field("hosts", &T::hosts),
                           json::field("cost", &T::cost),
-                          json::field("capacity", &T::capacity)};
+                          json::field("capacity", &T::capacity));
     }
 };
 

@@ -22,8 +22,8 @@ struct TimeCategoryMinutes {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("category_id", &TimeCategoryMinutes::category_id),
-                          json::field("minutes", &TimeCategoryMinutes::minutes)};
+        return json::fields(json::field("category_id", &TimeCategoryMinutes::category_id),
+                          json::field("minutes", &TimeCategoryMinutes::minutes));
     }
     bool operator==(const TimeCategoryMinutes&) const = default;
     friend std::size_t qHash(const TimeCategoryMinutes& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -39,9 +39,9 @@ struct TimeSummaryDay {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("date", &TimeSummaryDay::date),
+        return json::fields(json::field("date", &TimeSummaryDay::date),
                           json::field("total_min", &TimeSummaryDay::total_min),
-                          json::field("by_category", &TimeSummaryDay::by_category)};
+                          json::field("by_category", &TimeSummaryDay::by_category));
     }
     bool operator==(const TimeSummaryDay&) const = default;
     friend std::size_t qHash(const TimeSummaryDay& v, std::size_t seed = 0) noexcept { return hashRecord(v, seed); }
@@ -62,12 +62,12 @@ struct TimeSummary {
     static auto jsonFields()
     {
         using T = TimeSummary;
-        return std::tuple{json::field("from", &T::from),
+        return json::fields(json::field("from", &T::from),
                           json::field("to", &T::to),
                           json::field("days", &T::days),
                           json::field("category_totals", &T::category_totals),
                           json::field("total_min", &T::total_min),
-                          json::field("entry_count", &T::entry_count)};
+                          json::field("entry_count", &T::entry_count));
     }
 };
 
@@ -84,13 +84,13 @@ struct TimeManualRequest {
     static auto jsonFields()
     {
         using T = TimeManualRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("start_time", &T::start_time),
                           json::field("end_time", &T::end_time),
                           json::field("activity", &T::activity),
                           json::field("category_id", &T::category_id),
                           json::field("source", &T::source),
-                          json::field("raw_note", &T::raw_note)};
+                          json::field("raw_note", &T::raw_note));
     }
 };
 
@@ -101,8 +101,8 @@ struct TimeManualResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &TimeManualResponse::ok),
-                          json::field("duration_min", &TimeManualResponse::duration_min)};
+        return json::fields(json::field("ok", &TimeManualResponse::ok),
+                          json::field("duration_min", &TimeManualResponse::duration_min));
     }
 };
 
@@ -119,13 +119,13 @@ struct TimeEntryUpdateRequest {
     static auto jsonFields()
     {
         using T = TimeEntryUpdateRequest;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("start_time", &T::start_time),
                           json::field("end_time", &T::end_time),
                           json::field("activity", &T::activity),
                           json::field("category_id", &T::category_id),
                           json::field("confirmed", &T::confirmed),
-                          json::field("rest_quality", &T::rest_quality)};
+                          json::field("rest_quality", &T::rest_quality));
     }
 };
 
@@ -136,8 +136,8 @@ struct TimeConfirmResponse {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("ok", &TimeConfirmResponse::ok),
-                          json::field("habit_learned", &TimeConfirmResponse::habit_learned)};
+        return json::fields(json::field("ok", &TimeConfirmResponse::ok),
+                          json::field("habit_learned", &TimeConfirmResponse::habit_learned));
     }
 };
 
@@ -151,10 +151,10 @@ struct TimeCategoryCreateRequest {
     static auto jsonFields()
     {
         using T = TimeCategoryCreateRequest;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("color", &T::color),
                           json::field("keywords", &T::keywords),
-                          json::field("sort_order", &T::sort_order)};
+                          json::field("sort_order", &T::sort_order));
     }
 };
 
@@ -167,7 +167,7 @@ struct TimeCategoryCreateResponse {
     static auto jsonFields()
     {
         using T = TimeCategoryCreateResponse;
-        return std::tuple{json::field("ok", &T::ok), json::field("id", &T::id), json::field("revived", &T::revived)};
+        return json::fields(json::field("ok", &T::ok), json::field("id", &T::id), json::field("revived", &T::revived));
     }
 };
 
@@ -181,10 +181,10 @@ struct TimeCategoryUpdateRequest {
     static auto jsonFields()
     {
         using T = TimeCategoryUpdateRequest;
-        return std::tuple{json::field("name", &T::name),
+        return json::fields(json::field("name", &T::name),
                           json::field("color", &T::color),
                           json::field("keywords", &T::keywords),
-                          json::field("sort_order", &T::sort_order)};
+                          json::field("sort_order", &T::sort_order));
     }
 };
 

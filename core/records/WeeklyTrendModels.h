@@ -19,11 +19,11 @@ struct WeeklyTrendDay {
     static auto jsonFields()
     {
         using T = WeeklyTrendDay;
-        return std::tuple{json::field("date", &T::date),
+        return json::fields(json::field("date", &T::date),
                           json::field("push_min", &T::push_min),
                           json::field("awake_min", &T::awake_min),
                           json::field("rest_active_min", &T::rest_active_min),
-                          json::field("rest_lost_min", &T::rest_lost_min)};
+                          json::field("rest_lost_min", &T::rest_lost_min));
     }
 };
 
@@ -36,7 +36,7 @@ struct LostHourBucket {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("hour", &LostHourBucket::hour), json::field("minutes", &LostHourBucket::minutes)};
+        return json::fields(json::field("hour", &LostHourBucket::hour), json::field("minutes", &LostHourBucket::minutes));
     }
 };
 
@@ -50,10 +50,10 @@ struct WeeklyTopFactor {
     static auto jsonFields()
     {
         using T = WeeklyTopFactor;
-        return std::tuple{json::field("factor", &T::factor),
+        return json::fields(json::field("factor", &T::factor),
                           json::field("label", &T::label),
                           json::field("r", &T::r),
-                          json::field("n_pairs", &T::n_pairs)};
+                          json::field("n_pairs", &T::n_pairs));
     }
 };
 
@@ -74,12 +74,12 @@ struct WeeklyTrend {
     static auto jsonFields()
     {
         using T = WeeklyTrend;
-        return std::tuple{json::defaulted("push_min_total", &T::push_min_total, 0),
+        return json::fields(json::defaulted("push_min_total", &T::push_min_total, 0),
                           json::defaulted("push_min_total_prev", &T::push_min_total_prev, 0),
                           json::defaulted("daily", &T::daily, std::vector<WeeklyTrendDay>{}),
                           json::defaulted("lost_by_hour", &T::lost_by_hour, std::vector<LostHourBucket>{}),
                           json::field("top_factor", &T::top_factor),
-                          json::defaulted("weekly_insight", &T::weekly_insight, QString())};
+                          json::defaulted("weekly_insight", &T::weekly_insight, QString()));
     }
 };
 

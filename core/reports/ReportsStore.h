@@ -23,13 +23,13 @@ public:
     struct HTMLSnapshot {
         QString html; //!< "html", required
 
-        static auto jsonFields() { return std::tuple{json::field("html", &HTMLSnapshot::html)}; }
+        static auto jsonFields() { return json::fields(json::field("html", &HTMLSnapshot::html)); }
     };
     //! The history, under "reports-history": the rows as ReportListItem writes them.
     struct HistorySnapshot {
         std::vector<ReportListItem> items; //!< "items", required
 
-        static auto jsonFields() { return std::tuple{json::field("items", &HistorySnapshot::items)}; }
+        static auto jsonFields() { return json::fields(json::field("items", &HistorySnapshot::items)); }
     };
 
     explicit ReportsStore(const StoreContext& context = {}, QObject* parent = nullptr);

@@ -19,7 +19,7 @@ public:
     struct Snapshot {
         ServerOverview overview; //!< "overview", required
 
-        static auto jsonFields() { return std::tuple{json::field("overview", &Snapshot::overview)}; }
+        static auto jsonFields() { return json::fields(json::field("overview", &Snapshot::overview)); }
     };
 
     explicit ServersStore(const StoreContext& context = {}, QObject* parent = nullptr);

@@ -61,9 +61,9 @@ public:
 
         static auto jsonFields()
         {
-            return std::tuple{json::field("entries", &Snapshot::entries),
+            return json::fields(json::field("entries", &Snapshot::entries),
                               json::field("categories", &Snapshot::categories),
-                              json::field("current", &Snapshot::current)};
+                              json::field("current", &Snapshot::current));
         }
     };
 

@@ -24,9 +24,9 @@ struct FXRateCardCache {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("rate", &FXRateCardCache::rate),
+        return json::fields(json::field("rate", &FXRateCardCache::rate),
                           json::field("updatedAt", &FXRateCardCache::updatedAt),
-                          json::field("source", &FXRateCardCache::source)};
+                          json::field("source", &FXRateCardCache::source));
     }
 };
 

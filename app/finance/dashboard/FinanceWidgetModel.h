@@ -30,7 +30,7 @@ public:
         double amount = 0;
         static auto jsonFields()
         {
-            return std::tuple{json::field("name", &CategoryRow::name), json::field("amount", &CategoryRow::amount)};
+            return json::fields(json::field("name", &CategoryRow::name), json::field("amount", &CategoryRow::amount));
         }
         bool operator==(const CategoryRow&) const = default;
     };
@@ -39,7 +39,7 @@ public:
         double value = 0;
         static auto jsonFields()
         {
-            return std::tuple{json::field("label", &TrendPoint::label), json::field("value", &TrendPoint::value)};
+            return json::fields(json::field("label", &TrendPoint::label), json::field("value", &TrendPoint::value));
         }
         bool operator==(const TrendPoint&) const = default;
     };
@@ -53,9 +53,9 @@ public:
         static auto jsonFields()
         {
             using T = Cache;
-            return std::tuple{json::field("todayExpense", &T::todayExpense), json::field("todayIncome", &T::todayIncome),
+            return json::fields(json::field("todayExpense", &T::todayExpense), json::field("todayIncome", &T::todayIncome),
                               json::field("txCount", &T::txCount), json::field("topCategories", &T::topCategories),
-                              json::field("weekBars", &T::weekBars)};
+                              json::field("weekBars", &T::weekBars));
         }
         bool operator==(const Cache&) const = default;
     };

@@ -21,8 +21,8 @@ struct FxSettingsSnapshot {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("setting", &FxSettingsSnapshot::setting),
-                          json::field("latest", &FxSettingsSnapshot::latest)};
+        return json::fields(json::field("setting", &FxSettingsSnapshot::setting),
+                          json::field("latest", &FxSettingsSnapshot::latest));
     }
 };
 

@@ -24,8 +24,8 @@ struct WidgetHost {
     bool operator==(const WidgetHost&) const = default;
     static auto jsonFields()
     {
-        return std::tuple{json::field("id", &WidgetHost::id), json::field("name", &WidgetHost::name),
-                          json::field("status", &WidgetHost::status)};
+        return json::fields(json::field("id", &WidgetHost::id), json::field("name", &WidgetHost::name),
+                          json::field("status", &WidgetHost::status));
     }
 };
 
@@ -38,8 +38,8 @@ struct ServerHealthSnapshot {
     static auto jsonFields()
     {
         using T = ServerHealthSnapshot;
-        return std::tuple{json::field("hosts", &T::hosts), json::field("onlineCount", &T::onlineCount),
-                          json::field("totalCount", &T::totalCount)};
+        return json::fields(json::field("hosts", &T::hosts), json::field("onlineCount", &T::onlineCount),
+                          json::field("totalCount", &T::totalCount));
     }
 };
 

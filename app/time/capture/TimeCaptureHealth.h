@@ -33,10 +33,10 @@ struct TimeCaptureLiveSegment {
     static auto jsonFields()
     {
         using T = TimeCaptureLiveSegment;
-        return std::tuple{json::field("start_at", &T::startAt),         json::field("updated_at", &T::updatedAt),
+        return json::fields(json::field("start_at", &T::startAt),         json::field("updated_at", &T::updatedAt),
                           json::field("duration_sec", &T::durationSec), json::field("app_name", &T::appName),
                           json::field("window_title", &T::windowTitle), json::field("bucket", &T::bucket),
-                          json::field("category_id", &T::categoryID),   json::field("is_offscreen", &T::isOffscreen)};
+                          json::field("category_id", &T::categoryID),   json::field("is_offscreen", &T::isOffscreen));
     }
     bool operator==(const TimeCaptureLiveSegment&) const = default;
 };
@@ -58,7 +58,7 @@ struct TimeCaptureHealth {
     static auto jsonFields()
     {
         using T = TimeCaptureHealth;
-        return std::tuple{json::field("updated_at", &T::updatedAt),
+        return json::fields(json::field("updated_at", &T::updatedAt),
                           json::field("bundle_id", &T::bundleID),
                           json::field("app_name", &T::appName),
                           json::field("capture_state", &T::captureState),
@@ -66,7 +66,7 @@ struct TimeCaptureHealth {
                           json::field("accessibility_trusted", &T::accessibilityTrusted),
                           json::field("idle_sec", &T::idleSec),
                           json::field("sample_interval_sec", &T::sampleIntervalSec),
-                          json::field("live_segment", &T::liveSegment)};
+                          json::field("live_segment", &T::liveSegment));
     }
     bool operator==(const TimeCaptureHealth&) const = default;
 

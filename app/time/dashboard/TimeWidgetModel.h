@@ -51,9 +51,9 @@ public:
         static auto jsonFields()
         {
             using T = Cache;
-            return std::tuple{json::field("date", &T::date), json::field("todayEntries", &T::todayEntries),
+            return json::fields(json::field("date", &T::date), json::field("todayEntries", &T::todayEntries),
                               json::field("categories", &T::categories),
-                              json::field("fallbackLatestDate", &T::fallbackLatestDate)};
+                              json::field("fallbackLatestDate", &T::fallbackLatestDate));
         }
         bool operator==(const Cache&) const = default;
     };

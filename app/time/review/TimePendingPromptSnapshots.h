@@ -40,7 +40,7 @@ struct TimePendingPromptDebugSnapshot {
     static auto jsonFields()
     {
         using T = TimePendingPromptDebugSnapshot;
-        return std::tuple{json::field("checkedAt", &T::checkedAt),
+        return json::fields(json::field("checkedAt", &T::checkedAt),
                           json::field("pendingCount", &T::pendingCount),
                           json::field("pendingIDs", &T::pendingIDs),
                           json::field("attentionCount", &T::attentionCount),
@@ -53,7 +53,7 @@ struct TimePendingPromptDebugSnapshot {
                           json::field("windowState", &T::windowState),
                           json::field("windowPresented", &T::windowPresented),
                           json::field("windowRefocused", &T::windowRefocused),
-                          json::field("error", &T::error)};
+                          json::field("error", &T::error));
     }
     bool operator==(const TimePendingPromptDebugSnapshot&) const = default;
 };
@@ -84,7 +84,7 @@ struct TimePendingPromptSheetDebugSnapshot {
     static auto jsonFields()
     {
         using T = TimePendingPromptSheetDebugSnapshot;
-        return std::tuple{json::field("checkedAt", &T::checkedAt),
+        return json::fields(json::field("checkedAt", &T::checkedAt),
                           json::field("scope", &T::scope),
                           json::field("totalEntries", &T::totalEntries),
                           json::field("todayEntries", &T::todayEntries),
@@ -102,7 +102,7 @@ struct TimePendingPromptSheetDebugSnapshot {
                           json::field("healthIdleSec", &T::healthIdleSec),
                           json::field("healthAccessibilityTrusted", &T::healthAccessibilityTrusted),
                           json::field("offscreenContextAppName", &T::offscreenContextAppName),
-                          json::field("offscreenContextStart", &T::offscreenContextStart)};
+                          json::field("offscreenContextStart", &T::offscreenContextStart));
     }
     bool operator==(const TimePendingPromptSheetDebugSnapshot&) const = default;
 };

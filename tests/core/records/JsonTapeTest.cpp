@@ -27,7 +27,7 @@ struct Inner {
     std::int64_t n = 0;
     std::optional<QString> s;
 
-    static auto jsonFields() { return std::tuple{json::field("n", &Inner::n), json::field("s", &Inner::s)}; }
+    static auto jsonFields() { return json::fields(json::field("n", &Inner::n), json::field("s", &Inner::s)); }
     bool operator==(const Inner&) const = default;
 };
 
@@ -51,13 +51,13 @@ struct Everything {
     static auto jsonFields()
     {
         using T = Everything;
-        return std::tuple{json::field("count", &T::count),   json::field("amount", &T::amount),
+        return json::fields(json::field("count", &T::count),   json::field("amount", &T::amount),
                           json::field("flag", &T::flag),     json::field("name", &T::name),
                           json::field("note", &T::note),     json::field("ids", &T::ids),
                           json::field("weights", &T::weights), json::field("tone", &T::tone),
                           json::defaulted("level", &T::level, 3), json::lenient("label", &T::label, "?"),
                           json::field("inner", &T::inner),   json::field("inners", &T::inners),
-                          json::field("extra", &T::extra),   json::field("at", &T::at)};
+                          json::field("extra", &T::extra),   json::field("at", &T::at));
     }
     bool operator==(const Everything&) const = default;
 };

@@ -34,12 +34,12 @@ struct Sample {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("count", &Sample::count),       json::field("amount", &Sample::amount),
+        return json::fields(json::field("count", &Sample::count),       json::field("amount", &Sample::amount),
                           json::field("flag", &Sample::flag),         json::field("name", &Sample::name),
                           json::field("note", &Sample::note),         json::field("ratio", &Sample::ratio),
                           json::field("ids", &Sample::ids),           json::field("tags", &Sample::tags),
                           json::field("mood", &Sample::mood),         json::defaulted("level", &Sample::level, 3),
-                          json::lenient("label", &Sample::label, "?")};
+                          json::lenient("label", &Sample::label, "?"));
     }
     bool operator==(const Sample&) const = default;
 };
@@ -122,7 +122,7 @@ TEST(Json, DecodedValuesAndFallbacks)
 
 struct WithAny {
     AnyCodableValue value;
-    static auto jsonFields() { return std::tuple{json::field("value", &WithAny::value)}; }
+    static auto jsonFields() { return json::fields(json::field("value", &WithAny::value)); }
 };
 
 TEST(Json, RequiredDynamicValueRefusesNull)

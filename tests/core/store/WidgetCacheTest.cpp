@@ -268,9 +268,9 @@ struct DatedSnapshot {
 
     static auto jsonFields()
     {
-        return std::tuple{json::field("updatedAt", &DatedSnapshot::updatedAt),
+        return json::fields(json::field("updatedAt", &DatedSnapshot::updatedAt),
                           json::field("checkedAt", &DatedSnapshot::checkedAt),
-                          json::field("extra", &DatedSnapshot::extra)};
+                          json::field("extra", &DatedSnapshot::extra));
     }
     bool operator==(const DatedSnapshot&) const = default;
 };
