@@ -5,6 +5,7 @@
 #include "app/deadlines/list/DDLListModel.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/kit/AccountWidgets.h"
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -230,7 +231,7 @@ void DDLSheetBase::loadCourses()
     const CancelToken cancel = m_courseLoad.token();
     auto loading = [](QPointer<DDLSheetBase> sheet, DDLStore* store, CancelToken token) -> QCoro::Task<void> {
         auto peeking = store->peekCourses(token);
-        std::optional<std::vector<QString>> courses = co_await peeking;
+        std::optional<std::vector<QString>> courses = (co_await peeking).value;
         if (!sheet || token.isCancelled() || !sheet->isVisible())
             co_return;
         ddl::applyCourses(sheet->m_fields->course, courses);
