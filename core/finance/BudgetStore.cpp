@@ -79,7 +79,7 @@ void BudgetStore::dropLoads()
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 
-QCoro::Task<void> BudgetStore::save(QString month, std::map<QString, double> budgets)
+QCoro::Task<StoreReply<std::map<QString, double>>> BudgetStore::save(QString month, std::map<QString, double> budgets)
 {
     assign(m_isSaving, true);
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
@@ -87,15 +87,22 @@ QCoro::Task<void> BudgetStore::save(QString month, std::map<QString, double> bud
     auto request = api().financeUpdateBudgets(body);
     Settled<GenericOK> saved = co_await send(std::move(request), m_state);
     if (!saved.alive())
-        co_return;
+        co_return {};
     // A load that began before this save may answer with the map from before it.
     if (saved.accepted())
         ++m_savesEnded;
+    StoreReply<std::map<QString, double>> reply;
     if (saved) {
-        assign(m_budgets, std::move(budgets));
+        assign(m_budgets, budgets);
         assign(m_loadedMonth, month);
+        reply.value = std::move(budgets);
+    } else {
+        const StoreReply<GenericOK> failed = replyOf(std::move(saved));
+        reply.error = failed.error;
+        reply.failure = failed.failure;
     }
     assign(m_isSaving, false);
+    co_return reply;
 }
 
 } // namespace kovalt

@@ -35,7 +35,9 @@ public:
     //! answer, and the store stops showing a load.
     void dropLoads();
     //! Stores the whole map of `month` (sent once); the store shows it once the backend took it.
-    QCoro::Task<void> save(QString month, std::map<QString, double> budgets);
+    //! The reply holds the map saved, or the failure's message (also in state()); neither when the
+    //! save no longer counts (the user changed).
+    QCoro::Task<StoreReply<std::map<QString, double>>> save(QString month, std::map<QString, double> budgets);
 
 private:
     void clearForUser() override;

@@ -31,24 +31,6 @@ BudgetDraftOutcome budgetsFromDrafts(const std::vector<FinanceCategory>& categor
     return sent;
 }
 
-namespace {
-
-//! The store's save as a reply: the month's map once it took it, else the message the store
-//! holds (none when the store has gone).
-QCoro::Task<StoreReply<std::map<QString, double>>> saveMonth(QPointer<BudgetStore> store, QString month,
-                                                             std::map<QString, double> budgets)
-{
-    QCoro::Task<void> saving = store->save(std::move(month), budgets);
-    co_await std::move(saving);
-    StoreReply<std::map<QString, double>> reply;
-    reply.error = store ? store->state().errorMessage : std::nullopt;
-    if (!reply.error)
-        reply.value = std::move(budgets);
-    co_return reply;
-}
-
-} // namespace
-
 BudgetEditSheetModel::BudgetEditSheetModel(BudgetStore& store, QString month, std::vector<FinanceCategory> categories,
                                            const std::map<QString, double>& budgets, QObject* parent)
     : QObject(parent), m_store(&store), m_month(std::move(month)), m_categories(std::move(categories))
@@ -92,7 +74,7 @@ void BudgetEditSheetModel::save()
 
 QCoro::Task<void> BudgetEditSheetModel::runSave(std::map<QString, double> budgets)
 {
-    auto saving = m_submit.run(this, [this, budgets = std::move(budgets)] { return saveMonth(m_store, m_month, budgets); });
+    auto saving = m_submit.run(this, [this, budgets = std::move(budgets)] { return m_store->save(m_month, budgets); });
     const std::optional<StoreReply<std::map<QString, double>>> reply = co_await std::move(saving);
     if (reply && reply->value)
         emit saved();

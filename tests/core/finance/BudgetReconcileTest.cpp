@@ -50,7 +50,10 @@ TEST_F(BudgetStoreTest, AFailedLoadOrSaveKeepsTheMonth)
     EXPECT_FALSE(store.state().isLoading);
 
     server.on("PUT", "/finance/budgets", status(500));
-    await(store.save(QStringLiteral("2026-03"), {{QStringLiteral("餐饮"), 1}}));
+    const StoreReply<std::map<QString, double>> failed =
+        await(store.save(QStringLiteral("2026-03"), {{QStringLiteral("餐饮"), 1}}));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, QStringLiteral("服务端错误（500）— 稍后重试"));
     EXPECT_EQ(store.budgets().at(QStringLiteral("餐饮")), 300);
     EXPECT_FALSE(store.isSaving());
     EXPECT_EQ(requestsTo("PUT", "/finance/budgets").size(), 1u); // a save is sent once
@@ -63,7 +66,10 @@ TEST_F(BudgetStoreTest, ASlowLoadNeverUndoesASave)
     server.on("PUT", "/finance/budgets", FakeReply::json(R"({"ok":true})"));
     auto load = store.load(QStringLiteral("2026-03"), false);
     ASSERT_TRUE(waitUntil([&] { return received("GET", "/finance/budgets"); }));
-    await(store.save(QStringLiteral("2026-05"), {{QStringLiteral("餐饮"), 450}}));
+    const StoreReply<std::map<QString, double>> saved =
+        await(store.save(QStringLiteral("2026-05"), {{QStringLiteral("餐饮"), 450}}));
+    EXPECT_EQ(saved.value, (std::map<QString, double>{{QStringLiteral("餐饮"), 450}}));
+    EXPECT_FALSE(saved.error);
     EXPECT_EQ(nlohmann::json::parse(requestsTo("PUT", "/finance/budgets")[0].body.toStdString()),
               nlohmann::json::parse(R"({"month":"2026-05","budgets":{"餐饮":450}})"));
     gate.open();
@@ -129,9 +135,27 @@ TEST_F(BudgetStoreTest, ARejectedTokenSignsOutAndAChangeOfUserEmptiesTheStore)
     EXPECT_TRUE(store.loadedMonth().isEmpty());
 
     server.on("PUT", "/finance/budgets", status(401));
-    await(store.save(QStringLiteral("2026-03"), {}));
+    const StoreReply<std::map<QString, double>> refused = await(store.save(QStringLiteral("2026-03"), {}));
     EXPECT_EQ(failures, 1);
+    EXPECT_EQ(refused.error, QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_EQ(store.state().errorMessage, QStringLiteral("Bearer token 失效，请重新输入"));
+}
+
+// A save the backend takes after the user changed is neither shown nor answered as saved: the
+// sheet that sent it must not close as if the new user's budgets were stored.
+TEST_F(BudgetStoreTest, ASaveAnsweredAfterAChangeOfUserAnswersNothing)
+{
+    Gate gate;
+    server.on("PUT", "/finance/budgets", gate.hold(FakeReply::json(R"({"ok":true})")));
+    auto saving = store.save(QStringLiteral("2026-03"), {{QStringLiteral("餐饮"), 450}});
+    ASSERT_TRUE(waitUntil([&] { return received("PUT", "/finance/budgets"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    const StoreReply<std::map<QString, double>> reply = await(std::move(saving));
+    EXPECT_FALSE(reply.value);
+    EXPECT_FALSE(reply.error);
+    EXPECT_TRUE(store.budgets().empty());
+    EXPECT_TRUE(store.loadedMonth().isEmpty());
 }
 
 // ---- reconcile ---------------------------------------------------------------------------------
