@@ -171,8 +171,9 @@ void TimeSectionShellModel::setPending(std::vector<TimeEntry> entries)
 QCoro::Task<void> TimeSectionShellModel::loadPendingEntries()
 {
     const LatestLoad::Ticket mine = m_pendingLoads.begin(this);
-    auto request = m_state.time().listUnconfirmed();
-    std::optional<std::vector<TimeEntry>> fetched = co_await request;
+    // Polled: a failure waits for the next round.
+    auto request = m_state.time().askUnconfirmed({}, OnAuthFailure::ShowOnly);
+    std::optional<std::vector<TimeEntry>> fetched = (co_await request).value;
     if (!mine || !fetched)
         co_return;
     const QDateTime at = now();

@@ -171,37 +171,24 @@ QCoro::Task<StoreReply<FitnessSummary>> BodyStore::fitnessSummary(QString from, 
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<std::optional<std::vector<FitnessEntry>>> BodyStore::peekFitness(QString from, QString to)
+QCoro::Task<StoreReply<std::vector<FitnessEntry>>> BodyStore::peekFitness(QString from, QString to)
 {
     auto request = api().bodyFitness(std::move(from), std::move(to), kFitnessLimit);
-    Settled<std::vector<FitnessEntry>> fetched = co_await settle(std::move(request));
-    if (!fetched)
-        co_return std::nullopt;
-    co_return std::move(*fetched);
+    co_return replyOf(co_await settle(std::move(request)));
 }
 
-QCoro::Task<std::optional<DietDashboardV2>> BodyStore::peekDietDashboard(QString date)
+QCoro::Task<StoreReply<DietDashboardV2>> BodyStore::peekDietDashboard(QString date)
 {
     OrvaneAPIClient* client = &api();
     auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDietDashboard(date); });
-    Settled<DietDashboardV2> fetched = co_await settle(std::move(request));
-    if (!fetched)
-        co_return std::nullopt;
-    co_return std::move(*fetched);
+    co_return replyOf(co_await settle(std::move(request)));
 }
 
-QCoro::Task<std::optional<DietEstimate>> BodyStore::estimateDiet(QString foodName,
-                                                                  std::optional<QString> quantityDesc)
+QCoro::Task<StoreReply<DietEstimate>> BodyStore::estimateDiet(QString foodName, std::optional<QString> quantityDesc)
 {
-    OrvaneAPIClient* client = &api();
-    DietEstimateRequest body{std::move(foodName), std::move(quantityDesc)};
-    try {
-        DietEstimate estimate = co_await client->bodyEstimateDiet(std::move(body));
-        co_return estimate;
-    } catch (...) {
-        // The editor then asks the user for the numbers; nothing to report.
-    }
-    co_return std::nullopt;
+    // Not reported: the editor then asks the user for the numbers.
+    auto request = api().bodyEstimateDiet(DietEstimateRequest{std::move(foodName), std::move(quantityDesc)});
+    co_return replyOf(co_await settle(std::move(request)));
 }
 
 QCoro::Task<StoreReply<DietPendingCard>> BodyStore::parseDietRecord(QString rawText, QString date)

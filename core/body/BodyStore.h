@@ -65,8 +65,9 @@ public:
     //! Three attempts each; nothing is stored.
     QCoro::Task<StoreReply<DietSummary>> dietSummary(QString from, QString to);
     QCoro::Task<StoreReply<FitnessSummary>> fitnessSummary(QString from, QString to);
-    //! Sent once; none on any failure, which is reported nowhere.
-    QCoro::Task<std::optional<DietEstimate>> estimateDiet(QString foodName, std::optional<QString> quantityDesc);
+    //! Sent once; a failure is only the reply's message (nobody is signed out), and an answer for
+    //! another user is no answer.
+    QCoro::Task<StoreReply<DietEstimate>> estimateDiet(QString foodName, std::optional<QString> quantityDesc);
     //! Sent once with the zone "Australia/Melbourne". A refused token is only the reply's message.
     QCoro::Task<StoreReply<DietPendingCard>> parseDietRecord(QString rawText, QString date);
     //! Sent once (a retried commit could store the meal twice); then the card's day is reloaded.
@@ -90,14 +91,14 @@ public:
     // ---- the fitness page's streak rows ---------------------------------------------------------
 
     //! Workouts of `from` to `to` (at most 500), asked once; the store's own list is left as it
-    //! is. Nothing on any failure, which is neither shown nor reported (nobody is signed out).
-    QCoro::Task<std::optional<std::vector<FitnessEntry>>> peekFitness(QString from, QString to);
+    //! is. A failure is only the reply's message: nobody is signed out.
+    QCoro::Task<StoreReply<std::vector<FitnessEntry>>> peekFitness(QString from, QString to);
 
     // ---- the diet page's workbench ---------------------------------------------------------------
 
-    //! The backend's diet dashboard of `date` (three attempts); nothing is stored. Nothing on any
-    //! failure or for another user, which is neither shown nor reported (nobody is signed out).
-    QCoro::Task<std::optional<DietDashboardV2>> peekDietDashboard(QString date);
+    //! The backend's diet dashboard of `date` (three attempts); nothing is stored. No answer for
+    //! another user; a failure is only the reply's message (nobody is signed out).
+    QCoro::Task<StoreReply<DietDashboardV2>> peekDietDashboard(QString date);
 
     // ---- pure helpers -------------------------------------------------------------------------
 

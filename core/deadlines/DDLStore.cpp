@@ -268,13 +268,11 @@ void DDLStore::deleteManual(QString id)
     detach(sendThen(api().ddlDelete(id), m_state, std::move(undo), deleted), "deleting a deadline");
 }
 
-QCoro::Task<std::optional<std::vector<QString>>> DDLStore::peekCourses(CancelToken cancel)
+QCoro::Task<StoreReply<std::vector<QString>>> DDLStore::peekCourses(CancelToken cancel)
 {
-    auto request = api().ddlCourses(std::move(cancel));
-    Settled<std::vector<QString>> fetched = co_await settle(std::move(request));
-    if (!fetched)
-        co_return std::nullopt;
-    co_return std::move(*fetched);
+    auto asking = ask<std::vector<QString>>([cancel](OrvaneAPIClient& c) { return c.ddlCourses(cancel); },
+                                            OnAuthFailure::ShowOnly);
+    co_return co_await asking;
 }
 
 // ---- ordering and days --------------------------------------------------------------------------

@@ -72,9 +72,9 @@ public:
     void deleteManual(QString id);
 
     //! The course names the backend knows, asked once, in its order (duplicates kept), without
-    //! touching the store. Nothing on any failure, which is neither shown nor reported, and
-    //! nothing when the user changed meanwhile or `cancel` called it off.
-    QCoro::Task<std::optional<std::vector<QString>>> peekCourses(CancelToken cancel = {});
+    //! touching the store. A failure is only the reply's message (nobody is signed out); neither
+    //! when the user changed meanwhile or `cancel` called it off.
+    QCoro::Task<StoreReply<std::vector<QString>>> peekCourses(CancelToken cancel = {});
 
     //! Whole calendar days from today (device zone) to `day`; 0 for a text that is no day.
     std::int64_t computeDaysLeft(const QString& day) const;

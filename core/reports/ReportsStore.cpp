@@ -73,7 +73,7 @@ std::optional<QString> ReportsStore::cachedHTML(const QString& period, const QSt
     return snapshot->html;
 }
 
-QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString key, bool force)
+QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key, bool force)
 {
     OrvaneAPIClient* client = &api();
     edit(m_state, [](LoadState& s) { s.isLoading = true; });
@@ -82,15 +82,15 @@ QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString k
         auto regenerate = client->regenerateReport(period, key);
         Settled<RegenResult> regenerated = co_await settle(std::move(regenerate));
         if (!regenerated.current())
-            co_return std::nullopt;
+            co_return {};
     }
     auto request = client->reportHTML(period, key);
     Settled<QString> html = co_await send(std::move(request), m_state);
     if (!html.current())
-        co_return std::nullopt;
+        co_return {};
     if (!html) {
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
-        co_return std::nullopt;
+        co_return replyOf(std::move(html));
     }
     edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memoryKey(period, key)] = *html; });
     saveSnapshot(snapshotKey(period, key), HTMLSnapshot{*html});
@@ -99,7 +99,9 @@ QCoro::Task<std::optional<QString>> ReportsStore::load(QString period, QString k
         s.lastRefreshedAt = clock().now();
         s.isLoading = false;
     });
-    co_return std::move(*html);
+    StoreReply<QString> reply;
+    reply.value = std::move(*html);
+    co_return reply;
 }
 
 QCoro::Task<void> ReportsStore::refreshHistory()

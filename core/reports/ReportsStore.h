@@ -42,8 +42,9 @@ public:
     //! The last known page of the report, from memory or its snapshot; never a request.
     std::optional<QString> cachedHTML(const QString& period, const QString& key);
     //! Fetches the report, asking the backend to generate it again first when `force` is set
-    //! (never for "custom"; a failed regeneration is silent). None on failure, which goes to state().
-    QCoro::Task<std::optional<QString>> load(QString period, QString key, bool force);
+    //! (never for "custom"; a failed regeneration is silent). The page, or the failure's message,
+    //! which goes to state() as well; neither when the user changed meanwhile.
+    QCoro::Task<StoreReply<QString>> load(QString period, QString key, bool force);
     //! The last 100 generated reports of every period.
     QCoro::Task<void> refreshHistory();
 

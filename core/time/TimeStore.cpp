@@ -194,18 +194,6 @@ private:
     QPointer<TimeStore> m_store;
 };
 
-QCoro::Task<std::optional<std::vector<TimeEntry>>> TimeStore::listUnconfirmed()
-{
-    const std::uint64_t sentAt = m_segmentsSettled;
-    auto request = api().timeListUnconfirmed();
-    Settled<std::vector<TimeEntry>> fetched = co_await settle(std::move(request));
-    // Polled every 30 s by the time screens; the next round tries again.
-    if (!fetched)
-        co_return std::nullopt;
-    dropSettledSince(*fetched, sentAt);
-    co_return std::move(*fetched);
-}
-
 QCoro::Task<StoreReply<std::vector<TimeEntry>>> TimeStore::askUnconfirmed(CancelToken cancel, OnAuthFailure onAuth)
 {
     const std::uint64_t sentAt = m_segmentsSettled;
@@ -232,28 +220,18 @@ QCoro::Task<StoreReply<std::vector<TimeCategory>>> TimeStore::askCategories(Canc
     co_return co_await asking;
 }
 
-QCoro::Task<std::optional<std::vector<TimeCategory>>> TimeStore::peekCategories()
-{
-    auto request = api().timeCategories();
-    Settled<std::vector<TimeCategory>> fetched = co_await settle(std::move(request));
-    if (!fetched)
-        co_return std::nullopt;
-    co_return std::move(*fetched);
-}
-
 QCoro::Task<StoreReply<TimeAnalysis>> TimeStore::askAnalysis(QString start, QString end, CancelToken cancel)
 {
     auto asking = ask<TimeAnalysis>([start, end, cancel](OrvaneAPIClient& c) { return c.timeAnalysis(start, end, cancel); });
     co_return co_await asking;
 }
 
-QCoro::Task<std::optional<AttributionResponse>> TimeStore::peekAttribution(QString start, QString end, CancelToken cancel)
+QCoro::Task<StoreReply<AttributionResponse>> TimeStore::peekAttribution(QString start, QString end, CancelToken cancel)
 {
-    auto request = api().timeAttribution(std::move(start), std::move(end), std::move(cancel));
-    Settled<AttributionResponse> fetched = co_await settle(std::move(request));
-    if (!fetched)
-        co_return std::nullopt;
-    co_return std::move(*fetched);
+    auto asking = ask<AttributionResponse>(
+        [start, end, cancel](OrvaneAPIClient& c) { return c.timeAttribution(start, end, cancel); },
+        OnAuthFailure::ShowOnly);
+    co_return co_await asking;
 }
 
 void TimeStore::start(QString activity, std::optional<std::int64_t> categoryID)

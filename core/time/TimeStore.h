@@ -100,15 +100,12 @@ public:
     static constexpr std::int64_t kEntryListLimit = 1000;
     //! Reloads the timer alone, unless a start or stop is under way. Failures are dropped.
     QCoro::Task<void> refreshCurrent();
-    //! The unconfirmed entries (at most 200), asked once. Nothing when the request fails or the
-    //! user changed meanwhile; a failure is neither shown nor reported as an authentication failure.
-    //! Both lists of unconfirmed entries leave out the segments that a confirmation or deletion of
-    //! this store settled after the list was asked for: the backend may have answered before it.
-    QCoro::Task<std::optional<std::vector<TimeEntry>>> listUnconfirmed();
-    //! The unconfirmed entries (at most 200), asked once, for a screen that shows the failure:
-    //! the list or the failure's message, an authentication failure also going to onAuthFailure
-    //! unless `onAuth` says otherwise. Neither when the user changed meanwhile or the request was
-    //! called off.
+    //! The unconfirmed entries (at most 200), asked once: the list or the failure's message, an
+    //! authentication failure also going to onAuthFailure unless `onAuth` says otherwise (a
+    //! screen that polls passes `ShowOnly`: the next round tries again). Neither when the user
+    //! changed meanwhile or the request was called off. The list leaves out the segments that a
+    //! confirmation or deletion of this store settled after it was asked for: the backend may
+    //! have answered before it.
     QCoro::Task<StoreReply<std::vector<TimeEntry>>> askUnconfirmed(CancelToken cancel = {},
                                                                    OnAuthFailure onAuth = OnAuthFailure::SignOut);
     //! The newest `limit` confirmed entries of every day, asked once, as askUnconfirmed() answers.
@@ -118,16 +115,13 @@ public:
     //! The categories, asked once, as askUnconfirmed() answers. The store's own list is left as it is.
     QCoro::Task<StoreReply<std::vector<TimeCategory>>> askCategories(CancelToken cancel = {},
                                                                      OnAuthFailure onAuth = OnAuthFailure::SignOut);
-    //! The categories, asked once, without touching the store's own list. Nothing on any failure,
-    //! which is neither shown nor reported.
-    QCoro::Task<std::optional<std::vector<TimeCategory>>> peekCategories();
     //! The analysis of the days `start` to `end` ("yyyy-MM-dd"), asked once, for a screen that
     //! shows the failure: the analysis or the failure's message, an authentication failure also
     //! going to onAuthFailure. Neither when the user changed meanwhile or `cancel` called it off.
     QCoro::Task<StoreReply<TimeAnalysis>> askAnalysis(QString start, QString end, CancelToken cancel = {});
-    //! How sleep and body metrics went with push time over the same days, asked once. Nothing on
-    //! any failure, which is neither shown nor reported.
-    QCoro::Task<std::optional<AttributionResponse>> peekAttribution(QString start, QString end, CancelToken cancel = {});
+    //! How sleep and body metrics went with push time over the same days, asked once. A failure
+    //! is only the reply's message: nobody is signed out.
+    QCoro::Task<StoreReply<AttributionResponse>> peekAttribution(QString start, QString end, CancelToken cancel = {});
     //! Shows the timer running at once; the server exchange follows in the background.
     void start(QString activity, std::optional<std::int64_t> categoryID);
     //! Shows the timer stopped at once; the server exchange follows in the background.

@@ -311,11 +311,11 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     auto dieting = m_store.loadDiet(date);
     auto peeking = m_store.peekDietDashboard(date);
     co_await std::move(dieting);
-    std::optional<DietDashboardV2> board = co_await std::move(peeking);
+    StoreReply<DietDashboardV2> board = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (board) {
-        m_loadedDashboard = std::move(board);
+    if (board.value) {
+        m_loadedDashboard = std::move(board.value);
         m_loadedDashboardDate = date;
         ++m_loadedRevision;
     } else if (m_loadedDashboardDate != date) {

@@ -315,11 +315,11 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     if (range != week() && !m_store.state().errorMessage && m_weekLoads.value(week().from) == 0)
         reload();
 
-    std::optional<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
+    StoreReply<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (streakRows)
-        m_streakEntries = std::move(*streakRows);
+    if (streakRows.value)
+        m_streakEntries = std::move(*streakRows.value);
 
     StoreReply<FitnessSummary> summary = co_await std::move(summing);
     if (!self)

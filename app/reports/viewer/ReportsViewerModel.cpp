@@ -337,17 +337,17 @@ QCoro::Task<void> ReportsViewerModel::loadReport(bool force)
     }
     // A forced load leaves the report on screen until the new one is there.
     auto request = m_store.load(period, key, force);
-    std::optional<QString> answer = co_await std::move(request);
+    StoreReply<QString> answer = co_await std::move(request);
     if (!self)
         co_return;
     m_coldLoading = false;
     // An answer for a period or key no longer shown is dropped, whoever asked for it.
     if (mine == identity()) {
-        if (answer) {
-            m_html = std::move(answer);
+        if (answer.value) {
+            m_html = std::move(answer.value);
             m_loadError.reset();
         } else if (!m_html) {
-            m_loadError = m_store.state().errorMessage.value_or(QStringLiteral("未知错误"));
+            m_loadError = answer.error.value_or(QStringLiteral("未知错误"));
         }
     }
     emit changed();

@@ -190,7 +190,7 @@ QCoro::Task<void> TimeAnalysisModel::load()
         emit changed();
         co_return;
     }
-    std::optional<AttributionResponse> attribution = co_await attributionTask;
+    std::optional<AttributionResponse> attribution = (co_await attributionTask).value;
     if (!newest)
         co_return;
     m_data = std::move(analysis.value);

@@ -345,9 +345,9 @@ QCoro::Task<void> TimeDayViewModel::fetchAndApply(QString day, QString prevDay)
 QCoro::Task<void> TimeDayViewModel::fetchPendingPreview(QString day)
 {
     QPointer<TimeDayViewModel> self(this);
-    auto listing = store().listUnconfirmed();
+    auto listing = store().askUnconfirmed({}, OnAuthFailure::ShowOnly);
     auto reading = TimeCaptureHealth::load();
-    std::optional<std::vector<TimeEntry>> listed = co_await listing;
+    std::optional<std::vector<TimeEntry>> listed = (co_await listing).value;
     std::optional<TimeCaptureHealth> health = co_await reading;
     if (!self || ymd() != day)
         co_return;

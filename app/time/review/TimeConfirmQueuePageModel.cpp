@@ -76,10 +76,10 @@ QCoro::Task<void> TimeConfirmQueuePageModel::fetch()
     const LatestLoad::Ticket mine = m_loads.begin(this);
     m_loading = true;
     auto entries = m_store.askUnconfirmed();
-    auto categories = m_store.peekCategories();
+    auto categories = m_store.askCategories({}, OnAuthFailure::ShowOnly);
     auto health = TimeCaptureHealth::load(m_healthPoll->file());
     StoreReply<std::vector<TimeEntry>> listed = co_await entries;
-    std::optional<std::vector<TimeCategory>> loadedCategories = co_await categories;
+    std::optional<std::vector<TimeCategory>> loadedCategories = (co_await categories).value;
     std::optional<TimeCaptureHealth> reading = co_await health;
     if (!mine)
         co_return;

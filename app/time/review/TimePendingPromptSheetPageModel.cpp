@@ -108,8 +108,8 @@ QCoro::Task<void> TimePendingPromptSheetPageModel::loadCategoriesIfNeeded()
     if (!m_sheet->categories().empty() || !m_sheet->fetchedCategories().empty())
         co_return;
     QPointer<TimePendingPromptSheetPageModel> self(this);
-    auto peeking = m_store.peekCategories();
-    std::optional<std::vector<TimeCategory>> fetched = co_await peeking;
+    auto peeking = m_store.askCategories({}, OnAuthFailure::ShowOnly);
+    std::optional<std::vector<TimeCategory>> fetched = (co_await peeking).value;
     if (!self)
         co_return;
     m_sheet->setFetchedCategories(std::move(fetched).value_or(std::vector<TimeCategory>{}));

@@ -17,7 +17,7 @@ void cardShots(QWidget& card, const QString& name, int width)
 
 TimeEntry demoSegment(AppState& app, const QString& activity, const QString& date, const QString& start)
 {
-    const auto pending = await(app.time().listUnconfirmed());
+    const auto pending = await(app.time().askUnconfirmed()).value;
     EXPECT_TRUE(pending.has_value());
     if (pending) {
         for (const TimeEntry& e : *pending)

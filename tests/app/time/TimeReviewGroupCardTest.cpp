@@ -297,7 +297,7 @@ class TimeReviewGroupCardStandinTest : public TimeShellStandinTest {};
 TEST_F(TimeReviewGroupCardStandinTest, DemoGroupsConfirmThroughTheirCards)
 {
     await(app->time().refresh());
-    const auto pending = await(app->time().listUnconfirmed());
+    const auto pending = await(app->time().askUnconfirmed()).value;
     ASSERT_TRUE(pending.has_value());
     TimeConfirmQueueModel queue(&clock);
     queue.setCategories(app->time().categories());

@@ -148,21 +148,23 @@ TEST_F(BodyStoreTest, QueriesAnswerWithTheReplyOrTheMessageAndTouchNoState)
     EXPECT_FALSE(store.state().errorMessage);
     EXPECT_EQ(authFailures, 1);
 
-    // An estimate that fails is simply absent, even a refused one.
+    // An estimate that fails is absent with its message, and a refused one signs nobody out.
     server.on("POST", "/body/diet/estimate", status(401));
-    EXPECT_FALSE(await(store.estimateDiet(QStringLiteral("米饭"), std::nullopt)));
+    const StoreReply<DietEstimate> estimate = await(store.estimateDiet(QStringLiteral("米饭"), std::nullopt));
+    EXPECT_FALSE(estimate.value);
+    EXPECT_EQ(estimate.error, QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_EQ(requestsTo("POST", "/body/diet/estimate")[0].body, R"({"food_name":"米饭"})");
     EXPECT_EQ(authFailures, 1);
     EXPECT_FALSE(store.state().errorMessage);
 }
 
-TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrNothingAndNeverAMessage)
+TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrOnlyTheReplysMessage)
 {
     const DietDashboardV2 seed = DietV1Seed::dashboard(kYesterday);
     server.on("GET", "/body/diet/dashboard", {status(502), FakeReply::json(kovalt::encode(seed))});
-    const std::optional<DietDashboardV2> got = await(store.peekDietDashboard(kYesterday));
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, seed);
+    const StoreReply<DietDashboardV2> got = await(store.peekDietDashboard(kYesterday));
+    ASSERT_TRUE(got.value);
+    EXPECT_EQ(*got.value, seed);
     EXPECT_EQ(requestsTo("GET", "/body/diet/dashboard").back().query, "date=2026-03-08");
 
     struct Case {
@@ -188,7 +190,9 @@ TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrNothingAndNeverAMessage)
         server.clearRequests();
         pauses.clear();
         server.on("GET", "/body/diet/dashboard", c.replies);
-        EXPECT_FALSE(await(store.peekDietDashboard(kToday))) << c.name;
+        const StoreReply<DietDashboardV2> failed = await(store.peekDietDashboard(kToday));
+        EXPECT_FALSE(failed.value) << c.name;
+        EXPECT_TRUE(failed.error) << c.name;
         EXPECT_EQ(count("GET", "/body/diet/dashboard"), c.attempts) << c.name;
         EXPECT_EQ(pauses, c.pauses) << c.name;
     }
@@ -200,11 +204,13 @@ TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrNothingAndNeverAMessage)
     Gate gate;
     server.on("GET", "/body/diet/dashboard", gate.hold(FakeReply::json(kovalt::encode(seed))));
     server.clearRequests();
-    QCoro::Task<std::optional<DietDashboardV2>> running = store.peekDietDashboard(kToday);
+    QCoro::Task<StoreReply<DietDashboardV2>> running = store.peekDietDashboard(kToday);
     ASSERT_TRUE(waitUntil([&] { return received("GET", "/body/diet/dashboard"); }));
     store.resetForUser(UserScope{QStringLiteral("bob"), 1});
     gate.open();
-    EXPECT_FALSE(await(std::move(running)));
+    const StoreReply<DietDashboardV2> late = await(std::move(running));
+    EXPECT_FALSE(late.value);
+    EXPECT_FALSE(late.error);
 }
 
 TEST_F(BodyStoreTest, AParsedRecordAlwaysNamesMelbourne)

@@ -327,12 +327,12 @@ TEST_F(DDLStoreTest, AnIdReadFromTheStoresOwnStateSurvivesTheOperationThatResets
     EXPECT_FALSE(store.state().errorMessage);
 }
 
-TEST_F(DDLStoreTest, PeekCoursesGivesTheListAsSentAndNothingOnAnyFailure)
+TEST_F(DDLStoreTest, PeekCoursesGivesTheListAsSentAndOnlyAMessageOnAnyFailure)
 {
     int authFailures = 0;
     store.setOnAuthFailure([&](const AuthFailure&) { ++authFailures; });
     server.on("GET", "/ddl/courses", FakeReply::json(R"({"courses":["COMP1","MATH2","COMP1"]})"));
-    EXPECT_EQ(await(store.peekCourses()), (std::optional<std::vector<QString>>{{"COMP1", "MATH2", "COMP1"}}));
+    EXPECT_EQ(await(store.peekCourses()).value, (std::optional<std::vector<QString>>{{"COMP1", "MATH2", "COMP1"}}));
 
     struct Case {
         const char* name;
@@ -346,7 +346,9 @@ TEST_F(DDLStoreTest, PeekCoursesGivesTheListAsSentAndNothingOnAnyFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.on("GET", "/ddl/courses", c.reply);
-        EXPECT_EQ(await(store.peekCourses()), std::nullopt);
+        const StoreReply<std::vector<QString>> failed = await(store.peekCourses());
+        EXPECT_EQ(failed.value, std::nullopt);
+        EXPECT_TRUE(failed.error);
     }
     EXPECT_EQ(authFailures, 0);
     EXPECT_FALSE(store.state().errorMessage);

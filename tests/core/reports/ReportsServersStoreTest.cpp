@@ -54,7 +54,7 @@ TEST_F(ReportsStoreTest, PeriodAndKeyAreEscapedInPathsAndSnapshotKeys)
         files.insert(ReportsStore::snapshotKey(period, key));
 
         server.on("GET", c.path, html("<p>" + c.path + "</p>"));
-        const std::optional<QString> page = await(store.load(period, key, false));
+        const std::optional<QString> page = await(store.load(period, key, false)).value;
         ASSERT_TRUE(page);
         EXPECT_EQ(*page, QString::fromLatin1("<p>" + c.path + "</p>"));
         EXPECT_EQ(requestsTo("GET", c.path).back().query, "no_llm=1");
@@ -82,8 +82,10 @@ TEST_F(ReportsStoreTest, ACachedPageComesFromMemoryThenItsSnapshotNeverTheNetwor
     // A failed fetch keeps the last good copy.
     server.on("GET", "/reports/daily/k", html("boom", 500));
     store.setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
-    EXPECT_FALSE(await(store.load(QStringLiteral("daily"), QStringLiteral("k"), false)));
-    EXPECT_EQ(store.state().errorMessage, QStringLiteral("boom")); // the page's own text
+    const StoreReply<QString> failed = await(store.load(QStringLiteral("daily"), QStringLiteral("k"), false));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, QStringLiteral("boom")); // the page's own text
+    EXPECT_EQ(store.state().errorMessage, QStringLiteral("boom"));
     EXPECT_FALSE(store.state().isLoading);
     EXPECT_EQ(store.cachedHTML(QStringLiteral("daily"), QStringLiteral("k")), QStringLiteral("<b>old</b>"));
     EXPECT_EQ(requestsTo("GET", "/reports/daily/k").size(), 1u); // no retry
@@ -110,7 +112,7 @@ TEST_F(ReportsStoreTest, AForcedLoadRegeneratesExceptCustomAndIgnoresItsFailure)
         const QByteArray period(c.period);
         server.on("POST", "/reports/regenerate/" + period + "/k", c.regen);
         server.on("GET", "/reports/" + period + "/k", html("<i>new</i>"));
-        const std::optional<QString> page = await(fresh.load(QString::fromLatin1(c.period), QStringLiteral("k"), true));
+        const std::optional<QString> page = await(fresh.load(QString::fromLatin1(c.period), QStringLiteral("k"), true)).value;
         EXPECT_EQ(page, QStringLiteral("<i>new</i>"));
         EXPECT_FALSE(fresh.state().errorMessage);
         EXPECT_EQ(fresh.state().lastRefreshedAt, clock.now());

@@ -328,15 +328,15 @@ TEST_F(TimeStoreBatch, AListAskedBeforeARunSettledLeavesOutWhatTheRunSettled)
     Gate held;
     server.on("GET", "/time/list", held.hold(FakeReply::json(pending)));
     std::optional<StoreReply<std::vector<TimeEntry>>> asked;
-    std::optional<std::optional<std::vector<TimeEntry>>> polled;
+    std::optional<StoreReply<std::vector<TimeEntry>>> polled;
     auto ask = [&]() -> QCoro::Task<void> {
         auto asking = store.askUnconfirmed();
         StoreReply<std::vector<TimeEntry>> reply = co_await asking;
         asked = std::move(reply);
     };
     auto poll = [&]() -> QCoro::Task<void> {
-        auto listing = store.listUnconfirmed();
-        std::optional<std::vector<TimeEntry>> list = co_await listing;
+        auto listing = store.askUnconfirmed({}, OnAuthFailure::ShowOnly);
+        StoreReply<std::vector<TimeEntry>> list = co_await listing;
         polled = std::move(list);
     };
     auto asking = ask();
@@ -351,8 +351,8 @@ TEST_F(TimeStoreBatch, AListAskedBeforeARunSettledLeavesOutWhatTheRunSettled)
     for (const TimeEntry& e : *asked->value)
         ids.push_back(e.id);
     EXPECT_EQ(ids, std::vector<std::int64_t>{3});
-    ASSERT_TRUE(*polled);
-    EXPECT_EQ((*polled)->size(), 1u);
+    ASSERT_TRUE(polled->value);
+    EXPECT_EQ(polled->value->size(), 1u);
 
     // A list asked for after the run is the backend's word.
     const StoreReply<std::vector<TimeEntry>> later = await(store.askUnconfirmed());

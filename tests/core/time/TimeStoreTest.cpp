@@ -413,14 +413,15 @@ TEST_F(TimeStoreTest, SnapshotsAreReadWhenWholeOnly)
     }
 }
 
+// The polled form: a failure is only the reply's message, and the store is left as it was.
 TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
 {
     auto store = std::make_unique<TimeStore>(context());
     store->setOnAuthFailure(recordAuthFailures);
     server.on("GET", "/time/list", FakeReply::json(kEntries));
-    const std::optional<std::vector<TimeEntry>> listed = await(store->listUnconfirmed());
-    ASSERT_TRUE(listed);
-    EXPECT_FALSE(listed->empty());
+    const StoreReply<std::vector<TimeEntry>> listed = await(store->askUnconfirmed({}, OnAuthFailure::ShowOnly));
+    ASSERT_TRUE(listed.value);
+    EXPECT_FALSE(listed.value->empty());
     EXPECT_EQ(server.requests().back().query, "confirmed=0&limit=200");
     EXPECT_TRUE(store->entries().empty()); // the store's own list is not this one
 
@@ -434,7 +435,9 @@ TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
     for (const Case& c : cases) {
         server.clearRequests();
         server.on("GET", "/time/list", c.reply);
-        EXPECT_FALSE(await(store->listUnconfirmed())) << c.name;
+        const StoreReply<std::vector<TimeEntry>> failed = await(store->askUnconfirmed({}, OnAuthFailure::ShowOnly));
+        EXPECT_FALSE(failed.value) << c.name;
+        EXPECT_TRUE(failed.error) << c.name;
         EXPECT_EQ(server.requests().size(), 1u) << c.name; // no retry
         EXPECT_FALSE(store->state().errorMessage) << c.name;
         EXPECT_FALSE(store->state().isLoading) << c.name;
@@ -445,11 +448,13 @@ TEST_F(TimeStoreTest, UnconfirmedListIsAskedOnceAndAFailureTouchesNothing)
     Gate gate;
     server.clearRequests();
     server.on("GET", "/time/list", gate.hold(FakeReply::json(kEntries)));
-    auto pending = store->listUnconfirmed();
+    auto pending = store->askUnconfirmed({}, OnAuthFailure::ShowOnly);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     store->resetForUser(UserScope{QStringLiteral("bob"), 1});
     gate.open();
-    EXPECT_FALSE(await(std::move(pending)));
+    const StoreReply<std::vector<TimeEntry>> late = await(std::move(pending));
+    EXPECT_FALSE(late.value);
+    EXPECT_FALSE(late.error);
 }
 
 TEST_F(TimeStoreTest, AnotherUsersStoreDropsTheTimerAndTheAnswersOfThePreviousUser)
