@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/DecisionCard.h"
 
-#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -101,74 +98,6 @@ void RoundedBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(roundedPath(rect(), m_radius), withAlpha(m_fill(), m_opacity));
-}
-
-// ---- frame --------------------------------------------------------------------------------------
-
-DecisionCardFrame::DecisionCardFrame(QWidget* parent)
-    : QWidget(parent)
-{
-    followTheme(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(DecisionCardStyle::stripe + DecisionCardStyle::inset, DecisionCardStyle::inset,
-                              DecisionCardStyle::inset, DecisionCardStyle::inset);
-    outer->setSpacing(DecisionCardStyle::lineSpacing);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    QFont titleFont = Fonts::ui(ds::fontFootnote, QFont::Medium);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    m_title = new KitLabel(QString(), titleFont, m_accent, this);
-    m_title->setObjectName(QStringLiteral("cardTitle"));
-    header->addWidget(m_title);
-    header->addStretch(1);
-    m_badge = new CapsuleLabel(QString(), Fonts::ui(ds::fontFootnote, QFont::Medium),
-                               QSize(ds::spacingSmall, ds::spacingHairline), [this] {
-                                   const QColor tint = m_badgeTint();
-                                   return std::pair{withAlpha(tint, DecisionCardStyle::badgeOpacity), tint};
-                               }, this);
-    m_badge->setObjectName(QStringLiteral("statusBadge"));
-    header->addWidget(m_badge);
-    outer->addLayout(header);
-
-    m_content = new QVBoxLayout;
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(DecisionCardStyle::lineSpacing);
-    outer->addLayout(m_content);
-}
-
-void DecisionCardFrame::setAccent(const DynamicColor& accent)
-{
-    m_accent = accent;
-    m_title->setColor(accent);
-    update();
-}
-
-void DecisionCardFrame::setTitle(const QString& title)
-{
-    m_title->setText(title.toUpper());
-    m_title->setAccessibleName(title);
-}
-
-void DecisionCardFrame::setBadge(const QString& text, const DynamicColor& tint)
-{
-    m_badgeTint = tint;
-    m_badge->setText(text);
-    m_badge->update();
-}
-
-void DecisionCardFrame::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = m_accent();
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.fillPath(roundedPath(r, DecisionCardStyle::radius), withAlpha(accent, DecisionCardStyle::fillOpacity));
-    // The stripe keeps square corners inside the rounded background (the card is not clipped).
-    p.fillRect(QRectF(0, 0, DecisionCardStyle::stripe, height()), accent);
-    p.setPen(QPen(withAlpha(accent, DecisionCardStyle::borderOpacity), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedPath(r, DecisionCardStyle::radius));
 }
 
 } // namespace kovalt

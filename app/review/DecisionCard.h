@@ -1,64 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Pieces shared by the cards that wait for the user's decision (the pending card and the
-// proposed-delete card): the frame (a 3 px stripe, the accent at 8 % behind and 35 % around a
-// 10 px rounded rectangle) and the title row with its status badge.
+// Pieces shared by the cards of the agent's proposals (the pending card, the draft card, the
+// proposed-delete card, the edit sheet): the tone colours, chips, rounded boxes and plain labels.
+// Their frame is the kit's ConfirmationCardFrame.
 #pragma once
 
-#include "app/kit/CapsuleButton.h"
 #include "app/kit/Theme.h"
 #include "app/review/PendingCardModel.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
 
-class QHBoxLayout;
-class QVBoxLayout;
-
 namespace kovalt {
 
-class CapsuleLabel;
 class KitLabel;
 
 //! The design colour of a card tone.
 const DynamicColor& toneColor(CardTone tone);
-
-//! Lengths of the decision-card frame.
-struct DecisionCardStyle {
-    static constexpr int stripe = 3;
-    static constexpr int inset = 12;
-    static constexpr int lineSpacing = 8;
-    static constexpr int radius = 10;
-    static constexpr double fillOpacity = 0.08;
-    static constexpr double borderOpacity = 0.35;
-    static constexpr double badgeOpacity = 0.18;
-};
-
-//! The frame and the title row; the card's lines go into contentLayout() below the title row.
-class DecisionCardFrame : public QWidget {
-    Q_OBJECT
-public:
-    explicit DecisionCardFrame(QWidget* parent = nullptr);
-
-    void setAccent(const DynamicColor& accent);
-    //! The title, upper-cased with 0.5 px tracking in the accent colour.
-    void setTitle(const QString& title);
-    void setBadge(const QString& text, const DynamicColor& tint);
-
-    KitLabel* titleLabel() const { return m_title; }
-    CapsuleLabel* badge() const { return m_badge; }
-    QVBoxLayout* contentLayout() const { return m_content; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    DynamicColor m_accent{QColor(Qt::gray)};
-    DynamicColor m_badgeTint{QColor(Qt::gray)};
-    KitLabel* m_title;
-    CapsuleLabel* m_badge;
-    QVBoxLayout* m_content;
-};
 
 //! A capsule holding an optional symbol and a plain text, with a fill and an optional outline.
 class ChipLabel : public QWidget {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/PendingCardView.h"
 
+#include "app/review/DecisionCard.h"
 #include "app/review/PendingEditSheet.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
@@ -35,7 +36,11 @@ QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
 PendingCardView::PendingCardView(PendingItem item, QString sourceText, QString assistantText, bool isWorking,
                                  PendingEditContext editContext, std::optional<PendingCardModel::OldValues> oldValues,
                                  QWidget* parent)
-    : DecisionCardFrame(parent)
+    : ConfirmationCardFrame(
+          [this] {
+              return accentCardLook(toneColor(m_model.accentColor())(), toneColor(m_model.statusBadge().second)());
+          },
+          Bar::Square, parent)
     , m_model(std::move(item), std::move(oldValues))
     , m_sourceText(std::move(sourceText))
     , m_assistantText(std::move(assistantText))
@@ -67,11 +72,9 @@ void PendingCardView::setWorking(bool working)
 void PendingCardView::rebuild()
 {
     const PendingCardModel& m = m_model;
-    const DynamicColor& accent = toneColor(m.accentColor());
-    setAccent(accent);
     setTitle(m.headerText());
-    const auto [badgeText, badgeTone] = m.statusBadge();
-    setBadge(badgeText, toneColor(badgeTone));
+    setBadge(m.statusBadge().first);
+    update();
 
     if (m_body) {
         m_body->hide(); // replaced at once, never painted under its successor
@@ -82,7 +85,7 @@ void PendingCardView::rebuild()
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(DecisionCardStyle::lineSpacing);
+    column->setSpacing(ds::spacingSmall);
 
     if (!m_sourceText.isEmpty()) {
         auto* quote = new LineLimitedLabel(u'「' + m_sourceText + u'」', Fonts::ui(ds::fontCallout), DSColor::gray500, 4, m_body);

@@ -6,7 +6,8 @@
 // back through edited().
 #pragma once
 
-#include "app/review/DecisionCard.h"
+#include "app/kit/CapsuleButton.h"
+#include "app/kit/ConfirmationCardFrame.h"
 #include "app/review/PendingCardModel.h"
 #include "app/review/PendingEditModel.h"
 #include "app/review/PendingEditSheet.h"
@@ -19,7 +20,7 @@ namespace kovalt {
 
 class Spinner;
 
-class PendingCardView : public DecisionCardFrame {
+class PendingCardView : public ConfirmationCardFrame {
     Q_OBJECT
 public:
     PendingCardView(PendingItem item, QString sourceText, QString assistantText, bool isWorking,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/ProposedDeleteCard.h"
 
+#include "app/review/DecisionCard.h"
+
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
@@ -12,12 +14,13 @@ namespace kovalt {
 
 ProposedDeleteCard::ProposedDeleteCard(QUuid eventId, QString domain, std::int64_t targetId, QString preview,
                                        ProposedDeleteStatus status, QWidget* parent)
-    : DecisionCardFrame(parent)
+    : ConfirmationCardFrame(
+          [this] { return accentCardLook(DSColor::expense(), toneColor(m_model.statusBadge().second)()); },
+          Bar::Square, parent)
     , m_eventId(eventId)
     , m_model{std::move(domain), targetId, std::move(preview), status}
 {
     setObjectName(QStringLiteral("proposedDeleteCard"));
-    setAccent(DSColor::expense);
     setTitle(m_model.title());
 
     if (const QString shown = m_model.previewShown(); !shown.isEmpty()) {
@@ -69,8 +72,8 @@ void ProposedDeleteCard::setStatus(ProposedDeleteStatus status)
 
 void ProposedDeleteCard::refresh()
 {
-    const auto [badge, tone] = m_model.statusBadge();
-    setBadge(badge, toneColor(tone));
+    setBadge(m_model.statusBadge().first);
+    update();
     m_buttonLine->setVisible(m_model.showsButtons());
     m_confirm->setText(m_model.confirmText());
     m_confirm->setAccessibleName(m_model.confirmText());

@@ -5,7 +5,8 @@
 // confirmProposedDelete / cancelProposedDelete.
 #pragma once
 
-#include "app/review/DecisionCard.h"
+#include "app/kit/CapsuleButton.h"
+#include "app/kit/ConfirmationCardFrame.h"
 #include "app/review/ProposedDeleteCardModel.h"
 
 #include <QUuid>
@@ -14,7 +15,7 @@ class QHBoxLayout;
 
 namespace kovalt {
 
-class ProposedDeleteCard : public DecisionCardFrame {
+class ProposedDeleteCard : public ConfirmationCardFrame {
     Q_OBJECT
 public:
     ProposedDeleteCard(QUuid eventId, QString domain, std::int64_t targetId, QString preview,

@@ -4,6 +4,7 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/CapsuleLabel.h"
+#include "app/kit/ConfirmationCardFrame.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -12,7 +13,6 @@
 #include "app/time/review/RestQualityRow.h"
 #include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
-#include "app/time/review/TimeCardFrame.h"
 #include "app/time/review/TimeConfirmNoteField.h"
 
 #include <QHBoxLayout>
@@ -22,8 +22,6 @@ namespace kovalt {
 
 namespace {
 
-constexpr double kCardFillOpacity = 0.08;
-constexpr double kCardOutlineOpacity = 0.35;
 constexpr double kQuickFillOpacity = 0.9;
 constexpr double kSuggestedFillOpacity = 0.92;
 constexpr double kArmedDeleteOpacity = 0.12;
@@ -54,16 +52,14 @@ TimeConfirmCard::TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, Q
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const TimeConfirmCardModel& model = m_model;
-    m_frame = new TimeCardFrame(
-        QStringLiteral("待确认 · 自动捕获"),
-        [&model] {
-            const QColor accent = AnalysisPalette::dim(model.accentDim());
-            return TimeCardLook{accent, withAlpha(accent, kCardFillOpacity), withAlpha(accent, kCardOutlineOpacity),
-                                accent, withAlpha(DSColor::warning(), 0.18), DSColor::warning()};
-        },
-        this);
+    m_frame = new ConfirmationCardFrame(
+        [&model] { return accentCardLook(AnalysisPalette::dim(model.accentDim()), DSColor::warning()); },
+        ConfirmationCardFrame::Bar::Clipped, this);
+    m_frame->setTitle(QStringLiteral("待确认 · 自动捕获"));
+    m_frame->setBadge(QStringLiteral("📋 未确认"));
+    m_frame->setTappable(true);
     outer->addWidget(m_frame);
-    QVBoxLayout* content = m_frame->content();
+    QVBoxLayout* content = m_frame->contentLayout();
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(ds::spacing);
@@ -107,7 +103,7 @@ TimeConfirmCard::TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, Q
     content->addSpacing(ds::spacingTight);
     content->addWidget(m_actions);
 
-    connect(m_frame, &TimeCardFrame::tapped, this, &TimeConfirmCard::tap);
+    connect(m_frame, &ConfirmationCardFrame::tapped, this, &TimeConfirmCard::tap);
     connect(&m_model, &TimeCardStateModel::changed, this, &TimeConfirmCard::refresh);
     connect(&m_model, &TimeCardStateModel::confirmed, this, &TimeConfirmCard::confirmed);
     refresh();
@@ -171,7 +167,7 @@ void TimeConfirmCard::refresh()
     const bool working = m_model.isWorking();
     const bool armed = m_model.isDeleteArmed();
     m_frame->setDimmed(working);
-    m_frame->refreshLook();
+    m_frame->update();
     showLine(m_reviewHint, m_model.reviewHintLine());
     showLine(m_categoryHint, m_model.categoryHintLine());
     showLine(m_error, m_model.errorLine());
@@ -199,7 +195,7 @@ void TimeConfirmCard::refresh()
     m_note->setText(m_model.activityNote());
     if (RestQualityRowModel* row = m_model.restRow(); row && !m_restRow) {
         m_restRow = new RestQualityRow(*row, this);
-        m_frame->content()->addWidget(m_restRow);
+        m_frame->contentLayout()->addWidget(m_restRow);
         m_actions->hide();
     }
 }

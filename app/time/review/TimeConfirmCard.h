@@ -19,7 +19,7 @@ class RestQualityRow;
 class Spinner;
 class CapsuleButton;
 class CapsuleLabel;
-class TimeCardFrame;
+class ConfirmationCardFrame;
 class TimeConfirmNoteField;
 
 class TimeConfirmCard : public QWidget {
@@ -45,7 +45,7 @@ private:
     void tap();
 
     TimeConfirmCardModel m_model;
-    TimeCardFrame* m_frame;
+    ConfirmationCardFrame* m_frame;
     KitLabel* m_reviewHint;
     KitLabel* m_categoryHint;
     KitLabel* m_error;

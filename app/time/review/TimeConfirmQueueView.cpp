@@ -10,7 +10,6 @@
 #include "app/kit/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/capture/TimeCaptureHealthBanner.h"
-#include "app/time/review/TimeCardFrame.h"
 #include "app/time/review/TimeConfirmCard.h"
 #include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/review/TimeOffscreenConfirmCard.h"

@@ -2,6 +2,7 @@
 #include "app/time/review/TimeOffscreenConfirmCard.h"
 
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/ConfirmationCardFrame.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
@@ -10,7 +11,6 @@
 #include "app/time/review/RestQualityRow.h"
 #include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
-#include "app/time/review/TimeCardFrame.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -43,16 +43,18 @@ TimeOffscreenConfirmCard::TimeOffscreenConfirmCard(TimeStore& store, TimeEntry e
     setObjectName(QStringLiteral("timeOffscreenConfirmCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TimeCardFrame(
-        QStringLiteral("待确认 · 离屏"),
+    m_frame = new ConfirmationCardFrame(
         [] {
-            return TimeCardLook{DSColor::gray300(), withAlpha(DSColor::gray100(), kOffscreenFillOpacity),
-                                DSColor::gray200(),  DSColor::gray500(),
-                                DSColor::gray200(),  DSColor::gray500()};
+            return CardFrameLook{DSColor::gray300(), withAlpha(DSColor::gray100(), kOffscreenFillOpacity),
+                                 DSColor::gray200(), DSColor::gray500(),
+                                 DSColor::gray200(), DSColor::gray500()};
         },
-        this);
+        ConfirmationCardFrame::Bar::Clipped, this);
+    m_frame->setTitle(QStringLiteral("待确认 · 离屏"));
+    m_frame->setBadge(QStringLiteral("📋 未确认"));
+    m_frame->setTappable(true);
     outer->addWidget(m_frame);
-    QVBoxLayout* content = m_frame->content();
+    QVBoxLayout* content = m_frame->contentLayout();
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(ds::spacing);
@@ -119,7 +121,7 @@ TimeOffscreenConfirmCard::TimeOffscreenConfirmCard(TimeStore& store, TimeEntry e
     content->addSpacing(ds::spacingTight);
     content->addWidget(m_actions);
 
-    connect(m_frame, &TimeCardFrame::tapped, this, [this] { m_model.tap(); });
+    connect(m_frame, &ConfirmationCardFrame::tapped, this, [this] { m_model.tap(); });
     connect(&m_model, &TimeCardStateModel::changed, this, &TimeOffscreenConfirmCard::refresh);
     connect(&m_model, &TimeCardStateModel::confirmed, this, &TimeOffscreenConfirmCard::confirmed);
     refresh();
@@ -157,7 +159,7 @@ void TimeOffscreenConfirmCard::refresh()
     m_spinner->setVisible(working);
     if (RestQualityRowModel* row = m_model.restRow(); row && !m_restRow) {
         m_restRow = new RestQualityRow(*row, this);
-        m_frame->content()->addWidget(m_restRow);
+        m_frame->contentLayout()->addWidget(m_restRow);
         m_actions->hide();
     }
 }

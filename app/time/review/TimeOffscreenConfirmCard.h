@@ -19,7 +19,7 @@ class KitLabel;
 class RestQualityRow;
 class Spinner;
 class CapsuleButton;
-class TimeCardFrame;
+class ConfirmationCardFrame;
 
 class TimeOffscreenConfirmCard : public QWidget {
     Q_OBJECT
@@ -42,7 +42,7 @@ private:
     void openLabelSheet();
 
     TimeOffscreenConfirmCardModel m_model;
-    TimeCardFrame* m_frame;
+    ConfirmationCardFrame* m_frame;
     KitLabel* m_error;
     KitLabel* m_armedNotice;
     QWidget* m_actions;

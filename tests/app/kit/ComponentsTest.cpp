@@ -2,6 +2,8 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/CapsuleButton.h"
+#include "app/kit/CapsuleLabel.h"
+#include "app/kit/ConfirmationCardFrame.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/TimeStatusBanner.h"
@@ -349,6 +351,97 @@ TEST_F(Components, CapsuleButtonAsksItsFaceAtEveryPaintAndMakesRoomForItsLead)
     EXPECT_LT(half.red(), 255);
 }
 
+TEST_F(Components, ConfirmationCardFrameTapsOutsideItsControlsAndAsksItsColoursAtEveryPaint)
+{
+    QColor accent(0x4f46e5);
+    QWidget host; // an effect shows when the frame is rendered as a child, as on a page
+    auto* hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new ConfirmationCardFrame([&] { return accentCardLook(accent, DSColor::warning()); },
+                                           ConfirmationCardFrame::Bar::Square);
+    hostLayout->addWidget(card);
+    ConfirmationCardFrame& frame = *card;
+    frame.setTitle(QStringLiteral("review"));
+    frame.setBadge(QStringLiteral("📋 未确认"));
+    auto* line = new KitLabel(QStringLiteral("09:00 – 10:30"), Fonts::ui(ds::fontSmall), DSColor::gray900);
+    frame.contentLayout()->addWidget(line);
+    auto* button = new CapsuleButton(QStringLiteral("checkmark"), QStringLiteral("确认"), DSColor::success,
+                                     DynamicColor(Qt::white));
+    frame.contentLayout()->addWidget(button, 0, Qt::AlignLeft);
+    host.resize(360, host.sizeHint().height());
+    host.show();
+    QSignalSpy taps(&frame, &ConfirmationCardFrame::tapped);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+
+    QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(40, frame.height() - 4));
+    EXPECT_EQ(taps.count(), 0) << "not tappable unless asked";
+
+    frame.setTappable(true);
+    struct Case {
+        const char* name;
+        QWidget* target;
+        int taps;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"the frame's own margin", &frame, 1, 0},
+        {"the title", frame.titleLabel(), 1, 0},
+        {"a line of the card", line, 1, 0},
+        {"the badge", frame.badge(), 1, 0},
+        {"a control of the card", button, 0, 1},
+    };
+    for (const Case& c : cases) {
+        taps.clear();
+        clicks.clear();
+        const QPoint at = c.target == &frame ? QPoint(40, frame.height() - 4) : c.target->rect().center();
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, at);
+        EXPECT_EQ(taps.count(), c.taps) << c.name;
+        EXPECT_EQ(clicks.count(), c.clicks) << c.name;
+    }
+    taps.clear();
+    QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(40, frame.height() - 4));
+    QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(frame.width() + 20, frame.height() + 20));
+    EXPECT_EQ(taps.count(), 0) << "released off the card";
+    QTest::mouseClick(&frame, Qt::RightButton, {}, QPoint(40, frame.height() - 4));
+    EXPECT_EQ(taps.count(), 0) << "the right button";
+
+    const auto shot = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        widget.render(&image);
+        return image;
+    };
+    const auto holds = [](const QImage& image, const QColor& color) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == color)
+                    return true;
+        return false;
+    };
+    // The bar's middle, inside the outline, and the title's stems.
+    const QPoint bar(2, frame.height() / 2);
+    EXPECT_EQ(shot(host).pixelColor(bar), accent);
+    EXPECT_TRUE(holds(shot(*frame.titleLabel()), accent));
+    const QColor before = accent;
+    accent = QColor(0x10b981);
+    EXPECT_EQ(shot(host).pixelColor(bar), accent) << "the look is asked for again";
+    EXPECT_TRUE(holds(shot(*frame.titleLabel()), accent));
+    EXPECT_FALSE(holds(shot(*frame.titleLabel()), before));
+    EXPECT_EQ(frame.titleLabel()->text(), QStringLiteral("review")) << "upper-cased only when shown";
+
+    EXPECT_FALSE(frame.isDimmed());
+    frame.setDimmed(true);
+    EXPECT_TRUE(frame.isDimmed());
+    const QColor dimmed = shot(host).pixelColor(bar);
+    EXPECT_GT(dimmed.red(), accent.red()) << "the bar at 0.6 over white is lighter";
+    EXPECT_LT(dimmed.red(), 255);
+    taps.clear();
+    QTest::mouseClick(frame.titleLabel(), Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1) << "a dimmed card still takes a tap";
+    frame.setDimmed(false);
+    EXPECT_EQ(shot(host).pixelColor(bar), accent);
+}
+
 TEST_F(Components, Screenshots)
 {
     test::TestClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC));
@@ -396,6 +489,43 @@ TEST_F(Components, Screenshots)
         layout->addWidget(disabled);
         EXPECT_TRUE(busy->isBusy());
         test::kitScreenshots(&panel, QStringLiteral("CapsuleButton"));
+    }
+    {
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        const auto card = [&](ConfirmationCardFrame::Look look, ConfirmationCardFrame::Bar bar, const QString& title,
+                              const QString& line) {
+            auto* frame = new ConfirmationCardFrame(std::move(look), bar);
+            frame->setTitle(title);
+            frame->setBadge(QStringLiteral("📋 未确认"));
+            frame->contentLayout()->addWidget(new KitLabel(line, Fonts::figures(ds::fontTitle, QFont::DemiBold),
+                                                           DSColor::gray900));
+            auto* actions = new QHBoxLayout;
+            actions->addWidget(new CapsuleButton(QStringLiteral("checkmark"), QStringLiteral("确认"), DSColor::success,
+                                                 DynamicColor(Qt::white)));
+            actions->addWidget(new CapsuleButton(QStringLiteral("xmark"), QStringLiteral("撤销"), DSColor::gray100,
+                                                 DSColor::gray700));
+            actions->addStretch(1);
+            frame->contentLayout()->addLayout(actions);
+            layout->addWidget(frame);
+            return frame;
+        };
+        card([] { return accentCardLook(DSColor::indigo(), DSColor::warning()); }, ConfirmationCardFrame::Bar::Square,
+             QStringLiteral("待审核 · finance"), QStringLiteral("¥ 32.50 午餐"));
+        card([] { return accentCardLook(DSColor::success(), DSColor::warning()); }, ConfirmationCardFrame::Bar::Clipped,
+             QStringLiteral("待确认 · 自动捕获"), QStringLiteral("09:00 – 10:30"));
+        auto* dimmed = card([] { return accentCardLook(DSColor::expense(), DSColor::expense()); },
+                            ConfirmationCardFrame::Bar::Square, QStringLiteral("提议删除 · 财务 #42"),
+                            QStringLiteral("请求进行中"));
+        dimmed->setDimmed(true);
+        card(
+            [] {
+                return CardFrameLook{DSColor::gray300(), withAlpha(DSColor::gray100(), 0.5), DSColor::gray200(),
+                                     DSColor::gray500(), DSColor::gray200(), DSColor::gray500()};
+            },
+            ConfirmationCardFrame::Bar::Clipped, QStringLiteral("待确认 · 离屏"), QStringLiteral("离屏 · 1h 20m"));
+        EXPECT_TRUE(dimmed->isDimmed());
+        test::kitScreenshots(&panel, QStringLiteral("ConfirmationCardFrame"), QSize(520, panel.sizeHint().height()));
     }
     {
         QWidget panel;

@@ -32,7 +32,7 @@ inline void press(QWidget& card, const QString& name)
 //! A click on the card's title: the card itself, not one of its controls.
 inline void tapCard(QWidget& card)
 {
-    QTest::mouseClick(cardChild<QWidget>(card, QStringLiteral("timeCardTitleLabel")), Qt::LeftButton);
+    QTest::mouseClick(cardChild<QWidget>(card, QStringLiteral("cardTitle")), Qt::LeftButton);
 }
 
 //! True when the named child is there and shown inside the card.
