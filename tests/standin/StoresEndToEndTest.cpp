@@ -147,12 +147,14 @@ TEST_F(StoresEndToEndTest, MailReportsAndServersLoad)
     EXPECT_EQ(mail.detailCache().at(id).status, QStringLiteral("archived"));
 
     ReportsStore reports(context());
-    const std::optional<QString> page = run(reports.load(QStringLiteral("daily"), QStringLiteral("2025-03-11"), true));
+    const std::optional<QString> page = run(reports.load(QStringLiteral("daily"), QStringLiteral("2025-03-11"), true)).value;
     ASSERT_TRUE(page);
     run(reports.refreshHistory());
     EXPECT_FALSE(reports.historyItems().empty());
     // A key that would climb out of its report stays one escaped segment: not found, nothing else.
-    EXPECT_FALSE(run(reports.load(QStringLiteral("daily"), QStringLiteral("../../finance/categories"), false)));
+    const StoreReply<QString> escaped = run(reports.load(QStringLiteral("daily"), QStringLiteral("../../finance/categories"), false));
+    EXPECT_FALSE(escaped.value);
+    EXPECT_TRUE(escaped.error);
     EXPECT_TRUE(reports.state().errorMessage);
     EXPECT_EQ(ReportsStore(context()).cachedHTML(QStringLiteral("daily"), QStringLiteral("2025-03-11")), page);
 

@@ -71,7 +71,7 @@ TEST_F(StoreSnapshotsTest, AnotherUserNeverSeesThem)
              ReportsStore& reports = static_cast<ReportsStore&>(s);
              const QString period = QStringLiteral("daily");
              const QString key = QStringLiteral("k");
-             [[maybe_unused]] std::optional<QString> page = co_await reports.load(period, key, false);
+             [[maybe_unused]] StoreReply<QString> page = co_await reports.load(period, key, false);
          },
          [](StoreBase& s) {
              return static_cast<ReportsStore&>(s).cachedHTML(QStringLiteral("daily"), QStringLiteral("k")).has_value();
