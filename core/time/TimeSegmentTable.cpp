@@ -45,6 +45,8 @@ ActivityTraits activityTraits(const QString& activity)
     t.courseSignal = containsCourseTitleSignal(activity);
     t.genericOffice = isGenericOfficeActivity(activity);
     t.officeDocument = isOfficeDocument(activity);
+    const QString trimmedAll = activity.trimmed();
+    t.trimmedAway = trimmedAll.isEmpty() || isAwayText(trimmedAll);
     t.messagingApp = genericMessagingAppName(activity);
     t.leisureName = leisureDisplayName(activity);
     const std::optional<QString> first = firstDotPieceOf(activity);
@@ -162,6 +164,8 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     s.systemForeground = s.tarnix && !s.offscreen && traits->loginWindow;
     s.genericBrowser = s.tarnix && traits->browserWithoutTitle;
     s.ambiguousMessaging = s.tarnix && traits->ambiguousMessaging;
+    s.replayable = s.tarnix && s.pending && !e.date.isEmpty() && !e.start_time.isEmpty() && e.end_time &&
+                   !e.end_time->isEmpty();
     return s;
 }
 
@@ -173,6 +177,13 @@ void SegmentTable::add(const TimeEntry& e)
     if (!traits) {
         ActivityTraits& added = m_traits.emplace_back(activityTraits(e.activity));
         added.index = int(m_traits.size()) - 1;
+        QStringView label = trimmedView(e.activity);
+        if (label.isEmpty())
+            label = kAway;
+        const QString labelText = label.toString();
+        if (!m_replayLabels.contains(labelText))
+            m_replayLabels.insert(labelText, int(m_replayLabels.size()));
+        added.replayLabel = m_replayLabels.value(labelText);
         traits = &added;
     }
     Segment& s = m_rows.emplace_back(segmentOf(e, traits));
@@ -252,6 +263,21 @@ std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const
         in[i] = days.contains(m_dates[i]);
     return in;
 }
+
+} // namespace kovalt::TimePendingConfirmationRules::detail
+
+namespace kovalt::TimePendingConfirmationRules {
+
+SegmentDigest::SegmentDigest(const std::vector<TimeEntry>& entries)
+    : m_table(std::make_unique<const detail::SegmentTable>(entries))
+{
+}
+
+SegmentDigest::~SegmentDigest() = default;
+
+} // namespace kovalt::TimePendingConfirmationRules
+
+namespace kovalt::TimePendingConfirmationRules::detail {
 
 // ---- order and runs -----------------------------------------------------------------------------
 

@@ -29,10 +29,14 @@ struct ActivityTraits {
     bool courseSignal = false;       //!< a course title appears in it
     bool genericOffice = false;      //!< an office application without a document
     bool officeDocument = false;     //!< an office application, with or without a document
+    bool trimmedAway = false;        //!< trimmed of every space, it is empty or "离屏"
     std::optional<QString> messagingApp;
     QString leisureName, shortName, activityName;          //!< the display names without a breakdown
     QString leisureKey, shortKey, activityKey;             //!< the same, normalised for grouping
     int index = -1; //!< its place among the texts of its table; -1 for a text read outside one
+    //! The replay label (trimmed, "离屏" when empty) by its place among its table's labels: equal
+    //! places, equal labels. -1 for a text read outside a table.
+    int replayLabel = -1;
 };
 
 ActivityTraits activityTraits(const QString& activity);
@@ -64,6 +68,7 @@ public:
     bool systemForeground : 1 = false;
     bool genericBrowser : 1 = false;
     bool ambiguousMessaging : 1 = false;
+    bool replayable : 1 = false; //!< a pending capture with a date, a start and an end: it has a replay key
 
 private:
     mutable bool m_dominantAppRead : 1 = false;
@@ -104,6 +109,7 @@ public:
     SegmentTable& operator=(const SegmentTable&) = delete;
 
     const Segments& all() const { return m_all; }
+    std::size_t size() const { return m_rows.size(); }
     const Segment& front() const { return m_rows.front(); }
     //! For each day rank: whether that day is in `days`.
     std::vector<bool> daysIn(const TimeDaySet& days) const;
@@ -119,6 +125,7 @@ private:
 
     std::deque<ActivityTraits> m_traits;
     QHash<QString, const ActivityTraits*> m_traitsByText;
+    QHash<QString, int> m_replayLabels;
     std::vector<Segment> m_rows;
     Segments m_all;
     std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
