@@ -200,8 +200,11 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const SegmentD
     }
     std::vector<TimeBatchConfirmSuggestion> out;
     out.reserve(chosen.size());
-    for (const auto& [entry, category] : chosen)
-        out.push_back({*entry, *category});
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (i + kTextsAhead < chosen.size())
+            prefetchCopy(*chosen[i + kTextsAhead].first);
+        out.push_back({*chosen[i].first, *chosen[i].second});
+    }
     return out;
 }
 
@@ -345,33 +348,33 @@ bool isLongAway(const Segment& s)
 template <class Test>
 std::vector<TimeEntry> filtered(const SegmentTable& table, Test test)
 {
-    std::vector<TimeEntry> out;
+    Segments chosen;
     for (const Segment* s : table.all())
         if (test(*s))
-            out.push_back(*s->entry);
-    return out;
+            chosen.push_back(s);
+    return entriesOf(chosen);
 }
 
 std::vector<TimeEntry> shortAwayArtifacts(const SegmentTable& table, const TimeDaySet* allowedDates)
 {
     const AwayScan scan(table);
     const std::vector<bool> allowed = allowedDates ? table.daysIn(*allowedDates) : std::vector<bool>();
-    std::vector<TimeEntry> out;
+    Segments out;
     for (const Segment* s : scan.offscreen)
         if (scan.isLoose(*s) && isShortAway(*s) && (!allowedDates || allowed[std::size_t(s->day)]))
-            out.push_back(*s->entry);
-    return out;
+            out.push_back(s);
+    return entriesOf(out);
 }
 
 std::vector<TimeEntry> replayEntries(const SegmentTable& table, const TimeDaySet* allowedDates)
 {
     const RowMarks replays = replayMarks(table);
     const std::vector<bool> allowed = allowedDates ? table.daysIn(*allowedDates) : std::vector<bool>();
-    std::vector<const TimeEntry*> out;
+    Segments out;
     for (const Segment* s : table.all())
         if (replays.contains(*s) && (!allowedDates || allowed[std::size_t(s->day)]))
-            out.push_back(s->entry);
-    return inTextOrder(std::move(out));
+            out.push_back(s);
+    return entriesInTextOrder(std::move(out));
 }
 
 } // namespace
@@ -499,11 +502,11 @@ std::vector<TimeEntry> offscreenNoise(const SegmentTable& table, const TimeDaySe
     const AwayScan scan(table);
     const std::vector<bool> allowed = table.daysIn(allowedDates);
     const std::vector<bool> kept = table.daysIn(protectedDates);
-    std::vector<const TimeEntry*> out;
+    Segments out;
     for (const Segment* s : scan.offscreen)
         if (scan.isLoose(*s) && allowed[std::size_t(s->day)] && !kept[std::size_t(s->day)])
-            out.push_back(s->entry);
-    return inTextOrder(std::move(out));
+            out.push_back(s);
+    return entriesInTextOrder(std::move(out));
 }
 
 } // namespace

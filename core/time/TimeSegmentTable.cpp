@@ -30,6 +30,12 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+bool isPlainClock(const QString& text)
+{
+    return text.size() == 5 && text[2] == u':' && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) &&
+           isDigit(text[4]);
+}
+
 } // namespace
 
 // ---- activity texts and segments ----------------------------------------------------------------
@@ -114,16 +120,22 @@ QString Segment::activityKey() const
 SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries)
 {
     m_rows.reserve(entries.size());
-    for (const TimeEntry& e : entries)
-        add(e);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kTextsAhead < entries.size())
+            prefetchTexts(entries[i + kTextsAhead]);
+        add(entries[i]);
+    }
     rankDays();
 }
 
 SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(const TimeEntry&))
 {
-    for (const TimeEntry& e : entries)
-        if (keep(e))
-            add(e);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kTextsAhead < entries.size())
+            prefetchActivity(entries[i + kTextsAhead]);
+        if (keep(entries[i]))
+            add(entries[i]);
+    }
     rankDays();
 }
 
@@ -156,6 +168,7 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     s.hasNote = e.raw_note.has_value();
     s.pending = e.confirmed == 0;
     s.startValue = std::int16_t(clockMinutes(e.start_time).value_or(-1));
+    s.plainStart = s.startValue >= 0 && isPlainClock(e.start_time);
     if (e.end_time)
         s.endValue = std::int16_t(clockMinutes(*e.end_time).value_or(-1));
     s.tarnix = isTarnix(e);
@@ -184,6 +197,7 @@ void SegmentTable::add(const TimeEntry& e)
         if (!m_replayLabels.contains(labelText))
             m_replayLabels.insert(labelText, int(m_replayLabels.size()));
         added.replayLabel = m_replayLabels.value(labelText);
+        added.dates = &m_dates;
         traits = &added;
     }
     Segment& s = m_rows.emplace_back(segmentOf(e, traits));
@@ -310,9 +324,34 @@ std::vector<TimeEntry> entriesOf(const Segments& rows)
 {
     std::vector<TimeEntry> out;
     out.reserve(rows.size());
-    for (const Segment* s : rows)
-        out.push_back(*s->entry);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kTextsAhead < rows.size())
+            prefetchCopy(*rows[i + kTextsAhead]->entry);
+        out.push_back(*rows[i]->entry);
+    }
     return out;
+}
+
+// Day ranks order as the date texts do, and plain "HH:mm" starts as their texts: only an odd
+// start text is read.
+bool rowTextLess(const Segment* a, const Segment* b)
+{
+    if (a->day != b->day)
+        return a->day < b->day;
+    if (a->plainStart && b->plainStart) {
+        if (a->startValue != b->startValue)
+            return a->startValue < b->startValue;
+    } else if (const int c = compareCodePoints(a->entry->start_time, b->entry->start_time)) {
+        return c < 0;
+    }
+    return a->id < b->id;
+}
+
+std::vector<TimeEntry> entriesInTextOrder(Segments rows)
+{
+    if (!std::is_sorted(rows.begin(), rows.end(), rowTextLess))
+        std::stable_sort(rows.begin(), rows.end(), rowTextLess);
+    return entriesOf(rows);
 }
 
 double minutesOf(const Segments& rows)
@@ -325,8 +364,7 @@ double minutesOf(const Segments& rows)
 
 std::optional<std::int64_t> clockMinutes(const QString& text)
 {
-    if (text.size() == 5 && text[2] == u':' && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) &&
-        isDigit(text[4])) {
+    if (isPlainClock(text)) {
         const int hour = (text[0].unicode() - u'0') * 10 + (text[1].unicode() - u'0');
         const int minute = (text[3].unicode() - u'0') * 10 + (text[4].unicode() - u'0');
         if (hour > 23 || minute > 59)
