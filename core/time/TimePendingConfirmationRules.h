@@ -134,6 +134,18 @@ std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const std::v
                                                                     double minimumGroupMinutes, int minimumCount);
 std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const std::vector<TimeEntry>& entries,
                                                               int gapToleranceMinutes);
+// The same over one reading of a list, for a caller that groups one list several ways.
+std::vector<TimeAmbiguousMessagingGroup> ambiguousMessagingGroups(const SegmentDigest& entries, int minimumCount);
+std::vector<TimeShortReviewGroup> shortReviewGroups(const SegmentDigest& entries, const TimeCategoryMap& categoryMap,
+                                                    const TimeEntryIDSet& excludingIDs,
+                                                    double maximumStandaloneMinutes, double minimumGroupMinutes,
+                                                    int minimumCount, bool includeMixedFallback);
+std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const SegmentDigest& entries,
+                                                                    const TimeCategoryMap& categoryMap,
+                                                                    const TimeEntryIDSet& excludingIDs,
+                                                                    int gapToleranceMinutes,
+                                                                    double minimumGroupMinutes, int minimumCount);
+std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const SegmentDigest& entries, int gapToleranceMinutes);
 
 QString leisureReviewDisplayName(const TimeEntry& entry);
 QString shortReviewDisplayName(const TimeEntry& entry);

@@ -229,7 +229,7 @@ TEST(TimePendingConfirmationRulesMixedData, EveryResultIsUnchanged)
 
 // A caller that runs several rules over one list reads it once: every rule given that reading
 // answers exactly as it does given the list, whole entries compared, and the reading never
-// changes between rules.
+// changes between rules. Both are pinned by EveryResultIsUnchanged through the list forms.
 TEST(TimePendingConfirmationRulesMixedData, OneReadingGivesEveryRuleTheListsResult)
 {
     for (const bool shuffled : {false, true}) {
@@ -265,6 +265,22 @@ TEST(TimePendingConfirmationRulesMixedData, OneReadingGivesEveryRuleTheListsResu
             EXPECT_FALSE(longAway.empty());
             EXPECT_EQ(longAway, rules::batchSkippableOffscreenArtifacts(entries, days));
         }
+        TimeEntryIDSet excluded;
+        for (const TimeEntry& e : entries)
+            if (e.id % 13 == 0)
+                excluded.insert(e.id);
+        const auto awayRuns = rules::contiguousOffscreenGroups(digest, 1);
+        EXPECT_FALSE(awayRuns.empty());
+        EXPECT_EQ(awayRuns, rules::contiguousOffscreenGroups(entries, 1));
+        const auto messaging = rules::ambiguousMessagingGroups(digest, 2);
+        EXPECT_FALSE(messaging.empty());
+        EXPECT_TRUE(messaging == rules::ambiguousMessagingGroups(entries, 2));
+        const auto activity = rules::contiguousActivityReviewGroups(digest, map, excluded, 2, 5.0, 2);
+        EXPECT_FALSE(activity.empty());
+        EXPECT_TRUE(activity == rules::contiguousActivityReviewGroups(entries, map, excluded, 2, 5.0, 2));
+        const auto shortOnes = rules::shortReviewGroups(digest, map, excluded, 5.0, 1.0, 2, true);
+        EXPECT_FALSE(shortOnes.empty());
+        EXPECT_TRUE(shortOnes == rules::shortReviewGroups(entries, map, excluded, 5.0, 1.0, 2, true));
         EXPECT_EQ(rules::duplicateSensorReplayIDs(digest), rules::duplicateSensorReplayIDs(entries));
         EXPECT_FALSE(rules::duplicateSensorReplayIDs(digest).empty());
         // The forms without days are those with every day of the list.
