@@ -153,6 +153,9 @@ SegmentTable::SegmentTable(const TimeEntry& entry)
     rankDays();
 }
 
+// A pass over 50,000 rows walks 3 MB: a wider row would cost every pass.
+static_assert(sizeof(Segment) <= 64, "a segment row fits one cache line");
+
 namespace {
 
 Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
