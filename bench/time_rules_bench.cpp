@@ -88,12 +88,14 @@ void BM_ClassifyGroupAndRecommend(benchmark::State& state)
             kinds += rules::isOffscreen(e) + rules::isSelfCapture(e) + rules::isSystemForegroundArtifact(e) +
                      rules::isGenericBrowserWithoutTitle(e) + rules::isAmbiguousMessagingActivity(e);
         benchmark::DoNotOptimize(kinds);
-        benchmark::DoNotOptimize(rules::reviewBreakdown(entries, map));
-        benchmark::DoNotOptimize(rules::batchConfirmableSuggested(entries, map, days));
-        benchmark::DoNotOptimize(rules::batchSkippableDuplicateSensorReplays(entries, days));
-        benchmark::DoNotOptimize(rules::batchSkippableOffscreenNoise(entries, days, {}));
-        benchmark::DoNotOptimize(rules::batchSkippableShortOffscreenArtifacts(entries, days));
-        benchmark::DoNotOptimize(rules::batchSkippableSystemArtifacts(entries, days));
+        // As the review screens do: the list is read once, and every rule walks that reading.
+        const rules::SegmentDigest digest(entries);
+        benchmark::DoNotOptimize(rules::reviewBreakdown(digest, map));
+        benchmark::DoNotOptimize(rules::batchConfirmableSuggested(digest, map, days));
+        benchmark::DoNotOptimize(rules::batchSkippableDuplicateSensorReplays(digest, days));
+        benchmark::DoNotOptimize(rules::batchSkippableOffscreenNoise(digest, days, {}));
+        benchmark::DoNotOptimize(rules::batchSkippableShortOffscreenArtifacts(digest, days));
+        benchmark::DoNotOptimize(rules::batchSkippableSystemArtifacts(digest, days));
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * state.range(0));
 }

@@ -71,15 +71,6 @@ std::vector<std::optional<std::size_t>> firstEqualReplays(const std::vector<cons
     });
 }
 
-std::vector<TimeEntry> copiesOf(const std::vector<const TimeEntry*>& entries)
-{
-    std::vector<TimeEntry> out;
-    out.reserve(entries.size()); // thousands of entries: copied once, never moved by a growing list
-    for (const TimeEntry* e : entries)
-        out.push_back(*e);
-    return out;
-}
-
 // Copied as the pass meets them: a second pass would read every chosen entry again.
 template <class Test>
 std::vector<TimeEntry> filtered(const std::vector<TimeEntry>& entries, Test test)
@@ -120,7 +111,12 @@ std::vector<TimeEntry> uniqueEntries(const std::vector<TimeEntry>& list)
 
 TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries, const TimeCategoryMap& categoryMap)
 {
-    const SegmentTable table(entries);
+    return reviewBreakdown(SegmentDigest(entries), categoryMap);
+}
+
+TimePendingReviewBreakdown reviewBreakdown(const SegmentDigest& entries, const TimeCategoryMap& categoryMap)
+{
+    const SegmentTable& table = entries.table();
     const CategoryLookup lookup(categoryMap);
     const Segments& all = table.all();
     const auto offscreen = offscreenRuns(all, 1);
@@ -149,7 +145,7 @@ TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries
             ++single;
     const auto groups = std::int64_t(offscreen.size() + messaging.size() + activity.size() + leisure.size() +
                                      shortOnes.size());
-    return {groups + single, std::int64_t(entries.size())};
+    return {groups + single, std::int64_t(table.size())};
 }
 
 std::optional<TimeFocusedManualReviewSummary> focusedManualReviewSummary(const std::vector<TimeEntry>& entries,
@@ -173,7 +169,16 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 {
     if (allowedDates.isEmpty() || entries.empty())
         return {};
-    const SegmentTable table(entries);
+    return batchConfirmableSuggested(SegmentDigest(entries), categoryMap, allowedDates);
+}
+
+std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const SegmentDigest& entries,
+                                                                  const TimeCategoryMap& categoryMap,
+                                                                  const TimeDaySet& allowedDates)
+{
+    const SegmentTable& table = entries.table();
+    if (allowedDates.isEmpty() || table.size() == 0)
+        return {};
     const CategoryLookup lookup(categoryMap);
     const OfficeRuns runs(table.all(), 2);
     RowMarks inShort;
@@ -195,8 +200,11 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
     }
     std::vector<TimeBatchConfirmSuggestion> out;
     out.reserve(chosen.size());
-    for (const auto& [entry, category] : chosen)
-        out.push_back({*entry, *category});
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (i + kTextsAhead < chosen.size())
+            prefetchCopy(*chosen[i + kTextsAhead].first);
+        out.push_back({*chosen[i].first, *chosen[i].second});
+    }
     return out;
 }
 
@@ -211,62 +219,72 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 
 namespace {
 
-//! The later sends of one segment, with the ids of the list kept in list order, so that a caller
-//! picks the replays' entries from this compact list rather than reading every entry again.
-struct Replays {
-    explicit Replays(const std::vector<TimeEntry>& entries)
-    {
-        // One pass over the entries; the keys are compared in id order.
-        ids.reserve(entries.size());
-        std::vector<std::optional<std::size_t>> hashes;
-        hashes.reserve(entries.size());
-        for (const TimeEntry& e : entries) {
-            ids.push_back(e.id);
-            const std::optional<JoinedText> key = replayKey(e);
-            hashes.push_back(key ? std::optional<std::size_t>(key->hash()) : std::nullopt);
-        }
-        std::vector<std::size_t> byID(entries.size());
-        for (std::size_t i = 0; i < byID.size(); ++i)
-            byID[i] = i;
-        const auto byIDLess = [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; };
-        if (!std::is_sorted(byID.begin(), byID.end(), byIDLess)) {
-            std::stable_sort(byID.begin(), byID.end(), byIDLess);
-            std::vector<std::optional<std::size_t>> inIDOrder;
-            inIDOrder.reserve(hashes.size());
-            for (const std::size_t i : byID)
-                inIDOrder.push_back(hashes[i]);
-            hashes = std::move(inIDOrder);
-        }
-        const auto first = firstEqualKeys(hashes, [&](std::size_t a, std::size_t b) {
-            return *replayKey(entries[byID[a]]) == *replayKey(entries[byID[b]]);
-        });
-        for (std::size_t k = 0; k < byID.size(); ++k)
-            if (first[k] && *first[k] != k) // an earlier id has the same key
-                replayIDs.insert(ids[byID[k]]);
-    }
-    //! The entries whose id is a replay's, on `allowedDates` when given, in text order.
-    std::vector<TimeEntry> entries(const std::vector<TimeEntry>& list, const TimeDaySet* allowedDates) const
-    {
-        std::vector<const TimeEntry*> out;
-        if (!replayIDs.empty())
-            for (std::size_t i = 0; i < ids.size(); ++i)
-                if (replayIDs.count(ids[i]) && (!allowedDates || allowedDates->contains(list[i].date)))
-                    out.push_back(&list[i]);
-        return inTextOrder(std::move(out));
-    }
-
-    std::vector<std::int64_t> ids; //!< the list's, in list order
-    TimeEntryIDSet replayIDs;
-};
-
-} // namespace
-
-TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
+//! The replay key's hash from a row's numbers: equal keys have equal day ranks, clock minutes and
+//! label places, so they hash alike; the rare equal hash of unequal keys is settled on the texts.
+std::optional<std::size_t> replayHash(const Segment& s)
 {
-    return Replays(entries).replayIDs;
+    if (!s.replayable)
+        return std::nullopt;
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = std::uint32_t(s.day);
+    h = h * kMix + std::uint16_t(s.startValue);
+    h = h * kMix + std::uint16_t(s.endValue);
+    h = h * kMix + std::uint32_t(s.traits->replayLabel);
+    h ^= h >> 31; // the slots are taken from the low bits
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return std::size_t(h);
 }
 
-namespace {
+//! firstEqualKeys over the replay keys of `rows`, from the rows' numbers: an entry is read only
+//! when its hash meets an equal one.
+std::vector<std::optional<std::size_t>> firstEqualReplays(const Segments& rows)
+{
+    std::vector<std::optional<std::size_t>> hashes;
+    hashes.reserve(rows.size());
+    for (const Segment* s : rows)
+        hashes.push_back(replayHash(*s));
+    return firstEqualKeys(hashes, [&](std::size_t a, std::size_t b) {
+        return *replayKey(*rows[a]->entry) == *replayKey(*rows[b]->entry);
+    });
+}
+
+//! The later sends of one segment among a table's rows: the rows of every id but the lowest of
+//! each replay key.
+RowMarks replayMarks(const SegmentTable& table)
+{
+    Segments byID = table.all();
+    const auto byIDLess = [](const Segment* a, const Segment* b) { return a->id < b->id; };
+    if (!std::is_sorted(byID.begin(), byID.end(), byIDLess))
+        std::stable_sort(byID.begin(), byID.end(), byIDLess);
+    const auto first = firstEqualReplays(byID);
+    RowMarks marks;
+    for (std::size_t k = 0; k < byID.size(); ++k)
+        if (first[k] && *first[k] != k) // an earlier id has the same key
+            marks.insert(*byID[k]);
+    return marks;
+}
+
+//! Only a pending capture has a replay key.
+bool isReplayCandidate(const TimeEntry& e)
+{
+    return isTarnix(e) && e.confirmed == 0;
+}
+
+//! The rows of every replay key that more than one of `rows` has.
+RowMarks replayGroupMarks(const Segments& rows)
+{
+    const auto first = firstEqualReplays(rows);
+    std::vector<int> sent(rows.size()); // by the position of each key's first
+    for (const auto& f : first)
+        if (f)
+            ++sent[*f];
+    RowMarks out;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (first[i] && sent[*first[i]] > 1)
+            out.insert(*rows[i]);
+    return out;
+}
 
 //! Every id of `entries` whose replay key more than one of them has.
 TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
@@ -283,52 +301,107 @@ TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
     return out;
 }
 
-//! The away samples of a list, read in one pass: the deletions of away time look at nothing else.
+//! The away samples of a table, read in one pass over its rows: the deletions of away time look at
+//! nothing else.
 struct AwayScan {
-    explicit AwayScan(const std::vector<TimeEntry>& entries)
+    explicit AwayScan(const SegmentTable& table)
     {
-        for (const TimeEntry& e : entries) {
-            if (!isTarnix(e))
-                continue;
-            if (isAwayLabel(e.activity))
-                offscreen.push_back(&e);
-            if (e.confirmed != 0)
-                continue;
-            const QStringView label = trimmedView(e.activity);
-            if (label.isEmpty() || isAwayText(label))
-                labelledAway.push_back(&e);
+        for (const Segment* s : table.all()) {
+            if (s->offscreen)
+                offscreen.push_back(s);
+            if (s->tarnix && s->pending && s->traits->trimmedAway)
+                labelledAway.push_back(s);
         }
+        // duplicateSensorReplayGroupIDs for the away samples: a replay repeats its label, so only
+        // the segments whose label reads as away can join their groups, and the others are never keyed.
+        replays = replayGroupMarks(labelledAway);
+        collectIDs(offscreenRuns(offscreen, 1), inRuns); // two or more samples at most a minute apart
     }
-    //! duplicateSensorReplayGroupIDs for the away samples: a replay repeats its label, so only the
-    //! segments whose label reads as away can join their groups, and the others are never keyed.
-    TimeEntryIDSet replayIDs() const { return replayGroupIDs(labelledAway); }
-    //! The ids of the away runs (two or more samples at most a minute apart).
-    IDSet runIDs() const
-    {
-        const SegmentTable away(offscreen);
-        IDSet ids;
-        collectIDs(offscreenRuns(away.all(), 1), ids);
-        return ids;
-    }
+    //! Whether a pending away sample is neither a replay nor part of a run.
+    bool isLoose(const Segment& s) const { return s.pending && !replays.contains(s) && !inRuns.contains(s); }
 
-    std::vector<const TimeEntry*> offscreen;    //!< every entry isOffscreen accepts, in list order
-    std::vector<const TimeEntry*> labelledAway; //!< pending captures whose trimmed label is empty or away
+    Segments offscreen;    //!< every row isOffscreen accepts, in list order
+    Segments labelledAway; //!< pending captures whose trimmed label is empty or away
+    RowMarks replays;
+    RowMarks inRuns;
 };
 
-//! The pending short away samples that are neither replays nor part of a run, in list order.
-std::vector<const TimeEntry*> shortAwayArtifacts(const std::vector<TimeEntry>& entries)
+//! The rows an away scan reads: a table of only these answers as one of the whole list would.
+bool isAwayCandidate(const TimeEntry& e)
 {
-    const AwayScan scan(entries);
-    const TimeEntryIDSet replays = scan.replayIDs();
-    const IDSet inRuns = scan.runIDs();
-    std::vector<const TimeEntry*> out;
-    for (const TimeEntry* e : scan.offscreen)
-        if (isPending(*e) && isShortOffscreenArtifact(*e, 15.0) && !replays.count(e->id) && !inRuns.contains(e->id))
-            out.push_back(e);
+    if (!isTarnix(e))
+        return false;
+    const QStringView label = trimmedView(e.activity);
+    return isAwayLabel(e.activity) || label.isEmpty() || isAwayText(label);
+}
+
+bool isShortAway(const Segment& s)
+{
+    return s.offscreen && s.hasMinutes && s.minutesValue > 0 && s.minutesValue <= 15.0;
+}
+
+bool isLongAway(const Segment& s)
+{
+    return s.pending && s.offscreen && s.hasMinutes && s.minutesValue >= 240.0;
+}
+
+template <class Test>
+std::vector<TimeEntry> filtered(const SegmentTable& table, Test test)
+{
+    Segments chosen;
+    for (const Segment* s : table.all())
+        if (test(*s))
+            chosen.push_back(s);
+    return entriesOf(chosen);
+}
+
+std::vector<TimeEntry> shortAwayArtifacts(const SegmentTable& table, const TimeDaySet* allowedDates)
+{
+    const AwayScan scan(table);
+    const std::vector<bool> allowed = allowedDates ? table.daysIn(*allowedDates) : std::vector<bool>();
+    Segments out;
+    for (const Segment* s : scan.offscreen)
+        if (scan.isLoose(*s) && isShortAway(*s) && (!allowedDates || allowed[std::size_t(s->day)]))
+            out.push_back(s);
+    return entriesOf(out);
+}
+
+std::vector<TimeEntry> replayEntries(const SegmentTable& table, const TimeDaySet* allowedDates)
+{
+    const RowMarks replays = replayMarks(table);
+    const std::vector<bool> allowed = allowedDates ? table.daysIn(*allowedDates) : std::vector<bool>();
+    Segments out;
+    for (const Segment* s : table.all())
+        if (replays.contains(*s) && (!allowedDates || allowed[std::size_t(s->day)]))
+            out.push_back(s);
+    return entriesInTextOrder(std::move(out));
+}
+
+} // namespace
+
+namespace {
+
+TimeEntryIDSet replayIDs(const SegmentTable& table)
+{
+    const RowMarks replays = replayMarks(table);
+    TimeEntryIDSet out;
+    for (const Segment* s : table.all())
+        if (replays.contains(*s))
+            out.insert(s->id);
     return out;
 }
 
 } // namespace
+
+TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries)
+{
+    return replayIDs(SegmentTable(entries, isReplayCandidate));
+}
+
+TimeEntryIDSet duplicateSensorReplayIDs(const SegmentDigest& entries)
+{
+    return replayIDs(entries.table());
+}
 
 TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entries)
 {
@@ -341,16 +414,25 @@ TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entri
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries)
 {
-    return Replays(entries).entries(entries, nullptr);
+    return replayEntries(SegmentTable(entries, isReplayCandidate), nullptr);
 }
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries,
                                                             const TimeDaySet& allowedDates)
 {
-    return Replays(entries).entries(entries, &allowedDates);
+    return replayEntries(SegmentTable(entries, isReplayCandidate), &allowedDates);
+}
+
+std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const SegmentDigest& entries,
+                                                            const TimeDaySet& allowedDates)
+{
+    return replayEntries(entries.table(), &allowedDates);
 }
 
 // ---- away time and system artifacts -------------------------------------------------------------
+
+// The entry-based filters below read each entry once and build no table: a table pays only when
+// several rules read it.
 
 std::vector<TimeEntry> batchSkippableSelfCaptures(const std::vector<TimeEntry>& entries)
 {
@@ -359,13 +441,19 @@ std::vector<TimeEntry> batchSkippableSelfCaptures(const std::vector<TimeEntry>& 
 
 std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEntry>& entries)
 {
-    return filtered(entries, isLongAway);
+    return filtered(entries, [](const TimeEntry& e) { return isLongAway(e); });
 }
 
 std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                         const TimeDaySet& allowedDates)
 {
     return filtered(entries, [&](const TimeEntry& e) { return isLongAway(e) && allowedDates.contains(e.date); });
+}
+
+std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const SegmentDigest& entries, const TimeDaySet& allowedDates)
+{
+    const std::vector<bool> allowed = entries.table().daysIn(allowedDates);
+    return filtered(entries.table(), [&](const Segment& s) { return isLongAway(s) && allowed[std::size_t(s.day)]; });
 }
 
 std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry>& entries)
@@ -381,33 +469,58 @@ std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry
     });
 }
 
+std::vector<TimeEntry> batchSkippableSystemArtifacts(const SegmentDigest& entries, const TimeDaySet& allowedDates)
+{
+    const std::vector<bool> allowed = entries.table().daysIn(allowedDates);
+    return filtered(entries.table(), [&](const Segment& s) {
+        return s.pending && (s.selfCapture || s.systemForeground || isLongAway(s)) && allowed[std::size_t(s.day)];
+    });
+}
+
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries)
 {
-    return copiesOf(shortAwayArtifacts(entries));
+    return shortAwayArtifacts(SegmentTable(entries, isAwayCandidate), nullptr);
 }
 
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                              const TimeDaySet& allowedDates)
 {
-    std::vector<const TimeEntry*> out;
-    for (const TimeEntry* e : shortAwayArtifacts(entries))
-        if (allowedDates.contains(e->date))
-            out.push_back(e);
-    return copiesOf(out);
+    return shortAwayArtifacts(SegmentTable(entries, isAwayCandidate), &allowedDates);
 }
+
+std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const SegmentDigest& entries,
+                                                             const TimeDaySet& allowedDates)
+{
+    return shortAwayArtifacts(entries.table(), &allowedDates);
+}
+
+namespace {
+
+std::vector<TimeEntry> offscreenNoise(const SegmentTable& table, const TimeDaySet& allowedDates,
+                                      const TimeDaySet& protectedDates)
+{
+    const AwayScan scan(table);
+    const std::vector<bool> allowed = table.daysIn(allowedDates);
+    const std::vector<bool> kept = table.daysIn(protectedDates);
+    Segments out;
+    for (const Segment* s : scan.offscreen)
+        if (scan.isLoose(*s) && allowed[std::size_t(s->day)] && !kept[std::size_t(s->day)])
+            out.push_back(s);
+    return entriesInTextOrder(std::move(out));
+}
+
+} // namespace
 
 std::vector<TimeEntry> batchSkippableOffscreenNoise(const std::vector<TimeEntry>& entries,
                                                     const TimeDaySet& allowedDates, const TimeDaySet& protectedDates)
 {
-    const AwayScan scan(entries);
-    const TimeEntryIDSet replays = scan.replayIDs();
-    const IDSet inRuns = scan.runIDs();
-    std::vector<const TimeEntry*> out;
-    for (const TimeEntry* e : scan.offscreen)
-        if (isPending(*e) && !replays.count(e->id) && !inRuns.contains(e->id) && allowedDates.contains(e->date) &&
-            !protectedDates.contains(e->date))
-            out.push_back(e);
-    return inTextOrder(std::move(out));
+    return offscreenNoise(SegmentTable(entries, isAwayCandidate), allowedDates, protectedDates);
+}
+
+std::vector<TimeEntry> batchSkippableOffscreenNoise(const SegmentDigest& entries, const TimeDaySet& allowedDates,
+                                                    const TimeDaySet& protectedDates)
+{
+    return offscreenNoise(entries.table(), allowedDates, protectedDates);
 }
 
 // ---- leisure recorded while away ----------------------------------------------------------------

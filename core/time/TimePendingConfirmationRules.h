@@ -16,6 +16,26 @@
 
 namespace kovalt::TimePendingConfirmationRules {
 
+namespace detail {
+class SegmentTable;
+}
+
+//! A list of entries read once, for a caller that runs several rules over the same list: the rules
+//! given it walk its compact rows instead of reading every entry (and its texts) again. Their
+//! results are those of the same rules given the list. The entries must outlive it, unchanged.
+class SegmentDigest {
+public:
+    explicit SegmentDigest(const std::vector<TimeEntry>& entries);
+    ~SegmentDigest();
+    SegmentDigest(const SegmentDigest&) = delete;
+    SegmentDigest& operator=(const SegmentDigest&) = delete;
+
+    const detail::SegmentTable& table() const { return *m_table; }
+
+private:
+    std::unique_ptr<const detail::SegmentTable> m_table;
+};
+
 // ---- prompt entry selection --------------------------------------------------------------------
 
 //! The zone every rule day is taken in.
@@ -114,6 +134,18 @@ std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const std::v
                                                                     double minimumGroupMinutes, int minimumCount);
 std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const std::vector<TimeEntry>& entries,
                                                               int gapToleranceMinutes);
+// The same over one reading of a list, for a caller that groups one list several ways.
+std::vector<TimeAmbiguousMessagingGroup> ambiguousMessagingGroups(const SegmentDigest& entries, int minimumCount);
+std::vector<TimeShortReviewGroup> shortReviewGroups(const SegmentDigest& entries, const TimeCategoryMap& categoryMap,
+                                                    const TimeEntryIDSet& excludingIDs,
+                                                    double maximumStandaloneMinutes, double minimumGroupMinutes,
+                                                    int minimumCount, bool includeMixedFallback);
+std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const SegmentDigest& entries,
+                                                                    const TimeCategoryMap& categoryMap,
+                                                                    const TimeEntryIDSet& excludingIDs,
+                                                                    int gapToleranceMinutes,
+                                                                    double minimumGroupMinutes, int minimumCount);
+std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const SegmentDigest& entries, int gapToleranceMinutes);
 
 QString leisureReviewDisplayName(const TimeEntry& entry);
 QString shortReviewDisplayName(const TimeEntry& entry);
@@ -130,10 +162,14 @@ QString leisureReviewActivity(const QString& displayName, const QString& reviewL
 // ---- breakdown and batch recommendations --------------------------------------------------------
 
 TimePendingReviewBreakdown reviewBreakdown(const std::vector<TimeEntry>& entries, const TimeCategoryMap& categoryMap);
+TimePendingReviewBreakdown reviewBreakdown(const SegmentDigest& entries, const TimeCategoryMap& categoryMap);
 std::optional<TimeFocusedManualReviewSummary> focusedManualReviewSummary(const std::vector<TimeEntry>& entries,
                                                                          const TimeCategoryMap& categoryMap);
 
 std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vector<TimeEntry>& entries,
+                                                                  const TimeCategoryMap& categoryMap,
+                                                                  const TimeDaySet& allowedDates);
+std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const SegmentDigest& entries,
                                                                   const TimeCategoryMap& categoryMap,
                                                                   const TimeDaySet& allowedDates);
 std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vector<TimeEntry>& entries,
@@ -142,23 +178,32 @@ std::vector<TimeBatchConfirmSuggestion> batchConfirmableSuggested(const std::vec
 
 //! Later sends of one segment (same day, start, end and label); the lowest id of each is kept.
 TimeEntryIDSet duplicateSensorReplayIDs(const std::vector<TimeEntry>& entries);
+TimeEntryIDSet duplicateSensorReplayIDs(const SegmentDigest& entries);
 //! Every id of a segment sent more than once, the kept one included.
 TimeEntryIDSet duplicateSensorReplayGroupIDs(const std::vector<TimeEntry>& entries);
 
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries);
 std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const std::vector<TimeEntry>& entries,
                                                             const TimeDaySet& allowedDates);
+std::vector<TimeEntry> batchSkippableDuplicateSensorReplays(const SegmentDigest& entries,
+                                                            const TimeDaySet& allowedDates);
 std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEntry>& entries);
 std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                         const TimeDaySet& allowedDates);
+std::vector<TimeEntry> batchSkippableOffscreenArtifacts(const SegmentDigest& entries, const TimeDaySet& allowedDates);
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries);
 std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const std::vector<TimeEntry>& entries,
                                                              const TimeDaySet& allowedDates);
+std::vector<TimeEntry> batchSkippableShortOffscreenArtifacts(const SegmentDigest& entries,
+                                                             const TimeDaySet& allowedDates);
 std::vector<TimeEntry> batchSkippableOffscreenNoise(const std::vector<TimeEntry>& entries,
                                                     const TimeDaySet& allowedDates, const TimeDaySet& protectedDates);
+std::vector<TimeEntry> batchSkippableOffscreenNoise(const SegmentDigest& entries, const TimeDaySet& allowedDates,
+                                                    const TimeDaySet& protectedDates);
 std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry>& entries);
 std::vector<TimeEntry> batchSkippableSystemArtifacts(const std::vector<TimeEntry>& entries,
                                                      const TimeDaySet& allowedDates);
+std::vector<TimeEntry> batchSkippableSystemArtifacts(const SegmentDigest& entries, const TimeDaySet& allowedDates);
 std::vector<TimeEntry> batchSkippableSelfCaptures(const std::vector<TimeEntry>& entries);
 
 //! Leisure segments recorded while the user was away: those of the application in front since the

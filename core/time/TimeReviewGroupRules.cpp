@@ -88,14 +88,58 @@ QString leisureReviewActivity(const QString& displayName, const QString& reviewL
 
 // ---- groups -------------------------------------------------------------------------------------
 
-std::vector<TimeAmbiguousMessagingGroup> ambiguousMessagingGroups(const std::vector<TimeEntry>& entries,
-                                                                  int minimumCount)
+namespace {
+
+std::vector<TimeAmbiguousMessagingGroup> messagingGroupsOf(const SegmentTable& table, int minimumCount)
 {
-    const SegmentTable table(entries);
     std::vector<TimeAmbiguousMessagingGroup> out;
     for (RowGroup& g : messagingGroups(table.all(), minimumCount))
         out.push_back({std::move(g.id), std::move(g.displayName), entriesOf(g.members)});
     return out;
+}
+
+std::vector<TimeShortReviewGroup> shortGroupsOf(const SegmentTable& table, const TimeCategoryMap& categoryMap,
+                                                const TimeEntryIDSet& excludingIDs, double maximumStandaloneMinutes,
+                                                double minimumGroupMinutes, int minimumCount,
+                                                bool includeMixedFallback)
+{
+    std::vector<TimeShortReviewGroup> out;
+    for (RowGroup& g : shortGroups(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), maximumStandaloneMinutes,
+                                   minimumGroupMinutes, minimumCount, includeMixedFallback))
+        out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
+    return out;
+}
+
+std::vector<TimeActivityReviewGroup> activityGroupsOf(const SegmentTable& table, const TimeCategoryMap& categoryMap,
+                                                      const TimeEntryIDSet& excludingIDs, int gapToleranceMinutes,
+                                                      double minimumGroupMinutes, int minimumCount)
+{
+    std::vector<TimeActivityReviewGroup> out;
+    for (RowGroup& g : activityRuns(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), gapToleranceMinutes,
+                                    minimumGroupMinutes, minimumCount))
+        out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
+    return out;
+}
+
+std::vector<std::vector<TimeEntry>> offscreenGroupsOf(const SegmentTable& table, int gapToleranceMinutes)
+{
+    std::vector<std::vector<TimeEntry>> out;
+    for (const Segments& run : offscreenRuns(table.all(), gapToleranceMinutes))
+        out.push_back(entriesOf(run));
+    return out;
+}
+
+} // namespace
+
+std::vector<TimeAmbiguousMessagingGroup> ambiguousMessagingGroups(const std::vector<TimeEntry>& entries,
+                                                                  int minimumCount)
+{
+    return messagingGroupsOf(SegmentTable(entries), minimumCount);
+}
+
+std::vector<TimeAmbiguousMessagingGroup> ambiguousMessagingGroups(const SegmentDigest& entries, int minimumCount)
+{
+    return messagingGroupsOf(entries.table(), minimumCount);
 }
 
 std::vector<TimeLeisureReviewGroup> leisureReviewGroups(const std::vector<TimeEntry>& entries,
@@ -114,12 +158,17 @@ std::vector<TimeShortReviewGroup> shortReviewGroups(const std::vector<TimeEntry>
                                                     double maximumStandaloneMinutes, double minimumGroupMinutes,
                                                     int minimumCount, bool includeMixedFallback)
 {
-    const SegmentTable table(entries);
-    std::vector<TimeShortReviewGroup> out;
-    for (RowGroup& g : shortGroups(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), maximumStandaloneMinutes,
-                                   minimumGroupMinutes, minimumCount, includeMixedFallback))
-        out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
-    return out;
+    return shortGroupsOf(SegmentTable(entries), categoryMap, excludingIDs, maximumStandaloneMinutes,
+                         minimumGroupMinutes, minimumCount, includeMixedFallback);
+}
+
+std::vector<TimeShortReviewGroup> shortReviewGroups(const SegmentDigest& entries, const TimeCategoryMap& categoryMap,
+                                                    const TimeEntryIDSet& excludingIDs,
+                                                    double maximumStandaloneMinutes, double minimumGroupMinutes,
+                                                    int minimumCount, bool includeMixedFallback)
+{
+    return shortGroupsOf(entries.table(), categoryMap, excludingIDs, maximumStandaloneMinutes, minimumGroupMinutes,
+                         minimumCount, includeMixedFallback);
 }
 
 std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const std::vector<TimeEntry>& entries,
@@ -128,22 +177,29 @@ std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const std::v
                                                                     int gapToleranceMinutes,
                                                                     double minimumGroupMinutes, int minimumCount)
 {
-    const SegmentTable table(entries);
-    std::vector<TimeActivityReviewGroup> out;
-    for (RowGroup& g : activityRuns(table.all(), CategoryLookup(categoryMap), RowMarks(table.all(), excludingIDs), gapToleranceMinutes,
-                                    minimumGroupMinutes, minimumCount))
-        out.push_back({std::move(g.id), std::move(g.displayName), optionalCategory(g.category), entriesOf(g.members)});
-    return out;
+    return activityGroupsOf(SegmentTable(entries), categoryMap, excludingIDs, gapToleranceMinutes,
+                            minimumGroupMinutes, minimumCount);
+}
+
+std::vector<TimeActivityReviewGroup> contiguousActivityReviewGroups(const SegmentDigest& entries,
+                                                                    const TimeCategoryMap& categoryMap,
+                                                                    const TimeEntryIDSet& excludingIDs,
+                                                                    int gapToleranceMinutes,
+                                                                    double minimumGroupMinutes, int minimumCount)
+{
+    return activityGroupsOf(entries.table(), categoryMap, excludingIDs, gapToleranceMinutes, minimumGroupMinutes,
+                            minimumCount);
 }
 
 std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const std::vector<TimeEntry>& entries,
                                                               int gapToleranceMinutes)
 {
-    const SegmentTable away(entries, isOffscreen);
-    std::vector<std::vector<TimeEntry>> out;
-    for (const Segments& run : offscreenRuns(away.all(), gapToleranceMinutes))
-        out.push_back(entriesOf(run));
-    return out;
+    return offscreenGroupsOf(SegmentTable(entries, isOffscreen), gapToleranceMinutes);
+}
+
+std::vector<std::vector<TimeEntry>> contiguousOffscreenGroups(const SegmentDigest& entries, int gapToleranceMinutes)
+{
+    return offscreenGroupsOf(entries.table(), gapToleranceMinutes);
 }
 
 } // namespace kovalt::TimePendingConfirmationRules

@@ -195,7 +195,7 @@ std::vector<RowGroup> messagingGroups(const Segments& rows, int minimumCount)
     for (auto& [key, members] : groupRowsByKey(items))
         if (members.size() >= std::size_t(std::max(minimumCount, 1))) {
             const Segment* first = members.front().row;
-            out.push_back({joinKey({first->entry->date, apps.text(key.text)}), *first->traits->messagingApp, nullptr,
+            out.push_back({joinKey({first->date(), apps.text(key.text)}), *first->traits->messagingApp, nullptr,
                            rowsOf(members)});
         }
     std::sort(out.begin(), out.end(), rowGroupReviewLess);
@@ -223,7 +223,7 @@ std::vector<RowGroup> leisureGroups(const Segments& rows, const CategoryLookup& 
     for (auto& [key, members] : groupRowsByKey(items))
         if (members.size() >= std::size_t(std::max(minimumCount, 1))) {
             const Segment* first = members.front().row;
-            out.push_back({joinKey({first->entry->date, names.text(key.text), QString::number(key.number)}),
+            out.push_back({joinKey({first->date(), names.text(key.text), QString::number(key.number)}),
                            first->leisureName(), members.front().category, rowsOf(members)});
         }
     std::sort(out.begin(), out.end(), rowGroupReviewLess);
@@ -271,7 +271,7 @@ std::vector<RowGroup> shortGroups(const Segments& rows, const OfficeRuns& runs, 
         for (const Segment* s : list)
             grouped.insert(*s);
         const Segment* first = members.front().row;
-        out.push_back({joinKey({first->entry->date, names.text(key.text), QString::number(key.number)}),
+        out.push_back({joinKey({first->date(), names.text(key.text), QString::number(key.number)}),
                        first->shortName(), members.front().category, std::move(list)});
     }
 
@@ -284,7 +284,7 @@ std::vector<RowGroup> shortGroups(const Segments& rows, const OfficeRuns& runs, 
             Segments list = rowsOf(members);
             if (members.size() < minimum || minutesOf(list) < minimumGroupMinutes)
                 continue;
-            out.push_back({QStringLiteral("short-mixed-") + members.front().row->entry->date, QStringLiteral("混合"),
+            out.push_back({QStringLiteral("short-mixed-") + members.front().row->date(), QStringLiteral("混合"),
                            nullptr, std::move(list)});
         }
     }
@@ -345,7 +345,7 @@ std::vector<RowGroup> activityRuns(const Segments& rows, const CategoryLookup& l
                 ids += u'-';
             ids += QString::number(m->id);
         }
-        out.push_back({joinKey({members.front()->entry->date, names.text(run.front().key), ids}), run.front().row->activityName(),
+        out.push_back({joinKey({members.front()->date(), names.text(run.front().key), ids}), run.front().row->activityName(),
                        category, std::move(members)});
     }
     return out;

@@ -88,18 +88,6 @@ void sortInTextOrder(std::vector<TimeEntry>& entries)
         std::stable_sort(entries.begin(), entries.end(), textOrderLess);
 }
 
-std::vector<TimeEntry> inTextOrder(std::vector<const TimeEntry*> entries)
-{
-    const auto less = [](const TimeEntry* a, const TimeEntry* b) { return textOrderLess(*a, *b); };
-    if (!std::is_sorted(entries.begin(), entries.end(), less))
-        std::stable_sort(entries.begin(), entries.end(), less);
-    std::vector<TimeEntry> out;
-    out.reserve(entries.size());
-    for (const TimeEntry* e : entries)
-        out.push_back(*e);
-    return out;
-}
-
 QString joinKey(std::initializer_list<QString> parts)
 {
     qsizetype size = qsizetype(parts.size()) - 1;

@@ -66,8 +66,6 @@ inline bool lessByCodePoints(const QString& a, const QString& b) { return compar
 //! Date text, start text, id.
 bool textOrderLess(const TimeEntry& a, const TimeEntry& b);
 void sortInTextOrder(std::vector<TimeEntry>& entries);
-//! Copies of the entries in text order.
-std::vector<TimeEntry> inTextOrder(std::vector<const TimeEntry*> entries);
 
 QString joinKey(std::initializer_list<QString> parts);
 

@@ -30,6 +30,12 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+bool isPlainClock(const QString& text)
+{
+    return text.size() == 5 && text[2] == u':' && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) &&
+           isDigit(text[4]);
+}
+
 } // namespace
 
 // ---- activity texts and segments ----------------------------------------------------------------
@@ -45,6 +51,8 @@ ActivityTraits activityTraits(const QString& activity)
     t.courseSignal = containsCourseTitleSignal(activity);
     t.genericOffice = isGenericOfficeActivity(activity);
     t.officeDocument = isOfficeDocument(activity);
+    const QString trimmedAll = activity.trimmed();
+    t.trimmedAway = trimmedAll.isEmpty() || isAwayText(trimmedAll);
     t.messagingApp = genericMessagingAppName(activity);
     t.leisureName = leisureDisplayName(activity);
     const std::optional<QString> first = firstDotPieceOf(activity);
@@ -112,16 +120,22 @@ QString Segment::activityKey() const
 SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries)
 {
     m_rows.reserve(entries.size());
-    for (const TimeEntry& e : entries)
-        add(e);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kTextsAhead < entries.size())
+            prefetchTexts(entries[i + kTextsAhead]);
+        add(entries[i]);
+    }
     rankDays();
 }
 
 SegmentTable::SegmentTable(const std::vector<TimeEntry>& entries, bool (*keep)(const TimeEntry&))
 {
-    for (const TimeEntry& e : entries)
-        if (keep(e))
-            add(e);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kTextsAhead < entries.size())
+            prefetchActivity(entries[i + kTextsAhead]);
+        if (keep(entries[i]))
+            add(entries[i]);
+    }
     rankDays();
 }
 
@@ -139,6 +153,9 @@ SegmentTable::SegmentTable(const TimeEntry& entry)
     rankDays();
 }
 
+// A pass over 50,000 rows walks 3 MB: a wider row would cost every pass.
+static_assert(sizeof(Segment) <= 64, "a segment row fits one cache line");
+
 namespace {
 
 Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
@@ -154,6 +171,7 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     s.hasNote = e.raw_note.has_value();
     s.pending = e.confirmed == 0;
     s.startValue = std::int16_t(clockMinutes(e.start_time).value_or(-1));
+    s.plainStart = s.startValue >= 0 && isPlainClock(e.start_time);
     if (e.end_time)
         s.endValue = std::int16_t(clockMinutes(*e.end_time).value_or(-1));
     s.tarnix = isTarnix(e);
@@ -162,6 +180,8 @@ Segment segmentOf(const TimeEntry& e, const ActivityTraits* traits)
     s.systemForeground = s.tarnix && !s.offscreen && traits->loginWindow;
     s.genericBrowser = s.tarnix && traits->browserWithoutTitle;
     s.ambiguousMessaging = s.tarnix && traits->ambiguousMessaging;
+    s.replayable = s.tarnix && s.pending && !e.date.isEmpty() && !e.start_time.isEmpty() && e.end_time &&
+                   !e.end_time->isEmpty();
     return s;
 }
 
@@ -173,6 +193,14 @@ void SegmentTable::add(const TimeEntry& e)
     if (!traits) {
         ActivityTraits& added = m_traits.emplace_back(activityTraits(e.activity));
         added.index = int(m_traits.size()) - 1;
+        QStringView label = trimmedView(e.activity);
+        if (label.isEmpty())
+            label = kAway;
+        const QString labelText = label.toString();
+        if (!m_replayLabels.contains(labelText))
+            m_replayLabels.insert(labelText, int(m_replayLabels.size()));
+        added.replayLabel = m_replayLabels.value(labelText);
+        added.dates = &m_dates;
         traits = &added;
     }
     Segment& s = m_rows.emplace_back(segmentOf(e, traits));
@@ -253,6 +281,21 @@ std::vector<bool> SegmentTable::daysIn(const TimeDaySet& days) const
     return in;
 }
 
+} // namespace kovalt::TimePendingConfirmationRules::detail
+
+namespace kovalt::TimePendingConfirmationRules {
+
+SegmentDigest::SegmentDigest(const std::vector<TimeEntry>& entries)
+    : m_table(std::make_unique<const detail::SegmentTable>(entries))
+{
+}
+
+SegmentDigest::~SegmentDigest() = default;
+
+} // namespace kovalt::TimePendingConfirmationRules
+
+namespace kovalt::TimePendingConfirmationRules::detail {
+
 // ---- order and runs -----------------------------------------------------------------------------
 
 bool segmentReviewLess(const Segment* a, const Segment* b)
@@ -284,9 +327,34 @@ std::vector<TimeEntry> entriesOf(const Segments& rows)
 {
     std::vector<TimeEntry> out;
     out.reserve(rows.size());
-    for (const Segment* s : rows)
-        out.push_back(*s->entry);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kTextsAhead < rows.size())
+            prefetchCopy(*rows[i + kTextsAhead]->entry);
+        out.push_back(*rows[i]->entry);
+    }
     return out;
+}
+
+// Day ranks order as the date texts do, and plain "HH:mm" starts as their texts: only an odd
+// start text is read.
+bool rowTextLess(const Segment* a, const Segment* b)
+{
+    if (a->day != b->day)
+        return a->day < b->day;
+    if (a->plainStart && b->plainStart) {
+        if (a->startValue != b->startValue)
+            return a->startValue < b->startValue;
+    } else if (const int c = compareCodePoints(a->entry->start_time, b->entry->start_time)) {
+        return c < 0;
+    }
+    return a->id < b->id;
+}
+
+std::vector<TimeEntry> entriesInTextOrder(Segments rows)
+{
+    if (!std::is_sorted(rows.begin(), rows.end(), rowTextLess))
+        std::stable_sort(rows.begin(), rows.end(), rowTextLess);
+    return entriesOf(rows);
 }
 
 double minutesOf(const Segments& rows)
@@ -299,8 +367,7 @@ double minutesOf(const Segments& rows)
 
 std::optional<std::int64_t> clockMinutes(const QString& text)
 {
-    if (text.size() == 5 && text[2] == u':' && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) &&
-        isDigit(text[4])) {
+    if (isPlainClock(text)) {
         const int hour = (text[0].unicode() - u'0') * 10 + (text[1].unicode() - u'0');
         const int minute = (text[3].unicode() - u'0') * 10 + (text[4].unicode() - u'0');
         if (hour > 23 || minute > 59)

@@ -29,13 +29,47 @@ struct ActivityTraits {
     bool courseSignal = false;       //!< a course title appears in it
     bool genericOffice = false;      //!< an office application without a document
     bool officeDocument = false;     //!< an office application, with or without a document
+    bool trimmedAway = false;        //!< trimmed of every space, it is empty or "离屏"
     std::optional<QString> messagingApp;
     QString leisureName, shortName, activityName;          //!< the display names without a breakdown
     QString leisureKey, shortKey, activityKey;             //!< the same, normalised for grouping
     int index = -1; //!< its place among the texts of its table; -1 for a text read outside one
+    //! The replay label (trimmed, "离屏" when empty) by its place among its table's labels: equal
+    //! places, equal labels. -1 for a text read outside a table.
+    int replayLabel = -1;
+    //! The date texts of its table by day rank; none for a text read outside a table.
+    const std::vector<QString>* dates = nullptr;
 };
 
 ActivityTraits activityTraits(const QString& activity);
+
+// A pass over thousands of entries would otherwise wait on each entry's texts in turn: they are
+// separate blocks scattered over the heap, asked for a few entries ahead of their use.
+inline constexpr std::size_t kTextsAhead = 6;
+
+inline void prefetchActivity(const TimeEntry& e)
+{
+    __builtin_prefetch(e.activity.constData());
+    __builtin_prefetch(e.source.constData());
+}
+
+//! Every text a table row reads.
+inline void prefetchTexts(const TimeEntry& e)
+{
+    prefetchActivity(e);
+    __builtin_prefetch(e.date.constData());
+    __builtin_prefetch(e.start_time.constData());
+    if (e.end_time)
+        __builtin_prefetch(e.end_time->constData());
+}
+
+//! The texts a copy of the entry counts a reference on.
+inline void prefetchCopy(const TimeEntry& e)
+{
+    prefetchTexts(e);
+    if (e.raw_note)
+        __builtin_prefetch(e.raw_note->constData());
+}
 
 //! One entry as the rules read it.
 // The fields the rules' passes read are copied out of the entry into one cache line, so that a
@@ -64,6 +98,8 @@ public:
     bool systemForeground : 1 = false;
     bool genericBrowser : 1 = false;
     bool ambiguousMessaging : 1 = false;
+    bool replayable : 1 = false; //!< a pending capture with a date, a start and an end: it has a replay key
+    bool plainStart : 1 = false; //!< the start text is "HH:mm" itself: its minutes order it as its text would
 
 private:
     mutable bool m_dominantAppRead : 1 = false;
@@ -81,6 +117,13 @@ public:
     std::int64_t startKey() const { return startValue >= 0 ? startValue : std::numeric_limits<std::int64_t>::max(); }
     //! The application that held at least 80 % of the segment, from its note; read on first use.
     const QString* dominantApp() const;
+    //! The entry's date, from its table's date texts, which stay in the cache, rather than the entry's.
+    const QString& date() const
+    {
+        if (day >= 0 && traits->dates && std::size_t(day) < traits->dates->size())
+            return (*traits->dates)[std::size_t(day)];
+        return entry->date;
+    }
     const QString& leisureName() const;
     const QString& shortName() const;
     const QString& activityName() const;
@@ -104,6 +147,7 @@ public:
     SegmentTable& operator=(const SegmentTable&) = delete;
 
     const Segments& all() const { return m_all; }
+    std::size_t size() const { return m_rows.size(); }
     const Segment& front() const { return m_rows.front(); }
     //! For each day rank: whether that day is in `days`.
     std::vector<bool> daysIn(const TimeDaySet& days) const;
@@ -119,6 +163,7 @@ private:
 
     std::deque<ActivityTraits> m_traits;
     QHash<QString, const ActivityTraits*> m_traitsByText;
+    QHash<QString, int> m_replayLabels;
     std::vector<Segment> m_rows;
     Segments m_all;
     std::vector<QString> m_dates; //!< distinct dates, by rank once ranked
@@ -147,6 +192,10 @@ void sortForReview(Segments& rows);
 //! b starts at most `tolerance` minutes after a ends, on the same day, without overlap.
 bool segmentFollows(const Segment& a, const Segment& b, int toleranceMinutes);
 std::vector<TimeEntry> entriesOf(const Segments& rows);
+//! Date text, start text, id (textOrderLess of the entries), read from the rows where they tell.
+bool rowTextLess(const Segment* a, const Segment* b);
+//! Copies of the rows' entries in text order.
+std::vector<TimeEntry> entriesInTextOrder(Segments rows);
 double minutesOf(const Segments& rows);
 //! The minutes of an "HH:mm" text; other forms as parseHM reads them.
 std::optional<std::int64_t> clockMinutes(const QString& text);

@@ -198,10 +198,11 @@ TimeConfirmQueueModel::Derivation TimeConfirmQueueModel::derive(QString today, T
             return lessByScalarValues(a.start_time, b.start_time);
         return a.id < b.id;
     });
-    d.offscreenNoise = rules::batchSkippableOffscreenNoise(m_pending, d.activeAllowedDates, {d.today});
-    d.shortOffscreen = rules::batchSkippableShortOffscreenArtifacts(m_pending, d.activeAllowedDates);
-    d.longOffscreen = rules::batchSkippableOffscreenArtifacts(m_pending, d.activeAllowedDates);
-    for (const TimeEntry& e : rules::batchSkippableSystemArtifacts(m_pending, d.activeAllowedDates))
+    const rules::SegmentDigest pending(m_pending); // read once for the four skip rules
+    d.offscreenNoise = rules::batchSkippableOffscreenNoise(pending, d.activeAllowedDates, {d.today});
+    d.shortOffscreen = rules::batchSkippableShortOffscreenArtifacts(pending, d.activeAllowedDates);
+    d.longOffscreen = rules::batchSkippableOffscreenArtifacts(pending, d.activeAllowedDates);
+    for (const TimeEntry& e : rules::batchSkippableSystemArtifacts(pending, d.activeAllowedDates))
         if (!rules::isOffscreen(e))
             d.systemArtifacts.push_back(e);
 

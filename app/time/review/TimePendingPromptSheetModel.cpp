@@ -159,7 +159,8 @@ TimePendingPromptSheetModel::Derivation TimePendingPromptSheetModel::derive(QStr
     d.reading = std::move(reading);
     d.todayEntries = datedOn(m_entries, d.today);
     d.historicalEntries = datedOn(m_entries, d.today, false);
-    d.duplicateIDs = rules::duplicateSensorReplayIDs(m_entries);
+    const rules::SegmentDigest entries(m_entries); // read once for the replay and skip rules
+    d.duplicateIDs = rules::duplicateSensorReplayIDs(entries);
     d.uniqueTodayEntries = withoutIDs(d.todayEntries, d.duplicateIDs);
     d.uniqueHistoricalEntries = withoutIDs(d.historicalEntries, d.duplicateIDs);
     d.categoryMap = categoryMapOf(m_categories.empty() ? m_fetchedCategories : m_categories);
@@ -177,19 +178,19 @@ TimePendingPromptSheetModel::Derivation TimePendingPromptSheetModel::derive(QStr
     d.activeAllowedDates = m_scope == PromptScope::Today ? todayOnly : historyDates;
     d.activeEntries = onAllowedDates(m_entries, d.activeAllowedDates);
 
-    d.offscreenNoise = rules::batchSkippableOffscreenNoise(m_entries, d.activeAllowedDates, todayOnly);
-    d.historicalOffscreenNoise = rules::batchSkippableOffscreenNoise(m_entries, historyDates, todayOnly);
-    for (const TimeEntry& e : rules::batchSkippableSystemArtifacts(m_entries, d.activeAllowedDates))
+    d.offscreenNoise = rules::batchSkippableOffscreenNoise(entries, d.activeAllowedDates, todayOnly);
+    d.historicalOffscreenNoise = rules::batchSkippableOffscreenNoise(entries, historyDates, todayOnly);
+    for (const TimeEntry& e : rules::batchSkippableSystemArtifacts(entries, d.activeAllowedDates))
         if (!rules::isOffscreen(e))
             d.systemArtifacts.push_back(e);
-    d.shortOffscreen = rules::batchSkippableShortOffscreenArtifacts(m_entries, d.activeAllowedDates);
-    d.longOffscreen = rules::batchSkippableOffscreenArtifacts(m_entries, d.activeAllowedDates);
+    d.shortOffscreen = rules::batchSkippableShortOffscreenArtifacts(entries, d.activeAllowedDates);
+    d.longOffscreen = rules::batchSkippableOffscreenArtifacts(entries, d.activeAllowedDates);
 
     const TimeReviewScope& scope = m_scope == PromptScope::Today ? d.todayReview : d.historicalReview;
     d.recommended = TimeRecommendedBatch::make(
         confirmableSuggestions(d.reading, withoutIDs(d.activeEntries, d.duplicateIDs), d.categoryMap,
                                d.activeAllowedDates),
-        rules::batchSkippableDuplicateSensorReplays(m_entries, d.activeAllowedDates),
+        rules::batchSkippableDuplicateSensorReplays(entries, d.activeAllowedDates),
         likelyLeisureMistakes(scope.leisure, d.reading.away));
     d.afterRecommendations = d.recommended.remaining(d.activeEntries);
 

@@ -167,11 +167,12 @@ QString manualReviewSummaryText(const TimeFocusedManualReviewSummary& summary)
 TimeReviewScope TimeReviewScope::build(const std::vector<TimeEntry>& uniqueEntries, const TimeCategoryMap& categoryMap)
 {
     TimeReviewScope s;
-    s.offscreen = rules::contiguousOffscreenGroups(uniqueEntries, kOffscreenGapMinutes);
+    const rules::SegmentDigest entries(uniqueEntries); // read once for the groupings of this list
+    s.offscreen = rules::contiguousOffscreenGroups(entries, kOffscreenGapMinutes);
     s.offscreenIDs = memberIDsOf(s.offscreen);
-    s.messaging = rules::ambiguousMessagingGroups(uniqueEntries, kGroupMinimumCount);
+    s.messaging = rules::ambiguousMessagingGroups(entries, kGroupMinimumCount);
     s.messagingIDs = memberIDsOf(s.messaging);
-    s.activity = rules::contiguousActivityReviewGroups(uniqueEntries, categoryMap,
+    s.activity = rules::contiguousActivityReviewGroups(entries, categoryMap,
                                                        unionOf({&s.offscreenIDs, &s.messagingIDs}),
                                                        kActivityGapMinutes, kActivityMinimumMinutes, kGroupMinimumCount);
     s.activityIDs = memberIDsOf(s.activity);
@@ -179,7 +180,7 @@ TimeReviewScope TimeReviewScope::build(const std::vector<TimeEntry>& uniqueEntri
     s.leisure = rules::leisureReviewGroups(withoutIDs(uniqueEntries, s.activityIDs), categoryMap, kGroupMinimumCount);
     s.leisureIDs = memberIDsOf(s.leisure);
     s.shortGroups = rules::shortReviewGroups(
-        uniqueEntries, categoryMap, unionOf({&s.offscreenIDs, &s.messagingIDs, &s.activityIDs, &s.leisureIDs}),
+        entries, categoryMap, unionOf({&s.offscreenIDs, &s.messagingIDs, &s.activityIDs, &s.leisureIDs}),
         kShortFragmentMinutes, kShortGroupMinimumMinutes, kGroupMinimumCount, true);
     s.shortIDs = memberIDsOf(s.shortGroups);
     s.items = TimePendingReviewGroupItem::sorted(s.offscreen, s.messaging, s.activity, s.leisure, s.shortGroups);

@@ -227,5 +227,72 @@ TEST(TimePendingConfirmationRulesMixedData, EveryResultIsUnchanged)
     }
 }
 
+// A caller that runs several rules over one list reads it once: every rule given that reading
+// answers exactly as it does given the list, whole entries compared, and the reading never
+// changes between rules. Both are pinned by EveryResultIsUnchanged through the list forms.
+TEST(TimePendingConfirmationRulesMixedData, OneReadingGivesEveryRuleTheListsResult)
+{
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "in capture order");
+        const std::vector<TimeEntry> entries = mixedSegments(3000, shuffled);
+        const TimeCategoryMap map = demoCategories();
+        const TimeDaySet allDays = daysOf(entries, 1);
+        const TimeDaySet protectedDays = daysOf(entries, 50);
+        const rules::SegmentDigest digest(entries);
+        for (const int every : {3, 1}) { // a second round over the same reading
+            SCOPED_TRACE(every);
+            const TimeDaySet days = daysOf(entries, every);
+            const TimePendingReviewBreakdown breakdown = rules::reviewBreakdown(digest, map);
+            const TimePendingReviewBreakdown expected = rules::reviewBreakdown(entries, map);
+            EXPECT_EQ(breakdown.itemCount, expected.itemCount);
+            EXPECT_EQ(breakdown.segmentCount, expected.segmentCount);
+            const auto confirmable = rules::batchConfirmableSuggested(digest, map, days);
+            EXPECT_FALSE(confirmable.empty());
+            EXPECT_EQ(confirmable, rules::batchConfirmableSuggested(entries, map, days));
+            const auto replays = rules::batchSkippableDuplicateSensorReplays(digest, days);
+            EXPECT_FALSE(replays.empty());
+            EXPECT_EQ(replays, rules::batchSkippableDuplicateSensorReplays(entries, days));
+            const auto noise = rules::batchSkippableOffscreenNoise(digest, days, protectedDays);
+            EXPECT_FALSE(noise.empty());
+            EXPECT_EQ(noise, rules::batchSkippableOffscreenNoise(entries, days, protectedDays));
+            const auto shortAway = rules::batchSkippableShortOffscreenArtifacts(digest, days);
+            EXPECT_FALSE(shortAway.empty());
+            EXPECT_EQ(shortAway, rules::batchSkippableShortOffscreenArtifacts(entries, days));
+            const auto system = rules::batchSkippableSystemArtifacts(digest, days);
+            EXPECT_FALSE(system.empty());
+            EXPECT_EQ(system, rules::batchSkippableSystemArtifacts(entries, days));
+            const auto longAway = rules::batchSkippableOffscreenArtifacts(digest, days);
+            EXPECT_FALSE(longAway.empty());
+            EXPECT_EQ(longAway, rules::batchSkippableOffscreenArtifacts(entries, days));
+        }
+        TimeEntryIDSet excluded;
+        for (const TimeEntry& e : entries)
+            if (e.id % 13 == 0)
+                excluded.insert(e.id);
+        const auto awayRuns = rules::contiguousOffscreenGroups(digest, 1);
+        EXPECT_FALSE(awayRuns.empty());
+        EXPECT_EQ(awayRuns, rules::contiguousOffscreenGroups(entries, 1));
+        const auto messaging = rules::ambiguousMessagingGroups(digest, 2);
+        EXPECT_FALSE(messaging.empty());
+        EXPECT_TRUE(messaging == rules::ambiguousMessagingGroups(entries, 2));
+        const auto activity = rules::contiguousActivityReviewGroups(digest, map, excluded, 2, 5.0, 2);
+        EXPECT_FALSE(activity.empty());
+        EXPECT_TRUE(activity == rules::contiguousActivityReviewGroups(entries, map, excluded, 2, 5.0, 2));
+        const auto shortOnes = rules::shortReviewGroups(digest, map, excluded, 5.0, 1.0, 2, true);
+        EXPECT_FALSE(shortOnes.empty());
+        EXPECT_TRUE(shortOnes == rules::shortReviewGroups(entries, map, excluded, 5.0, 1.0, 2, true));
+        EXPECT_EQ(rules::duplicateSensorReplayIDs(digest), rules::duplicateSensorReplayIDs(entries));
+        EXPECT_FALSE(rules::duplicateSensorReplayIDs(digest).empty());
+        // The forms without days are those with every day of the list.
+        EXPECT_EQ(rules::batchSkippableDuplicateSensorReplays(entries),
+                  rules::batchSkippableDuplicateSensorReplays(digest, allDays));
+        EXPECT_EQ(rules::batchSkippableShortOffscreenArtifacts(entries),
+                  rules::batchSkippableShortOffscreenArtifacts(digest, allDays));
+        EXPECT_EQ(rules::batchSkippableSystemArtifacts(entries), rules::batchSkippableSystemArtifacts(digest, allDays));
+        EXPECT_EQ(rules::batchSkippableOffscreenArtifacts(entries),
+                  rules::batchSkippableOffscreenArtifacts(digest, allDays));
+    }
+}
+
 } // namespace
 } // namespace kovalt::test
