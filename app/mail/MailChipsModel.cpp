@@ -3,6 +3,7 @@
 
 #include "core/records/MailLabels.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 #include <utility>
