@@ -83,13 +83,15 @@ void BM_ClassifyGroupAndRecommend(benchmark::State& state)
     for (const TimeEntry& e : entries)
         days.insert(e.date);
     for (auto _ : state) {
-        std::size_t kinds = 0;
-        for (const TimeEntry& e : entries)
-            kinds += rules::isOffscreen(e) + rules::isSelfCapture(e) + rules::isSystemForegroundArtifact(e) +
-                     rules::isGenericBrowserWithoutTitle(e) + rules::isAmbiguousMessagingActivity(e);
-        benchmark::DoNotOptimize(kinds);
         // As the review screens do: the list is read once, and every rule walks that reading.
         const rules::SegmentDigest digest(entries);
+        std::size_t kinds = 0;
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            const rules::SegmentKinds k = digest.kinds(i);
+            kinds += k.offscreen + k.selfCapture + k.systemForegroundArtifact + k.genericBrowserWithoutTitle +
+                     k.ambiguousMessaging;
+        }
+        benchmark::DoNotOptimize(kinds);
         benchmark::DoNotOptimize(rules::reviewBreakdown(digest, map));
         benchmark::DoNotOptimize(rules::batchConfirmableSuggested(digest, map, days));
         benchmark::DoNotOptimize(rules::batchSkippableDuplicateSensorReplays(digest, days));

@@ -20,6 +20,15 @@ namespace detail {
 class SegmentTable;
 }
 
+//! What the classification rules say of one entry: each flag is the answer of the rule it names.
+struct SegmentKinds {
+    bool offscreen = false;                  //!< isOffscreen
+    bool selfCapture = false;                //!< isSelfCapture
+    bool systemForegroundArtifact = false;   //!< isSystemForegroundArtifact
+    bool genericBrowserWithoutTitle = false; //!< isGenericBrowserWithoutTitle
+    bool ambiguousMessaging = false;         //!< isAmbiguousMessagingActivity
+};
+
 //! A list of entries read once, for a caller that runs several rules over the same list: the rules
 //! given it walk its compact rows instead of reading every entry (and its texts) again. Their
 //! results are those of the same rules given the list. The entries must outlive it, unchanged.
@@ -31,6 +40,9 @@ public:
     SegmentDigest& operator=(const SegmentDigest&) = delete;
 
     const detail::SegmentTable& table() const { return *m_table; }
+    std::size_t size() const;
+    //! The kinds of the list's entry at `index`, from its row rather than its texts.
+    SegmentKinds kinds(std::size_t index) const;
 
 private:
     std::unique_ptr<const detail::SegmentTable> m_table;

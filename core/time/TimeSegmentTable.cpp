@@ -292,6 +292,19 @@ SegmentDigest::SegmentDigest(const std::vector<TimeEntry>& entries)
 
 SegmentDigest::~SegmentDigest() = default;
 
+std::size_t SegmentDigest::size() const
+{
+    return m_table->size();
+}
+
+SegmentKinds SegmentDigest::kinds(std::size_t index) const
+{
+    // The rows keep the list's order, and their flags are the rules' own tests of the source and of
+    // the activity's traits.
+    const detail::Segment& s = *m_table->all()[index];
+    return {s.offscreen, s.selfCapture, s.systemForeground, s.genericBrowser, s.ambiguousMessaging};
+}
+
 } // namespace kovalt::TimePendingConfirmationRules
 
 namespace kovalt::TimePendingConfirmationRules::detail {

@@ -294,5 +294,34 @@ TEST(TimePendingConfirmationRulesMixedData, OneReadingGivesEveryRuleTheListsResu
     }
 }
 
+// The reading answers the classification rules for each entry in list order, foreign sources and
+// blank-padded labels included; each kind occurs, so a flag that never sets cannot pass.
+TEST(TimePendingConfirmationRulesMixedData, OneReadingClassifiesEveryEntryAsTheRulesDo)
+{
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "in capture order");
+        const std::vector<TimeEntry> entries = mixedSegments(3000, shuffled);
+        const rules::SegmentDigest digest(entries);
+        ASSERT_EQ(digest.size(), entries.size());
+        int seen[5] = {};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TimeEntry& e = entries[i];
+            SCOPED_TRACE(e.id);
+            const rules::SegmentKinds k = digest.kinds(i);
+            const bool expected[5] = {rules::isOffscreen(e), rules::isSelfCapture(e),
+                                      rules::isSystemForegroundArtifact(e), rules::isGenericBrowserWithoutTitle(e),
+                                      rules::isAmbiguousMessagingActivity(e)};
+            const bool got[5] = {k.offscreen, k.selfCapture, k.systemForegroundArtifact, k.genericBrowserWithoutTitle,
+                                 k.ambiguousMessaging};
+            for (int kind = 0; kind < 5; ++kind) {
+                EXPECT_EQ(got[kind], expected[kind]) << "kind " << kind << " of " << e.activity.toStdString();
+                seen[kind] += got[kind];
+            }
+        }
+        for (int kind = 0; kind < 5; ++kind)
+            EXPECT_GT(seen[kind], 0) << "kind " << kind;
+    }
+}
+
 } // namespace
 } // namespace kovalt::test
