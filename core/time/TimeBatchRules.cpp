@@ -271,33 +271,33 @@ bool isReplayCandidate(const TimeEntry& e)
     return isTarnix(e) && e.confirmed == 0;
 }
 
-//! The rows of every replay key that more than one of `rows` has.
-RowMarks replayGroupMarks(const Segments& rows)
+//! Calls `take` with every position of `rows` whose replay key more than one of them has.
+template <class Rows, class Take>
+void forEachReplayGroupMember(const Rows& rows, Take take)
 {
     const auto first = firstEqualReplays(rows);
     std::vector<int> sent(rows.size()); // by the position of each key's first
     for (const auto& f : first)
         if (f)
             ++sent[*f];
-    RowMarks out;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (first[i] && sent[*first[i]] > 1)
-            out.insert(*rows[i]);
+            take(i);
+}
+
+//! The rows of every replay key that more than one of `rows` has.
+RowMarks replayGroupMarks(const Segments& rows)
+{
+    RowMarks out;
+    forEachReplayGroupMember(rows, [&](std::size_t i) { out.insert(*rows[i]); });
     return out;
 }
 
 //! Every id of `entries` whose replay key more than one of them has.
 TimeEntryIDSet replayGroupIDs(const std::vector<const TimeEntry*>& entries)
 {
-    const auto first = firstEqualReplays(entries);
-    std::vector<int> sent(entries.size()); // by the position of each key's first
-    for (const auto& f : first)
-        if (f)
-            ++sent[*f];
     TimeEntryIDSet out;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (first[i] && sent[*first[i]] > 1)
-            out.insert(entries[i]->id);
+    forEachReplayGroupMember(entries, [&](std::size_t i) { out.insert(entries[i]->id); });
     return out;
 }
 
