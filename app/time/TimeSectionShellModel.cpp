@@ -173,7 +173,8 @@ QCoro::Task<void> TimeSectionShellModel::loadPendingEntries()
     const LatestLoad::Ticket mine = m_pendingLoads.begin(this);
     // Polled: a failure waits for the next round.
     auto request = m_state.time().askUnconfirmed({}, OnAuthFailure::ShowOnly);
-    std::optional<std::vector<TimeEntry>> fetched = (co_await request).value;
+    StoreReply<std::vector<TimeEntry>> answer = co_await std::move(request);
+    std::optional<std::vector<TimeEntry>> fetched = std::move(answer.value);
     if (!mine || !fetched)
         co_return;
     const QDateTime at = now();

@@ -174,21 +174,27 @@ QCoro::Task<StoreReply<FitnessSummary>> BodyStore::fitnessSummary(QString from, 
 QCoro::Task<StoreReply<std::vector<FitnessEntry>>> BodyStore::peekFitness(QString from, QString to)
 {
     auto request = api().bodyFitness(std::move(from), std::move(to), kFitnessLimit);
-    co_return replyOf(co_await settle(std::move(request)));
+    auto settling = settle(std::move(request));
+    Settled<std::vector<FitnessEntry>> fetched = co_await std::move(settling);
+    co_return replyOf(std::move(fetched));
 }
 
 QCoro::Task<StoreReply<DietDashboardV2>> BodyStore::peekDietDashboard(QString date)
 {
     OrvaneAPIClient* client = &api();
     auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDietDashboard(date); });
-    co_return replyOf(co_await settle(std::move(request)));
+    auto settling = settle(std::move(request));
+    Settled<DietDashboardV2> fetched = co_await std::move(settling);
+    co_return replyOf(std::move(fetched));
 }
 
 QCoro::Task<StoreReply<DietEstimate>> BodyStore::estimateDiet(QString foodName, std::optional<QString> quantityDesc)
 {
     // Not reported: the editor then asks the user for the numbers.
     auto request = api().bodyEstimateDiet(DietEstimateRequest{std::move(foodName), std::move(quantityDesc)});
-    co_return replyOf(co_await settle(std::move(request)));
+    auto settling = settle(std::move(request));
+    Settled<DietEstimate> estimated = co_await std::move(settling);
+    co_return replyOf(std::move(estimated));
 }
 
 QCoro::Task<StoreReply<DietPendingCard>> BodyStore::parseDietRecord(QString rawText, QString date)

@@ -195,7 +195,8 @@ QCoro::Task<void> DietEntryEditorModel::runEstimate()
     m_estimateUnavailable = false;
     emit changed();
     auto asking = m_store.estimateDiet(name, quantity.isEmpty() ? std::nullopt : std::optional<QString>(quantity));
-    const std::optional<DietEstimate> estimate = (co_await std::move(asking)).value;
+    StoreReply<DietEstimate> answer = co_await std::move(asking);
+    const std::optional<DietEstimate> estimate = std::move(answer.value);
     if (!mine)
         co_return;
     m_isEstimating = false;

@@ -231,10 +231,10 @@ void DDLSheetBase::loadCourses()
     const CancelToken cancel = m_courseLoad.token();
     auto loading = [](QPointer<DDLSheetBase> sheet, DDLStore* store, CancelToken token) -> QCoro::Task<void> {
         auto peeking = store->peekCourses(token);
-        std::optional<std::vector<QString>> courses = (co_await peeking).value;
+        StoreReply<std::vector<QString>> courses = co_await std::move(peeking);
         if (!sheet || token.isCancelled() || !sheet->isVisible())
             co_return;
-        ddl::applyCourses(sheet->m_fields->course, courses);
+        ddl::applyCourses(sheet->m_fields->course, courses.value);
         sheet->m_course->refresh();
     };
     detach(loading(self, &m_store, cancel), "loading the course names");

@@ -190,11 +190,11 @@ QCoro::Task<void> TimeAnalysisModel::load()
         emit changed();
         co_return;
     }
-    std::optional<AttributionResponse> attribution = (co_await attributionTask).value;
+    StoreReply<AttributionResponse> attribution = co_await std::move(attributionTask);
     if (!newest)
         co_return;
     m_data = std::move(analysis.value);
-    m_attribution = std::move(attribution);
+    m_attribution = std::move(attribution.value);
     ++m_dataVersion;
     m_loading = false;
     emit changed();

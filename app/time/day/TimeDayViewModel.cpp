@@ -347,7 +347,8 @@ QCoro::Task<void> TimeDayViewModel::fetchPendingPreview(QString day)
     QPointer<TimeDayViewModel> self(this);
     auto listing = store().askUnconfirmed({}, OnAuthFailure::ShowOnly);
     auto reading = TimeCaptureHealth::load();
-    std::optional<std::vector<TimeEntry>> listed = (co_await listing).value;
+    StoreReply<std::vector<TimeEntry>> answer = co_await std::move(listing);
+    std::optional<std::vector<TimeEntry>> listed = std::move(answer.value);
     std::optional<TimeCaptureHealth> health = co_await reading;
     if (!self || ymd() != day)
         co_return;

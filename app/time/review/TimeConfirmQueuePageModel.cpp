@@ -79,13 +79,13 @@ QCoro::Task<void> TimeConfirmQueuePageModel::fetch()
     auto categories = m_store.askCategories({}, OnAuthFailure::ShowOnly);
     auto health = TimeCaptureHealth::load(m_healthPoll->file());
     StoreReply<std::vector<TimeEntry>> listed = co_await entries;
-    std::optional<std::vector<TimeCategory>> loadedCategories = (co_await categories).value;
+    StoreReply<std::vector<TimeCategory>> loadedCategories = co_await std::move(categories);
     std::optional<TimeCaptureHealth> reading = co_await health;
     if (!mine)
         co_return;
     m_loading = false;
     if (listed.value)
-        m_queue->applyLoad(std::move(*listed.value), std::move(loadedCategories), std::move(reading));
+        m_queue->applyLoad(std::move(*listed.value), std::move(loadedCategories.value), std::move(reading));
     else if (listed.error)
         m_queue->setActionError(listed.error);
     else

@@ -109,10 +109,10 @@ QCoro::Task<void> TimePendingPromptSheetPageModel::loadCategoriesIfNeeded()
         co_return;
     QPointer<TimePendingPromptSheetPageModel> self(this);
     auto peeking = m_store.askCategories({}, OnAuthFailure::ShowOnly);
-    std::optional<std::vector<TimeCategory>> fetched = (co_await peeking).value;
+    StoreReply<std::vector<TimeCategory>> fetched = co_await std::move(peeking);
     if (!self)
         co_return;
-    m_sheet->setFetchedCategories(std::move(fetched).value_or(std::vector<TimeCategory>{}));
+    m_sheet->setFetchedCategories(std::move(fetched.value).value_or(std::vector<TimeCategory>{}));
     saveSheetDebugSnapshot();
 }
 
