@@ -158,6 +158,20 @@ TEST_F(BodyStoreTest, QueriesAnswerWithTheReplyOrTheMessageAndTouchNoState)
     EXPECT_FALSE(store.state().errorMessage);
 }
 
+// The editor fills its numbers from an estimate: one answered after the user changed is none.
+TEST_F(BodyStoreTest, AnEstimateAnsweredAfterAChangeOfUserIsNoAnswer)
+{
+    Gate gate;
+    server.on("POST", "/body/diet/estimate", gate.hold(FakeReply::json(R"({"calories_kcal":210})")));
+    auto asking = store.estimateDiet(QStringLiteral("米饭"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/body/diet/estimate"); }));
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    const StoreReply<DietEstimate> late = await(std::move(asking));
+    EXPECT_FALSE(late.value);
+    EXPECT_FALSE(late.error);
+}
+
 TEST_F(BodyStoreTest, ADietDashboardPeekIsTheAnswerOrOnlyTheReplysMessage)
 {
     const DietDashboardV2 seed = DietV1Seed::dashboard(kYesterday);
