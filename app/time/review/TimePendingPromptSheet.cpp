@@ -24,7 +24,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <set>
 
 namespace kovalt {
 
@@ -34,6 +34,10 @@ using PromptScope = TimePendingPromptSheetPageModel::PromptScope;
 
 // The cards before the first group card in the queue column: backlog card, heading, two empty panels.
 constexpr int kSheetQueueFixedRows = 4;
+// A long list opens with the cards that fill the tallest sheet and grows by a screenful as it is
+// scrolled: making and laying out two hundred cards would hold the sheet's first paint.
+constexpr int kCardsAtFirst = 12;
+constexpr int kCardsMore = 12;
 
 QScrollArea* sheetScrollArea(const char* objectName, bool horizontal)
 {
@@ -55,7 +59,7 @@ QWidget* sheetInsetRow(QWidget* content, int top, int bottom)
 } // namespace
 
 TimePendingPromptSheet::TimePendingPromptSheet(TimePendingPromptSheetPageModel& model, QWidget* parent)
-    : QWidget(parent), m_model(&model)
+    : QWidget(parent), m_model(&model), m_cardLimit(kCardsAtFirst)
 {
     setObjectName(QStringLiteral("timePendingPromptSheet"));
     setMinimumSize(kMinimumSize);
@@ -240,6 +244,8 @@ QWidget* TimePendingPromptSheet::buildQueue()
     m_queue->addStretch(1);
     scroll->setWidget(column);
     m_queueScroll = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TimePendingPromptSheet::showMoreCardsWhenNearTheEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TimePendingPromptSheet::showMoreCardsWhenNearTheEnd);
     return scroll;
 }
 
@@ -337,28 +343,46 @@ void TimePendingPromptSheet::refreshQueue()
     if (m_shownScope != s.promptScope()) {
         m_shownScope = s.promptScope();
         m_queueScroll->verticalScrollBar()->setValue(0); // another list starts at its top
+        m_cardLimit = kCardsAtFirst;
     }
 
-    std::vector<QWidget*> wanted;
+    // Only the first m_cardLimit cards are made and shown; the cards past it keep their state
+    // while their item stays listed, hidden until the list is scrolled that far.
+    std::vector<QWidget*> shown;
+    std::set<QString> listed;
+    m_unshownItems = 0;
+    const auto want = [&](const QString& key, const std::function<QWidget*()>& make) -> QWidget* {
+        listed.insert(key);
+        const bool inView = int(shown.size()) < m_cardLimit;
+        const auto kept = m_cards.find(key);
+        if (!inView) {
+            ++m_unshownItems;
+            if (kept != m_cards.end() && kept->second)
+                kept->second->hide();
+            return kept != m_cards.end() ? kept->second.data() : nullptr;
+        }
+        QWidget* card = keptCard(key, make);
+        shown.push_back(card);
+        return card;
+    };
     if (!empty) {
         for (const TimePendingReviewGroupItem& item : today ? s.todayReviewGroups() : s.historicalReviewGroups()) {
             // The members are part of the key: a group that changed gets a card of its new members.
             const QString key = batchSkipKey(QStringLiteral("group-") + item.id(), item.entries()) +
                                 (today ? QStringLiteral("-today") : QStringLiteral("-history"));
-            wanted.push_back(keptCard(key, [&] { return reviewGroupCard(m.actions(), item, !today); }));
+            want(key, [&] { return reviewGroupCard(m.actions(), item, !today); });
         }
         for (const TimeEntry& e : today ? s.visibleTodayEntries() : s.visibleHistoricalEntries()) {
-            QWidget* card = keptCard(QStringLiteral("entry-") + QString::number(e.id), [&] {
+            QWidget* card = want(QStringLiteral("entry-") + QString::number(e.id), [&] {
                 return promptSheetSingleCard(m.store(), m.sheet(), m.cardInput(e));
             });
             // A kept card shows what is known now: categories may have come after it was made.
             if (auto* confirm = qobject_cast<TimeConfirmCard*>(card))
                 confirm->setInput(m.cardInput(e));
-            wanted.push_back(card);
         }
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) != wanted.end()) {
+        if (it->second && listed.contains(it->first)) {
             ++it;
             continue;
         }
@@ -368,13 +392,28 @@ void TimePendingPromptSheet::refreshQueue()
         }
         it = m_cards.erase(it);
     }
-    for (int i = 0; i < int(wanted.size()); ++i) {
-        if (m_queue->indexOf(wanted[i]) != kSheetQueueFixedRows + i) {
-            m_queue->removeWidget(wanted[i]);
-            m_queue->insertWidget(kSheetQueueFixedRows + i, wanted[i]);
+    for (int i = 0; i < int(shown.size()); ++i) {
+        if (m_queue->indexOf(shown[i]) != kSheetQueueFixedRows + i) {
+            m_queue->removeWidget(shown[i]);
+            m_queue->insertWidget(kSheetQueueFixedRows + i, shown[i]);
         }
-        wanted[i]->show();
+        shown[i]->show();
     }
+    showMoreCardsWhenNearTheEnd();
+}
+
+void TimePendingPromptSheet::showMoreCardsWhenNearTheEnd()
+{
+    if (m_unshownItems == 0)
+        return;
+    // Queued: the scroll range is current only once the layout has taken in the cards shown.
+    QMetaObject::invokeMethod(this, [this] {
+        const QScrollBar* bar = m_queueScroll->verticalScrollBar();
+        if (m_unshownItems == 0 || !m_queueScroll->isVisible() || bar->value() < bar->maximum() - m_queueScroll->viewport()->height())
+            return;
+        m_cardLimit += kCardsMore;
+        refreshQueue();
+    }, Qt::QueuedConnection);
 }
 
 void TimePendingPromptSheet::showEvent(QShowEvent* event)
@@ -382,6 +421,7 @@ void TimePendingPromptSheet::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && m_model)
         m_model->appear();
+    showMoreCardsWhenNearTheEnd();
 }
 
 void TimePendingPromptSheet::hideEvent(QHideEvent* event)

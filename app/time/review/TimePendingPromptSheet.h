@@ -52,6 +52,8 @@ private:
     void refresh();
     void refreshBatchRow();
     void refreshQueue();
+    //! Shows more of the list when what is shown ends within a screen of the view's bottom.
+    void showMoreCardsWhenNearTheEnd();
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
 
     QPointer<TimePendingPromptSheetPageModel> m_model;
@@ -79,6 +81,9 @@ private:
     QScrollArea* m_queueScroll = nullptr;
     TimePendingPromptSheetPageModel::PromptScope m_shownScope = TimePendingPromptSheetPageModel::PromptScope::Today;
     std::map<QString, QPointer<QWidget>> m_cards;
+    //! How many cards of the list are shown, and how many listed items are not.
+    int m_cardLimit;
+    int m_unshownItems = 0;
 };
 
 } // namespace kovalt

@@ -24,6 +24,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -492,6 +495,56 @@ TEST_F(TimePromptSheetFake, CategoriesFetchedAfterTheCardsWereMadeReachThem)
     EXPECT_TRUE(suggested->isVisibleTo(card));
     EXPECT_EQ(suggested->text(), u8("按建议确认：学习  推进"));
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("timeConfirmCategoryHintLabel"))->text(), u8("建议：学习 · 推进"));
+}
+
+TEST_F(TimePromptSheetFake, ALongListMakesItsCardsAsItIsScrolledAndKeepsThemInOrder)
+{
+    constexpr int kEntries = 40;
+    std::vector<TimeEntry> many;
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray start = QTime(0, 0).addSecs(i * 30 * 60).toString(QStringLiteral("HH:mm")).toUtf8();
+        const QByteArray end = QTime(0, 20).addSecs(i * 30 * 60).toString(QStringLiteral("HH:mm")).toUtf8();
+        const QByteArray name = "App" + QByteArray::number(i);
+        many.push_back(sheetSeg(1 + i, kSheetToday, start.constData(), end.constData(), name.constData(), 20));
+    }
+    TimePendingPromptSheetPageModel& p = page(many);
+    TimePendingPromptSheet sheet(p);
+    sheet.resize(TimePendingPromptSheet::kRegularSize);
+    sheet.show();
+    auto* scroll = sheet.findChild<QScrollArea*>(QStringLiteral("promptQueueScroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    // The cards shown, top to bottom, by the id of their segment.
+    const auto shownIDs = [&] {
+        std::vector<std::int64_t> ids;
+        QLayout* column = scroll->widget()->layout();
+        for (int i = 0; i < column->count(); ++i)
+            if (auto* card = qobject_cast<TimeConfirmCard*>(column->itemAt(i)->widget()); card && card->isVisibleTo(&sheet))
+                ids.push_back(card->model().entry().id);
+        return ids;
+    };
+    WAIT_TRUE(bar->maximum() > scroll->viewport()->height(), 5000);
+    const std::vector<std::int64_t> first = shownIDs();
+    ASSERT_FALSE(first.empty());
+    EXPECT_LT(first.size(), std::size_t(kEntries)) << "the sheet opens with what fills it and a screen more";
+    EXPECT_LT(int(sheet.findChildren<TimeConfirmCard*>().size()), kEntries) << "the others are not made yet";
+    QPointer<TimeConfirmCard> top = sheet.findChildren<TimeConfirmCard*>().front();
+
+    WAIT_TRUE((bar->setValue(bar->maximum()), shownIDs().size() == std::size_t(kEntries)), 5000);
+    std::vector<std::int64_t> listed;
+    for (const TimeEntry& e : p.sheet().visibleTodayEntries())
+        listed.push_back(e.id);
+    EXPECT_EQ(shownIDs(), listed) << "every segment has its card, in the list's order";
+    EXPECT_EQ(std::vector<std::int64_t>(listed.begin(), listed.begin() + first.size()), first) << "the first cards stay first";
+    EXPECT_TRUE(top) << "a card made earlier is kept as the list grows";
+
+    // Back to the other scope and again: the list opens short once more, its kept cards hidden.
+    p.setScope(PromptScope::History);
+    p.setScope(PromptScope::Today);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(shownIDs(), first);
+    EXPECT_TRUE(top);
 }
 
 TEST_F(TimePromptSheetFake, HealthReadingsOfThePollsOwnTimerFeedTheRecommendation)
