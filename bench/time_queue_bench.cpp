@@ -244,7 +244,8 @@ void confirmationBatch(benchmark::State& state)
     }
     state.counters["stall_ms"] = longest;
 }
-BENCHMARK(confirmationBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// One batch an iteration: the 2,000 seeded segments last nine repetitions.
+BENCHMARK(confirmationBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
