@@ -219,7 +219,12 @@ QWidget* TimePendingPromptSheet::buildBacklogCard()
     m_backlogCount = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray500);
     m_backlogCount->setObjectName(QStringLiteral("promptBacklogCount"));
     row->addWidget(m_backlogCount);
-    connect(button, &QAbstractButton::clicked, m_model, [this] { m_model->setScope(PromptScope::History); });
+    connect(button, &QAbstractButton::clicked, m_model, [this] {
+        // The card hides with the today scope. Its focus goes to the picker, not on to the first
+        // card of the list, which would scroll the new list away from its top.
+        m_scopes->setFocus(Qt::OtherFocusReason);
+        m_model->setScope(PromptScope::History);
+    });
     m_backlog = button;
     return button;
 }

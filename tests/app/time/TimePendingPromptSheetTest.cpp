@@ -793,6 +793,9 @@ TEST_F(TimePromptSheetStandin, SheetStatesLightAndDark)
     QTest::mouseClick(backlog, Qt::LeftButton);
     EXPECT_EQ(p.sheet().promptScope(), PromptScope::History);
     EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("promptQueueHeading"))->text() == u8("历史待确认"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.findChild<QScrollArea*>(QStringLiteral("promptQueueScroll"))->verticalScrollBar()->value(), 0)
+        << "the history list opens at its top";
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-history-") + QString::number(size.width()), size);
 
