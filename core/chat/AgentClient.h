@@ -5,9 +5,9 @@
 
 #include "core/chat/AgentEvent.h"
 #include "core/client/CancelToken.h"
+#include "core/client/NetworkManager.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -84,7 +84,7 @@ private:
     bool m_baseAllowed;
     KeychainStore* m_credentials;
     Options m_options;
-    QNetworkAccessManager m_network;
+    NetworkManager m_network;
 };
 
 } // namespace kovalt

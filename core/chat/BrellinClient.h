@@ -6,11 +6,11 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/client/NetworkManager.h"
 #include "core/finance/FinanceRelay.h"
 #include "core/time/TimeRelay.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -110,7 +110,7 @@ private:
     std::chrono::milliseconds m_healthTimeout;
     std::chrono::milliseconds m_intentTimeout;
     std::chrono::milliseconds m_idleTimeout;
-    QNetworkAccessManager m_network;
+    NetworkManager m_network;
     std::optional<QString> m_bearerCache;
     std::uint64_t m_cacheClears = 0; //!< the store's clears() when the cache was filled
     std::size_t m_requestsInFlight = 0;

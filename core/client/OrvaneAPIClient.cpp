@@ -240,7 +240,8 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
 
     co_await static_cast<QNetworkReply*>(reply);
 
-    if (cancelled) {
+    // Aborted, not by our own timers or limit: the caller's cancel, or the manager going.
+    if (cancelled || (!timedOut && !tooLarge && reply && reply->error() == QNetworkReply::OperationCanceledError)) {
         qCDebug(lcClient).noquote() << where << "cancelled";
         throw Cancelled();
     }

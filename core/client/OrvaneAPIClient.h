@@ -35,6 +35,7 @@
 #include "core/client/EmptyBody.h"
 #include "core/client/KeychainStore.h"
 #include "core/client/LedgerChanges.h"
+#include "core/client/NetworkManager.h"
 #include "core/client/TimeChanges.h"
 #include "core/client/OrvaneAPIError.h"
 #include "core/client/PathSegment.h"
@@ -61,7 +62,6 @@
 #include "core/records/WeeklyTrendModels.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -507,8 +507,8 @@ private:
     std::chrono::milliseconds m_idleTimeout;
     std::chrono::milliseconds m_transferTimeout;
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
-    QNetworkAccessManager m_network;
-    QNetworkAccessManager m_serversNetwork; //!< the server overview's own connections
+    NetworkManager m_network;
+    NetworkManager m_serversNetwork; //!< the server overview's own connections
     std::size_t m_requestsInFlight = 0;
 
     //! Counts one step of a request for as long as its frame lives.

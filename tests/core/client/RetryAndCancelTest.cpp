@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tests/core/client/ClientFixture.h"
+#include "tests/support/Gate.h"
 
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace kovalt::test {
 namespace {
@@ -105,6 +109,29 @@ TEST_F(ClientTest, CancellingARunningRequestEndsItAsCancelled)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
     source.cancel();
     EXPECT_THROW(await(std::move(task)), Cancelled);
+}
+
+TEST_F(ClientTest, ARequestStillOutWhenItsClientGoesEndsAsCancelled)
+{
+    Gate gate;
+    server.on("GET", "/slow", gate.hold(FakeReply::json("{}")));
+    auto going = std::make_unique<OrvaneAPIClient>(options());
+    // What the awaiting code saw: none while it still waits.
+    std::optional<QString> outcome;
+    const auto watch = [&outcome](QCoro::Task<Reply> request) -> QCoro::Task<void> {
+        try {
+            co_await std::move(request);
+            outcome = QStringLiteral("answered");
+        } catch (const Cancelled&) {
+            outcome = QStringLiteral("cancelled");
+        } catch (...) {
+            outcome = QStringLiteral("failed otherwise");
+        }
+    };
+    QCoro::Task<void> watching = watch(going->request<Reply>("GET", QStringLiteral("/slow"), NoBody{}, {}, Auth::None));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    going.reset();
+    EXPECT_EQ(outcome, QStringLiteral("cancelled")) << "the awaiting code ran on and ended, its frames freed";
 }
 
 TEST_F(ClientTest, AnAlreadyCancelledRequestIsNotSent)

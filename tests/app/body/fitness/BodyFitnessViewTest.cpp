@@ -308,7 +308,8 @@ TEST_F(BodyFitnessScripted, ALateSummaryOfAnotherWeekIsDroppedAndAFailedOneShows
     WAIT_TRUE(fromsOf("/body/fitness/summary").size() == 2u, 5000);
     QTest::mouseClick(v.previousButton(), Qt::LeftButton);
     WAIT_TRUE(v.volumeCard()->figures()[0]->value() == QStringLiteral("—"), 15000);
-    EXPECT_EQ(client->requestsInFlight(), 1) << "this week's summary is still held";
+    // The past week's other requests may still be ending; this week's summary stays out.
+    WAIT_EQ(client->requestsInFlight(), std::size_t(1), 5000);
     EXPECT_EQ(v.volumeCard()->figures()[2]->value(), QStringLiteral("—"));
     EXPECT_FALSE(v.model().errorText()) << "a failed summary shows no message";
     gate.open();
