@@ -6,7 +6,6 @@
 #include "core/time/TimeStore.h"
 #include "core/servers/ServersStore.h"
 
-#include <QPointer>
 
 namespace kovalt {
 
@@ -53,13 +52,13 @@ QString TimeChatHandler::chatPlaceholder() const
 
 QCoro::Task<void> TimeChatHandler::handle(QString text)
 {
-    QPointer<TimeStore> store(&m_store);
     const std::optional<QString> model = QStringLiteral("haiku");
-    const bool done = co_await store->submitTimeIntent(text, model);
-    if (done)
+    auto submitting = m_store.submitTimeIntent(text, model);
+    const StoreReply<GenericOK> reply = co_await std::move(submitting);
+    if (reply.value)
         co_return;
-    const std::optional<QString> message = store ? store->state().errorMessage : std::nullopt;
-    throw DomainChatError::actionFailed(message.value_or(QStringLiteral("brellin 没解析出动作")));
+    // No answer (another user by now) is no action either; the new user's message is not this one's.
+    throw DomainChatError::actionFailed(reply.error.value_or(TimeStore::noActionMessage()));
 }
 
 QString AssetsChatHandler::chatPlaceholder() const

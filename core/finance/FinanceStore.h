@@ -138,8 +138,10 @@ public:
     QCoro::Task<void> submitDraft(QString text);
     //! Changes the editable copy of a draft that has one; the state stays.
     void updateDraftField(const QUuid& id, const std::function<void(FinanceDraft&)>& change);
-    //! Books a ready draft as a new transaction, once.
-    QCoro::Task<void> commitDraft(QUuid id);
+    //! Books a ready draft as a new transaction, once. A failure stays on the item as well; a
+    //! rejected token does not sign out. No answer for a draft that is gone or not ready (one
+    //! being booked already).
+    QCoro::Task<StoreReply<CreateTransactionResponse>> commitDraft(QUuid id);
     void discardDraft(const QUuid& id);
     void discardAllDrafts();
 
@@ -153,11 +155,13 @@ public:
     //! Confirms a review row (the row stays listed after a failure unless a refresh took it away
     //! meanwhile).
     QCoro::Task<StoreReply<GenericOK>> confirmPending(PendingImport row, ConfirmPendingRequest edits);
-    QCoro::Task<void> skipPending(PendingImport row);
-    //! Shows the change at once; a failure puts the old row back while the row still shows it.
-    QCoro::Task<void> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
+    //! Takes the review row off the list at once; a failure lists it again at the end.
+    QCoro::Task<StoreReply<GenericOK>> skipPending(PendingImport row);
+    //! Shows the change at once; a failure puts the old row back while the row still shows it. A
+    //! row the ledger does not list is not sent: no answer.
+    QCoro::Task<StoreReply<GenericOK>> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
     //! Removes the row at once; a failure puts back only the removed rows, at their places.
-    QCoro::Task<void> deleteTransaction(std::int64_t id);
+    QCoro::Task<StoreReply<GenericOK>> deleteTransaction(std::int64_t id);
     //! The category writes: the list reloads after one the backend took (a failed reload shows
     //! only in state()).
     QCoro::Task<StoreReply<GenericOK>> createCategory(QString name, QString color);

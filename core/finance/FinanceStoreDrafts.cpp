@@ -98,16 +98,19 @@ void FinanceStore::updateDraftField(const QUuid& id, const std::function<void(Fi
     });
 }
 
-QCoro::Task<void> FinanceStore::commitDraft(QUuid id)
+QCoro::Task<StoreReply<CreateTransactionResponse>> FinanceStore::commitDraft(QUuid id)
 {
     const auto it = std::find_if(m_drafts.begin(), m_drafts.end(), [&](const DraftQueueItem& d) { return d.id == id; });
     // Only a ready draft is booked, so each item reaches the backend at most once.
     if (it == m_drafts.end() || !std::holds_alternative<DraftQueueItem::Ready>(it->state) || !it->edits)
-        co_return;
+        co_return {};
     const FinanceDraft edits = *it->edits;
     if (!edits.amount || !edits.currency || !edits.category || !edits.date || !edits.description) {
-        mutateDraft(id, [](DraftQueueItem& item) { item.state = DraftQueueItem::Failed{QStringLiteral("草稿字段不全")}; });
-        co_return;
+        const QString incomplete = QStringLiteral("草稿字段不全");
+        mutateDraft(id, [&](DraftQueueItem& item) { item.state = DraftQueueItem::Failed{incomplete}; });
+        StoreReply<CreateTransactionResponse> refused;
+        refused.error = incomplete;
+        co_return refused;
     }
     CreateTransactionRequest request;
     request.date = *edits.date;
@@ -126,14 +129,16 @@ QCoro::Task<void> FinanceStore::commitDraft(QUuid id)
     auto create = api().financeCreateTransaction(request);
     Settled<CreateTransactionResponse> created = co_await settle(std::move(create));
     if (!created.current())
-        co_return;
-    if (!created) {
+        co_return {};
+    const std::exception_ptr failure = created.failure();
+    StoreReply<CreateTransactionResponse> reply = replyOf(std::move(created));
+    if (failure) {
         // The failure stays on the item: the store's message and the sign-out are left alone.
-        const LoadError e = formatLoadError(created.failure());
+        const LoadError e = formatLoadError(failure);
         mutateDraft(id, [&](DraftQueueItem& item) {
             item.state = DraftQueueItem::Failed{QStringLiteral("入账失败：") + e.message};
         });
-        co_return;
+        co_return reply;
     }
     std::vector<DraftQueueItem> kept;
     for (const DraftQueueItem& item : m_drafts)
@@ -141,6 +146,7 @@ QCoro::Task<void> FinanceStore::commitDraft(QUuid id)
             kept.push_back(item);
     assign(m_drafts, std::move(kept));
     co_await refreshTransactions();
+    co_return reply;
 }
 
 void FinanceStore::discardDraft(const QUuid& id)

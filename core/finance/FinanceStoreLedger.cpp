@@ -51,7 +51,7 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPending(PendingImport ro
     co_return confirmed;
 }
 
-QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::skipPending(PendingImport row)
 {
     editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
     // A failed skip lists the row again, at the end, unless a reload has listed it meanwhile.
@@ -60,16 +60,17 @@ QCoro::Task<void> FinanceStore::skipPending(PendingImport row)
         editIfChanged(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
     };
     auto request = api().financeSkipPending(row.id);
-    Settled<GenericOK> skipped = co_await send(std::move(request), m_state, undo);
-    if (skipped)
+    StoreReply<GenericOK> skipped = co_await write(std::move(request), m_state, undo);
+    if (skipped.value)
         settlePending(row.id);
+    co_return skipped;
 }
 
-QCoro::Task<void> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)
 {
     const auto at = rowIndex(m_transactions, id);
     if (!at)
-        co_return;
+        co_return {};
     const Transaction before = m_transactions[*at];
     const Transaction after = merged(before, request);
     editIfChanged(m_transactions, [&](std::vector<Transaction>& rows) {
@@ -82,12 +83,13 @@ QCoro::Task<void> FinanceStore::updateTransaction(std::int64_t id, UpdateTransac
     };
     const bool amountChanged = request.amount.has_value();
     auto update = api().financeUpdateTransaction(id, request);
-    Settled<GenericOK> updated = co_await send(std::move(update), m_state, undo);
-    if (updated && amountChanged)
+    StoreReply<GenericOK> updated = co_await write(std::move(update), m_state, undo);
+    if (updated.value && amountChanged)
         detach(refreshTransactions(), "[FinanceStore] transactions after an amount change");
+    co_return updated;
 }
 
-QCoro::Task<void> FinanceStore::deleteTransaction(std::int64_t id)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::deleteTransaction(std::int64_t id)
 {
     // The removed rows with their places, so that a failure puts back only them.
     RemovedRows<Transaction> removed;
@@ -99,7 +101,7 @@ QCoro::Task<void> FinanceStore::deleteTransaction(std::int64_t id)
         editIfChanged(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
     };
     auto request = api().financeDeleteTransaction(id);
-    co_await send(std::move(request), m_state, undo);
+    co_return co_await write(std::move(request), m_state, undo);
 }
 
 QCoro::Task<void> FinanceStore::reloadCategories()

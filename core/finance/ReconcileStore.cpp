@@ -137,7 +137,16 @@ void ReconcileStore::setRow(const QString& bankRef, RowActionState state)
     emit changed();
 }
 
-QCoro::Task<void> ReconcileStore::runRow(QString bankRef, QCoro::Task<RowActionState> request)
+StoreReply<RowActionState> ReconcileStore::refusedRow(const QString& bankRef) const
+{
+    StoreReply<RowActionState> reply;
+    const RowActionState current = actionState(bankRef);
+    if (isDone(current))
+        reply.value = current;
+    return reply;
+}
+
+QCoro::Task<StoreReply<RowActionState>> ReconcileStore::runRow(QString bankRef, QCoro::Task<RowActionState> request)
 {
     // A new run or a cleared result has no such row state any more.
     const std::uint64_t result = m_resultGeneration;
@@ -150,58 +159,62 @@ QCoro::Task<void> ReconcileStore::runRow(QString bankRef, QCoro::Task<RowActionS
     };
     Settled<RowActionState> settled = co_await send(std::move(request), showOnRow, idle, sameRun);
     if (settled)
-        setRow(bankRef, std::move(*settled));
+        setRow(bankRef, *settled);
+    co_return replyOf(std::move(settled));
 }
 
-QCoro::Task<void> ReconcileStore::createFromBank(ReconcileCreateFromBankRequest request)
+QCoro::Task<StoreReply<RowActionState>> ReconcileStore::createFromBank(ReconcileCreateFromBankRequest request)
 {
     const QString ref = request.bank_ref;
     if (!beginRow(ref))
-        co_return;
+        co_return refusedRow(ref);
     setRow(ref, RowActionState{RowActionState::Working{}});
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::supplemented}};
     auto booking = booked(api().financeReconcileCreateFromBank(std::move(request)), done);
-    co_await runRow(ref, std::move(booking));
+    co_return co_await runRow(ref, std::move(booking));
 }
 
-QCoro::Task<void> ReconcileStore::fixAmount(std::int64_t txId, QString bankRef, double newAmount)
+QCoro::Task<StoreReply<RowActionState>> ReconcileStore::fixAmount(std::int64_t txId, QString bankRef, double newAmount)
 {
     if (!beginRow(bankRef))
-        co_return;
+        co_return refusedRow(bankRef);
     if (!(newAmount > 0)) {
-        setRow(bankRef, RowActionState{RowActionState::Failed{QStringLiteral("金额必须大于 0")}});
-        co_return;
+        const QString refusal = QStringLiteral("金额必须大于 0");
+        setRow(bankRef, RowActionState{RowActionState::Failed{refusal}});
+        StoreReply<RowActionState> refused;
+        refused.error = refusal;
+        co_return refused;
     }
     setRow(bankRef, RowActionState{RowActionState::Working{}});
     const ReconcileFixAmountRequest request{txId, bankRef, newAmount};
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::amountFixed}};
     auto booking = booked(api().financeReconcileFixAmount(request), done);
-    co_await runRow(bankRef, std::move(booking));
+    co_return co_await runRow(bankRef, std::move(booking));
 }
 
-QCoro::Task<void> ReconcileStore::ignore(ReconcileIgnoreItem item, QString reason)
+QCoro::Task<StoreReply<RowActionState>> ReconcileStore::ignore(ReconcileIgnoreItem item, QString reason)
 {
     const QString ref = item.bank_ref;
     if (!beginRow(ref))
-        co_return;
+        co_return refusedRow(ref);
     setRow(ref, RowActionState{RowActionState::Working{}});
     const ReconcileIgnoreBatchRequest request{{item}, reason};
     const RowActionState done{RowActionState::Resolved{RowActionState::Resolution::ignored}};
     auto ignoring = settledAs(api().financeReconcileIgnore(request), done);
-    co_await runRow(ref, std::move(ignoring));
+    co_return co_await runRow(ref, std::move(ignoring));
 }
 
-QCoro::Task<void> ReconcileStore::unignore(QString bankRef)
+QCoro::Task<StoreReply<RowActionState>> ReconcileStore::unignore(QString bankRef)
 {
     if (!beginRow(bankRef))
-        co_return;
+        co_return refusedRow(bankRef);
     setRow(bankRef, RowActionState{RowActionState::Working{}});
     // Only the bank_ref identifies the row; the other item fields are fillers.
     const ReconcileIgnoreItem item{bankRef, QString(), 0, QStringLiteral("AUD"), QString()};
     const ReconcileIgnoreBatchRequest request{{item}, QString()};
     const RowActionState done{RowActionState::Unignored{}};
     auto unignoring = settledAs(api().financeReconcileUnignore(request), done);
-    co_await runRow(bankRef, std::move(unignoring));
+    co_return co_await runRow(bankRef, std::move(unignoring));
 }
 
 void ReconcileStore::resetRow(const QString& bankRef)
@@ -232,12 +245,15 @@ QCoro::Task<void> ReconcileStore::refreshRules()
     emit changed();
 }
 
-QCoro::Task<void> ReconcileStore::addRule(QString pattern, QString matchType, QString reason)
+QCoro::Task<StoreReply<GenericOK>> ReconcileStore::addRule(QString pattern, QString matchType, QString reason)
 {
     const QString trimmed = trimBlanks(pattern);
     if (trimmed.isEmpty()) {
-        setErrorMessage(QStringLiteral("规则关键词不能为空"));
-        co_return;
+        const QString refusal = QStringLiteral("规则关键词不能为空");
+        setErrorMessage(refusal);
+        StoreReply<GenericOK> refused;
+        refused.error = refusal;
+        co_return refused;
     }
     ++m_mutatingRuleCount;
     emit changed();
@@ -245,7 +261,9 @@ QCoro::Task<void> ReconcileStore::addRule(QString pattern, QString matchType, QS
     auto add = api().financeReconcileAddRule(request);
     Settled<GenericOK> added = co_await send(std::move(add), m_state);
     bool alive = added.alive();
-    if (added) {
+    const bool took = bool(added);
+    StoreReply<GenericOK> reply = replyOf(std::move(added));
+    if (took) {
         auto list = api().financeReconcileRules();
         Settled<ReconcileRulesResponse> listed = co_await send(std::move(list), m_state);
         alive = listed.alive();
@@ -255,12 +273,13 @@ QCoro::Task<void> ReconcileStore::addRule(QString pattern, QString matchType, QS
         }
     }
     if (!alive)
-        co_return;
+        co_return reply;
     --m_mutatingRuleCount;
     emit changed();
+    co_return reply;
 }
 
-QCoro::Task<void> ReconcileStore::deleteRule(std::int64_t id)
+QCoro::Task<StoreReply<GenericOK>> ReconcileStore::deleteRule(std::int64_t id)
 {
     // The removed rules with their places, so that a failure puts back only them.
     RemovedRows<ReconcileRule> removed;
@@ -273,10 +292,13 @@ QCoro::Task<void> ReconcileStore::deleteRule(std::int64_t id)
     Undo undo = [this, removed] { editIfChanged(m_rules, [&](auto& rules) { return putBackRows(rules, removed); }); };
     auto request = api().financeReconcileDeleteRule(id);
     Settled<GenericOK> deleted = co_await send(std::move(request), m_state, undo);
-    if (!deleted.alive())
-        co_return;
+    const bool alive = deleted.alive();
+    StoreReply<GenericOK> reply = replyOf(std::move(deleted));
+    if (!alive)
+        co_return reply;
     --m_mutatingRuleCount;
     emit changed();
+    co_return reply;
 }
 
 } // namespace kovalt

@@ -57,28 +57,34 @@ public:
     //! Forgets the result and the row states; the rules stay.
     void clearResult();
 
-    // Row actions: a row that is working, resolved or unignored is left alone.
-    QCoro::Task<void> createFromBank(ReconcileCreateFromBankRequest request);
-    QCoro::Task<void> fixAmount(std::int64_t txId, QString bankRef, double newAmount);
-    QCoro::Task<void> ignore(ReconcileIgnoreItem item, QString reason);
-    QCoro::Task<void> unignore(QString bankRef);
+    // Row actions: a row that is working, resolved or unignored is left alone. Each answers with
+    // the state it left the row in, or the message it shows under the row (a rejected token also
+    // signs out). A row already settled answers with its state; none for a row whose action is
+    // still under way, or when a new run or another user replaced the row meanwhile.
+    QCoro::Task<StoreReply<RowActionState>> createFromBank(ReconcileCreateFromBankRequest request);
+    QCoro::Task<StoreReply<RowActionState>> fixAmount(std::int64_t txId, QString bankRef, double newAmount);
+    QCoro::Task<StoreReply<RowActionState>> ignore(ReconcileIgnoreItem item, QString reason);
+    QCoro::Task<StoreReply<RowActionState>> unignore(QString bankRef);
     //! Back to idle, except while the row's action is still under way.
     void resetRow(const QString& bankRef);
 
     //! Loads the rules (three attempts).
     QCoro::Task<void> refreshRules();
-    //! Adds a rule for the trimmed pattern, then reloads the list once.
-    QCoro::Task<void> addRule(QString pattern, QString matchType, QString reason);
-    //! Removes the rule at once; a failure puts back only that rule.
-    QCoro::Task<void> deleteRule(std::int64_t id);
+    //! Adds a rule for the trimmed pattern, then reloads the list once (a failed reload shows only
+    //! in state()). A failure's message is in state() as well.
+    QCoro::Task<StoreReply<GenericOK>> addRule(QString pattern, QString matchType, QString reason);
+    //! Removes the rule at once; a failure puts back only that rule, its message also in state().
+    QCoro::Task<StoreReply<GenericOK>> deleteRule(std::int64_t id);
 
 private:
     void clearForUser() override;
     //! Marks the row working, unless an action on it is under way or done; false then.
     bool beginRow(const QString& bankRef);
+    //! The answer of an action on a row beginRow() refused.
+    StoreReply<RowActionState> refusedRow(const QString& bankRef) const;
     void setRow(const QString& bankRef, RowActionState state);
     //! Runs one row action and settles the row with the state `request` gives, or its failure.
-    QCoro::Task<void> runRow(QString bankRef, QCoro::Task<RowActionState> request);
+    QCoro::Task<StoreReply<RowActionState>> runRow(QString bankRef, QCoro::Task<RowActionState> request);
 
     std::optional<ReconcileMatchResponse> m_matchResult;
     std::optional<QString> m_lastUploadedFileName;

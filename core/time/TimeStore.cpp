@@ -648,7 +648,28 @@ QString blankTrimmedLine(const QString& text)
 
 } // namespace
 
-QCoro::Task<bool> TimeStore::submitTimeIntent(QString text, std::optional<QString> model)
+QString TimeStore::noActionMessage()
+{
+    return QStringLiteral("brellin 没解析出动作");
+}
+
+QCoro::Task<StoreReply<GenericOK>> TimeStore::submitTimeIntent(QString text, std::optional<QString> model)
+{
+    const Guard sentFor = guard();
+    auto submitting = carryOutSentence(std::move(text), std::move(model));
+    const bool done = co_await std::move(submitting);
+    StoreReply<GenericOK> reply;
+    // The state's message belongs to whoever the store serves now: only the sender's is given.
+    if (!sentFor)
+        co_return reply;
+    if (done)
+        reply.value = GenericOK{true};
+    else
+        reply.error = m_state.errorMessage.value_or(noActionMessage());
+    co_return reply;
+}
+
+QCoro::Task<bool> TimeStore::carryOutSentence(QString text, std::optional<QString> model)
 {
     const QString line = blankTrimmedLine(text);
     if (line.isEmpty())

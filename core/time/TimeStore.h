@@ -166,9 +166,12 @@ public:
     void updateCategory(std::int64_t id, TimeCategoryUpdateRequest patch);
     //! Removes the category at once; a failure puts it back where it was.
     void deleteCategory(std::int64_t id);
-    //! Has the relay parse one line and starts, stops or records an entry. True when the action
-    //! was carried out and the store updated.
-    QCoro::Task<bool> submitTimeIntent(QString text, std::optional<QString> model);
+    //! Has the relay parse one line and starts, stops or records an entry. A value when the action
+    //! was carried out and the store updated; else the message it left in state(), or
+    //! noActionMessage() when it left none (a blank line, no relay). None when the user changed.
+    QCoro::Task<StoreReply<GenericOK>> submitTimeIntent(QString text, std::optional<QString> model);
+    //! "brellin 没解析出动作": a sentence that was not carried out and left no message of its own.
+    static QString noActionMessage();
     // ---- one captured segment under review: the card shows the outcome itself -------------------
     // One attempt each. A failure comes back as its message; an authentication failure is shown
     // like any other and not reported (the next refresh meets it). A success raises
@@ -308,6 +311,8 @@ private:
     void clearErrorMessage();
     QCoro::Task<void> sendManualEntry(TimeManualRequest request);
     QCoro::Task<void> sendNewCategory(TimeCategoryCreateRequest request);
+    //! submitTimeIntent's work: true when the action was carried out.
+    QCoro::Task<bool> carryOutSentence(QString text, std::optional<QString> model);
     QCoro::Task<bool> carryOut(TimeIntent intent);
 
     std::optional<TimeCurrent> m_current;

@@ -151,7 +151,7 @@ TEST_F(TimeStoreStandinTest, TimeSentencesBecomeEntriesThroughTheRelay)
     const std::size_t before = store->entries().size();
     const std::int64_t version = store->directTimeChangeVersion();
     cache.storeEntries({}, pinnedNow().date().toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_TRUE(kovalt::test::await(store->submitTimeIntent(QStringLiteral("9点到10点半 开会"), QStringLiteral("haiku"))));
+    EXPECT_TRUE(kovalt::test::await(store->submitTimeIntent(QStringLiteral("9点到10点半 开会"), QStringLiteral("haiku"))).value);
     EXPECT_EQ(store->entries().size(), before + 1);
     EXPECT_EQ(store->directTimeChangeVersion(), version + 1);
     EXPECT_TRUE(cache.entriesByDate().isEmpty());

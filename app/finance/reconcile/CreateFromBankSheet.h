@@ -7,6 +7,7 @@
 #include "core/finance/RowActionState.h"
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
+#include "core/store/StoreReply.h"
 
 #include <QCoroTask>
 
@@ -20,7 +21,7 @@ namespace kovalt {
 class CreateFromBankSheet : public ReconcileSheetFrame {
     Q_OBJECT
 public:
-    using Create = std::function<QCoro::Task<RowActionState>(ReconcileCreateFromBankRequest)>;
+    using Create = std::function<QCoro::Task<StoreReply<RowActionState>>(ReconcileCreateFromBankRequest)>;
 
     CreateFromBankSheet(UnmatchedRow row, const QString& defaultSpender, const std::vector<FinanceCategory>& categories,
                         Create onCreate, std::function<void()> onCancel, QWidget* parent = nullptr);

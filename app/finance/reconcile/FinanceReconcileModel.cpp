@@ -22,6 +22,13 @@ namespace {
 
 const QString kReconcileActionGone = QStringLiteral("操作失败，请重试");
 
+StoreReply<RowActionState> storeGone()
+{
+    StoreReply<RowActionState> reply;
+    reply.error = kReconcileActionGone;
+    return reply;
+}
+
 } // namespace
 
 FinanceReconcileModel::FinanceReconcileModel(ReconcileStore& store, FinanceStore& finance, QObject* parent)
@@ -114,29 +121,18 @@ void FinanceReconcileModel::retry()
         m_store->setErrorMessage(std::nullopt);
 }
 
-QCoro::Task<RowActionState> FinanceReconcileModel::fixAmount(FuzzySuggestion suggestion, double amount)
+QCoro::Task<StoreReply<RowActionState>> FinanceReconcileModel::fixAmount(FuzzySuggestion suggestion, double amount)
 {
-    QPointer<ReconcileStore> store = m_store;
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
-    auto fixing = store->fixAmount(suggestion.voice_id, suggestion.bank_ref, amount);
-    co_await std::move(fixing);
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
-    co_return store->actionState(suggestion.bank_ref);
+    if (!m_store)
+        co_return storeGone();
+    co_return co_await m_store->fixAmount(suggestion.voice_id, suggestion.bank_ref, amount);
 }
 
-QCoro::Task<RowActionState> FinanceReconcileModel::createFromBank(ReconcileCreateFromBankRequest request)
+QCoro::Task<StoreReply<RowActionState>> FinanceReconcileModel::createFromBank(ReconcileCreateFromBankRequest request)
 {
-    QPointer<ReconcileStore> store = m_store;
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
-    const QString ref = request.bank_ref;
-    auto creating = store->createFromBank(std::move(request));
-    co_await std::move(creating);
-    if (!store)
-        co_return RowActionState{RowActionState::Failed{kReconcileActionGone}};
-    co_return store->actionState(ref);
+    if (!m_store)
+        co_return storeGone();
+    co_return co_await m_store->createFromBank(std::move(request));
 }
 
 void FinanceReconcileModel::addRule(const QString& pattern, const QString& matchType, const QString& reason)

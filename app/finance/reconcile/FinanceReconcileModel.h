@@ -9,6 +9,7 @@
 #include "core/finance/RowActionState.h"
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
+#include "core/store/StoreReply.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -59,9 +60,9 @@ public:
     void filePickFailed(const QString& description);
     //! The banner's button: the rules load again, or the reconcile tab's message goes.
     void retry();
-    //! The sheets' actions, answering with the row's state once the store has it.
-    QCoro::Task<RowActionState> fixAmount(FuzzySuggestion suggestion, double amount);
-    QCoro::Task<RowActionState> createFromBank(ReconcileCreateFromBankRequest request);
+    //! The sheets' actions: the store's answer, the state the row was left in or its message.
+    QCoro::Task<StoreReply<RowActionState>> fixAmount(FuzzySuggestion suggestion, double amount);
+    QCoro::Task<StoreReply<RowActionState>> createFromBank(ReconcileCreateFromBankRequest request);
     void addRule(const QString& pattern, const QString& matchType, const QString& reason);
     void deleteRule(std::int64_t id);
     //! "重新上传": the result goes, the next statement can be picked.

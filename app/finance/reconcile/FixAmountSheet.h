@@ -6,6 +6,7 @@
 #include "app/finance/reconcile/ReconcileSheetFrame.h"
 #include "core/finance/RowActionState.h"
 #include "core/records/ReconcileModels.h"
+#include "core/store/StoreReply.h"
 
 #include <QCoroTask>
 
@@ -20,7 +21,7 @@ class KitLabel;
 class FixAmountSheet : public ReconcileSheetFrame {
     Q_OBJECT
 public:
-    using Confirm = std::function<QCoro::Task<RowActionState>(double)>;
+    using Confirm = std::function<QCoro::Task<StoreReply<RowActionState>>(double)>;
 
     FixAmountSheet(FuzzySuggestion suggestion, Confirm onConfirm, std::function<void()> onCancel,
                    QWidget* parent = nullptr);

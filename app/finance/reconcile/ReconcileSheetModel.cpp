@@ -5,18 +5,11 @@ namespace kovalt {
 
 namespace {
 
-//! The row's state as a reply: a failed row is the error. The action is held here until its
-//! answer, since the task it made may live in it.
+//! The action is held here until its answer, since the task it made may live in it.
 QCoro::Task<StoreReply<RowActionState>> settleRow(ReconcileSheetModel::Action action)
 {
     auto acting = action();
-    RowActionState state = co_await std::move(acting);
-    StoreReply<RowActionState> reply;
-    if (const auto* failed = std::get_if<RowActionState::Failed>(&state.value))
-        reply.error = failed->message;
-    else
-        reply.value = std::move(state);
-    co_return reply;
+    co_return co_await std::move(acting);
 }
 
 } // namespace

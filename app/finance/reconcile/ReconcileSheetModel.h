@@ -17,8 +17,8 @@ namespace kovalt {
 class ReconcileSheetModel : public QObject {
     Q_OBJECT
 public:
-    //! What the screen does with the row; its state once that has ended.
-    using Action = std::function<QCoro::Task<RowActionState>()>;
+    //! What the screen does with the row: the state it left the row in, or the row's message.
+    using Action = std::function<QCoro::Task<StoreReply<RowActionState>>()>;
 
     explicit ReconcileSheetModel(QObject* parent = nullptr);
 
@@ -27,7 +27,8 @@ public:
     const std::optional<QString>& error() const { return m_submit.error(); }
     void refuse(const QString& message) { m_submit.setError(message); }
 
-    //! Runs `action` unless one runs; settled() when it left the row anything but failed.
+    //! Runs `action` unless one runs; settled() when it answered with the row's state. Without an
+    //! answer (the result or the user changed meanwhile) the sheet stays, with no message.
     QCoro::Task<void> submit(Action action);
 
 signals:

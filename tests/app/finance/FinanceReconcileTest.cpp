@@ -17,6 +17,7 @@
 #include "app/kit/ViewModifiers.h"
 #include "core/finance/ReconcileStore.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -267,25 +268,35 @@ TEST(FinanceReconcileRules, AStatementIsReadWholeOrRefusedWithItsMessage)
 }
 
 // The row's state, given when the running timer `release` fires.
-QCoro::Task<RowActionState> heldRowState(QTimer* release, RowActionState state)
+QCoro::Task<StoreReply<RowActionState>> heldRowState(QTimer* release, StoreReply<RowActionState> reply)
 {
     co_await release;
-    co_return state;
+    co_return reply;
+}
+
+StoreReply<RowActionState> rowReply(std::optional<RowActionState> value, std::optional<QString> error = std::nullopt)
+{
+    StoreReply<RowActionState> reply;
+    reply.value = std::move(value);
+    reply.error = std::move(error);
+    return reply;
 }
 
 TEST(ReconcileSheetModel, OneActionAtATimeThenSettledOrTheRowsMessage)
 {
     struct Case {
         const char* name;
-        RowActionState answer;
+        StoreReply<RowActionState> answer;
         bool settled;
         std::optional<QString> error;
     };
     const std::vector<Case> cases = {
-        {"a fixed row closes the sheet", {RowActionState::Resolved{RowActionState::Resolution::amountFixed}}, true,
+        {"a fixed row closes the sheet",
+         rowReply(RowActionState{RowActionState::Resolved{RowActionState::Resolution::amountFixed}}), true,
          std::nullopt},
-        {"a row left as it was closes it too", {}, true, std::nullopt},
-        {"a failed row keeps the sheet with its message", {RowActionState::Failed{QStringLiteral("网络错误")}}, false,
+        {"no answer (another user or run by now) keeps the sheet without a message", rowReply(std::nullopt), false,
+         std::nullopt},
+        {"a failed row keeps the sheet with its message", rowReply(std::nullopt, QStringLiteral("网络错误")), false,
          QStringLiteral("网络错误")},
     };
     for (const Case& c : cases) {
@@ -329,9 +340,9 @@ TEST_F(FinanceReconcileSheets, FixAmountPrefillsCallsBackOnceAndKeepsTheTextOnFa
     s.voice_amount = 11;
     std::vector<double> sent;
     int cancels = 0;
-    RowActionState answer{RowActionState::Failed{QStringLiteral("网络错误")}};
+    StoreReply<RowActionState> answer = rowReply(std::nullopt, QStringLiteral("网络错误"));
     FixAmountSheet sheet(
-        s, [&](double amount) -> QCoro::Task<RowActionState> {
+        s, [&](double amount) -> QCoro::Task<StoreReply<RowActionState>> {
             sent.push_back(amount);
             co_return answer;
         },
@@ -351,7 +362,7 @@ TEST_F(FinanceReconcileSheets, FixAmountPrefillsCallsBackOnceAndKeepsTheTextOnFa
     EXPECT_FALSE(sheet.actionButton()->isEnabled());
     financeShots(sheet, QStringLiteral("FixAmountSheet-error"), sheet.size());
     sheet.amountField()->setText(QStringLiteral("13"));
-    answer = RowActionState{RowActionState::Resolved{RowActionState::Resolution::amountFixed}};
+    answer = rowReply(RowActionState{RowActionState::Resolved{RowActionState::Resolution::amountFixed}});
     await(sheet.submit());
     EXPECT_EQ(sent, (std::vector<double>{12.5, 13}));
     EXPECT_EQ(cancels, 1);
@@ -364,9 +375,9 @@ TEST_F(FinanceReconcileSheets, CreateFromBankRefusesAnInvalidAmountAndPreselects
     int calls = 0;
     CreateFromBankSheet bad(
         row, QStringLiteral("split"), {},
-        [&](ReconcileCreateFromBankRequest) -> QCoro::Task<RowActionState> {
+        [&](ReconcileCreateFromBankRequest) -> QCoro::Task<StoreReply<RowActionState>> {
             ++calls;
-            co_return RowActionState{};
+            co_return rowReply(RowActionState{});
         },
         [] {});
     EXPECT_EQ(bad.size(), QSize(460, 480));
@@ -399,6 +410,54 @@ TEST_F(FinanceReconcileSheets, AddRuleSendsTrimmedTextsAndFollowsTheMatchType)
     QTest::mouseClick(sheet.actionButton(), Qt::LeftButton);
     ASSERT_EQ(added.size(), std::size_t(1));
     EXPECT_EQ(added[0], (QStringList{"Transfer to", "prefix", ""}));
+}
+
+class FinanceReconcileModelScripted : public FinanceFakeTest {};
+
+// A sheet's action answered after the user changed, or after the result was cleared, leaves the
+// sheet open without a message: the row it named is gone, and nothing was settled for it.
+TEST_F(FinanceReconcileModelScripted, ASheetActionAnsweredForAnotherUserOrRunDoesNotSettleTheSheet)
+{
+    const struct {
+        const char* name;
+        FakeReply answer;
+        bool switchUser; //!< else the result is cleared
+    } cases[] = {
+        {"fixed after a change of user", FakeReply::json(R"({"ok":true})"), true},
+        {"refused after a change of user", FakeReply::json(R"({"detail":"坏"})", 500), true},
+        {"fixed after the result was cleared", FakeReply::json(R"({"ok":true})"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReconcileStore& store = app->reconcile();
+        FinanceReconcileModel model(store, app->finance());
+        ReconcileSheetModel sheet;
+        int settled = 0;
+        QObject::connect(&sheet, &ReconcileSheetModel::settled, [&] { ++settled; });
+        Gate gate;
+        server.on("POST", "/finance/reconcile/fix-amount", gate.hold(c.answer));
+        server.clearRequests();
+        FuzzySuggestion s;
+        s.voice_id = 7;
+        s.bank_ref = QStringLiteral("b1");
+        auto submitting = sheet.submit([&] { return model.fixAmount(s, 12.5); });
+        const auto sent = [&] {
+            for (const ReceivedRequest& r : server.requests())
+                if (r.method == "POST" && r.path == "/finance/reconcile/fix-amount")
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(sent));
+        if (c.switchUser)
+            store.resetForUser(UserScope{QStringLiteral("bob"), store.user().generation + 1});
+        else
+            store.clearResult();
+        gate.open();
+        await(std::move(submitting));
+        EXPECT_EQ(settled, 0);
+        EXPECT_FALSE(sheet.error());
+        EXPECT_FALSE(sheet.isSubmitting());
+    }
 }
 
 class FinanceReconcileStandin : public FinanceStandinTest {

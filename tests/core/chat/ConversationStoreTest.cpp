@@ -7,6 +7,7 @@
 #include "core/time/TimeStore.h"
 #include "core/servers/ServersStore.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,36 @@ TEST_F(DomainChatHandlerTest, TimeHandlerReportsTheStoresReasonOrItsOwn)
         EXPECT_EQ(e.errorDescription(), QStringLiteral("brellin 失败:brellin 已紧急停用（~/.brellin-disable）"));
     }
     EXPECT_EQ(models, (std::vector<std::optional<QString>>{QStringLiteral("haiku")}));
+}
+
+// A sentence answered after the user changed fails in the handler's own words, never with the
+// message the new user's store shows.
+TEST_F(DomainChatHandlerTest, ATimeSentenceAnsweredForAnotherUserFailsInTheHandlersOwnWords)
+{
+    TimeStore time(context());
+    TimeChatHandler handler(time);
+    time.setRelay([](QString, QString, std::optional<QString>) -> QCoro::Task<RelayIntentResponse> {
+        RelayIntentResponse reply;
+        reply.ok = true;
+        reply.parsed = decode<AnyDict>(R"({"action":"stop"})");
+        co_return reply;
+    });
+    Gate gate;
+    server.on("POST", "/time/stop", gate.hold(FakeReply::json(R"({"ok":true})")));
+    auto handling = handler.handle(QStringLiteral("停"));
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/time/stop"); }));
+    time.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    server.on("GET", "/time/current", status(500));
+    await(time.refresh());
+    ASSERT_TRUE(time.state().errorMessage);
+    gate.open();
+    try {
+        await(std::move(handling));
+        ADD_FAILURE() << "no error";
+    } catch (const DomainChatError& e) {
+        EXPECT_EQ(e.kind(), DomainChatError::Kind::actionFailed);
+        EXPECT_EQ(e.errorDescription(), QStringLiteral("brellin 没解析出动作"));
+    }
 }
 
 } // namespace kovalt::test

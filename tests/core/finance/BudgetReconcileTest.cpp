@@ -216,40 +216,93 @@ TEST_F(ReconcileStoreTest, RowActionsSettleOnceAndMapTheirErrors)
     book.bank_ref = QStringLiteral("b1");
     auto first = store.createFromBank(book);
     EXPECT_EQ(store.actionState(QStringLiteral("b1")), RowActionState{RowActionState::Working{}});
-    await(store.createFromBank(book)); // while working: nothing
+    const StoreReply<RowActionState> whileWorking = await(store.createFromBank(book)); // nothing
+    EXPECT_FALSE(whileWorking.value);
+    EXPECT_FALSE(whileWorking.error);
     store.resetRow(QStringLiteral("b1"));  // while working: stays working
     EXPECT_EQ(store.actionState(QStringLiteral("b1")), RowActionState{RowActionState::Working{}});
     gate.open();
-    await(std::move(first));
+    const StoreReply<RowActionState> booked = await(std::move(first));
+    EXPECT_EQ(booked.value, resolved(RowActionState::Resolution::supplemented));
+    EXPECT_FALSE(booked.error);
     EXPECT_EQ(requestsTo("POST", "/finance/reconcile/create-from-bank").size(), 1u);
     EXPECT_EQ(store.actionState(QStringLiteral("b1")), resolved(RowActionState::Resolution::supplemented));
     EXPECT_TRUE(store.isRowResolved(QStringLiteral("b1")));
 
-    await(store.fixAmount(3, QStringLiteral("b2"), 0));
+    const StoreReply<RowActionState> zero = await(store.fixAmount(3, QStringLiteral("b2"), 0));
+    EXPECT_FALSE(zero.value);
+    EXPECT_EQ(zero.error, QStringLiteral("金额必须大于 0"));
     EXPECT_EQ(store.actionState(QStringLiteral("b2")), failed(QStringLiteral("金额必须大于 0")));
     await(store.fixAmount(3, QStringLiteral("b2"), std::nan("")));
     EXPECT_FALSE(received("POST", "/finance/reconcile/fix-amount"));
-    await(store.fixAmount(3, QStringLiteral("b2"), 12.5)); // a failed row can go again
+    const StoreReply<RowActionState> fixed = await(store.fixAmount(3, QStringLiteral("b2"), 12.5)); // again
+    EXPECT_EQ(fixed.value, resolved(RowActionState::Resolution::alreadyReconciled));
     EXPECT_EQ(store.actionState(QStringLiteral("b2")), resolved(RowActionState::Resolution::alreadyReconciled));
 
-    await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b3"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    const StoreReply<RowActionState> ignored =
+        await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b3"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    EXPECT_FALSE(ignored.value);
+    EXPECT_EQ(ignored.error, QStringLiteral("已忽略"));
     EXPECT_EQ(store.actionState(QStringLiteral("b3")), failed(QStringLiteral("已忽略")));
 
-    await(store.unignore(QStringLiteral("b4")));
+    const StoreReply<RowActionState> unignored = await(store.unignore(QStringLiteral("b4")));
+    EXPECT_EQ(unignored.value, RowActionState{RowActionState::Unignored{}});
     EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/reconcile/unignore")[0].body.toStdString()),
               nlohmann::json::parse(R"({"items":[{"bank_ref":"b4","date":"","amount":0,"currency":"AUD","description":""}],"reason":""})"));
     EXPECT_TRUE(store.isRowResolved(QStringLiteral("b4")));
-    await(store.unignore(QStringLiteral("b4")));
+    const StoreReply<RowActionState> again = await(store.unignore(QStringLiteral("b4")));
+    EXPECT_EQ(again.value, RowActionState{RowActionState::Unignored{}}); // settled already: its state
     EXPECT_EQ(requestsTo("POST", "/finance/reconcile/unignore").size(), 1u);
     store.resetRow(QStringLiteral("b4"));
     EXPECT_EQ(store.actionState(QStringLiteral("b4")), RowActionState{});
 
     server.on("POST", "/finance/reconcile/ignore", status(401));
     const QString before = store.state().errorMessage.value_or(QStringLiteral("none"));
-    await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b5"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    const StoreReply<RowActionState> rejected =
+        await(store.ignore(ReconcileIgnoreItem{QStringLiteral("b5"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r")));
+    EXPECT_EQ(rejected.error, QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_EQ(store.actionState(QStringLiteral("b5")), failed(QStringLiteral("Bearer token 失效，请重新输入")));
     EXPECT_EQ(authFailures, 1);
     EXPECT_EQ(store.state().errorMessage.value_or(QStringLiteral("none")), before);
+}
+
+// A row action answered after the user changed, or after a new run replaced the rows, answers
+// nothing: the sheet that sent it must not close as if the row were settled, nor show a message.
+TEST_F(ReconcileStoreTest, ARowActionAnsweredForAnotherUserOrRunAnswersNothing)
+{
+    const struct {
+        const char* name;
+        FakeReply answer;
+        bool switchUser; //!< else the result is cleared
+    } cases[] = {
+        {"taken after a change of user", FakeReply::json(R"({"ok":true})"), true},
+        {"refused after a change of user", status(401), true},
+        {"taken after the result was cleared", FakeReply::json(R"({"ok":true})"), false},
+        {"refused after the result was cleared", status(500), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        authFailures = 0;
+        ReconcileStore rows{context()};
+        rows.setOnAuthFailure([this](const AuthFailure&) { ++authFailures; });
+        Gate gate;
+        server.on("POST", "/finance/reconcile/ignore", gate.hold(c.answer));
+        server.clearRequests();
+        auto ignoring =
+            rows.ignore(ReconcileIgnoreItem{QStringLiteral("b1"), {}, 5, QStringLiteral("AUD"), {}}, QStringLiteral("r"));
+        ASSERT_TRUE(waitUntil([&] { return received("POST", "/finance/reconcile/ignore"); }));
+        if (c.switchUser)
+            rows.resetForUser(UserScope{QStringLiteral("bob"), 1});
+        else
+            rows.clearResult();
+        gate.open();
+        const StoreReply<RowActionState> reply = await(std::move(ignoring));
+        EXPECT_FALSE(reply.value);
+        EXPECT_FALSE(reply.error);
+        EXPECT_EQ(rows.actionState(QStringLiteral("b1")), RowActionState{});
+        EXPECT_FALSE(rows.state().errorMessage);
+        EXPECT_EQ(authFailures, 0);
+    }
 }
 
 TEST_F(ReconcileStoreTest, RulesAddTrimmedAndADeleteRollsBackOnlyItsRule)
@@ -266,7 +319,8 @@ TEST_F(ReconcileStoreTest, RulesAddTrimmedAndADeleteRollsBackOnlyItsRule)
     await(store.refreshRules());
     ASSERT_EQ(store.rules().size(), 2u);
 
-    await(store.addRule(QStringLiteral(" \u3000\t "), QStringLiteral("prefix"), QString()));
+    const StoreReply<GenericOK> blank = await(store.addRule(QStringLiteral(" \u3000\t "), QStringLiteral("prefix"), QString()));
+    EXPECT_EQ(blank.error, QStringLiteral("规则关键词不能为空"));
     EXPECT_EQ(store.state().errorMessage, QStringLiteral("规则关键词不能为空"));
     EXPECT_FALSE(received("POST", "/finance/reconcile/rules"));
 
@@ -275,13 +329,17 @@ TEST_F(ReconcileStoreTest, RulesAddTrimmedAndADeleteRollsBackOnlyItsRule)
     auto removal = store.deleteRule(2);
     EXPECT_TRUE(store.isMutatingRule());
     EXPECT_EQ(store.rules().size(), 1u);
-    await(store.addRule(QStringLiteral("\u3000c\n "), QStringLiteral("substring"), QString()));
+    const StoreReply<GenericOK> added = await(store.addRule(QStringLiteral("\u3000c\n "), QStringLiteral("substring"), QString()));
+    EXPECT_TRUE(added.value);
+    EXPECT_FALSE(added.error);
     EXPECT_EQ(nlohmann::json::parse(requestsTo("POST", "/finance/reconcile/rules")[0].body.toStdString()),
               nlohmann::json::parse(R"({"pattern":"c\n","match_type":"substring","reason":""})"));
     EXPECT_TRUE(store.isMutatingRule()); // the delete is still under way
     // The add's reload lists rule 2 again: its delete has not gone through yet.
     gate.open();
-    await(std::move(removal));
+    const StoreReply<GenericOK> removed = await(std::move(removal));
+    EXPECT_FALSE(removed.value);
+    EXPECT_EQ(removed.error, QStringLiteral("服务端错误（500）— 稍后重试"));
     EXPECT_FALSE(store.isMutatingRule());
     std::vector<std::int64_t> ids;
     for (const ReconcileRule& r : store.rules())

@@ -2,6 +2,7 @@
 // The finance store's ledger: snapshots per account, the relay probe, the draft queue, ledger
 // edits with their rollbacks, and the month reports.
 #include "core/client/RelayBearerStore.h"
+#include "core/store/RowEdits.h"
 #include "core/store/WidgetCache.h"
 #include "tests/core/finance/FinanceFixture.h"
 #include "tests/support/Gate.h"
@@ -297,8 +298,12 @@ TEST_F(FinanceStoreTest, AReadyDraftIsBookedOnceAndLeavesTheQueue)
 
     auto commit = store->commitDraft(id);
     auto second = store->commitDraft(id); // while committing: nothing
-    await(std::move(commit));
-    await(std::move(second));
+    const StoreReply<CreateTransactionResponse> booked = await(std::move(commit));
+    const StoreReply<CreateTransactionResponse> twice = await(std::move(second));
+    ASSERT_TRUE(booked.value);
+    EXPECT_EQ(booked.value->id, 42);
+    EXPECT_FALSE(twice.value);
+    EXPECT_FALSE(twice.error);
 
     const auto posts = requestsTo("POST", "/finance/transactions");
     ASSERT_EQ(posts.size(), 1u);
@@ -323,8 +328,12 @@ TEST_F(FinanceStoreTest, DraftsThatCannotBeBookedStayWithTheirMessage)
     const QUuid noDate = store->drafts()[0].id;
     const QUuid failed = store->drafts()[1].id;
 
-    await(store->commitDraft(failed));
-    await(store->commitDraft(noDate));
+    const StoreReply<CreateTransactionResponse> notReady = await(store->commitDraft(failed));
+    const StoreReply<CreateTransactionResponse> incomplete = await(store->commitDraft(noDate));
+    EXPECT_FALSE(notReady.value);
+    EXPECT_FALSE(notReady.error);
+    EXPECT_FALSE(incomplete.value);
+    EXPECT_EQ(incomplete.error, QStringLiteral("草稿字段不全"));
     EXPECT_EQ(store->drafts()[0].state, DraftQueueItem::State(DraftQueueItem::Failed{QStringLiteral("草稿字段不全")}));
     EXPECT_TRUE(store->drafts()[0].edits); // kept for display
     EXPECT_FALSE(received("POST", "/finance/transactions"));
@@ -336,7 +345,9 @@ TEST_F(FinanceStoreTest, DraftsThatCannotBeBookedStayWithTheirMessage)
                                          {QStringLiteral("date"), QStringLiteral("2026-03-10")},
                                          {QStringLiteral("description"), QStringLiteral("午饭")}})};
     await(store->submitDraft(QStringLiteral("再来")));
-    await(store->commitDraft(store->drafts()[2].id));
+    const StoreReply<CreateTransactionResponse> rejected = await(store->commitDraft(store->drafts()[2].id));
+    EXPECT_FALSE(rejected.value);
+    EXPECT_EQ(rejected.error, QStringLiteral("Bearer token 失效，请重新输入"));
     EXPECT_EQ(store->drafts()[2].state,
               DraftQueueItem::State(DraftQueueItem::Failed{QStringLiteral("入账失败：Bearer token 失效，请重新输入")}));
     EXPECT_TRUE(authFailures.empty());
@@ -344,6 +355,42 @@ TEST_F(FinanceStoreTest, DraftsThatCannotBeBookedStayWithTheirMessage)
 
     store->removeFailedDrafts();
     EXPECT_TRUE(store->drafts().empty());
+}
+
+// A draft booked for one user and answered after the switch is no answer: the new user's ledger
+// neither gains nor loses a row, and no item of theirs shows the outcome.
+TEST_F(FinanceStoreTest, ABookingAnsweredAfterAChangeOfUserAnswersNothing)
+{
+    const struct {
+        const char* name;
+        FakeReply answer;
+    } cases[] = {
+        {"taken", FakeReply::json(R"({"ok":true,"id":42})")},
+        {"refused", status(500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        Gate gate;
+        server.on("POST", "/finance/transactions", gate.hold(c.answer));
+        auto store = makeStore();
+        relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
+                                             {QStringLiteral("currency"), QStringLiteral("AUD")},
+                                             {QStringLiteral("category"), QStringLiteral("餐饮")},
+                                             {QStringLiteral("date"), QStringLiteral("2026-03-10")},
+                                             {QStringLiteral("description"), QStringLiteral("午饭")}})};
+        await(store->submitDraft(QStringLiteral("午饭 25")));
+        auto commit = store->commitDraft(store->drafts()[0].id);
+        ASSERT_TRUE(waitUntil([&] { return received("POST", "/finance/transactions"); }));
+        store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+        gate.open();
+        const StoreReply<CreateTransactionResponse> reply = await(std::move(commit));
+        EXPECT_FALSE(reply.value);
+        EXPECT_FALSE(reply.error);
+        EXPECT_TRUE(store->drafts().empty());
+        EXPECT_FALSE(received("GET", "/finance/transactions")); // no reload for the new user
+        EXPECT_FALSE(store->state().errorMessage);
+    }
 }
 
 TEST_F(FinanceStoreTest, AnAnswerForADiscardedDraftIsDropped)
@@ -441,6 +488,86 @@ TEST_F(FinanceStoreTest, AFailedDeletePutsBackOnlyItsRowAtItsPlace)
     EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 8, 7}));
 }
 
+// The writes the ledger shows at once answer the screen that awaits them: the value, or the
+// failure's message with the change taken back (and the same message in state()); a rejected
+// token signs out; nothing at all once the store serves another user, whose ledger keeps none of it.
+TEST_F(FinanceStoreTest, OptimisticWritesAnswerWithTheirReply)
+{
+    struct Write {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<QCoro::Task<StoreReply<GenericOK>>(FinanceStore&)> send;
+        //! The store shows the write's change.
+        std::function<bool(const FinanceStore&)> shown;
+    };
+    const auto category7 = [](const FinanceStore& s) {
+        const auto at = rowIndex(s.transactions(), std::int64_t(7));
+        return at && s.transactions()[*at].category == QStringLiteral("交通");
+    };
+    const Write writes[] = {
+        {"update", "PUT", "/finance/transactions/7",
+         [](FinanceStore& s) {
+             UpdateTransactionRequest change;
+             change.category = QStringLiteral("交通");
+             return s.updateTransaction(7, change);
+         },
+         category7},
+        {"delete", "DELETE", "/finance/transactions/7", [](FinanceStore& s) { return s.deleteTransaction(7); },
+         [](const FinanceStore& s) { return !rowIndex(s.transactions(), std::int64_t(7)); }},
+        {"skip", "POST", "/finance/pending/4/skip",
+         [](FinanceStore& s) { return s.skipPending(s.pendingImports().at(0)); },
+         [](const FinanceStore& s) { return s.pendingImports().empty(); }},
+    };
+    enum class Outcome { taken, refused, rejectedToken, refusedAfterAChangeOfUser };
+    const struct {
+        const char* name;
+        Outcome outcome;
+        FakeReply answer;
+        std::optional<QString> error;
+    } outcomes[] = {
+        {"taken", Outcome::taken, FakeReply::json(R"({"ok":true})"), std::nullopt},
+        {"refused", Outcome::refused, status(500), QStringLiteral("服务端错误（500）— 稍后重试")},
+        {"rejected token", Outcome::rejectedToken, status(401), QStringLiteral("Bearer token 失效，请重新输入")},
+        {"refused after a change of user", Outcome::refusedAfterAChangeOfUser, status(500), std::nullopt},
+    };
+    for (const Write& w : writes) {
+        for (const auto& o : outcomes) {
+            SCOPED_TRACE(std::string(w.name) + ", " + o.name);
+            serveLedger();
+            auto store = makeStore();
+            await(store->refreshAll());
+            ASSERT_EQ(store->pendingImports().size(), 1u);
+            authFailures.clear();
+            server.clearRequests();
+            Gate gate;
+            server.on(w.method, w.path, gate.hold(o.answer));
+
+            auto sending = w.send(*store);
+            EXPECT_TRUE(w.shown(*store)) << "shown at once";
+            if (o.outcome == Outcome::refusedAfterAChangeOfUser) {
+                ASSERT_TRUE(waitUntil([&] { return received(w.method, w.path); }));
+                store->resetForUser(UserScope{QStringLiteral("bob"), 1});
+            }
+            gate.open();
+            const StoreReply<GenericOK> reply = await(std::move(sending));
+            EXPECT_EQ(reply.value.has_value(), o.outcome == Outcome::taken);
+            EXPECT_EQ(reply.error, o.error);
+            EXPECT_EQ(store->state().errorMessage, o.error);
+            EXPECT_EQ(authFailures.size(), o.outcome == Outcome::rejectedToken ? 1u : 0u);
+            switch (o.outcome) {
+            case Outcome::taken: EXPECT_TRUE(w.shown(*store)); break;
+            case Outcome::refused:
+            case Outcome::rejectedToken: EXPECT_FALSE(w.shown(*store)) << "put back"; break;
+            case Outcome::refusedAfterAChangeOfUser:
+                EXPECT_TRUE(store->transactions().empty());
+                EXPECT_TRUE(store->pendingImports().empty());
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(FinanceStoreTest, PendingRowsConfirmAndSkip)
 {
     server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[{"id":1},{"id":2},{"id":3}],"count":3})"));
@@ -485,7 +612,12 @@ TEST_F(FinanceStoreTest, AListAnsweredBeforeAConfirmOrSkipDoesNotBringTheRowBack
              const StoreReply<GenericOK> confirmed = co_await std::move(confirming);
              EXPECT_TRUE(confirmed.value);
          }},
-        {"skip", 2, [](FinanceStore& store, const PendingImport& row) { return store.skipPending(row); }},
+        {"skip", 2,
+         [](FinanceStore& store, const PendingImport& row) -> QCoro::Task<void> {
+             auto skipping = store.skipPending(row);
+             const StoreReply<GenericOK> skipped = co_await std::move(skipping);
+             EXPECT_TRUE(skipped.value);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

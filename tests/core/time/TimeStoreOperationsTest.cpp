@@ -377,7 +377,10 @@ protected:
 TEST_F(TimeIntentTest, BlankLinesAreNotSent)
 {
     relayAnswers(R"({"action":"stop"})");
-    EXPECT_FALSE(await(store.submitTimeIntent(QStringLiteral(" \t "), QStringLiteral("haiku"))));
+    const StoreReply<GenericOK> blank = await(store.submitTimeIntent(QStringLiteral(" \t "), QStringLiteral("haiku")));
+    EXPECT_FALSE(blank.value);
+    EXPECT_EQ(blank.error, TimeStore::noActionMessage());
+    EXPECT_EQ(TimeStore::noActionMessage(), QStringLiteral("brellin 没解析出动作"));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -399,7 +402,9 @@ TEST_F(TimeIntentTest, RefusedIntentsSayWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relayAnswers(c.parsed);
-        EXPECT_FALSE(await(store.submitTimeIntent(QStringLiteral("\n随便\n"), QStringLiteral("haiku"))));
+        const StoreReply<GenericOK> refused = await(store.submitTimeIntent(QStringLiteral("\n随便\n"), QStringLiteral("haiku")));
+        EXPECT_FALSE(refused.value);
+        EXPECT_EQ(refused.error, QString::fromUtf8(c.message));
         EXPECT_EQ(store.state().errorMessage, QString::fromUtf8(c.message));
         EXPECT_EQ(store.currentMutationInFlight(), 0);
     }
@@ -416,7 +421,9 @@ TEST_F(TimeIntentTest, ARelayFailureShowsTheRelaysMessage)
         throw TimeRelayError(QStringLiteral("Mac CC 响应超时 — 可能 MacBook 合盖了"));
         co_return RelayIntentResponse{};
     });
-    EXPECT_FALSE(await(store.submitTimeIntent(QStringLiteral("开始跑步"), QStringLiteral("haiku"))));
+    const StoreReply<GenericOK> failed = await(store.submitTimeIntent(QStringLiteral("开始跑步"), QStringLiteral("haiku")));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, QStringLiteral("brellin 失败:Mac CC 响应超时 — 可能 MacBook 合盖了"));
     EXPECT_EQ(store.state().errorMessage, QStringLiteral("brellin 失败:Mac CC 响应超时 — 可能 MacBook 合盖了"));
 }
 
@@ -427,7 +434,7 @@ TEST_F(TimeIntentTest, StartStopAndManualUpdateTheStore)
     relayAnswers(R"({"action":"start","activity":"跑步"})");
     std::int64_t version = store.directTimeChangeVersion();
     // The device's today (UTC in tests) is 2026-03-09 at 09:30 in Melbourne.
-    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("开始跑步"), QStringLiteral("haiku"))));
+    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("开始跑步"), QStringLiteral("haiku"))).value);
     EXPECT_TRUE(store.current()->active);
     EXPECT_EQ(bodyOf(requestsTo("POST", "/time/start")[0]), (nlohmann::json{{"activity", "跑步"}, {"source", "voice"}}));
     EXPECT_EQ(store.directTimeChangeVersion(), version + 1);
@@ -438,7 +445,7 @@ TEST_F(TimeIntentTest, StartStopAndManualUpdateTheStore)
     server.on("GET", "/time/current", FakeReply::json(R"({"active":false})"));
     server.on("GET", "/time/list", FakeReply::json(kReloaded));
     relayAnswers(R"({"action":"stop"})");
-    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("停"), QStringLiteral("haiku"))));
+    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("停"), QStringLiteral("haiku"))).value);
     EXPECT_FALSE(store.current()->active);
     EXPECT_EQ(idsOf(store.entries()), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(bodyOf(requestsTo("POST", "/time/stop")[0]), nlohmann::json::object());
@@ -446,7 +453,7 @@ TEST_F(TimeIntentTest, StartStopAndManualUpdateTheStore)
 
     server.on("POST", "/time/manual", FakeReply::json(R"({"ok":true,"duration_min":30})"));
     relayAnswers(R"({"action":"manual","activity":"跑步","date":"","start_time":"07:00","end_time":"07:30","duration_min":30})");
-    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("早上跑了半小时"), QStringLiteral("haiku"))));
+    EXPECT_TRUE(await(store.submitTimeIntent(QStringLiteral("早上跑了半小时"), QStringLiteral("haiku"))).value);
     EXPECT_EQ(bodyOf(requestsTo("POST", "/time/manual")[0]),
               (nlohmann::json{{"date", ""}, {"start_time", "07:00"}, {"end_time", "07:30"}, {"activity", "跑步"}, {"source", "voice-backfill"}}));
     EXPECT_EQ(store.directTimeChangeVersion(), version + 3);
@@ -458,11 +465,55 @@ TEST_F(TimeIntentTest, AFailedStopLowersTheMutationCountAndShowsTheBackendsMessa
     server.on("POST", "/time/stop", status(409, "没有在计时"));
     relayAnswers(R"({"action":"stop"})");
     const std::int64_t version = store.directTimeChangeVersion();
-    EXPECT_FALSE(await(store.submitTimeIntent(QStringLiteral("停"), QStringLiteral("haiku"))));
+    const StoreReply<GenericOK> refused = await(store.submitTimeIntent(QStringLiteral("停"), QStringLiteral("haiku")));
+    EXPECT_FALSE(refused.value);
+    EXPECT_EQ(refused.error, QStringLiteral("没有在计时"));
     EXPECT_EQ(store.state().errorMessage, QStringLiteral("没有在计时"));
     EXPECT_EQ(store.currentMutationInFlight(), 0);
     EXPECT_EQ(store.directTimeChangeVersion(), version);
     EXPECT_EQ(cachedDays().size(), 4);
+}
+
+// A sentence answers for the user who said it: a rejected token is its message and signs out; a
+// change of user meanwhile answers nothing, whatever message the new user's store shows.
+TEST_F(TimeIntentTest, ASentenceAnsweredForAnotherUserAnswersNothing)
+{
+    const struct {
+        const char* name;
+        FakeReply answer;
+        bool switchUser;
+        std::optional<QString> error;
+        int authFailures;
+    } cases[] = {
+        {"rejected token", status(401), false, QStringLiteral("Bearer token 失效，请重新输入"), 1},
+        {"refused after a change of user", status(409, "没有在计时"), true, std::nullopt, 0},
+        {"taken after a change of user", FakeReply::json(kOK), true, std::nullopt, 0},
+    };
+    relayAnswers(R"({"action":"stop"})");
+    server.on("GET", "/time/current", FakeReply::json(R"({"active":false})"));
+    server.on("GET", "/time/list", FakeReply::json(kReloaded));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        authFailures = 0;
+        server.clearRequests();
+        Gate gate;
+        server.on("POST", "/time/stop", gate.hold(c.answer));
+        auto submitting = store.submitTimeIntent(QStringLiteral("停"), QStringLiteral("haiku"));
+        if (c.switchUser) {
+            ASSERT_TRUE(waitUntil([&] { return received("POST", "/time/stop"); }));
+            store.resetForUser(UserScope{QStringLiteral("bob"), store.user().generation + 1});
+            // The new user's own message is not the sentence's answer.
+            server.on("GET", "/time/current", status(500));
+            await(store.refresh());
+            ASSERT_TRUE(store.state().errorMessage);
+            server.on("GET", "/time/current", FakeReply::json(R"({"active":false})"));
+        }
+        gate.open();
+        const StoreReply<GenericOK> reply = await(std::move(submitting));
+        EXPECT_FALSE(reply.value);
+        EXPECT_EQ(reply.error, c.error);
+        EXPECT_EQ(authFailures, c.authFailures);
+    }
 }
 
 TEST_F(TimeIntentTest, ASignOutDropsTheCachedDays)
