@@ -3,6 +3,7 @@
 
 #include "app/review/DecisionCard.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -89,10 +90,9 @@ DraftCard::DraftCard(DraftCardModel model, QWidget* parent)
     amountRow->addWidget(amount, 0, Qt::AlignBaseline);
     amountRow->addStretch(1);
     if (m.showsCategory()) {
-        ChipLabel::Look look{Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray700, DSColor::indigoSoft};
-        look.padH = ds::spacingMedium;
-        look.padV = ds::spacingTight;
-        auto* chip = new ChipLabel(*m.category, look, this);
+        auto* chip = new CapsuleLabel(*m.category, Fonts::ui(ds::fontFootnote, QFont::Medium),
+                                      QSize(ds::spacingMedium, ds::spacingTight),
+                                      [] { return std::pair{DSColor::indigoSoft(), DSColor::gray700()}; }, this);
         chip->setObjectName(QStringLiteral("category"));
         amountRow->addWidget(chip, 0, Qt::AlignVCenter);
     }

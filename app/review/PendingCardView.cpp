@@ -3,6 +3,7 @@
 
 #include "app/review/DecisionCard.h"
 #include "app/review/PendingEditSheet.h"
+#include "app/kit/CapsuleLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -100,21 +101,22 @@ void PendingCardView::rebuild()
     title->setObjectName(QStringLiteral("headline"));
     headline->addWidget(title, 0, Qt::AlignBaseline);
     if (const auto tag = m.secondaryTag()) {
-        ChipLabel::Look look{Fonts::ui(ds::fontCallout), DSColor::gray700, DSColor::gray100};
-        auto* chip = new ChipLabel(*tag, look, m_body);
+        auto* chip = new CapsuleLabel(*tag, Fonts::ui(ds::fontCallout), QSize(ds::spacingSmall, 3),
+                                      [] { return std::pair{DSColor::gray100(), DSColor::gray700()}; }, m_body);
         chip->setObjectName(QStringLiteral("secondaryTag"));
         headline->addWidget(chip, 0, Qt::AlignVCenter);
     }
     if (const auto account = m.accountDisplay()) {
-        ChipLabel::Look look{Fonts::ui(ds::fontCallout, QFont::Medium), SystemColor::label, DSColor::indigo};
-        look.fillOpacity = 0.1;
+        CapsuleLabel::Look look{Fonts::ui(ds::fontCallout, QFont::Medium), QSizeF(ds::spacingMedium, 3), [] {
+            return std::pair{withAlpha(DSColor::indigo(), 0.1), SystemColor::label()};
+        }};
         look.outline = DSColor::indigo;
         look.outlineOpacity = 0.25;
-        look.padH = 10;
         look.symbol = QStringLiteral("arrow.right");
+        look.symbolSize = 10;
         look.symbolInk = DSColor::indigo;
         look.symbolOpacity = 0.6;
-        auto* chip = new ChipLabel(*account, look, m_body);
+        auto* chip = new CapsuleLabel(*account, look, m_body);
         chip->setObjectName(QStringLiteral("accountChip"));
         headline->addWidget(chip, 0, Qt::AlignVCenter);
     }

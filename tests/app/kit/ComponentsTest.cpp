@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace kovalt {
@@ -349,6 +350,65 @@ TEST_F(Components, CapsuleButtonAsksItsFaceAtEveryPaintAndMakesRoomForItsLead)
     const QColor half = pixel(inside);
     EXPECT_GT(half.green(), fill.green()) << "half the fill over white is lighter";
     EXPECT_LT(half.red(), 255);
+}
+
+TEST_F(Components, CapsuleLabelMakesRoomForItsSymbolAndDrawsItsOutlineOnItsEdge)
+{
+    const QColor fill(0xe0e7ff), ink(0x111111), line(0xff0000), mark(0x00b000);
+    const QString text = QStringLiteral("招商银行");
+    const auto lookOf = [&](QSizeF padding, const QString& symbol, bool outlined) {
+        CapsuleLabel::Look look{Fonts::ui(ds::fontCallout), padding, [=] { return std::pair{fill, ink}; }};
+        if (outlined)
+            look.outline = DynamicColor(line);
+        look.symbol = symbol;
+        look.symbolSize = 10;
+        look.symbolInk = DynamicColor(mark);
+        return look;
+    };
+    const QSize bare = CapsuleLabel(text, lookOf(QSizeF(8, 3), QString(), false)).sizeHint();
+    const int lead = 10 + 2 + ds::spacingTight;
+
+    struct Case {
+        const char* name;
+        QSizeF padding;
+        QString symbol;
+        bool outlined;
+        QSize extra; //!< over the bare label's size
+    };
+    const Case cases[] = {
+        {"bare", QSizeF(8, 3), QString(), false, QSize(0, 0)},
+        {"symbol", QSizeF(8, 3), QStringLiteral("arrow.right"), false, QSize(lead, 0)},
+        {"outline takes no room", QSizeF(8, 3), QString(), true, QSize(0, 0)},
+        {"symbol and outline", QSizeF(8, 3), QStringLiteral("arrow.right"), true, QSize(lead, 0)},
+        {"fractional padding is rounded up", QSizeF(8.25, 3.5), QString(), false, QSize(1, 1)},
+    };
+    for (const Case& c : cases) {
+        CapsuleLabel label(text, lookOf(c.padding, c.symbol, c.outlined));
+        EXPECT_EQ(label.sizeHint(), bare + c.extra) << c.name;
+        label.resize(label.sizeHint());
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image);
+
+        // The left end of the capsule's middle row: the outline, or the fill reaching the edge.
+        const QColor edge = image.pixelColor(0, label.height() / 2);
+        if (c.outlined)
+            EXPECT_GT(edge.red() - edge.green(), 100) << c.name;
+        else
+            EXPECT_LT(edge.red(), edge.blue()) << c.name;
+
+        // The symbol's ink only where a symbol is, and no text before the text's place.
+        const int textStart = int(c.padding.width()) + (c.symbol.isEmpty() ? 0 : lead);
+        bool symbolInk = false, textInk = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < int(c.padding.width()) + lead; ++x) {
+                const QColor px = image.pixelColor(x, y);
+                symbolInk |= px.green() - px.red() > 80;
+                textInk |= x < textStart - 1 && std::max({px.red(), px.green(), px.blue()}) < 90;
+            }
+        EXPECT_EQ(symbolInk, !c.symbol.isEmpty()) << c.name;
+        EXPECT_FALSE(textInk) << c.name << ": the text is drawn over the symbol";
+    }
 }
 
 TEST_F(Components, ConfirmationCardFrameTapsOutsideItsControlsAndAsksItsColoursAtEveryPaint)
