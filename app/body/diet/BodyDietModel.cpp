@@ -302,6 +302,7 @@ void BodyDietModel::reload(bool quiet)
 QCoro::Task<void> BodyDietModel::runReload(bool quiet)
 {
     QPointer<BodyDietModel> self(this);
+    const LatestLoad::Ticket newest = m_reloads.begin(this);
     if (!quiet)
         m_loading = true;
     m_errorText.reset();
@@ -324,7 +325,9 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
         ++m_loadedRevision;
     }
     m_loading = false;
-    if (m_store.state().errorMessage)
+    // Only the newest reload shows the store's message: an older one ending after a newer one
+    // began would put back a refusal that the newer one's load has cleared.
+    if (newest && m_store.state().errorMessage)
         m_errorText = m_store.state().errorMessage;
     emit changed();
 }

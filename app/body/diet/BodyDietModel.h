@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/body/BodyViewModel.h"
+#include "app/kit/StoreAwait.h"
 #include "core/body/BodyStore.h"
 #include "core/records/DietV2Models.h"
 
@@ -180,6 +181,7 @@ private:
     BodyScreenContext m_context;
     QDate m_viewingDate;
     bool m_loading = false;
+    LatestLoad m_reloads;
     std::optional<QString> m_errorText;
     std::optional<QString> m_refusal;
     DietWorkspace m_selected = DietWorkspace::Records;

@@ -32,7 +32,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -503,6 +505,46 @@ TEST_F(BodyDietScripted, DeleteRemovesAtOnceAndARefusalComesBackWithItsMessageKe
     EXPECT_EQ(listed()[1], (std::vector<std::int64_t>{7, 19}));
     WAIT_TRUE(idle() && received("DELETE", "/body/diet/42"), 5000);
     EXPECT_FALSE(v.model().errorText());
+}
+
+TEST_F(BodyDietScripted, AReloadEndingAfterANewerOneBeganLeavesNoMessageBehind)
+{
+    const Json lunch = Json::array({entry(7, "lunch", 200), entry(19, "lunch", 300)});
+    serveDays({{kToday, lunch}});
+    server.on("DELETE", "/body/diet/19", FakeReply::json(R"({"detail":"记录已锁定"})", 500));
+    BodyDietView& v = shown();
+    ASSERT_TRUE(v.model().holdsViewedDay());
+
+    // The dashboards of the reloads wait, and so does every day load after the first.
+    Gate boards;
+    Gate laterDays;
+    server.on("GET", "/body/diet/dashboard", boards.hold(FakeReply::json(R"({"detail":"not here"})", 404)));
+    auto days = std::make_shared<std::atomic<int>>(0);
+    const Gate* later = &laterDays;
+    server.on("GET", "/body/diet", [days, later, lunch](const ReceivedRequest& r) {
+        if ((*days)++ > 0)
+            later->wait();
+        return FakeReply::json(body(day(dateOf(r), lunch)));
+    });
+    // The first reload: its day comes, its dashboard is held.
+    v.model().retry();
+    WAIT_TRUE(*days == 1 && client->requestsInFlight() == 1u, 5000);
+    // A refused delete, and the reloads after it, whose day loads are held.
+    ASSERT_TRUE(v.model().viewedDay());
+    const DietEntry refused = v.model().viewedDay()->entries.at(1);
+    ASSERT_EQ(refused.id, 19);
+    v.model().remove(refused);
+    WAIT_TRUE(app->body().state().errorMessage && *days >= 2, 5000);
+    // The first reload ends while the refusal is the store's message, then the later day load
+    // clears it.
+    boards.open();
+    WAIT_TRUE(client->requestsInFlight() == std::size_t(*days - 1), 5000);
+    laterDays.open();
+    WAIT_TRUE(idle() && !app->body().state().errorMessage, 5000);
+    ASSERT_TRUE(v.model().errorText()) << "the refusal is shown";
+
+    v.model().userActed();
+    EXPECT_FALSE(v.model().errorText()) << "no message of the first reload stays behind";
 }
 
 TEST_F(BodyDietScripted, ARowOpensTheEditorAndASaveReloadsQuietlyOrKeepsARefusal)
