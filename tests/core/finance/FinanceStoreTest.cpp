@@ -281,16 +281,22 @@ TEST_F(FinanceStoreTest, BlankSentencesAreNotQueuedAndLineBreaksStay)
     EXPECT_EQ(std::get<DraftQueueItem::Ready>(store->drafts()[0].state).raw, QString()); // no raw_result
 }
 
+//! The relay's reading of a complete lunch line, ready to book.
+FakeRelay::Answer lunchDraft()
+{
+    return FakeRelay::parsed({{QStringLiteral("amount"), 25},
+                              {QStringLiteral("currency"), QStringLiteral("AUD")},
+                              {QStringLiteral("category"), QStringLiteral("餐饮")},
+                              {QStringLiteral("date"), QStringLiteral("2026-03-10")},
+                              {QStringLiteral("description"), QStringLiteral("午饭")}});
+}
+
 TEST_F(FinanceStoreTest, AReadyDraftIsBookedOnceAndLeavesTheQueue)
 {
     serveLedger();
     server.on("POST", "/finance/transactions", FakeReply::json(R"({"ok":true,"id":42})"));
     auto store = makeStore();
-    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
-                                         {QStringLiteral("currency"), QStringLiteral("AUD")},
-                                         {QStringLiteral("category"), QStringLiteral("餐饮")},
-                                         {QStringLiteral("date"), QStringLiteral("2026-03-10")},
-                                         {QStringLiteral("description"), QStringLiteral("午饭")}})};
+    relay->answers = {lunchDraft()};
     await(store->submitDraft(QStringLiteral("午饭 25")));
     const QUuid id = store->drafts()[0].id;
     store->updateDraftField(id, [](FinanceDraft& d) { d.description = QStringLiteral("和同事午饭"); });
@@ -339,11 +345,7 @@ TEST_F(FinanceStoreTest, DraftsThatCannotBeBookedStayWithTheirMessage)
     EXPECT_FALSE(received("POST", "/finance/transactions"));
 
     // A rejected token marks the item and keeps the user signed in.
-    relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
-                                         {QStringLiteral("currency"), QStringLiteral("AUD")},
-                                         {QStringLiteral("category"), QStringLiteral("餐饮")},
-                                         {QStringLiteral("date"), QStringLiteral("2026-03-10")},
-                                         {QStringLiteral("description"), QStringLiteral("午饭")}})};
+    relay->answers = {lunchDraft()};
     await(store->submitDraft(QStringLiteral("再来")));
     const StoreReply<CreateTransactionResponse> rejected = await(store->commitDraft(store->drafts()[2].id));
     EXPECT_FALSE(rejected.value);
@@ -374,11 +376,7 @@ TEST_F(FinanceStoreTest, ABookingAnsweredAfterAChangeOfUserAnswersNothing)
         Gate gate;
         server.on("POST", "/finance/transactions", gate.hold(c.answer));
         auto store = makeStore();
-        relay->answers = {FakeRelay::parsed({{QStringLiteral("amount"), 25},
-                                             {QStringLiteral("currency"), QStringLiteral("AUD")},
-                                             {QStringLiteral("category"), QStringLiteral("餐饮")},
-                                             {QStringLiteral("date"), QStringLiteral("2026-03-10")},
-                                             {QStringLiteral("description"), QStringLiteral("午饭")}})};
+        relay->answers = {lunchDraft()};
         await(store->submitDraft(QStringLiteral("午饭 25")));
         auto commit = store->commitDraft(store->drafts()[0].id);
         ASSERT_TRUE(waitUntil([&] { return received("POST", "/finance/transactions"); }));
