@@ -225,7 +225,7 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
     auto promise = std::make_shared<QPromise<std::shared_ptr<TxSnapshot>>>();
     QFuture<std::shared_ptr<TxSnapshot>> reading = promise->future();
     promise->start();
-    WidgetCache::runInOrder([promise, file] {
+    WidgetCache::runInOrder(file, [promise, file] {
         std::shared_ptr<TxSnapshot> snapshot;
         if (const std::optional<QByteArray> bytes = paths::readFile(file)) {
             try {
@@ -264,7 +264,7 @@ void FinanceStore::persistTxSnapshot() const
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder([snapshot, path = *file] {
+    WidgetCache::runInOrder(*file, [snapshot, path = *file] {
         QByteArray bytes;
         try {
             bytes = encodeLedgerSnapshot(*snapshot);

@@ -60,7 +60,7 @@ class CacheHold {
 public:
     CacheHold()
     {
-        WidgetCache::runInOrder([held = m_release.get_future().share()] { held.wait(); });
+        WidgetCache::runInOrder(QStringLiteral("held"), [held = m_release.get_future().share()] { held.wait(); });
     }
     ~CacheHold() { release(); }
     void release()
