@@ -66,7 +66,10 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
-    WidgetCache::finishJobs(); // a save still on its way is the newer file
+    // A save of this snapshot still on its way is the newer file; the other snapshots' jobs (the
+    // ledger's read at start) are not waited for.
+    if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey))
+        WidgetCache::finishJobsOn(*file);
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
@@ -123,7 +126,7 @@ QCoro::Task<void> MailStore::refresh()
     auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
     if (file)
-        WidgetCache::runInOrder([path = *file, snapshot] {
+        WidgetCache::runInOrder(*file, [path = *file, snapshot] {
             paths::writePrivateFileBy(path, [&](QIODevice& out) {
                 try {
                     return writeSnapshot(*snapshot, out);

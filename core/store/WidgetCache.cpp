@@ -3,7 +3,11 @@
 
 #include "core/store/UserFolder.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 namespace kovalt {
 
@@ -33,28 +37,55 @@ std::optional<QString> WidgetCache::snapshotFile(const std::optional<QString>& a
 
 namespace {
 
-QThreadPool& widgetCacheJobThread()
+struct JobThread {
+    JobThread() { pool.setMaxThreadCount(1); }
+
+    QMutex mutex;
+    QWaitCondition jobEnded;
+    //! Jobs given and not yet ended, per file.
+    QHash<QString, int> pending;
+    // One thread: jobs run one after another in the order given. Destroyed first, at exit, once
+    // the jobs still queued have run, so a snapshot asked for just before quitting is written whole.
+    QThreadPool pool;
+};
+
+JobThread& jobThread()
 {
-    // One thread: jobs run one after another in the order given. Destroyed at exit once the jobs
-    // still queued have run, so a snapshot asked for just before quitting is written whole.
-    struct JobThread {
-        JobThread() { pool.setMaxThreadCount(1); }
-        QThreadPool pool;
-    };
     static JobThread thread;
-    return thread.pool;
+    return thread;
 }
 
 } // namespace
 
-void WidgetCache::runInOrder(std::function<void()> job)
+void WidgetCache::runInOrder(const QString& file, std::function<void()> job)
 {
-    widgetCacheJobThread().start(std::move(job));
+    JobThread& thread = jobThread();
+    {
+        const QMutexLocker lock(&thread.mutex);
+        ++thread.pending[file];
+    }
+    thread.pool.start([&thread, file, job = std::move(job)] {
+        const auto ended = qScopeGuard([&] {
+            const QMutexLocker lock(&thread.mutex);
+            if (--thread.pending[file] == 0)
+                thread.pending.remove(file);
+            thread.jobEnded.wakeAll();
+        });
+        job();
+    });
+}
+
+void WidgetCache::finishJobsOn(const QString& file)
+{
+    JobThread& thread = jobThread();
+    QMutexLocker lock(&thread.mutex);
+    while (thread.pending.contains(file))
+        thread.jobEnded.wait(&thread.mutex);
 }
 
 void WidgetCache::finishJobs()
 {
-    widgetCacheJobThread().waitForDone();
+    jobThread().pool.waitForDone();
 }
 
 } // namespace kovalt

@@ -43,10 +43,14 @@ public:
         }
     }
 
-    //! Runs `job` on the cache's own thread once every job given before it has ended. A snapshot
-    //! too large to code on the GUI thread is read and written there, in the order asked for, so
-    //! a read never sees a file older than a write asked for before it.
-    static void runInOrder(std::function<void()> job);
+    //! Runs `job`, which reads or writes `file`, on the cache's own thread once every job given
+    //! before it has ended. A snapshot too large to code on the GUI thread is read and written
+    //! there, in the order asked for, so a read never sees a file older than a write asked for
+    //! before it.
+    static void runInOrder(const QString& file, std::function<void()> job);
+    //! Returns once every job given so far for `file` has ended; another file's jobs may still
+    //! run, so a store that reads its snapshot at once waits for its own writes only.
+    static void finishJobsOn(const QString& file);
     //! Returns once every job given so far has ended.
     static void finishJobs();
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The mail store against a fake server: the two lists, details, and status and advertising marks
-// that undo only themselves when the backend refuses them.
+// The mail store against a fake server: the two lists and their snapshot, details, and status and
+// advertising marks that undo only themselves when the backend refuses them.
 #include "core/mail/MailStore.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QBuffer>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <limits>
 
 namespace kovalt::test {
@@ -96,6 +99,26 @@ TEST_F(MailStoreTest, ARefreshSplitsTheTwoPagesAndSeedsTheNextLaunch)
     EXPECT_EQ(store.state().errorMessage, QStringLiteral("无权限"));
     EXPECT_FALSE(store.state().isLoading);
     EXPECT_EQ(idsOf(MailStore(context()).items()), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(MailStoreTest, AStoreMadeWhileAnotherSnapshotsJobRunsShowsItsOwnAtOnce)
+{
+    serve(page({mail(1)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    // Another snapshot's job (the ledger's read at start) holds the cache's thread, for at most a
+    // while, so that a wait for it fails the test instead of hanging it.
+    std::promise<void> hold;
+    std::atomic<bool> otherEnded = false;
+    WidgetCache::runInOrder(QStringLiteral("other"), [held = hold.get_future().share(), &otherEnded] {
+        held.wait_for(std::chrono::seconds(20));
+        otherEnded = true;
+    });
+    MailStore next(context());
+    EXPECT_FALSE(otherEnded) << "the mail's snapshot waited for another file's job";
+    EXPECT_EQ(idsOf(next.items()), std::vector<std::int64_t>{1});
+    EXPECT_EQ(idsOf(next.adItems()), std::vector<std::int64_t>{4});
+    hold.set_value();
+    WidgetCache::finishJobs();
 }
 
 TEST_F(MailStoreTest, DetailsKeepTheirOwnErrors)

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -231,7 +232,7 @@ TEST_F(WidgetCacheTest, JobsRunOneAfterAnotherInTheOrderGiven)
     std::vector<int> order;
     std::mutex guard;
     for (int i = 0; i < 20; ++i)
-        WidgetCache::runInOrder([&, i] {
+        WidgetCache::runInOrder(QStringLiteral("file-%1").arg(i % 3), [&, i] {
             const std::lock_guard lock(guard);
             order.push_back(i);
         });
@@ -246,9 +247,9 @@ TEST_F(WidgetCacheTest, AForgottenAccountsFolderIsRemovedOnlyAfterItsQueuedWrite
     // The cache's thread is held while a write for amy waits behind the hold.
     std::promise<void> hold;
     std::shared_future<void> held = hold.get_future().share();
-    WidgetCache::runInOrder([held] { held.wait(); });
     const QString file = cacheFolder() + QStringLiteral("/late.json");
-    WidgetCache::runInOrder([file] { paths::writePrivateFile(file, "{}"); });
+    WidgetCache::runInOrder(file, [held] { held.wait(); });
+    WidgetCache::runInOrder(file, [file] { paths::writePrivateFile(file, "{}"); });
 
     std::future<void> forget = std::async(std::launch::async, [] { removeUserFolder(QStringLiteral("amy")); });
     // The removal waits for the write; were it done at once, the write would bring the folder back.
@@ -257,6 +258,33 @@ TEST_F(WidgetCacheTest, AForgottenAccountsFolderIsRemovedOnlyAfterItsQueuedWrite
     forget.get();
     WidgetCache::finishJobs();
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Kovalt/users/amy")));
+}
+
+TEST_F(WidgetCacheTest, FinishingOneFilesJobsWaitsForThemAloneAndInTheirOrder)
+{
+    const QString ledger = cacheFolder() + QStringLiteral("/ledger.json");
+    const QString mail = cacheFolder() + QStringLiteral("/mail.json");
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    std::atomic<bool> ledgerEnded = false;
+    // The ledger's job holds the thread (for at most a while, so that a wait for it fails the
+    // test rather than hanging it).
+    WidgetCache::runInOrder(ledger, [held, &ledgerEnded] {
+        held.wait_for(std::chrono::seconds(20));
+        ledgerEnded = true;
+    });
+    WidgetCache::finishJobsOn(mail);
+    EXPECT_FALSE(ledgerEnded) << "nothing was asked for the mail's file: no wait";
+
+    // A job on the mail's file queued behind the ledger's is waited for, and with it the ledger's.
+    WidgetCache::runInOrder(mail, [mail] { paths::writePrivateFile(mail, "{}"); });
+    std::future<void> finishing = std::async(std::launch::async, [mail] { WidgetCache::finishJobsOn(mail); });
+    EXPECT_EQ(finishing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    hold.set_value();
+    finishing.get();
+    EXPECT_TRUE(ledgerEnded);
+    EXPECT_TRUE(QFileInfo::exists(mail));
+    WidgetCache::finishJobs();
 }
 
 // A snapshot with dates, as the session index, the exchange-rate card and the prompt debug
