@@ -167,7 +167,6 @@ BodyDietModel::BodyDietModel(BodyStore& store, BodyScreenContext context, QObjec
     m_viewingDate = m_today;
     m_todayTimer.setInterval(std::chrono::minutes(1));
     connect(&m_todayTimer, &QTimer::timeout, this, &BodyDietModel::checkToday);
-    m_todayTimer.start();
     connect(&m_store, &StoreBase::changed, this, &BodyDietModel::onStoreChanged);
     connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
         m_refusal = message;
@@ -292,6 +291,16 @@ void BodyDietModel::checkToday()
         return;
     m_today = now;
     emit changed();
+}
+
+void BodyDietModel::setShown(bool shown)
+{
+    if (!shown) {
+        m_todayTimer.stop();
+        return;
+    }
+    checkToday();
+    m_todayTimer.start();
 }
 
 void BodyDietModel::reload(bool quiet)
