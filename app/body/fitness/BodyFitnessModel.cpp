@@ -207,7 +207,9 @@ BodyFitnessModel::BodyFitnessModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyFitnessModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
+    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
+        if (what != BodyStore::WriteOf::Fitness)
+            return;
         m_refusal = message;
         emit changed();
     });
@@ -300,20 +302,16 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     const FitnessWeek range = week();
     const FitnessWeek streak = fitness::streakRange(now(), m_context.zone);
     ++m_running;
-    ++m_weekLoads[range.from];
     emit changed();
 
     // The three answers are independent: asked at once, the page waits for the slowest, not the sum.
+    // The store keeps the newest week list by itself.
     auto loading = m_store.loadFitness(range.from, range.to);
     auto peeking = m_store.peekFitness(streak.from, streak.to);
     auto summing = m_store.fitnessSummary(range.from, range.to);
-    co_await std::move(loading);
+    std::optional<QString> failure = co_await std::move(loading);
     if (!self)
         co_return;
-    --m_weekLoads[range.from];
-    // The store now holds another week's list: load the shown week again unless a load of it runs.
-    if (range != week() && !m_store.state().errorMessage && m_weekLoads.value(week().from) == 0)
-        reload();
 
     StoreReply<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
@@ -334,7 +332,8 @@ QCoro::Task<void> BodyFitnessModel::runReload()
             m_summary.reset();
         }
     }
-    m_errorText = m_store.state().errorMessage;
+    // This load's own failure: the store's message may be another page's refusal by now.
+    m_errorText = std::move(failure);
     --m_running;
     emit changed();
 }

@@ -8,7 +8,6 @@
 #include "app/body/BodyViewModel.h"
 #include "core/body/BodyStore.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -143,8 +142,6 @@ private:
     //! The week `m_summary` belongs to.
     QString m_summaryWeek;
     std::vector<FitnessEntry> m_streakEntries;
-    //! Week loads under way, by Monday.
-    QHash<QString, int> m_weekLoads;
     std::int64_t m_seenVersion;
 };
 
