@@ -301,10 +301,13 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     QPointer<BodyFitnessModel> self(this);
     const FitnessWeek range = week();
     const FitnessWeek streak = fitness::streakRange(now(), m_context.zone);
+    const std::uint64_t reload = ++m_reloadsBegun;
     ++m_running;
     emit changed();
 
-    // The three answers are independent: asked at once, the page waits for the slowest, not the sum.
+    // The three answers are independent: asked at once, the page waits for the slowest, not the
+    // sum. Reloads overlap, so each figure is taken only from a reload newer than the one it
+    // shows: what stays on screen is what the newest reload's answers give, in any order.
     // The store keeps the newest week list by itself.
     auto loading = m_store.loadFitness(range.from, range.to);
     auto peeking = m_store.peekFitness(streak.from, streak.to);
@@ -316,8 +319,10 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     StoreReply<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (streakRows.value)
+    if (streakRows.value && reload > m_streakFrom) {
         m_streakEntries = std::move(*streakRows.value);
+        m_streakFrom = reload;
+    }
 
     StoreReply<FitnessSummary> summary = co_await std::move(summing);
     if (!self)
@@ -325,15 +330,19 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     // An answer for a week no longer shown is dropped; a failure for the shown week clears
     // another week's figures rather than showing them under this week's title.
     if (range == week()) {
-        if (summary.value) {
+        if (summary.value && (reload > m_summaryFrom || m_summaryWeek != range.from)) {
             m_summary = std::move(summary.value);
             m_summaryWeek = range.from;
-        } else if (m_summaryWeek != range.from) {
+            m_summaryFrom = reload;
+        } else if (!summary.value && m_summaryWeek != range.from) {
             m_summary.reset();
         }
     }
     // This load's own failure: the store's message may be another page's refusal by now.
-    m_errorText = std::move(failure);
+    if (reload > m_errorFrom) {
+        m_errorText = std::move(failure);
+        m_errorFrom = reload;
+    }
     --m_running;
     emit changed();
 }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -142,6 +143,11 @@ private:
     //! The week `m_summary` belongs to.
     QString m_summaryWeek;
     std::vector<FitnessEntry> m_streakEntries;
+    //! Reloads begun, and the reload whose answer each figure shows (0: none yet).
+    std::uint64_t m_reloadsBegun = 0;
+    std::uint64_t m_summaryFrom = 0;
+    std::uint64_t m_streakFrom = 0;
+    std::uint64_t m_errorFrom = 0;
     std::int64_t m_seenVersion;
 };
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The fitness page's model over a scripted server: a write held at the server while the page's
-// own reloads are answered.
+// own reloads are answered, and two reloads whose streak and summary answers land in every order.
 #include "app/body/fitness/BodyFitnessModel.h"
 #include "tests/app/body/BodyPagesBackend.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -87,6 +88,74 @@ TEST_F(BodyFitnessModelScripted, AWriteHeldAtTheServerStaysThroughThePagesReload
             EXPECT_TRUE(c.shows(seen[i])) << "the page showed the write undone at its change " << i;
         EXPECT_TRUE(c.shows(model.store().fitness()));
         EXPECT_FALSE(model.errorText());
+    }
+}
+
+TEST_F(BodyFitnessModelScripted, TheNewerReloadsStreakAndSummaryStayInEveryOrderOfTheirAnswers)
+{
+    // Two reloads of this week: the first was asked before today's workout was stored, the
+    // second after it.
+    struct Order {
+        const char* name;
+        bool streakNewerFirst;
+        bool summaryNewerFirst;
+    };
+    const Order orders[] = {
+        {"both in the order asked", false, false},
+        {"the newer streak first", true, false},
+        {"the newer summary first", false, true},
+        {"both newer first", true, true},
+    };
+    const std::array<QByteArray, 2> streaks{text(Json::array()), text(Json::array({workout(21, "跑步", 30)}))};
+    const std::array<QByteArray, 2> summaries{summary(0), summary(1)};
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        server.on("GET", "/body/fitness", FakeReply::json(text(Json::array())));
+        BodyStore fresh(context());
+        BodyFitnessModel model(fresh, screen());
+        model.reload();
+        ASSERT_TRUE(waitUntil([&] { return idle(model); }));
+        ASSERT_EQ(model.streakCount(), 0);
+
+        // Each answer of the two reloads waits at its own gate, the older reload's first.
+        std::array<Gate, 2> streakGates;
+        std::array<Gate, 2> summaryGates;
+        auto streaksAsked = std::make_shared<std::atomic<int>>(0);
+        auto summariesAsked = std::make_shared<std::atomic<int>>(0);
+        server.on("GET", "/body/fitness",
+                  [streaksAsked, streaks, g0 = streakGates[0].hold({}), g1 = streakGates[1].hold({})](const ReceivedRequest& r) {
+                      if (!isStreak(r))
+                          return FakeReply::json(text(Json::array({workout(21, "跑步", 30)})));
+                      const int i = (*streaksAsked)++;
+                      (i == 0 ? g0 : g1)(r);
+                      return FakeReply::json(streaks[std::size_t(std::min(i, 1))]);
+                  });
+        server.on("GET", "/body/fitness/summary",
+                  [summariesAsked, summaries, g0 = summaryGates[0].hold({}), g1 = summaryGates[1].hold({})](const ReceivedRequest& r) {
+                      const int i = (*summariesAsked)++;
+                      (i == 0 ? g0 : g1)(r);
+                      return FakeReply::json(summaries[std::size_t(std::min(i, 1))]);
+                  });
+        model.reload();
+        ASSERT_TRUE(waitUntil([&] { return *streaksAsked == 1 && *summariesAsked == 1; }));
+        model.reload();
+        // Only the four held answers are out.
+        ASSERT_TRUE(waitUntil([&] { return *streaksAsked == 2 && *summariesAsked == 2 && client.requestsInFlight() == 4; }));
+
+        const auto release = [&](std::array<Gate, 2>& gates, bool newerFirst) {
+            const std::size_t inFlight = client.requestsInFlight();
+            gates[newerFirst ? 1 : 0].open();
+            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == inFlight - 1; }));
+        };
+        release(streakGates, o.streakNewerFirst);
+        release(summaryGates, o.summaryNewerFirst);
+        release(streakGates, !o.streakNewerFirst);
+        release(summaryGates, !o.summaryNewerFirst);
+        ASSERT_TRUE(waitUntil([&] { return idle(model); }));
+
+        EXPECT_EQ(model.streakCount(), 1) << "today's workout is in the newer streak";
+        ASSERT_TRUE(model.summary());
+        EXPECT_EQ(model.summary()->total_count, 1);
     }
 }
 
