@@ -258,20 +258,20 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
 
 void FinanceStore::persistTxSnapshot() const
 {
-    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
-    if (!file)
+    if (!WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey))
         return;
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder([snapshot, path = *file] {
+    WidgetCache::runInOrder([snapshot, account = user().account] {
         QByteArray bytes;
         try {
             bytes = encodeLedgerSnapshot(*snapshot);
         } catch (const EncodeError&) {
             return; // a value without a JSON form: the earlier file stays
         }
-        paths::writePrivateFile(path, bytes);
+        WidgetCache::saveBy(account, kLedgerSnapshotKey,
+                            [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
         bytes = {};
         // The encoded ledger was as large as the rows themselves: give its pages back.
         releaseFreedMemory();

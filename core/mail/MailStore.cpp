@@ -4,7 +4,6 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
-#include "platform/PrivateFileStream.h"
 
 #include <QIODevice>
 
@@ -121,10 +120,9 @@ QCoro::Task<void> MailStore::refresh()
     // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
     // thread, from a copy whose rows share their texts with the store's.
     auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
-    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
-    if (file)
-        WidgetCache::runInOrder([path = *file, snapshot] {
-            paths::writePrivateFileBy(path, [&](QIODevice& out) {
+    if (WidgetCache::snapshotFile(user().account, kMailSnapshotKey))
+        WidgetCache::runInOrder([account = user().account, snapshot] {
+            WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
                 try {
                     return writeSnapshot(*snapshot, out);
                 } catch (const EncodeError&) {
