@@ -277,14 +277,15 @@ void FinanceStore::persistTxSnapshot()
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder(*file, [snapshot, path = *file] {
+    WidgetCache::runInOrder(*file, [snapshot, account = user().account] {
         QByteArray bytes;
         try {
             bytes = encodeLedgerSnapshot(*snapshot);
         } catch (const EncodeError&) {
             return; // a value without a JSON form: the earlier file stays
         }
-        paths::writePrivateFile(path, bytes);
+        WidgetCache::saveBy(account, kLedgerSnapshotKey,
+                            [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
         bytes = {};
         // The encoded ledger was as large as the rows themselves: give its pages back.
         releaseFreedMemory();

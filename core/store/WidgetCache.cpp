@@ -2,7 +2,9 @@
 #include "core/store/WidgetCache.h"
 
 #include "core/store/UserFolder.h"
+#include "platform/PrivateFileStream.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QScopeGuard>
@@ -33,6 +35,20 @@ std::optional<QString> WidgetCache::snapshotFile(const std::optional<QString>& a
     if (!folder)
         return std::nullopt;
     return *folder + QStringLiteral("/widget-cache/") + key + QStringLiteral(".json");
+}
+
+bool WidgetCache::saveBy(const std::optional<QString>& account, const QString& key,
+                         const std::function<bool(QIODevice&)>& write)
+{
+    const std::optional<QString> file = snapshotFile(account, key);
+    if (!file)
+        return false;
+    // The write makes the file's own folder private; the account's folder and the users' folder
+    // above it may be left open by an earlier run or by hand.
+    const QString folder = *userFolder(*account);
+    if (!paths::ensurePrivateDir(QFileInfo(folder).path()) || !paths::ensurePrivateDir(folder))
+        return false;
+    return paths::writePrivateFileBy(*file, write);
 }
 
 namespace {

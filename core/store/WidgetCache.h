@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -58,8 +59,7 @@ public:
     template <class T>
     static void saveSync(const std::optional<QString>& account, const QString& key, const T& value)
     {
-        const auto file = snapshotFile(account, key);
-        if (!file)
+        if (!snapshotFile(account, key))
             return;
         QByteArray bytes;
         try {
@@ -67,8 +67,13 @@ public:
         } catch (const EncodeError&) {
             return;
         }
-        paths::writePrivateFile(*file, bytes);
+        saveBy(account, key, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
     }
+
+    //! Replaces the snapshot atomically with what `write` puts into it piece by piece; false when
+    //! the account or key is refused or anything fails, and then the earlier file stays whole.
+    static bool saveBy(const std::optional<QString>& account, const QString& key,
+                       const std::function<bool(QIODevice&)>& write);
 };
 
 } // namespace kovalt

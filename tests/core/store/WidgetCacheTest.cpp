@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -73,16 +74,39 @@ TEST_F(WidgetCacheTest, ASavedRecordLoadsBackFromTheAccountsPrivateFolder)
     EXPECT_EQ(filesUnder(home.dataHome()), QStringList{file});
 }
 
-TEST_F(WidgetCacheTest, ACacheFolderLeftOpenByAnEarlierRunIsClosedOnTheNextSave)
+TEST_F(WidgetCacheTest, FoldersLeftOpenByAnEarlierRunAreClosedOnTheNextSave)
 {
-    for (const int open : {0755, 0777}) {
-        SCOPED_TRACE(open);
-        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-        ASSERT_EQ(::chmod(QFile::encodeName(cacheFolder()).constData(), mode_t(open)), 0);
-        WidgetCache::saveSync(kAmy, QStringLiteral("time-cat"), category);
-        EXPECT_EQ(modeOf(cacheFolder()), 0700);
-        EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
+    const QString users = home.dataHome() + QStringLiteral("/Kovalt/users");
+    const QString account = users + QStringLiteral("/amy");
+    const QByteArray bytes = json::dump(json::write(category));
+    struct Writer {
+        const char* name;
+        std::function<void()> save;
+    };
+    const std::vector<Writer> writers = {
+        {"whole", [&] { WidgetCache::saveSync(kAmy, QStringLiteral("time-cat"), category); }},
+        {"piece by piece",
+         [&] {
+             EXPECT_TRUE(WidgetCache::saveBy(kAmy, QStringLiteral("time-cat"),
+                                             [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }));
+         }},
+    };
+    for (const Writer& writer : writers) {
+        for (const int open : {0755, 0777}) {
+            SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(open));
+            ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+            for (const QString& folder : {users, account, cacheFolder()})
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(open)), 0);
+            writer.save();
+            for (const QString& folder : {users, account, cacheFolder()})
+                EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+            EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
+            EXPECT_EQ(WidgetCache::loadSync<TimeCategory>(kAmy, QStringLiteral("time-cat")), category);
+        }
     }
+    // A name with no folder of its own writes nothing.
+    EXPECT_FALSE(WidgetCache::saveBy(std::nullopt, QStringLiteral("k"), [](QIODevice&) { return true; }));
+    EXPECT_FALSE(WidgetCache::saveBy(QStringLiteral(".."), QStringLiteral("k"), [](QIODevice&) { return true; }));
 }
 
 TEST_F(WidgetCacheTest, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhole)
