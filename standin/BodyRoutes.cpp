@@ -22,14 +22,6 @@ Json defaultTargets()
             {"fat_target_g", 65},          {"step_target", 8000},     {"exercise_target_min", 30}};
 }
 
-std::string requireDay(const Json& body, const char* key)
-{
-    const std::string day = body[key];
-    if (!dates::parseDay(day))
-        badInput(std::string(key) + " 应为 yyyy-MM-dd");
-    return day;
-}
-
 //! The optional "from"/"to" filters of a list, added to `filter`.
 void dayFilters(const Call& c, Collection::Filter& filter)
 {
@@ -69,13 +61,15 @@ void addMetricRoutes(Router& router, Services& s)
         return Json{{"metric_type", type}, {"unit", unit}, {"points", points}};
     });
     router.post("/body/metrics/batch", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape item{text("date"), text("metric_type"), number("value"), text("unit"),
+        static const BodyShape item{day("date"), name("metric_type"), number("value"), text("unit"),
                                     text("recorded_at").opt(), text("notes").opt()};
         static const BodyShape shape{shapes("metrics", item)};
         const Json body = c.body(shape);
+        // Every reading is checked before any is written: a refused batch stores nothing.
+        for (const Json& m : body["metrics"])
+            metrics::checkValue(m["metric_type"], m["value"]);
         std::int64_t upserted = 0;
         for (Json m : body["metrics"]) {
-            requireDay(m, "date");
             m["source"] = "health";
             if (!m.contains("recorded_at"))
                 m["recorded_at"] = m["date"].get<std::string>() + "T00:00:00Z";
@@ -102,12 +96,10 @@ void addMetricRoutes(Router& router, Services& s)
         return s.metrics.list(c.me().id, filter);
     });
     router.post("/body/metrics", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("date"),        text("metric_type"),      number("value"), text("unit"),
+        static const BodyShape shape{day("date"),         name("metric_type"),      number("value"), text("unit"),
                                      text("source").opt(), text("recorded_at").opt(), text("notes").opt()};
         Json m = c.body(shape);
-        requireDay(m, "date");
-        if (m["metric_type"].get<std::string>().empty())
-            badInput("metric_type 不能为空");
+        metrics::checkValue(m["metric_type"], m["value"]);
         if (!m.contains("source"))
             m["source"] = "manual";
         if (!m.contains("recorded_at"))
@@ -118,6 +110,8 @@ void addMetricRoutes(Router& router, Services& s)
         static const BodyShape shape{number("value").opt(), text("notes").opt()};
         const Json body = c.body(shape);
         Json m = s.metrics.get(c.me().id, c.id(0), "身体数据");
+        if (body.contains("value"))
+            metrics::checkValue(m["metric_type"], body["value"]);
         m.update(body);
         s.metrics.replace(c.me().id, c.id(0), m);
         return m;
@@ -173,11 +167,10 @@ void addFitnessRoutes(Router& router, Services& s)
         return s.fitness.list(c.me().id, filter);
     });
     router.post("/body/fitness", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("date"),  text("workout_type"), number("duration_min"),
-                                     number("calories_kcal").opt(), text("intensity").among(kIntensities).opt(),
-                                     number("distance_km").opt(), text("notes").opt(), text("source").opt()};
+        static const BodyShape shape{day("date"),  name("workout_type"), number("duration_min"),
+                                     amount("calories_kcal").opt(), text("intensity").among(kIntensities).opt(),
+                                     amount("distance_km").opt(), text("notes").opt(), text("source").opt()};
         Json f = c.body(shape);
-        requireDay(f, "date");
         if (f["duration_min"].get<double>() <= 0)
             badInput("时长应大于 0");
         if (!f.contains("source"))
@@ -186,9 +179,9 @@ void addFitnessRoutes(Router& router, Services& s)
         return s.fitness.get(c.me().id, s.fitness.insert(c.me().id, f), "运动记录");
     });
     router.patch("/body/fitness/{n}", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("workout_type").opt(), number("duration_min").opt(),
-                                     number("calories_kcal").opt(), text("intensity").among(kIntensities).opt(),
-                                     number("distance_km").opt(), text("notes").opt()};
+        static const BodyShape shape{name("workout_type").opt(), number("duration_min").opt(),
+                                     amount("calories_kcal").opt(), text("intensity").among(kIntensities).opt(),
+                                     amount("distance_km").opt(), text("notes").opt()};
         const Json body = c.body(shape);
         Json f = s.fitness.get(c.me().id, c.id(0), "运动记录");
         if (body.contains("duration_min") && body["duration_min"].get<double>() <= 0)
@@ -210,13 +203,10 @@ void addTargetRoutes(Router& router, Services& s)
         return s.docs.getOr(c.me().id, "body/targets", defaultTargets());
     });
     router.put("/body/targets", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{number("calorie_target_kcal"), number("protein_target_g"), number("carb_target_g"),
-                                     number("fat_target_g"),        number("step_target"),      number("exercise_target_min"),
-                                     number("weight_goal_kg").opt()};
+        static const BodyShape shape{amount("calorie_target_kcal"), amount("protein_target_g"), amount("carb_target_g"),
+                                     amount("fat_target_g"),        amount("step_target"),      amount("exercise_target_min"),
+                                     amount("weight_goal_kg").opt()};
         Json body = c.body(shape);
-        for (const auto& [key, value] : body.items())
-            if (value.get<double>() < 0)
-                badInput(key + " 不能为负数");
         body["updated_at"] = s.clock.stamp();
         s.docs.put(c.me().id, "body/targets", body);
         return body;

@@ -3,6 +3,7 @@
 
 #include "standin/ApiError.h"
 #include "standin/Bounds.h"
+#include "standin/Dates.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,12 +28,14 @@ FieldRule FieldRule::among(std::vector<std::string> allowed) const
 
 namespace {
 
-FieldRule rule(std::string key, FieldRule::Kind kind, const BodyShape* inner = nullptr)
+FieldRule rule(std::string key, FieldRule::Kind kind, const BodyShape* inner = nullptr,
+               FieldRule::Check check = FieldRule::Check::None)
 {
     FieldRule r;
     r.key = std::move(key);
     r.kind = kind;
     r.shape = inner;
+    r.check = check;
     return r;
 }
 
@@ -56,6 +59,31 @@ void checkTextSize(const std::string& field, const Json& v)
     bounds::text("字段 " + field, v.get_ref<const std::string&>());
 }
 
+//! `v` (a number or a text of its kind) as the rule's check keeps it.
+Json checkedContent(const FieldRule& r, const Json& v, const std::string& field)
+{
+    using C = FieldRule::Check;
+    switch (r.check) {
+    case C::None:
+        return v;
+    case C::Amount:
+        if (v.get<double>() < 0)
+            badInput("字段 " + field + " 不能为负数");
+        return v;
+    case C::Share:
+        if (!(v.get<double>() >= 0 && v.get<double>() <= 1))
+            badInput("字段 " + field + " 应在 0 到 1 之间");
+        return v;
+    case C::Name:
+        return bounds::name("字段 " + field + " ", v.get<std::string>());
+    case C::Day:
+        if (!dates::parseDay(v.get<std::string>()))
+            wrong(field, " yyyy-MM-dd 格式的日期");
+        return v;
+    }
+    return v;
+}
+
 Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, const std::string& path)
 {
     using K = FieldRule::Kind;
@@ -76,7 +104,7 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
                 badInput("字段 " + field + " 只能是 " + list);
             }
         }
-        return v;
+        return checkedContent(r, v, field);
     }
     case K::Integer:
         if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
@@ -95,7 +123,7 @@ Json checkedValue(const FieldRule& r, const Json& v, const std::string& field, c
         if (!v.is_number())
             wrong(field, "数字");
         bounds::number("字段 " + field, v.get<double>());
-        return v;
+        return checkedContent(r, v, field);
     case K::Flag:
         if (!v.is_boolean())
             wrong(field, "true 或 false");
@@ -140,6 +168,10 @@ FieldRule texts(std::string key) { return rule(std::move(key), FieldRule::Kind::
 FieldRule anyValue(std::string key) { return rule(std::move(key), FieldRule::Kind::Any); }
 FieldRule shape(std::string key, const BodyShape& inner) { return rule(std::move(key), FieldRule::Kind::Shape, &inner); }
 FieldRule shapes(std::string key, const BodyShape& inner) { return rule(std::move(key), FieldRule::Kind::Shapes, &inner); }
+FieldRule amount(std::string key) { return rule(std::move(key), FieldRule::Kind::Number, nullptr, FieldRule::Check::Amount); }
+FieldRule share(std::string key) { return rule(std::move(key), FieldRule::Kind::Number, nullptr, FieldRule::Check::Share); }
+FieldRule name(std::string key) { return rule(std::move(key), FieldRule::Kind::Text, nullptr, FieldRule::Check::Name); }
+FieldRule day(std::string key) { return rule(std::move(key), FieldRule::Kind::Text, nullptr, FieldRule::Check::Day); }
 
 BodyShape::BodyShape(std::initializer_list<FieldRule> rules)
     : m_rules(rules)

@@ -7,7 +7,6 @@
 #include "standin/Routes.h"
 #include "standin/Services.h"
 #include "standin/Secrets.h"
-#include "standin/SentenceParser.h"
 
 #include <set>
 
@@ -16,12 +15,6 @@ namespace kovalt::standin {
 namespace {
 
 const std::vector<std::string> kKinds{"assignment", "exam", "personal", "milestone"};
-
-void requireDue(const std::string& due)
-{
-    if (!dates::parseDay(due.substr(0, 10)))
-        badInput("due_at 应以 yyyy-MM-dd 开头");
-}
 
 Json view(const Services& s, Json item)
 {
@@ -58,14 +51,11 @@ void addDeadlineRoutes(Router& router, Services& s)
         return Json{{"courses", Json(courses)}};
     });
     router.post("/ddl", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("title"),          text("due_at"),         text("course").opt(),
+        static const BodyShape shape{name("title"),          day("due_at"),          text("course").opt(),
                                      text("kind").among(kKinds).opt(), text("time_of_day").opt(), text("exam_time").opt(),
                                      text("venue").opt(),    text("seat").opt(),     text("exam_format").opt(),
                                      text("note").opt()};
         Json item = c.body(shape);
-        if (sentence::trimmed(item["title"]).empty())
-            badInput("标题不能为空");
-        requireDue(item["due_at"]);
         item["source"] = "manual";
         item["status"] = "open";
         if (!item.contains("kind"))
@@ -75,7 +65,7 @@ void addDeadlineRoutes(Router& router, Services& s)
         return view(s, s.deadlines.getKey(c.me().id, id, "截止事项"));
     });
     router.patch("/ddl/{s}", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("title").opt(),  text("due_at").opt(),      text("course").opt(),
+        static const BodyShape shape{name("title").opt(),  day("due_at").opt(),       text("course").opt(),
                                      text("status").among({"open", "done"}).opt(),    text("time_of_day").opt(),
                                      text("exam_time").opt(), text("venue").opt(),     text("seat").opt(),
                                      text("exam_format").opt(), text("note").opt()};
@@ -84,8 +74,6 @@ void addDeadlineRoutes(Router& router, Services& s)
         // can be rewritten.
         const bool statusOnly = body.size() == 1 && body.contains("status");
         Json item = statusOnly ? s.deadlines.getKey(c.me().id, c.arg(0), "截止事项") : manualItem(s, c);
-        if (body.contains("due_at"))
-            requireDue(body["due_at"]);
         item.update(body);
         s.deadlines.replaceKey(c.me().id, c.arg(0), item);
         return view(s, item);

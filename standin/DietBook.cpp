@@ -33,12 +33,6 @@ Json DietBook::zeroTotals()
     return t;
 }
 
-void DietBook::checkCalories(double kcal)
-{
-    if (kcal < 0)
-        badInput("热量不能为负数");
-}
-
 Json DietBook::totals(const std::vector<Json>& entries)
 {
     Json t = zeroTotals();
@@ -62,7 +56,6 @@ Json DietBook::commitCard(std::int64_t user, const Json& card)
     for (const auto& line : card["line_items"]) {
         names += (names.empty() ? "" : "、") + line["food_name"].get<std::string>();
         amounts += (amounts.empty() ? "" : "、") + line["quantity_desc"].get<std::string>();
-        checkCalories(line["nutrition"]["calories_kcal"].get<double>());
         for (const char* key : kNutrients)
             sums[key] = cents(sums[key].get<double>() + line["nutrition"][key].get<double>());
         if (line["source"] != "llm_estimate")

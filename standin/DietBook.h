@@ -21,8 +21,6 @@ public:
     //! The six sums of entries (missing figures count as 0).
     static Json totals(const std::vector<Json>& entries);
     static Json zeroTotals();
-    //! 422 for a negative calorie figure, however the entry or card line came in.
-    static void checkCalories(double kcal);
     //! Writes a confirmed meal card to the log once; a second commit of the same card returns the
     //! entry of the first.
     Json commitCard(std::int64_t user, const Json& card);

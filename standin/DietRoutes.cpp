@@ -18,8 +18,6 @@ namespace kovalt::standin {
 
 namespace {
 
-const std::vector<std::string> kMeals{"breakfast", "lunch", "dinner", "snack"};
-
 Json defaultHabits()
 {
     return {{"goal_function", "稳定体重，保证蛋白质"},
@@ -111,22 +109,19 @@ void addLogRoutes(Router& router, Services& s)
         return Json{{"date", date}, {"entries", entries}, {"totals", DietBook::totals(entries)}};
     });
     router.post("/body/diet", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("date"),  text("meal").among(kMeals), text("food_name"),
-                                     text("quantity_desc").opt(), number("calories_kcal"), number("protein_g").opt(),
-                                     number("carb_g").opt(), number("fat_g").opt(), number("fiber_g").opt(),
-                                     number("sodium_mg").opt(), text("source").opt(), text("notes").opt()};
+        static const BodyShape shape{day("date"),  diet::meal("meal"), name("food_name"),
+                                     text("quantity_desc").opt(), amount("calories_kcal"), amount("protein_g").opt(),
+                                     amount("carb_g").opt(), amount("fat_g").opt(), amount("fiber_g").opt(),
+                                     amount("sodium_mg").opt(), text("source").opt(), text("notes").opt()};
         const Json body = c.body(shape);
-        DietBook::checkCalories(body["calories_kcal"].get<double>());
         return DietBook(s).addEntry(c.me().id, body);
     });
     router.patch("/body/diet/{n}", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("meal").among(kMeals).opt(), text("food_name").opt(), text("quantity_desc").opt(),
-                                     number("calories_kcal").opt(), number("protein_g").opt(), number("carb_g").opt(),
-                                     number("fat_g").opt(), number("fiber_g").opt(), number("sodium_mg").opt(),
+        static const BodyShape shape{diet::meal("meal").opt(), name("food_name").opt(), text("quantity_desc").opt(),
+                                     amount("calories_kcal").opt(), amount("protein_g").opt(), amount("carb_g").opt(),
+                                     amount("fat_g").opt(), amount("fiber_g").opt(), amount("sodium_mg").opt(),
                                      text("notes").opt()};
         const Json body = c.body(shape);
-        if (body.contains("calories_kcal"))
-            DietBook::checkCalories(body["calories_kcal"].get<double>());
         Json entry = s.diet.get(c.me().id, c.id(0), "饮食记录");
         entry.update(body);
         s.diet.replace(c.me().id, c.id(0), entry);
@@ -138,10 +133,8 @@ void addLogRoutes(Router& router, Services& s)
         return Json{{"ok", true}};
     });
     router.post("/body/diet/estimate", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{text("food_name"), text("quantity_desc").opt()};
+        static const BodyShape shape{name("food_name"), text("quantity_desc").opt()};
         const Json body = c.body(shape);
-        if (sentence::trimmed(body["food_name"]).empty())
-            badInput("食物名称不能为空");
         const FoodGuess g = NutritionGuess(s, c.me().id).food(body["food_name"], body.value("quantity_desc", std::string()));
         Json out = g.nutrition;
         out["confidence"] = g.confidence;
@@ -207,8 +200,6 @@ void addWorkbenchRoutes(Router& router, Services& s)
         const Json card = c.body(commit)["card"];
         if (card["id"] != c.arg(0))
             badInput("卡片 id 与路径不一致");
-        if (!dates::parseDay(card["date"]))
-            badInput("卡片日期应为 yyyy-MM-dd");
         return DietBook(s).commitCard(c.me().id, card);
     });
     router.post("/body/diet/label-parse", [&s](Call& c) -> std::optional<Json> {
@@ -242,9 +233,10 @@ void addLibraryRoutes(Router& router, Services& s, const char* path, Collection 
         return (s.*collection).getKey(c.me().id, id, what);
     });
     router.patch(base + "/{s}", [&s, collection, shapeOf, wrapper, what](Call& c) -> std::optional<Json> {
+        // An unknown id is not found whatever the body holds.
+        (s.*collection).getKey(c.me().id, c.arg(0), what);
         const BodyShape expected{shape(wrapper, shapeOf())};
         const Json item = c.body(expected)[wrapper];
-        (s.*collection).getKey(c.me().id, c.arg(0), what);
         if (item["id"] != c.arg(0))
             badInput("id 与路径不一致");
         (s.*collection).replaceKey(c.me().id, c.arg(0), item);

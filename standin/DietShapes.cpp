@@ -10,30 +10,35 @@ const std::vector<std::string> kFactStatus{"verified", "needs_label", "estimated
 
 } // namespace
 
+FieldRule meal(std::string key)
+{
+    return text(std::move(key)).among({"breakfast", "lunch", "dinner", "snack"});
+}
+
 const BodyShape& nutrition()
 {
-    static const BodyShape shape{number("calories_kcal"), number("protein_g"), number("carb_g"),
-                                 number("fat_g"),         number("fiber_g"),   number("sodium_mg")};
+    static const BodyShape shape{amount("calories_kcal"), amount("protein_g"), amount("carb_g"),
+                                 amount("fat_g"),         amount("fiber_g"),   amount("sodium_mg")};
     return shape;
 }
 
 const BodyShape& foodItem()
 {
     static const BodyShape composition{text("id"),           text("food_item_id").opt(), text("name"),
-                                       number("quantity").opt(), text("unit"),           text("role").opt(),
-                                       shape("nutrition", nutrition()).opt(), number("confidence")};
+                                       amount("quantity").opt(), text("unit"),           text("role").opt(),
+                                       shape("nutrition", nutrition()).opt(), share("confidence")};
     static const BodyShape item{text("id"),
-                                text("name"),
+                                name("name"),
                                 text("brand").opt(),
                                 text("type").opt(),
                                 texts("aliases"),
                                 texts("tags").opt(),
                                 text("serving_desc"),
-                                number("serving_grams").opt(),
+                                amount("serving_grams").opt(),
                                 shape("per_100g", nutrition()).opt(),
                                 shape("per_serving", nutrition()),
                                 text("source").among(kSources),
-                                number("confidence"),
+                                share("confidence"),
                                 text("status").among(kFactStatus),
                                 texts("evidence_refs").opt(),
                                 texts("health_tags").opt(),
@@ -51,12 +56,12 @@ const BodyShape& foodItem()
 const BodyShape& mealTemplate()
 {
     static const BodyShape component{text("id"),          text("role"),          text("food_item_id").opt(),
-                                     text("name"),        text("amount_desc"),   number("grams").opt(),
+                                     text("name"),        text("amount_desc"),   amount("grams").opt(),
                                      shape("nutrition", nutrition()).opt()};
     static const BodyShape tmpl{text("id"),
-                                text("meal"),
+                                meal("meal"),
                                 text("kind").among({"home_cook", "outside_food", "rescue"}),
-                                text("title"),
+                                name("title"),
                                 text("subtitle"),
                                 shapes("components", component),
                                 shape("nutrition", nutrition()),
@@ -69,14 +74,14 @@ const BodyShape& mealTemplate()
 
 const BodyShape& pendingCard()
 {
-    static const BodyShape line{text("id"),     text("food_name"), text("quantity_desc"), shape("nutrition", nutrition()),
-                                text("source").among(kSources), number("confidence")};
+    static const BodyShape line{text("id"),     name("food_name"), text("quantity_desc"), shape("nutrition", nutrition()),
+                                text("source").among(kSources), share("confidence")};
     static const BodyShape card{text("id"),
-                                text("date"),
-                                text("meal"),
+                                day("date"),
+                                meal("meal"),
                                 text("raw_text"),
                                 text("status").among({"pending", "committed", "needs_edit"}),
-                                number("confidence"),
+                                share("confidence"),
                                 shapes("line_items", line),
                                 texts("missing_fields"),
                                 text("safety_note")};

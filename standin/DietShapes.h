@@ -6,6 +6,9 @@
 
 namespace kovalt::standin::diet {
 
+//! One of the four meals: "breakfast", "lunch", "dinner" or "snack".
+FieldRule meal(std::string key);
+
 const BodyShape& nutrition();
 const BodyShape& foodItem();
 const BodyShape& mealTemplate();

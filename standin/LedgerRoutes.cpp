@@ -147,20 +147,28 @@ std::optional<std::int64_t> changesFrom(const std::string& since, const LedgerCu
 Json ledgerChanges(Services& s, const Ledger& ledger, std::int64_t household, double audPerCny,
                    const LedgerCursor& now, std::int64_t from)
 {
-    const Collection::Filter changed{"id IN (SELECT transaction_id FROM ledger_changes WHERE scope = ? AND seq > ?)",
-                                     {household, from}, "id DESC"};
-    Json rows = Json::array();
-    std::set<std::int64_t> listed;
-    for (const Ledger::StoredRow& row : ledger.rowsWithCounts(household, changed)) {
-        rows.push_back(Ledger::view(row, audPerCny));
-        listed.insert(row.id);
-    }
-    Json deleted = Json::array();
+    // The change log's index names the rows touched; when it names none (the usual answer to a
+    // window coming to the front), no ledger row is read: the rows' query walks the household's
+    // whole ledger.
+    std::vector<std::int64_t> touched;
     for (const Row& row : s.db.query("SELECT DISTINCT transaction_id FROM ledger_changes WHERE scope = ? AND seq > ? "
                                      "ORDER BY transaction_id",
                                      {household, from}))
-        if (!listed.contains(row.integer(0)))
-            deleted.push_back(row.integer(0));
+        touched.push_back(row.integer(0));
+    Json rows = Json::array();
+    std::set<std::int64_t> listed;
+    if (!touched.empty()) {
+        const Collection::Filter changed{"id IN (SELECT transaction_id FROM ledger_changes WHERE scope = ? AND seq > ?)",
+                                         {household, from}, "id DESC"};
+        for (const Ledger::StoredRow& row : ledger.rowsWithCounts(household, changed)) {
+            rows.push_back(Ledger::view(row, audPerCny));
+            listed.insert(row.id);
+        }
+    }
+    Json deleted = Json::array();
+    for (const std::int64_t id : touched)
+        if (!listed.contains(id))
+            deleted.push_back(id);
     return Json{{"cursor", now.text()}, {"full", false}, {"transactions", std::move(rows)}, {"deleted", std::move(deleted)}};
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "standin/MetricRegistry.h"
 
+#include "standin/ApiError.h"
 #include "standin/Dates.h"
 
 #include <array>
@@ -50,6 +51,16 @@ std::string unit(const std::string& metricType)
 {
     const Entry* e = find(metricType);
     return e ? e->unit : "";
+}
+
+void checkValue(const std::string& metricType, double value)
+{
+    if (!find(metricType))
+        return;
+    if (metricType == "weight_kg" && !(value > 0))
+        badInput("weight_kg 应大于 0");
+    if (value < 0)
+        badInput(metricType + " 不能为负数");
 }
 
 std::map<std::string, double> daily(Services& s, std::int64_t user, const std::string& metricType, const QDate& from,

@@ -16,6 +16,9 @@ enum class Aggregation { Sum, Latest, Average };
 Aggregation aggregation(const std::string& metricType);
 //! The registry's unit, empty for an unknown metric.
 std::string unit(const std::string& metricType);
+//! 422 for a reading no registered metric can take: below 0, or for a weight 0 too. A metric the
+//! registry does not know may hold any number.
+void checkValue(const std::string& metricType, double value);
 //! The day's value of a metric per "yyyy-MM-dd", for days that have readings.
 std::map<std::string, double> daily(Services& services, std::int64_t user, const std::string& metricType,
                                     const QDate& from, const QDate& to);

@@ -165,9 +165,9 @@ std::string PendingBook::apply(const User& user, const Json& item)
         return "time/" + std::to_string(TimeLog(s).addEntry(user.id, entry));
     }
     if (domain == "diet") {
-        static const BodyShape line{text("food_name"), text("quantity_desc"), shape("nutrition", diet::nutrition()),
+        static const BodyShape line{name("food_name"), text("quantity_desc"), shape("nutrition", diet::nutrition()),
                                     text("source").opt()};
-        static const BodyShape shape{text("date"), text("meal"), shapes("line_items", line)};
+        static const BodyShape shape{day("date"), diet::meal("meal"), shapes("line_items", line)};
         const Json fields = shape.check(payload, "payload");
         Json card{{"id", item["id"]}, {"date", fields["date"]}, {"meal", fields["meal"]},
                   {"raw_text", item.value("source_text", std::string())}, {"line_items", Json::array()}};

@@ -68,6 +68,7 @@ struct StandinServer::State {
     int port = 0;
     int relayPort = 0;
     StartReport report;
+    std::unique_ptr<CaptureHealthWriter> healthWriter;
 };
 
 StandinServer::StandinServer() = default;
@@ -134,6 +135,11 @@ void StandinServer::start(const StandinOptions& options)
 {
     if (m)
         throw std::logic_error("the stand-in is already running");
+    // A client started once the servers answer reads the file at once: it is there before them.
+    std::unique_ptr<CaptureHealthWriter> healthWriter;
+    if (options.captureHealth)
+        healthWriter =
+            std::make_unique<CaptureHealthWriter>(options.captureHealth->file, options.captureHealth->mode, options.clock);
     ensureDirectory(options.dataDir);
     auto state = std::make_unique<State>(options);
     createSchema(state->db);
@@ -177,6 +183,7 @@ void StandinServer::start(const StandinOptions& options)
     s->relayThread = std::thread([s] { s->relayServer.listen_after_bind(); });
     while (!s->backendServer.is_running() || !s->relayServer.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s->healthWriter = std::move(healthWriter);
     m = std::move(state);
 }
 
@@ -184,6 +191,7 @@ void StandinServer::stop()
 {
     if (!m)
         return;
+    m->healthWriter.reset();
     m->backendServer.stop();
     m->relayServer.stop();
     if (m->backendThread.joinable())

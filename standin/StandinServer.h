@@ -3,6 +3,7 @@
 // over one SQLite database. Tests start it in-process with one call.
 #pragma once
 
+#include "standin/CaptureHealthWriter.h"
 #include "standin/ServerClock.h"
 
 #include <cstdint>
@@ -24,6 +25,14 @@ struct StandinOptions {
     std::string relayToken;   //!< empty: a random one when seeding finds none, reported once
     int passwordIterations = 600000;
     ServerClock::Source clock; //!< empty: the system clock
+    //! A stand-in for the capture agent's status file, showing `mode`.
+    struct CaptureHealth {
+        std::string file;
+        CaptureHealthMode mode = CaptureHealthMode::Fresh;
+    };
+    //! Written before the servers listen (a file that cannot be written stops the start), then
+    //! every 15 s until stop().
+    std::optional<CaptureHealth> captureHealth;
 };
 
 //! Secrets made during this start; each is shown once and only its hash is kept.

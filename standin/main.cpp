@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -72,17 +70,16 @@ int main(int argc, char** argv)
     kovalt::standin::StandinOptions options;
     options.port = 8787;
     options.relayPort = 8788;
-    std::string healthFile;
-    std::optional<kovalt::standin::CaptureHealthMode> healthMode;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--capture-health") {
             if (i + 2 >= argc)
                 usage("--capture-health needs a file and a state");
-            healthFile = argv[++i];
-            healthMode = kovalt::standin::captureHealthMode(argv[++i]);
-            if (healthFile.empty() || !healthMode)
+            const std::string file = argv[++i];
+            const auto mode = kovalt::standin::captureHealthMode(argv[++i]);
+            if (file.empty() || !mode)
                 usage("--capture-health FILE takes fresh, away, stale or untrusted");
+            options.captureHealth = kovalt::standin::StandinOptions::CaptureHealth{file, *mode};
             continue;
         }
         if (i + 1 >= argc)
@@ -132,16 +129,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvane-standin: %s\n", e.what());
         return 1;
     }
-    std::unique_ptr<kovalt::standin::CaptureHealthWriter> healthWriter;
-    if (healthMode) {
-        try {
-            healthWriter = std::make_unique<kovalt::standin::CaptureHealthWriter>(healthFile, *healthMode);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "orvane-standin: %s\n", e.what());
-            server.stop();
-            return 1;
-        }
-    }
     const auto& report = server.report();
     if (report.generatedDemoPassword)
         std::printf("demo accounts owner and member, password (shown once): %s\n", report.generatedDemoPassword->c_str());
@@ -152,7 +139,6 @@ int main(int argc, char** argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    healthWriter.reset();
     server.stop();
     std::printf("orvane-standin: stopped\n");
     return 0;

@@ -2,9 +2,11 @@
 #include "app/body/BodyComponentsModel.h"
 
 #include "app/kit/AnalysisRange.h"
+#include "app/kit/FixedDecimals.h"
 #include "core/records/BodyFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -237,6 +239,74 @@ QStringList workoutDetails(const FitnessEntry& entry)
     if (entry.calories_kcal)
         parts << kcalText(*entry.calories_kcal);
     return parts;
+}
+
+// ---- typed amounts --------------------------------------------------------------------------------
+
+namespace {
+
+//! "inf", "infinity" and "nan" with an optional sign, in any letter case.
+bool isNonFiniteWord(QStringView text)
+{
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
+        text = text.mid(1);
+    for (const QStringView word : {QStringView(u"inf"), QStringView(u"infinity"), QStringView(u"nan")}) {
+        if (text.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+//! A number in C notation too large for a double ("1e309", 400 digits).
+bool overflowsDouble(QStringView text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec != std::errc::result_out_of_range || ptr != end)
+        return false;
+    // Out of range both ways: it overflows when its decimal magnitude is positive.
+    const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+    long long power = 0;
+    if (exponent != end) {
+        const char* digits = exponent + 1;
+        if (digits != end && *digits == '+')
+            ++digits;
+        if (std::from_chars(digits, end, power).ec != std::errc())
+            return digits != end && *digits != '-'; // an exponent beyond 64 bits
+    }
+    const char* point = std::find(begin, exponent, '.');
+    const char* firstDigit = std::find_if(begin, exponent, [](char c) { return c >= '1' && c <= '9'; });
+    if (firstDigit == exponent)
+        return false;
+    // The power of ten of the first significant digit.
+    const long long magnitude = firstDigit < point ? (point - firstDigit - 1) : -(firstDigit - point);
+    return double(magnitude) + double(power) > 0;
+}
+
+} // namespace
+
+QString invalidNumberText()
+{
+    return QStringLiteral("请输入有效数字");
+}
+
+bool isNonFiniteNumberText(QStringView text)
+{
+    return isNonFiniteWord(text) || overflowsDouble(text);
+}
+
+bool isRefusedAmount(QStringView text, bool zeroRefused)
+{
+    if (isNonFiniteNumberText(text))
+        return true;
+    const std::optional<double> value = readCNumber(text);
+    // −0 reads as an amount of 0.
+    return value && (*value < 0 || (zeroRefused && *value == 0));
 }
 
 } // namespace kovalt

@@ -118,4 +118,14 @@ QString workoutIcon(const QString& type);
 //! The detail line's parts: the duration, then the distance and the calories when present.
 QStringList workoutDetails(const FitnessEntry& entry);
 
+// ---- typed amounts --------------------------------------------------------------------------------
+
+//! "请输入有效数字": what the metric, diet and workout editors say under a number they refuse.
+QString invalidNumberText();
+//! A text the usual C conversion reads as infinity or not-a-number ("inf", "nan", "1e309").
+bool isNonFiniteNumberText(QStringView text);
+//! A typed number the body editors refuse in place whatever else a field allows: one that is not
+//! finite, or an amount below 0 (at 0 too with `zeroRefused`, as a weight). Read whole, as given.
+bool isRefusedAmount(QStringView text, bool zeroRefused = false);
+
 } // namespace kovalt

@@ -14,29 +14,11 @@
 #include "app/finance/inbox/FinanceReviewCardsWiring.h"
 #include "app/finance/settings/FinanceSettingsView.h"
 #include "app/finance/FinanceView.h"
-#include "app/kit/Organ.h"
-#include "app/kit/BasicWidgets.h"
 #include "core/appstate/AppState.h"
+#include "core/chat/SessionsStore.h"
 
 namespace kovalt {
 namespace {
-
-//! The shell's empty page for a sub-screen that is not built yet.
-QWidget* notBuiltYet(FinanceSubScreen screen)
-{
-    const QString key = rawValue(screen);
-    QString icon = QStringLiteral("dollarsign.circle");
-    QString name = key;
-    for (const OrganSubScreen& entry : subScreens(OrganID::Finance)) {
-        if (entry.id == key) {
-            icon = entry.systemImage;
-            name = entry.name;
-        }
-    }
-    auto* page = new OrganPlaceholder(icon, name, QStringLiteral("这一页还在开发中。"));
-    page->setProperty("sub", key);
-    return page;
-}
 
 const Clock& clock(const FinanceScreenContext& context)
 {
@@ -56,20 +38,19 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
         });
     case FinanceSubScreen::import: return new FinanceImportView(app, financeReviewCards(app, context.chat));
     case FinanceSubScreen::export_: return new FinanceExportView(app, nullptr, clock(context));
-    case FinanceSubScreen::pending:
-        // The inbox lists the chat's proposals beside the review rows, so it needs a chat.
-        if (context.chat)
-            return new FinancePendingView(app, *context.chat, financeReviewCards(app, context.chat), nullptr,
-                                          clock(context));
-        return notBuiltYet(screen);
+    case FinanceSubScreen::pending: {
+        // The inbox lists a chat's proposals beside the review rows: the shell's, else the active session's.
+        KovaltChatStore& chat = context.chat ? *context.chat : app.sessions().activeStore();
+        return new FinancePendingView(app, chat, financeReviewCards(app, &chat), nullptr, clock(context));
+    }
     case FinanceSubScreen::categories: return new FinanceCategoriesView(app.finance());
     case FinanceSubScreen::settings: return new FinanceSettingsView(app);
     case FinanceSubScreen::budget: return new FinanceBudgetView(app, clock(context));
-    // The screens of the other finance sections plug in here as they are built.
     case FinanceSubScreen::analysis: return new FinanceAnalysisView(app, clock(context));
     case FinanceSubScreen::assets: return new FinanceAssetsView(app.finance(), context.chat, clock(context));
     }
-    return notBuiltYet(screen);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 FinanceSubScreenView::FinanceSubScreenView(AppState& app, const QString& sub, FinanceScreenContext context, QWidget* parent)

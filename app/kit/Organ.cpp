@@ -40,15 +40,8 @@ QString title(OrganID organ)
 
 QString placeholderMessage(OrganID organ)
 {
-    switch (organ) {
-    case OrganID::Finance: return QStringLiteral("账户 / 流水 / 预算 —— 财务器官待开发。");
-    case OrganID::Time: return QStringLiteral("日 / 周 / 月 看板 —— 时间器官待开发。");
-    case OrganID::Reports: return QStringLiteral("日报 / 邮报 / DDL —— 日常器官待开发。");
-    case OrganID::Zevazad: return QStringLiteral("课程 / deadline / 公告 —— 墨大器官待开发。");
-    case OrganID::Health: return QStringLiteral("身体数据 / 饮食 / 健身 —— 身体器官待开发。");
-    case OrganID::Servers: return QStringLiteral("服务器状态 —— 服务器器官待开发。");
-    }
-    return {};
+    // The school section is the one without pages of its own.
+    return organ == OrganID::Zevazad ? QStringLiteral("课程 / deadline / 公告 —— 墨大器官待开发。") : QString();
 }
 
 QString emoji(OrganID organ)

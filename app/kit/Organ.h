@@ -34,7 +34,7 @@ QString rawValue(OrganID organ);
 //! Exact, case-sensitive match of one of the six raw values.
 std::optional<OrganID> organFromRaw(const QString& raw);
 QString title(OrganID organ);
-//! What an organ's page says until its screens exist.
+//! What the page of an organ without screens of its own says (the school section's); empty for the others.
 QString placeholderMessage(OrganID organ);
 QString emoji(OrganID organ);
 //! A new list on every call, in sidebar order.

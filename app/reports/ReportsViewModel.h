@@ -29,8 +29,8 @@ struct ReportsScreenContext {
     QTimeZone zone = QTimeZone::systemTimeZone();
     //! Takes the viewer's jumps to the analysis screens; without it the viewer offers none.
     AppState* app = nullptr;
-    //! The mail and deadline screens belong to other sections: the shell makes them. None shows the
-    //! section's placeholder.
+    //! The mail and deadline screens belong to other sections: the shell makes them, and a view
+    //! that shows one of them needs its maker.
     std::function<QWidget*()> makeMail;
     std::function<QWidget*()> makeDDL;
 };

@@ -70,9 +70,10 @@ CenterColumn::CenterColumn(RootViewModel& model, const Clock& clock, QWidget* pa
     m_pages->addWidget(m_homeScroll);
     column->addWidget(m_pages, 1);
     connect(&m_model, &RootViewModel::routeChanged, this, &CenterColumn::showRoute);
+    // Each change of user makes a new sessions store.
     connect(&m_model.appState(), &AppState::sessionsChanged, this, [this] {
         followSessions();
-        onSessionsChanged();
+        onUserChanged();
     });
     followSessions();
     showRoute();
@@ -89,21 +90,37 @@ void CenterColumn::onSessionsChanged()
     if (m_chat == &m_model.appState().sessions().activeStore())
         return;
     // The finance and time pages hold the store they were made with; a new one needs a new page.
-    OrganID organ = OrganID::Finance;
-    QString sub;
-    if (auto* finance = qobject_cast<FinanceSubScreenView*>(m_other)) {
-        organ = OrganID::Finance;
+    if (qobject_cast<FinanceSubScreenView*>(m_other) || qobject_cast<TimeView*>(m_other))
+        rebuildPage();
+}
+
+void CenterColumn::onUserChanged()
+{
+    // The stores hold the new user's data only, but a page keeps what it copied of the previous
+    // user's (figures, a selection, a pushed detail page, an open sheet, a load under way): every
+    // section's page is made afresh, as the new user opens it.
+    if (m_model.route().kind == KovaltRoute::Kind::Organ)
+        rebuildPage();
+}
+
+void CenterColumn::rebuildPage()
+{
+    // The finance and time pages follow their own sub-page; the others that of the route.
+    QString sub = m_model.route().sub;
+    if (auto* finance = qobject_cast<FinanceSubScreenView*>(m_other))
         sub = finance->sub();
-    } else if (auto* time = qobject_cast<TimeView*>(m_other)) {
-        organ = OrganID::Time;
+    else if (auto* time = qobject_cast<TimeView*>(m_other))
         sub = time->sub();
-    } else {
-        return;
-    }
     m_pages->removeWidget(m_other);
+    // Its sheets and popups are windows of their own, which hiding the page leaves open: they
+    // close now, before anything more reaches them, and go with the page.
+    for (QWidget* child : m_other->findChildren<QWidget*>()) {
+        if (child->isWindow())
+            child->hide();
+    }
     m_other->hide();
     m_other->deleteLater();
-    m_other = organContent(organ, sub);
+    m_other = organContent(m_model.route().organ, sub);
     m_pages->addWidget(m_other);
     m_pages->setCurrentWidget(m_other);
 }

@@ -32,6 +32,10 @@ private:
     void followSessions();
     //! The active chat store changed: a finance or time page is built again around the new one.
     void onSessionsChanged();
+    //! The user changed: the page of a section is built again for the new user.
+    void onUserChanged();
+    //! Replaces the organ page shown by a new one of the same organ and sub-page.
+    void rebuildPage();
 
     RootViewModel& m_model;
     const Clock& m_clock;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/GlobalActivityBar.h"
 
-#include "app/kit/Fonts.h"
+#include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -54,7 +55,9 @@ private:
 
 } // namespace
 
-GlobalActivityBar::GlobalActivityBar(GlobalActivityBarModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+GlobalActivityBar::GlobalActivityBar(GlobalActivityBarModel& model, bool showChat, std::function<void()> onChat,
+                                     QWidget* parent)
+    : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("globalActivityBar"));
     setFixedHeight(51);
@@ -103,6 +106,17 @@ GlobalActivityBar::GlobalActivityBar(GlobalActivityBarModel& model, QWidget* par
     restartLayout->addWidget(m_restartSymbol, 0, Qt::AlignCenter);
     connect(m_restart, &QAbstractButton::clicked, this, [this] { m_model.restartAgent(); });
     row->addWidget(m_restart);
+
+    if (showChat) {
+        m_chat = new login::SymbolButton(QStringLiteral("bubble.left.fill"), 18, DSColor::indigo, this);
+        m_chat->setObjectName(QStringLiteral("activityChat"));
+        m_chat->setAccessibleName(QStringLiteral("快速对话"));
+        connect(m_chat, &QAbstractButton::clicked, this, [onChat = std::move(onChat)] {
+            if (onChat)
+                onChat();
+        });
+        row->addWidget(m_chat);
+    }
 
     followTheme(this);
     connect(&m_model, &GlobalActivityBarModel::changed, this, &GlobalActivityBar::refresh);

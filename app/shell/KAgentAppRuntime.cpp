@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/KAgentAppRuntime.h"
 
+#include "app/shell/KovaltRootView.h"
 #include "app/shell/UpdaterBootstrap.h"
 #include "core/store/Detach.h"
 #include "platform/ServiceManager.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -35,6 +37,8 @@ QCoro::Task<void> KAgentAppRuntime::runBootstrap()
     co_await m_appState.bootstrap();
     if (!self)
         co_return;
+    // The start-up benchmark reads this line: every store has its server's answer.
+    qCDebug(lcStartup).noquote() << QStringLiteral("start-up refresh ended at %1").arg(QDateTime::currentMSecsSinceEpoch());
     m_finished = true;
     emit bootstrapped();
 }

@@ -134,7 +134,8 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     tools->addWidget(m_rightToggle);
     outer->addWidget(m_toolbar);
 
-    m_bar = new GlobalActivityBar(m_activity, this);
+    // The window's bar shows no chat button: the chat has its own pane.
+    m_bar = new GlobalActivityBar(m_activity, false, {}, this);
     connect(&m_model, &RootViewModel::chatTimeActivity, &m_activity, &GlobalActivityBarModel::refreshRunningEntry);
     outer->addWidget(m_bar);
 

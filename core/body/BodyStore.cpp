@@ -22,6 +22,34 @@ const QString kDietZone = QStringLiteral("Australia/Melbourne");
 // One counter for every placeholder of the process: diet entries, workouts and metrics alike.
 std::int64_t g_tempIDCounter = -1;
 
+//! The message of a load that failed for the store as it is; none when it worked, its answer no
+//! longer counts or it was called off.
+template <class T>
+std::optional<QString> failureOf(const Settled<T>& outcome)
+{
+    if (!outcome.current() || !outcome.failure())
+        return std::nullopt;
+    const LoadError e = formatLoadError(outcome.failure());
+    return e.isCancellation ? std::nullopt : std::optional<QString>(e.message);
+}
+
+//! Whether a workout lies in the range a load asked for (day keys compare as text).
+LoadedRows<FitnessEntry>::Covers inRange(const QString& from, const QString& to)
+{
+    return [from, to](const FitnessEntry& e) { return e.date >= from && e.date <= to; };
+}
+
+template <class Row>
+std::function<void(bool)> settledIn(LoadedRows<Row>& rows, std::uint64_t write)
+{
+    return [&rows, write](bool taken) {
+        if (taken)
+            rows.taken(write);
+        else
+            rows.dropped(write);
+    };
+}
+
 } // namespace
 
 BodyStore::BodyStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
@@ -46,6 +74,8 @@ void BodyStore::clearForUser()
     m_metricsLatest.clear();
     m_diet.reset();
     m_fitness.clear();
+    m_dietRows.clear();
+    m_fitnessRows.clear();
     m_targets = BodyTargets::defaults();
     m_state = LoadState{};
     restoreSnapshot();
@@ -117,27 +147,38 @@ QCoro::Task<void> BodyStore::refreshDietAfterChatCommit(std::optional<QString> d
         raiseChangeVersion();
 }
 
-QCoro::Task<void> BodyStore::loadDiet(QString date)
+QCoro::Task<std::optional<QString>> BodyStore::loadDiet(QString date)
 {
+    const std::uint64_t load = m_dietRows.beginLoad();
     OrvaneAPIClient* client = &api();
     auto request = client->withRetry(kAttempts, [client, date] { return client->bodyDiet(date); });
     Settled<DietDay> day = co_await send(std::move(request), m_state);
     if (!day)
-        co_return;
+        co_return failureOf(day);
+    const auto laid = m_dietRows.answer(load, day->entries, [date](const DietEntry& e) { return e.date == date; });
+    if (!laid)
+        co_return std::nullopt;
+    if (*laid)
+        day->totals = totals(day->entries);
     edit(m_diet, [&](std::optional<DietDay>& d) { d = std::move(*day); });
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    co_return std::nullopt;
 }
 
-QCoro::Task<void> BodyStore::loadFitness(QString from, QString to)
+QCoro::Task<std::optional<QString>> BodyStore::loadFitness(QString from, QString to)
 {
+    const std::uint64_t load = m_fitnessRows.beginLoad();
     OrvaneAPIClient* client = &api();
     auto request =
         client->withRetry(kAttempts, [client, from, to] { return client->bodyFitness(from, to, kFitnessLimit); });
     Settled<std::vector<FitnessEntry>> list = co_await send(std::move(request), m_state);
     if (!list)
-        co_return;
+        co_return failureOf(list);
+    if (!m_fitnessRows.answer(load, *list, inRange(from, to)))
+        co_return std::nullopt;
     assign(m_fitness, std::move(*list));
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    co_return std::nullopt;
 }
 
 QCoro::Task<StoreReply<std::vector<SeriesPoint>>> BodyStore::series(MetricType type, QString from, QString to)
@@ -250,8 +291,32 @@ void BodyStore::showEditStarted()
     raiseChangeVersion();
 }
 
+std::uint64_t BodyStore::beginDietWrite(LoadedRows<DietEntry>::Show show)
+{
+    std::vector<DietEntry> entries = m_diet->entries;
+    const std::uint64_t write = m_dietRows.beginWrite(entries, std::move(show));
+    setDietEntries(std::move(entries));
+    return write;
+}
+
+std::uint64_t BodyStore::beginFitnessWrite(LoadedRows<FitnessEntry>::Show show)
+{
+    std::vector<FitnessEntry> list = m_fitness;
+    const std::uint64_t write = m_fitnessRows.beginWrite(list, std::move(show));
+    assign(m_fitness, std::move(list));
+    return write;
+}
+
+template <class T>
+void BodyStore::reportRefusal(const Settled<T>& done, WriteOf what)
+{
+    if (done.current() && done.failure() && m_state.errorMessage)
+        emit writeRefused(what, *m_state.errorMessage);
+}
+
 template <class T, class Apply>
-QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, Undo undo, Apply apply)
+QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, WriteOf what, Undo undo, Apply apply,
+                                      std::function<void(bool taken)> settled)
 {
     // A refused edit raises the counter again, so that body screens reload what they show.
     Undo undoAndCount = [this, undo] {
@@ -261,10 +326,12 @@ QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, Undo undo, Apply a
     };
     auto sending = send(std::move(request), m_state, std::move(undoAndCount));
     Settled<T> done = co_await std::move(sending);
+    if (done.current() && settled)
+        settled(done.accepted());
     if (done)
         apply(*done);
-    else if (done.current() && done.failure() && m_state.errorMessage)
-        emit writeRefused(*m_state.errorMessage);
+    else
+        reportRefusal(done, what);
 }
 
 template <class T>
@@ -272,8 +339,10 @@ QCoro::Task<void> BodyStore::sendDayEdit(QCoro::Task<T> request, QString day)
 {
     // Nothing of that day is shown: it loads once the server has taken the edit.
     Settled<T> done = co_await send(std::move(request), m_state);
-    if (!done)
+    if (!done) {
+        reportRefusal(done, WriteOf::Diet);
         co_return;
+    }
     const Guard current = guard();
     co_await loadDiet(day);
     if (current)
@@ -288,39 +357,39 @@ void BodyStore::addDiet(CreateDietRequest request)
         return;
     }
     const std::int64_t id = nextPlaceholderID();
-    DietEntry placeholder{id,
-                          request.date,
-                          request.meal,
-                          request.food_name,
-                          request.quantity_desc,
-                          request.calories_kcal,
-                          request.protein_g,
-                          request.carb_g,
-                          request.fat_g,
-                          request.fiber_g,
-                          request.sodium_mg,
-                          request.source.value_or(QStringLiteral("manual")),
-                          request.notes,
-                          nowStamp()};
-    editDay(day, [&](std::vector<DietEntry>& entries) {
-        entries.push_back(std::move(placeholder));
+    // The placeholder at the end of its day, then the server's entry in its place.
+    auto shown = std::make_shared<DietEntry>(DietEntry{id,
+                                                       request.date,
+                                                       request.meal,
+                                                       request.food_name,
+                                                       request.quantity_desc,
+                                                       request.calories_kcal,
+                                                       request.protein_g,
+                                                       request.carb_g,
+                                                       request.fat_g,
+                                                       request.fiber_g,
+                                                       request.sodium_mg,
+                                                       request.source.value_or(QStringLiteral("manual")),
+                                                       request.notes,
+                                                       nowStamp()});
+    const std::uint64_t write = beginDietWrite([shown](std::vector<DietEntry>& entries, const auto& covers) {
+        if (!covers(*shown) || rowIndex(entries, shown->id))
+            return false;
+        entries.push_back(*shown);
         return true;
     });
     showEditStarted();
     // Only the placeholder goes; other edits of the day stay.
     Undo undo = [this, id, day] { editDay(day, [id](auto& entries) { return !takeOutRows(entries, id).empty(); }); };
-    auto stored = [this, id, day](DietEntry& entry) {
+    auto stored = [this, id, day, shown](DietEntry& entry) {
+        *shown = entry;
         if (!m_diet || m_diet->date != day)
             return;
-        editDay(day, [&](std::vector<DietEntry>& entries) {
-            const auto at = rowIndex(entries, id);
-            if (at)
-                entries[*at] = std::move(entry);
-            return at.has_value();
-        });
+        editDay(day, [&](std::vector<DietEntry>& entries) { return settlePlaceholder(entries, id, entry); });
         bumpAndRefreshOverviewIfToday(day);
     };
-    detach(sendEdit(api().bodyCreateDiet(std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodyCreateDiet(std::move(request)), WriteOf::Diet, std::move(undo), std::move(stored),
+                    settledIn(m_dietRows, write)),
            "adding a diet entry");
 }
 
@@ -331,16 +400,24 @@ void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString d
         detach(sendDayEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(date)), "changing a diet entry");
         return;
     }
-    const DietEntry before = m_diet->entries[*rowIndex(m_diet->entries, id)];
-    const DietEntry after = applyDietPatch(before, request);
-    editDay(date, [&](std::vector<DietEntry>& entries) { return replaceRow(entries, after).has_value(); });
+    // The entry before and after the patch, as last shown.
+    auto shown = std::make_shared<std::pair<DietEntry, DietEntry>>();
+    const std::uint64_t write = beginDietWrite([shown, id, request](std::vector<DietEntry>& entries, const auto&) {
+        const auto at = rowIndex(entries, id);
+        if (!at)
+            return false;
+        *shown = {entries[*at], applyDietPatch(entries[*at], request)};
+        entries[*at] = shown->second;
+        return !(shown->first == shown->second);
+    });
     showEditStarted();
     // The entry as it was before this patch, while it shows the patch; the rest of the day stays.
-    Undo undo = [this, before, after, date] {
-        editDay(date, [&](std::vector<DietEntry>& entries) { return revertRow(entries, before, after); });
+    Undo undo = [this, shown, date] {
+        editDay(date, [&](std::vector<DietEntry>& entries) { return revertRow(entries, shown->first, shown->second); });
     };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
-    detach(sendEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodyUpdateDiet(id, std::move(request)), WriteOf::Diet, std::move(undo), std::move(stored),
+                    settledIn(m_dietRows, write)),
            "changing a diet entry");
 }
 
@@ -350,75 +427,93 @@ void BodyStore::deleteDiet(std::int64_t id, QString date)
         detach(sendDayEdit(api().bodyDeleteDiet(id), std::move(date)), "deleting a diet entry");
         return;
     }
-    std::vector<DietEntry> entries = m_diet->entries;
-    const RemovedRows<DietEntry> removed = takeOutRows(entries, id);
-    setDietEntries(std::move(entries));
+    // The rows the delete took out of the list last shown, with their places.
+    auto removed = std::make_shared<RemovedRows<DietEntry>>();
+    const std::uint64_t write = beginDietWrite([removed, id](std::vector<DietEntry>& entries, const auto&) {
+        *removed = takeOutRows(entries, id);
+        return !removed->empty();
+    });
     showEditStarted();
     Undo undo = [this, removed, date] {
-        editDay(date, [&](std::vector<DietEntry>& rows) { return putBackRows(rows, removed); });
+        editDay(date, [&](std::vector<DietEntry>& rows) { return putBackRows(rows, *removed); });
     };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
-    detach(sendEdit(api().bodyDeleteDiet(id), std::move(undo), std::move(stored)), "deleting a diet entry");
+    detach(sendEdit(api().bodyDeleteDiet(id), WriteOf::Diet, std::move(undo), std::move(stored),
+                    settledIn(m_dietRows, write)),
+           "deleting a diet entry");
 }
 
 void BodyStore::addFitness(CreateFitnessRequest request)
 {
     const std::int64_t id = nextPlaceholderID();
     const QString day = request.date;
-    FitnessEntry placeholder{id,
-                             request.date,
-                             request.workout_type,
-                             request.duration_min,
-                             request.calories_kcal,
-                             request.intensity,
-                             request.distance_km,
-                             request.notes,
-                             request.source.value_or(QStringLiteral("manual")),
-                             nowStamp()};
-    edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list.insert(list.begin(), std::move(placeholder)); });
+    // The placeholder first in the list, then the server's workout in its place.
+    auto shown = std::make_shared<FitnessEntry>(FitnessEntry{id,
+                                                             request.date,
+                                                             request.workout_type,
+                                                             request.duration_min,
+                                                             request.calories_kcal,
+                                                             request.intensity,
+                                                             request.distance_km,
+                                                             request.notes,
+                                                             request.source.value_or(QStringLiteral("manual")),
+                                                             nowStamp()});
+    const std::uint64_t write = beginFitnessWrite([shown](std::vector<FitnessEntry>& list, const auto& covers) {
+        if (!covers(*shown) || rowIndex(list, shown->id))
+            return false;
+        list.insert(list.begin(), *shown);
+        return true;
+    });
     showEditStarted();
     Undo undo = [this, id] { editIfChanged(m_fitness, [id](auto& list) { return !takeOutRows(list, id).empty(); }); };
-    auto stored = [this, id, day](FitnessEntry& entry) {
-        editIfChanged(m_fitness, [&](std::vector<FitnessEntry>& list) {
-            const auto at = rowIndex(list, id);
-            if (at)
-                list[*at] = std::move(entry);
-            return at.has_value();
-        });
+    auto stored = [this, id, day, shown](FitnessEntry& entry) {
+        *shown = entry;
+        editIfChanged(m_fitness, [&](std::vector<FitnessEntry>& list) { return settlePlaceholder(list, id, entry); });
         bumpAndRefreshOverviewIfToday(day);
     };
-    detach(sendEdit(api().bodyCreateFitness(std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodyCreateFitness(std::move(request)), WriteOf::Fitness, std::move(undo), std::move(stored),
+                    settledIn(m_fitnessRows, write)),
            "adding a workout");
 }
 
 void BodyStore::updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date)
 {
-    Undo undo;
-    if (const auto at = rowIndex(m_fitness, id)) {
-        const FitnessEntry before = m_fitness[*at];
-        const FitnessEntry after = applyFitnessPatch(before, request);
-        edit(m_fitness, [&](std::vector<FitnessEntry>& list) { list[*at] = after; });
-        undo = [this, before, after] {
-            editIfChanged(m_fitness, [&](auto& list) { return revertRow(list, before, after); });
-        };
-    }
+    // The workout before and after the patch, as last shown; none shown while no list holds it.
+    auto shown = std::make_shared<std::optional<std::pair<FitnessEntry, FitnessEntry>>>();
+    const std::uint64_t write = beginFitnessWrite([shown, id, request](std::vector<FitnessEntry>& list, const auto&) {
+        const auto at = rowIndex(list, id);
+        if (!at)
+            return false;
+        *shown = {list[*at], applyFitnessPatch(list[*at], request)};
+        list[*at] = (*shown)->second;
+        return !((*shown)->first == (*shown)->second);
+    });
     showEditStarted();
+    Undo undo = [this, shown] {
+        if (*shown)
+            editIfChanged(m_fitness, [&](auto& list) { return revertRow(list, (*shown)->first, (*shown)->second); });
+    };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
-    detach(sendEdit(api().bodyUpdateFitness(id, std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodyUpdateFitness(id, std::move(request)), WriteOf::Fitness, std::move(undo),
+                    std::move(stored), settledIn(m_fitnessRows, write)),
            "changing a workout");
 }
 
 void BodyStore::deleteFitness(std::int64_t id, QString date)
 {
-    RemovedRows<FitnessEntry> removed;
-    editIfChanged(m_fitness, [&](auto& list) {
-        removed = takeOutRows(list, id);
-        return !removed.empty();
+    auto removed = std::make_shared<RemovedRows<FitnessEntry>>();
+    const std::uint64_t write = beginFitnessWrite([removed, id](std::vector<FitnessEntry>& list, const auto&) {
+        *removed = takeOutRows(list, id);
+        return !removed->empty();
     });
     showEditStarted();
-    Undo undo = [this, removed] { editIfChanged(m_fitness, [&](auto& list) { return putBackRows(list, removed); }); };
+    Undo undo = [this, removed] {
+        editIfChanged(m_fitness, [&](auto& list) { return putBackRows(list, *removed); });
+    };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
-    detach(sendEdit(api().bodyDeleteFitness(id), std::move(undo), std::move(stored)), "deleting a workout");
+    detach(sendEdit(api().bodyDeleteFitness(id), WriteOf::Fitness, std::move(undo), std::move(stored),
+                    settledIn(m_fitnessRows, write)),
+           "deleting a workout");
 }
 
 void BodyStore::addMetric(CreateMetricRequest request)
@@ -453,7 +548,8 @@ void BodyStore::addMetric(CreateMetricRequest request)
         upsertLatest(metric);
         bumpAndRefreshOverviewIfToday(day);
     };
-    detach(sendEdit(api().bodyCreateMetric(std::move(request)), std::move(undo), std::move(stored)), "adding a metric");
+    detach(sendEdit(api().bodyCreateMetric(std::move(request)), WriteOf::Metric, std::move(undo), std::move(stored)),
+           "adding a metric");
 }
 
 void BodyStore::updateMetric(std::int64_t id, UpdateMetricRequest request)
@@ -471,7 +567,8 @@ void BodyStore::updateMetric(std::int64_t id, UpdateMetricRequest request)
     }
     showEditStarted();
     auto stored = [](auto&) {};
-    detach(sendEdit(api().bodyUpdateMetric(id, std::move(request)), std::move(undo), stored), "changing a metric");
+    detach(sendEdit(api().bodyUpdateMetric(id, std::move(request)), WriteOf::Metric, std::move(undo), stored),
+           "changing a metric");
 }
 
 void BodyStore::deleteMetric(std::int64_t id)
@@ -486,7 +583,7 @@ void BodyStore::deleteMetric(std::int64_t id)
         editIfChanged(m_metricsLatest, [&](auto& list) { return putBackRows(list, removed); });
     };
     auto stored = [](auto&) {};
-    detach(sendEdit(api().bodyDeleteMetric(id), std::move(undo), stored), "deleting a metric");
+    detach(sendEdit(api().bodyDeleteMetric(id), WriteOf::Metric, std::move(undo), stored), "deleting a metric");
 }
 
 void BodyStore::saveTargets(BodyTargets targets)
@@ -500,7 +597,8 @@ void BodyStore::saveTargets(BodyTargets targets)
             assign(m_targets, before);
     };
     auto stored = [this](BodyTargets& saved) { assign(m_targets, std::move(saved)); };
-    detach(sendEdit(api().bodySaveTargets(SaveTargetsRequest::from(targets)), std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodySaveTargets(SaveTargetsRequest::from(targets)), WriteOf::Targets, std::move(undo),
+                    std::move(stored)),
            "saving the targets");
 }
 

@@ -4,6 +4,7 @@
 // list of workouts; edits shown at once and written afterwards.
 #pragma once
 
+#include "core/body/LoadedRows.h"
 #include "core/records/BodyDomainModels.h"
 #include "core/records/DietLogModels.h"
 #include "core/records/DietPendingModels.h"
@@ -14,6 +15,8 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +39,9 @@ public:
         }
     };
 
+    //! What a write changes, so that its refusal reaches the page that made it.
+    enum class WriteOf { Diet, Fitness, Metric, Targets };
+
     explicit BodyStore(const StoreContext& context = {}, QObject* parent = nullptr);
 
     const std::optional<BodyOverview>& overview() const { return m_overview; }
@@ -56,9 +62,12 @@ public:
     QCoro::Task<void> refresh(std::optional<QString> date);
     //! After a diet card was committed in the chat: the day's diet, the refresh, then the counter.
     QCoro::Task<void> refreshDietAfterChatCommit(std::optional<QString> date);
-    QCoro::Task<void> loadDiet(QString date);
-    //! At most 500 workouts, in the backend's order.
-    QCoro::Task<void> loadFitness(QString from, QString to);
+    //! Gives the failure's message; none when it loaded, or its answer no longer counts. An answer
+    //! is dropped when a load asked after it has been shown already; the edits not yet answered
+    //! (or taken by the server after it was asked) are laid over it.
+    QCoro::Task<std::optional<QString>> loadDiet(QString date);
+    //! At most 500 workouts, in the backend's order; answered and laid over as loadDiet.
+    QCoro::Task<std::optional<QString>> loadFitness(QString from, QString to);
     //! Daily points of one metric (three attempts); nothing is stored, and a refused token is only
     //! the reply's message.
     QCoro::Task<StoreReply<std::vector<SeriesPoint>>> series(MetricType type, QString from, QString to);
@@ -112,9 +121,9 @@ public:
     std::optional<BodyMetric> latest(const QString& key) const;
 
 signals:
-    //! An edit shown at once was refused and has been put back; `message` is the store's error,
-    //! which a later refresh clears while a page may still want to show it.
-    void writeRefused(const QString& message);
+    //! An edit was refused (and put back where it was shown at once); `message` is the store's
+    //! error, which a later refresh clears while the page that made the edit may still show it.
+    void writeRefused(BodyStore::WriteOf what, const QString& message);
 
 private:
     void clearForUser() override;
@@ -133,9 +142,17 @@ private:
     void editDay(const QString& day, Change change);
     //! What every edit shows at once besides its change: no message, the counter raised.
     void showEditStarted();
-    //! One edit the store shows already; `apply` takes the server's answer.
+    //! Shows a diet edit on the loaded day, and on each load of it until the server has it.
+    std::uint64_t beginDietWrite(LoadedRows<DietEntry>::Show show);
+    std::uint64_t beginFitnessWrite(LoadedRows<FitnessEntry>::Show show);
+    //! Tells the refused edit's page.
+    template <class T>
+    void reportRefusal(const Settled<T>& done, WriteOf what);
+    //! One edit the store shows already; `settled` hears first whether the server took it, then
+    //! `apply` takes the server's answer.
     template <class T, class Apply>
-    QCoro::Task<void> sendEdit(QCoro::Task<T> request, Undo undo, Apply apply);
+    QCoro::Task<void> sendEdit(QCoro::Task<T> request, WriteOf what, Undo undo, Apply apply,
+                               std::function<void(bool taken)> settled = {});
     //! An edit of a day that is not loaded: that day loads once the server has taken it.
     template <class T>
     QCoro::Task<void> sendDayEdit(QCoro::Task<T> request, QString day);
@@ -145,6 +162,8 @@ private:
     std::optional<DietDay> m_diet;
     std::vector<FitnessEntry> m_fitness;
     BodyTargets m_targets = BodyTargets::defaults();
+    LoadedRows<DietEntry> m_dietRows;
+    LoadedRows<FitnessEntry> m_fitnessRows;
     LoadState m_state;
     std::int64_t m_directBodyChangeVersion = 0;
 };

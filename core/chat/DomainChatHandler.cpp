@@ -74,7 +74,11 @@ QCoro::Task<void> AssetsChatHandler::handle(QString)
 
 QString ServersChatHandler::chatPlaceholder() const
 {
-    return QStringLiteral("问问服务器 — 例：") + QStringLiteral("nas") + QStringLiteral(" 还好吗（开发中）");
+    // The example names one of the owner's servers, once an overview has listed one.
+    QString example = QStringLiteral("服务器");
+    if (const auto& overview = m_store.overview(); overview && overview->hosts && !overview->hosts->empty())
+        example = overview->hosts->front().name;
+    return QStringLiteral("问问服务器 — 例：") + example + QStringLiteral(" 还好吗（开发中）");
 }
 
 bool ServersChatHandler::isSubmitting() const

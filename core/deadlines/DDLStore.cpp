@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <set>
 
 namespace kovalt {
 
@@ -60,6 +61,7 @@ void DDLStore::clearForUser()
     for (auto& [id, write] : m_statusWrites)
         write.cancel();
     m_statusWrites.clear();
+    m_writes.clear();
     m_items.clear();
     m_state = LoadState{};
     m_pendingUndo.reset();
@@ -91,17 +93,49 @@ std::vector<DDLItem> DDLStore::doneItems() const
 
 QCoro::Task<void> DDLStore::refresh()
 {
+    const std::uint64_t askedAt = m_writes.now();
     std::optional<std::vector<DDLItem>> reply =
         co_await fetch<std::vector<DDLItem>>(m_state, [](OrvaneAPIClient& client) { return client.ddlList(); });
     if (!reply)
         co_return;
-    assign(m_items, std::move(*reply));
+    assign(m_items, withWritesSince(std::move(*reply), askedAt));
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
     saveItems();
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+std::vector<DDLItem> DDLStore::withWritesSince(std::vector<DDLItem> listed, std::uint64_t askedAt) const
+{
+    const std::set<QString> written = m_writes.writtenSince(askedAt);
+    if (written.empty())
+        return listed;
+    std::vector<DDLItem> items;
+    items.reserve(listed.size());
+    for (DDLItem& item : listed) {
+        if (!written.contains(item.id))
+            items.push_back(std::move(item));
+        else if (const auto shown = indexOf(item.id))
+            items.push_back(m_items[*shown]);
+        // else deleted meanwhile
+    }
+    // Shown but not listed: created meanwhile (or still being created), at the place it shows in.
+    for (std::size_t at = 0; at < m_items.size(); ++at)
+        if (written.contains(m_items[at].id) && !rowIndex(items, m_items[at].id))
+            items.insert(items.begin() + std::ptrdiff_t(std::min(at, items.size())), m_items[at]);
+    return items;
+}
+
+template <class T, class Apply>
+QCoro::Task<void> DDLStore::sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply,
+                                       StillCurrent wanted)
+{
+    auto sending = m_writes.track(id, send(std::move(request), m_state, std::move(undo), std::move(wanted)), guard());
+    Settled<T> done = co_await std::move(sending);
+    if (done)
+        apply(*done);
 }
 
 // ---- status and undo ----------------------------------------------------------------------------
@@ -152,18 +186,13 @@ void DDLStore::markDone(QString id, bool done)
     };
     DDLUpdateRequest fields;
     fields.status = status;
-    detach(sendStatus(api().ddlUpdate(id, std::move(fields)), id, std::move(undo), newest),
+    auto stored = [this, id](DDLItem& item) {
+        m_statusWrites.erase(id);
+        replaceItem(std::move(item));
+        saveItems();
+    };
+    detach(sendLogged(id, api().ddlUpdate(id, std::move(fields)), std::move(undo), std::move(stored), newest),
            "writing a deadline's status");
-}
-
-QCoro::Task<void> DDLStore::sendStatus(QCoro::Task<DDLItem> request, QString id, Undo undo, StillCurrent newest)
-{
-    Settled<DDLItem> stored = co_await send(std::move(request), m_state, std::move(undo), std::move(newest));
-    if (!stored)
-        co_return;
-    m_statusWrites.erase(id);
-    replaceItem(std::move(*stored));
-    saveItems();
 }
 
 void DDLStore::replaceItem(DDLItem item)
@@ -198,13 +227,21 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
         editIfChanged(m_items, [&](auto& items) { return !takeOutRows(items, tempID).empty(); });
     };
     auto created = [this, tempID](DDLItem& item) {
-        if (const auto at = indexOf(tempID))
-            edit(m_items, [&](std::vector<DDLItem>& items) { items[*at] = std::move(item); });
-        else
-            assign(m_items, insertSorted(std::move(item), m_items));
+        m_writes.taken(item.id);
+        std::vector<DDLItem> items = m_items;
+        const RemovedRows<DDLItem> temp = takeOutRows(items, tempID);
+        // A list answered meanwhile may hold the new deadline already: it is listed once, by its id.
+        if (!replaceRow(items, item)) {
+            if (temp.empty())
+                items = insertSorted(std::move(item), std::move(items));
+            else
+                items.insert(items.begin() + std::ptrdiff_t(std::min(temp.front().first, items.size())),
+                             std::move(item));
+        }
+        assign(m_items, std::move(items));
         saveItems();
     };
-    detach(sendThen(api().ddlCreate(std::move(request)), m_state, std::move(undo), std::move(created)),
+    detach(sendLogged(tempID, api().ddlCreate(std::move(request)), std::move(undo), std::move(created)),
            "creating a deadline");
 }
 
@@ -250,7 +287,7 @@ void DDLStore::updateManual(QString id, std::optional<QString> title, std::optio
         replaceItem(std::move(item));
         saveItems();
     };
-    detach(sendThen(api().ddlUpdate(id, std::move(request)), m_state, std::move(undo), std::move(stored)),
+    detach(sendLogged(id, api().ddlUpdate(id, std::move(request)), std::move(undo), std::move(stored)),
            "changing a deadline");
 }
 
@@ -265,7 +302,7 @@ void DDLStore::deleteManual(QString id)
     // Back at its old place, unless a reload has brought it back already.
     Undo undo = [this, removed] { editIfChanged(m_items, [&](auto& list) { return putBackRows(list, removed); }); };
     auto deleted = [this](GenericOK&) { saveItems(); };
-    detach(sendThen(api().ddlDelete(id), m_state, std::move(undo), deleted), "deleting a deadline");
+    detach(sendLogged(id, api().ddlDelete(id), std::move(undo), deleted), "deleting a deadline");
 }
 
 QCoro::Task<StoreReply<std::vector<QString>>> DDLStore::peekCourses(CancelToken cancel)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The user's deadlines, open and done: shown from the last snapshot at once, marked done with an
 // undo offer, and the user's own (manual) deadlines created, edited and deleted. Every change
-// shows at once and is written afterwards; a refused write undoes only that change.
+// shows at once and is written afterwards; a refused write undoes only that change, and a list
+// read before a write went through keeps the written item as shown.
 #pragma once
 
 #include "core/client/CancelToken.h"
 #include "core/records/DDLDomainModels.h"
 #include "core/store/StoreBase.h"
+#include "core/store/WriteLog.h"
 
 #include <QCoroTask>
 
@@ -93,7 +95,14 @@ private:
 
     //! Puts the server's copy of an item in place of the one shown.
     void replaceItem(DDLItem item);
-    QCoro::Task<void> sendStatus(QCoro::Task<DDLItem> request, QString id, Undo undo, StillCurrent newest);
+    //! A write of item `id`, logged until its answer, then `apply` with the answer when the store
+    //! may apply it.
+    template <class T, class Apply>
+    QCoro::Task<void> sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply, StillCurrent wanted = {});
+    //! `listed`, a list asked for when the write log stood at `askedAt`, with the items written
+    //! since as the store shows them: a list the backend read before a write landed shows the
+    //! item as it was, a deleted one still there, a created one not yet.
+    std::vector<DDLItem> withWritesSince(std::vector<DDLItem> listed, std::uint64_t askedAt) const;
 
     std::vector<DDLItem> m_items;
     LoadState m_state;
@@ -101,6 +110,8 @@ private:
     std::int64_t m_undoToken = 0;
     //! The latest status write of each item id, to be called off by a newer one.
     std::map<QString, CancelSource> m_statusWrites;
+    //! Every write of an item (a created one under its temporary id, then its own).
+    WriteLog<QString> m_writes;
     std::chrono::milliseconds m_undoWindow = kUndoWindow;
 };
 

@@ -106,6 +106,14 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
 {
     const Guard current = guard();
     OrvaneAPIClient* client = &api();
+    // The ledger is asked for what changed since the copy in its snapshot: one still being read is
+    // waited for, or the whole ledger would come again.
+    if (m_restoringLedger) {
+        QFuture<void> restored = m_ledgerRestored;
+        co_await restored;
+        if (!current || cancel.isCancelled())
+            co_return;
+    }
     const std::uint64_t pendingSentAt = m_pendingWrites;
 
     InOrder join(cancel);
@@ -133,7 +141,7 @@ QCoro::Task<void> FinanceStore::performRefreshAll(CancelToken cancel)
         co_return;
     }
     m_ledgerLoaded = LedgerLoaded{true, true, true};
-    assign(m_categories, std::move(*gotCategories));
+    assignLedger(m_categories, std::move(*gotCategories));
     applyLedgerChanges(std::move(*gotTransactions), since);
     assignPendingImports(std::move(gotPending->items), pendingSentAt);
     // A refresh that worked also ends the banner of an earlier failure.
@@ -169,8 +177,9 @@ void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString&
 {
     if (changes.full) {
         m_ledgerLoaded.transactions = true;
+        markLedger(m_ledgerCursor != changes.cursor);
         m_ledgerCursor = std::move(changes.cursor);
-        assign(m_transactions, std::move(changes.transactions));
+        assignLedger(m_transactions, std::move(changes.transactions));
         return;
     }
     // Changes count only on the copy they were asked for: a load that ended first, or another
@@ -178,8 +187,9 @@ void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString&
     if (m_ledgerCursor.value_or(QString()) != since || since.isEmpty())
         return;
     m_ledgerLoaded.transactions = true;
+    markLedger(m_ledgerCursor != changes.cursor);
     m_ledgerCursor = std::move(changes.cursor);
-    editIfChanged(m_transactions, [&](std::vector<Transaction>& rows) { return mergeLedgerChanges(rows, changes); });
+    editLedger(m_transactions, [&](std::vector<Transaction>& rows) { return mergeLedgerChanges(rows, changes); });
 }
 
 bool FinanceStore::mergeLedgerChanges(std::vector<Transaction>& rows, TransactionChanges& changes)
@@ -233,7 +243,7 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
 void FinanceStore::settlePending(std::int64_t id)
 {
     m_settledPending[id] = ++m_pendingWrites;
-    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, id).empty(); });
+    editLedger(m_pendingImports, [&](auto& list) { return !takeOutRows(list, id).empty(); });
 }
 
 void FinanceStore::assignPendingImports(std::vector<PendingImport> rows, std::uint64_t sentAt)
@@ -243,7 +253,7 @@ void FinanceStore::assignPendingImports(std::vector<PendingImport> rows, std::ui
         const auto settled = m_settledPending.find(row.id);
         return settled != m_settledPending.end() && settled->second > sentAt;
     });
-    assign(m_pendingImports, std::move(rows));
+    assignLedger(m_pendingImports, std::move(rows));
 }
 
 // ---- relay probe -------------------------------------------------------------------------------

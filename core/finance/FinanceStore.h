@@ -19,6 +19,8 @@
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
 #include <QUuid>
 
 #include <deque>
@@ -286,8 +288,26 @@ private:
     struct FullRefresh;
 
     void restoreSnapshots();
-    QCoro::Task<void> restoreLedgerSnapshot(QString file, std::uint64_t run);
-    void persistTxSnapshot() const;
+    //! Reads the ledger snapshot; `restored` ends once it is applied or made moot.
+    QCoro::Task<void> restoreLedgerSnapshot(QString file, std::uint64_t run, std::shared_ptr<QPromise<void>> restored);
+    //! Writes the ledger snapshot when its fields changed since it was last written or read.
+    void persistTxSnapshot();
+    //! A change of a field the ledger snapshot holds: the snapshot is out of date when `changed`.
+    bool markLedger(bool changed)
+    {
+        m_ledgerSnapshotStale = m_ledgerSnapshotStale || changed;
+        return changed;
+    }
+    template <class T, class V>
+    bool assignLedger(T& field, V&& value)
+    {
+        return markLedger(assign(field, std::forward<V>(value)));
+    }
+    template <class T, class F>
+    bool editLedger(T& field, F&& change)
+    {
+        return markLedger(editIfChanged(field, std::forward<F>(change)));
+    }
     void persistAcctSnapshotToCache() const;
     //! Hands the memory a whole-ledger decode left free back to the system.
     static void releaseFreedMemory();
@@ -349,6 +369,10 @@ private:
     std::shared_ptr<FullRefresh> m_fullRefresh;
     CancelSource m_imageDownloads; //!< called off with the user
     bool m_restoringLedger = false;
+    //! Ends when the ledger snapshot being read has been applied; a full refresh asks with its cursor.
+    QFuture<void> m_ledgerRestored;
+    //! The ledger's fields differ from its snapshot file.
+    bool m_ledgerSnapshotStale = false;
     //! Counts ledger snapshot reads; only the latest one is applied.
     std::uint64_t m_ledgerRestoreRun = 0;
     LedgerLoaded m_ledgerLoaded;

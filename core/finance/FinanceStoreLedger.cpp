@@ -53,11 +53,11 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPending(PendingImport ro
 
 QCoro::Task<StoreReply<GenericOK>> FinanceStore::skipPending(PendingImport row)
 {
-    editIfChanged(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
+    editLedger(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
     // A failed skip lists the row again, at the end, unless a reload has listed it meanwhile.
     const RemovedRows<PendingImport> listedAgain{{std::numeric_limits<std::size_t>::max(), row}};
     Undo undo = [this, listedAgain] {
-        editIfChanged(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
+        editLedger(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
     };
     auto request = api().financeSkipPending(row.id);
     StoreReply<GenericOK> skipped = co_await write(std::move(request), m_state, undo);
@@ -73,13 +73,13 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t 
         co_return {};
     const Transaction before = m_transactions[*at];
     const Transaction after = merged(before, request);
-    editIfChanged(m_transactions, [&](std::vector<Transaction>& rows) {
+    editLedger(m_transactions, [&](std::vector<Transaction>& rows) {
         rows[*at] = after;
         return !(after == before);
     });
     // Only a row that still shows this edit goes back; a newer load or edit stays.
     Undo undo = [this, before, after] {
-        editIfChanged(m_transactions, [&](auto& rows) { return revertRow(rows, before, after); });
+        editLedger(m_transactions, [&](auto& rows) { return revertRow(rows, before, after); });
     };
     const bool amountChanged = request.amount.has_value();
     auto update = api().financeUpdateTransaction(id, request);
@@ -93,12 +93,12 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::deleteTransaction(std::int64_t 
 {
     // The removed rows with their places, so that a failure puts back only them.
     RemovedRows<Transaction> removed;
-    editIfChanged(m_transactions, [&](auto& rows) {
+    editLedger(m_transactions, [&](auto& rows) {
         removed = takeOutRows(rows, id);
         return !removed.empty();
     });
     Undo undo = [this, removed] {
-        editIfChanged(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
+        editLedger(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
     };
     auto request = api().financeDeleteTransaction(id);
     co_return co_await write(std::move(request), m_state, undo);
@@ -110,7 +110,7 @@ QCoro::Task<void> FinanceStore::reloadCategories()
     Settled<std::vector<FinanceCategory>> list = co_await send(std::move(request), m_state);
     if (list) {
         m_ledgerLoaded.categories = true;
-        assign(m_categories, std::move(*list));
+        assignLedger(m_categories, std::move(*list));
     }
 }
 

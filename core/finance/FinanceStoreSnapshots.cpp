@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -210,22 +211,29 @@ void FinanceStore::restoreSnapshots()
         m_cashFlow = std::move(model->cashFlow);
     }
     m_ledgerLoaded = LedgerLoaded{};
+    m_ledgerSnapshotStale = false;
     const std::uint64_t run = ++m_ledgerRestoreRun;
     // Read after any write still queued, so a store made again reads what the last one wrote.
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
     m_restoringLedger = file.has_value();
-    if (file)
-        detach(restoreLedgerSnapshot(*file, run), "[FinanceStore] ledger snapshot");
+    if (file) {
+        auto restored = std::make_shared<QPromise<void>>();
+        restored->start();
+        m_ledgerRestored = restored->future();
+        detach(restoreLedgerSnapshot(*file, run, std::move(restored)), "[FinanceStore] ledger snapshot");
+    }
 }
 
-QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_t run)
+QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_t run,
+                                                      std::shared_ptr<QPromise<void>> restored)
 {
+    const auto ended = qScopeGuard([restored] { restored->finish(); });
     QPointer<FinanceStore> self(this);
     // Read and decoded on the cache's thread; the lists come back whole, never copied.
     auto promise = std::make_shared<QPromise<std::shared_ptr<TxSnapshot>>>();
     QFuture<std::shared_ptr<TxSnapshot>> reading = promise->future();
     promise->start();
-    WidgetCache::runInOrder([promise, file] {
+    WidgetCache::runInOrder(file, [promise, file] {
         std::shared_ptr<TxSnapshot> snapshot;
         if (const std::optional<QByteArray> bytes = paths::readFile(file)) {
             try {
@@ -252,26 +260,32 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
         if (!m_ledgerLoaded.pendingImports)
             assign(m_pendingImports, std::move(snapshot->pendingImports));
     }
+    // The file holds what the store shows only when nothing came from a load.
+    m_ledgerSnapshotStale =
+        !snapshot || m_ledgerLoaded.transactions || m_ledgerLoaded.categories || m_ledgerLoaded.pendingImports;
     emit changed();
     releaseFreedMemory();
 }
 
-void FinanceStore::persistTxSnapshot() const
+void FinanceStore::persistTxSnapshot()
 {
+    // Coding a large ledger takes seconds of CPU and a buffer of its size: not for an unchanged one.
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
-    if (!file)
+    if (!file || !m_ledgerSnapshotStale)
         return;
+    m_ledgerSnapshotStale = false;
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder([snapshot, path = *file] {
+    WidgetCache::runInOrder(*file, [snapshot, account = user().account] {
         QByteArray bytes;
         try {
             bytes = encodeLedgerSnapshot(*snapshot);
         } catch (const EncodeError&) {
             return; // a value without a JSON form: the earlier file stays
         }
-        paths::writePrivateFile(path, bytes);
+        WidgetCache::saveBy(account, kLedgerSnapshotKey,
+                            [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
         bytes = {};
         // The encoded ledger was as large as the rows themselves: give its pages back.
         releaseFreedMemory();

@@ -4,7 +4,7 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/InOrder.h"
-#include "platform/PrivateFileStream.h"
+#include "core/store/RowEdits.h"
 
 #include <QIODevice>
 
@@ -66,7 +66,10 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
-    WidgetCache::finishJobs(); // a save still on its way is the newer file
+    // A save of this snapshot still on its way is the newer file; the other snapshots' jobs (the
+    // ledger's read at start) are not waited for.
+    if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey))
+        WidgetCache::finishJobsOn(*file);
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
@@ -82,6 +85,8 @@ void MailStore::clearForUser()
     m_loadingDetailIds.clear();
     m_detailErrorById.clear();
     m_state = LoadState{};
+    m_statusWrites.clear();
+    m_adWrites.clear();
     restoreSnapshot();
 }
 
@@ -94,6 +99,7 @@ std::int64_t MailStore::unreadCount() const
 QCoro::Task<void> MailStore::refresh()
 {
     const Guard current = guard();
+    const MarksAsked asked = marksNow();
     OrvaneAPIClient* client = &api();
     edit(m_state, [](LoadState& s) { s.isLoading = true; });
     // Both pages are asked at once; both or nothing is kept.
@@ -112,8 +118,11 @@ QCoro::Task<void> MailStore::refresh()
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
         co_return;
     }
-    assign(m_items, withAdMark(std::move(gotOrdinary->items), false));
-    assign(m_adItems, withAdMark(std::move(gotAds->items), true));
+    std::vector<MailItem> ordinaryPage = withAdMark(std::move(gotOrdinary->items), false);
+    std::vector<MailItem> adPage = withAdMark(std::move(gotAds->items), true);
+    keepMarksSince(ordinaryPage, adPage, asked);
+    assign(m_items, std::move(ordinaryPage));
+    assign(m_adItems, std::move(adPage));
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
@@ -123,8 +132,8 @@ QCoro::Task<void> MailStore::refresh()
     auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
     if (file)
-        WidgetCache::runInOrder([path = *file, snapshot] {
-            paths::writePrivateFileBy(path, [&](QIODevice& out) {
+        WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
+            WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
                 try {
                     return writeSnapshot(*snapshot, out);
                 } catch (const EncodeError&) {
@@ -135,6 +144,64 @@ QCoro::Task<void> MailStore::refresh()
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
 }
 
+std::optional<QString> MailStore::shownStatus(std::int64_t id) const
+{
+    for (const std::vector<MailItem>* list : {&m_items, &m_adItems})
+        if (const auto at = indexOfID(*list, id))
+            return (*list)[*at].status;
+    if (const auto opened = m_detailCache.find(id); opened != m_detailCache.end())
+        return opened->second.status;
+    return std::nullopt;
+}
+
+std::optional<bool> MailStore::shownAdMark(std::int64_t id) const
+{
+    if (indexOfID(m_items, id))
+        return false;
+    if (indexOfID(m_adItems, id))
+        return true;
+    if (const auto opened = m_detailCache.find(id); opened != m_detailCache.end())
+        return opened->second.is_ad;
+    return std::nullopt;
+}
+
+void MailStore::keepMarksSince(std::vector<MailItem>& ordinary, std::vector<MailItem>& ads, MarksAsked asked) const
+{
+    // The advertising marks first: each puts its mail in the page of the mark shown, at the place
+    // it shows in (else where the page had it).
+    for (const std::int64_t id : m_adWrites.writtenSince(asked.ad)) {
+        const std::optional<bool> isAd = shownAdMark(id);
+        if (!isAd)
+            continue;
+        std::optional<MailItem> mail;
+        std::size_t place = 0;
+        for (std::vector<MailItem>* page : {&ordinary, &ads})
+            if (RemovedRows<MailItem> taken = takeOutRows(*page, id); !taken.empty()) {
+                place = taken.front().first;
+                mail = std::move(taken.front().second);
+            }
+        const std::vector<MailItem>& shownIn = *isAd ? m_adItems : m_items;
+        if (const auto at = indexOfID(shownIn, id)) {
+            place = *at;
+            if (!mail)
+                mail = shownIn[*at];
+        }
+        if (!mail)
+            continue;
+        mail->is_ad = *isAd;
+        std::vector<MailItem>& into = *isAd ? ads : ordinary;
+        into.insert(into.begin() + std::ptrdiff_t(std::min(place, into.size())), std::move(*mail));
+    }
+    for (const std::int64_t id : m_statusWrites.writtenSince(asked.status)) {
+        const std::optional<QString> status = shownStatus(id);
+        if (!status)
+            continue;
+        for (std::vector<MailItem>* page : {&ordinary, &ads})
+            if (const auto at = indexOfID(*page, id))
+                (*page)[*at].status = *status;
+    }
+}
+
 QCoro::Task<void> MailStore::loadDetail(std::int64_t id)
 {
     if (!m_detailCache.contains(id))
@@ -142,11 +209,17 @@ QCoro::Task<void> MailStore::loadDetail(std::int64_t id)
     const ShowMessage showError = [this, id](const QString& message) {
         edit(m_detailErrorById, [&](std::map<std::int64_t, QString>& errors) { errors[id] = message; });
     };
+    const MarksAsked asked = marksNow();
     auto request = api().mailDetail(id);
     Settled<MailDetail> detail = co_await send(std::move(request), showError);
     if (!detail.current())
         co_return;
     if (detail) {
+        // Read before a mark of ours landed, the mail shows the mark as it was.
+        if (const auto shown = shownStatus(id); shown && m_statusWrites.writtenSince(id, asked.status))
+            detail->status = *shown;
+        if (const auto shown = shownAdMark(id); shown && m_adWrites.writtenSince(id, asked.ad))
+            detail->is_ad = *shown;
         edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id] = std::move(*detail); });
         if (m_detailErrorById.contains(id))
             edit(m_detailErrorById, [id](std::map<std::int64_t, QString>& errors) { errors.erase(id); });
@@ -185,7 +258,8 @@ void MailStore::setStatus(std::int64_t id, QString status)
             detailStatus && found != m_detailCache.end() && found->second.status == status)
             edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].status = *detailStatus; });
     };
-    detach(send(api().mailSetStatus(id, std::move(status)), m_state, std::move(undo)), "writing a mail's status");
+    detach(m_statusWrites.track(id, send(api().mailSetStatus(id, std::move(status)), m_state, std::move(undo)), guard()),
+           "writing a mail's status");
 }
 
 void MailStore::setAd(std::int64_t id, bool isAd)
@@ -222,7 +296,8 @@ void MailStore::setAd(std::int64_t id, bool isAd)
             list.insert(list.begin() + std::ptrdiff_t(std::min(*at, list.size())), std::move(back));
         });
     };
-    detach(send(api().mailSetAd(id, isAd), m_state, std::move(undo)), "writing a mail's advertising mark");
+    detach(m_adWrites.track(id, send(api().mailSetAd(id, isAd), m_state, std::move(undo)), guard()),
+           "writing a mail's advertising mark");
 }
 
 } // namespace kovalt

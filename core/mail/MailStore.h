@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Mail digests: the first page of ordinary and of advertising mail, shown from the last snapshot
 // at once, and the mails opened in full so far. Status and advertising marks show at once and are
-// written afterwards; a refused write undoes only that change. Its screens load it; the
-// application state creates and resets it.
+// written afterwards; a refused write undoes only that change, and a list or mail read before a
+// mark went through keeps the mark. Its screens load it; the application state creates and
+// resets it.
 #pragma once
 
 #include "core/records/MailDomainModels.h"
 #include "core/store/StoreBase.h"
+#include "core/store/WriteLog.h"
 
 #include <QCoroTask>
 
@@ -14,6 +16,7 @@ class QIODevice;
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -61,12 +64,27 @@ private:
     void clearForUser() override;
     void restoreSnapshot();
 
+    //! Where the two write logs stood when a read was asked for.
+    struct MarksAsked {
+        std::uint64_t status = 0;
+        std::uint64_t ad = 0;
+    };
+    MarksAsked marksNow() const { return {m_statusWrites.now(), m_adWrites.now()}; }
+    //! The status and the advertising mark the store shows for the mail, in its lists or opened.
+    std::optional<QString> shownStatus(std::int64_t id) const;
+    std::optional<bool> shownAdMark(std::int64_t id) const;
+    //! Pages asked for at `asked`, with the marks written since as the store shows them: a page
+    //! the backend read before a mark landed shows the mail as it was.
+    void keepMarksSince(std::vector<MailItem>& ordinary, std::vector<MailItem>& ads, MarksAsked asked) const;
+
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;
     std::map<std::int64_t, MailDetail> m_detailCache;
     std::set<std::int64_t> m_loadingDetailIds;
     std::map<std::int64_t, QString> m_detailErrorById;
     LoadState m_state;
+    WriteLog<std::int64_t> m_statusWrites;
+    WriteLog<std::int64_t> m_adWrites;
 };
 
 } // namespace kovalt

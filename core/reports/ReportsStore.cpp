@@ -73,18 +73,18 @@ std::optional<QString> ReportsStore::cachedHTML(const QString& period, const QSt
     return snapshot->html;
 }
 
-QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key, bool force)
+QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key, bool force, CancelToken cancel)
 {
     OrvaneAPIClient* client = &api();
     edit(m_state, [](LoadState& s) { s.isLoading = true; });
     if (force && period != kCustom) {
         // The report as it stands is still worth showing, so a failed regeneration is not reported.
-        auto regenerate = client->regenerateReport(period, key);
+        auto regenerate = client->regenerateReport(period, key, cancel);
         Settled<RegenResult> regenerated = co_await settle(std::move(regenerate));
         if (!regenerated.current())
             co_return {};
     }
-    auto request = client->reportHTML(period, key);
+    auto request = client->reportHTML(period, key, cancel);
     Settled<QString> html = co_await send(std::move(request), m_state);
     if (!html.current())
         co_return {};

@@ -43,8 +43,9 @@ public:
     std::optional<QString> cachedHTML(const QString& period, const QString& key);
     //! Fetches the report, asking the backend to generate it again first when `force` is set
     //! (never for "custom"; a failed regeneration is silent). The page, or the failure's message,
-    //! which goes to state() as well; neither when the user changed meanwhile.
-    QCoro::Task<StoreReply<QString>> load(QString period, QString key, bool force);
+    //! which goes to state() as well; neither when the user changed meanwhile or `cancel` called
+    //! the load off (then nothing of it is kept).
+    QCoro::Task<StoreReply<QString>> load(QString period, QString key, bool force, CancelToken cancel = {});
     //! The last 100 generated reports of every period.
     QCoro::Task<void> refreshHistory();
 

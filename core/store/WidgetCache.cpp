@@ -2,8 +2,14 @@
 #include "core/store/WidgetCache.h"
 
 #include "core/store/UserFolder.h"
+#include "platform/PrivateFileStream.h"
 
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 namespace kovalt {
 
@@ -31,30 +37,71 @@ std::optional<QString> WidgetCache::snapshotFile(const std::optional<QString>& a
     return *folder + QStringLiteral("/widget-cache/") + key + QStringLiteral(".json");
 }
 
+bool WidgetCache::saveBy(const std::optional<QString>& account, const QString& key,
+                         const std::function<bool(QIODevice&)>& write)
+{
+    const std::optional<QString> file = snapshotFile(account, key);
+    if (!file)
+        return false;
+    // The write makes the file's own folder private; the account's folder and the users' folder
+    // above it may be left open by an earlier run or by hand.
+    const QString folder = *userFolder(*account);
+    if (!paths::ensurePrivateDir(QFileInfo(folder).path()) || !paths::ensurePrivateDir(folder))
+        return false;
+    return paths::writePrivateFileBy(*file, write);
+}
+
 namespace {
 
-QThreadPool& widgetCacheJobThread()
+struct JobThread {
+    JobThread() { pool.setMaxThreadCount(1); }
+
+    QMutex mutex;
+    QWaitCondition jobEnded;
+    //! Jobs given and not yet ended, per file.
+    QHash<QString, int> pending;
+    // One thread: jobs run one after another in the order given. Destroyed first, at exit, once
+    // the jobs still queued have run, so a snapshot asked for just before quitting is written whole.
+    QThreadPool pool;
+};
+
+JobThread& jobThread()
 {
-    // One thread: jobs run one after another in the order given. Destroyed at exit once the jobs
-    // still queued have run, so a snapshot asked for just before quitting is written whole.
-    struct JobThread {
-        JobThread() { pool.setMaxThreadCount(1); }
-        QThreadPool pool;
-    };
     static JobThread thread;
-    return thread.pool;
+    return thread;
 }
 
 } // namespace
 
-void WidgetCache::runInOrder(std::function<void()> job)
+void WidgetCache::runInOrder(const QString& file, std::function<void()> job)
 {
-    widgetCacheJobThread().start(std::move(job));
+    JobThread& thread = jobThread();
+    {
+        const QMutexLocker lock(&thread.mutex);
+        ++thread.pending[file];
+    }
+    thread.pool.start([&thread, file, job = std::move(job)] {
+        const auto ended = qScopeGuard([&] {
+            const QMutexLocker lock(&thread.mutex);
+            if (--thread.pending[file] == 0)
+                thread.pending.remove(file);
+            thread.jobEnded.wakeAll();
+        });
+        job();
+    });
+}
+
+void WidgetCache::finishJobsOn(const QString& file)
+{
+    JobThread& thread = jobThread();
+    QMutexLocker lock(&thread.mutex);
+    while (thread.pending.contains(file))
+        thread.jobEnded.wait(&thread.mutex);
 }
 
 void WidgetCache::finishJobs()
 {
-    widgetCacheJobThread().waitForDone();
+    jobThread().pool.waitForDone();
 }
 
 } // namespace kovalt

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -43,10 +44,14 @@ public:
         }
     }
 
-    //! Runs `job` on the cache's own thread once every job given before it has ended. A snapshot
-    //! too large to code on the GUI thread is read and written there, in the order asked for, so
-    //! a read never sees a file older than a write asked for before it.
-    static void runInOrder(std::function<void()> job);
+    //! Runs `job`, which reads or writes `file`, on the cache's own thread once every job given
+    //! before it has ended. A snapshot too large to code on the GUI thread is read and written
+    //! there, in the order asked for, so a read never sees a file older than a write asked for
+    //! before it.
+    static void runInOrder(const QString& file, std::function<void()> job);
+    //! Returns once every job given so far for `file` has ended; another file's jobs may still
+    //! run, so a store that reads its snapshot at once waits for its own writes only.
+    static void finishJobsOn(const QString& file);
     //! Returns once every job given so far has ended.
     static void finishJobs();
 
@@ -54,8 +59,7 @@ public:
     template <class T>
     static void saveSync(const std::optional<QString>& account, const QString& key, const T& value)
     {
-        const auto file = snapshotFile(account, key);
-        if (!file)
+        if (!snapshotFile(account, key))
             return;
         QByteArray bytes;
         try {
@@ -63,8 +67,13 @@ public:
         } catch (const EncodeError&) {
             return;
         }
-        paths::writePrivateFile(*file, bytes);
+        saveBy(account, key, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
     }
+
+    //! Replaces the snapshot atomically with what `write` puts into it piece by piece; false when
+    //! the account or key is refused or anything fails, and then the earlier file stays whole.
+    static bool saveBy(const std::optional<QString>& account, const QString& key,
+                       const std::function<bool(QIODevice&)>& write);
 };
 
 } // namespace kovalt

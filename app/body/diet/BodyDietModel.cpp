@@ -167,9 +167,10 @@ BodyDietModel::BodyDietModel(BodyStore& store, BodyScreenContext context, QObjec
     m_viewingDate = m_today;
     m_todayTimer.setInterval(std::chrono::minutes(1));
     connect(&m_todayTimer, &QTimer::timeout, this, &BodyDietModel::checkToday);
-    m_todayTimer.start();
     connect(&m_store, &StoreBase::changed, this, &BodyDietModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
+    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
+        if (what != BodyStore::WriteOf::Diet)
+            return;
         m_refusal = message;
         emit changed();
     });
@@ -294,6 +295,16 @@ void BodyDietModel::checkToday()
     emit changed();
 }
 
+void BodyDietModel::setShown(bool shown)
+{
+    if (!shown) {
+        m_todayTimer.stop();
+        return;
+    }
+    checkToday();
+    m_todayTimer.start();
+}
+
 void BodyDietModel::reload(bool quiet)
 {
     detach(runReload(quiet), "reloading the diet page");
@@ -311,7 +322,8 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     const QString date = viewingDateString();
     auto dieting = m_store.loadDiet(date);
     auto peeking = m_store.peekDietDashboard(date);
-    co_await std::move(dieting);
+    // This load's own outcome: the store's message may be another page's refusal by the end.
+    std::optional<QString> failure = co_await std::move(dieting);
     StoreReply<DietDashboardV2> board = co_await std::move(peeking);
     if (!self)
         co_return;
@@ -325,10 +337,10 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
         ++m_loadedRevision;
     }
     m_loading = false;
-    // Only the newest reload shows the store's message: an older one ending after a newer one
-    // began would put back a refusal that the newer one's load has cleared.
-    if (newest && m_store.state().errorMessage)
-        m_errorText = m_store.state().errorMessage;
+    // Only the newest reload shows its failure: an older one ending after a newer one began would
+    // put back a message that the newer one has cleared.
+    if (newest && failure)
+        m_errorText = std::move(failure);
     emit changed();
 }
 

@@ -164,9 +164,13 @@ public:
     void remove(const DietEntry& entry);
     //! The user opened a sheet or acted otherwise on the page: a refused edit's message goes.
     void userActed();
-    //! Reads today again (a timer does each minute): past midnight the viewed day is yesterday,
-    //! and the header and the next-day button follow.
+    //! Reads today again (a timer does each minute while the page is shown): past midnight the
+    //! viewed day is yesterday, and the header and the next-day button follow.
     void checkToday();
+    //! Shown: today is read at once and then each minute. Hidden: the check stops.
+    void setShown(bool shown);
+    //! Whether the one-minute check of today runs.
+    bool checksToday() const { return m_todayTimer.isActive(); }
 
 signals:
     void changed();

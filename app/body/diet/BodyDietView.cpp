@@ -13,6 +13,7 @@
 #include "app/kit/SectionStatus.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -112,8 +113,15 @@ DietEntryEditor* BodyDietView::editor() const
 void BodyDietView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_model.setShown(true);
     if (!event->spontaneous())
         m_model.appear();
+}
+
+void BodyDietView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_model.setShown(false);
 }
 
 void BodyDietView::sync()

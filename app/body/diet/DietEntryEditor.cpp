@@ -229,7 +229,7 @@ QWidget* DietEntryEditor::buildNutritionCard()
         m_fieldBoxes[index] = new dieteditor::FieldBox(field, SystemColor::controlBackground);
         inner->addWidget(m_fieldBoxes[index]);
 
-        m_refusals[index] = new KitLabel(DietEntryEditorModel::invalidNumberText(), Fonts::ui(ds::fontCaption),
+        m_refusals[index] = new KitLabel(invalidNumberText(), Fonts::ui(ds::fontCaption),
                                          DSColor::expense);
         m_refusals[index]->setObjectName(QStringLiteral("refusalLabel"));
         inner->addWidget(m_refusals[index]);

@@ -34,9 +34,10 @@ std::optional<double> doubleOrNil(const QString& text)
     return readCNumber(trimBlanks(text));
 }
 
-bool unreadable(const QString& text)
+bool refusedNumber(const QString& text)
 {
-    return !trimBlanks(text).isEmpty() && !doubleOrNil(text);
+    const QString trimmed = trimBlanks(text);
+    return !trimmed.isEmpty() && (!readCNumber(trimmed) || isRefusedAmount(trimmed));
 }
 
 Meal defaultMeal(int hour)
@@ -152,7 +153,7 @@ bool DietEntryEditorModel::canSave() const
 
 bool DietEntryEditorModel::refused(NumberField field) const
 {
-    return dieteditor::unreadable(text(field));
+    return dieteditor::refusedNumber(text(field));
 }
 
 std::optional<DietEntryEditorModel::NumberField> DietEntryEditorModel::firstRefused() const
@@ -228,7 +229,7 @@ void DietEntryEditorModel::save()
         return;
     }
     // A macro that does not read would be sent as absent: lost on add, and on edit the stored
-    // value would stay while the field shows another.
+    // value would stay while the field shows another. One below 0 is no amount of food.
     if (firstRefused()) {
         m_validationError = invalidNumberText();
         emit changed();
@@ -280,11 +281,6 @@ QString DietEntryEditorModel::validationNameMissing()
 QString DietEntryEditorModel::validationCaloriesMissing()
 {
     return QStringLiteral("请填写热量（kcal）");
-}
-
-QString DietEntryEditorModel::invalidNumberText()
-{
-    return QStringLiteral("请输入有效数字");
 }
 
 QString DietEntryEditorModel::estimateUnavailableText()

@@ -5,6 +5,7 @@
 // C locale. QtCore only.
 #pragma once
 
+#include "app/body/BodyComponentsModel.h"
 #include "app/body/BodyViewModel.h"
 #include "app/kit/StoreAwait.h"
 #include "core/records/DietLogModels.h"
@@ -44,8 +45,8 @@ QString formatDouble(double value);
 //! are not finite or lie outside the double range ("inf", "nan", "1e309"): the request writer
 //! refuses those once the sheet has closed.
 std::optional<double> doubleOrNil(const QString& text);
-//! Something besides blanks and tabs that doesn't read as a number.
-bool unreadable(const QString& text);
+//! Something besides blanks and tabs that doesn't read as a number, or reads as one below 0.
+bool refusedNumber(const QString& text);
 //! Breakfast 5–9, lunch 10–14, dinner 15–19, snack otherwise.
 Meal defaultMeal(int hour);
 
@@ -89,10 +90,11 @@ public:
 
     //! The calorie text read as a number; none when it does not read.
     std::optional<double> calories() const;
-    //! A name, calories above 0, and no protein, carbohydrate or fat text that fails to read.
+    //! A name, calories above 0, and no protein, carbohydrate or fat text that is refused.
     bool canSave() const;
     bool saveEnabled() const { return canSave() && !m_isSaving; }
-    //! The field holds text that is not a number: "请输入有效数字" shows under it.
+    //! The field holds text that is not a number, or a number below 0: "请输入有效数字" shows
+    //! under it.
     bool refused(NumberField field) const;
 
     //! The estimate button shows while the trimmed name is not empty.
@@ -116,7 +118,6 @@ public:
 
     static QString validationNameMissing();
     static QString validationCaloriesMissing();
-    static QString invalidNumberText();
     static QString estimateUnavailableText();
     static QString hintText();
 
@@ -127,7 +128,7 @@ signals:
 
 private:
     QString& textOf(NumberField field);
-    //! The first of protein, carbohydrate and fat that holds text which is not a number.
+    //! The first of protein, carbohydrate and fat that is refused.
     std::optional<NumberField> firstRefused() const;
 
     BodyStore& m_store;

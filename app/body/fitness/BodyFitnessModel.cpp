@@ -207,7 +207,9 @@ BodyFitnessModel::BodyFitnessModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyFitnessModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
+    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
+        if (what != BodyStore::WriteOf::Fitness)
+            return;
         m_refusal = message;
         emit changed();
     });
@@ -299,27 +301,28 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     QPointer<BodyFitnessModel> self(this);
     const FitnessWeek range = week();
     const FitnessWeek streak = fitness::streakRange(now(), m_context.zone);
+    const std::uint64_t reload = ++m_reloadsBegun;
     ++m_running;
-    ++m_weekLoads[range.from];
     emit changed();
 
-    // The three answers are independent: asked at once, the page waits for the slowest, not the sum.
+    // The three answers are independent: asked at once, the page waits for the slowest, not the
+    // sum. Reloads overlap, so each figure is taken only from a reload newer than the one it
+    // shows: what stays on screen is what the newest reload's answers give, in any order.
+    // The store keeps the newest week list by itself.
     auto loading = m_store.loadFitness(range.from, range.to);
     auto peeking = m_store.peekFitness(streak.from, streak.to);
     auto summing = m_store.fitnessSummary(range.from, range.to);
-    co_await std::move(loading);
+    std::optional<QString> failure = co_await std::move(loading);
     if (!self)
         co_return;
-    --m_weekLoads[range.from];
-    // The store now holds another week's list: load the shown week again unless a load of it runs.
-    if (range != week() && !m_store.state().errorMessage && m_weekLoads.value(week().from) == 0)
-        reload();
 
     StoreReply<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (streakRows.value)
+    if (streakRows.value && reload > m_streakFrom) {
         m_streakEntries = std::move(*streakRows.value);
+        m_streakFrom = reload;
+    }
 
     StoreReply<FitnessSummary> summary = co_await std::move(summing);
     if (!self)
@@ -327,14 +330,19 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     // An answer for a week no longer shown is dropped; a failure for the shown week clears
     // another week's figures rather than showing them under this week's title.
     if (range == week()) {
-        if (summary.value) {
+        if (summary.value && (reload > m_summaryFrom || m_summaryWeek != range.from)) {
             m_summary = std::move(summary.value);
             m_summaryWeek = range.from;
-        } else if (m_summaryWeek != range.from) {
+            m_summaryFrom = reload;
+        } else if (!summary.value && m_summaryWeek != range.from) {
             m_summary.reset();
         }
     }
-    m_errorText = m_store.state().errorMessage;
+    // This load's own failure: the store's message may be another page's refusal by now.
+    if (reload > m_errorFrom) {
+        m_errorText = std::move(failure);
+        m_errorFrom = reload;
+    }
     --m_running;
     emit changed();
 }

@@ -8,9 +8,9 @@
 #include "app/body/BodyViewModel.h"
 #include "core/body/BodyStore.h"
 
-#include <QHash>
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -143,8 +143,11 @@ private:
     //! The week `m_summary` belongs to.
     QString m_summaryWeek;
     std::vector<FitnessEntry> m_streakEntries;
-    //! Week loads under way, by Monday.
-    QHash<QString, int> m_weekLoads;
+    //! Reloads begun, and the reload whose answer each figure shows (0: none yet).
+    std::uint64_t m_reloadsBegun = 0;
+    std::uint64_t m_summaryFrom = 0;
+    std::uint64_t m_streakFrom = 0;
+    std::uint64_t m_errorFrom = 0;
     std::int64_t m_seenVersion;
 };
 

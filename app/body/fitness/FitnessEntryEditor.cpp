@@ -175,12 +175,13 @@ FitnessEntryEditor::FitnessEntryEditor(QDate today, std::optional<FitnessEntry> 
     auto* statsColumn = new QVBoxLayout(stats);
     statsColumn->setContentsMargins(0, 0, 0, 0);
     statsColumn->setSpacing(ds::spacingSmall);
-    statsColumn->addWidget(numericRow(QStringLiteral("clock"), QStringLiteral("时长"), QStringLiteral("分钟"),
-                                      QStringLiteral("分钟"), &m_duration, m_form.durationText));
-    statsColumn->addWidget(numericRow(QStringLiteral("flame.fill"), QStringLiteral("卡路里"), QStringLiteral("可空"),
-                                      QStringLiteral("kcal"), &m_calories, m_form.caloriesText));
-    statsColumn->addWidget(numericRow(QStringLiteral("location.fill"), QStringLiteral("距离"), QStringLiteral("可空"),
-                                      QStringLiteral("km"), &m_distance, m_form.distanceText));
+    using Field = FitnessEntryEditorModel::NumberField;
+    statsColumn->addWidget(numericRow(Field::Duration, QStringLiteral("clock"), QStringLiteral("时长"),
+                                      QStringLiteral("分钟"), QStringLiteral("分钟"), &m_duration, m_form.durationText));
+    statsColumn->addWidget(numericRow(Field::Calories, QStringLiteral("flame.fill"), QStringLiteral("卡路里"),
+                                      QStringLiteral("可空"), QStringLiteral("kcal"), &m_calories, m_form.caloriesText));
+    statsColumn->addWidget(numericRow(Field::Distance, QStringLiteral("location.fill"), QStringLiteral("距离"),
+                                      QStringLiteral("可空"), QStringLiteral("km"), &m_distance, m_form.distanceText));
     column->addWidget(section(QStringLiteral("训练数据"), stats));
 
     // 训练强度
@@ -221,12 +222,18 @@ FitnessEntryEditor::FitnessEntryEditor(QDate today, std::optional<FitnessEntry> 
     column->addStretch(1);
 
     showChips();
+    showRefusals();
 }
 
-QWidget* FitnessEntryEditor::numericRow(const QString& icon, const QString& label, const QString& placeholder,
-                                        const QString& unit, QLineEdit** field, QString& bound)
+QWidget* FitnessEntryEditor::numericRow(FitnessEntryEditorModel::NumberField which, const QString& icon,
+                                        const QString& label, const QString& placeholder, const QString& unit,
+                                        QLineEdit** field, QString& bound)
 {
-    auto* row = new QWidget;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingTight);
+    auto* row = new QWidget(box);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ds::spacingSmall);
@@ -238,10 +245,33 @@ QWidget* FitnessEntryEditor::numericRow(const QString& icon, const QString& labe
     (*field)->setAccessibleName(label);
     (*field)->setAlignment(Qt::AlignRight);
     (*field)->setFixedWidth(kFieldWidth);
-    connect(*field, &QLineEdit::textChanged, this, [&bound](const QString& text) { bound = text; });
+    connect(*field, &QLineEdit::textChanged, this, [this, &bound](const QString& text) {
+        bound = text;
+        showRefusals();
+    });
     layout->addWidget(*field);
     layout->addWidget(uiLabel(unit, ds::fontSmall, DSColor::gray400, row));
-    return row;
+    column->addWidget(row);
+    auto* message = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::expense, box);
+    message->setObjectName(QStringLiteral("fitnessNumberMessage"));
+    message->setAlignment(Qt::AlignRight);
+    column->addWidget(message);
+    m_messages[std::size_t(which)] = message;
+    return box;
+}
+
+void FitnessEntryEditor::showRefusals()
+{
+    using Field = FitnessEntryEditorModel::NumberField;
+    for (const Field field : {Field::Duration, Field::Calories, Field::Distance}) {
+        QLabel* label = m_messages[std::size_t(field)];
+        if (!label)
+            continue; // a row not built yet
+        const std::optional<QString> message = m_form.message(field);
+        label->setText(message.value_or(QString()));
+        label->setVisible(message.has_value());
+    }
+    m_save->setEnabled(m_form.canSave());
 }
 
 void FitnessEntryEditor::showChips()
@@ -260,6 +290,8 @@ QMessageBox* FitnessEntryEditor::alert() const
 
 void FitnessEntryEditor::trySave()
 {
+    if (!m_form.canSave())
+        return;
     if (const std::optional<CreateFitnessRequest> request = m_form.trySave()) {
         emit saved(*request);
         return;

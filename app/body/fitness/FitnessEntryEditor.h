@@ -10,9 +10,11 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <array>
 #include <vector>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
@@ -53,6 +55,8 @@ public:
     QLineEdit* durationField() const { return m_duration; }
     QLineEdit* caloriesField() const { return m_calories; }
     QLineEdit* distanceField() const { return m_distance; }
+    //! "请输入有效数字" under a number field; hidden while the form takes its number.
+    QLabel* message(FitnessEntryEditorModel::NumberField field) const { return m_messages[std::size_t(field)]; }
     SegmentedPill* intensityPicker() const { return m_intensity; }
     QDateEdit* dateField() const { return m_date; }
     QLineEdit* notesField() const { return m_notes; }
@@ -61,7 +65,8 @@ public:
     //! The alert while it is open.
     QMessageBox* alert() const;
 
-    //! What "保存" does.
+    //! What "保存" does: nothing while a field refuses its number (the button is disabled and
+    //! the field says why).
     void trySave();
 
 signals:
@@ -70,8 +75,9 @@ signals:
 
 private:
     void showChips();
-    QWidget* numericRow(const QString& icon, const QString& label, const QString& placeholder, const QString& unit,
-                        QLineEdit** field, QString& bound);
+    void showRefusals();
+    QWidget* numericRow(FitnessEntryEditorModel::NumberField which, const QString& icon, const QString& label,
+                        const QString& placeholder, const QString& unit, QLineEdit** field, QString& bound);
 
     FitnessEntryEditorModel m_form;
     std::vector<FitnessTypeChip*> m_chips;
@@ -79,6 +85,7 @@ private:
     QLineEdit* m_duration = nullptr;
     QLineEdit* m_calories = nullptr;
     QLineEdit* m_distance = nullptr;
+    std::array<QLabel*, 3> m_messages{};
     SegmentedPill* m_intensity = nullptr;
     QDateEdit* m_date = nullptr;
     QLineEdit* m_notes = nullptr;

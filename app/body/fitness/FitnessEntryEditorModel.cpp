@@ -2,13 +2,11 @@
 #include "app/body/fitness/FitnessEntryEditorModel.h"
 
 #include "app/body/BodyComponentsModel.h"
+#include "app/kit/FixedDecimals.h"
 #include "core/records/TrimBlanks.h"
-
-#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace kovalt {
 
@@ -52,9 +50,9 @@ void FitnessEntryEditorModel::populate(const FitnessEntry& entry)
     }
     durationText = wholeMinutesText(entry.duration_min);
     if (entry.calories_kcal)
-        caloriesText = plainNumber(*entry.calories_kcal, 0);
+        caloriesText = plainNumber(*entry.calories_kcal);
     if (entry.distance_km)
-        distanceText = plainNumber(*entry.distance_km, 1);
+        distanceText = plainNumber(*entry.distance_km);
     notesText = entry.notes.value_or(QString());
     intensity = entry.intensityType().value_or(WorkoutIntensity::Medium);
     if (const std::optional<QDate> day = BodyDateHelpers::parseYmd(entry.date))
@@ -78,8 +76,35 @@ QString FitnessEntryEditorModel::effectiveWorkoutType() const
     return useCustomType ? trimBlanks(customType) : workoutType;
 }
 
+const QString& FitnessEntryEditorModel::text(NumberField field) const
+{
+    switch (field) {
+    case NumberField::Duration: return durationText;
+    case NumberField::Calories: return caloriesText;
+    case NumberField::Distance: break;
+    }
+    return distanceText;
+}
+
+std::optional<QString> FitnessEntryEditorModel::message(NumberField field) const
+{
+    if (isRefusedAmount(trimBlanks(text(field))))
+        return invalidNumberText();
+    return std::nullopt;
+}
+
+bool FitnessEntryEditorModel::canSave() const
+{
+    for (const NumberField field : {NumberField::Duration, NumberField::Calories, NumberField::Distance})
+        if (message(field))
+            return false;
+    return true;
+}
+
 std::optional<CreateFitnessRequest> FitnessEntryEditorModel::trySave() const
 {
+    if (!canSave())
+        return std::nullopt;
     const QString type = effectiveWorkoutType();
     const std::optional<double> duration = readNumber(durationText);
     if (type.isEmpty() || !duration || !(*duration > 0))
@@ -99,18 +124,7 @@ std::optional<CreateFitnessRequest> FitnessEntryEditorModel::trySave() const
 
 std::optional<double> FitnessEntryEditorModel::readNumber(const QString& text)
 {
-    // What strtod reads in the C locale, less its hexadecimal, infinity and NaN forms.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    const QString trimmed = trimBlanks(text);
-    if (!decimal.match(trimmed).hasMatch())
-        return std::nullopt;
-    const std::string digits = trimmed.startsWith(u'+') ? trimmed.mid(1).toStdString() : trimmed.toStdString();
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    // Out of range ("1e400") has no finite value to send.
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readCNumber(trimBlanks(text));
 }
 
 QString FitnessEntryEditorModel::wholeMinutesText(double minutes)
@@ -120,19 +134,14 @@ QString FitnessEntryEditorModel::wholeMinutesText(double minutes)
     return QString::number(static_cast<qint64>(minutes));
 }
 
-QString FitnessEntryEditorModel::plainNumber(double value, int decimals)
+QString FitnessEntryEditorModel::plainNumber(double value)
 {
     if (!std::isfinite(value))
         return QString();
+    // Fixed notation without a precision: the shortest text that reads back as the same double.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
     if (text == u"-0")
         text = QStringLiteral("0");
     return text;

@@ -21,6 +21,9 @@ struct FitnessQuickType {
 
 class FitnessEntryEditorModel {
 public:
+    //! The three number fields, in the order of the form.
+    enum class NumberField { Duration, Calories, Distance };
+
     static const std::array<FitnessQuickType, 7>& quickTypes();
     static constexpr std::array<WorkoutIntensity, 3> intensities{WorkoutIntensity::Low, WorkoutIntensity::Medium,
                                                                  WorkoutIntensity::High};
@@ -47,8 +50,16 @@ public:
     //! The custom type without blanks around it, or the quick type as it is.
     QString effectiveWorkoutType() const;
 
-    //! The request the form makes; none when the type is empty or the duration is not a finite
-    //! number above 0 (the form then alerts and stays as it is).
+    const QString& text(NumberField field) const;
+    //! "请输入有效数字" under a field whose number the form refuses in place: one that is not
+    //! finite ("inf", "nan", "1e309") or lies below 0. Other text that does not read says nothing
+    //! here: the duration then alerts, calories and distance are left out.
+    std::optional<QString> message(NumberField field) const;
+    //! No field refuses its number: "保存" is enabled.
+    bool canSave() const;
+
+    //! The request the form makes; none while a field refuses its number, when the type is empty
+    //! or the duration is not a number above 0 (the form then alerts and stays as it is).
     std::optional<CreateFitnessRequest> trySave() const;
 
     //! A whole text (blanks around it aside) that is one finite decimal number in C syntax:
@@ -56,8 +67,9 @@ public:
     static std::optional<double> readNumber(const QString& text);
     //! The whole minutes of a stored duration; empty for none, 0 or less, or past the 64-bit range.
     static QString wholeMinutesText(double minutes);
-    //! A stored number as the form reads it back: C locale, no grouping, at most `decimals`.
-    static QString plainNumber(double value, int decimals);
+    //! A stored number as the form reads it back unchanged: C locale, no grouping, no exponent,
+    //! the fewest digits that give the same double.
+    static QString plainNumber(double value);
 
 private:
     void populate(const FitnessEntry& entry);

@@ -5,6 +5,7 @@
 // roles, which the widgets map to tokens.
 #pragma once
 
+#include "app/body/BodyComponentsModel.h"
 #include "app/body/BodyViewModel.h"
 #include "app/kit/StoreAwait.h"
 #include "core/body/BodyStore.h"
@@ -45,10 +46,6 @@ std::optional<DayRange> daysUpToToday(const QDateTime& now, const QTimeZone& zon
 
 //! The whole text read as a C-locale number above 0 (finite); none for anything else.
 std::optional<double> metricEntryValue(QStringView text);
-//! A text the usual C conversion reads as infinity or not-a-number ("inf", "nan", "1e309"), which
-//! the sheet refuses with a message.
-bool isNonFiniteNumberText(QStringView text);
-
 //! The manual entry sheet's form: type, value, day and notes, and the one request it sends.
 class MetricEntryModel {
 public:
@@ -70,7 +67,8 @@ public:
 
     //! A valid value and no save under way.
     bool canSave() const;
-    //! "请输入有效数字" while the value reads as infinity or not-a-number.
+    //! "请输入有效数字" while the value reads as infinity or not-a-number, as a number below 0, or
+    //! as 0 for a weight.
     std::optional<QString> valueMessage() const;
     //! The request of a valid value, once: afterwards (saving) none.
     std::optional<CreateMetricRequest> save();

@@ -30,7 +30,9 @@ BodyMetricsModel::BodyMetricsModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyMetricsModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](const QString& message) {
+    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
+        if (what != BodyStore::WriteOf::Metric)
+            return;
         m_writeError = message;
         emit changed();
     });

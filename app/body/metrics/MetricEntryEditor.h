@@ -27,7 +27,7 @@ public:
     KitLabel* valueSectionTitle() const { return m_valueTitle; }
     QLineEdit* valueField() const { return m_value; }
     KitLabel* unitLabel() const { return m_unit; }
-    //! "请输入有效数字" under the field; hidden while the value is not a non-finite number.
+    //! "请输入有效数字" under the field; hidden but for a number the sheet refuses in place.
     KitLabel* valueMessage() const { return m_message; }
     QDateEdit* dateField() const { return m_date; }
     QPlainTextEdit* notesField() const { return m_notes; }

@@ -6,7 +6,6 @@
 #include "core/records/TrimBlanks.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QMimeDatabase>
 #include <QtConcurrent>
 
@@ -17,6 +16,7 @@ namespace kovalt {
 namespace {
 
 const QString kSaveFailed = QStringLiteral("保存失败，请重试");
+const QString kPhotoTooLarge = QStringLiteral("图片超过 10 MB，请重新选择");
 const QString kArchiveFailed = QStringLiteral("归档失败，请重试");
 
 std::optional<QString> assetDayText(bool on, const QDate& day)
@@ -103,15 +103,15 @@ QString acceptedImageMime(const QString& mime)
     return accepted.contains(mime) ? mime : QStringLiteral("image/jpeg");
 }
 
-QCoro::Task<std::optional<PickedPhoto>> readPickedPhoto(QString path)
+QCoro::Task<PickedFile> readPickedPhoto(QString path)
 {
-    QFuture<std::optional<PickedPhoto>> reading = QtConcurrent::run([path]() -> std::optional<PickedPhoto> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QByteArray bytes = file.readAll();
+    QFuture<PickedFile> reading = QtConcurrent::run([path]() -> PickedFile {
+        CappedFile read = readFileCappedNow(path, kMaxPhotoBytes);
+        if (auto* refused = std::get_if<FileRefusal>(&read))
+            return std::move(*refused);
+        QByteArray bytes = std::get<QByteArray>(std::move(read));
         if (bytes.isEmpty())
-            return std::nullopt;
+            return FileRefusal{FileRefusal::Reason::Unreadable, QString()};
         // The type comes from the content, not the file name.
         const QString mime = QMimeDatabase().mimeTypeForData(bytes).name();
         return PickedPhoto{std::move(bytes), mime};
@@ -242,14 +242,21 @@ QCoro::Task<void> PhysicalAssetEditModel::uploadPhotos(std::vector<QString> path
     const FinanceStore::Guard sameUser = store->guard();
     m_selection = paths;
     m_uploading = true;
+    if (m_submit.error() == kPhotoTooLarge)
+        m_submit.setError(std::nullopt); // said of the previous run's picks
     emit changed();
     for (const QString& path : paths) {
         auto reading = readPickedPhoto(path);
-        const std::optional<PickedPhoto> picked = co_await reading;
-        if (!sameUser)
+        PickedFile read = co_await reading;
+        if (!sameUser || !self)
             break;
-        if (!picked)
+        if (const auto* refused = std::get_if<FileRefusal>(&read)) {
+            // The backend takes nothing larger; other files that cannot be read are skipped.
+            if (refused->reason == FileRefusal::Reason::TooLarge)
+                m_submit.setError(kPhotoTooLarge);
             continue;
+        }
+        const PickedPhoto* picked = &std::get<PickedPhoto>(read);
         NormalizedImage image = normalizeImageData(picked->data, acceptedImageMime(picked->mimeType));
         // The outcome is the store's: a failure lands in its account state, the run goes on.
         auto uploading = store->addAssetImage(assetID, std::move(image.data), image.fileName, image.mimeType,

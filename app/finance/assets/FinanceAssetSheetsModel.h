@@ -6,12 +6,14 @@
 #include "app/finance/accounts/FinanceAccountSheetsModel.h"
 #include "app/kit/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
+#include "platform/CappedFile.h"
 
 #include <QDate>
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace kovalt {
@@ -49,8 +51,12 @@ struct PickedPhoto {
     QByteArray data;
     QString mimeType;
 };
-//! Reads `path` on a worker; none when it cannot be read or is empty.
-QCoro::Task<std::optional<PickedPhoto>> readPickedPhoto(QString path);
+//! The most a picked photo may hold: what the backend takes, as the photo section's hint says.
+inline constexpr qint64 kMaxPhotoBytes = 10 * 1024 * 1024;
+//! The photo, or why the file was not taken (an empty file is unreadable).
+using PickedFile = std::variant<PickedPhoto, FileRefusal>;
+//! Reads `path` on a worker, never more than one byte over kMaxPhotoBytes.
+QCoro::Task<PickedFile> readPickedPhoto(QString path);
 
 class PhysicalAssetEditModel : public QObject {
     Q_OBJECT
@@ -93,8 +99,9 @@ public:
     bool uploading() const { return m_uploading; }
     //! The files of the running upload run; empty when none runs.
     const std::vector<QString>& photoSelection() const { return m_selection; }
-    //! Uploads the first six of `paths` one after another; unreadable files are skipped and a
-    //! failed upload does not stop the run. Ignored in create mode and for an empty list.
+    //! Uploads the first six of `paths` one after another; unreadable files are skipped, a file
+    //! over kMaxPhotoBytes is skipped with a message, and a failed upload does not stop the run.
+    //! Ignored in create mode and for an empty list.
     QCoro::Task<void> uploadPhotos(std::vector<QString> paths);
     QCoro::Task<void> deletePhoto(std::int64_t imageID);
 

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace kovalt {
 
 QString reportKey(const QString& period, const QDate& anchor, const QDate& customStart, const QDate& customEnd)
@@ -68,6 +70,13 @@ ReportsViewerModel::ReportsViewerModel(ReportsStore& store, QString initialPerio
     m_customEnd = now;
     // The store's loading flag shows as the header's small spinner.
     connect(&m_store, &ReportsStore::changed, this, &ReportsViewerModel::changed);
+}
+
+ReportsViewerModel::~ReportsViewerModel()
+{
+    // The load called off ends at once, inside this destructor: nobody is to hear of it.
+    blockSignals(true);
+    m_ownLoad.cancel();
 }
 
 QDate ReportsViewerModel::today() const
@@ -315,10 +324,14 @@ void ReportsViewerModel::followIdentity()
     if (m_loading == now)
         return;
     m_loading = now;
-    detach(loadReport(false), "report load");
+    CancelSource overtaken = std::exchange(m_ownLoad, CancelSource());
+    detach(loadReport(false, m_ownLoad.token()), "report load");
+    // Called off once the new load has begun, so that it ends as any overtaken load does: after
+    // the new one, whose cold spinner its end clears.
+    overtaken.cancel();
 }
 
-QCoro::Task<void> ReportsViewerModel::loadReport(bool force)
+QCoro::Task<void> ReportsViewerModel::loadReport(bool force, CancelToken cancel)
 {
     QPointer<ReportsViewerModel> self(this);
     const QString period = m_period;
@@ -336,7 +349,7 @@ QCoro::Task<void> ReportsViewerModel::loadReport(bool force)
         emit changed();
     }
     // A forced load leaves the report on screen until the new one is there.
-    auto request = m_store.load(period, key, force);
+    auto request = m_store.load(period, key, force, cancel);
     StoreReply<QString> answer = co_await std::move(request);
     if (!self)
         co_return;
@@ -346,9 +359,10 @@ QCoro::Task<void> ReportsViewerModel::loadReport(bool force)
         if (answer.value) {
             m_html = std::move(answer.value);
             m_loadError.reset();
-        } else if (!m_html) {
-            m_loadError = answer.error.value_or(QStringLiteral("未知错误"));
+        } else if (answer.error && !m_html) {
+            m_loadError = std::move(answer.error);
         }
+        // Neither: the load was called off or its user changed, which shows nothing.
     }
     emit changed();
 }

@@ -2,9 +2,12 @@
 // The report viewer's state and loads: the period, the anchor day and the custom range form the
 // report key; a load shows the stored report at once, then the fresh one, an error or a spinner.
 // Each load belongs to the period and key it began with ("daily|2026-12-10") and its answer is
-// applied only while the viewer still shows that period and key. It also steps between periods
+// applied only while the viewer still shows that period and key; the viewer's own load is called
+// off when another takes its place or the viewer goes. It also steps between periods
 // (ISO weeks, whatever the locale) and hands the days on show to the analysis screens. QtCore only.
 #pragma once
+
+#include "core/client/CancelToken.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -70,6 +73,7 @@ public:
     //! `app` takes the analysis jumps; without it the detail buttons have nowhere to go.
     ReportsViewerModel(ReportsStore& store, QString initialPeriod, const Clock& clock, QTimeZone zone,
                        AppState* app = nullptr, QObject* parent = nullptr);
+    ~ReportsViewerModel() override;
 
     const QString& initialPeriod() const { return m_initialPeriod; }
     const QString& period() const { return m_period; }
@@ -148,7 +152,7 @@ signals:
 private:
     //! Starts the viewer's own load when its identity changed since the last one began.
     void followIdentity();
-    QCoro::Task<void> loadReport(bool force);
+    QCoro::Task<void> loadReport(bool force, CancelToken cancel = {});
 
     ReportsStore& m_store;
     AppState* m_app;
@@ -165,6 +169,8 @@ private:
     bool m_coldLoading = false;
     //! The identity of the viewer's own load last begun; none before the first.
     std::optional<QString> m_loading;
+    //! Calls that load off: only its answer is worth a download and a snapshot.
+    CancelSource m_ownLoad;
 };
 
 } // namespace kovalt

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -303,7 +304,9 @@ QWidget* ReportsViewerView::content() const
 void ReportsViewerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_model.appear();
+    // A window restored or uncovered shows the viewer as it was left.
+    if (!event->spontaneous())
+        m_model.appear();
 }
 
 void ReportsViewerView::sync()

@@ -2,7 +2,8 @@
 // The report viewer: the period picker, the header's spinner, the "财务" and "时间" detail buttons
 // and the regenerate button; the period navigation (previous, menu, next, jump) or the range row
 // of a custom period; and below the report, the error with "重试", a spinner or "…". It loads
-// each time it comes on screen, starting again from its initial period.
+// each time it comes on screen, starting again from its initial period; a window restored from
+// the taskbar shows it as it was left.
 #pragma once
 
 #include "app/reports/viewer/ReportsViewerModel.h"

@@ -16,6 +16,7 @@
 #include "tests/app/Screenshots.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/app/login/AccountScreenFixture.h"
+#include "tests/support/FifoFeeder.h"
 #include "tests/support/Gate.h"
 
 #include <QBuffer>
@@ -365,6 +366,35 @@ TEST_F(AssetsFakeTest, PhotosPickedBeforeAChangeOfUserAreNotSentAfterIt)
     EXPECT_FALSE(model.uploading());
     EXPECT_TRUE(model.photoSelection().empty());
     EXPECT_EQ(requestsTo("POST", "/finance/physical-assets/41/images").size(), 1u);
+}
+
+// Picked files are read with a ceiling: a file larger than the backend takes is neither read whole
+// nor sent, and the sheet says so; a pipe in a file's place is skipped without a read.
+using PhysicalAssetEditModelPicks = AssetsFakeTest;
+
+TEST_F(PhysicalAssetEditModelPicks, OnlyRegularFilesWithinTheCeilingAreSent)
+{
+    server.on("POST", "/finance/physical-assets/41/images",
+              FakeReply::json(R"({"id":1,"asset_id":41,"sort_order":0,"url":"/photos/a","kind":"photo"})"));
+    const QString png = file(QStringLiteral("a.png"), assetPngBytes());
+    // Sparse: a size the reader is told, without the disk or the memory it would take.
+    const QString large = file(QStringLiteral("large.png"), assetPngBytes());
+    ASSERT_TRUE(QFile::resize(large, kMaxPhotoBytes + 1));
+    const FifoFeeder pipe(dir.filePath(QStringLiteral("pipe.png")), assetPngBytes());
+    ASSERT_TRUE(pipe.made());
+    PhysicalAsset asset;
+    asset.id = 41;
+    PhysicalAssetEditModel model(*store, asset, QDate(2025, 3, 12));
+
+    await(model.uploadPhotos({large, pipe.path(), png}));
+    EXPECT_EQ(requestsTo("POST", "/finance/physical-assets/41/images").size(), 1u);
+    EXPECT_EQ(model.errorText(), QStringLiteral("图片超过 10 MB，请重新选择"));
+    EXPECT_FALSE(model.uploading());
+
+    // The next run's picks are within the ceiling: the message goes.
+    await(model.uploadPhotos({png}));
+    EXPECT_EQ(requestsTo("POST", "/finance/physical-assets/41/images").size(), 2u);
+    EXPECT_FALSE(model.errorText());
 }
 
 TEST_F(AssetsFakeTest, OnlyTheBackendsOwnImagesCarryTheToken)

@@ -2,7 +2,6 @@
 // The reports section against the stand-in's demo owner, on a fixed day in Melbourne: the router's
 // screens, the demo reports in the web view, the period picker, the custom range and the
 // stand-in's refusal of a range it cannot report on.
-#include "app/kit/BasicWidgets.h"
 #include "app/kit/RangePill.h"
 #include "app/reports/ReportsView.h"
 #include "app/reports/history/ReportsHistoryView.h"
@@ -134,7 +133,7 @@ TEST_F(ReportsViewStandin, EveryKeyOpensItsScreen)
         waitReport(QString::fromUtf8(c.title));
     }
 
-    // The other screens come from the shell's makers, or are the section's placeholder.
+    // The other screens come from the shell's makers.
     QWidget* mail = nullptr;
     QWidget* ddl = nullptr;
     ReportsScreenContext makers;
@@ -142,9 +141,6 @@ TEST_F(ReportsViewStandin, EveryKeyOpensItsScreen)
     makers.makeDDL = [&] { return ddl = new QLabel(QStringLiteral("ddl")); };
     EXPECT_EQ(open(QStringLiteral("mail"), makers).page(), mail);
     EXPECT_EQ(open(QStringLiteral("ddl"), makers).page(), ddl);
-    for (const char* sub : {"mail", "ddl"}) {
-        EXPECT_TRUE(qobject_cast<OrganPlaceholder*>(open(QString::fromLatin1(sub)).page())) << sub;
-    }
     EXPECT_TRUE(qobject_cast<ReportsHistoryView*>(open(QStringLiteral("history")).page()));
 }
 

@@ -198,7 +198,7 @@ TEST_F(ReportsViewerModelTest, ChipsSetTheLastDaysAndStaySelectedUntilAPickerEdi
         EXPECT_EQ(model->customPreset(), c.days);
     }
     WAIT_TRUE(settled(), 5000);
-    EXPECT_TRUE(received("GET", "/reports/custom/2026-11-12%3A2026-12-11"));
+    EXPECT_TRUE(received("GET", "/reports/custom/2026-09-13%3A2026-12-11"));
 
     model->setCustomEnd(day("2026-12-01"));
     EXPECT_EQ(model->customPreset(), std::nullopt);
@@ -378,6 +378,65 @@ TEST_F(ReportsViewerModelTest, SwitchingDuringAColdLoadNeverShowsTheFirstAnswer)
     model->setPeriod(ReportPeriod::daily);
     EXPECT_EQ(model->anchor(), day("2026-12-10"));
     WAIT_TRUE(settled(), 5000);
+}
+
+// Ten presses of "‹" while the days load: each load is called off by the next, so one download is
+// left, and only the day shown is kept in memory and as a snapshot.
+TEST_F(ReportsViewerModelTest, AnOvertakenLoadIsCalledOffAndNothingOfItIsKept)
+{
+    Gate gate;
+    // Each answer waits at the gate, then names its day.
+    server.fallback([held = gate.hold({})](const ReceivedRequest& r) {
+        held(r);
+        return page("<p>" + r.path.mid(r.path.lastIndexOf('/') + 1) + "</p>");
+    });
+    auto model = viewer();
+    model->appear();
+    WAIT_TRUE(client.requestsInFlight() == 1, 5000);
+    for (int press = 0; press < 10; ++press)
+        model->shiftAnchor(-1);
+    ASSERT_EQ(model->computeKey(), QStringLiteral("2026-11-30"));
+    WAIT_TRUE(client.requestsInFlight() == 1, 5000);
+    EXPECT_EQ(model->loadError(), std::nullopt);
+
+    gate.open();
+    WAIT_TRUE(settled(), 5000);
+    EXPECT_EQ(model->html(), QStringLiteral("<p>2026-11-30</p>"));
+    EXPECT_EQ(model->content(), Content::Report);
+    EXPECT_EQ(store.memCache().size(), 1u);
+    for (QDate overtaken = day("2026-12-01"); overtaken <= day("2026-12-10"); overtaken = overtaken.addDays(1))
+        EXPECT_EQ(store.cachedHTML(ReportPeriod::daily, AnalysisDate::iso(overtaken)), std::nullopt) << overtaken.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(ReportsViewerModelTest, TheViewerGoingAwayCallsItsLoadOff)
+{
+    Gate gate;
+    server.on("GET", "/reports/daily/2026-12-10", gate.hold(page("<p>day</p>")));
+    auto model = viewer();
+    model->appear();
+    WAIT_TRUE(client.requestsInFlight() == 1, 5000);
+    model.reset();
+    WAIT_TRUE(client.requestsInFlight() == 0, 5000);
+    gate.open();
+    EXPECT_EQ(store.cachedHTML(ReportPeriod::daily, QStringLiteral("2026-12-10")), std::nullopt);
+}
+
+// A load whose answer the store drops (its user changed meanwhile) has nothing to show, and no
+// failure either.
+TEST_F(ReportsViewerModelTest, AnAnswerDroppedByAChangeOfUserShowsNoError)
+{
+    Gate gate;
+    server.on("GET", "/reports/daily/2026-12-10", gate.hold(page("<p>amy's day</p>")));
+    auto model = viewer();
+    model->appear();
+    WAIT_TRUE(client.requestsInFlight() == 1, 5000);
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    gate.open();
+    WAIT_TRUE(client.requestsInFlight() == 0, 5000);
+    WAIT_TRUE(!model->coldLoading(), 5000);
+    EXPECT_EQ(model->loadError(), std::nullopt);
+    EXPECT_EQ(model->html(), std::nullopt);
+    EXPECT_EQ(model->content(), Content::Idle);
 }
 
 TEST_F(ReportsViewerModelTest, AChangeThatKeepsTheKeyStartsNoLoad)

@@ -9,6 +9,7 @@
 #include "tests/core/store/StoreFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace kovalt::test {
@@ -98,6 +99,29 @@ TEST_F(ReportsViewerViewScripted, AReportOfThreeMegabytesShowsInFull)
     EXPECT_EQ(view->htmlView()->lastLoadedHtml(), view->model().html());
     EXPECT_EQ(view->htmlView()->page()->url().scheme(), HtmlView::documentScheme());
     WAIT_TRUE(paintedText(view->htmlView()), 20000);
+}
+
+// A window restored from the taskbar shows the viewer again as the user left it: the period and
+// the report stay, and nothing is asked again.
+TEST_F(ReportsViewerViewScripted, RestoringTheMinimisedWindowKeepsThePeriodAndLoadsNothing)
+{
+    server.on("GET", "/reports/daily/2026-12-10", report(QStringLiteral("日报")));
+    server.on("GET", "/reports/weekly/2026-W49", report(QStringLiteral("周报")));
+    open();
+    WAIT_TRUE(!store.state().isLoading && view->model().html(), 10000);
+    clickPeriod(*view, 1);
+    WAIT_TRUE(!store.state().isLoading && view->model().html() && view->model().html()->contains(QStringLiteral("周报")), 10000);
+    server.clearRequests();
+
+    view->showMinimized();
+    WAIT_TRUE(view->isMinimized(), 5000);
+    view->showNormal();
+    WAIT_TRUE(!view->isMinimized() && view->isVisible(), 5000);
+    QApplication::processEvents();
+    EXPECT_EQ(view->model().period(), ReportPeriod::weekly);
+    EXPECT_EQ(view->model().computeKey(), QStringLiteral("2026-W49"));
+    EXPECT_FALSE(store.state().isLoading);
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(ReportsViewerViewScripted, APeriodWithSlashesReachesOnlyItsOwnReport)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/Wait.h"
+#include "app/shell/GlobalActivityBar.h"
 #include "app/shell/GlobalActivityBarModel.h"
 #include "platform/ServiceManager.h"
 #include "tests/app/shell/ShellFixture.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -280,6 +282,42 @@ TEST_F(ActivityBarModelTest, RestartGoesThroughTheServiceManagerAndRereads)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], (QStringList{"systemctl", "--user", "show-environment"}));
     EXPECT_EQ(calls[1], (QStringList{"systemctl", "--user", "restart", "chronel.service"}));
+}
+
+TEST_F(ActivityBarModelTest, TheChatButtonEndsEitherSegmentOnlyWhenAskedFor)
+{
+    const struct {
+        bool running;
+        bool showChat;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "running " << c.running << ", showChat " << c.showChat);
+        server.on("GET", "/time/current",
+                  c.running ? FakeReply::json(R"({"active":true,"activity":"写代码","start_time":"2026-03-10T09:28:00Z"})")
+                            : FakeReply::json(R"({"active":false})"));
+        GlobalActivityBarModel model(*app, options());
+        int chats = 0;
+        GlobalActivityBar bar(model, c.showChat, [&chats] { ++chats; });
+        bar.resize(900, bar.height());
+        bar.show();
+        // Running: the stop button shows; idle without a health file: the restart button does.
+        const char* segmentEnd = c.running ? "activityStop" : "activityRestartAgent";
+        WAIT_TRUE(bar.findChild<QAbstractButton*>(segmentEnd)->isVisible(), 5000);
+        auto* chat = bar.findChild<QAbstractButton*>("activityChat");
+        EXPECT_EQ(chat && chat->isVisible(), c.showChat);
+        if (!chat)
+            continue;
+        EXPECT_EQ(chat->accessibleName(), "快速对话");
+        for (QWidget* item : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (item == chat || !item->isVisible())
+                continue;
+            EXPECT_LT(item->geometry().right(), chat->geometry().left()) << item->objectName().toStdString();
+        }
+        QTest::mouseClick(chat, Qt::LeftButton);
+        EXPECT_EQ(chats, 1);
+        bar.hide();
+        WAIT_TRUE(!model.refreshInFlight(), 5000);
+    }
 }
 
 } // namespace

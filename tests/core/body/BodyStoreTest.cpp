@@ -3,6 +3,7 @@
 // only themselves when the backend refuses them.
 #include "core/body/BodyStore.h"
 #include "core/records/DietV1Seed.h"
+#include "core/store/RowEdits.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -558,6 +559,156 @@ TEST_F(BodyStoreTest, AnEditEndingAfterAChangeOfUserChangesNothing)
     gate.open();
     // Bounded wait for a change that must not come.
     EXPECT_FALSE(waitUntil([&] { return store.diet() || store.state().errorMessage; }, milliseconds(300)));
+}
+
+TEST_F(BodyStoreTest, ALoadAnsweredBeforeAWriteKeepsTheWriteAndARefusalShowsTheLoadedRows)
+{
+    // What the server lists while the write is out: the rows shown before, and one added elsewhere.
+    const QByteArray day = dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300), dietEntry(2, "2026-03-08", 100, "汤"),
+                                                  dietEntry(3, "2026-03-08", 50, "苹果")});
+    const QByteArray week = "[" + workout(1, "跑步", 30) + "," + workout(2, "游泳", 20) + "," + workout(3, "骑行", 40) + "]";
+    const auto loadDiet = [this] { await(store.loadDiet(kYesterday)); };
+    const auto loadWeek = [this] { await(store.loadFitness(QStringLiteral("2026-03-02"), kYesterday)); };
+    const auto dietRows = [this] { return ids(store.diet()->entries); };
+    const auto weekRows = [this] { return idsOf(store.fitness()); };
+    const auto dietFood = [this](std::int64_t id) {
+        const auto at = rowIndex(store.diet()->entries, id);
+        return at ? store.diet()->entries[*at].food_name : QString();
+    };
+    const auto minutes = [this](std::int64_t id) {
+        const auto at = rowIndex(store.fitness(), id);
+        return at ? store.fitness()[*at].duration_min : -1.0;
+    };
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        std::function<void()> write;
+        std::function<void()> reload;
+        std::function<bool()> showsWrite;
+        std::function<bool()> showsServer;
+    };
+    const std::vector<Case> cases = {
+        {"diet add", "POST", "/body/diet",
+         [this] { store.addDiet({kYesterday, QStringLiteral("dinner"), QStringLiteral("面"), std::nullopt, 450}); }, loadDiet,
+         [&] {
+             const auto& e = store.diet()->entries;
+             return e.size() == 4 && e[3].id < 0 && e[3].food_name == QStringLiteral("面") &&
+                    store.diet()->totals.calories_kcal == 900;
+         },
+         [&] { return dietRows() == std::vector<std::int64_t>{1, 2, 3}; }},
+        {"diet edit", "PATCH", "/body/diet/1",
+         [this] {
+             UpdateDietRequest patch;
+             patch.food_name = QStringLiteral("牛肉面");
+             store.updateDiet(1, patch, kYesterday);
+         },
+         loadDiet, [&] { return dietRows() == std::vector<std::int64_t>{1, 2, 3} && dietFood(1) == QStringLiteral("牛肉面"); },
+         [&] { return dietFood(1) == QStringLiteral("米饭"); }},
+        {"diet delete", "DELETE", "/body/diet/2", [this] { store.deleteDiet(2, kYesterday); }, loadDiet,
+         [&] { return dietRows() == std::vector<std::int64_t>{1, 3}; },
+         [&] { return dietRows() == std::vector<std::int64_t>{1, 2, 3}; }},
+        {"workout add", "POST", "/body/fitness",
+         [this] { store.addFitness({kYesterday, QStringLiteral("拳击"), 25}); }, loadWeek,
+         [&] {
+             const auto& list = store.fitness();
+             return list.size() == 4 && list[0].id < 0 && list[0].workout_type == QStringLiteral("拳击");
+         },
+         [&] { return weekRows() == std::vector<std::int64_t>{1, 2, 3}; }},
+        {"workout edit", "PATCH", "/body/fitness/1",
+         [this] {
+             UpdateFitnessRequest longer;
+             longer.duration_min = 45;
+             store.updateFitness(1, longer, kYesterday);
+         },
+         loadWeek, [&] { return weekRows() == std::vector<std::int64_t>{1, 2, 3} && minutes(1) == 45; },
+         [&] { return minutes(1) == 30; }},
+        {"workout delete", "DELETE", "/body/fitness/2", [this] { store.deleteFitness(2, kYesterday); }, loadWeek,
+         [&] { return weekRows() == std::vector<std::int64_t>{1, 3}; },
+         [&] { return weekRows() == std::vector<std::int64_t>{1, 2, 3}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/body/diet",
+                  FakeReply::json(dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300), dietEntry(2, "2026-03-08", 100, "汤")})));
+        server.on("GET", "/body/fitness", FakeReply::json("[" + workout(1, "跑步", 30) + "," + workout(2, "游泳", 20) + "]"));
+        await(store.loadDiet(kYesterday));
+        await(store.loadFitness(QStringLiteral("2026-03-02"), kYesterday));
+        server.on("GET", "/body/diet", FakeReply::json(day));
+        server.on("GET", "/body/fitness", FakeReply::json(week));
+        Gate gate;
+        server.on(c.method, c.path, gate.hold(status(500)));
+
+        c.write();
+        ASSERT_TRUE(waitUntil([&] { return received(c.method, c.path); }));
+        c.reload();
+        EXPECT_TRUE(c.showsWrite()) << "the reload answered first keeps the write under way";
+
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+        EXPECT_TRUE(c.showsServer()) << "the refusal leaves the rows as the server listed them";
+        ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+        server.clearRequests();
+    }
+}
+
+TEST_F(BodyStoreTest, ALoadAnsweredAfterANewerOneOrAfterAWriteWasTakenKeepsTheNewer)
+{
+    const QByteArray before = dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+    const QByteArray after = dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300), dietEntry(5, "2026-03-08", 80, "蛋")});
+    loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+
+    // Two loads of the day; the older one is answered last with what the server held before.
+    {
+        Gate older;
+        std::atomic<int> asked{0};
+        server.on("GET", "/body/diet", [&, held = older.hold(FakeReply::json(before))](const ReceivedRequest& r) {
+            return ++asked == 1 ? held(r) : FakeReply::json(after);
+        });
+        auto first = store.loadDiet(kYesterday);
+        ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+        await(store.loadDiet(kYesterday));
+        EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5}));
+        older.open();
+        await(std::move(first));
+        EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5})) << "the older answer is dropped";
+    }
+
+    // A load asked before an add was taken and answered after it still shows the stored entry.
+    {
+        Gate load;
+        std::atomic<bool> arrived{false};
+        server.on("GET", "/body/diet", [&, held = load.hold(FakeReply::json(after))](const ReceivedRequest& r) {
+            arrived = true;
+            return held(r);
+        });
+        server.on("POST", "/body/diet", FakeReply::json(dietEntry(55, "2026-03-08", 450, "面")));
+        auto asked = store.loadDiet(kYesterday);
+        ASSERT_TRUE(waitUntil([&] { return arrived.load(); }));
+        store.addDiet({kYesterday, QStringLiteral("dinner"), QStringLiteral("面"), std::nullopt, 450});
+        ASSERT_TRUE(waitUntil([&] { return store.directBodyChangeVersion() == 2; }));
+        EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5, 55}));
+        load.open();
+        await(std::move(asked));
+        EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5, 55}));
+        EXPECT_EQ(store.diet()->totals.calories_kcal, 830);
+    }
+
+    // A load answered after the server took an add but before its answer lists the entry once.
+    {
+        Gate post;
+        server.on("GET", "/body/diet",
+                  FakeReply::json(dietDay("2026-03-08", {dietEntry(1, "2026-03-08", 300), dietEntry(5, "2026-03-08", 80, "蛋"),
+                                                         dietEntry(55, "2026-03-08", 450, "面"),
+                                                         dietEntry(56, "2026-03-08", 120, "粥")})));
+        server.on("POST", "/body/diet", post.hold(FakeReply::json(dietEntry(56, "2026-03-08", 120, "粥"))));
+        store.addDiet({kYesterday, QStringLiteral("dinner"), QStringLiteral("粥"), std::nullopt, 120});
+        ASSERT_TRUE(waitUntil([&] { return count("POST", "/body/diet") == 2; }));
+        await(store.loadDiet(kYesterday));
+        post.open();
+        ASSERT_TRUE(waitUntil([&] { return store.directBodyChangeVersion() == 4; }));
+        EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5, 55, 56}));
+    }
 }
 
 TEST(BodyStorePure, TotalsAndPatches)

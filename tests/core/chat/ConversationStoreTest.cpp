@@ -151,8 +151,8 @@ TEST_F(DomainChatHandlerTest, UnbuiltDomainsFailWithTheirDomainName)
     EXPECT_FALSE(assetsHandler.isReady());
     EXPECT_FALSE(serversHandler.isReady());
     EXPECT_EQ(assetsHandler.chatPlaceholder(), QStringLiteral("问问资产 — 例：我有几张卡（开发中）"));
-    EXPECT_TRUE(serversHandler.chatPlaceholder().startsWith(QStringLiteral("问问服务器 — 例：")));
-    EXPECT_TRUE(serversHandler.chatPlaceholder().endsWith(QStringLiteral(" 还好吗（开发中）")));
+    EXPECT_EQ(serversHandler.chatPlaceholder(), QStringLiteral("问问服务器 — 例：服务器 还好吗（开发中）"))
+        << "no server known yet";
     try {
         await(assetsHandler.handle(QStringLiteral("我有几张卡")));
         ADD_FAILURE() << "no error";
@@ -166,6 +166,20 @@ TEST_F(DomainChatHandlerTest, UnbuiltDomainsFailWithTheirDomainName)
     } catch (const DomainChatError& e) {
         EXPECT_EQ(e.errorDescription(), QStringLiteral("服务器领域的对话功能开发中，敬请期待"));
     }
+}
+
+TEST_F(DomainChatHandlerTest, TheServersExampleNamesOneOfTheOwnersServers)
+{
+    const QByteArray host = R"({"id":"h","name":"NAME","provider":"p","region":"r","cost_aud_month":0,)"
+                            R"("cost_label":"","status":"ok","stale":false,"services":[]})";
+    QByteArray overview = R"({"available":true,"hosts":[)";
+    overview += QByteArray(host).replace("NAME", "syd-1") + "," + QByteArray(host).replace("NAME", "mel-2") + "]}";
+    server.on("GET", "/servers/overview", FakeReply::json(overview));
+    ServersStore servers(context());
+    ServersChatHandler handler(servers);
+    await(servers.refresh());
+    ASSERT_TRUE(servers.overview());
+    EXPECT_EQ(handler.chatPlaceholder(), QStringLiteral("问问服务器 — 例：syd-1 还好吗（开发中）"));
 }
 
 TEST_F(DomainChatHandlerTest, TimeHandlerReportsTheStoresReasonOrItsOwn)

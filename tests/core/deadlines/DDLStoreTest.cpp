@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace kovalt::test {
 namespace {
@@ -353,6 +355,120 @@ TEST_F(DDLStoreTest, PeekCoursesGivesTheListAsSentAndOnlyAMessageOnAnyFailure)
     EXPECT_EQ(authFailures, 0);
     EXPECT_FALSE(store.state().errorMessage);
     EXPECT_EQ(requestsTo("GET", "/ddl/courses").size(), 4u); // asked once each, never retried
+}
+
+} // namespace
+} // namespace kovalt::test
+
+namespace kovalt::test {
+namespace {
+
+// A list asked for before a write went through, answered after it or while it is still out: the
+// backend may have read its rows before the write landed.
+class DDLStoreRefreshVsWrites : public DDLStoreTest {
+protected:
+    //! Starts a refresh whose answer, `listed`, waits at the gate.
+    QCoro::Task<void> heldRefresh(Gate& gate, std::initializer_list<QByteArray> listed)
+    {
+        const std::size_t before = requestsTo("GET", "/ddl").size();
+        server.on("GET", "/ddl", gate.hold(FakeReply::json(list(listed))));
+        auto refreshing = store.refresh();
+        EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > before; }));
+        return refreshing;
+    }
+    std::size_t countTitled(const QString& title) const
+    {
+        return std::size_t(std::count_if(store.items().begin(), store.items().end(),
+                                         [&](const DDLItem& i) { return i.title == title; }));
+    }
+};
+
+TEST_F(DDLStoreRefreshVsWrites, AListAskedBeforeAWriteWentThroughKeepsTheWrite)
+{
+    const QByteArray a = item("manual-a", "2026-03-20", "open", 11, "旧");
+    struct Case {
+        const char* name;
+        std::function<void(DDLStore&)> write;
+        QByteArray method, path;
+        QByteArray answer;
+        std::function<bool()> shown; // the write, as the store shows it
+    };
+    const std::vector<Case> cases = {
+        {"tick", [](DDLStore& s) { s.markDone(QStringLiteral("manual-a"), true); }, "PATCH", "/ddl/manual-a",
+         item("manual-a", "2026-03-20", "done", 11, "旧"), [&] { return statusOf("manual-a") == QStringLiteral("done"); }},
+        {"edit", [](DDLStore& s) { s.updateManual(QStringLiteral("manual-a"), QStringLiteral("新")); }, "PATCH",
+         "/ddl/manual-a", item("manual-a", "2026-03-20", "open", 11, "新"),
+         [&] { return find(QStringLiteral("manual-a"))->title == QStringLiteral("新"); }},
+        {"delete", [](DDLStore& s) { s.deleteManual(QStringLiteral("manual-a")); }, "DELETE", "/ddl/manual-a",
+         R"({"ok":true})", [&] { return !find(QStringLiteral("manual-a")); }},
+        {"create",
+         [](DDLStore& s) { s.addManual(QStringLiteral("实验"), QStringLiteral("2026-03-12"), QStringLiteral("exam")); },
+         "POST", "/ddl", item("manual-new", "2026-03-12", "open", 3, "实验"),
+         [&] { return countTitled(QStringLiteral("实验")) == 1 && find(QStringLiteral("manual-a")); }},
+    };
+    for (const bool writeAnsweredFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (writeAnsweredFirst ? ", write answered first" : ", list answered first"));
+            load({a});
+            Gate listGate;
+            Gate writeGate;
+            auto refreshing = heldRefresh(listGate, {a});
+            server.on(c.method, c.path, writeGate.hold(FakeReply::json(c.answer)));
+            c.write(store);
+            ASSERT_TRUE(c.shown());
+            ASSERT_TRUE(waitUntil([&] { return received(c.method, c.path); }));
+            if (writeAnsweredFirst) {
+                writeGate.open();
+                ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 1; }));
+                listGate.open();
+                await(std::move(refreshing));
+            } else {
+                listGate.open();
+                await(std::move(refreshing));
+                EXPECT_TRUE(c.shown()) << "a write still out decides";
+                writeGate.open();
+                ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+            }
+            EXPECT_TRUE(c.shown());
+            EXPECT_FALSE(store.state().errorMessage);
+            EXPECT_EQ(DDLStore(context()).items(), store.items()) << "the snapshot holds what is shown";
+        }
+    }
+
+    // A list asked for after the writes is the backend's word.
+    load({a});
+    EXPECT_EQ(idsOf(store.items()), std::vector<QString>{"manual-a"});
+    EXPECT_EQ(statusOf("manual-a"), QStringLiteral("open"));
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->title, QStringLiteral("旧"));
+}
+
+TEST_F(DDLStoreRefreshVsWrites, ACreatedDeadlineAlreadyListedIsShownOnce)
+{
+    load({item("manual-a", "2026-03-20")});
+    Gate createGate;
+    server.on("POST", "/ddl", createGate.hold(FakeReply::json(item("manual-new", "2026-03-12", "open", 3, "实验"))));
+    store.addManual(QStringLiteral("实验"), QStringLiteral("2026-03-12"), QStringLiteral("exam"));
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/ddl"); }));
+    // The backend lists the new deadline before the creation's answer is in.
+    load({item("manual-a", "2026-03-20"), item("manual-new", "2026-03-12", "open", 3, "实验")});
+    createGate.open();
+    ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+    EXPECT_EQ(idsOf(store.items()), (std::vector<QString>{"manual-a", "manual-new"}));
+    EXPECT_EQ(DDLStore(context()).items(), store.items());
+}
+
+TEST_F(DDLStoreRefreshVsWrites, ARefusedWriteLeavesTheListsWord)
+{
+    load({item("manual-a", "2026-03-20", "open", 11)});
+    Gate listGate;
+    auto refreshing = heldRefresh(listGate, {item("manual-a", "2026-03-20", "open", 12)});
+    server.on("PATCH", "/ddl/manual-a", status(500));
+    store.markDone(QStringLiteral("manual-a"), true);
+    ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
+    listGate.open();
+    await(std::move(refreshing));
+    EXPECT_EQ(statusOf("manual-a"), QStringLiteral("open"));
+    EXPECT_EQ(find(QStringLiteral("manual-a"))->days_left, 12);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "core/finance/FinanceStore.h"
 #include "tests/core/finance/FakeRelay.h"
 #include "tests/core/store/StoreFixture.h"
+#include "core/store/WidgetCache.h"
 #include "tests/support/Async.h"
+
+#include <future>
 
 namespace kovalt::test {
 
@@ -21,6 +24,13 @@ inline QByteArray transactionRows(std::initializer_list<std::pair<int, const cha
     return out + "]";
 }
 
+//! The ledger's changes answer: the cursor, and the rows and deleted ids as JSON text.
+inline QByteArray changesReply(const char* cursor, bool full, const QByteArray& rows, const QByteArray& deleted = "[]")
+{
+    return QByteArray(R"({"cursor":")") + cursor + R"(","full":)" + (full ? "true" : "false") +
+           R"(,"transactions":)" + rows + R"(,"deleted":)" + deleted + "}";
+}
+
 inline QByteArray accountJson(int id, const char* owner = "Arvel", int sortOrder = 0, double balance = 10)
 {
     return R"({"id":)" + QByteArray::number(id) + R"(,"name":"钱包)" + QByteArray::number(id) +
@@ -28,6 +38,27 @@ inline QByteArray accountJson(int id, const char* owner = "Arvel", int sortOrder
            R"(","icon":"w","color":"#000000","capture_hint":"","sort_order":)" + QByteArray::number(sortOrder) +
            R"(,"system_balance":)" + QByteArray::number(balance) + R"(,"has_baseline":false})";
 }
+
+//! Holds the widget cache's thread, and with it every snapshot read and write, until released.
+class CacheHold {
+public:
+    CacheHold()
+    {
+        WidgetCache::runInOrder(QStringLiteral("held"), [held = m_release.get_future().share()] { held.wait(); });
+    }
+    ~CacheHold() { release(); }
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+};
 
 class FinanceTest : public StoreTest {
 protected:

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The ledger brought up to date by what changed since the store's copy: rows inserted, edited and
-// deleted merge in their places, a backend that ignores the question gets a whole read, and
-// another user's copy never takes an answer meant for the previous one.
+// deleted merge in their places, a backend that ignores the question gets a whole read, a full
+// refresh asks with the snapshot's cursor and writes the snapshot only when the ledger changed,
+// and another user's copy never takes an answer meant for the previous one.
 #include "tests/core/finance/FinanceFixture.h"
 #include "tests/support/Gate.h"
 
+#include <QFile>
 #include <QPointer>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace kovalt::test {
 namespace {
-
-//! The changes answer: the cursor, and the rows and deleted ids as JSON text.
-QByteArray changesReply(const char* cursor, bool full, const QByteArray& rows, const QByteArray& deleted = "[]")
-{
-    return QByteArray(R"({"cursor":")") + cursor + R"(","full":)" + (full ? "true" : "false") +
-           R"(,"transactions":)" + rows + R"(,"deleted":)" + deleted + "}";
-}
 
 class FinanceStoreLedgerChanges : public FinanceTest {
 protected:
@@ -112,6 +111,104 @@ TEST_F(FinanceStoreLedgerChanges, TheCursorComesBackWithTheSnapshotAndChangesMer
     await(restarted->refreshTransactions());
     EXPECT_EQ(idsOf(restarted->transactions()), (std::vector<std::int64_t>{11, 9, 5}));
     EXPECT_EQ(ledgerQueries(), QList<QByteArray>{"since=c1"});
+}
+
+TEST_F(FinanceStoreLedgerChanges, AFullRefreshStartedWhileTheSnapshotIsReadAsksWithItsCursor)
+{
+    serveLedger(changesReply("c1", true, transactionRows({{5, "a"}, {9, "b"}})));
+    await(makeStore()->refreshAll());
+    server.clearRequests();
+    serveLedger(changesReply("c1", false, "[]"));
+
+    // The window's start: the store is made and its refresh starts before the snapshot is read.
+    CacheHold hold;
+    auto store = makeStoreRestoring();
+    auto refreshing = store->refreshAll();
+    hold.release();
+    await(std::move(refreshing));
+    EXPECT_EQ(ledgerQueries(), QList<QByteArray>{"since=c1"}) << "not the whole ledger again";
+    EXPECT_EQ(idsOf(store->transactions()), (std::vector<std::int64_t>{9, 5}));
+    EXPECT_EQ(store->ledgerCursor(), QStringLiteral("c1"));
+}
+
+//! The identity of the file: a write replaces it by renaming a new one over it.
+ino_t fileNode(const QString& path)
+{
+    WidgetCache::finishJobs();
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct SnapshotWriteCase {
+    const char* name;
+    QByteArray first;                                  //!< the ledger's first answer
+    std::function<void(FinanceStore&)> between;        //!< what happens before the second full refresh
+    bool rewritten;
+};
+
+TEST_F(FinanceStoreLedgerChanges, AFullRefreshWritesTheSnapshotOnlyWhenTheLedgerChanged)
+{
+    const QByteArray withCursor = changesReply("c1", true, transactionRows({{5, "a"}, {9, "b"}}));
+    const QByteArray plain = transactionRows({{5, "a"}, {9, "b"}});
+    const auto answer = [this](const QByteArray& ledger) {
+        server.on("GET", "/finance/transactions", FakeReply::json(ledger));
+    };
+    const SnapshotWriteCase cases[] = {
+        {"nothing changed", withCursor, [&](FinanceStore&) { answer(changesReply("c1", false, "[]")); }, false},
+        {"a row came", withCursor, [&](FinanceStore&) { answer(changesReply("c2", false, transactionRows({{11, "n"}}))); },
+         true},
+        {"only the cursor moved", withCursor, [&](FinanceStore&) { answer(changesReply("c2", false, "[]")); }, true},
+        {"a category was renamed", withCursor,
+         [&](FinanceStore&) {
+             answer(changesReply("c1", false, "[]"));
+             server.on("GET", "/finance/categories", FakeReply::json(R"([{"id":1,"name":"外卖","color":"#FF0000"}])"));
+         },
+         true},
+        {"the pending list emptied", withCursor,
+         [&](FinanceStore&) {
+             answer(changesReply("c1", false, "[]"));
+             server.on("GET", "/finance/pending", FakeReply::json(R"({"items":[],"count":0})"));
+         },
+         true},
+        {"an activation merged a row before", withCursor,
+         [&](FinanceStore& store) {
+             answer(changesReply("c2", false, transactionRows({{11, "n"}})));
+             await(store.refreshTransactions());
+             answer(changesReply("c2", false, "[]"));
+         },
+         true},
+        {"a row was deleted here", withCursor,
+         [&](FinanceStore& store) {
+             server.on("DELETE", "/finance/transactions/9", FakeReply::json(R"({"ok":true})"));
+             EXPECT_TRUE(await(store.deleteTransaction(9)).value);
+             answer(changesReply("c1", false, "[]"));
+         },
+         true},
+        {"the same whole ledger, without a cursor", plain, [&](FinanceStore&) { answer(plain); }, false},
+        {"another whole ledger, without a cursor", plain, [&](FinanceStore&) { answer(transactionRows({{5, "a"}})); },
+         true},
+    };
+    const QString file = *WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("finance-store"));
+    for (const SnapshotWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetCache::finishJobs();
+        QFile::remove(file);
+        serveLedger(c.first);
+        auto store = makeStore();
+        await(store->refreshAll());
+        const ino_t first = fileNode(file);
+        ASSERT_NE(first, ino_t(0));
+
+        c.between(*store);
+        await(store->refreshAll());
+        EXPECT_EQ(fileNode(file) != first, c.rewritten);
+        // Written or not, the snapshot holds what the store shows.
+        auto restarted = makeStore();
+        EXPECT_EQ(restarted->transactions(), store->transactions());
+        EXPECT_EQ(restarted->ledgerCursor(), store->ledgerCursor());
+        EXPECT_EQ(restarted->categories(), store->categories());
+        EXPECT_EQ(restarted->pendingImports(), store->pendingImports());
+    }
 }
 
 TEST_F(FinanceStoreLedgerChanges, AnAnswerForThePreviousUserNeverMergesIntoTheNextUsersLedger)

@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <atomic>
-#include <future>
 
 namespace kovalt::test {
 namespace {
@@ -54,27 +53,6 @@ TEST_F(FinanceStoreTest, SnapshotsPaintAtOnceForTheSameAccountOnly)
     ASSERT_TRUE(file);
     EXPECT_EQ(QFile(*file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
-
-//! Holds the widget cache's thread, and with it every snapshot read and write, until released.
-class CacheHold {
-public:
-    CacheHold()
-    {
-        WidgetCache::runInOrder([held = m_release.get_future().share()] { held.wait(); });
-    }
-    ~CacheHold() { release(); }
-    void release()
-    {
-        if (!m_released) {
-            m_released = true;
-            m_release.set_value();
-        }
-    }
-
-private:
-    std::promise<void> m_release;
-    bool m_released = false;
-};
 
 TEST_F(FinanceStoreTest, TheLedgerSnapshotIsReadOffTheGuiThreadAndALoadEndingFirstWins)
 {

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The mail store against a fake server: the two lists, details, and status and advertising marks
-// that undo only themselves when the backend refuses them.
+// The mail store against a fake server: the two lists and their snapshot, details, and status and
+// advertising marks that undo only themselves when the backend refuses them.
 #include "core/mail/MailStore.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QBuffer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
 #include <limits>
 
 namespace kovalt::test {
@@ -98,6 +102,26 @@ TEST_F(MailStoreTest, ARefreshSplitsTheTwoPagesAndSeedsTheNextLaunch)
     EXPECT_EQ(idsOf(MailStore(context()).items()), (std::vector<std::int64_t>{1, 2}));
 }
 
+TEST_F(MailStoreTest, AStoreMadeWhileAnotherSnapshotsJobRunsShowsItsOwnAtOnce)
+{
+    serve(page({mail(1)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    // Another snapshot's job (the ledger's read at start) holds the cache's thread, for at most a
+    // while, so that a wait for it fails the test instead of hanging it.
+    std::promise<void> hold;
+    std::atomic<bool> otherEnded = false;
+    WidgetCache::runInOrder(QStringLiteral("other"), [held = hold.get_future().share(), &otherEnded] {
+        held.wait_for(std::chrono::seconds(20));
+        otherEnded = true;
+    });
+    MailStore next(context());
+    EXPECT_FALSE(otherEnded) << "the mail's snapshot waited for another file's job";
+    EXPECT_EQ(idsOf(next.items()), std::vector<std::int64_t>{1});
+    EXPECT_EQ(idsOf(next.adItems()), std::vector<std::int64_t>{4});
+    hold.set_value();
+    WidgetCache::finishJobs();
+}
+
 TEST_F(MailStoreTest, DetailsKeepTheirOwnErrors)
 {
     server.on("GET", "/mail/7", {FakeReply::json(detail(7, "new")), status(500)});
@@ -185,6 +209,104 @@ TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBac
     ASSERT_TRUE(waitUntil([&] { return store.state().errorMessage.has_value(); }));
     EXPECT_FALSE(store.detailCache().at(1).is_ad);
     EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+}
+
+// A read asked for before a status or advertising mark went through, answered after it or while
+// it is still out: the backend may have read the mail before the mark landed.
+class MailStoreRefreshVsWrites : public MailStoreTest {
+protected:
+    //! Mails 1 and 2, advertising mail 4, and mail 1 opened, as the backend has them.
+    void loadAll()
+    {
+        serve(page({mail(1), mail(2)}), page({mail(4, "new", true)}));
+        server.on("GET", "/mail/1", FakeReply::json(detail(1, "new")));
+        await(store.refresh());
+        await(store.loadDetail(1));
+    }
+};
+
+TEST_F(MailStoreRefreshVsWrites, AReadAskedBeforeAMarkWentThroughKeepsTheMark)
+{
+    enum class Read { Lists, Detail };
+    struct Case {
+        const char* name;
+        Read read;
+        std::function<void(MailStore&)> write;
+        QByteArray path;
+        std::function<bool()> shown; // the mark, as the store shows it
+    };
+    const std::vector<Case> cases = {
+        {"done, lists", Read::Lists, [](MailStore& s) { s.setStatus(1, QStringLiteral("done")); }, "/mail/1/status",
+         [&] { return find(store.items(), 1)->status == QStringLiteral("done"); }},
+        {"ad mark, lists", Read::Lists, [](MailStore& s) { s.setAd(1, true); }, "/mail/1/ad",
+         [&] {
+             return idsOf(store.items()) == std::vector<std::int64_t>{2} &&
+                    idsOf(store.adItems()) == (std::vector<std::int64_t>{1, 4}) && store.adItems()[0].is_ad;
+         }},
+        {"unblocked, lists", Read::Lists, [](MailStore& s) { s.setAd(4, false); }, "/mail/4/ad",
+         [&] {
+             return idsOf(store.items()) == (std::vector<std::int64_t>{4, 1, 2}) && store.adItems().empty() &&
+                    !store.items()[0].is_ad;
+         }},
+        {"done, opened mail", Read::Detail, [](MailStore& s) { s.setStatus(1, QStringLiteral("done")); },
+         "/mail/1/status", [&] { return store.detailCache().at(1).status == QStringLiteral("done"); }},
+        {"ad mark, opened mail", Read::Detail, [](MailStore& s) { s.setAd(1, true); }, "/mail/1/ad",
+         [&] { return store.detailCache().at(1).is_ad; }},
+    };
+    for (const bool writeAnsweredFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (writeAnsweredFirst ? ", write answered first" : ", read answered first"));
+            server.clearRequests();
+            loadAll();
+            ASSERT_FALSE(store.state().errorMessage);
+
+            // The read is answered with the mail as it was before the mark.
+            Gate readGate;
+            const QByteArray readPath = c.read == Read::Lists ? "/mail" : "/mail/1";
+            server.on("GET", readPath, [&, path = readPath](const ReceivedRequest& r) {
+                readGate.wait();
+                if (path == "/mail/1")
+                    return FakeReply::json(detail(1, "new"));
+                return FakeReply::json(r.query.contains("include_ads=true") ? page({mail(4, "new", true)})
+                                                                          : page({mail(1), mail(2)}));
+            });
+            auto reading = c.read == Read::Lists ? store.refresh() : store.loadDetail(1);
+            const std::size_t reads = c.read == Read::Lists ? 4 : 2;
+            ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", readPath).size() == reads; }));
+            Gate writeGate;
+            server.on("POST", c.path, writeGate.hold(FakeReply::json(R"({"ok":true})")));
+            c.write(store);
+            ASSERT_TRUE(c.shown());
+            ASSERT_TRUE(waitUntil([&] { return received("POST", c.path); }));
+            if (writeAnsweredFirst) {
+                writeGate.open();
+                ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == (c.read == Read::Lists ? 2u : 1u); }));
+                readGate.open();
+                await(std::move(reading));
+            } else {
+                readGate.open();
+                await(std::move(reading));
+                EXPECT_TRUE(c.shown()) << "a mark still out decides";
+                writeGate.open();
+                ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+            }
+            EXPECT_TRUE(c.shown());
+            EXPECT_FALSE(store.state().errorMessage);
+            if (c.read == Read::Lists) {
+                MailStore next(context());
+                EXPECT_EQ(next.items(), store.items()) << "the snapshot holds what is shown";
+                EXPECT_EQ(next.adItems(), store.adItems());
+            }
+        }
+    }
+
+    // Lists and a mail asked for after the marks are the backend's word.
+    loadAll();
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(idsOf(store.adItems()), std::vector<std::int64_t>{4});
+    EXPECT_EQ(find(store.items(), 1)->status, QStringLiteral("new"));
+    EXPECT_EQ(store.detailCache().at(1).status, QStringLiteral("new"));
+    EXPECT_FALSE(store.detailCache().at(1).is_ad);
 }
 
 // The snapshot written one mail at a time is the text the whole-document coding gives, so files

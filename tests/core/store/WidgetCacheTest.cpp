@@ -15,7 +15,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -72,16 +74,39 @@ TEST_F(WidgetCacheTest, ASavedRecordLoadsBackFromTheAccountsPrivateFolder)
     EXPECT_EQ(filesUnder(home.dataHome()), QStringList{file});
 }
 
-TEST_F(WidgetCacheTest, ACacheFolderLeftOpenByAnEarlierRunIsClosedOnTheNextSave)
+TEST_F(WidgetCacheTest, FoldersLeftOpenByAnEarlierRunAreClosedOnTheNextSave)
 {
-    for (const int open : {0755, 0777}) {
-        SCOPED_TRACE(open);
-        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-        ASSERT_EQ(::chmod(QFile::encodeName(cacheFolder()).constData(), mode_t(open)), 0);
-        WidgetCache::saveSync(kAmy, QStringLiteral("time-cat"), category);
-        EXPECT_EQ(modeOf(cacheFolder()), 0700);
-        EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
+    const QString users = home.dataHome() + QStringLiteral("/Kovalt/users");
+    const QString account = users + QStringLiteral("/amy");
+    const QByteArray bytes = json::dump(json::write(category));
+    struct Writer {
+        const char* name;
+        std::function<void()> save;
+    };
+    const std::vector<Writer> writers = {
+        {"whole", [&] { WidgetCache::saveSync(kAmy, QStringLiteral("time-cat"), category); }},
+        {"piece by piece",
+         [&] {
+             EXPECT_TRUE(WidgetCache::saveBy(kAmy, QStringLiteral("time-cat"),
+                                             [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }));
+         }},
+    };
+    for (const Writer& writer : writers) {
+        for (const int open : {0755, 0777}) {
+            SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(open));
+            ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+            for (const QString& folder : {users, account, cacheFolder()})
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(open)), 0);
+            writer.save();
+            for (const QString& folder : {users, account, cacheFolder()})
+                EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+            EXPECT_EQ(modeOf(cacheFolder() + QStringLiteral("/time-cat.json")), 0600);
+            EXPECT_EQ(WidgetCache::loadSync<TimeCategory>(kAmy, QStringLiteral("time-cat")), category);
+        }
     }
+    // A name with no folder of its own writes nothing.
+    EXPECT_FALSE(WidgetCache::saveBy(std::nullopt, QStringLiteral("k"), [](QIODevice&) { return true; }));
+    EXPECT_FALSE(WidgetCache::saveBy(QStringLiteral(".."), QStringLiteral("k"), [](QIODevice&) { return true; }));
 }
 
 TEST_F(WidgetCacheTest, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhole)
@@ -231,7 +256,7 @@ TEST_F(WidgetCacheTest, JobsRunOneAfterAnotherInTheOrderGiven)
     std::vector<int> order;
     std::mutex guard;
     for (int i = 0; i < 20; ++i)
-        WidgetCache::runInOrder([&, i] {
+        WidgetCache::runInOrder(QStringLiteral("file-%1").arg(i % 3), [&, i] {
             const std::lock_guard lock(guard);
             order.push_back(i);
         });
@@ -246,9 +271,9 @@ TEST_F(WidgetCacheTest, AForgottenAccountsFolderIsRemovedOnlyAfterItsQueuedWrite
     // The cache's thread is held while a write for amy waits behind the hold.
     std::promise<void> hold;
     std::shared_future<void> held = hold.get_future().share();
-    WidgetCache::runInOrder([held] { held.wait(); });
     const QString file = cacheFolder() + QStringLiteral("/late.json");
-    WidgetCache::runInOrder([file] { paths::writePrivateFile(file, "{}"); });
+    WidgetCache::runInOrder(file, [held] { held.wait(); });
+    WidgetCache::runInOrder(file, [file] { paths::writePrivateFile(file, "{}"); });
 
     std::future<void> forget = std::async(std::launch::async, [] { removeUserFolder(QStringLiteral("amy")); });
     // The removal waits for the write; were it done at once, the write would bring the folder back.
@@ -257,6 +282,33 @@ TEST_F(WidgetCacheTest, AForgottenAccountsFolderIsRemovedOnlyAfterItsQueuedWrite
     forget.get();
     WidgetCache::finishJobs();
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Kovalt/users/amy")));
+}
+
+TEST_F(WidgetCacheTest, FinishingOneFilesJobsWaitsForThemAloneAndInTheirOrder)
+{
+    const QString ledger = cacheFolder() + QStringLiteral("/ledger.json");
+    const QString mail = cacheFolder() + QStringLiteral("/mail.json");
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    std::atomic<bool> ledgerEnded = false;
+    // The ledger's job holds the thread (for at most a while, so that a wait for it fails the
+    // test rather than hanging it).
+    WidgetCache::runInOrder(ledger, [held, &ledgerEnded] {
+        held.wait_for(std::chrono::seconds(20));
+        ledgerEnded = true;
+    });
+    WidgetCache::finishJobsOn(mail);
+    EXPECT_FALSE(ledgerEnded) << "nothing was asked for the mail's file: no wait";
+
+    // A job on the mail's file queued behind the ledger's is waited for, and with it the ledger's.
+    WidgetCache::runInOrder(mail, [mail] { paths::writePrivateFile(mail, "{}"); });
+    std::future<void> finishing = std::async(std::launch::async, [mail] { WidgetCache::finishJobsOn(mail); });
+    EXPECT_EQ(finishing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    hold.set_value();
+    finishing.get();
+    EXPECT_TRUE(ledgerEnded);
+    EXPECT_TRUE(QFileInfo::exists(mail));
+    WidgetCache::finishJobs();
 }
 
 // A snapshot with dates, as the session index, the exchange-rate card and the prompt debug

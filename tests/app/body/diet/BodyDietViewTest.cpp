@@ -669,5 +669,21 @@ TEST_F(BodyDietScripted, AWorkbenchWorkspaceIsRebuiltOnlyWhenItsDashboardChanges
     EXPECT_EQ(v.model().dashboard(), DietV1Seed::dashboard(kYesterday));
 }
 
+TEST_F(BodyDietScripted, TheDayCheckRunsOnlyWhileThePageIsShown)
+{
+    BodyDietView& v = shown();
+    EXPECT_TRUE(v.model().checksToday());
+    v.hide();
+    EXPECT_FALSE(v.model().checksToday()) << "a hidden page does not look at the clock";
+
+    // Midnight passes while it is hidden: shown again, it reads the day at once.
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(0, 30), melbourne()));
+    v.show();
+    EXPECT_TRUE(v.model().checksToday());
+    EXPECT_TRUE(subtitle().startsWith(QStringLiteral("昨天 · 3月4日"))) << subtitle().toStdString();
+    EXPECT_TRUE(v.nextButton()->isEnabled());
+    WAIT_TRUE(idle(), 5000);
+}
+
 } // namespace
 } // namespace kovalt::test::dietpage

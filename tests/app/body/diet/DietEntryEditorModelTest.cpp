@@ -160,6 +160,9 @@ TEST(DietEntryEditorCanSave, ANamePositiveCaloriesAndNoMacroThatFailsToRead)
         {"a macro with a unit", rice, kcal, QStringLiteral("12g"), false, true},
         {"an infinite macro", rice, kcal, QStringLiteral("inf"), false, true},
         {"a macro beyond the range", rice, kcal, QStringLiteral("1e309"), false, true},
+        {"a macro below zero", rice, kcal, QStringLiteral("-3"), false, true},
+        {"a macro just below zero", rice, kcal, QStringLiteral(" -0.01 "), false, true},
+        {"a macro of minus zero", rice, kcal, QStringLiteral("-0"), true, false},
         {"a macro of blanks", rice, kcal, QStringLiteral("  "), true, false},
         {"a zero macro", rice, kcal, QStringLiteral("0"), true, false},
         {"a macro with blanks around", rice, kcal, QStringLiteral(" 7.5 "), true, false},
@@ -178,13 +181,14 @@ TEST(DietEntryEditorCanSave, ANamePositiveCaloriesAndNoMacroThatFailsToRead)
             EXPECT_EQ(model.text(Field::Calories), c.calories) << c.name;
         }
     }
-    // The calorie field is refused in place too when it holds something that is not a number.
+    // The calorie field is refused in place too when it holds something that is not a number, or
+    // a number below zero.
     DietEntryEditorModel model(store, DietEditorMode::add(QStringLiteral("2025-03-14")));
-    for (const char* text : {"inf", "nan", "1e309", "abc", "12,5"}) {
+    for (const char* text : {"inf", "nan", "1e309", "abc", "12,5", "-5", "-0.5"}) {
         model.setText(Field::Calories, QString::fromUtf8(text));
         EXPECT_TRUE(model.refused(Field::Calories)) << text;
     }
-    for (const char* text : {"", "  ", "0", "-5", "232"}) {
+    for (const char* text : {"", "  ", "0", "232"}) {
         model.setText(Field::Calories, QString::fromUtf8(text));
         EXPECT_FALSE(model.refused(Field::Calories)) << text;
     }

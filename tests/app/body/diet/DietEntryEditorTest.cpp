@@ -305,7 +305,7 @@ TEST_F(DietEntryEditorStandin, TextThatIsNoNumberIsRefusedInPlaceWithEveryFieldK
     ASSERT_TRUE(e.saveButton()->isEnabled());
     for (const Field macro : {Field::Protein, Field::Carb, Field::Fat}) {
         for (const QString& text : {QStringLiteral("abc"), QStringLiteral("12,5"), QStringLiteral("１２"),
-                                    QStringLiteral("12g"), QStringLiteral("inf")}) {
+                                    QStringLiteral("12g"), QStringLiteral("inf"), QStringLiteral("-3")}) {
             retype(e.numberField(macro), text);
             EXPECT_FALSE(e.saveButton()->isEnabled()) << text.toStdString();
             EXPECT_TRUE(shown(e.refusalLabel(macro), &e)) << text.toStdString();
@@ -324,7 +324,7 @@ TEST_F(DietEntryEditorStandin, TextThatIsNoNumberIsRefusedInPlaceWithEveryFieldK
     shots(e, QStringLiteral("macro-refused"));
     retype(e.numberField(Field::Fat), QString());
 
-    for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e309")}) {
+    for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e309"), QStringLiteral("-120")}) {
         retype(e.numberField(Field::Calories), text);
         EXPECT_FALSE(e.saveButton()->isEnabled()) << text.toStdString();
         EXPECT_TRUE(shown(e.refusalLabel(Field::Calories), &e)) << text.toStdString();

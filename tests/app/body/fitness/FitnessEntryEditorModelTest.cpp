@@ -85,10 +85,8 @@ TEST(FitnessEntryEditorModelNumbers, OptionalNumbersAreSentAsTypedOrLeftOut)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"zero", "0", 0.0},        {"negative", "-100", -100.0}, {"fraction", "3.25", 3.25},
-        {"letters", "abc", std::nullopt}, {"empty", "", std::nullopt}, {"infinity", "inf", std::nullopt},
-        {"not a number", "nan", std::nullopt}, {"beyond the doubles", "1e309", std::nullopt},
-        {"grouped", "1,200", std::nullopt},
+        {"zero", "0", 0.0},           {"fraction", "3.25", 3.25},   {"letters", "abc", std::nullopt},
+        {"empty", "", std::nullopt},  {"grouped", "1,200", std::nullopt},
     };
     for (const Case& c : cases) {
         FitnessEntryEditorModel form = runFor(QStringLiteral("30"));
@@ -98,6 +96,42 @@ TEST(FitnessEntryEditorModelNumbers, OptionalNumbersAreSentAsTypedOrLeftOut)
         ASSERT_TRUE(request) << c.name << ": an optional number never stops the save";
         EXPECT_EQ(request->calories_kcal, c.value) << c.name;
         EXPECT_EQ(request->distance_km, c.value) << c.name;
+    }
+}
+
+TEST(FitnessEntryEditorModelNumbers, NumbersBelowZeroOrNotFiniteAreRefusedInPlace)
+{
+    using Field = FitnessEntryEditorModel::NumberField;
+    struct Case {
+        const char* text;
+        bool refused; //!< "请输入有效数字" under the field, "保存" disabled
+    };
+    const Case cases[] = {
+        {"-50", true},  {"-0.1", true}, {" -3 ", true}, {"-1e3", true}, {"inf", true},    {"-Infinity", true},
+        {"nan", true},  {"1e309", true}, {"30", false}, {"0", false},    {"-0", false},   {"abc", false},
+        {"", false},    {"1e-400", false},
+    };
+    for (const Field field : {Field::Duration, Field::Calories, Field::Distance}) {
+        for (const Case& c : cases) {
+            FitnessEntryEditorModel form = runFor(QStringLiteral("30"));
+            form.caloriesText = QStringLiteral("300");
+            form.distanceText = QStringLiteral("5");
+            (field == Field::Duration ? form.durationText : field == Field::Calories ? form.caloriesText : form.distanceText) =
+                QString::fromUtf8(c.text);
+            const std::optional<QString> message = form.message(field);
+            EXPECT_EQ(message.has_value(), c.refused) << int(field) << " " << c.text;
+            if (message) {
+                EXPECT_EQ(*message, QStringLiteral("请输入有效数字"));
+            }
+            EXPECT_EQ(form.canSave(), !c.refused) << int(field) << " " << c.text;
+            if (c.refused) {
+                EXPECT_FALSE(form.trySave()) << int(field) << " " << c.text << ": nothing is sent";
+            }
+            for (const Field other : {Field::Duration, Field::Calories, Field::Distance})
+                if (other != field) {
+                    EXPECT_FALSE(form.message(other)) << int(field) << " " << c.text;
+                }
+        }
     }
 }
 
@@ -193,8 +227,10 @@ TEST(FitnessEntryEditorModelFill, AStoredWorkoutOpensAsItWasSaved)
         WorkoutIntensity shown;
     };
     const Case cases[] = {
-        {"quick label", QStringLiteral("跑步"), 45.9, 1234.0, 10.25, QStringLiteral("high"), false, "45", "1234", "10.2",
+        {"quick label", QStringLiteral("跑步"), 45.9, 1234.0, 10.25, QStringLiteral("high"), false, "45", "1234", "10.25",
          WorkoutIntensity::High},
+        {"figures kept whole", QStringLiteral("骑行"), 60, 312.7, 0.05, std::nullopt, false, "60", "312.7", "0.05",
+         WorkoutIntensity::Medium},
         {"another case is custom", QStringLiteral("Running"), 30, std::nullopt, std::nullopt, std::nullopt, true, "30",
          "", "", WorkoutIntensity::Medium},
         {"spaces make it custom", QStringLiteral(" 跑步"), 30, 0.0, 5.0, QStringLiteral("extreme"), true, "30", "0", "5",
@@ -222,16 +258,21 @@ TEST(FitnessEntryEditorModelFill, AStoredWorkoutOpensAsItWasSaved)
     }
     QLocale::setDefault(QLocale::c());
 
-    // An untouched save gives the stored numbers back.
+    // An untouched save gives the stored numbers back, every digit of them.
     FitnessEntry entry = stored(QStringLiteral("骑行"), 45.9);
-    entry.calories_kcal = 1500;
-    entry.distance_km = 22.5;
-    const std::optional<CreateFitnessRequest> request = FitnessEntryEditorModel(kToday, entry).trySave();
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->duration_min, 45);
-    EXPECT_EQ(request->calories_kcal, 1500);
-    EXPECT_EQ(request->distance_km, 22.5);
-    EXPECT_EQ(request->date, QStringLiteral("2026-02-20"));
+    const std::pair<double, double> figures[] = {
+        {1500, 22.5}, {312.7, 10.25}, {0.1 + 0.2, 1e-7}, {123456789.125, 42.195}, {1e15, 3e-3}, {0, 0},
+    };
+    for (const auto& [kcal, km] : figures) {
+        entry.calories_kcal = kcal;
+        entry.distance_km = km;
+        const std::optional<CreateFitnessRequest> request = FitnessEntryEditorModel(kToday, entry).trySave();
+        ASSERT_TRUE(request) << kcal;
+        EXPECT_EQ(request->duration_min, 45);
+        EXPECT_EQ(request->calories_kcal, kcal);
+        EXPECT_EQ(request->distance_km, km);
+        EXPECT_EQ(request->date, QStringLiteral("2026-02-20"));
+    }
 
     // A stored day that does not read keeps the day the form was made on.
     entry.date = QStringLiteral("20/02/2026");

@@ -9,6 +9,7 @@
 #include "tests/support/Wait.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,7 +110,7 @@ TEST_F(FitnessEntryEditorShown, AFailedCheckAlertsAndKeepsEveryField)
     EXPECT_EQ(e.notesField()->text(), QStringLiteral("晨练"));
 
     QTest::mouseClick(e.chips()[0], Qt::LeftButton);
-    for (const char* bad : {"inf", "nan", "1e400", "0x10", "45,5"}) {
+    for (const char* bad : {"0", "0x10", "45,5"}) {
         e.durationField()->setText(QString::fromLatin1(bad));
         QTest::mouseClick(e.saveButton(), Qt::LeftButton);
         WAIT_TRUE(e.alert(), 5000);
@@ -123,6 +124,44 @@ TEST_F(FitnessEntryEditorShown, AFailedCheckAlertsAndKeepsEveryField)
     QTest::mouseClick(e.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(saved.count(), 0);
+}
+
+TEST_F(FitnessEntryEditorShown, ANumberBelowZeroOrNotFiniteIsRefusedInPlace)
+{
+    using Field = FitnessEntryEditorModel::NumberField;
+    FitnessEntryEditor& e = open();
+    QSignalSpy saved(&e, &FitnessEntryEditor::saved);
+    QTest::mouseClick(e.chips()[0], Qt::LeftButton);
+    const struct {
+        Field field;
+        QLineEdit* edit;
+        const char* good;
+    } fields[] = {{Field::Duration, e.durationField(), "45"},
+                  {Field::Calories, e.caloriesField(), "300"},
+                  {Field::Distance, e.distanceField(), "5"}};
+    for (const auto& f : fields)
+        f.edit->setText(QString::fromLatin1(f.good));
+    for (const auto& f : fields) {
+        EXPECT_TRUE(e.message(f.field)->isHidden());
+        for (const char* bad : {"-50", "nan", "1e400"}) {
+            f.edit->setText(QString::fromLatin1(bad));
+            EXPECT_FALSE(e.saveButton()->isEnabled()) << bad;
+            EXPECT_FALSE(e.message(f.field)->isHidden()) << bad;
+            EXPECT_EQ(e.message(f.field)->text(), QStringLiteral("请输入有效数字"));
+            e.trySave();
+            EXPECT_FALSE(e.alert()) << bad << ": the message says why, no alert";
+            EXPECT_EQ(saved.count(), 0) << bad;
+            EXPECT_EQ(f.edit->text(), QString::fromLatin1(bad)) << "the form is kept";
+        }
+        if (f.field == Field::Distance)
+            shots(&e, QStringLiteral("FitnessEntryEditor-refused"));
+        f.edit->setText(QString::fromLatin1(f.good));
+        EXPECT_TRUE(e.message(f.field)->isHidden());
+        EXPECT_TRUE(e.saveButton()->isEnabled());
+    }
+    QTest::mouseClick(e.saveButton(), Qt::LeftButton);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved[0][0].value<CreateFitnessRequest>().distance_km, 5);
 }
 
 TEST_F(FitnessEntryEditorShown, AnEditOpensWithTheStoredValues)

@@ -196,8 +196,39 @@ TEST(MetricEntryModel, TheRequestOfOneSave)
     MetricEntryModel refused(QDate(2025, 3, 5));
     refused.setValueText(QStringLiteral("inf"));
     EXPECT_EQ(refused.valueMessage(), QStringLiteral("请输入有效数字"));
-    refused.setValueText(QStringLiteral("-3"));
-    EXPECT_FALSE(refused.valueMessage()) << "a finite refusal has no message";
+    refused.setValueText(QStringLiteral("72,4"));
+    EXPECT_FALSE(refused.valueMessage()) << "text that is no number has no message";
+}
+
+TEST(MetricEntryModel, AmountsBelowZeroAndAWeightOfZeroAreRefusedWithAMessage)
+{
+    struct Case {
+        const char* type;
+        const char* text;
+        bool message; //!< "请输入有效数字"; "保存" is disabled either way
+    };
+    const Case cases[] = {
+        {"weight_kg", "-70", true}, {"weight_kg", "0", true},   {"weight_kg", "-0", true},  {"steps", "-5000", true},
+        {"sleep_min", "-60", true}, {"steps", "0", false},      {"sleep_min", "0", false},  {"weight_kg", "72,4", false},
+        {"weight_kg", " -3", false}, {"hrv_ms", "-1e-3", true}, {"body_fat_pct", "-2", true},
+    };
+    for (const Case& c : cases) {
+        MetricEntryModel form(QDate(2025, 3, 5));
+        form.setSelectedType(MetricType::resolve(QString::fromLatin1(c.type)));
+        form.setValueText(QString::fromLatin1(c.text));
+        EXPECT_EQ(form.valueMessage().has_value(), c.message) << c.type << " " << c.text;
+        EXPECT_FALSE(form.canSave()) << c.type << " " << c.text;
+        EXPECT_FALSE(form.save()) << c.type << " " << c.text;
+    }
+    for (const MetricType& type : MetricType::registry()) {
+        MetricEntryModel form(QDate(2025, 3, 5));
+        form.setSelectedType(type);
+        form.setValueText(QStringLiteral("-1"));
+        EXPECT_EQ(form.valueMessage(), QStringLiteral("请输入有效数字")) << type.key.toStdString();
+        form.setValueText(QStringLiteral("1"));
+        EXPECT_FALSE(form.valueMessage()) << type.key.toStdString();
+        EXPECT_TRUE(form.canSave()) << type.key.toStdString();
+    }
 }
 
 TEST(MetricDetailTexts, TitlesCarryUnitAndPeriod)

@@ -135,7 +135,8 @@ TEST_F(MetricEntryEditorScripted, BadValuesKeepTheSheetOpenWithEverything)
         const char* value;
         bool message; //!< "请输入有效数字"
     };
-    const Case cases[] = {{"0", false},   {"-3", false},    {"72,4", false}, {" 72", false}, {"72 ", false},
+    // The sheet opens on weight, which may not be 0 either.
+    const Case cases[] = {{"0", true},    {"-3", true},     {"72,4", false}, {" 72", false}, {"72 ", false},
                           {"", false},    {"inf", true},    {"nan", true},   {"0x1p3", false}, {"1e309", true}};
     MetricEntryEditor& e = open();
     e.notesField()->insertPlainText(QStringLiteral("晨起"));
