@@ -151,6 +151,7 @@ struct LibraryRecords {
     static void read(Value v, std::vector<T>& out)
     {
         out.clear();
+        out.reserve(Lib::size(v)); // as the decoder makes room by its first element
         Lib::forEachElement(v, [&](Value element) { read(element, out.emplace_back()); });
     }
 
@@ -218,6 +219,7 @@ struct RapidJson {
         for (const auto& m : v->GetObject())
             f(std::string_view(m.name.GetString(), m.name.GetStringLength()), &m.value);
     }
+    static std::size_t size(Value v) { return v->IsArray() ? v->Size() : 0; }
     template <class F>
     static void forEachElement(Value v, F f)
     {
@@ -268,6 +270,11 @@ struct SimdJson {
             throw DecodeError("expected object");
         for (const auto [key, value] : object)
             f(key, value);
+    }
+    static std::size_t size(Value v)
+    {
+        simdjson::dom::array array;
+        return v.get_array().get(array) ? 0 : array.size();
     }
     template <class F>
     static void forEachElement(Value v, F f)
