@@ -210,8 +210,7 @@ bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
                 if (!s.text(value))
                     return false;
                 if (isText)
-                    out.text = value.ascii ? QString::fromLatin1(value.bytes.data(), qsizetype(value.bytes.size()))
-                                           : QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size()));
+                    out.text = s.string(value);
                 else
                     out.isDelta = value.bytes == "text_delta";
             } else {

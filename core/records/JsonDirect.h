@@ -222,12 +222,6 @@ struct IsTextMap : std::false_type {};
 template <class T>
 struct IsTextMap<std::map<QString, T>> : std::true_type {};
 
-inline QString directText(const Scanner::Text& t)
-{
-    return t.ascii ? QString::fromLatin1(t.bytes.data(), qsizetype(t.bytes.size()))
-                   : QString::fromUtf8(t.bytes.data(), qsizetype(t.bytes.size()));
-}
-
 template <class T>
 bool readDirect(Scanner& s, T& out, int depth)
 {
@@ -268,7 +262,7 @@ bool readDirect(Scanner& s, T& out, int depth)
         Scanner::Text t;
         if (s.peek() != '"' || !s.text(t))
             return false;
-        out = directText(t);
+        out = s.string(t);
         return true;
     } else if constexpr (TextEnum<T>) {
         Scanner::Text t;
@@ -321,7 +315,7 @@ bool readDirect(Scanner& s, T& out, int depth)
             if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
                 return false;
             typename T::mapped_type value{};
-            QString name = directText(key);
+            QString name = s.string(key);
             if (!readDirect(s, value, depth + 1))
                 return false;
             out.insert_or_assign(std::move(name), std::move(value)); // the last of repeated keys

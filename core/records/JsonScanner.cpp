@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,37 @@ bool validUtf8(const unsigned char* p, const unsigned char* end)
         p += n;
     }
     return true;
+}
+
+Scanner::~Scanner() = default;
+
+namespace {
+
+QString toQString(const Scanner::Text& t)
+{
+    return t.ascii ? QString::fromLatin1(t.bytes.data(), qsizetype(t.bytes.size()))
+                   : QString::fromUtf8(t.bytes.data(), qsizetype(t.bytes.size()));
+}
+
+} // namespace
+
+QString Scanner::string(const Text& t)
+{
+    const std::size_t size = t.bytes.size();
+    if (size > SharedTexts::kMaxBytes || m_end - m_begin < SharedTexts::kMinBody)
+        return toQString(t);
+    if (!m_shared)
+        m_shared = std::make_unique<SharedTexts>();
+    std::uint32_t h = 2166136261u ^ std::uint32_t(size); // FNV-1a
+    for (const char c : t.bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    SharedTexts::Slot& slot = m_shared->recent[(h ^ (h >> 16)) % SharedTexts::kSlots];
+    if (slot.size == size && std::memcmp(slot.bytes, t.bytes.data(), size) == 0)
+        return slot.text;
+    slot.size = std::uint8_t(size);
+    std::memcpy(slot.bytes, t.bytes.data(), size);
+    slot.text = toQString(t);
+    return slot.text;
 }
 
 bool Scanner::literal(std::string_view word)

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,9 @@ public:
         : m_begin(reinterpret_cast<const unsigned char*>(text.data())), m_p(m_begin), m_end(m_p + text.size())
     {
     }
+    ~Scanner();
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
 
     //! A string's or key's text.
     struct Text {
@@ -78,6 +84,9 @@ public:
     bool text(Text& out);
     //! The number at the next byte.
     bool number(Number& out);
+    //! The text as a QString. In a long body, equal short texts share one: a ledger repeats its
+    //! dates, currencies and categories row after row, and each copy would be an allocation.
+    QString string(const Text& t);
     //! Steps over the value enclosed by `depth` containers.
     bool skipValue(int depth);
     //! The value enclosed by `depth` containers, as a tree.
@@ -97,10 +106,26 @@ private:
     bool escapedText(const unsigned char* begin, Text& out);
     int codeUnit();
 
+    //! The last texts made, by a hash of their bytes.
+    struct SharedTexts {
+        static constexpr std::size_t kSlots = 256;
+        static constexpr std::size_t kMaxBytes = 32; // a date, a currency, a category, a short name
+        //! Bodies shorter than this have too few repeats to pay for the table.
+        static constexpr std::ptrdiff_t kMinBody = 4096;
+
+        struct Slot {
+            std::uint8_t size = kMaxBytes + 1; // matches no text
+            char bytes[kMaxBytes];
+            QString text;
+        };
+        std::array<Slot, kSlots> recent;
+    };
+
     const unsigned char* m_begin;
     const unsigned char* m_p;
     const unsigned char* m_end;
     std::string m_buffer;
+    std::unique_ptr<SharedTexts> m_shared;
 };
 
 //! The bytes are well-formed UTF-8 by the parser's table: no overlong forms, no surrogates, nothing

@@ -304,6 +304,44 @@ TEST(JsonTape, ListsWhoseFirstElementIsShortOrLongReadWhole)
     }
 }
 
+// A long body's equal short texts share one string: texts that differ only in a byte, in length
+// about the longest shared one, or only in how they are written (escaped or not) each read as
+// written, however many others fall on the same place in the table.
+TEST(JsonTape, RepeatedTextsOfALongBodyReadAsWritten)
+{
+    const std::string thirtyTwo(32, 'x');
+    const std::vector<std::string> texts = {
+        "2024-01-01", "2024-01-02", "2024-10-01", "CNY", "CNZ", "", "餐饮", "餐馆", "\\u9910\\u996e",
+        "a\\/b", "a/b", thirtyTwo, thirtyTwo.substr(1) + "y", thirtyTwo + "x", "伍尔沃斯超市 周末采", "伍尔沃斯超市 周末采购",
+    };
+    // Each text once as a list element and once as a key and a value.
+    std::string list = "[", maps = "[";
+    for (int round = 0; round < 40; ++round) {
+        for (const std::string& text : texts) {
+            list += "\"" + text + "\",";
+            maps += "{\"" + text + "\":\"" + text + "\"},";
+        }
+        for (int k = 0; k < 30; ++k) { // distinct texts that push the repeated ones out of their places
+            list += "\"n" + std::to_string(round * 30 + k) + "\",";
+            maps += "{\"n" + std::to_string(round * 30 + k) + "\":\"n\"},";
+        }
+    }
+    const QByteArray listBody = QByteArray::fromStdString(list + "\"end\"]");
+    const QByteArray mapsBody = QByteArray::fromStdString(maps + "{}]");
+    ASSERT_GT(listBody.size(), 4096);
+    expectSameAsTree<std::vector<QString>>(listBody);
+    expectSameAsTree<std::vector<std::map<QString, QString>>>(mapsBody);
+    const auto decoded = decode<std::vector<QString>>(listBody);
+    ASSERT_GT(decoded.size(), 2 * texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(decoded[i], decoded[i + texts.size() + 30]) << texts[i];
+    EXPECT_EQ(decoded[6], QStringLiteral("餐饮"));
+    EXPECT_EQ(decoded[7], QStringLiteral("餐馆"));
+    EXPECT_EQ(decoded[8], QStringLiteral("餐饮"));
+    EXPECT_EQ(decoded[9], QStringLiteral("a/b"));
+    EXPECT_EQ(decoded[13], QString::fromStdString(thirtyTwo + "x"));
+}
+
 // ---- random variations -----------------------------------------------------------------------
 
 //! JSON text of an object whose members are given in order, repeated keys included.
