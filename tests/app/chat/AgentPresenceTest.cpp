@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The presence pill: its states and looks as tables, the done flash against a hand-moved timer,
-// and the pill following a real chat store through whole agent turns.
+// the pill following a real chat store through whole agent turns, and its look moving to each
+// new state (or changing at once under reduced motion).
 #include "app/chat/AgentPresenceModel.h"
 #include "app/chat/AgentPresenceView.h"
 #include "app/chat/ChatDesignTokens.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
@@ -540,6 +542,42 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_EQ(store->jumpToPendingTick(), 0) << "the click belongs to the new session, which has nothing pending";
     EXPECT_TRUE(pill->popoverOpen());
     pill->popover()->hide();
+}
+
+TEST_F(AgentPresenceFlow, TheLookMovesToEachNewStateAndFlashAndEndsOnIt)
+{
+    Gate gate;
+    server.on("POST", "/agent/chat", gate.hold(sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}})));
+    store->submit(QStringLiteral("慢慢来"));
+    WAIT_TRUE(store->agentLoopActive(), 2000);
+    WAIT_TRUE(!pill->lookChanging() && !pill->labelChanging(), 3000);
+    auto* other = makeStore(*agent, false, QStringLiteral("S2"));
+    const auto endsOn = [this](bool animated, const QString& label) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(pill->currentLook().label, label);
+        if (animated) {
+            EXPECT_TRUE(pill->lookChanging());
+            EXPECT_TRUE(pill->labelChanging());
+            EXPECT_EQ(pill->shownLook().label, label) << "the new label fades in from the first frame";
+            WAIT_TRUE(!pill->lookChanging() && !pill->labelChanging(), 3000);
+        }
+        EXPECT_FALSE(pill->lookChanging());
+        EXPECT_FALSE(pill->labelChanging());
+        EXPECT_EQ(pill->shownLook(), pill->currentLook());
+    };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        pill->setStore(*other); // the busy session left for an idle one: the flash
+        ASSERT_TRUE(pill->showDoneFlash());
+        endsOn(animated, QStringLiteral("完成"));
+        timer->advance(AgentPresenceModel::kDoneFlashMs);
+        endsOn(animated, QStringLiteral("就绪"));
+        pill->setStore(*store); // back to the one thinking
+        endsOn(animated, QStringLiteral("思考中…"));
+    }
+    gate.open();
+    WAIT_TRUE(idle(*store), 3000);
 }
 
 } // namespace
