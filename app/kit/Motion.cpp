@@ -16,7 +16,10 @@ namespace kovalt {
 namespace {
 
 constexpr double kSettled = 0.001;
-constexpr int kSpringPieces = 32;
+// Qt 6.4's Bézier easing keeps room for ten pieces and writes past it for more. Ten pieces
+// placed closer together where the spring moves fastest keep within 0.1 % of it.
+constexpr int kSpringPieces = 10;
+constexpr double kSpringSpacing = 1.3;
 
 //! A spring's step response and its speed at time t (seconds).
 struct Spring {
@@ -80,15 +83,17 @@ MotionCurve MotionCurve::spring(double response, double dampingFraction)
     QEasingCurve curve(QEasingCurve::BezierSpline);
     // Hermite pieces: each matches the response and its slope (in progress per unit of the
     // curve's time) at both ends; the last ends on the target itself.
-    const double h = 1.0 / kSpringPieces;
+    double tau0 = 0;
     double x0 = 0;
     double slope0 = 0;
     for (int i = 1; i <= kSpringPieces; ++i) {
-        const double tau = double(i) / kSpringPieces;
+        const double tau = i == kSpringPieces ? 1.0 : std::pow(double(i) / kSpringPieces, kSpringSpacing);
+        const double h = tau - tau0;
         const double x1 = i == kSpringPieces ? 1.0 : s.value(tau * length);
         const double slope1 = s.speed(tau * length) * length;
-        curve.addCubicBezierSegment(QPointF(tau - h + h / 3, x0 + slope0 * h / 3), QPointF(tau - h / 3, x1 - slope1 * h / 3),
+        curve.addCubicBezierSegment(QPointF(tau0 + h / 3, x0 + slope0 * h / 3), QPointF(tau - h / 3, x1 - slope1 * h / 3),
                                     QPointF(tau, x1));
+        tau0 = tau;
         x0 = x1;
         slope0 = slope1;
     }

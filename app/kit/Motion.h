@@ -28,9 +28,9 @@ struct MotionCurve {
     //! `dampingFraction` the share of critical damping (1 settles without overshoot, below 1
     //! overshoots and swings back; values above 1 count as 1). The curve is the spring's own step
     //! response, x(t) = 1 - e^(-ζωt)(cos ω_d t + ζω/ω_d sin ω_d t) with ω = 2π/response and
-    //! ω_d = ω√(1-ζ²) (x(t) = 1 - e^(-ωt)(1 + ωt) at ζ = 1), sampled into cubic Bézier pieces
-    //! that match its value and speed at each joint; the length is the settling time, after
-    //! which the spring stays within 0.1 % of its target.
+    //! ω_d = ω√(1-ζ²) (x(t) = 1 - e^(-ωt)(1 + ωt) at ζ = 1), sampled into ten cubic Bézier
+    //! pieces that match its value and speed at each joint; the length is the settling time,
+    //! after which the spring stays within 0.1 % of its target.
     static MotionCurve spring(double response, double dampingFraction);
     //! The toolkit's ease-in-out over `seconds`: the cubic Bézier (0.42, 0) (0.58, 1).
     static MotionCurve easeInOut(double seconds);
