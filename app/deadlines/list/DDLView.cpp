@@ -173,8 +173,9 @@ void DDLView::setDoneExpanded(bool expanded)
     if (m_showDone == expanded)
         return;
     m_showDone = expanded;
-    rebuild();
+    // Folding keeps the cards while the reveal runs, so it starts before the rebuild.
     m_doneReveal->setShown(expanded, MotionCurve::easeInOut(0.2));
+    rebuild();
 }
 
 void DDLView::rebuild()

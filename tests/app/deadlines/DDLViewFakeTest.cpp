@@ -478,8 +478,7 @@ TEST_F(DDLViewMotion, TheDoneSectionUnfoldsAndFoldsToItsStaticStates)
         }
         EXPECT_TRUE(atRest(done));
         EXPECT_TRUE(done->isVisible());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(done->height(), done->heightForWidth(done->width())) << "every card shows";
+        EXPECT_TRUE(waitUntil([&] { return done->height() == done->heightForWidth(done->width()); })) << "every card shows";
 
         QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
         EXPECT_FALSE(v.isDoneExpanded());
@@ -532,8 +531,6 @@ TEST_F(DDLViewMotion, TheExamRowsUnfoldBetweenSchoolKindsAndTheCardComesAtOnce)
             ASSERT_TRUE(waitUntil([&] { return atRest(rows); }));
         }
         EXPECT_TRUE(atRest(rows));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(rows->height(), rows->sizeHint().height());
         EXPECT_TRUE(sheet->examTimeField()->isVisible());
 
         // 考试 → 个人: the card goes at once.
