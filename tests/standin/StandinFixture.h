@@ -35,7 +35,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    StandinOptions options() const;
+    virtual StandinOptions options() const;
     void restart();
 
     Reply call(const std::string& method, const std::string& path, const std::string& token, const std::string& body = {},
