@@ -29,14 +29,15 @@ QDateTime pinnedNow()
 namespace {
 
 //! What the demo seed depends on, or none when a seed must be made afresh: a generated password or
-//! relay token is new at each seed, and a clock that is not pinned reads another today.
+//! relay token is new at each seed, and a clock that is not pinned reads another today. The body
+//! records end on the device's day, so its zone counts too.
 std::optional<std::string> seedKey(const StandinOptions& o)
 {
     if (!o.seedDemo || o.demoPassword.empty() || o.relayToken.empty() || !o.clock)
         return std::nullopt;
     return o.demoPassword + '\n' + o.relayToken + '\n' + std::to_string(o.demoTransactions) + '\n' +
         std::to_string(o.demoPendingSegments) + '\n' + std::to_string(o.passwordIterations) + '\n' +
-        o.clock().toUTC().toString(Qt::ISODateWithMs).toStdString();
+        o.clock().toUTC().toString(Qt::ISODateWithMs).toStdString() + '\n' + qgetenv("TZ").toStdString();
 }
 
 void copyFiles(const QString& from, const QString& to)
