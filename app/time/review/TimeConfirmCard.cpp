@@ -14,6 +14,7 @@
 #include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 #include "app/time/review/TimeConfirmNoteField.h"
+#include "app/time/review/TimeOffscreenConfirmCard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -204,6 +205,15 @@ void TimeConfirmCard::tap()
 {
     if (m_model.tap())
         emit editRequested(m_model.entry());
+}
+
+bool asksRestQuality(QWidget* card)
+{
+    if (auto* single = qobject_cast<TimeConfirmCard*>(card))
+        return single->model().isWaitingRestQuality() && !single->model().isDone();
+    if (auto* away = qobject_cast<TimeOffscreenConfirmCard*>(card))
+        return away->model().isWaitingRestQuality() && !away->model().isDone();
+    return false;
 }
 
 } // namespace kovalt

@@ -60,4 +60,8 @@ private:
     RestQualityRow* m_restRow = nullptr;
 };
 
+//! True for a single segment's card, of either kind, whose segment is confirmed and which now asks
+//! the rest-quality question: a reload no longer lists its segment, yet the card must stay.
+bool asksRestQuality(QWidget* card);
+
 } // namespace kovalt
