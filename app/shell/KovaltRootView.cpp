@@ -2,6 +2,7 @@
 #include "app/shell/KovaltRootView.h"
 
 #include "app/kit/Fonts.h"
+#include "app/kit/SheetPlacement.h"
 #include "app/kit/Symbols.h"
 #include "app/shell/CenterColumn.h"
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
@@ -133,6 +134,7 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     connect(m_rightToggle, &QToolButton::clicked, &m_model, &RootViewModel::toggleRightCollapsed);
     tools->addWidget(m_rightToggle);
     outer->addWidget(m_toolbar);
+    SheetPlacement::openBelow(m_toolbar);
 
     m_bar = new GlobalActivityBar(m_activity, this);
     connect(&m_model, &RootViewModel::chatTimeActivity, &m_activity, &GlobalActivityBarModel::refreshRunningEntry);
