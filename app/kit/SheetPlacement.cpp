@@ -65,8 +65,15 @@ bool SheetPlacement::eventFilter(QObject* watched, QEvent* event)
     if (!sheet || !sheet->isWindow() || !sheet->parentWidget())
         return false;
     const QWidget* host = sheet->parentWidget()->window();
-    if (host != sheet && host->isVisible())
-        place(sheet, host);
+    if (host == sheet || !host->isVisible())
+        return false;
+    place(sheet, host);
+    // Once more when the window manager has framed it: its title bar takes room of its own, which
+    // is not known before the sheet is on screen.
+    QMetaObject::invokeMethod(sheet, [sheet = QPointer<QDialog>(sheet), host = QPointer<const QWidget>(host)] {
+        if (sheet && host && sheet->isVisible())
+            place(sheet, host);
+    }, Qt::QueuedConnection);
     return false;
 }
 

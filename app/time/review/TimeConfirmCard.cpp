@@ -207,12 +207,13 @@ void TimeConfirmCard::tap()
         emit editRequested(m_model.entry());
 }
 
-bool asksRestQuality(QWidget* card)
+bool staysThroughReload(QWidget* card)
 {
+    const auto holds = [](const TimeCardStateModel& m) { return !m.isDone() && (m.isWorking() || m.isWaitingRestQuality()); };
     if (auto* single = qobject_cast<TimeConfirmCard*>(card))
-        return single->model().isWaitingRestQuality() && !single->model().isDone();
+        return holds(single->model());
     if (auto* away = qobject_cast<TimeOffscreenConfirmCard*>(card))
-        return away->model().isWaitingRestQuality() && !away->model().isDone();
+        return holds(away->model());
     return false;
 }
 

@@ -353,13 +353,13 @@ bool TimeConfirmQueueView::refreshList()
             wanted.push_back(card);
         }
     }
-    // A card asking its rest-quality question is confirmed, so a reload no longer lists its segment:
-    // it stays where it was, before the card that followed it, until answered or skipped.
+    // A card whose confirmation is out, or that asks its rest-quality question, is one a reload no
+    // longer lists: it stays where it was, before the card that followed it, until it is done.
     std::vector<QWidget*> held;
     for (int i = 0; sameList && i < m_listLayout->count(); ++i) {
         QWidget* w = m_listLayout->itemAt(i)->widget();
         const bool card = w && std::any_of(m_cards.begin(), m_cards.end(), [w](const auto& c) { return c.second == w; });
-        if (card && w->isEnabled() && std::find(wanted.begin(), wanted.end(), w) == wanted.end() && asksRestQuality(w))
+        if (card && w->isEnabled() && std::find(wanted.begin(), wanted.end(), w) == wanted.end() && staysThroughReload(w))
             held.push_back(w);
     }
     for (QWidget* card : held) {

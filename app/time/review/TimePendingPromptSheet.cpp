@@ -384,13 +384,13 @@ void TimePendingPromptSheet::refreshQueue()
                 confirm->setInput(m.cardInput(e));
         }
     }
-    // A card asking its rest-quality question is confirmed, so a reload no longer lists its segment:
-    // it stays where it was, before the card that followed it, until answered or skipped.
+    // A card whose confirmation is out, or that asks its rest-quality question, is one a reload no
+    // longer lists: it stays where it was, before the card that followed it, until it is done.
     std::vector<QWidget*> held;
     for (int i = kSheetQueueFixedRows; sameScope && i < m_queue->count(); ++i) {
         QWidget* w = m_queue->itemAt(i)->widget();
         const auto kept = std::find_if(m_cards.begin(), m_cards.end(), [w](const auto& c) { return w && c.second == w; });
-        if (kept != m_cards.end() && !listed.contains(kept->first) && asksRestQuality(w)) {
+        if (kept != m_cards.end() && !listed.contains(kept->first) && staysThroughReload(w)) {
             listed.insert(kept->first);
             held.push_back(w);
         }
