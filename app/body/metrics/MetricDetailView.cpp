@@ -61,6 +61,7 @@ MetricDetailView::MetricDetailView(BodyStore& store, const BodyMetric& initialMe
     close->setSymbolSize(kCloseSymbol);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("关闭"));
+    close->resize(close->sizeHint()); // outside any layout: a child starts 100 wide
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     m_close = close;
 
