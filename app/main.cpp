@@ -3,6 +3,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/HtmlView.h"
 #include "app/kit/Motion.h"
+#include "app/kit/SheetPlacement.h"
 #include "app/kit/Theme.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
     kovalt::Fonts::install();
     kovalt::Motion::shared().install();
     kovalt::Theme::shared().install();
+    const kovalt::SheetPlacement sheets;
 
     kovalt::KAgentAppRuntime runtime;
     kovalt::MainWindow window(runtime);

@@ -92,7 +92,15 @@ OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
 
 OrvaneAPIClient& OrvaneAPIClient::shared()
 {
-    static auto* client = new OrvaneAPIClient(Options{}, QCoreApplication::instance());
+    // Let go of as the application closes down, while its event dispatcher still stands: the
+    // replies the manager aborts then restart their timers. As a mere child of the application it
+    // went after the dispatcher, and every quit warned "Timers can only be used with threads
+    // started with QThread" once per reply still out.
+    static QPointer<OrvaneAPIClient> client;
+    if (!client) {
+        client = new OrvaneAPIClient(Options{}, QCoreApplication::instance());
+        qAddPostRoutine([] { delete client.data(); });
+    }
     return *client;
 }
 

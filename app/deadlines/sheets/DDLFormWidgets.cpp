@@ -95,7 +95,10 @@ DDLFormRow::DDLFormRow(const QString& icon, const QString& label, QWidget* conte
     m_layout->addWidget(text);
     content->setParent(this);
     content->setFont(Fonts::ui(ds::fontCallout));
-    m_layout->addWidget(content, 1);
+    // A content of its own width (the kind pill) starts where the fields do: left unaligned, it
+    // sat in the middle of the room it does not take.
+    const bool grows = content->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
+    m_layout->addWidget(content, 1, grows ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DDLFormRow::setIcon(const QString& icon)

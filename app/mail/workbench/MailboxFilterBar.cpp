@@ -5,6 +5,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
+#include "app/kit/ScrollingPage.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
 #include "app/mail/MailChips.h"
@@ -168,15 +169,10 @@ MailboxFilterBar::MailboxFilterBar(QWidget* parent) : QWidget(parent)
     }
     row->addStretch(1);
 
-    m_scroll = new QScrollArea;
+    // As tall as the pills with their badges, however many arrive; the wheel moves the row.
+    m_scroll = sidewaysStrip();
     m_scroll->setObjectName(QStringLiteral("mailboxPillScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_strip);
-    m_scroll->setFixedHeight(m_strip->sizeHint().height());
     column->addWidget(m_scroll);
     column->addWidget(new Hairline(this));
 }
@@ -185,8 +181,6 @@ void MailboxFilterBar::setState(mail::Mailbox selection, const std::vector<MailI
 {
     for (MailboxPill* pill : m_pills)
         pill->setState(pill->box() == selection, mail::unreadCount(items, pill->box()));
-    // A badge may make the pills taller.
-    m_scroll->setFixedHeight(m_strip->sizeHint().height());
 }
 
 MailboxPill* MailboxFilterBar::pill(mail::Mailbox box) const

@@ -232,6 +232,11 @@ TEST_F(DDLViewFake, ABlankTitleKeepsTheSheetsOpenWithEverythingTyped)
     DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2)});
     v.openAddSheet();
     DDLAddSheet* add = v.addSheet();
+    ASSERT_TRUE(waitUntil([&] { return add->isVisible(); }));
+    // Every row's control starts at the same column, the kind pill too.
+    const auto left = [add](const QWidget* w) { return w->mapTo(add, QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(add->findChild<QWidget*>(QStringLiteral("ddlKindSegmented"))), left(add->titleField()));
+    EXPECT_EQ(left(add->dateField()), left(add->titleField()));
     add->titleField()->insert(QStringLiteral(" \t "));
     add->timeField()->insert(QStringLiteral("下午"));
     EXPECT_FALSE(add->confirmButton()->isEnabled());

@@ -57,5 +57,24 @@ TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightWindow);
 }
 
+TEST(ThemeSessionBus, NoPreferenceAfterDarkFollowsTheDesktopNotTheThemesOwnPalette)
+{
+    if (!runsWith("private"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh private";
+    Theme::shared().setOverride(std::nullopt);
+    FakePortal portal;
+    Theme::shared().install();
+
+    portal.changeColorScheme(1);
+    WAIT_TRUE(Theme::shared().isDark(), 5000);
+    // A desktop that changes its scheme also re-themes Qt's platform theme, which resends the
+    // application palette: the dark one the theme itself set.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(qApp, &paletteChange);
+    portal.changeColorScheme(0); // what GNOME sends for "默认"
+    WAIT_TRUE(!Theme::shared().isDark(), 5000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::palette(Appearance::Light).color(QPalette::Window));
+}
+
 } // namespace
 } // namespace kovalt::test

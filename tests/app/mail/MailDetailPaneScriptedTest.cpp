@@ -92,7 +92,10 @@ protected:
         pane = std::make_unique<MailDetailPane>(store);
         pane->resize(860, 900);
         pane->show();
-        pane->bodyView()->htmlView()->setOpener([this](const QUrl& url) { opened.push_back(url); });
+        pane->bodyView()->htmlView()->setOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return openerTakesLinks;
+        });
     }
     void select(std::int64_t id) { pane->setMailId(id); }
     //! Selected, and shown once its document has been painted.
@@ -172,6 +175,8 @@ protected:
     std::unique_ptr<MailDetailPane> pane;
     std::unique_ptr<MailReportView> workbench;
     std::vector<QUrl> opened;
+    //! What the opener answers: false stands for a desktop without a browser.
+    bool openerTakesLinks = true;
 };
 
 TEST_F(MailDetailPaneScripted, FirstOpenShowsTheSkeletonAndAFailureTheErrorWhoseRetryLoadsAgain)
@@ -371,6 +376,27 @@ TEST_F(MailDetailPaneScripted, TheViewTakesEachMailsHeightAndKeepsIt)
         EXPECT_FALSE(waitUntil([&] { return html()->height() != settled; }, milliseconds(2000)))
             << c.name << ": the view went on from " << settled << " to " << html()->height();
     }
+}
+
+TEST_F(MailDetailPaneScripted, ALinkNoBrowserCouldOpenIsSaidOnThePageUntilAnotherMail)
+{
+    const QString link = QStringLiteral("https://example.invalid/offer");
+    serveDetail(1, detailJson(1, QStringLiteral("<a href=\"%1\" style=\"display:block;width:300px;height:200px;"
+                                                "background:#00c853\">x</a>").arg(link) + kMarkerBox));
+    serveDetail(2, detailJson(2, kMarkerBox));
+    open();
+    openerTakesLinks = false;
+    ASSERT_NO_FATAL_FAILURE(showPainted(1));
+    KitLabel* note = pane->bodyView()->linkNote();
+    EXPECT_FALSE(note->isVisibleTo(pane.get()));
+    QTest::mouseClick(html()->webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+    WAIT_EQ(opened.size(), std::size_t(1), 10000);
+    WAIT_TRUE(note->isVisibleTo(pane.get()), 5000);
+    EXPECT_EQ(note->text(), QStringLiteral("没有可用的浏览器，链接未能打开：") + link);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+
+    ASSERT_NO_FATAL_FAILURE(showPainted(2));
+    EXPECT_FALSE(note->isVisibleTo(pane.get())) << "another mail starts without it";
 }
 
 struct LinkCase {

@@ -22,10 +22,13 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QFontMetricsF>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <set>
 
@@ -78,6 +81,38 @@ protected:
     MailStore store{context()};
     std::unique_ptr<MailReportView> view;
 };
+
+TEST(MailboxFilterBarNarrow, ThePillsScrollSidewaysUpToTheLastBadge)
+{
+    std::vector<MailItem> items;
+    for (std::int64_t id = 1; id <= 12; ++id) {
+        MailItem m;
+        m.id = id;
+        m.source = QStringLiteral("canvas");
+        m.status = QStringLiteral("new");
+        items.push_back(m);
+    }
+    MailboxFilterBar bar;
+    bar.setState(mail::Mailbox::all, items);
+    bar.resize(220, bar.sizeHint().height());
+    bar.show();
+    QApplication::processEvents();
+    auto* scroll = bar.findChild<QScrollArea*>(QStringLiteral("mailboxPillScroll"));
+    MailboxPill* school = bar.pill(mail::Mailbox::school);
+    ASSERT_TRUE(scroll && school);
+    ASSERT_EQ(school->badgeText(), QStringLiteral("12"));
+    const auto schoolRight = [&] { return school->mapTo(scroll->viewport(), QPoint(school->width(), 0)).x(); };
+    EXPECT_GT(schoolRight(), scroll->viewport()->width()) << "the case needs a row wider than the bar";
+    EXPECT_GE(scroll->viewport()->height(), school->height()) << "the badge is never cut below";
+
+    // The wheel turns the row: a few notches bring the last badge in whole.
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    EXPECT_LE(schoolRight(), scroll->viewport()->width());
+}
 
 TEST_F(MailReportViewScripted, AnEmptyStoreLoadsUnderTheLoadingRowThenShowsTheEmptyInbox)
 {

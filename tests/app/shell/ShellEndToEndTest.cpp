@@ -16,6 +16,7 @@
 #include "app/shell/CenterColumn.h"
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
+#include "app/kit/LineLimitedLabel.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/KovaltRootView.h"
@@ -147,7 +148,7 @@ protected:
         for (QWidget* row : root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow")) {
             if (!row->isVisible())
                 continue;
-            titles << row->findChild<QLabel*>("ddlTitle")->text();
+            titles << row->findChild<LineLimitedLabel*>("ddlTitle")->fullText();
         }
         return titles;
     }
@@ -204,6 +205,17 @@ TEST_F(ShellEndToEnd, AStoredTokenOpensTheDashboardWithGreetingDeadlinesAndActiv
     EXPECT_EQ(deadlineTitles(), (QStringList{"交下个月房租", "COMP90054 Assignment 2：规划器实现", "下学期选课截止",
                                              "准备续签签证材料"}));
     EXPECT_EQ(labelText("ddlMore"), "还有 1 项…");
+    // A title longer than its row ends with "…", never cut at the row's edge.
+    for (QWidget* row : root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow")) {
+        const auto* title = row->findChild<LineLimitedLabel*>("ddlTitle");
+        if (!row->isVisible())
+            continue;
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+            << title->text().toStdString();
+        if (title->text() != title->fullText()) {
+            EXPECT_TRUE(title->text().endsWith(u'…')) << title->text().toStdString();
+        }
+    }
 
     // The activity bar: the demo owner's timer runs, its elapsed time from the fixed clock.
     auto* bar = window->findChild<QWidget*>("globalActivityBar");
@@ -635,7 +647,7 @@ TEST_F(ShellEndToEnd, ASeededDeadlineStaysDoneARefusedOneShowsWhyAndTheToastAlwa
     toast->setShowFor(std::chrono::milliseconds(400));
     const auto row = [&](const QString& title) -> QWidget* {
         for (QWidget* r : root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow"))
-            if (r->isVisible() && r->findChild<QLabel*>("ddlTitle")->text() == title)
+            if (r->isVisible() && r->findChild<LineLimitedLabel*>("ddlTitle")->fullText() == title)
                 return r;
         return nullptr;
     };

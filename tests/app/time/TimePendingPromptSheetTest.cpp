@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -708,6 +709,46 @@ TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloa
     WAIT_TRUE(parts.mutations >= 1, 30000);
     WAIT_TRUE(lists.load() > listedBefore, 30000);
     EXPECT_FALSE(parts.shell->model().showingPendingPrompt());
+}
+
+TEST_F(TimePromptSheetFake, ALeisureCardKeepsItsRestQuestionThroughTheReloadThenCloses)
+{
+    // The list holds the segment until it is confirmed, as the backend does.
+    std::atomic<bool> confirmed{false};
+    std::atomic<int> lists{0};
+    const std::vector<TimeEntry> one = {sheetSeg(5, kSheetToday, "10:00", "10:40", "Bilibili", 40)};
+    server.on("GET", "/time/list", [&, one](const ReceivedRequest&) {
+        ++lists;
+        return FakeReply::json(confirmed ? QByteArray("[]") : encode(one));
+    });
+    server.on("PATCH", "/time/5", [&](const ReceivedRequest&) {
+        confirmed = true;
+        return FakeReply::json(R"({"ok":true})");
+    });
+    makeTimeShell(parts, *app, clock, healthFile());
+    parts.shell->show();
+    WAIT_TRUE(!parts.shell->model().pendingPromptEntries().empty(), 5000);
+    QPointer<QDialog> dialog = openPromptDialog(*parts.shell);
+    ASSERT_TRUE(dialog);
+    QPointer<QWidget> card = dialog->findChild<QWidget*>(QStringLiteral("timeConfirmCard"));
+    ASSERT_TRUE(card);
+    const int listedBefore = lists.load();
+    press(*card, QStringLiteral("timeQuickConfirm_娱乐"));
+    WAIT_TRUE(paths("PATCH").size() == 1, 5000);
+    // The shell lists again after the write, without the segment, and hands that to the sheet.
+    WAIT_TRUE(lists.load() > listedBefore && parts.shell->model().pendingPromptEntries().empty(), 5000);
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "the sheet stays while the question waits";
+    ASSERT_TRUE(card && card->isVisibleTo(dialog));
+    EXPECT_TRUE(shows(*card, QStringLiteral("restQualityRow")));
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("promptTodayEmpty"))->isVisibleTo(dialog));
+
+    press(*card, QStringLiteral("restQuality_lostButton"));
+    WAIT_TRUE(paths("PATCH").size() == 2, 5000);
+    const std::vector<ReceivedRequest> sent = server.requests();
+    const auto answer = std::find_if(sent.rbegin(), sent.rend(), [](const ReceivedRequest& r) { return r.method == "PATCH"; });
+    ASSERT_NE(answer, sent.rend());
+    EXPECT_TRUE(answer->body.contains(R"("rest_quality":"lost")")) << answer->body.toStdString();
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000) << "answering the last question closes the sheet";
 }
 
 TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)
