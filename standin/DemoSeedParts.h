@@ -27,6 +27,8 @@ void seedInbox(Services& s, const User& user, const QDate& today, bool owner);
 //! The demo newsletter's HTML: a table, an inline image, an image, a style sheet and a frame at
 //! `remoteBase` (an http address), https and mailto links, a javascript: link and a script.
 std::string demoNewsletterHtml(const std::string& remoteBase);
+//! The PNG the demo newsletter's banner image loads: 480 × 120, two bands of the design's colours.
+std::string demoNewsletterBanner();
 void seedServers(Services& s, const User& owner);
 void seedReports(Services& s, const User& user, const QDate& today);
 void seedChat(Services& s, const User& owner, const std::string& coffeePendingId);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The mail digest: paged list, one mail with its body and analysis, status and advertisement marks.
 #include "standin/ApiError.h"
+#include "standin/DemoSeedParts.h"
 #include "standin/Router.h"
 #include "standin/Routes.h"
 #include "standin/Services.h"
@@ -34,6 +35,11 @@ Json detail(Json mail)
 
 void addMailRoutes(Router& router, Services& s)
 {
+    // The demo newsletter's remote image, asked for as any web image is: without a token.
+    router.get("/newsletter/banner.png", [](Call& c) -> std::optional<Json> {
+        c.response.set_content(demo::demoNewsletterBanner(), "image/png");
+        return std::nullopt;
+    }, Router::Access::Open);
     router.get("/mail", [&s](Call& c) -> std::optional<Json> {
         const std::string pageText = c.requireParam("page");
         std::int64_t page = 0;

@@ -142,16 +142,44 @@ FoodGuess NutritionGuess::food(const std::string& name, const std::string& quant
         g.known = true;
         return g;
     }
-    for (const auto& common : commonFoods()) {
-        bool hit = nameMatches(g.name, common.name);
-        for (const char* alias : common.aliases)
-            hit = hit || g.name == alias;
-        if (!hit)
-            continue;
-        const double factor = common.perHundredGrams && amount.grams > 0 ? amount.grams / 100 : amount.count;
-        g.name = common.name;
-        g.quantity = amount.words.empty() ? std::string("1") + common.serving : amount.words;
-        g.nutrition = scaled(common.perServing, factor);
+    // Every common food the name mentions counts ("牛肉面" is beef and noodles), each word read
+    // whole: at each place the longest name or alias wins, so "面包" is bread and never noodles.
+    std::vector<const CommonFood*> found;
+    for (std::size_t at = 0; at < g.name.size();) {
+        const CommonFood* best = nullptr;
+        std::size_t bestLength = 0;
+        for (const CommonFood& common : commonFoods()) {
+            std::vector<const char*> words = common.aliases;
+            words.push_back(common.name);
+            for (const char* word : words) {
+                const std::size_t n = std::char_traits<char>::length(word);
+                if (n > bestLength && g.name.compare(at, n, word) == 0) {
+                    best = &common;
+                    bestLength = n;
+                }
+            }
+        }
+        if (best) {
+            found.push_back(best);
+            at += bestLength;
+        } else {
+            // On to the next character: skip the continuation bytes of this one.
+            ++at;
+            while (at < g.name.size() && (static_cast<unsigned char>(g.name[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+    }
+    if (!found.empty()) {
+        std::array<double, 6> total{};
+        for (const CommonFood* common : found) {
+            const double factor = common->perHundredGrams && amount.grams > 0 ? amount.grams / 100 : amount.count;
+            for (std::size_t i = 0; i < 6; ++i)
+                total[i] += common->perServing[i] * factor;
+        }
+        if (found.size() == 1)
+            g.name = found.front()->name;
+        g.quantity = amount.words.empty() ? std::string("1") + found.front()->serving : amount.words;
+        g.nutrition = scaled(total, 1);
         g.source = "ausnut";
         g.confidence = 0.75;
         g.known = true;

@@ -85,7 +85,7 @@ QAction* menuItem(QMenu* menu, const QString& title, bool current, std::function
 //! The column header of the regular layout, over the rows' own columns.
 class TxHeaderRow : public QWidget {
 public:
-    explicit TxHeaderRow(QWidget* parent) : QWidget(parent)
+    TxHeaderRow(const TransactionList* list, QWidget* parent) : QWidget(parent), m_list(list)
     {
         QFont font = Fonts::ui(12, QFont::Medium);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -108,7 +108,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        const txrow::Columns c = txrow::regularColumns(width());
+        const txrow::Columns c = txrow::regularColumns(width(), m_list->rowDelegate()->ownerWidth());
         const txrow::Columns::Span spans[] = {c.date, c.description, c.category, c.account, c.owner, c.amount};
         for (std::size_t i = 0; i < m_labels.size(); ++i)
             m_labels[i]->setGeometry(int(spans[i].x), kPadV, int(spans[i].width), height() - 2 * kPadV);
@@ -124,6 +124,7 @@ protected:
 
 private:
     static constexpr int kPadV = 8;
+    const TransactionList* m_list;
     std::vector<KitLabel*> m_labels;
 };
 
@@ -287,11 +288,11 @@ void FinanceView::rebuildTransactions()
                      Qt::AlignHCenter);
         body->addWidget(box);
     } else {
-        if (!compact)
-            body->addWidget(new TxHeaderRow(m_txBody));
         const std::optional<QString> username =
             m_model->app().currentUser() ? std::optional(m_model->app().currentUser()->username) : std::nullopt;
         m_txRows->setRows(filtered, store.categories(), store.accounts(), username, m_model->today());
+        if (!compact) // after the rows: its owner column is as wide as theirs
+            body->addWidget(new TxHeaderRow(m_txList, m_txBody));
         m_txList->setParent(m_txBody);
         m_txList->setCompact(compact);
         body->addWidget(m_txList);

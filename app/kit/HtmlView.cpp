@@ -36,7 +36,7 @@ void HtmlView::prepareApplication()
 }
 
 HtmlView::HtmlView(QWidget* parent)
-    : QWidget(parent), m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    : QWidget(parent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +114,8 @@ bool HtmlView::allowsRequest(const QUrl& url, bool document) const
 
 void HtmlView::linkClicked(const QUrl& url)
 {
-    if (html::linkAction(url) == html::LinkAction::Open)
-        m_opener(url);
+    if (html::linkAction(url) == html::LinkAction::Open && !m_opener(url))
+        emit linkNotOpened(url);
 }
 
 void HtmlView::create()

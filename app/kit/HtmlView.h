@@ -32,7 +32,8 @@ public:
 
         bool operator==(const Policy&) const = default;
     };
-    using Opener = std::function<void(const QUrl&)>;
+    //! Takes a clicked link; false when nothing could open it.
+    using Opener = std::function<bool(const QUrl&)>;
 
     explicit HtmlView(QWidget* parent = nullptr);
     ~HtmlView() override;
@@ -68,6 +69,8 @@ public:
     static const QString& documentScheme();
 
 signals:
+    //! A clicked http(s) or mailto link that the opener could not open (no browser, no mail program).
+    void linkNotOpened(const QUrl& url);
     void contentsSizeChanged();
     void loadFinished(bool ok);
 

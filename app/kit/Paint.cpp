@@ -12,6 +12,29 @@
 
 namespace kovalt {
 
+QString elideWords(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("…");
+    // A word holds a letter or a digit; what holds neither only joins the words around it.
+    const auto isWord = [](QStringView token) {
+        return std::any_of(token.begin(), token.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    QString best;
+    const QList<QStringView> tokens = QStringView(text).split(u' ', Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QStringView token : tokens) {
+        prefix += (prefix.isEmpty() ? QString() : QStringLiteral(" ")) + token.toString();
+        if (!isWord(token))
+            continue;
+        if (metrics.horizontalAdvance(prefix + ellipsis) > width)
+            break;
+        best = prefix + ellipsis;
+    }
+    return best.isEmpty() ? metrics.elidedText(text, Qt::ElideRight, width) : best;
+}
+
 QPainterPath roundedPath(const QRectF& rect, double radius)
 {
     const double r = std::min({radius, rect.width() / 2, rect.height() / 2});

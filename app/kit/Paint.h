@@ -5,6 +5,7 @@
 #include "app/kit/Theme.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainterPath>
 #include <QRectF>
@@ -22,6 +23,11 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
 //! a click or a window that opens: call once per widget, then ask showsFocusRing while painting.
 void trackKeyboardFocus(QWidget* widget);
 bool showsFocusRing(const QWidget* widget);
+
+//! `text` as it fits `width`: whole, or its first whole words (split at blanks) and "…", leaving
+//! out a separator such as "›" that would end the cut text. Where not even the first word fits,
+//! the text is cut at the character before "…".
+QString elideWords(const QFontMetrics& metrics, const QString& text, int width);
 
 //! Repaints `widget` whenever the appearance changes.
 void followTheme(QWidget* widget);

@@ -14,4 +14,8 @@ namespace kovalt {
 //! a strip that scrolls without an indicator).
 QScrollArea* scrollingPage(QWidget* parent = nullptr, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded);
 
+//! A borderless row that scrolls sideways without bars, as tall as its widget: the widget keeps
+//! the width it needs, and the wheel (either way) or a focus change brings the rest in.
+QScrollArea* sidewaysStrip(QWidget* parent = nullptr);
+
 } // namespace kovalt

@@ -56,9 +56,9 @@ const DynamicColor DSColor::arvel{hex("#4F46E5")};
 const DynamicColor DSColor::selka{hex("#EC4899")};
 const DynamicColor DSColor::shared{hex("#06B6D4")};
 const DynamicColor DSColor::gray900{hex("#111827"), hex("#F2F2F7")};
-const DynamicColor DSColor::gray800{hex("#1F2937")};
+const DynamicColor DSColor::gray800{hex("#1F2937"), hex("#E5E5EA")};
 const DynamicColor DSColor::gray700{hex("#374151"), hex("#D1D1D6")};
-const DynamicColor DSColor::gray600{hex("#4B5563")};
+const DynamicColor DSColor::gray600{hex("#4B5563"), hex("#AEAEB2")};
 const DynamicColor DSColor::gray500{hex("#6B7280"), hex("#98989F")};
 const DynamicColor DSColor::gray400{hex("#9CA3AF"), hex("#7C7C82")};
 const DynamicColor DSColor::gray300{hex("#D1D5DB"), hex("#5A5A5F")};
@@ -189,9 +189,14 @@ void Theme::onPortalSettingChanged(const QDBusMessage& message)
 bool Theme::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
-        // The desktop changed its palette (not us re-colouring it): read it again.
-        m_desktopPalette = QGuiApplication::palette();
-        recompute();
+        // The desktop changed its palette (not us re-colouring it): read it again. A desktop that
+        // re-themes also resends the application palette, which is then still one of our own:
+        // taken for the desktop's, a dark one kept "no preference" dark.
+        const QPalette now = QGuiApplication::palette();
+        if (now != palette(Appearance::Light) && now != palette(Appearance::Dark)) {
+            m_desktopPalette = now;
+            recompute();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

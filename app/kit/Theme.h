@@ -49,9 +49,9 @@ struct DSColor {
     static const DynamicColor selka;
     static const DynamicColor shared;
     static const DynamicColor gray900;
-    static const DynamicColor gray800; //!< servers: usage figures, chip and value text; one colour in both appearances
+    static const DynamicColor gray800; //!< servers: usage figures, chip and value text
     static const DynamicColor gray700;
-    static const DynamicColor gray600; //!< servers: labels and the banner's detail line; one colour in both appearances
+    static const DynamicColor gray600; //!< servers, mail and workout chips: labels and secondary text
     static const DynamicColor gray500;
     static const DynamicColor gray400;
     static const DynamicColor gray300;

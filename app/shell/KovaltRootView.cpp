@@ -2,6 +2,7 @@
 #include "app/shell/KovaltRootView.h"
 
 #include "app/kit/Fonts.h"
+#include "app/kit/SheetPlacement.h"
 #include "app/kit/Symbols.h"
 #include "app/shell/CenterColumn.h"
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
@@ -133,6 +134,7 @@ KovaltRootView::KovaltRootView(AppState& appState, RootViewOptions options, QWid
     connect(m_rightToggle, &QToolButton::clicked, &m_model, &RootViewModel::toggleRightCollapsed);
     tools->addWidget(m_rightToggle);
     outer->addWidget(m_toolbar);
+    SheetPlacement::openBelow(m_toolbar);
 
     // The window's bar shows no chat button: the chat has its own pane.
     m_bar = new GlobalActivityBar(m_activity, false, {}, this);

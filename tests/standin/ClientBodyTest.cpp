@@ -109,6 +109,31 @@ TEST_F(ClientBodyTest, MealsAreLoggedParsedAndCommittedOnce)
     EXPECT_NEAR(summary.avg.calories_kcal, (summary.days[0].totals.calories_kcal + summary.days[1].totals.calories_kcal) / 2, 0.01);
 }
 
+TEST_F(ClientBodyTest, TheDemoEstimateCountsEveryFoodItsNameMentions)
+{
+    struct Case {
+        const char* food;
+        const char* quantity;
+        double kcal;
+        double carb;
+    };
+    const Case cases[] = {
+        {"牛肉面", "一碗", 250 + 280, 0 + 55},   // beef and a bowl of noodles
+        {"面包", "两片", 2 * 80, 2 * 14},         // bread, never noodles as well
+        {"鸡蛋", "两个", 2 * 78, 2 * 0.6},        // one food as before
+        {"拿铁和香蕉", "", 190 + 105, 15 + 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.food);
+        DietEstimateRequest request{QString::fromUtf8(c.food), std::nullopt};
+        if (*c.quantity)
+            request.quantity_desc = QString::fromUtf8(c.quantity);
+        const DietEstimate estimate = run(client->bodyEstimateDiet(request));
+        EXPECT_DOUBLE_EQ(estimate.calories_kcal, c.kcal);
+        EXPECT_NEAR(estimate.carb_g.value_or(-1), c.carb, 1e-9);
+    }
+}
+
 TEST_F(ClientBodyTest, TheDemoWorkbenchTypesItsFoodsAndTagsOneHomeRecipe)
 {
     actAs(QStringLiteral("owner"));

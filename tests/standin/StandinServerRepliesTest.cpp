@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The stand-in answers on this machine only: its replies leave as they are, whatever encodings the
 // client says it accepts (the HTTP library would otherwise spend most of its time in brotli).
+#include "standin/DemoSeedParts.h"
 #include "tests/standin/StandinFixture.h"
 
 namespace kovalt::standin::test {
@@ -40,6 +41,18 @@ TEST_F(StandinServerReplies, NoReplyIsCompressedWhateverTheClientAccepts)
             EXPECT_EQ(reply->body, first) << "the same bytes as without any encoding";
         }
     }
+}
+
+TEST_F(StandinServerReplies, TheDemoNewslettersRemoteImageIsServedAsAnyWebImageIs)
+{
+    // The newsletter's banner lies under the stand-in's own address; a web view asks for it
+    // without the account's token.
+    const std::string html = demo::demoNewsletterHtml("http://127.0.0.1:8787");
+    ASSERT_NE(html.find("http://127.0.0.1:8787/newsletter/banner.png"), std::string::npos);
+    const Reply banner = get("/newsletter/banner.png", "");
+    EXPECT_EQ(banner.status, 200);
+    EXPECT_EQ(banner.contentType, "image/png");
+    EXPECT_EQ(banner.text.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "a PNG file";
 }
 
 } // namespace

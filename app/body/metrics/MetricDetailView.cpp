@@ -4,6 +4,7 @@
 #include "app/body/BodyComponentsModel.h"
 #include "app/body/BodySectionShell.h"
 #include "app/body/metrics/BodyMetricsComponents.h"
+#include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Tags.h"
@@ -11,6 +12,7 @@
 #include "app/kit/charts/XYCharts.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -22,6 +24,8 @@ constexpr int kDetailChartHeight = 200;
 constexpr int kDetailTicks = 4;
 constexpr double kDetailLineWidth = 2.5;
 constexpr double kDetailNewestDot = 60; // symbol area of the newest day's dot
+constexpr int kCloseSide = 30;
+constexpr int kCloseSymbol = 12;
 
 const DynamicColor& detailStatColor(StatAccent accent, const DynamicColor& metric)
 {
@@ -52,6 +56,14 @@ MetricDetailView::MetricDetailView(BodyStore& store, const BodyMetric& initialMe
     m_header = new PageHeader(m_model.type().displayName,
                               PageHeaderOptions{detailSubtitle(m_model.type(), m_model.range()), {}, {}, {}, nullptr});
     m_shell->addContent(m_header);
+    // Escape alone was no way out for a pointer: the sheet has its close button, as the editors do.
+    DSButton* close = DSButton::icon(QStringLiteral("xmark"), kCloseSide, this);
+    close->setSymbolSize(kCloseSymbol);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->resize(close->sizeHint()); // outside any layout: a child starts 100 wide
+    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    m_close = close;
 
     std::vector<SegmentedPill::Option> options;
     for (const RangeOption range : kRangeOptions)
@@ -92,6 +104,13 @@ void MetricDetailView::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         m_model.load();
+}
+
+void MetricDetailView::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_close->move(width() - m_close->width() - ds::spacingLarge, ds::spacingLarge);
+    m_close->raise();
 }
 
 void MetricDetailView::sync()

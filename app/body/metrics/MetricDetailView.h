@@ -45,6 +45,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void sync();
@@ -53,6 +54,8 @@ private:
     MetricDetailModel m_model;
     BodySectionShell* m_shell;
     PageHeader* m_header;
+    //! Over the content's top right corner, where the header leaves room: it stays as the page scrolls.
+    QWidget* m_close;
     SegmentedPill* m_pill;
     TitledCard* m_card;
     QWidget* m_trend = nullptr;

@@ -2,6 +2,7 @@
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 
 #include "app/kit/Fonts.h"
+#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/SectionStatus.h"
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
 #include "app/kit/BasicWidgets.h"
@@ -92,10 +93,11 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
     layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(item.title, Fonts::ui(ds::fontFootnote, QFont::DemiBold), DSColor::gray900, row);
+    // One line: a long title ends with "…" rather than at the row's edge.
+    auto* title = new LineLimitedLabel(item.title, Fonts::ui(ds::fontFootnote, QFont::DemiBold), DSColor::gray900, 1, row);
     title->setObjectName(QStringLiteral("ddlTitle"));
     title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
     texts->addWidget(title);
     auto* second = new QHBoxLayout;
     second->setSpacing(ds::spacingTight);

@@ -76,15 +76,9 @@ void DDLFormCard::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
-void DDLFormCard::setRowVisible(QWidget* row, bool visible)
+void DDLFormCard::addBlock(QWidget* block)
 {
-    const int at = m_rows->indexOf(row);
-    if (at < 0)
-        return;
-    row->setVisible(visible);
-    if (at > 0)
-        if (QWidget* before = m_rows->itemAt(at - 1)->widget())
-            before->setVisible(visible);
+    m_rows->addWidget(block);
 }
 
 DDLFormRow::DDLFormRow(const QString& icon, const QString& label, QWidget* content, QWidget* parent) : QWidget(parent)
@@ -101,7 +95,10 @@ DDLFormRow::DDLFormRow(const QString& icon, const QString& label, QWidget* conte
     m_layout->addWidget(text);
     content->setParent(this);
     content->setFont(Fonts::ui(ds::fontCallout));
-    m_layout->addWidget(content, 1);
+    // A content of its own width (the kind pill) starts where the fields do: left unaligned, it
+    // sat in the middle of the room it does not take.
+    const bool grows = content->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
+    m_layout->addWidget(content, 1, grows ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DDLFormRow::setIcon(const QString& icon)

@@ -109,6 +109,7 @@ FormSheet::FormSheet(const QString& title, const QString& confirmLabel, QSize re
     outer->addLayout(bar.layout);
 
     auto* scroll = scrollingPage();
+    m_scroll = scroll;
     auto* content = new QWidget;
     m_form = new QVBoxLayout(content);
     m_form->setContentsMargins(20, 8, 20, 20);
@@ -150,8 +151,13 @@ void FormSheet::setErrorText(const std::optional<QString>& text)
         m_form->addWidget(m_errorSection);
         m_form->addStretch(1);
     }
+    const bool fresh = text && (m_errorSection->isHidden() || m_error->text() != *text);
     m_error->setText(text.value_or(QString()));
     m_errorSection->setVisible(text.has_value());
+    // The message follows the form: under a long one it came up below the fold. Queued, so that
+    // the form has taken in the shown section first.
+    if (fresh)
+        QMetaObject::invokeMethod(this, [this] { m_scroll->ensureWidgetVisible(m_errorSection); }, Qt::QueuedConnection);
 }
 
 // ---- AccountEditSheet ---------------------------------------------------------------------------

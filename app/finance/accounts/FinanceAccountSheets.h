@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -44,6 +45,7 @@ protected:
 private:
     QPushButton* m_cancel;
     QPushButton* m_confirm;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_form;
     QWidget* m_errorSection;
     QLabel* m_error;

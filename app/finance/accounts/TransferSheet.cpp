@@ -148,7 +148,7 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = scrollingPage();
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
     auto* content = new QWidget;
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
@@ -264,12 +264,21 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     noteRow->addWidget(m_note);
     column->addWidget(noteBox);
 
+    column->addStretch(1);
+
+    // The message and the buttons stay under the form, which scrolls: in a short window they were
+    // below its fold.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("transferFooter"));
+    auto* foot = new QVBoxLayout(footer);
+    foot->setContentsMargins(ds::spacingColumn, 0, ds::spacingColumn, ds::spacingSection);
+    foot->setSpacing(0);
     m_submitError = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::expense);
     m_submitError->setObjectName(QStringLiteral("submitError"));
     m_submitError->setContentsMargins(0, ds::spacingSmall, 0, 0);
     m_submitError->setWordWrap(true);
-    column->addWidget(m_submitError);
-    column->addSpacing(ds::spacingColumn);
+    foot->addWidget(m_submitError);
+    foot->addSpacing(ds::spacing);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(ds::spacing);
     m_cancel = DSButton::secondary(QStringLiteral("取消"));
@@ -280,8 +289,8 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_confirm, 1);
-    column->addLayout(buttons);
-    column->addStretch(1);
+    foot->addLayout(buttons);
+    outer->addWidget(footer);
 
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QAbstractButton::clicked, m_model, &TransferSheetModel::submit);

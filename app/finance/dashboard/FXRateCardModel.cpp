@@ -85,6 +85,10 @@ std::optional<QString> fxCardSourceLabel(const std::optional<QString>& source)
         return QStringLiteral("参考价");
     if (source == QLatin1String("cache"))
         return QStringLiteral("缓存");
+    // The backend quotes the household's own rate while one is set: said as the settings say it,
+    // rather than a bare time under a rate of unknown origin.
+    if (source == QLatin1String("manual"))
+        return QStringLiteral("手动设定");
     return std::nullopt;
 }
 

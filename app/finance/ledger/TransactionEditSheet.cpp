@@ -6,6 +6,7 @@
 #include "app/kit/FlowLayout.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
+#include "app/kit/Buttons.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -247,10 +248,10 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     bar->addStretch(1);
     bar->addWidget(new KitLabel(m_options.title, Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900));
     bar->addStretch(1);
-    m_save = new QPushButton(m_options.saveLabel);
+    // Painted by the kit in the full indigo: a push button in the indigo of the palette came out
+    // pale from the style, as if it were disabled.
+    m_save = DSButton::primary(m_options.saveLabel, ControlSize::Small);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFont(Fonts::ui(ds::fontCallout, QFont::Medium));
-    m_save->setAutoDefault(false);
     bar->addWidget(m_save);
     outer->addWidget(header);
     auto* rule = new Surface(DSColor::gray100, 0);
@@ -430,7 +431,7 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
         emit cancelled();
         reject();
     });
-    connect(m_save, &QPushButton::clicked, m_model, &TransactionEditSheetModel::save);
+    connect(m_save, &QAbstractButton::clicked, m_model, &TransactionEditSheetModel::save);
     connect(m_model, &TransactionEditSheetModel::saveRequested, this, &TransactionEditSheet::saved);
     connect(m_amount, &QLineEdit::textEdited, m_model, &TransactionEditSheetModel::setAmountText);
     connect(m_date, &QDateEdit::dateChanged, m_model, &TransactionEditSheetModel::setDateValue);
@@ -494,11 +495,6 @@ void TransactionEditSheet::refresh()
     }
     const bool canSave = m_model->canSave();
     m_save->setEnabled(canSave);
-    QPalette p = m_save->palette();
-    p.setColor(QPalette::Button, canSave ? DSColor::indigo() : DSColor::gray300());
-    p.setColor(QPalette::ButtonText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::white);
-    m_save->setPalette(p);
     rebuildItems();
 }
 

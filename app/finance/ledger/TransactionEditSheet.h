@@ -16,6 +16,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QAbstractButton;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -79,7 +80,7 @@ public:
     const FinanceDraft& draft() const { return m_model->draft(); }
     bool isCompact() const { return m_compact; }
 
-    QPushButton* saveButton() const { return m_save; }
+    QAbstractButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QAbstractButton* deleteButton() const { return m_delete; }
     QLineEdit* amountField() const { return m_amount; }
@@ -115,7 +116,7 @@ private:
     Options m_options;
     bool m_compact = false;
     QPushButton* m_cancel;
-    QPushButton* m_save;
+    QAbstractButton* m_save;
     QLabel* m_error;
     QWidget* m_hero;
     KitLabel* m_heroAmount;

@@ -53,6 +53,7 @@ public:
     void setAnalysisRows(const std::vector<Transaction>& expenses, const std::vector<FinanceCategory>& categories);
 
     const Row& row(int index) const { return m_rows[std::size_t(index)]; }
+    const std::vector<Row>& rows() const { return m_rows; }
     int rowCount(const QModelIndex& parent = {}) const override;
     //! DisplayRole: the description; AccessibleTextRole: the row read out; TransactionIdRole.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -80,7 +80,7 @@ void TransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(rect, DSColor::gray50());
     painter->translate(rect.topLeft());
-    const Pieces pieces = piecesOf(*row, rect.width(), m_layout);
+    const Pieces pieces = piecesOf(*row, rect.width(), m_layout, m_ownerWidth);
     painter->setPen(Qt::NoPen);
     for (const Pieces::Dot& dot : pieces.dots) {
         painter->setBrush(dot.color);
@@ -127,7 +127,7 @@ bool TransactionRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     if (index.row() > 0)
         rect.setTop(rect.top() + kDivider);
     const QPointF at = QPointF(event->pos()) - rect.topLeft();
-    for (const Pieces::Text& text : piecesOf(*row, rect.width(), m_layout).texts) {
+    for (const Pieces::Text& text : piecesOf(*row, rect.width(), m_layout, m_ownerWidth).texts) {
         if (!text.full.isEmpty() && text.rect.contains(at)) {
             QToolTip::showText(event->globalPos(), plainToolTip(text.full), view);
             return true;
@@ -160,8 +160,12 @@ TransactionList::TransactionList(TransactionListModel* model, QWidget* parent)
     setUniformItemSizes(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&Theme::shared(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TransactionList::fitRows);
-    fitRows();
+    const auto rowsChanged = [this] {
+        m_delegate->setOwnerWidth(txrow::ownerColumnWidth(m_model->rows()));
+        fitRows();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    rowsChanged();
 }
 
 void TransactionList::setCompact(bool compact)

@@ -28,6 +28,9 @@ public:
     void setCompact(bool compact) { setLayout(compact ? txrow::Layout::compact : txrow::Layout::regular); }
     bool isCompact() const { return m_layout == txrow::Layout::compact; }
     void setLayout(txrow::Layout layout);
+    //! The regular layout's owner column, as wide as the list's widest tags.
+    void setOwnerWidth(double width) { m_ownerWidth = width; }
+    double ownerWidth() const { return m_ownerWidth; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -41,6 +44,7 @@ public:
 
 private:
     txrow::Layout m_layout = txrow::Layout::regular;
+    double m_ownerWidth = txrow::kOwnerWidth;
     mutable QHash<QString, int> m_heights; //!< by txrow::heightKey, at m_heightsWidth in m_layout
     mutable int m_heightsWidth = -1;
 };

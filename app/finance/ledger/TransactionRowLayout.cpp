@@ -2,6 +2,7 @@
 #include "app/finance/ledger/TransactionRowLayout.h"
 
 #include "app/kit/Fonts.h"
+#include "app/kit/Paint.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
 
@@ -29,13 +30,17 @@ constexpr int kColumnGap = 16;
 constexpr int kDateWidth = 88;
 constexpr int kCategoryWidth = 130;
 constexpr int kAccountWidth = 100;
-constexpr int kOwnerWidth = 100;
 constexpr int kAmountWidth = 120;
 constexpr int kCompactLineGap = 6;
-// How far the columns beside the merchant give way, in that order, before it goes below its minimum.
+// How far the columns beside the merchant give way, in that order, before it goes below its minimum:
+// the account to its dot and a short first word with "…", the category to its dot, a two-character
+// first word with "…" and a nature tag.
+constexpr int kAccountMinWidth = 48;
+constexpr int kCategoryMinWidth = 96;
+// The owner column's bounds: as wide as its header; an odd long owner name is left out.
 constexpr int kOwnerMinWidth = 56;
-constexpr int kAccountMinWidth = 64;
-constexpr int kCategoryMinWidth = 84;
+constexpr int kOwnerMaxWidth = 160;
+constexpr int kOwnerTagGap = 5;
 constexpr int kColumnGapMin = 8;
 constexpr int kPadResultH = 16; // the search sheet's inset
 
@@ -66,24 +71,37 @@ void accountChip(Pieces& out, const TransactionListModel::Account& account, doub
     const QFont font = Fonts::ui(11);
     out.dots.push_back({QRectF(x, centerY - 3, 6, 6), colorFromHex(account.colorHex)});
     const double room = maxWidth - 10;
-    const QString shown = QFontMetrics(font).elidedText(account.name, Qt::ElideMiddle, int(room));
+    const QString shown = elideWords(QFontMetrics(font), account.name, int(room));
     const double h = lineHeight(font);
     out.texts.push_back({QRectF(x + 10, centerY - h / 2, room, h), shown, QString(), font, DSColor::gray500()});
 }
 
 } // namespace
 
-Columns regularColumns(double width)
+double ownerColumnWidth(const std::vector<TransactionListModel::Row>& rows)
+{
+    double widest = 0;
+    for (const TransactionListModel::Row& r : rows) {
+        double tags = 0;
+        for (const std::optional<TagSpec>& spec : {r.direction, r.owner})
+            if (spec)
+                tags += (tags > 0 ? kOwnerTagGap : 0) + tagPillSize(*spec).width();
+        widest = std::max(widest, tags);
+    }
+    return std::clamp<double>(widest, kOwnerMinWidth, kOwnerMaxWidth);
+}
+
+Columns regularColumns(double width, double ownerWidth)
 {
     const double date = kDateWidth;
-    double category = kCategoryWidth, account = kAccountWidth, owner = kOwnerWidth;
+    double category = kCategoryWidth, account = kAccountWidth;
+    const double owner = ownerWidth;
     double gap = kColumnGap;
     const double amount = kAmountWidth;
     const auto room = [&] { return width - 2 * kPadH - date - category - account - owner - amount - 5 * gap; };
     const auto giveWay = [&](double& column, double least) {
         column -= std::clamp(kDescriptionMinWidth - room(), 0.0, column - least);
     };
-    giveWay(owner, kOwnerMinWidth);
     giveWay(account, kAccountMinWidth);
     giveWay(category, kCategoryMinWidth);
     gap -= std::clamp((kDescriptionMinWidth - room()) / 5, 0.0, gap - kColumnGapMin);
@@ -105,9 +123,9 @@ Columns regularColumns(double width)
 
 namespace {
 
-Pieces regularPieces(const TransactionListModel::Row& r, double width)
+Pieces regularPieces(const TransactionListModel::Row& r, double width, double ownerWidth)
 {
-    const Columns columns = regularColumns(width);
+    const Columns columns = regularColumns(width, ownerWidth);
     const TransactionRowModel& m = r.texts;
     Pieces out;
     const QFont dateFont = Fonts::figures(12, QFont::Medium);
@@ -164,7 +182,8 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
     }
     const QRectF crumb(x + 14, mid - lineHeight(categoryFont) / 2.0, std::max(0.0, categoryWidth - 14 - natureWidth),
                        lineHeight(categoryFont));
-    out.texts.push_back(oneLine(m.categoryBreadcrumb, categoryFont, DSColor::gray700(), crumb));
+    out.texts.push_back({crumb, elideWords(QFontMetrics(categoryFont), m.categoryBreadcrumb, int(crumb.width())),
+                         m.categoryBreadcrumb, categoryFont, DSColor::gray700()});
     if (r.nature) {
         // The tag follows the breadcrumb rather than the column's end when the breadcrumb is short.
         const double crumbEnd = crumb.left() + std::min<double>(crumb.width(), textWidth(categoryFont, out.texts.back().shown));
@@ -180,17 +199,18 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width)
                              DSColor::gray300()});
     }
 
+    // The tags at their measured width: a cut one read "elk" for Selka. Only an owner name wider
+    // than the column's bound is left out.
     x = columns.owner.x;
     double px = x;
     for (const std::optional<TagSpec>& spec : {r.direction, r.owner}) {
         if (!spec)
             continue;
         const QSize pill = tagPillSize(*spec);
-        const double w = std::min<double>(pill.width(), x + columns.owner.width - px);
-        if (w <= 0)
+        if (px + pill.width() > x + columns.owner.width + 0.5)
             break;
-        out.pills.push_back({QRectF(px, mid - pill.height() / 2.0, w, pill.height()), *spec});
-        px += w + 5;
+        out.pills.push_back({QRectF(px, mid - pill.height() / 2.0, pill.width(), pill.height()), *spec});
+        px += pill.width() + kOwnerTagGap;
     }
     x = columns.amount.x;
 
@@ -363,7 +383,7 @@ QString heightKey(const TransactionListModel::Row& row, Layout layout)
     return key;
 }
 
-Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout)
+Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout, double ownerWidth)
 {
     switch (layout) {
     case Layout::compact:
@@ -375,7 +395,7 @@ Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layou
     case Layout::regular:
         break;
     }
-    return regularPieces(row, width);
+    return regularPieces(row, width, ownerWidth);
 }
 
 } // namespace kovalt::txrow

@@ -49,8 +49,9 @@ struct Pieces {
 };
 
 //! The regular layout's columns `width` wide, as the rows and the ledger's header place them.
-//! The merchant column keeps a readable minimum: the owner, account and category columns and
-//! then the gaps give way first, each down to a minimum of its own.
+//! The owner column is `ownerWidth` wide, so its tags show whole. The merchant column keeps a
+//! readable minimum: the account column, the least needed, and then the category column and the
+//! gaps give way first, each down to a minimum of its own.
 struct Columns {
     struct Span {
         double x = 0;
@@ -58,12 +59,17 @@ struct Columns {
     };
     Span date, description, category, account, owner, amount;
 };
-Columns regularColumns(double width);
+//! The owner column's width when no rows say otherwise.
+constexpr int kOwnerWidth = 100;
+Columns regularColumns(double width, double ownerWidth = kOwnerWidth);
 //! Below this the merchant column is only as wide as the row leaves it.
 constexpr int kDescriptionMinWidth = 150;
+//! The owner column that shows the direction and owner tags of every one of `rows` whole.
+double ownerColumnWidth(const std::vector<TransactionListModel::Row>& rows);
 
-//! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider.
-Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout);
+//! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider. The
+//! regular layout's owner column is `ownerWidth` wide.
+Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout, double ownerWidth = kOwnerWidth);
 //! What a row's height in `layout` depends on besides the width: rows of one key are as tall.
 QString heightKey(const TransactionListModel::Row& row, Layout layout);
 

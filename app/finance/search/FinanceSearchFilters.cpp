@@ -12,9 +12,22 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QValidator>
 
 namespace kovalt {
+
 namespace {
+
+//! Takes only what may become a bound: "nan" or "abc" never enters the field, so the header never
+//! says a filter is set that sets nothing.
+class AmountTyping final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return search::isAmountTyping(input) ? Acceptable : Invalid;
+    }
+};
 
 constexpr int kLabelWidth = 36; // the row labels line up their controls
 
@@ -64,6 +77,7 @@ FinanceSearchFilters::FinanceSearchFilters(FinanceSearchModel& model, QWidget* p
     amounts->addWidget(searchFilterLabel(QStringLiteral("金额")));
     const auto amountField = [this, amounts](const QString& placeholder, const char* name) {
         auto* field = new QLineEdit;
+        field->setValidator(new AmountTyping(field));
         field->setObjectName(QString::fromLatin1(name));
         field->setPlaceholderText(placeholder);
         field->setAccessibleName(placeholder);

@@ -6,6 +6,8 @@
 #include "app/kit/ViewModifiers.h"
 #include "core/records/TrimBlanks.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -132,6 +134,14 @@ std::vector<Transaction> results(const std::vector<Transaction>& all, const Crit
 QString countText(std::size_t count)
 {
     return count == 0 ? QStringLiteral("无匹配结果") : QStringLiteral("%1 条结果").arg(count);
+}
+
+bool isAmountTyping(QStringView text)
+{
+    static const QRegularExpression typing(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d*)?([eE][+-]?\\d*)?$"));
+    // An exponent follows digits: "e5" alone is no number on its way.
+    static const QRegularExpression bareExponent(QStringLiteral("^[+-]?\\.?[eE]"));
+    return typing.match(text).hasMatch() && !bareExponent.match(text).hasMatch();
 }
 
 } // namespace search

@@ -60,6 +60,11 @@ std::vector<Transaction> results(const std::vector<Transaction>& all, const Crit
 //! "无匹配结果" or "N 条结果".
 QString countText(std::size_t count);
 
+//! What an amount field takes as typed: the empty text, or the start of a number the bounds read
+//! ("-", "12.", "1e" on the way to "1e2"). Words such as "nan", blanks and grouping are refused
+//! where they are typed, so a field never holds a bound that sets nothing.
+bool isAmountTyping(QStringView text);
+
 } // namespace search
 
 class FinanceSearchModel final : public QObject {

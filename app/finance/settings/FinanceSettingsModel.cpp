@@ -14,15 +14,11 @@ namespace kovalt {
 
 QString fxSettingsSourceLabel(const QString& source)
 {
-    if (source == QLatin1String("manual"))
-        return QStringLiteral("手动设定");
-    if (source == QLatin1String("cache"))
-        return QStringLiteral("缓存");
     if (source == QLatin1String("api"))
         return QStringLiteral("实时 API");
     if (source == QLatin1String("none"))
         return QStringLiteral("不可用");
-    // The names the rate card knows ("market", "ecb") read as they do there.
+    // The names the rate card knows ("market", "ecb", "cache", "manual") read as they do there.
     return fxCardSourceLabel(source).value_or(source);
 }
 

@@ -187,6 +187,13 @@ std::vector<CubicSegment> catmullRomSegments(const std::vector<QPointF>& points,
         return segments;
     constexpr double kEpsilon = 1e-12;
     const auto length = [](QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
+    // A curve stays inside its control points: held within the data's own heights, it never swings
+    // past the lowest or highest point (below a chart's 0 line after a fall to zero).
+    const auto [lowest, highest] = std::minmax_element(points.begin(), points.end(),
+                                                       [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    const auto held = [low = lowest->y(), high = highest->y()](QPointF c) {
+        return QPointF(c.x(), std::clamp(c.y(), low, high));
+    };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF p0 = points[i == 0 ? 0 : i - 1];
         const QPointF p1 = points[i];
@@ -207,7 +214,7 @@ std::vector<CubicSegment> catmullRomSegments(const std::vector<QPointF>& points,
             const double m = 3 * l23 * (l23 + l12);
             c2 = (p2 * b + p1 * (l23 * l23) - p3 * (l12 * l12)) / m;
         }
-        segments.push_back({c1, c2, p2});
+        segments.push_back({held(c1), held(c2), p2});
     }
     return segments;
 }

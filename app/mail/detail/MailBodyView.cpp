@@ -24,6 +24,13 @@ namespace {
 constexpr int kStripSymbol = 12;
 constexpr int kRemoteSymbol = 11;
 
+QString linkNotOpenedText(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("没有可用的邮件程序，未能写信给：") + url.path();
+    return QStringLiteral("没有可用的浏览器，链接未能打开：") + url.toString();
+}
+
 //! The strip's grey under the card's rounded top corners.
 class MailBodyStrip : public QWidget {
 public:
@@ -171,9 +178,22 @@ MailBodyView::MailBodyView(QWidget* parent) : Card(ds::spacingNone, ds::radiusCa
     column->addWidget(strip);
     column->addWidget(new Hairline);
 
+    // Said on the page: a link the desktop could not open would otherwise do nothing at all.
+    m_linkNote = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::warning);
+    m_linkNote->setObjectName(QStringLiteral("mailLinkNotOpened"));
+    m_linkNote->setWordWrap(true);
+    m_linkNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_linkNote->setContentsMargins(ds::spacingLarge, ds::spacingSmall, ds::spacingLarge, ds::spacingSmall);
+    m_linkNote->hide();
+    column->addWidget(m_linkNote);
+
     m_html = new MailHTMLView;
     m_html->hide();
     column->addWidget(m_html);
+    connect(m_html, &HtmlView::linkNotOpened, this, [this](const QUrl& url) {
+        m_linkNote->setText(linkNotOpenedText(url));
+        m_linkNote->show();
+    });
     m_notice = new QWidget;
     m_notice->setObjectName(QStringLiteral("mailPlainTextNotice"));
     auto* notice = new QHBoxLayout(m_notice);
@@ -189,6 +209,7 @@ MailBodyView::MailBodyView(QWidget* parent) : Card(ds::spacingNone, ds::radiusCa
 
 void MailBodyView::setBody(const std::optional<QString>& htmlBody, bool allowRemote)
 {
+    m_linkNote->hide();
     m_remote->setVisible(!allowRemote);
     m_notice->setVisible(!htmlBody);
     if (htmlBody)

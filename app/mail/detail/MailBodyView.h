@@ -67,6 +67,8 @@ public:
     void setBody(const std::optional<QString>& htmlBody, bool allowRemote);
 
     QAbstractButton* remoteButton() const { return m_remote; }
+    //! The line that says a clicked link could not be opened; hidden until one could not.
+    KitLabel* linkNote() const { return m_linkNote; }
     MailHTMLView* htmlView() const { return m_html; }
     //! True while the notice stands in place of the document.
     bool showsPlainTextNotice() const;
@@ -77,6 +79,7 @@ signals:
 
 private:
     QAbstractButton* m_remote;
+    KitLabel* m_linkNote;
     MailHTMLView* m_html;
     QWidget* m_notice;
 };

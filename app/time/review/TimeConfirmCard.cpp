@@ -14,6 +14,7 @@
 #include "app/kit/TimeActionGrid.h"
 #include "app/time/review/TimeCardButtons.h"
 #include "app/time/review/TimeConfirmNoteField.h"
+#include "app/time/review/TimeOffscreenConfirmCard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -204,6 +205,16 @@ void TimeConfirmCard::tap()
 {
     if (m_model.tap())
         emit editRequested(m_model.entry());
+}
+
+bool staysThroughReload(QWidget* card)
+{
+    const auto holds = [](const TimeCardStateModel& m) { return !m.isDone() && (m.isWorking() || m.isWaitingRestQuality()); };
+    if (auto* single = qobject_cast<TimeConfirmCard*>(card))
+        return holds(single->model());
+    if (auto* away = qobject_cast<TimeOffscreenConfirmCard*>(card))
+        return holds(away->model());
+    return false;
 }
 
 } // namespace kovalt

@@ -60,4 +60,9 @@ private:
     RestQualityRow* m_restRow = nullptr;
 };
 
+//! True for a single segment's card, of either kind, still at work on its segment: its request is
+//! out (the store may already list without the segment), or it is confirmed and asks the
+//! rest-quality question. A reload that no longer lists the segment must not take such a card.
+bool staysThroughReload(QWidget* card);
+
 } // namespace kovalt

@@ -224,9 +224,9 @@ void TimeConfirmQueueView::refresh()
     const std::optional<QString> notice = m_model->visibleNotice();
     m_notice->setVisible(notice.has_value());
     m_noticeText->setText(notice.value_or(QString()));
-    m_empty->setVisible(m_model->showsEmptyState());
-    m_list->setVisible(!m_model->showsEmptyState());
-    refreshList();
+    const bool holding = refreshList();
+    m_empty->setVisible(m_model->showsEmptyState() && !holding);
+    m_list->setVisible(!m_model->showsEmptyState() || holding);
 }
 
 void TimeConfirmQueueView::refreshDeletions()
@@ -328,16 +328,14 @@ QWidget* TimeConfirmQueueView::singleCard(const TimeEntry& entry)
     return card;
 }
 
-void TimeConfirmQueueView::refreshList()
+bool TimeConfirmQueueView::refreshList()
 {
     const TimeConfirmQueueModel& q = m_model->queue();
     const bool today = q.queueScope() == TimeConfirmQueueModel::QueueScope::Today;
+    const QString list = today ? QStringLiteral("today") : QStringLiteral("history ") + q.activeHistoryDate().value_or(QString());
+    const bool sameList = list == m_shownList;
+    m_shownList = list;
     const bool empty = today ? q.uniqueTodayPending().empty() : q.uniqueHistoricalPending().empty();
-    m_listHeader->setVisible(!empty);
-    m_listHeader->setText(today ? QStringLiteral("今天")
-                                : QStringLiteral("历史待确认 · ") + q.activeHistoryDate().value_or(QString()));
-    m_todayEmpty->setVisible(today && empty);
-    m_historyEmpty->setVisible(!today && empty);
 
     std::vector<QWidget*> wanted;
     if (!empty) {
@@ -355,6 +353,28 @@ void TimeConfirmQueueView::refreshList()
             wanted.push_back(card);
         }
     }
+    // A card whose confirmation is out, or that asks its rest-quality question, is one a reload no
+    // longer lists: it stays where it was, before the card that followed it, until it is done.
+    std::vector<QWidget*> held;
+    for (int i = 0; sameList && i < m_listLayout->count(); ++i) {
+        QWidget* w = m_listLayout->itemAt(i)->widget();
+        const bool card = w && std::any_of(m_cards.begin(), m_cards.end(), [w](const auto& c) { return c.second == w; });
+        if (card && w->isEnabled() && std::find(wanted.begin(), wanted.end(), w) == wanted.end() && staysThroughReload(w))
+            held.push_back(w);
+    }
+    for (QWidget* card : held) {
+        auto before = wanted.end();
+        for (int i = m_listLayout->indexOf(card) + 1; i < m_listLayout->count() && before == wanted.end(); ++i)
+            before = std::find(wanted.begin(), wanted.end(), m_listLayout->itemAt(i)->widget());
+        wanted.insert(before, card);
+    }
+
+    const bool none = empty && held.empty();
+    m_listHeader->setVisible(!none);
+    m_listHeader->setText(today ? QStringLiteral("今天")
+                                : QStringLiteral("历史待确认 · ") + q.activeHistoryDate().value_or(QString()));
+    m_todayEmpty->setVisible(today && none);
+    m_historyEmpty->setVisible(!today && none);
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) == wanted.end()) {
             fadeAway(it->second);
@@ -376,6 +396,7 @@ void TimeConfirmQueueView::refreshList()
         }
         wanted[i]->show();
     }
+    return !held.empty();
 }
 
 void TimeConfirmQueueView::fadeAway(QWidget* card)

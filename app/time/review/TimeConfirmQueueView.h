@@ -54,7 +54,8 @@ private:
     void refreshDeletions();
     void refreshScopes();
     void refreshRecommended();
-    void refreshList();
+    //! True when it holds a card whose rest-quality question waits though its segment left the list.
+    bool refreshList();
     //! The card of `key`, made by `make` when the page has none.
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
     QWidget* singleCard(const TimeEntry& entry);
@@ -83,6 +84,8 @@ private:
     TintedPanel* m_todayEmpty = nullptr;
     TintedPanel* m_historyEmpty = nullptr;
     std::map<QString, QPointer<QWidget>> m_cards;
+    //! The list the cards were made for: the scope and its day.
+    QString m_shownList;
 };
 
 } // namespace kovalt

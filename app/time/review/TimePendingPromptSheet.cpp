@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace kovalt {
@@ -341,11 +342,8 @@ void TimePendingPromptSheet::refreshQueue()
     m_backlog->setVisible(m.showsBacklogCard());
     m_backlogSubtitle->setText(m.historyBacklogSubtitle());
     m_backlogCount->setText(m.historyBacklogCount());
-    m_heading->setVisible(!empty);
-    m_heading->setText(today ? QStringLiteral("今天") : QStringLiteral("历史待确认"));
-    m_todayEmpty->setVisible(today && empty);
-    m_historyEmpty->setVisible(!today && empty);
-    if (m_shownScope != s.promptScope()) {
+    const bool sameScope = m_shownScope == s.promptScope();
+    if (!sameScope) {
         m_shownScope = s.promptScope();
         m_queueScroll->verticalScrollBar()->setValue(0); // another list starts at its top
         m_cardLimit = kCardsAtFirst;
@@ -386,6 +384,28 @@ void TimePendingPromptSheet::refreshQueue()
                 confirm->setInput(m.cardInput(e));
         }
     }
+    // A card whose confirmation is out, or that asks its rest-quality question, is one a reload no
+    // longer lists: it stays where it was, before the card that followed it, until it is done.
+    std::vector<QWidget*> held;
+    for (int i = kSheetQueueFixedRows; sameScope && i < m_queue->count(); ++i) {
+        QWidget* w = m_queue->itemAt(i)->widget();
+        const auto kept = std::find_if(m_cards.begin(), m_cards.end(), [w](const auto& c) { return w && c.second == w; });
+        if (kept != m_cards.end() && !listed.contains(kept->first) && staysThroughReload(w)) {
+            listed.insert(kept->first);
+            held.push_back(w);
+        }
+    }
+    for (QWidget* card : held) {
+        auto before = shown.end();
+        for (int i = m_queue->indexOf(card) + 1; i < m_queue->count() && before == shown.end(); ++i)
+            before = std::find(shown.begin(), shown.end(), m_queue->itemAt(i)->widget());
+        shown.insert(before, card);
+    }
+    const bool none = empty && held.empty();
+    m_heading->setVisible(!none);
+    m_heading->setText(today ? QStringLiteral("今天") : QStringLiteral("历史待确认"));
+    m_todayEmpty->setVisible(today && none);
+    m_historyEmpty->setVisible(!today && none);
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && listed.contains(it->first)) {
             ++it;

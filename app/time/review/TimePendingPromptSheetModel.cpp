@@ -46,6 +46,9 @@ TimePendingPromptSheetModel::TimePendingPromptSheetModel(const Clock* clock, QOb
 
 void TimePendingPromptSheetModel::setEntries(std::vector<TimeEntry> entries)
 {
+    for (const TimeEntry& e : m_entries)
+        if (std::none_of(entries.begin(), entries.end(), [&e](const TimeEntry& n) { return n.id == e.id; }))
+            m_takenByReload.insert(e.id);
     m_entries = std::move(entries);
     stateChanged();
 }
@@ -114,8 +117,16 @@ void TimePendingPromptSheetModel::setRecommendedCompletionNotice(std::size_t pro
 void TimePendingPromptSheetModel::remove(std::int64_t id)
 {
     const auto listed = std::find_if(m_entries.begin(), m_entries.end(), [id](const TimeEntry& e) { return e.id == id; });
-    if (listed == m_entries.end())
+    if (listed == m_entries.end()) {
+        // A reload took the entry while its card still asked the rest quality: that card is done
+        // now, and when it was the last the sheet closes as it would have without the reload.
+        if (m_takenByReload.erase(id) == 0)
+            return;
+        emit changed();
+        if (m_entries.empty())
+            emit emptied();
         return;
+    }
     m_entries = withoutIDs(m_entries, TimeEntryIDSet{id});
     stateChanged();
     emit entriesEdited();

@@ -110,7 +110,8 @@ public:
     void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) override;
     //! A single card is done with its segment: it leaves without a notice, the sheet closes when
     //! nothing is left and its presenter hears of it. An id no longer listed changes nothing, so a
-    //! card that reports twice closes nothing twice.
+    //! card that reports twice closes nothing twice; but the first report of an id a reload took
+    //! (its card kept asking the rest quality) closes a sheet left with nothing.
     void remove(std::int64_t id);
     //! After the recommended batch: its completion line in place of the removal notice.
     void setRecommendedCompletionNotice(std::size_t processedCount);
@@ -147,6 +148,8 @@ private:
 
     const Clock& m_clock;
     std::vector<TimeEntry> m_entries;
+    //! Listed once, then left out by a newer list: their cards may still be asking the rest quality.
+    TimeEntryIDSet m_takenByReload;
     std::vector<TimeCategory> m_categories;
     std::vector<TimeCategory> m_fetchedCategories;
     PromptScope m_scope = PromptScope::Today;

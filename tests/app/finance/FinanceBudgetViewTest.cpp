@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace kovalt::test {
@@ -411,6 +412,38 @@ TEST_F(ScriptedBudgetScreen, AFieldThatIsNoAmountRefusesTheSaveAndSendsNothing)
     }
     financeShots(*sheet, QStringLiteral("BudgetEditSheet-error"), QSize(520, 600));
     EXPECT_EQ(app->budget().budgets().at(QStringLiteral("交通")), 99.6);
+    sheet->reject();
+}
+
+TEST_F(ScriptedBudgetScreen, TheRefusalOfALongFormScrollsIntoView)
+{
+    // Fourteen categories: the form is taller than the sheet, and its message comes last.
+    QByteArray categories = "[";
+    for (int i = 1; i <= 14; ++i)
+        categories += (i > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"name":"分类)" +
+                      QByteArray::number(i) + R"(","color":"#F97316"})";
+    serveLedger(categories + "]", "{}");
+    FinanceBudgetView view(*app, clock);
+    view.resize(1100, 720);
+    view.show();
+    WAIT_EQ(app->budget().loadedMonth(), QStringLiteral("2026-03"), 10000);
+    view.openEditSheet();
+    QPointer<BudgetEditSheet> sheet = view.editSheet();
+    ASSERT_TRUE(sheet);
+    WAIT_TRUE(sheet->isVisible(), 5000);
+    QLineEdit* first = sheet->field(QStringLiteral("分类1"));
+    ASSERT_TRUE(first);
+    QTest::keyClicks(first, QStringLiteral("twelve"));
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_EQ(sheet->errorLabel()->text(), QStringLiteral("「分类1」的预算不是有效金额"));
+    const auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto shown = [&] {
+        const QWidget* viewport = scroll->viewport();
+        const QRect error(sheet->errorLabel()->mapTo(viewport, QPoint(0, 0)), sheet->errorLabel()->size());
+        return viewport->rect().contains(error);
+    };
+    WAIT_TRUE(shown(), 5000);
     sheet->reject();
 }
 

@@ -316,6 +316,19 @@ TEST_F(FinanceSearchState, BoundsAreReadWholeAsTyped)
     }
 }
 
+TEST(FinanceSearchAmountTyping, TakesTheStartOfANumberAndRefusesTheRest)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},       {"50", true},      {"12.5", true},   {"12.", true},    {".5", true},
+        {"-", true},      {"-5", true},      {"+5", true},     {"1e", true},     {"1e-", true},
+        {"1e2", true},    {"nan", false},    {"NaN", false},   {"inf", false},   {"abc", false},
+        {" 50", false},   {"50 ", false},    {"1,000", false}, {"12,5", false},  {"¥50", false},
+        {"1.2.3", false}, {"--5", false},    {"e5", false},    {"1e2e3", false}, {"５０", false},
+    };
+    for (const auto& [text, taken] : cases)
+        EXPECT_EQ(search::isAmountTyping(QString::fromUtf8(text)), taken) << text;
+}
+
 TEST_F(FinanceSearchState, ClearAllKeepsTheOrderAndTheDates)
 {
     FinanceSearchModel model(store, clock);

@@ -142,14 +142,19 @@ TEST_F(FinanceSearchSheet, ANewSheetShowsEveryRowButBookkeepingAndNoFilter)
     EXPECT_EQ(count(), QStringLiteral("5 条结果"));
     FinanceScreenTest::screenshots(*sheet, QStringLiteral("FinanceSearchView-results"), QSize(720, 680));
 
-    // Blanks show the field's clear button but are no filter; any amount text is one.
+    // Blanks show the field's clear button but are no filter; an amount that is no number is
+    // refused where it is typed, so no badge claims a filter that sets nothing.
     type("queryField", QStringLiteral("   "));
     EXPECT_TRUE(shown("queryClearButton"));
     EXPECT_FALSE(child<QPushButton>("clearAllButton")->isEnabled());
-    type("minAmountField", QStringLiteral("abc"));
-    EXPECT_TRUE(child<QPushButton>("clearAllButton")->isEnabled());
-    EXPECT_TRUE(shown("filterBadge"));
-    EXPECT_EQ(listed().size(), 5u); // "abc" is no bound
+    for (const QString& typed : {QStringLiteral("nan"), QStringLiteral("abc"), QStringLiteral("inf")}) {
+        type("minAmountField", typed);
+        EXPECT_TRUE(child<QLineEdit>("minAmountField")->text().isEmpty()) << typed.toStdString();
+        EXPECT_FALSE(child<QPushButton>("clearAllButton")->isEnabled());
+        EXPECT_FALSE(shown("filterBadge"));
+    }
+    type("minAmountField", QStringLiteral("1e"));
+    EXPECT_EQ(child<QLineEdit>("minAmountField")->text(), QStringLiteral("1e")) << "a number on its way";
     QTest::mouseClick(child<QAbstractButton>("queryClearButton"), Qt::LeftButton);
     EXPECT_TRUE(child<QLineEdit>("queryField")->text().isEmpty());
     EXPECT_FALSE(shown("queryClearButton"));

@@ -144,7 +144,8 @@ TEST(RateCardTexts, SourceLabelsMatchExactly)
 {
     const std::pair<std::optional<QString>, std::optional<QString>> cases[] = {
         {QStringLiteral("market"), QStringLiteral("市场价")}, {QStringLiteral("ecb"), QStringLiteral("参考价")},
-        {QStringLiteral("cache"), QStringLiteral("缓存")},    {QStringLiteral("Market"), std::nullopt},
+        {QStringLiteral("cache"), QStringLiteral("缓存")},    {QStringLiteral("manual"), QStringLiteral("手动设定")},
+        {QStringLiteral("Manual"), std::nullopt},             {QStringLiteral("Market"), std::nullopt},
         {QStringLiteral("ECB"), std::nullopt},                {QStringLiteral("market "), std::nullopt},
         {QStringLiteral("rba"), std::nullopt},                {std::nullopt, std::nullopt}};
     for (const auto& [source, label] : cases)

@@ -5,8 +5,10 @@
 
 #include "app/finance/ledger/TransactionEditSheet.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,9 +108,18 @@ TEST_F(TransactionSheet, AnOpenSheetFollowsALiveChangeOfAppearance)
                                store.get());
     sheet.show();
     ASSERT_TRUE(sheet.saveButton()->isEnabled());
-    EXPECT_EQ(sheet.saveButton()->palette().color(QPalette::Button), DSColor::indigo.light());
+    // A save that works is filled with the full indigo, in either appearance; one that does not
+    // is faded.
+    const auto fill = [&sheet] {
+        const QImage shot = sheet.saveButton()->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 2);
+    };
+    EXPECT_EQ(fill(), DSColor::indigo.light());
     Theme::shared().setOverride(Appearance::Dark);
-    EXPECT_EQ(sheet.saveButton()->palette().color(QPalette::Button), DSColor::indigo.dark());
+    EXPECT_EQ(fill(), DSColor::indigo.dark());
+    sheet.descriptionField()->clear();
+    ASSERT_FALSE(sheet.saveButton()->isEnabled());
+    EXPECT_NE(fill(), DSColor::indigo.dark());
     for (const QFrame* frame : sheet.findChildren<QFrame*>())
         EXPECT_NE(frame->frameShape(), QFrame::HLine) << "a QFrame line is drawn in the text colour, white when dark";
     Theme::shared().setOverride(Appearance::Light);

@@ -4,6 +4,7 @@
 // width and the layout.
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
+#include "app/kit/Tags.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,13 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
     const struct {
         const char* name;
         double width;
-        bool othersFull;   //!< category 130, account 100, owner 100
+        bool othersFull;   //!< category 130, account 100
         bool merchantMin;  //!< at least kDescriptionMinWidth
     } cases[] = {
         {"wide", 1200, true, true},
         {"just wide enough for every column", 800, true, true},
         {"the ledger at the window's minimum", 676, false, true},
-        {"narrower", 640, false, true},
+        {"narrower than the window's minimum allows", 640, false, false},
         {"below every minimum", 560, false, false},
     };
     for (const auto& c : cases) {
@@ -36,7 +37,7 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
             EXPECT_GE(spans[i].x, spans[i - 1].x + spans[i - 1].width) << "column " << i << " overlaps the one before";
         EXPECT_EQ(k.date.width, 88);
         EXPECT_EQ(k.amount.width, 120) << "amounts never shrink";
-        EXPECT_EQ(k.category.width == 130 && k.account.width == 100 && k.owner.width == 100, c.othersFull);
+        EXPECT_EQ(k.category.width == 130 && k.account.width == 100, c.othersFull);
         if (c.merchantMin) {
             EXPECT_GE(k.description.width, txrow::kDescriptionMinWidth);
             EXPECT_NEAR(k.amount.x + k.amount.width, c.width - 12, 1e-9) << "the amount ends at the row's inset";
@@ -44,12 +45,10 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
             EXPECT_LT(k.description.width, txrow::kDescriptionMinWidth);
             EXPECT_GE(k.description.width, 0);
         }
-        // What gives way gives way in order: the owner column goes to its minimum before the account shrinks.
-        if (k.account.width < 100) {
-            EXPECT_EQ(k.owner.width, 56);
-        }
+        EXPECT_EQ(k.owner.width, 100) << "the owner's tags never give way";
+        // The account column, the least needed, goes to its minimum before the category shrinks.
         if (k.category.width < 130) {
-            EXPECT_EQ(k.account.width, 64);
+            EXPECT_EQ(k.account.width, 48);
         }
     }
 }
@@ -76,6 +75,65 @@ Row sampleRow(const char* title)
 
 constexpr Layout kLayouts[] = {Layout::regular, Layout::compact, Layout::result, Layout::analysis};
 constexpr double kWidths[] = {320, 700, 1100};
+
+//! True when `shown` is `full`, or its first whole words followed by "…".
+bool cutAtAWord(const QString& shown, const QString& full)
+{
+    if (shown == full)
+        return true;
+    if (!shown.endsWith(u'…'))
+        return false;
+    const QString kept = shown.chopped(1);
+    return full.startsWith(kept) && full.size() > kept.size() && full.at(kept.size()) == u' ';
+}
+
+TEST(TransactionRowLayoutColumns, TagsKeepTheirWidthAndCutTextsEndOnAWholeWord)
+{
+    const auto row = [](const char* owner) {
+        Row r = sampleRow("午饭");
+        r.owner = TagSpec{QString::fromUtf8(owner)};
+        r.nature = TagSpec{QStringLiteral("必要")};
+        r.texts.categoryBreadcrumb = QStringLiteral("生活 › 餐饮");
+        r.account = TransactionListModel::Account{QStringLiteral("ANZ 信用卡"), QStringLiteral("#2563EB")};
+        return r;
+    };
+    const std::vector<Row> rows = {row("Selka"), row("共同 · AA"), row("我")};
+    const double ownerWidth = txrow::ownerColumnWidth(rows);
+    // The ledger's widths in a window 962 and 1380 wide, and a wide one.
+    for (const double width : {676.0, 780.0, 1100.0}) {
+        const Columns columns = txrow::regularColumns(width, ownerWidth);
+        EXPECT_EQ(columns.owner.width, ownerWidth);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << width << " " << r.owner->label.toStdString());
+            const txrow::Pieces pieces = txrow::piecesOf(r, width, Layout::regular, ownerWidth);
+            std::vector<QString> ownerTags;
+            for (const txrow::Pieces::Pill& pill : pieces.pills) {
+                EXPECT_EQ(pill.rect.width(), tagPillSize(pill.spec).width()) << pill.spec.label.toStdString();
+                if (pill.rect.left() >= columns.owner.x) {
+                    ownerTags.push_back(pill.spec.label);
+                    EXPECT_LE(pill.rect.right(), columns.owner.x + columns.owner.width + 0.5);
+                }
+            }
+            EXPECT_EQ(ownerTags, (std::vector<QString>{QStringLiteral("支出"), r.owner->label}));
+            bool account = false;
+            bool category = false;
+            for (const txrow::Pieces::Text& text : pieces.texts) {
+                if (text.shown.startsWith(u'A')) {
+                    account = true;
+                    EXPECT_TRUE(cutAtAWord(text.shown, r.account->name)) << text.shown.toStdString();
+                    if (width < 700) {
+                        EXPECT_NE(text.shown, r.account->name) << "the case needs a cut account";
+                    }
+                }
+                if (text.shown.startsWith(u'生')) {
+                    category = true;
+                    EXPECT_TRUE(cutAtAWord(text.shown, r.texts.categoryBreadcrumb)) << text.shown.toStdString();
+                }
+            }
+            EXPECT_TRUE(account && category);
+        }
+    }
+}
 
 TEST(TransactionRowLayoutHeights, RowsThatDifferOnlyWhereTheHeightDoesNotLookShareKeyAndHeight)
 {

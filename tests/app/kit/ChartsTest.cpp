@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -144,6 +145,32 @@ TEST(ChartGeometry, SmoothedLinePassesThroughEveryPointAndStaysStraightWhereItIs
     EXPECT_LT(peak[0].c2.x(), 10);
     EXPECT_GT(peak[1].c1.x(), 10);
     EXPECT_DOUBLE_EQ(kLineSmoothing, 0.5);
+}
+
+TEST(ChartGeometry, ASmoothedLineNeverSwingsPastItsLowestOrHighestPoint)
+{
+    // y grows downwards on screen, so 0 is the top here and the largest y the baseline.
+    const std::pair<const char*, std::vector<QPointF>> cases[] = {
+        {"a fall to a run of zeros", {QPointF(0, 20), QPointF(10, 100), QPointF(20, 100), QPointF(30, 100)}},
+        {"a rise from zeros", {QPointF(0, 100), QPointF(10, 100), QPointF(20, 0), QPointF(30, 60)}},
+        {"a week with a gap", {QPointF(0, 40), QPointF(10, 0), QPointF(20, 100), QPointF(30, 100), QPointF(40, 30)}},
+    };
+    for (const auto& [name, points] : cases) {
+        SCOPED_TRACE(name);
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                     [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        QPointF from = points.front();
+        for (const CubicSegment& piece : catmullRomSegments(points)) {
+            for (int step = 0; step <= 50; ++step) {
+                const double t = step / 50.0, u = 1 - t;
+                const double y = u * u * u * from.y() + 3 * u * u * t * piece.c1.y() + 3 * u * t * t * piece.c2.y() +
+                                 t * t * t * piece.end.y();
+                EXPECT_GE(y, low->y() - 1e-9) << t;
+                EXPECT_LE(y, high->y() + 1e-9) << t;
+            }
+            from = piece.end;
+        }
+    }
 }
 
 TEST_F(Charts, ADayAxisPutsEachValueInTheMiddleOfItsDay)

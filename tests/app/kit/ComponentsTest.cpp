@@ -4,6 +4,7 @@
 #include "app/kit/CapsuleButton.h"
 #include "app/kit/CapsuleLabel.h"
 #include "app/kit/ConfirmationCardFrame.h"
+#include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/TimeStatusBanner.h"
@@ -38,6 +39,37 @@ TEST(ButtonStyleModel, MetricsByControlSize)
     };
     for (const auto& [size, metrics] : cases)
         EXPECT_EQ(buttonMetrics(size), metrics) << int(size);
+}
+
+TEST(ElideWords, CutsAfterWholeWordsAndLeavesNoSeparatorAtTheEnd)
+{
+    const QFontMetrics metrics(Fonts::ui(ds::fontCaption));
+    const auto fits = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+    struct Case {
+        const char* name;
+        const char* text;
+        int width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fits whole", "ANZ 信用卡", fits("ANZ 信用卡"), "ANZ 信用卡"},
+        {"the first word", "ANZ 信用卡", fits("ANZ 信用卡") - 1, "ANZ…"},
+        {"a separator is not left at the end", "生活 › 餐饮", fits("生活 ›…"), "生活…"},
+        {"two words before the cut", "Commonwealth Bank Smart Access", fits("Commonwealth Bank…"),
+         "Commonwealth Bank…"},
+        {"not even the first word fits", "Commonwealth Bank", fits("Common…"),
+         nullptr}, // cut inside the word, with its ellipsis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = elideWords(metrics, QString::fromUtf8(c.text), c.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        if (c.shown) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        } else {
+            EXPECT_TRUE(shown.endsWith(u'…') && shown.size() > 1) << shown.toStdString();
+        }
+    }
 }
 
 TEST(ArmedActionModel, OneKeyArmedAtATime)

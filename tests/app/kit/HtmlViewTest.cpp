@@ -47,7 +47,10 @@ protected:
     void SetUp() override
     {
         view.resize(600, 400);
-        view.setOpener([this](const QUrl& url) { opened.push_back(url); });
+        view.setOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
         FakeReply image;
         image.body = redPng();
         image.contentType = "image/png";

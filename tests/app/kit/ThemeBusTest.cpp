@@ -3,13 +3,12 @@
 // bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
 // they skip.
 #include "app/kit/Theme.h"
+#include "tests/support/FakePortal.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 
 #include <gtest/gtest.h>
 
@@ -39,30 +38,6 @@ TEST(ThemeSessionBus, WithoutABusTheThemeStartsNone)
     EXPECT_EQ(QApplication::palette(), Theme::palette(Theme::shared().appearance()));
 }
 
-//! The desktop portal's settings as a second peer on the bus sends them.
-class FakePortal {
-public:
-    FakePortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
-    {
-        EXPECT_TRUE(m_bus.isConnected());
-        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    }
-    ~FakePortal() { QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal")); }
-
-    void changeColorScheme(std::uint32_t scheme)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
-        EXPECT_TRUE(m_bus.send(signal));
-    }
-
-private:
-    QDBusConnection m_bus;
-};
-
 TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
 {
     if (!runsWith("private"))
@@ -80,6 +55,25 @@ TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
     portal.changeColorScheme(2);
     WAIT_TRUE(!Theme::shared().isDark(), 5000);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightWindow);
+}
+
+TEST(ThemeSessionBus, NoPreferenceAfterDarkFollowsTheDesktopNotTheThemesOwnPalette)
+{
+    if (!runsWith("private"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh private";
+    Theme::shared().setOverride(std::nullopt);
+    FakePortal portal;
+    Theme::shared().install();
+
+    portal.changeColorScheme(1);
+    WAIT_TRUE(Theme::shared().isDark(), 5000);
+    // A desktop that changes its scheme also re-themes Qt's platform theme, which resends the
+    // application palette: the dark one the theme itself set.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(qApp, &paletteChange);
+    portal.changeColorScheme(0); // what GNOME sends for "默认"
+    WAIT_TRUE(!Theme::shared().isDark(), 5000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::palette(Appearance::Light).color(QPalette::Window));
 }
 
 } // namespace

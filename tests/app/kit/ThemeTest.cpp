@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kovalt {
 namespace {
 
@@ -105,6 +107,41 @@ TEST_F(ThemeTest, TokensFollowTheAppearance)
     Theme::shared().setOverride(Appearance::Light);
     EXPECT_EQ(DSColor::gray900(), QColor("#111827"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor("#111827"));
+}
+
+//! The contrast ratio of two opaque colours (WCAG's relative luminance).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ThemeTest, TextGreysStayReadableAndInOrderOnEitherBackground)
+{
+    // Darkest text first: each grey reads a little fainter than the one before, in both appearances,
+    // on a card and on the grey fill of a chip.
+    const std::pair<const char*, const DynamicColor*> ramp[] = {
+        {"gray900", &DSColor::gray900}, {"gray800", &DSColor::gray800}, {"gray700", &DSColor::gray700},
+        {"gray600", &DSColor::gray600}, {"gray500", &DSColor::gray500},
+    };
+    for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+        for (const DynamicColor* fill : {&SystemColor::controlBackground, &DSColor::gray100}) {
+            const QColor behind = fill->resolve(a);
+            double previous = 1e9;
+            for (const auto& [name, grey] : ramp) {
+                SCOPED_TRACE(testing::Message() << name << (a == Appearance::Dark ? " dark on " : " light on ")
+                                                << behind.name().toStdString());
+                const double ratio = contrast(grey->resolve(a), behind);
+                EXPECT_GE(ratio, 3.0) << "readable, not faint as a disabled control";
+                EXPECT_LT(ratio, previous);
+                previous = ratio;
+            }
+        }
+    }
 }
 
 TEST_F(ThemeTest, SpenderColours)

@@ -448,6 +448,91 @@ TEST_F(TimeConfirmQueuePage, ALoneShortSegmentHasACardThatClearsIt)
     WAIT_TRUE(view.model().queue().pending().empty(), 5000);
 }
 
+TEST_F(TimeConfirmQueuePage, ALeisureCardKeepsItsRestQuestionThroughTheReloadUntilAnswered)
+{
+    struct Case {
+        const char* name;
+        bool beside; //!< another segment waits after the leisure one
+        const char* answer;
+        const char* sentQuality; //!< nothing for 跳过
+    };
+    const Case cases[] = {
+        {"alone, answered", false, "restQuality_activeButton", "active"},
+        {"before another, skipped", true, "restQualitySkipButton", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        // The list holds the leisure segment until it is confirmed, as the backend does.
+        auto confirmed = std::make_shared<std::atomic<bool>>(false);
+        const TimeEntry leisure = seg(1, kQueueToday, "09:00", "09:40", "Bilibili", 40);
+        const TimeEntry other = seg(2, kQueueToday, "10:00", "10:30", "Xcode", 30);
+        server.on("GET", "/time/list", [=](const ReceivedRequest&) {
+            std::vector<TimeEntry> listed;
+            if (!*confirmed)
+                listed.push_back(leisure);
+            if (c.beside)
+                listed.push_back(other);
+            return FakeReply::json(entriesJson(listed));
+        });
+        server.on("PATCH", "/time/1", [=](const ReceivedRequest&) {
+            *confirmed = true;
+            return FakeReply::json(R"({"ok":true})");
+        });
+        TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+        view.resize(800, 1000);
+        view.show();
+        WAIT_TRUE(!view.model().isLoading() && !view.model().queue().pending().empty(), 10000);
+        const auto cardOf = [&view](std::int64_t id) -> TimeConfirmCard* {
+            for (TimeConfirmCard* shown : view.findChildren<TimeConfirmCard*>(QStringLiteral("timeConfirmCard")))
+                if (shown->model().entry().id == id)
+                    return shown;
+            return nullptr;
+        };
+        QPointer<TimeConfirmCard> card = cardOf(1);
+        ASSERT_TRUE(card);
+
+        const std::size_t listsBefore = requestsTo("/time/list");
+        press(*card, QStringLiteral("timeQuickConfirm_娱乐"));
+        WAIT_TRUE(count("PATCH") == 1, 5000);
+        // The confirmation raises the store's change version: the page lists again, without it.
+        WAIT_TRUE(requestsTo("/time/list") > listsBefore && !view.model().isLoading(), 5000);
+        WAIT_TRUE(view.model().queue().pending().size() == (c.beside ? 1u : 0u), 5000);
+        ASSERT_TRUE(card) << "the card asking the rest question stays";
+        EXPECT_TRUE(card->isEnabled());
+        EXPECT_TRUE(card->isVisibleTo(&view));
+        EXPECT_TRUE(shows(*card, QStringLiteral("restQualityRow")));
+        EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("queueEmptyState"))->isVisibleTo(&view))
+            << "no \"全部已确认\" while a question waits";
+        EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("queueTodayEmpty"))->isVisibleTo(&view));
+        if (c.beside) {
+            const TimeConfirmCard* next = cardOf(2);
+            ASSERT_TRUE(next);
+            EXPECT_LT(card->y(), next->y()) << "the kept card keeps its place above the next one";
+        }
+        if (!c.beside) {
+            timeShots(view, QStringLiteral("queue-rest-question-after-reload"), QSize(800, 900));
+        }
+
+        press(*card, QString::fromUtf8(c.answer));
+        if (c.sentQuality) {
+            WAIT_TRUE(count("PATCH") == 2, 5000);
+            ReceivedRequest answer;
+            for (const ReceivedRequest& r : server.requests())
+                if (r.method == "PATCH")
+                    answer = r;
+            EXPECT_EQ(answer.path, "/time/1");
+            EXPECT_TRUE(answer.body.contains(QByteArray(R"("rest_quality":")") + c.sentQuality + '"'))
+                << answer.body.toStdString();
+        }
+        WAIT_TRUE(!card || !card->isVisibleTo(&view), 5000);
+        EXPECT_EQ(count("PATCH"), c.sentQuality ? 2u : 1u);
+        if (!c.beside) {
+            WAIT_TRUE(view.findChild<QWidget*>(QStringLiteral("queueEmptyState"))->isVisibleTo(&view), 5000);
+        }
+    }
+}
+
 TEST_F(TimeConfirmQueuePage, AGroupActionsNoticeGoesWhenASingleCardActs)
 {
     server.on("GET", "/time/list", FakeReply::json(entriesJson({seg(1, kQueueToday, "10:00", "10:20", "离屏", 20),

@@ -11,6 +11,8 @@
 #include "app/kit/charts/XYCharts.h"
 #include "tests/app/body/metrics/BodyMetricsFixture.h"
 
+#include <QAbstractButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kovalt::test {
@@ -76,6 +78,20 @@ TEST_F(MetricDetailViewScripted, PeriodsAskTheirDaysAndAFlatLineGetsItsMargin)
     for (const ReceivedRequest& r : requestsTo("GET", "/body/metrics/series"))
         EXPECT_TRUE(r.query.contains("bucket=day")) << r.query.toStdString();
     shots(view.get(), QStringLiteral("MetricDetailView-line"), QSize(620, 720));
+}
+
+TEST_F(MetricDetailViewScripted, TheHeadersCloseButtonClosesTheSheet)
+{
+    serveSeries("weight_kg", points({70, 71}));
+    MetricDetailView& v = shown("weight_kg");
+    QAbstractButton* close = v.findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("关闭"));
+    EXPECT_TRUE(close->isVisibleTo(&v));
+    QSignalSpy rejected(&v, &QDialog::rejected);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(v.isVisible());
 }
 
 TEST_F(MetricDetailViewScripted, SummedMetricsAreBarsFromTheirRange)
