@@ -34,7 +34,7 @@ constexpr int kAmountWidth = 120;
 constexpr int kCompactLineGap = 6;
 // How far the columns beside the merchant give way, in that order, before it goes below its minimum:
 // the account to its dot and a short first word with "…", the category to its dot, a two-character
-// first word with "…" and a nature tag.
+// first word with "…" and a nature tag, then the gaps, and last the owner column to one tag.
 constexpr int kAccountMinWidth = 48;
 constexpr int kCategoryMinWidth = 96;
 // The owner column's bounds: as wide as its header; an odd long owner name is left out.
@@ -95,7 +95,7 @@ Columns regularColumns(double width, double ownerWidth)
 {
     const double date = kDateWidth;
     double category = kCategoryWidth, account = kAccountWidth;
-    const double owner = ownerWidth;
+    double owner = ownerWidth;
     double gap = kColumnGap;
     const double amount = kAmountWidth;
     const auto room = [&] { return width - 2 * kPadH - date - category - account - owner - amount - 5 * gap; };
@@ -105,6 +105,7 @@ Columns regularColumns(double width, double ownerWidth)
     giveWay(account, kAccountMinWidth);
     giveWay(category, kCategoryMinWidth);
     gap -= std::clamp((kDescriptionMinWidth - room()) / 5, 0.0, gap - kColumnGapMin);
+    giveWay(owner, std::min(owner, double(kOwnerMinWidth)));
 
     Columns c;
     double x = kPadH;
@@ -199,11 +200,16 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width, double ow
                              DSColor::gray300()});
     }
 
-    // The tags at their measured width: a cut one read "elk" for Selka. Only an owner name wider
-    // than the column's bound is left out.
+    // The tags at their measured width: a cut one read "elk" for Selka. Where both do not fit, the
+    // direction goes first (the amount's colour says it too); only an owner name wider than the
+    // column is left out.
     x = columns.owner.x;
     double px = x;
-    for (const std::optional<TagSpec>& spec : {r.direction, r.owner}) {
+    std::optional<TagSpec> direction = r.direction;
+    if (direction && r.owner &&
+        tagPillSize(*direction).width() + kOwnerTagGap + tagPillSize(*r.owner).width() > columns.owner.width + 0.5)
+        direction.reset();
+    for (const std::optional<TagSpec>& spec : {direction, r.owner}) {
         if (!spec)
             continue;
         const QSize pill = tagPillSize(*spec);

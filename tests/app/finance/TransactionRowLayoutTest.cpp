@@ -25,8 +25,8 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
     } cases[] = {
         {"wide", 1200, true, true},
         {"just wide enough for every column", 800, true, true},
-        {"the ledger at the window's minimum", 676, false, true},
-        {"narrower than the window's minimum allows", 640, false, false},
+        {"the ledger at the window's minimum", 645, false, true},
+        {"narrower than the window's minimum allows", 600, false, false},
         {"below every minimum", 560, false, false},
     };
     for (const auto& c : cases) {
@@ -45,7 +45,11 @@ TEST(TransactionRowLayoutColumns, TheMerchantKeepsItsMinimumWhileTheOthersGiveWa
             EXPECT_LT(k.description.width, txrow::kDescriptionMinWidth);
             EXPECT_GE(k.description.width, 0);
         }
-        EXPECT_EQ(k.owner.width, 100) << "the owner's tags never give way";
+        EXPECT_GE(k.owner.width, 56);
+        if (k.owner.width < 100) {
+            EXPECT_EQ(k.category.width, 96) << "the owner gives way last";
+            EXPECT_EQ(k.account.width, 48) << "the owner gives way last";
+        }
         // The account column, the least needed, goes to its minimum before the category shrinks.
         if (k.category.width < 130) {
             EXPECT_EQ(k.account.width, 48);
@@ -99,6 +103,21 @@ TEST(TransactionRowLayoutColumns, TagsKeepTheirWidthAndCutTextsEndOnAWholeWord)
     };
     const std::vector<Row> rows = {row("Selka"), row("共同 · AA"), row("我")};
     const double ownerWidth = txrow::ownerColumnWidth(rows);
+    // The ledger at the window's minimum: the owner column gives way last, and then the direction
+    // tag goes before the owner's.
+    const Columns narrow = txrow::regularColumns(645, ownerWidth);
+    EXPECT_GE(narrow.description.width, txrow::kDescriptionMinWidth);
+    EXPECT_LT(narrow.owner.width, ownerWidth);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.owner->label.toStdString());
+        std::vector<QString> ownerTags;
+        for (const txrow::Pieces::Pill& pill : txrow::piecesOf(r, 645, Layout::regular, ownerWidth).pills)
+            if (pill.rect.left() >= narrow.owner.x) {
+                ownerTags.push_back(pill.spec.label);
+                EXPECT_LE(pill.rect.right(), narrow.owner.x + narrow.owner.width + 0.5);
+            }
+        EXPECT_TRUE(ownerTags.empty() || ownerTags.back() == r.owner->label);
+    }
     // The ledger's widths in a window 962 and 1380 wide, and a wide one.
     for (const double width : {676.0, 780.0, 1100.0}) {
         const Columns columns = txrow::regularColumns(width, ownerWidth);
