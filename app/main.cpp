@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
 #include "app/kit/Motion.h"
 #include "app/kit/SheetPlacement.h"
 #include "app/kit/Theme.h"
@@ -31,7 +30,6 @@ int main(int argc, char* argv[])
     kovalt::portaltheme::apply();
     // Without a session bus, no part of the process may autolaunch one that outlives it.
     kovalt::sessionbus::preventAutolaunch();
-    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     kovalt::filedialogs::installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));

@@ -7,11 +7,11 @@
 //              each loaded from the backend the first time and from the store's cache after.
 // `rss_before_MB` and `rss_MB` are the resident memory before the pane and at the end (the web
 // engine's own processes not included).
+// Goals: the next mail ≤ 250 ms, the newsletter ≤ 1 s, the process ≤ 250 MB at the end.
 //
 //   for i in 1 2 3 4 5; do build/release/bench/mail_bench --benchmark_filter=firstOpen; done
 //   build/release/bench/mail_bench --benchmark_filter=nextOpen --benchmark_repetitions=5
 #include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
 #include "app/kit/Theme.h"
 #include "app/mail/detail/MailBodyView.h"
 #include "app/mail/detail/MailDetailPane.h"
@@ -208,7 +208,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     Fonts::install();
     Theme::shared().setOverride(Appearance::Light);

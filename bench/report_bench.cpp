@@ -5,6 +5,9 @@
 // (the backend's port is closed), so the report shown stays and the same text must load nothing
 // more: `extra_loads` counts documents handed to the engine beyond one per switch and must stay 0. `rss_MB` is the
 // resident memory at the end (the web engine's render process not included).
+// `reopen`: the viewer closed and opened again (as leaving the reports and coming back does) in a
+// process whose web engine has started, until its first report is painted.
+// Goals: the next report ≤ 250 ms, the process ≤ 250 MB after twenty reports.
 //
 //   build/release/bench/report_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/kit/Fonts.h"
@@ -82,6 +85,12 @@ struct Viewer {
                                   ReportsStore::HTMLSnapshot{reportOf(i, size)});
         }
         store = std::make_unique<ReportsStore>(StoreContext{client.get(), &clock, UserScope{kAccount, 0}});
+        open();
+    }
+    void open()
+    {
+        watch.reset();
+        view.reset();
         view = std::make_unique<ReportsViewerView>(*store, ReportPeriod::daily, clock, QTimeZone::utc());
         view->resize(1100, 800);
         view->show();
@@ -164,6 +173,34 @@ void switchReports(benchmark::State& state)
 }
 BENCHMARK(switchReports)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+//! Closes the viewer and opens a new one, which shows the report of its first day again (from
+//! the store).
+void reopen(benchmark::State& state)
+{
+    Viewer viewer;
+    int unpainted = viewer.show(0) ? 0 : 1;
+    viewer.settle();
+    for (auto _ : state) {
+        if (unpainted > 0) {
+            state.SetIterationTime(0);
+            continue;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        viewer.open();
+        const bool shown = test::waitUntil([&] { return viewer.watch->shows(marker(0), QPoint(15, 15)); },
+                                           std::chrono::seconds(20));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!shown)
+            ++unpainted;
+        viewer.settle();
+    }
+    if (unpainted > 0)
+        state.SkipWithError("a report was not painted within 20 s");
+    state.counters["rss_MB"] = residentMB();
+}
+BENCHMARK(reopen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,7 +208,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    kovalt::HtmlView::prepareApplication();
     QApplication app(argc, argv);
     Fonts::install();
     Theme::shared().setOverride(Appearance::Light);

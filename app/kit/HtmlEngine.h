@@ -2,8 +2,9 @@
 // The web engine half of HtmlView. Qt WebEngine is large: linked into the application, it cost
 // every start about 26 MB of memory, also for a user who never opens a mail or a report. So the
 // engine lives in a module of its own (app/kit/webengine), loaded when the first HtmlView is
-// shown. Only plain C++ and Qt's core and widget types cross between the two: the module reaches
-// nothing of the application, and asks the view for every decision through its Host.
+// shown; once started, it is kept for the next view. Only plain C++ and Qt's core and widget
+// types cross between the two: the module reaches nothing of the application, and asks the view
+// for every decision through its Host.
 #pragma once
 
 #include <QSizeF>
@@ -37,8 +38,7 @@ public:
     //! The web view, a child of the parent the engine was made with.
     virtual QWidget* widget() = 0;
     virtual QWebEnginePage* page() = 0;
-    //! Loads `html` as the view's document: as a data: address where it fits, else served under
-    //! the document scheme.
+    //! Loads `html` as the view's document, served under the document scheme.
     virtual void load(const QString& html) = 0;
     virtual QSizeF contentsSize() const = 0;
     virtual bool isLoading() const = 0;

@@ -30,11 +30,6 @@ HtmlEngineFactory engineFactory()
 
 } // namespace
 
-void HtmlView::prepareApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 HtmlView::HtmlView(QWidget* parent)
     : QWidget(parent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {

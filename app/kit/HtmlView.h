@@ -21,10 +21,6 @@ namespace kovalt {
 class HtmlView : public QWidget, private HtmlEngine::Host {
     Q_OBJECT
 public:
-    //! Called before the application object is made: the engine, loaded later, shares the
-    //! application's OpenGL contexts.
-    static void prepareApplication();
-
     //! What a document may load besides itself.
     struct Policy {
         //! http(s) images, style sheets and fonts: never for a report; a mail once its reader allows it.
@@ -65,7 +61,7 @@ public:
     QSizeF contentsSize() const;
     bool isLoading() const;
 
-    //! The URL scheme of documents too long for a data: address, served by the view itself.
+    //! The URL scheme of the documents, served by the view itself.
     static const QString& documentScheme();
 
 signals:

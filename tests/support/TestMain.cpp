@@ -5,7 +5,6 @@
 
 #ifdef KOVALT_TEST_GUI
 #include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
 #include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 
@@ -133,7 +132,6 @@ int main(int argc, char** argv)
     unsetenv("BRELLIN_BEARER");
 #ifdef KOVALT_TEST_GUI
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    kovalt::HtmlView::prepareApplication();
     // The web engine renders offscreen without a GPU, and its sandbox refuses to start as root.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
 #endif

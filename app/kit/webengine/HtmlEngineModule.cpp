@@ -5,6 +5,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -14,64 +18,72 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace kovalt {
 namespace {
 
-// The engine refuses a data: address longer than this (setHtml makes one of the whole document).
-constexpr qsizetype kMaxDataUrl = 2 * 1024 * 1024;
-
-//! Whether the data: address that QWebEnginePage::setHtml makes of `utf8` stays within the
-//! engine's limit: every byte but letters, digits and "-._~" is percent-encoded.
-bool fitsDataUrl(const QByteArray& utf8)
+//! Prepares the engine before its first profile: registers the document scheme, and has the view
+//! drawn in software. Drawn with OpenGL, the first view would switch its whole window to an OpenGL
+//! surface (the window shows black while it is made anew), and every start would have to map the
+//! OpenGL driver for a context shared in advance. Later calls are ignored.
+void prepareEngine(const QString& name)
 {
-    qsizetype length = qsizetype(sizeof "data:text/html;charset=UTF-8,");
-    for (const char c : utf8) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        length += plain ? 1 : 3;
-        if (length > kMaxDataUrl)
-            return false;
-    }
-    return true;
-}
-
-//! Registers the document scheme before the engine's first profile; later calls are ignored.
-void registerDocumentScheme(const QString& name)
-{
-    static const bool registered = [&name] {
+    static const bool prepared = [&name] {
         QWebEngineUrlScheme scheme(name.toLatin1());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         return true;
     }();
-    Q_UNUSED(registered);
+    Q_UNUSED(prepared);
 }
+
+//! The view an engine works for, if any: a kept engine works for none, and then loads only its
+//! own blank document.
+struct Owner {
+    HtmlEngine::Host* host = nullptr;
+    QString scheme;
+
+    bool allowsRequest(const QUrl& url, bool document) const
+    {
+        if (host)
+            return host->allowsRequest(url, document);
+        return document && url.scheme() == scheme;
+    }
+    void linkClicked(const QUrl& url) const
+    {
+        if (host)
+            host->linkClicked(url);
+    }
+};
 
 //! Refuses every request the view does not allow, before it is made.
 class Guard : public QWebEngineUrlRequestInterceptor {
 public:
-    Guard(const HtmlEngine::Host& host, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_host(host) {}
+    Guard(const Owner& owner, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_owner(owner) {}
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        info.block(!m_host.allowsRequest(info.requestUrl(),
-                                         info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame));
+        info.block(!m_owner.allowsRequest(info.requestUrl(),
+                                          info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame));
     }
 
 private:
-    const HtmlEngine::Host& m_host;
+    const Owner& m_owner;
 };
 
-//! Serves the one document too long for a data: address.
+//! Serves the view's document. (QWebEnginePage::setHtml would make a data: address of it, which
+//! the engine refuses past 2 MB and which costs more to encode and to read than the text itself.)
 class Documents : public QWebEngineUrlSchemeHandler {
 public:
     Documents(QString scheme, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_scheme(std::move(scheme)) {}
 
-    //! The address of `utf8` from now on; each document gets its own, so none is taken from a cache.
-    QUrl publish(const QByteArray& utf8)
+    //! The address of `html` from now on; each document gets its own, so none is taken from a cache.
+    QUrl publish(const QString& html)
     {
         // The byte-order mark makes the engine read UTF-8 whatever the document declares.
-        m_document = QByteArray("\xEF\xBB\xBF") + utf8;
+        m_document = QByteArrayLiteral("\xEF\xBB\xBF") + html.toUtf8();
         m_path = QStringLiteral("document/%1").arg(++m_serial);
         QUrl url;
         url.setScheme(m_scheme);
@@ -101,8 +113,8 @@ private:
 //! Takes only the view's own loads; links go to the host and new windows are never made.
 class Page : public QWebEnginePage {
 public:
-    Page(QWebEngineProfile* profile, HtmlEngine::Host& host, QObject* parent)
-        : QWebEnginePage(profile, parent), m_host(host)
+    Page(QWebEngineProfile* profile, const Owner& owner, QObject* parent)
+        : QWebEnginePage(profile, parent), m_owner(owner)
     {
     }
 
@@ -111,58 +123,63 @@ protected:
     {
         // Only the view loads documents (scripts are off, and a refresh or a form is a navigation
         // of another type); a clicked link leaves the page as it is.
-        if (type == NavigationTypeTyped && isMainFrame && m_host.allowsRequest(url, true))
+        if (type == NavigationTypeTyped && isMainFrame && m_owner.allowsRequest(url, true))
             return true;
         if (type == NavigationTypeLinkClicked)
-            m_host.linkClicked(url);
+            m_owner.linkClicked(url);
         return false;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override
     {
         // A link that asks for a new window: the page made for it only hands its address on.
-        return new LinkCatcher(profile(), m_host, this);
+        return new LinkCatcher(profile(), m_owner, this);
     }
 
 private:
     class LinkCatcher : public QWebEnginePage {
     public:
-        LinkCatcher(QWebEngineProfile* profile, HtmlEngine::Host& host, QObject* parent)
-            : QWebEnginePage(profile, parent), m_host(host)
+        LinkCatcher(QWebEngineProfile* profile, const Owner& owner, QObject* parent)
+            : QWebEnginePage(profile, parent), m_owner(owner)
         {
         }
 
     protected:
-        bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+        bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
         {
-            m_host.linkClicked(url);
+            // A form sent to a new window is no link the reader clicked.
+            if (type == NavigationTypeLinkClicked)
+                m_owner.linkClicked(url);
             deleteLater();
             return false;
         }
 
     private:
-        HtmlEngine::Host& m_host;
+        const Owner& m_owner;
     };
 
-    HtmlEngine::Host& m_host;
+    const Owner& m_owner;
 };
 
-class WebEngine final : public HtmlEngine {
+//! A web view on its own profile. Made once per process: when its view goes, it is kept for the
+//! next one (a new view, its page and the engine's render process take most of a second to start).
+class Session {
 public:
-    WebEngine(Host& host, QWidget* parent, const QString& scheme, const QColor& background)
+    explicit Session(const QString& scheme)
     {
-        registerDocumentScheme(scheme);
+        prepareEngine(scheme);
+        m_owner.scheme = scheme;
         // No storage name: off the record, nothing of it reaches the disk.
-        m_profile = new QWebEngineProfile(parent);
+        m_profile = new QWebEngineProfile;
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         m_profile->setSpellCheckEnabled(false);
-        m_profile->setUrlRequestInterceptor(new Guard(host, m_profile));
+        m_profile->setUrlRequestInterceptor(new Guard(m_owner, m_profile));
         m_documents = new Documents(scheme, m_profile);
         m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_documents);
 
-        m_view = new QWebEngineView(parent);
-        auto* page = new Page(m_profile, host, m_view);
+        m_view = new QWebEngineView;
+        auto* page = new Page(m_profile, m_owner, m_view);
         QWebEngineSettings* settings = page->settings();
         for (const auto off : {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
                                QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::PluginsEnabled,
@@ -170,42 +187,126 @@ public:
                                QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                                QWebEngineSettings::AutoLoadIconsForPage, QWebEngineSettings::NavigateOnDropEnabled,
                                QWebEngineSettings::PdfViewerEnabled, QWebEngineSettings::ScreenCaptureEnabled,
-                               QWebEngineSettings::WebGLEnabled})
+                               QWebEngineSettings::WebGLEnabled, QWebEngineSettings::DnsPrefetchEnabled})
             settings->setAttribute(off, false);
-        page->setBackgroundColor(background);
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [&host] { host.documentResized(); });
-        QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [&host](bool ok) { host.documentLoaded(ok); });
+        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this] {
+            if (m_owner.host)
+                m_owner.host->documentResized();
+        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
+            if (m_owner.host)
+                m_owner.host->documentLoaded(ok);
+        });
+        QObject::connect(page, &QWebEnginePage::loadingChanged, m_view, [this](const QWebEngineLoadingInfo& info) {
+            if (info.url() == m_blank && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                m_blank.clear();
+        });
     }
 
-    ~WebEngine() override
+    ~Session()
     {
         // The page goes before its profile.
         delete m_view;
         delete m_profile;
     }
 
-    QWidget* widget() override { return m_view; }
-    QWebEnginePage* page() override { return m_view->page(); }
-
-    void load(const QString& html) override
+    void attach(HtmlEngine::Host& host, QWidget* parent, const QColor& background)
     {
-        const QByteArray utf8 = html.toUtf8();
-        // No base address: a relative reference inside the document reaches nothing.
-        if (fitsDataUrl(utf8))
-            m_view->page()->setHtml(html, QUrl());
-        else
-            m_view->page()->load(m_documents->publish(utf8));
+        m_owner.host = &host;
+        m_view->page()->setBackgroundColor(background);
+        m_view->setParent(parent);
+        m_view->show();
     }
 
-    QSizeF contentsSize() const override { return m_view->page()->contentsSize(); }
-    bool isLoading() const override { return m_view->page()->isLoading(); }
+    //! Lets go of the view it works for, of its document and of what its remote content left.
+    void detach()
+    {
+        m_owner.host = nullptr;
+        m_view->setParent(nullptr);
+        m_profile->clearHttpCache();
+        m_profile->cookieStore()->deleteAllCookies();
+        m_blank = m_documents->publish(QString());
+        m_view->page()->load(m_blank);
+    }
+
+    //! Whether the blank document loaded since detach() is in place: until then the page still
+    //! signals for the view that went.
+    bool blank() const { return m_blank.isEmpty(); }
+
+    QWebEngineView* view() const { return m_view; }
+    void load(const QString& html) { m_view->page()->load(m_documents->publish(html)); }
 
 private:
+    Owner m_owner;
     QWebEngineProfile* m_profile = nullptr;
     Documents* m_documents = nullptr;
     QWebEngineView* m_view = nullptr;
+    QUrl m_blank;
+};
+
+//! The session kept for the next view, and whether the application is closing and keeps none.
+struct Kept {
+    std::unique_ptr<Session> session;
+    bool closing = false;
+};
+
+Kept& kept()
+{
+    static Kept* const instance = new Kept;
+    return *instance;
+}
+
+//! Keeps no session from now on: the engine's objects go while the application object still stands.
+void close()
+{
+    Kept& k = kept();
+    k.closing = true;
+    k.session.reset();
+}
+
+//! Keeps `session` for the next view.
+void keep(std::unique_ptr<Session> session)
+{
+    Kept& k = kept();
+    static const bool hooked = [] {
+        // Hooked once a view has been shown: the routines run last to first, so this one runs
+        // while Qt Quick, which the view's surface uses, still stands.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, close);
+        qAddPostRoutine(close);
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    k.session = std::move(session);
+}
+
+class WebEngine final : public HtmlEngine {
+public:
+    WebEngine(Host& host, QWidget* parent, const QString& scheme, const QColor& background)
+        : m_session(kept().session && kept().session->blank() ? std::move(kept().session)
+                                                                : std::make_unique<Session>(scheme))
+    {
+        m_session->attach(host, parent, background);
+    }
+
+    ~WebEngine() override
+    {
+        Kept& k = kept();
+        if (k.closing || k.session)
+            return;
+        m_session->detach();
+        keep(std::move(m_session));
+    }
+
+    QWidget* widget() override { return m_session->view(); }
+    QWebEnginePage* page() override { return m_session->view()->page(); }
+    void load(const QString& html) override { m_session->load(html); }
+    QSizeF contentsSize() const override { return m_session->view()->page()->contentsSize(); }
+    bool isLoading() const override { return m_session->view()->page()->isLoading(); }
+
+private:
+    std::unique_ptr<Session> m_session;
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "tests/support/Wait.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -164,7 +167,7 @@ TEST_P(HtmlViewHostile, RunsAndLoadsNothing)
     EXPECT_FALSE(paints(rendered(&view), kHostile)) << c.name;
     EXPECT_TRUE(opened.empty()) << c.name;
     EXPECT_NE(view.page()->title(), QStringLiteral("ran")) << c.name;
-    EXPECT_EQ(view.page()->url().scheme(), QStringLiteral("data")) << c.name;
+    EXPECT_EQ(view.page()->url().scheme(), HtmlView::documentScheme()) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,34 +185,50 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"relativeImage", "", "<img src=\"red.png\" width=\"60\" height=\"60\">", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+//! The clickable block a link case puts at the top of the page: "%1" its address, "%2" its target.
+constexpr char kAnchor[] = "<a href=\"%1\" target=\"%2\" style=\"display:block;width:300px;height:200px;"
+                           "background:#00c853\">link</a>";
+constexpr char kGetForm[] = "<form action=\"%1\" target=\"%2\" method=\"get\" style=\"margin:0\">"
+                            "<input type=\"hidden\" name=\"q\" value=\"1\"><button type=\"submit\" "
+                            "style=\"display:block;width:300px;height:200px;border:0;background:#00c853\">send</button></form>";
+constexpr char kPostForm[] = "<form action=\"%1\" target=\"%2\" method=\"post\" style=\"margin:0\">"
+                             "<button type=\"submit\" style=\"display:block;width:300px;height:200px;border:0;"
+                             "background:#00c853\">send</button></form>";
+
 struct LinkCase {
     const char* name;
     const char* href;
     const char* target;
     bool opened;
+    const char* block = kAnchor;
 };
 
 class HtmlViewLinks : public HtmlViewTest, public ::testing::WithParamInterface<LinkCase> {};
 
-// The link under test fills the top of the page; a probe link below it is clicked next, so once the
-// probe reached the opener the first click has been dealt with too.
+// The link under test fills the top of the page; two probe links below it are clicked next, one
+// in this window and one asking for a new window, so once both probes reached the opener the
+// first click has been dealt with too, along either path.
 TEST_P(HtmlViewLinks, GoOutsideOrNowhereAndThePageStays)
 {
     const LinkCase& c = GetParam();
     const QUrl probe(QStringLiteral("https://example.invalid/probe"));
-    const QString html = QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\"><a href=\"%1\" target=\"%2\" "
-                                        "style=\"display:block;width:300px;height:200px;background:#00c853\">link</a>"
-                                        "<a href=\"%3\" style=\"display:block;width:300px;height:60px\">probe</a>"
-                                        "</body></html>")
-                             .arg(QString::fromUtf8(c.href), QString::fromUtf8(c.target), probe.toString());
+    const QUrl windowProbe(QStringLiteral("https://example.invalid/window-probe"));
+    const QString block = QString::fromUtf8(c.block).arg(QString::fromUtf8(c.href), QString::fromUtf8(c.target));
+    const QString html = QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\">%1"
+                                        "<a href=\"%2\" style=\"display:block;width:300px;height:60px\">probe</a>"
+                                        "<a href=\"%3\" target=\"_blank\" style=\"display:block;width:300px;height:60px\">"
+                                        "window probe</a></body></html>")
+                             .arg(block, probe.toString(), windowProbe.toString());
     showPainted(html);
 
     QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 230));
+    QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 290));
 
-    const std::size_t expected = c.opened ? 2 : 1;
+    const std::size_t expected = c.opened ? 3 : 2;
     WAIT_EQ(opened.size(), expected, 10000);
     EXPECT_NE(std::find(opened.begin(), opened.end(), probe), opened.end());
+    EXPECT_NE(std::find(opened.begin(), opened.end(), windowProbe), opened.end());
     if (c.opened) {
         EXPECT_NE(std::find(opened.begin(), opened.end(), QUrl(QString::fromUtf8(c.href))), opened.end());
     }
@@ -225,8 +244,57 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HtmlViewLinks,
                                            LinkCase{"newWindow", "https://example.invalid/new", "_blank", true},
                                            LinkCase{"file", "file:///etc/passwd", "", false},
                                            LinkCase{"javascript", "javascript:document.title='ran'", "", false},
-                                           LinkCase{"data", "data:text/html,<p>x</p>", "", false}),
+                                           LinkCase{"data", "data:text/html,<p>x</p>", "", false},
+                                           // A form is no link, in this window or in a new one.
+                                           LinkCase{"form", "https://example.invalid/f", "", false, kGetForm},
+                                           LinkCase{"formNewWindow", "https://example.invalid/f", "_blank", false, kGetForm},
+                                           LinkCase{"postFormNewWindow", "https://example.invalid/f", "_blank", false,
+                                                    kPostForm}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HintCase {
+    const char* name;
+    const char* head; //!< "{listener}" stands for the listener's address
+};
+
+class HtmlViewHints : public HtmlViewTest, public ::testing::WithParamInterface<HintCase> {};
+
+// A hint to open a connection early never reaches the request filter: a listener that only counts
+// the connections made to it must see none, also when its address is a link the reader presses.
+TEST_P(HtmlViewHints, OpenNoConnection)
+{
+    const HintCase& c = GetParam();
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    int accepted = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            ++accepted;
+            socket->deleteLater();
+        }
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort());
+    const QString head = QString::fromUtf8(c.head).replace(QStringLiteral("{listener}"), address);
+    const QString link = QStringLiteral("<a href=\"%1/away\" style=\"display:block;width:300px;height:60px\">away</a>")
+                             .arg(address);
+    showPainted(markedDocument(head, link));
+
+    QTest::mouseMove(view.webView()->focusProxy(), QPoint(40, 60));
+    QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 60));
+    WAIT_EQ(opened.size(), 1u, 10000);
+    EXPECT_FALSE(waitUntil([&] { return accepted > 0; }, std::chrono::milliseconds(1500))) << c.name;
+    EXPECT_EQ(opened.front(), QUrl(address + QStringLiteral("/away")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlViewHints,
+    ::testing::Values(HintCase{"preconnect", "<link rel=\"preconnect\" href=\"{listener}\">"},
+                      HintCase{"preconnectCrossOrigin", "<link rel=\"preconnect\" href=\"{listener}\" crossorigin>"},
+                      HintCase{"dnsPrefetch", "<link rel=\"dns-prefetch\" href=\"{listener}\">"},
+                      HintCase{"prefetch", "<link rel=\"prefetch\" href=\"{listener}/next\">"},
+                      HintCase{"preload", "<link rel=\"preload\" as=\"image\" href=\"{listener}/a.png\">"},
+                      HintCase{"prerender", "<link rel=\"prerender\" href=\"{listener}/next\">"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LargeCase {
     const char* name;
@@ -236,8 +304,8 @@ struct LargeCase {
 
 class HtmlViewLarge : public HtmlViewTest, public ::testing::WithParamInterface<LargeCase> {};
 
-// Past the engine's limit on data: addresses: the whole document shows, its title in UTF-8 and the
-// marker at its very end.
+// Past the engine's limit on data: addresses, which the view does not use: the whole document
+// shows, its title in UTF-8 and the marker at its very end.
 TEST_P(HtmlViewLarge, ShowsInFull)
 {
     const LargeCase& c = GetParam();
@@ -266,6 +334,41 @@ TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
     view.setPolicy({.remoteContent = true});
     ASSERT_TRUE(test::waitPainted(&view, kHostile, std::chrono::milliseconds(15000)));
     EXPECT_EQ(server.requests().front().path, QByteArray("/red.png"));
+}
+
+// Once started, the engine outlives its view and serves the next one: that view sees nothing of
+// the last one's document, and its own policy and opener decide, not those of the view that went.
+TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewServesOnlyThatView)
+{
+    const QString image = QStringLiteral("<img src=\"%1\" width=\"60\" height=\"60\">").arg(remote("/red.png"));
+    const QString link = QStringLiteral("<a href=\"https://example.invalid/next\" "
+                                        "style=\"display:block;width:300px;height:60px\">next</a>");
+    QPointer<QWebEnginePage> kept;
+    QUrl shown;
+    std::vector<QUrl> openedBefore;
+    {
+        HtmlView before;
+        before.resize(600, 400);
+        before.setOpener([&](const QUrl& url) { openedBefore.push_back(url); });
+        before.setDocument(markedDocument({}, image), {.remoteContent = true});
+        before.show();
+        ASSERT_TRUE(test::waitPainted(&before, kHostile, std::chrono::milliseconds(40000)));
+        kept = before.page();
+        shown = kept->url();
+    }
+    ASSERT_TRUE(kept) << "the engine was not kept";
+    const std::size_t fetched = server.requestCount();
+    // The view that went leaves a blank page behind.
+    WAIT_TRUE(!kept->isLoading() && kept->url() != shown, 10000);
+
+    showPainted(markedDocument({}, link + image));
+    EXPECT_EQ(view.page(), kept.data());
+    EXPECT_FALSE(paints(rendered(&view), kHostile));
+    QTest::mouseClick(view.webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 60));
+    WAIT_EQ(opened.size(), 1u, 10000);
+    EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://example.invalid/next")));
+    EXPECT_TRUE(openedBefore.empty());
+    EXPECT_EQ(server.requestCount(), fetched) << "the image under the new view's policy";
 }
 
 TEST_F(HtmlViewTest, PaintsOnTheLightPageColourInTheDarkAppearance)
