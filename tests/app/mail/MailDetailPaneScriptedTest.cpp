@@ -433,7 +433,7 @@ TEST_P(MailDetailPaneLinks, GoOutsideOrNowhereAndTheMailStays)
         EXPECT_TRUE(reached.contains(QString::fromUtf8(c.href).toLower())) << reached.join(u' ').toStdString();
     }
     EXPECT_TRUE(paints(rendered(html()), kMarker)) << "the mail stays";
-    EXPECT_EQ(html()->page()->url().scheme(), QStringLiteral("data"));
+    EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme());
     EXPECT_NE(html()->page()->title(), QStringLiteral("ran"));
     EXPECT_TRUE(remoteRequests().empty()) << "the frame's address is never reached";
 }
@@ -464,7 +464,7 @@ TEST_P(MailDetailPaneHostile, LoadsAndNavigatesNothingWhileOffAndOnlyHttpOnceOn)
     ASSERT_NO_FATAL_FAILURE(showPainted(1));
     expectNoMoreRemote();
     EXPECT_TRUE(remoteRequests().empty()) << c.name;
-    EXPECT_EQ(html()->page()->url().scheme(), QStringLiteral("data")) << c.name;
+    EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme()) << c.name;
 
     QTest::mouseClick(pane->bodyView()->remoteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(15000))) << c.name;
@@ -475,7 +475,7 @@ TEST_P(MailDetailPaneHostile, LoadsAndNavigatesNothingWhileOffAndOnlyHttpOnceOn)
     if (wanted) {
         EXPECT_EQ(remoteRequests().front(), QByteArray(c.reachedOnceAllowed)) << c.name;
     }
-    EXPECT_EQ(html()->page()->url().scheme(), QStringLiteral("data")) << c.name;
+    EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme()) << c.name;
     EXPECT_NE(html()->page()->title(), QStringLiteral("ran")) << c.name;
 }
 
