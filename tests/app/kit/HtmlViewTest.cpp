@@ -349,7 +349,10 @@ TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewServesOnlyThatView)
     {
         HtmlView before;
         before.resize(600, 400);
-        before.setOpener([&](const QUrl& url) { openedBefore.push_back(url); });
+        before.setOpener([&](const QUrl& url) {
+            openedBefore.push_back(url);
+            return true;
+        });
         before.setDocument(markedDocument({}, image), {.remoteContent = true});
         before.show();
         ASSERT_TRUE(test::waitPainted(&before, kHostile, std::chrono::milliseconds(40000)));

@@ -51,7 +51,10 @@ TEST_F(ReportsViewerViewRemote, AnHttpImageStaysUnfetchedAndALinkGoesOutside)
     view = std::make_unique<ReportsViewerView>(store, ReportPeriod::daily, clock, QTimeZone::utc());
     view->resize(1100, 800);
     std::vector<QUrl> opened;
-    view->htmlView()->setOpener([&](const QUrl& url) { opened.push_back(url); });
+    view->htmlView()->setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     view->show();
     ASSERT_TRUE(waitPainted(view->htmlView(), kMarker, std::chrono::milliseconds(40000)));
     WAIT_TRUE(!view->htmlView()->isLoading(), 10000);
