@@ -207,6 +207,16 @@ void TimeConfirmCard::tap()
         emit editRequested(m_model.entry());
 }
 
+void keepHeldInPlace(const QLayout& layout, const std::vector<QWidget*>& held, std::vector<QWidget*>& listed)
+{
+    for (QWidget* card : held) {
+        auto before = listed.end();
+        for (int i = layout.indexOf(card) + 1; i < layout.count() && before == listed.end(); ++i)
+            before = std::find(listed.begin(), listed.end(), layout.itemAt(i)->widget());
+        listed.insert(before, card);
+    }
+}
+
 bool staysThroughReload(QWidget* card)
 {
     const auto holds = [](const TimeCardStateModel& m) { return !m.isDone() && (m.isWorking() || m.isWaitingRestQuality()); };

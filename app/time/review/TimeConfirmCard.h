@@ -64,5 +64,8 @@ private:
 //! out (the store may already list without the segment), or it is confirmed and asks the
 //! rest-quality question. A reload that no longer lists the segment must not take such a card.
 bool staysThroughReload(QWidget* card);
+//! Puts each of `held` into `listed` just before the first widget that follows it in `layout` and
+//! is listed, so a held card keeps its place among the reloaded ones.
+void keepHeldInPlace(const QLayout& layout, const std::vector<QWidget*>& held, std::vector<QWidget*>& listed);
 
 } // namespace kovalt

@@ -362,12 +362,7 @@ bool TimeConfirmQueueView::refreshList()
         if (card && w->isEnabled() && std::find(wanted.begin(), wanted.end(), w) == wanted.end() && staysThroughReload(w))
             held.push_back(w);
     }
-    for (QWidget* card : held) {
-        auto before = wanted.end();
-        for (int i = m_listLayout->indexOf(card) + 1; i < m_listLayout->count() && before == wanted.end(); ++i)
-            before = std::find(wanted.begin(), wanted.end(), m_listLayout->itemAt(i)->widget());
-        wanted.insert(before, card);
-    }
+    keepHeldInPlace(*m_listLayout, held, wanted);
 
     const bool none = empty && held.empty();
     m_listHeader->setVisible(!none);

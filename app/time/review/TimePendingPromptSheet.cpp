@@ -395,12 +395,7 @@ void TimePendingPromptSheet::refreshQueue()
             held.push_back(w);
         }
     }
-    for (QWidget* card : held) {
-        auto before = shown.end();
-        for (int i = m_queue->indexOf(card) + 1; i < m_queue->count() && before == shown.end(); ++i)
-            before = std::find(shown.begin(), shown.end(), m_queue->itemAt(i)->widget());
-        shown.insert(before, card);
-    }
+    keepHeldInPlace(*m_queue, held, shown);
     const bool none = empty && held.empty();
     m_heading->setVisible(!none);
     m_heading->setText(today ? QStringLiteral("今天") : QStringLiteral("历史待确认"));
