@@ -74,6 +74,7 @@ public:
     const TimeDaySet& activeAllowedDates() const { return derived().activeAllowedDates; }
     //! Every entry on those dates, replays included.
     const std::vector<TimeEntry>& activeEntries() const { return derived().activeEntries; }
+    const std::vector<TimeEntry>& entriesInScope() const override { return activeEntries(); }
     const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const override
     {
         return derived().reading.away;
@@ -93,7 +94,7 @@ public:
     bool hasBatchActions() const;
 
     // ---- the recommended batch -----------------------------------------------------------------
-    const TimeRecommendedBatch& recommended() const { return derived().recommended; }
+    const TimeRecommendedBatch& recommended() const override { return derived().recommended; }
     bool hasRecommendedBatch() const { return recommended().exists(); }
     const TimeEntryIDSet& recommendedProcessedIDs() const { return recommended().processedIDs; }
     const QString& recommendedBatchKey() const { return recommended().key; }
@@ -112,8 +113,6 @@ public:
     //! nothing is left and its presenter hears of it. An id no longer listed changes nothing, so a
     //! card that reports twice closes nothing twice.
     void remove(std::int64_t id);
-    //! After the recommended batch: its completion line in place of the removal notice.
-    void setRecommendedCompletionNotice(std::size_t processedCount);
 
 signals:
     void emptied();
