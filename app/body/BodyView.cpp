@@ -9,7 +9,10 @@
 
 namespace kovalt {
 
-QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContext& context)
+namespace {
+
+//! The widget of one page, made afresh.
+QWidget* makePage(BodyPage page, AppState& app, const BodyScreenContext& context)
 {
     switch (page) {
     case BodyPage::overview: return new BodyOverviewView(app.body(), context);
@@ -21,31 +24,12 @@ QWidget* BodyView::makePage(BodyPage page, AppState& app, const BodyScreenContex
     return nullptr;
 }
 
+} // namespace
+
 BodyView::BodyView(AppState& app, const QString& sub, BodyScreenContext context, QWidget* parent)
-    : QStackedWidget(parent), m_app(app), m_context(std::move(context)), m_sub(sub), m_shown(bodyPageFor(sub))
+    : SectionPages(sub, bodyPageFor, [&app, context](BodyPage page) { return makePage(page, app, context); }, parent)
 {
     setObjectName(QStringLiteral("bodyView"));
-    QWidget* page = makePage(m_shown, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-}
-
-void BodyView::setSub(const QString& sub)
-{
-    m_sub = sub;
-    const BodyPage next = bodyPageFor(sub);
-    if (next == m_shown && currentWidget())
-        return;
-    m_shown = next;
-    QWidget* old = currentWidget();
-    QWidget* page = makePage(next, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-    if (old) {
-        removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
 }
 
 } // namespace kovalt

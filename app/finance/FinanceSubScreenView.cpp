@@ -25,9 +25,8 @@ const Clock& clock(const FinanceScreenContext& context)
     return context.clock ? *context.clock : Clock::system();
 }
 
-} // namespace
-
-QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app, const FinanceScreenContext& context)
+//! The widget of one sub-screen, made afresh.
+QWidget* makeScreen(FinanceSubScreen screen, AppState& app, const FinanceScreenContext& context)
 {
     switch (screen) {
     case FinanceSubScreen::overview: return new FinanceOverviewView(app, context);
@@ -53,30 +52,13 @@ QWidget* FinanceSubScreenView::makeScreen(FinanceSubScreen screen, AppState& app
     return nullptr;
 }
 
+} // namespace
+
 FinanceSubScreenView::FinanceSubScreenView(AppState& app, const QString& sub, FinanceScreenContext context, QWidget* parent)
-    : QStackedWidget(parent), m_app(app), m_context(context), m_sub(sub), m_shown(financeSubScreenShown(sub))
+    : SectionPages(sub, financeSubScreenShown,
+                   [&app, context](FinanceSubScreen screen) { return makeScreen(screen, app, context); }, parent)
 {
     setObjectName(QStringLiteral("financeSubScreenView"));
-    QWidget* page = makeScreen(m_shown, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-}
-
-void FinanceSubScreenView::setSub(const QString& sub)
-{
-    m_sub = sub;
-    const FinanceSubScreen next = financeSubScreenShown(sub);
-    if (next == m_shown && currentWidget())
-        return;
-    m_shown = next;
-    QWidget* old = currentWidget();
-    QWidget* page = makeScreen(next, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-    if (old) {
-        removeWidget(old);
-        old->deleteLater();
-    }
 }
 
 } // namespace kovalt

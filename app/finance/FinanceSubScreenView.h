@@ -5,33 +5,16 @@
 
 #include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceViewModel.h"
-
-#include <QStackedWidget>
+#include "app/kit/SectionPages.h"
 
 namespace kovalt {
 
 class AppState;
 
-class FinanceSubScreenView : public QStackedWidget {
+class FinanceSubScreenView : public SectionPages<FinanceSubScreen> {
     Q_OBJECT
 public:
     FinanceSubScreenView(AppState& app, const QString& sub, FinanceScreenContext context = {}, QWidget* parent = nullptr);
-
-    const QString& sub() const { return m_sub; }
-    //! Shows the screen of another key. A key that names the screen already shown keeps it, with
-    //! its state; any other creates that screen afresh.
-    void setSub(const QString& sub);
-    FinanceSubScreen shownScreen() const { return m_shown; }
-    QWidget* screen() const { return currentWidget(); }
-
-    //! The widget of one sub-screen, made afresh.
-    static QWidget* makeScreen(FinanceSubScreen screen, AppState& app, const FinanceScreenContext& context);
-
-private:
-    AppState& m_app;
-    FinanceScreenContext m_context;
-    QString m_sub;
-    FinanceSubScreen m_shown = FinanceSubScreen::overview;
 };
 
 } // namespace kovalt

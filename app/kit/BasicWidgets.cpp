@@ -4,6 +4,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Symbols.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,6 +16,19 @@ void paintShellCard(QPainter& painter, const QRectF& rect, double borderWidth)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedPath(rect, 12), SystemColor::controlBackground());
     strokeInside(painter, rect, 12, DSColor::gray200(), borderWidth);
+}
+
+QAction* addSwipeDelete(QWidget* row, const QString& text, const QString& toolTip, std::function<void()> remove)
+{
+    auto* action = new QAction(text, row);
+    action->setObjectName(QStringLiteral("deleteAction"));
+    action->setToolTip(toolTip);
+    action->setShortcut(QKeySequence::Delete);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, action, std::move(remove));
+    row->addAction(action);
+    row->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return action;
 }
 
 Hairline::Hairline(QWidget* parent, const DynamicColor& color, int margin)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QAction;
+
 namespace kovalt {
 
 //! The shell cards' look: control background, radius 12, a hairline gray200 border inside.
@@ -56,6 +58,10 @@ private:
     double m_radius = 6;
     bool m_card = false;
 };
+
+//! The swipe's delete of a list row: an action named "deleteAction" in the row's context menu and
+//! on its Delete key, which runs `remove` at once, without a question.
+QAction* addSwipeDelete(QWidget* row, const QString& text, const QString& toolTip, std::function<void()> remove);
 
 //! A horizontal one-pixel divider in a token colour that follows the appearance, with `margin`
 //! pixels of space above and below. (A QFrame line is drawn in the text colour: bright white in

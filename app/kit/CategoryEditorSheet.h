@@ -7,10 +7,13 @@
 #include "app/kit/EditorModels.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 class QAbstractButton;
-
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -61,5 +64,47 @@ private:
 
 //! The "新增分类" row under a list of categories: indigo on indigoSoft, edged by the ring colour.
 QAbstractButton* newCategoryRow();
+
+//! The category an edit sheet opens on.
+struct CategoryEditTarget {
+    std::int64_t id = 0;
+    CategoryEditorModel::Edit edit;
+};
+
+//! Opens the sheet over `host` unless `open` holds one already: the create sheet without a target,
+//! else the edit sheet of the target. It saves and deletes through `model`'s create, update and
+//! remove while the model is there, and deletes itself when it closes.
+template <class Model>
+void openCategoryEditor(QPointer<CategoryEditorSheet>& open, Model* model, std::optional<CategoryEditTarget> target,
+                        QWidget* host, const QString& objectName = {})
+{
+    if (open)
+        return;
+    QPointer<Model> guard(model);
+    CategoryEditorSheet* sheet = nullptr;
+    if (!target) {
+        sheet = new CategoryEditorSheet(std::nullopt, [guard](const QString& name, const QString& color) {
+            if (guard)
+                guard->create(name, color);
+        }, nullptr, host);
+    } else {
+        const std::int64_t id = target->id;
+        sheet = new CategoryEditorSheet(
+            target->edit,
+            [guard, id](const QString& name, const QString& color) {
+                if (guard)
+                    guard->update(id, name, color);
+            },
+            [guard, id] {
+                if (guard)
+                    guard->remove(id);
+            },
+            host);
+    }
+    sheet->setObjectName(objectName);
+    QObject::connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    open = sheet;
+    sheet->open();
+}
 
 } // namespace kovalt

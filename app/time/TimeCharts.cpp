@@ -4,9 +4,12 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
+#include "app/time/TimeColor.h"
+#include "app/time/day/TimeDayModels.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -153,6 +156,37 @@ TimeBreakdownCard::TimeBreakdownCard(const QString& title, const std::vector<Tim
         rows->addWidget(new TimeCategoryBar(name, color, row.minutes, row.fraction, row.percent, this));
     }
     column->addLayout(rows);
+}
+
+TimeBreakdownSlot::TimeBreakdownSlot()
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+void TimeBreakdownSlot::setBreakdown(const QString& title, const std::vector<TimeCategoryMinutes>& items,
+                                     double totalMin, const Look& look)
+{
+    const auto resolve = [&look](std::optional<std::int64_t> id) {
+        const TimeDayCategoryLook shown = look(id);
+        return std::pair<QString, QColor>(shown.name, timeColor(shown.category));
+    };
+    QStringList key{title, QString::number(totalMin)};
+    for (const TimeCategoryMinutes& item : items) {
+        const auto [name, color] = resolve(item.category_id);
+        key << QString::number(item.category_id.value_or(-1)) << QString::number(item.minutes) << name << color.name();
+    }
+    const QString joined = key.join(QChar(0x1F));
+    if (m_card && joined == m_key)
+        return;
+    m_key = joined;
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+    }
+    m_card = new TimeBreakdownCard(title, items, totalMin, resolve);
+    m_card->setObjectName(QStringLiteral("breakdownCard"));
+    addWidget(m_card);
+    m_card->show(); // a child added to a shown page stays hidden until told
 }
 
 // ---- day bar -----------------------------------------------------------------------------------------

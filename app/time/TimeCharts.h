@@ -7,6 +7,7 @@
 #include "app/time/TimeChartsModel.h"
 
 #include <QColor>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +66,22 @@ public:
     using Resolve = std::function<std::pair<QString, QColor>(std::optional<std::int64_t> categoryID)>;
     TimeBreakdownCard(const QString& title, const std::vector<TimeCategoryMinutes>& items, double totalMin,
                       const Resolve& resolve, QWidget* parent = nullptr);
+};
+
+struct TimeDayCategoryLook;
+
+//! Where a page shows its category breakdown: the card is made anew only when its title, the total
+//! or a row's category, minutes, name or colour changed, so a reload with the same figures keeps it.
+class TimeBreakdownSlot : public QVBoxLayout {
+public:
+    using Look = std::function<TimeDayCategoryLook(std::optional<std::int64_t> categoryID)>;
+    TimeBreakdownSlot();
+    void setBreakdown(const QString& title, const std::vector<TimeCategoryMinutes>& items, double totalMin,
+                      const Look& look);
+
+private:
+    QWidget* m_card = nullptr;
+    QString m_key;
 };
 
 //! One column of a week chart: minutes, a bar at the bottom, weekday and day number.

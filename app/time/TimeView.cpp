@@ -11,7 +11,10 @@
 
 namespace kovalt {
 
-QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContext& context)
+namespace {
+
+//! The widget of one page, made afresh.
+QWidget* makePage(TimePage page, AppState& app, const TimeScreenContext& context)
 {
     switch (page) {
     case TimePage::day: return new TimeDayView(app, context);
@@ -26,31 +29,12 @@ QWidget* TimeView::makePage(TimePage page, AppState& app, const TimeScreenContex
     return nullptr;
 }
 
+} // namespace
+
 TimeView::TimeView(AppState& app, const QString& sub, TimeScreenContext context, QWidget* parent)
-    : QStackedWidget(parent), m_app(app), m_context(context), m_sub(sub), m_shown(timePageFor(sub))
+    : SectionPages(sub, timePageFor, [&app, context](TimePage page) { return makePage(page, app, context); }, parent)
 {
     setObjectName(QStringLiteral("timeView"));
-    QWidget* page = makePage(m_shown, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-}
-
-void TimeView::setSub(const QString& sub)
-{
-    m_sub = sub;
-    const TimePage next = timePageFor(sub);
-    if (next == m_shown && currentWidget())
-        return;
-    m_shown = next;
-    QWidget* old = currentWidget();
-    QWidget* page = makePage(next, m_app, m_context);
-    addWidget(page);
-    setCurrentWidget(page);
-    if (old) {
-        removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
 }
 
 } // namespace kovalt

@@ -173,6 +173,11 @@ private:
         std::vector<std::pair<QUuid, PendingItem>> inEvents;
         std::vector<std::pair<std::size_t, PendingItem>> inAggregated;
     };
+    //! A confirm or reject under way: the item as it was and what puts it back.
+    struct Decision {
+        PendingItem item;
+        ItemCopies copies;
+    };
 
     //! Counts the store's running coroutines for as long as it lives.
     struct Busy {
@@ -204,6 +209,10 @@ private:
     ItemCopies copiesOf(const QString& id) const;
     void restore(const ItemCopies& copies);
     void removeFromAggregated(const QString& id);
+    //! Shows the item `status` at once, stamped now in `decidedAt`, out of the aggregated list, and
+    //! refuses a second decision until this one ends; none for an unknown item or one deciding.
+    std::optional<Decision> beginDecision(const QString& pendingId, const QString& status,
+                                          std::optional<QString> PendingItem::*decidedAt);
     void setAggregatedPending(std::vector<PendingItem> items);
     QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QString confirmationRow,
                              ItemCopies copies);

@@ -71,25 +71,35 @@ void KovaltChatStore::setAggregatedPending(std::vector<PendingItem> items)
     emit changed();
 }
 
-void KovaltChatStore::confirm(QString pendingId)
+std::optional<KovaltChatStore::Decision> KovaltChatStore::beginDecision(const QString& pendingId, const QString& status,
+                                                                        std::optional<QString> PendingItem::*decidedAt)
 {
     if (m_inFlightTerminal.contains(pendingId))
-        return;
-    const std::optional<PendingItem> found = lookupPending(pendingId);
+        return std::nullopt;
+    std::optional<PendingItem> found = lookupPending(pendingId);
     if (!found)
-        return;
-    ItemCopies copies = copiesOf(pendingId);
-    PendingItem optimistic = *found;
-    optimistic.status = QStringLiteral("committed");
-    optimistic.committed_at = chatTimestamp(now());
+        return std::nullopt;
+    Decision decision{std::move(*found), copiesOf(pendingId)};
+    PendingItem optimistic = decision.item;
+    optimistic.status = status;
+    optimistic.*decidedAt = chatTimestamp(now());
     updatePendingInPlace(optimistic);
     removeFromAggregated(pendingId);
     m_inFlightTerminal.insert(pendingId);
-    const QString confirmation = commitConfirmation(*found);
+    return decision;
+}
+
+void KovaltChatStore::confirm(QString pendingId)
+{
+    std::optional<Decision> decision = beginDecision(pendingId, QStringLiteral("committed"), &PendingItem::committed_at);
+    if (!decision)
+        return;
+    const PendingItem& item = decision->item;
+    const QString confirmation = commitConfirmation(item);
     const QString confirmationRow = newRowId();
     m_events.push_back(chatevent::AssistantText{chatsync::eventIdForMessage(confirmationRow), now(), confirmation});
     emit changed();
-    detach(commit(pendingId, found->domain, found->payload, confirmation, confirmationRow, std::move(copies)),
+    detach(commit(pendingId, item.domain, item.payload, confirmation, confirmationRow, std::move(decision->copies)),
            "pending commit");
 }
 
@@ -199,20 +209,11 @@ void KovaltChatStore::applyEditedPending(const PendingItem& item)
 
 void KovaltChatStore::reject(QString pendingId)
 {
-    if (m_inFlightTerminal.contains(pendingId))
+    std::optional<Decision> decision = beginDecision(pendingId, QStringLiteral("rejected"), &PendingItem::rejected_at);
+    if (!decision)
         return;
-    const std::optional<PendingItem> found = lookupPending(pendingId);
-    if (!found)
-        return;
-    ItemCopies copies = copiesOf(pendingId);
-    PendingItem optimistic = *found;
-    optimistic.status = QStringLiteral("rejected");
-    optimistic.rejected_at = chatTimestamp(now());
-    updatePendingInPlace(optimistic);
-    removeFromAggregated(pendingId);
-    m_inFlightTerminal.insert(pendingId);
     emit changed();
-    detach(sendReject(pendingId, std::move(copies)), "pending reject");
+    detach(sendReject(pendingId, std::move(decision->copies)), "pending reject");
 }
 
 QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)

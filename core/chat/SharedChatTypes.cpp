@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/SharedChatTypes.h"
 
+#include "core/records/Json.h"
+
 #include <QTextBoundaryFinder>
 
 #include <nlohmann/json.hpp>
@@ -12,11 +14,6 @@ namespace kovalt {
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-bool wholeInt64(double v)
-{
-    return std::isfinite(v) && v == std::trunc(v) && v >= -kTwo63 && v < kTwo63;
-}
 
 QString text(const nlohmann::json& j)
 {
@@ -31,19 +28,9 @@ JSONScalar scalarFrom(const nlohmann::json& v, int depth)
     case T::string:
         return text(v);
     case T::number_integer:
-        return std::int64_t(v.get<std::int64_t>());
-    case T::number_unsigned: {
-        const auto u = v.get<std::uint64_t>();
-        if (u <= std::uint64_t(INT64_MAX))
-            return std::int64_t(u);
-        return double(u);
-    }
-    case T::number_float: {
-        const double d = v.get<double>();
-        if (wholeInt64(d))
-            return std::int64_t(d);
-        return d;
-    }
+    case T::number_unsigned:
+    case T::number_float:
+        return std::visit([](auto n) { return JSONScalar(n); }, json::numberOf(v));
     case T::boolean:
         return v.get<bool>();
     case T::array: {
@@ -85,19 +72,9 @@ AnyCodableValue codableFrom(const nlohmann::json& v, int depth)
     case T::boolean:
         return v.get<bool>();
     case T::number_integer:
-        return std::int64_t(v.get<std::int64_t>());
-    case T::number_unsigned: {
-        const auto u = v.get<std::uint64_t>();
-        if (u <= std::uint64_t(INT64_MAX))
-            return std::int64_t(u);
-        return double(u);
-    }
-    case T::number_float: {
-        const double d = v.get<double>();
-        if (wholeInt64(d))
-            return std::int64_t(d);
-        return d;
-    }
+    case T::number_unsigned:
+    case T::number_float:
+        return std::visit([](auto n) { return AnyCodableValue(n); }, json::numberOf(v));
     case T::string:
         return text(v);
     case T::array: {

@@ -57,6 +57,23 @@ std::string_view typeName(const Json& j)
     }
 }
 
+std::variant<std::int64_t, double> numberOf(const Json& j)
+{
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::int64_t(u);
+        return double(u);
+    }
+    if (j.is_number_integer())
+        return j.get<std::int64_t>();
+    // The integer reading comes first, so a whole number within range is an int.
+    const double d = j.get<double>();
+    if (wholeInt64(d))
+        return std::int64_t(d);
+    return d;
+}
+
 void failType(const Json& j, std::string_view expected)
 {
     fail("expected " + std::string(expected) + ", got " + std::string(typeName(j)));
@@ -160,20 +177,9 @@ AnyCodableValue readAny(const Json& j, int depth)
     case Json::value_t::boolean:
         return AnyCodableValue(j.get<bool>());
     case Json::value_t::number_integer:
-        return AnyCodableValue(j.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-        const auto u = j.get<std::uint64_t>();
-        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return AnyCodableValue(std::int64_t(u));
-        return AnyCodableValue(double(u));
-    }
-    case Json::value_t::number_float: {
-        // The integer reading comes first, so a whole number within range is an int.
-        const double d = j.get<double>();
-        if (wholeInt64(d))
-            return AnyCodableValue(std::int64_t(d));
-        return AnyCodableValue(d);
-    }
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return std::visit([](auto n) { return AnyCodableValue(n); }, numberOf(j));
     case Json::value_t::string:
         return AnyCodableValue(Codec<QString>::read(j));
     case Json::value_t::array: {

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace kovalt {
@@ -70,6 +71,10 @@ Json write(const T& v) { return Codec<T>::write(v); }
 [[noreturn]] void failType(const Json& j, std::string_view expected);
 //! Name of a JSON value's type for error texts ("string", "number", …).
 std::string_view typeName(const Json& j);
+//! A JSON number as a dynamic value holds it: an integer when it is whole and within the signed
+//! 64-bit range, else a double. A float that rounds to -2^63 stays a double: it may stand for an
+//! integer just below the range. `j` is a number.
+std::variant<std::int64_t, double> numberOf(const Json& j);
 
 // ---- scalars ---------------------------------------------------------------------------------
 

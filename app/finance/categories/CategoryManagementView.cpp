@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/categories/CategoryManagementView.h"
 
+#include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -8,7 +9,6 @@
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -331,14 +331,7 @@ QWidget* CategoryManagementView::categoryRow(const FinanceCategory& category)
     connect(edit, &QPushButton::clicked, this, [this, category] { openEdit(category); });
     row->addWidget(edit);
 
-    // The swipe's delete: the row's context menu and the Delete key, without a question.
-    auto* remove = new QAction(QStringLiteral("删"), rowWidget);
-    remove->setObjectName(QStringLiteral("deleteAction"));
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this, id = category.id] { m_model->remove(id); });
-    rowWidget->addAction(remove);
-    rowWidget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    addSwipeDelete(rowWidget, QStringLiteral("删"), QString(), [this, id = category.id] { m_model->remove(id); });
     return rowWidget;
 }
 

@@ -8,13 +8,10 @@
 #include "app/kit/CategoryEditorSheet.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/PageColumn.h"
 #include "app/kit/SectionStatus.h"
 
-#include <QAction>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,21 +31,8 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = scrollingPage();
+    const auto [scroll, column] = timePageColumn(QStringLiteral("financeCategoriesScroll"), kCategoriesColumnWidth);
     outer->addWidget(scroll);
-
-    // The column is at most 620 wide and centred in what the window gives.
-    auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(kCategoriesColumnWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(ds::margins(ds::spacingColumn));
-    column->setSpacing(ds::spacingColumn);
-    centring->addStretch(1);
-    centring->addWidget(columnWidget, 100);
-    centring->addStretch(1);
 
     column->addWidget(buildHeader());
     auto* card = new Card(24, 16);
@@ -64,7 +48,6 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
     column->addWidget(m_empty);
     column->addWidget(buildAddRow());
     column->addStretch(1);
-    scroll->setWidget(page);
 
     m_spinner = new Spinner(24, this);
     m_spinner->setObjectName(QStringLiteral("categoriesSpinner"));
@@ -139,15 +122,8 @@ QWidget* FinanceCategoriesView::categoryRow(const FinanceCategory& category, boo
     connect(edit, &QAbstractButton::clicked, this, [this, category] { openEdit(category); });
     connect(button, &QAbstractButton::clicked, this, [this, category] { openEdit(category); });
 
-    // The swipe's delete: the row's context menu and the Delete key, without a question.
-    auto* remove = new QAction(QStringLiteral("删除"), button);
-    remove->setObjectName(QStringLiteral("deleteAction"));
-    remove->setToolTip(categoryDeleteAccessibleName(category).toHtmlEscaped());
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this, id = category.id] { m_model->remove(id); });
-    button->addAction(remove);
-    button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    addSwipeDelete(button, QStringLiteral("删除"), categoryDeleteAccessibleName(category).toHtmlEscaped(),
+                   [this, id = category.id] { m_model->remove(id); });
     stack->addWidget(button);
     if (!isLast) {
         auto* divider = new CategoryDivider;
@@ -204,38 +180,12 @@ void FinanceCategoriesView::resizeEvent(QResizeEvent* event)
 
 void FinanceCategoriesView::openCreate()
 {
-    if (m_sheet)
-        return;
-    QPointer<FinanceCategoriesModel> model(m_model);
-    auto* sheet = new CategoryEditorSheet(std::nullopt, [model](const QString& name, const QString& color) {
-        if (model)
-            model->create(name, color);
-    }, nullptr, this);
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    m_sheet = sheet;
-    sheet->open();
+    openCategoryEditor(m_sheet, m_model, std::nullopt, this);
 }
 
 void FinanceCategoriesView::openEdit(const FinanceCategory& category)
 {
-    if (m_sheet)
-        return;
-    QPointer<FinanceCategoriesModel> model(m_model);
-    const std::int64_t id = category.id;
-    auto* sheet = new CategoryEditorSheet(
-        categoryEditorEdit(category),
-        [model, id](const QString& name, const QString& color) {
-            if (model)
-                model->update(id, name, color);
-        },
-        [model, id] {
-            if (model)
-                model->remove(id);
-        },
-        this);
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    m_sheet = sheet;
-    sheet->open();
+    openCategoryEditor(m_sheet, m_model, CategoryEditTarget{category.id, categoryEditorEdit(category)}, this);
 }
 
 } // namespace kovalt

@@ -212,16 +212,7 @@ void FinancePendingView::rebuildContent()
             }
             if (!m_cards.draftCard)
                 continue;
-            DraftCardSpec spec;
-            spec.title = QStringLiteral("待确认 · LLM 归类");
-            spec.amount = row.amount;
-            spec.currency = row.currency;
-            spec.category = row.category;
-            spec.spender = row.spender;
-            spec.date = row.date;
-            spec.description = (row.description_cn && !row.description_cn->isEmpty()) ? row.description_cn : row.description;
-            spec.confirmLabel = QStringLiteral("确认");
-            spec.isCommitting = m_model->rows().isConfirming(row.id);
+            DraftCardSpec spec = reviewRowDraftCard(row, m_model->rows().isConfirming(row.id));
             spec.onEdit = [this, row] { m_model->rows().beginEdit(row); };
             spec.onConfirm = [this, row] { m_model->confirmRow(row); };
             spec.onSkip = [this, row] { m_model->skipRow(row); };

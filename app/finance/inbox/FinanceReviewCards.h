@@ -4,6 +4,7 @@
 // transaction edit sheet. The host that places these screens passes the real widgets in.
 #pragma once
 
+#include "app/review/DraftCardModel.h"
 #include "core/client/PendingItem.h"
 #include "core/records/Models.h"
 
@@ -20,22 +21,14 @@ class QWidget;
 namespace kovalt {
 
 //! What a draft card shows and does (the card of one review row).
-struct DraftCardSpec {
-    QString title;
-    std::optional<double> amount;
-    std::optional<QString> currency;
-    std::optional<QString> category;
-    std::optional<QString> spender;
-    std::optional<QString> date;
-    std::optional<QString> description;
-    std::optional<double> confidence;
-    std::optional<std::vector<CreateTransactionItem>> items;
-    QString confirmLabel;
-    bool isCommitting = false;
+struct DraftCardSpec : DraftCardModel {
     std::function<void()> onEdit;
     std::function<void()> onConfirm;
     std::function<void()> onSkip;
 };
+//! The card of one review row: "待确认 · LLM 归类", the row's figures, its Chinese description
+//! when there is one, and "确认"; the host says what the buttons do.
+DraftCardSpec reviewRowDraftCard(const PendingImport& row, bool isCommitting);
 
 //! What the pending card of a chat proposal is given.
 struct ChatCardSpec {

@@ -16,19 +16,7 @@ FinanceReviewCards financeReviewCards(AppState& app, KovaltChatStore* chat)
 {
     FinanceReviewCards cards;
     cards.draftCard = [](const DraftCardSpec& spec, QWidget* parent) -> QWidget* {
-        DraftCardModel model;
-        model.title = spec.title;
-        model.amount = spec.amount;
-        model.currency = spec.currency;
-        model.category = spec.category;
-        model.spender = spec.spender;
-        model.date = spec.date;
-        model.description = spec.description;
-        model.confidence = spec.confidence;
-        model.items = spec.items;
-        model.confirmLabel = spec.confirmLabel;
-        model.isCommitting = spec.isCommitting;
-        auto* card = new DraftCard(std::move(model), parent);
+        auto* card = new DraftCard(static_cast<const DraftCardModel&>(spec), parent);
         if (spec.onEdit)
             QObject::connect(card, &DraftCard::editRequested, card, spec.onEdit);
         if (spec.onConfirm)

@@ -15,7 +15,6 @@
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -227,20 +226,13 @@ QWidget* TimeCategoriesView::categoryRow(const TimeCategoryGroup& group, const T
     connect(button, &QAbstractButton::clicked, this, [this, category] { openEdit(category); });
 
     // The swipe's delete: the context menu, the hover button and the Delete key, without a question.
-    auto* remove = new QAction(QStringLiteral("删除"), button);
-    remove->setObjectName(QStringLiteral("deleteAction"));
-    remove->setToolTip(deleteName.toHtmlEscaped());
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
     QPointer<TimeCategoriesModel> model(m_model);
     const auto removeThis = [model, id = category.id] {
         if (model)
             model->remove(id);
     };
-    connect(remove, &QAction::triggered, this, removeThis);
+    addSwipeDelete(button, QStringLiteral("删除"), deleteName.toHtmlEscaped(), removeThis);
     connect(hoverDelete, &QAbstractButton::clicked, this, removeThis);
-    button->addAction(remove);
-    button->setContextMenuPolicy(Qt::ActionsContextMenu);
     stack->addWidget(button);
     if (timeCategoryRowHasDivider(group, category)) {
         auto* divider = new Hairline(wrapper);
@@ -290,40 +282,14 @@ void TimeCategoriesView::showEvent(QShowEvent* event)
 
 void TimeCategoriesView::openCreate()
 {
-    if (m_sheet)
-        return;
-    QPointer<TimeCategoriesModel> model(m_model);
-    auto* sheet = new CategoryEditorSheet(std::nullopt, [model](const QString& name, const QString& color) {
-        if (model)
-            model->create(name, color);
-    }, nullptr, this);
-    sheet->setObjectName(QStringLiteral("timeCategoryCreateSheet"));
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    m_sheet = sheet;
-    sheet->open();
+    openCategoryEditor(m_sheet, m_model, std::nullopt, this, QStringLiteral("timeCategoryCreateSheet"));
 }
 
 void TimeCategoriesView::openEdit(const TimeCategory& category)
 {
-    if (m_sheet)
-        return;
-    QPointer<TimeCategoriesModel> model(m_model);
-    const std::int64_t id = category.id;
-    auto* sheet = new CategoryEditorSheet(
-        CategoryEditorModel::Edit{category.name, timeCategoryEditColor(category)},
-        [model, id](const QString& name, const QString& color) {
-            if (model)
-                model->update(id, name, color);
-        },
-        [model, id] {
-            if (model)
-                model->remove(id);
-        },
-        this);
-    sheet->setObjectName(QStringLiteral("timeCategoryEditSheet"));
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    m_sheet = sheet;
-    sheet->open();
+    openCategoryEditor(m_sheet, m_model,
+                       CategoryEditTarget{category.id, {category.name, timeCategoryEditColor(category)}}, this,
+                       QStringLiteral("timeCategoryEditSheet"));
 }
 
 } // namespace kovalt

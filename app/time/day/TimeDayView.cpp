@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -71,9 +70,8 @@ QWidget* TimeDayView::buildContent()
     column->addWidget(m_pending);
     column->addWidget(buildStats());
     column->addWidget(buildRingCard());
-    m_breakdownSlot = new QVBoxLayout;
-    m_breakdownSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_breakdownSlot);
+    m_breakdown = new TimeBreakdownSlot;
+    column->addLayout(m_breakdown);
     m_timeline = new TimeDayTimelineCard(*m_model);
     connect(m_timeline, &TimeDayTimelineCard::editRequested, this, &TimeDayView::openEditor);
     connect(m_timeline, &TimeDayTimelineCard::deleteRequested, this, &TimeDayView::askDeleteOne);
@@ -216,37 +214,9 @@ void TimeDayView::refresh()
     TimeStore* store = &m.store();
     m_ring->setData(m.dayEntries(), [store](std::optional<std::int64_t> id) { return timeColor(store->category(id)); },
                     total, QStringLiteral("已记录"), m.ymd(), kRingDiameter, kRingLineWidth);
-    rebuildBreakdown();
+    m_breakdown->setBreakdown(QStringLiteral("分类占比"), m_model->breakdownItems(), m_model->totalMinutes(),
+                              [this](std::optional<std::int64_t> id) { return m_model->resolve(id); });
     m_timeline->refresh();
-}
-
-void TimeDayView::rebuildBreakdown()
-{
-    const std::vector<TimeCategoryMinutes> items = m_model->breakdownItems();
-    const double total = m_model->totalMinutes();
-    QStringList key{QString::number(total)};
-    for (const TimeCategoryMinutes& item : items) {
-        const TimeDayCategoryLook look = m_model->resolve(item.category_id);
-        key << QString::number(item.category_id.value_or(-1)) << QString::number(item.minutes) << look.name
-            << timeColor(look.category).name();
-    }
-    const QString joined = key.join(QChar(0x1F));
-    if (m_breakdown && joined == m_breakdownKey)
-        return;
-    m_breakdownKey = joined;
-    if (m_breakdown) {
-        m_breakdown->hide();
-        m_breakdown->deleteLater();
-    }
-    QPointer<TimeDayViewModel> model(m_model);
-    const auto resolve = [model](std::optional<std::int64_t> id) {
-        const TimeDayCategoryLook look = model ? model->resolve(id) : TimeDayCategoryLook{QStringLiteral("无分类"), {}};
-        return std::pair<QString, QColor>(look.name, timeColor(look.category));
-    };
-    m_breakdown = new TimeBreakdownCard(QStringLiteral("分类占比"), items, total, resolve);
-    m_breakdown->setObjectName(QStringLiteral("breakdownCard"));
-    m_breakdownSlot->addWidget(m_breakdown);
-    m_breakdown->show(); // a child added to a shown page stays hidden until told
 }
 
 void TimeDayView::openDatePopup()

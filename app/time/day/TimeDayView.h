@@ -21,6 +21,7 @@ namespace kovalt {
 class DSButton;
 class KitLabel;
 class StatCard;
+class TimeBreakdownSlot;
 class TimeDayPendingCard;
 class TimeDayTimelineCard;
 class TimeRing;
@@ -56,7 +57,6 @@ private:
     QWidget* buildStats();
     QWidget* buildRingCard();
     void refresh();
-    void rebuildBreakdown();
     QMessageBox* question(const QString& title, const QString& confirm);
 
     AppState& m_app;
@@ -73,9 +73,7 @@ private:
     StatCard* m_count = nullptr;
     StatCard* m_longest = nullptr;
     TimeRing* m_ring = nullptr;
-    QVBoxLayout* m_breakdownSlot = nullptr;
-    QWidget* m_breakdown = nullptr;
-    QString m_breakdownKey;
+    TimeBreakdownSlot* m_breakdown = nullptr;
     TimeDayTimelineCard* m_timeline = nullptr;
     QPointer<QMessageBox> m_question;
     QPointer<TimeEntryEditor> m_editor;

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -47,9 +46,8 @@ void TimePeriodPage::assemble(QWidget* chartCard, QVBoxLayout* extras)
     column->addWidget(m_status);
     column->addWidget(buildStats());
     column->addWidget(chartCard);
-    m_breakdownSlot = new QVBoxLayout;
-    m_breakdownSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_breakdownSlot);
+    m_breakdown = new TimeBreakdownSlot;
+    column->addLayout(m_breakdown);
     if (extras)
         column->addLayout(extras);
     column->addStretch(1);
@@ -133,38 +131,10 @@ void TimePeriodPage::refresh()
     m_total->setValue(tiles.total);
     m_average->setValue(tiles.average);
     m_active->setValue(tiles.active);
-    rebuildBreakdown();
+    m_breakdown->setBreakdown(isWeekPage(*m_model) ? QStringLiteral("本周分类占比") : QStringLiteral("本月分类占比"),
+                              m_model->breakdownItems(), m_model->totalMinutes(),
+                              [this](std::optional<std::int64_t> id) { return m_model->resolve(id); });
     refreshPeriod();
-}
-
-void TimePeriodPage::rebuildBreakdown()
-{
-    const std::vector<TimeCategoryMinutes> items = m_model->breakdownItems();
-    const double total = m_model->totalMinutes();
-    QStringList key{QString::number(total)};
-    for (const TimeCategoryMinutes& item : items) {
-        const TimeDayCategoryLook look = m_model->resolve(item.category_id);
-        key << QString::number(item.category_id.value_or(-1)) << QString::number(item.minutes) << look.name
-            << timeColor(look.category).name();
-    }
-    const QString joined = key.join(QChar(0x1F));
-    if (m_breakdown && joined == m_breakdownKey)
-        return;
-    m_breakdownKey = joined;
-    if (m_breakdown) {
-        m_breakdown->hide();
-        m_breakdown->deleteLater();
-    }
-    QPointer<TimePeriodPageModel> model(m_model);
-    const auto resolve = [model](std::optional<std::int64_t> id) {
-        const TimeDayCategoryLook look = model ? model->resolve(id) : TimeDayCategoryLook{QStringLiteral("无分类"), {}};
-        return std::pair<QString, QColor>(look.name, timeColor(look.category));
-    };
-    const QString title = isWeekPage(*m_model) ? QStringLiteral("本周分类占比") : QStringLiteral("本月分类占比");
-    m_breakdown = new TimeBreakdownCard(title, items, total, resolve);
-    m_breakdown->setObjectName(QStringLiteral("breakdownCard"));
-    m_breakdownSlot->addWidget(m_breakdown);
-    m_breakdown->show();
 }
 
 void TimePeriodPage::showEvent(QShowEvent* event)

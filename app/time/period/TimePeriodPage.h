@@ -15,6 +15,7 @@ namespace kovalt {
 class DSButton;
 class PageHeader;
 class StatCard;
+class TimeBreakdownSlot;
 class TimeSectionShell;
 class TimeStatusBanner;
 
@@ -37,7 +38,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildStats();
     void refresh();
-    void rebuildBreakdown();
 
     TimePeriodPageModel* m_model;
     AppState& m_app;
@@ -49,9 +49,7 @@ private:
     StatCard* m_total = nullptr;
     StatCard* m_average = nullptr;
     StatCard* m_active = nullptr;
-    QVBoxLayout* m_breakdownSlot = nullptr;
-    QWidget* m_breakdown = nullptr;
-    QString m_breakdownKey;
+    TimeBreakdownSlot* m_breakdown = nullptr;
 };
 
 } // namespace kovalt

@@ -82,15 +82,6 @@ void TimeConfirmQueueModel::removeEntries(const TimeEntryIDSet& ids, const QStri
     emit changed();
 }
 
-void TimeConfirmQueueModel::removeRecommended(const TimeEntryIDSet& processed, bool wholeRun)
-{
-    removeEntries(processed, QStringLiteral("已处理"));
-    if (!wholeRun)
-        return;
-    setBatchNotice(recommendedBatchCompletionNotice(processed.size(), activePromptEntries()));
-    emit changed();
-}
-
 void TimeConfirmQueueModel::clearLines()
 {
     setActionError(std::nullopt);

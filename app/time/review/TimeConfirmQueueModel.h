@@ -69,6 +69,7 @@ public:
     const std::vector<TimeEntry>& attentionPending() const { return derived().attentionPending; }
     //! What waits in the scope: every entry of today (replays too), or the active history date's.
     const std::vector<TimeEntry>& activePromptEntries() const { return derived().activePromptEntries; }
+    const std::vector<TimeEntry>& entriesInScope() const override { return activePromptEntries(); }
 
     // ---- groups and single cards ---------------------------------------------------------------
     const TimeReviewScope& todayReview() const { return derived().todayReview; }
@@ -104,7 +105,7 @@ public:
     }
     const std::vector<TimeEntry>& batchSkippableLikelyLeisureMistakes() const { return recommended().leisureMistakes; }
     const std::vector<TimeBatchConfirmSuggestion>& batchConfirmableAttention() const { return recommended().confirmations; }
-    const TimeRecommendedBatch& recommended() const { return derived().recommended; }
+    const TimeRecommendedBatch& recommended() const override { return derived().recommended; }
     bool hasRecommendedBatch() const { return recommended().exists(); }
     const TimeEntryIDSet& recommendedProcessedIDs() const { return recommended().processedIDs; }
     const QString& recommendedBatchKey() const { return recommended().key; }
@@ -119,9 +120,6 @@ public:
     //! A batch or group action handled these ids: they leave and the notice counts them against
     //! what still waits in the scope. Nothing happens for an empty set.
     void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) override;
-    //! The recommended batch handled `processed`: they leave, and after a whole run the notice
-    //! counts what waits for a manual decision instead.
-    void removeRecommended(const TimeEntryIDSet& processed, bool wholeRun);
 
     // ---- loading -------------------------------------------------------------------------------
     //! A load starts: the error and notice lines clear.

@@ -185,7 +185,7 @@ void TimeConfirmQueuePageModel::pickHistoryDate(const QString& date)
 
 bool TimeConfirmQueuePageModel::isRecommendedArmed() const
 {
-    return m_queue->hasRecommendedBatch() && m_queue->isArmed(m_queue->recommendedBatchKey());
+    return m_actions->isRecommendedArmed();
 }
 
 QString TimeConfirmQueuePageModel::recommendedRemainingTitle() const
@@ -205,46 +205,7 @@ QString TimeConfirmQueuePageModel::recommendedHelpText(bool armed) const
 
 void TimeConfirmQueuePageModel::pressRecommended()
 {
-    if (m_queue->isBatchConfirming() || !m_queue->hasRecommendedBatch())
-        return;
-    if (isRecommendedArmed())
-        detach(processRecommendedBatch(), "running the recommended batch");
-    else
-        m_queue->armBatchSkip(m_queue->recommendedBatchKey());
-}
-
-QCoro::Task<void> TimeConfirmQueuePageModel::processRecommendedBatch()
-{
-    if (m_queue->isBatchConfirming())
-        co_return;
-    const TimeRecommendedBatch batch = m_queue->recommended();
-    if (batch.confirmations.empty() && batch.deletions.empty())
-        co_return;
-    if (!m_queue->beginGroupAction())
-        co_return;
-    std::vector<TimeBatchConfirmRequest> requests;
-    requests.reserve(batch.confirmations.size());
-    for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
-        requests.push_back({s.entry.id, s.category.id, review().suggestedActivity(s.entry)});
-    std::vector<std::int64_t> deletions;
-    deletions.reserve(batch.deletions.size());
-    for (const TimeEntry& e : batch.deletions)
-        deletions.push_back(e.id);
-
-    QPointer<TimeConfirmQueuePageModel> self(this);
-    auto running = m_store.confirmThenRemove(std::move(requests), std::move(deletions), OnAuthFailure::SignOut);
-    const StoreReply<TimeEntryIDSet> reply = co_await running;
-    if (self)
-        finishRecommended(reply);
-}
-
-void TimeConfirmQueuePageModel::finishRecommended(const StoreReply<TimeEntryIDSet>& reply)
-{
-    if (reply.value)
-        m_queue->removeRecommended(*reply.value, !reply.error);
-    if (reply.error)
-        m_queue->setActionError(QStringLiteral("处理推荐失败：") + *reply.error);
-    m_queue->endGroupAction();
+    m_actions->pressRecommended(review());
 }
 
 // ---- single cards ------------------------------------------------------------------------------

@@ -96,11 +96,8 @@ public:
     QString recommendedButtonText(bool armed) const;
     //! "准备确认建议 5 段，删除重复 3 段" or, armed, "再次点击会…".
     QString recommendedHelpText(bool armed) const;
-    //! Arms the card, or runs the batch when armed already.
+    //! Arms the card, or runs the batch when armed already (the actions' recommended batch).
     void pressRecommended();
-    //! Confirms the suggestions, then deletes the replays and likely mistakes; nothing while an
-    //! action runs or when there is nothing to do.
-    QCoro::Task<void> processRecommendedBatch();
 
     // ---- single cards --------------------------------------------------------------------------
     //! The segment card's input: the rules' guess and suggestions over everything pending, the
@@ -116,7 +113,6 @@ private:
     const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
     //! The suggestions against the pending list, read once after each change of the queue.
     const TimePendingConfirmationRules::ReviewContext& review() const;
-    void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
 
     TimeStore& m_store;
     TimeConfirmQueueModel* m_queue;

@@ -108,12 +108,6 @@ void TimePendingPromptSheetModel::removeEntries(const TimeEntryIDSet& ids, const
     emit changed();
 }
 
-void TimePendingPromptSheetModel::setRecommendedCompletionNotice(std::size_t processedCount)
-{
-    setBatchNotice(recommendedBatchCompletionNotice(processedCount, activeEntries()));
-    emit changed();
-}
-
 void TimePendingPromptSheetModel::remove(std::int64_t id)
 {
     const auto listed = std::find_if(m_entries.begin(), m_entries.end(), [id](const TimeEntry& e) { return e.id == id; });

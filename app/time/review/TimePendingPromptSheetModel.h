@@ -74,6 +74,7 @@ public:
     const TimeDaySet& activeAllowedDates() const { return derived().activeAllowedDates; }
     //! Every entry on those dates, replays included.
     const std::vector<TimeEntry>& activeEntries() const { return derived().activeEntries; }
+    const std::vector<TimeEntry>& entriesInScope() const override { return activeEntries(); }
     const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const override
     {
         return derived().reading.away;
@@ -93,7 +94,7 @@ public:
     bool hasBatchActions() const;
 
     // ---- the recommended batch -----------------------------------------------------------------
-    const TimeRecommendedBatch& recommended() const { return derived().recommended; }
+    const TimeRecommendedBatch& recommended() const override { return derived().recommended; }
     bool hasRecommendedBatch() const { return recommended().exists(); }
     const TimeEntryIDSet& recommendedProcessedIDs() const { return recommended().processedIDs; }
     const QString& recommendedBatchKey() const { return recommended().key; }
@@ -113,8 +114,6 @@ public:
     //! card that reports twice closes nothing twice; but the first report of an id a reload took
     //! (its card kept asking the rest quality) closes a sheet left with nothing.
     void remove(std::int64_t id);
-    //! After the recommended batch: its completion line in place of the removal notice.
-    void setRecommendedCompletionNotice(std::size_t processedCount);
 
 signals:
     void emptied();

@@ -201,7 +201,7 @@ const std::vector<TimeEntry>& TimePendingPromptSheetPageModel::deletionSet(TimeB
 
 bool TimePendingPromptSheetPageModel::isRecommendedArmed() const
 {
-    return m_sheet->hasRecommendedBatch() && m_sheet->isArmed(m_sheet->recommendedBatchKey());
+    return m_actions->isRecommendedArmed();
 }
 
 QString TimePendingPromptSheetPageModel::recommendedRemainingTitle() const
@@ -218,52 +218,7 @@ std::optional<QString> TimePendingPromptSheetPageModel::recommendedTitle() const
 
 void TimePendingPromptSheetPageModel::pressRecommended()
 {
-    if (m_sheet->isBatchConfirming() || !m_sheet->hasRecommendedBatch())
-        return;
-    if (isRecommendedArmed())
-        detach(processRecommendedBatch(), "running the prompt sheet's recommended batch");
-    else
-        m_sheet->armBatchSkip(m_sheet->recommendedBatchKey());
-}
-
-QCoro::Task<void> TimePendingPromptSheetPageModel::processRecommendedBatch()
-{
-    if (m_sheet->isBatchConfirming())
-        co_return;
-    const TimeRecommendedBatch batch = m_sheet->recommended();
-    if (batch.confirmations.empty() && batch.deletions.empty())
-        co_return;
-    if (!m_sheet->beginGroupAction())
-        co_return;
-    std::vector<TimeBatchConfirmRequest> requests;
-    requests.reserve(batch.confirmations.size());
-    for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
-        requests.push_back({s.entry.id, s.category.id, review().suggestedActivity(s.entry)});
-
-    std::vector<std::int64_t> deletions;
-    deletions.reserve(batch.deletions.size());
-    for (const TimeEntry& e : batch.deletions)
-        deletions.push_back(e.id);
-
-    QPointer<TimePendingPromptSheetPageModel> self(this);
-    // Shown like any failure, an expired sign-in included.
-    auto running = m_store.confirmThenRemove(std::move(requests), std::move(deletions), OnAuthFailure::ShowOnly);
-    const StoreReply<TimeEntryIDSet> reply = co_await running;
-    if (self)
-        finishRecommended(reply);
-}
-
-void TimePendingPromptSheetPageModel::finishRecommended(const StoreReply<TimeEntryIDSet>& reply)
-{
-    if (reply.value) {
-        m_sheet->removeEntries(*reply.value, QStringLiteral("已处理"));
-        if (!reply.error)
-            m_sheet->setRecommendedCompletionNotice(reply.value->size());
-    }
-    if (reply.error)
-        m_sheet->setActionError(QStringLiteral("处理推荐失败：") + *reply.error);
-    m_sheet->endGroupAction();
-    emit m_sheet->handled();
+    m_actions->pressRecommended(review());
 }
 
 // ---- scope picker and queue --------------------------------------------------------------------

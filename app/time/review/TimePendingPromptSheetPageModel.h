@@ -87,11 +87,8 @@ public:
     QString recommendedRemainingTitle() const;
     //! "推荐：…" joined by " + " (the snapshot's title); none without a batch.
     std::optional<QString> recommendedTitle() const;
-    //! Arms the card, or runs the batch when armed already.
+    //! Arms the card, or runs the batch when armed already (the actions' recommended batch).
     void pressRecommended();
-    //! Confirms the suggestions six at a time, then, when all went through, deletes the replays
-    //! and likely mistakes; nothing while a batch runs or when nothing is recommended.
-    QCoro::Task<void> processRecommendedBatch();
 
     // ---- scope picker and queue ----------------------------------------------------------------
     //! "今天 3 项/5 段 · 1h20m" or "今天"; "历史 …" alike.
@@ -113,7 +110,6 @@ signals:
 
 private:
     const std::vector<TimeEntry>& deletionSet(TimeBatchDeletion kind) const;
-    void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
     //! The suggestions against the sheet's entries, read once after each change of the sheet.
     const TimePendingConfirmationRules::ReviewContext& review() const;
 

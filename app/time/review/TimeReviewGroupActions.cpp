@@ -199,6 +199,34 @@ void TimeReviewGroupActions::pressDelete(const QString& key, std::vector<TimeEnt
         m_host->armBatchSkip(key);
 }
 
+bool TimeReviewGroupActions::isRecommendedArmed() const
+{
+    return m_host && m_host->recommended().exists() && m_host->isArmed(m_host->recommended().key);
+}
+
+void TimeReviewGroupActions::pressRecommended(const rules::ReviewContext& review)
+{
+    if (!m_host || m_host->isBatchConfirming() || !m_host->recommended().exists())
+        return;
+    const TimeRecommendedBatch& batch = m_host->recommended();
+    if (!isRecommendedArmed()) {
+        m_host->armBatchSkip(batch.key);
+        return;
+    }
+    // Built before the action begins: its change notice drops the host's batch and the page's review.
+    std::vector<TimeBatchConfirmRequest> requests;
+    requests.reserve(batch.confirmations.size());
+    for (const TimeBatchConfirmSuggestion& s : batch.confirmations)
+        requests.push_back({s.entry.id, s.category.id, review.suggestedActivity(s.entry)});
+    std::vector<std::int64_t> deletions;
+    deletions.reserve(batch.deletions.size());
+    for (const TimeEntry& e : batch.deletions)
+        deletions.push_back(e.id);
+    if (!m_host->beginGroupAction())
+        return;
+    detach(runRecommended(std::move(requests), std::move(deletions)), "running the recommended batch");
+}
+
 QCoro::Task<void> TimeReviewGroupActions::runConfirm(std::vector<TimeBatchConfirmRequest> requests,
                                                      QString failurePrefix)
 {
@@ -231,6 +259,16 @@ QCoro::Task<void> TimeReviewGroupActions::runSkip(std::vector<TimeEntry> entries
         finish(reply, kDeletedPrefix, failurePrefix);
 }
 
+QCoro::Task<void> TimeReviewGroupActions::runRecommended(std::vector<TimeBatchConfirmRequest> confirmations,
+                                                         std::vector<std::int64_t> deletions)
+{
+    QPointer<TimeReviewGroupActions> self(this);
+    auto running = m_store.confirmThenRemove(std::move(confirmations), std::move(deletions), onAuth());
+    const StoreReply<TimeEntryIDSet> reply = co_await running;
+    if (self)
+        finishRecommended(reply);
+}
+
 void TimeReviewGroupActions::finish(const StoreReply<TimeEntryIDSet>& reply, const QString& noticePrefix,
                                     const QString& failurePrefix)
 {
@@ -238,8 +276,22 @@ void TimeReviewGroupActions::finish(const StoreReply<TimeEntryIDSet>& reply, con
         return;
     if (reply.value)
         m_host->removeEntries(*reply.value, noticePrefix);
-    if (reply.error)
-        m_host->setActionError(failurePrefix + *reply.error);
+    end(reply.error, failurePrefix);
+}
+
+void TimeReviewGroupActions::finishRecommended(const StoreReply<TimeEntryIDSet>& reply)
+{
+    if (!m_host)
+        return;
+    if (reply.value)
+        m_host->removeRecommended(*reply.value, !reply.error);
+    end(reply.error, QStringLiteral("处理推荐失败："));
+}
+
+void TimeReviewGroupActions::end(const std::optional<QString>& error, const QString& failurePrefix)
+{
+    if (error)
+        m_host->setActionError(failurePrefix + *error);
     m_host->endGroupAction();
     if (m_kind == TimeReviewHost::Kind::Sheet)
         emit m_host->handled();

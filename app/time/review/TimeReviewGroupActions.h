@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The review group cards' actions, for either host. They run as the time store's batches:
-// confirmations six at a time, stopping after the wave in which one failed; deletions one at a
-// time, stopping at the first failure. A batch, once started, ends whatever the host does
-// meanwhile; the store raises its change version when it took anything. Each action takes the
-// host's busy flag for its whole run and returns at once when it is already taken, so two clicks
-// never send the same ids twice. Where the hosts differ: the queue signs out on an authentication
-// failure, the sheet only shows it and then reports `handled`. QtCore only.
+// The review group cards' actions and the recommended batch, for either host. They run as the
+// time store's batches: confirmations six at a time, stopping after the wave in which one failed;
+// deletions one at a time, stopping at the first failure. A batch, once started, ends whatever the
+// host does meanwhile; the store raises its change version when it took anything. Each action
+// takes the host's busy flag for its whole run and returns at once when it is already taken, so
+// two clicks never send the same ids twice. Where the hosts differ: the queue signs out on an
+// authentication failure, the sheet only shows it and then reports `handled`. QtCore only.
 #pragma once
 
 #include "app/time/review/TimeReviewGroupCardModel.h"
@@ -17,6 +17,10 @@
 #include <QPointer>
 
 namespace kovalt {
+
+namespace TimePendingConfirmationRules {
+class ReviewContext;
+}
 
 class TimeStore;
 struct TimeBatchConfirmRequest;
@@ -65,14 +69,27 @@ public:
     using Skip = void (TimeReviewGroupActions::*)(std::vector<TimeEntry>);
     void pressDelete(const QString& key, std::vector<TimeEntry> entries, Skip skip);
 
+    // ---- the recommended batch -----------------------------------------------------------------
+    bool isRecommendedArmed() const;
+    //! Arms the host's recommended batch, or runs it when armed already: confirms the suggestions
+    //! with the activity `review` suggests, then, when all went through, deletes the replays and
+    //! likely mistakes. Nothing while an action runs or without a batch.
+    void pressRecommended(const TimePendingConfirmationRules::ReviewContext& review);
+
 private:
     QCoro::Task<void> runConfirm(std::vector<TimeBatchConfirmRequest> requests, QString failurePrefix);
     QCoro::Task<void> runUpdate(std::vector<TimeBatchUpdateRequest> requests, QString failurePrefix);
     QCoro::Task<void> runSkip(std::vector<TimeEntry> entries, QString failurePrefix);
+    QCoro::Task<void> runRecommended(std::vector<TimeBatchConfirmRequest> confirmations,
+                                     std::vector<std::int64_t> deletions);
     //! What the host does with a rejected token: the queue signs out, the sheet shows the message.
     OnAuthFailure onAuth() const;
     //! Removal, error line, busy flag and the sheet's report, in that order.
     void finish(const StoreReply<TimeEntryIDSet>& reply, const QString& noticePrefix, const QString& failurePrefix);
+    //! As `finish`, with the recommended batch's removal and notice.
+    void finishRecommended(const StoreReply<TimeEntryIDSet>& reply);
+    //! Error line, busy flag and the sheet's report.
+    void end(const std::optional<QString>& error, const QString& failurePrefix);
     std::vector<TimeBatchConfirmRequest> confirmations(const std::vector<TimeEntry>& entries,
                                                        std::optional<std::int64_t> categoryId,
                                                        std::optional<QString> activity) const;

@@ -39,6 +39,15 @@ void TimeReviewHost::setActionError(std::optional<QString> error)
     emit changed();
 }
 
+void TimeReviewHost::removeRecommended(const TimeEntryIDSet& processed, bool wholeRun)
+{
+    removeEntries(processed, QStringLiteral("已处理"));
+    if (!wholeRun)
+        return;
+    m_batchNotice = recommendedBatchCompletionNotice(processed.size(), entriesInScope());
+    emit changed();
+}
+
 void TimeReviewHost::setNote(const QString& key, const QString& text)
 {
     m_notes.setText(key, text);

@@ -61,6 +61,14 @@ public:
     virtual void removeEntries(const TimeEntryIDSet& ids, const QString& noticePrefix) = 0;
     virtual const std::optional<TimeOffscreenLeisureContext>& currentOffscreenLeisureContext() const = 0;
     virtual const std::optional<TimeCaptureHealth>& agentHealth() const = 0;
+    //! What waits in the chosen scope, replays included: the notices count against it.
+    virtual const std::vector<TimeEntry>& entriesInScope() const = 0;
+
+    // ---- the recommended batch -----------------------------------------------------------------
+    virtual const TimeRecommendedBatch& recommended() const = 0;
+    //! The recommended batch handled `processed`: they leave, and after a whole run the notice
+    //! counts what waits for a manual decision instead.
+    void removeRecommended(const TimeEntryIDSet& processed, bool wholeRun);
 
 signals:
     void changed();

@@ -106,7 +106,7 @@ protected:
 TEST_F(DemoAnalysisScreen, FirstShowLoadsThisMonthThenTheSectionsAndTheChipsNarrowTheList)
 {
     FinanceSubScreenView section(*app, QStringLiteral("analysis"), FinanceScreenContext{&clock});
-    auto* view = qobject_cast<FinanceAnalysisView*>(section.screen());
+    auto* view = qobject_cast<FinanceAnalysisView*>(section.page());
     ASSERT_TRUE(view);
     section.resize(1100, 800);
     section.show();

@@ -79,7 +79,7 @@ protected:
 TEST_F(AssetsStandinTest, DemoHouseholdShowsNetWorthStocksAndTheGreyedAndIdleItems)
 {
     FinanceSubScreenView section(*app, QStringLiteral("assets"), FinanceScreenContext{&clock, nullptr});
-    auto* view = qobject_cast<FinanceAssetsView*>(section.screen());
+    auto* view = qobject_cast<FinanceAssetsView*>(section.page());
     ASSERT_TRUE(view);
     section.resize(1100, 800);
     section.show();

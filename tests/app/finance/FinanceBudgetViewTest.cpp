@@ -120,7 +120,7 @@ protected:
 TEST_F(DemoBudgetScreen, TheDemoMonthListsBudgetedAndSpentCategoriesByNameLeavingTransfersOut)
 {
     FinanceSubScreenView section(*app, QStringLiteral("budget"), FinanceScreenContext{&clock});
-    auto* view = qobject_cast<FinanceBudgetView*>(section.screen());
+    auto* view = qobject_cast<FinanceBudgetView*>(section.page());
     ASSERT_TRUE(view);
     section.resize(1100, 720);
     section.show();

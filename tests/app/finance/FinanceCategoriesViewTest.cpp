@@ -47,7 +47,7 @@ protected:
 TEST_F(DemoCategoriesScreen, TheSubScreenListsEveryCategoryInStoreOrderWithoutGroups)
 {
     FinanceSubScreenView section(*app, QStringLiteral("categories"));
-    auto* view = qobject_cast<FinanceCategoriesView*>(section.screen());
+    auto* view = qobject_cast<FinanceCategoriesView*>(section.page());
     ASSERT_TRUE(view);
     section.resize(1100, 720);
     section.show();

@@ -422,30 +422,30 @@ TEST_F(FinanceScreensTest, DraftQueueWithoutARelayTokenOffersTheSetupAndASavedTo
 TEST_F(FinanceScreensTest, TheSwitchShowsOneScreenPerKeyAndKeepsTheOverviewForUnknownKeys)
 {
     FinanceSubScreenView section(*app, QStringLiteral("Transactions"), context());
-    auto* overview = qobject_cast<FinanceOverviewView*>(section.screen());
+    auto* overview = qobject_cast<FinanceOverviewView*>(section.page());
     ASSERT_TRUE(overview);
     overview->model().shiftMonth(-1);
     section.setSub(QStringLiteral("no-such-key"));
-    EXPECT_EQ(section.screen(), overview); // the same screen, with its month
+    EXPECT_EQ(section.page(), overview); // the same screen, with its month
     EXPECT_EQ(overview->model().viewedMonth(), QStringLiteral("2025-02"));
     section.setSub(QStringLiteral("transactions"));
-    auto* ledger = qobject_cast<FinanceView*>(section.screen());
+    auto* ledger = qobject_cast<FinanceView*>(section.page());
     ASSERT_TRUE(ledger);
     ledger->model().setSortMode(TxSortMode::amtAsc);
     section.setSub(QStringLiteral("budget"));
-    EXPECT_TRUE(qobject_cast<FinanceBudgetView*>(section.screen()));
+    EXPECT_TRUE(qobject_cast<FinanceBudgetView*>(section.page()));
     section.setSub(QStringLiteral("import"));
-    EXPECT_TRUE(qobject_cast<FinanceImportView*>(section.screen()));
+    EXPECT_TRUE(qobject_cast<FinanceImportView*>(section.page()));
     section.setSub(QStringLiteral("export"));
-    EXPECT_TRUE(qobject_cast<FinanceExportView*>(section.screen()));
+    EXPECT_TRUE(qobject_cast<FinanceExportView*>(section.page()));
     section.setSub(QStringLiteral("accounts"));
-    EXPECT_TRUE(qobject_cast<FinanceAccountsView*>(section.screen()));
+    EXPECT_TRUE(qobject_cast<FinanceAccountsView*>(section.page()));
     section.setSub(QStringLiteral("transactions"));
-    auto* fresh = qobject_cast<FinanceView*>(section.screen());
+    auto* fresh = qobject_cast<FinanceView*>(section.page());
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(fresh->model().filters().hasAny()); // created afresh
     section.setSub(QStringLiteral("overview"));
-    EXPECT_EQ(qobject_cast<FinanceOverviewView*>(section.screen())->model().viewedMonth(), QStringLiteral("2025-03"));
+    EXPECT_EQ(qobject_cast<FinanceOverviewView*>(section.page())->model().viewedMonth(), QStringLiteral("2025-03"));
     WAIT_TRUE(client->requestsInFlight() == 0, 10000);
 }
 

@@ -466,7 +466,7 @@ class SettingsOverStandin : public FinanceStandinTest {};
 TEST_F(SettingsOverStandin, TheOwnerSetsAManualRateAndHandsOverCredentials)
 {
     FinanceSubScreenView section(*app, QStringLiteral("settings"));
-    auto* view = qobject_cast<FinanceSettingsView*>(section.screen());
+    auto* view = qobject_cast<FinanceSettingsView*>(section.page());
     ASSERT_TRUE(view);
     section.resize(1100, 760);
     section.show();

@@ -75,14 +75,14 @@ TEST_F(ChatShellWiring, TheFinanceInboxWorksOnTheActiveChatStoreAndIsRebuiltForA
     root->model().setRoute(KovaltRoute::organRoute(OrganID::Finance, QStringLiteral("pending")));
     auto* finance = qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage());
     ASSERT_TRUE(finance);
-    EXPECT_TRUE(qobject_cast<FinancePendingView*>(finance->screen())) << "the inbox is there once a chat is given";
+    EXPECT_TRUE(qobject_cast<FinancePendingView*>(finance->page())) << "the inbox is there once a chat is given";
 
     sessions().create(ChatModel::sonnet);
     auto* rebuilt = qobject_cast<FinanceSubScreenView*>(root->centerColumn()->currentPage());
     ASSERT_TRUE(rebuilt);
     EXPECT_NE(rebuilt, finance) << "a new page around the new store";
     EXPECT_EQ(rebuilt->sub(), QStringLiteral("pending"));
-    EXPECT_TRUE(qobject_cast<FinancePendingView*>(rebuilt->screen()));
+    EXPECT_TRUE(qobject_cast<FinancePendingView*>(rebuilt->page()));
 
     await(credentials.storeUser(QStringLiteral("bob"), QStringLiteral("tok-bob"), QStringLiteral("BOB"), false));
     QPointer<QWidget> before = root->centerColumn()->currentPage();

@@ -539,7 +539,7 @@ TEST_F(ShellEndToEnd, TheReportDetailButtonsOpenBothAnalysesOnTheReportsDaysAndC
     EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Finance, "analysis"));
     auto* finance = qobject_cast<FinanceSubScreenView*>(root()->centerColumn()->currentPage());
     ASSERT_TRUE(finance);
-    auto* financeAnalysis = qobject_cast<FinanceAnalysisView*>(finance->screen());
+    auto* financeAnalysis = qobject_cast<FinanceAnalysisView*>(finance->page());
     ASSERT_TRUE(financeAnalysis);
     WAIT_EQ(financeAnalysis->model().range(), (AnalysisRange{QDate(2025, 2, 1), QDate(2025, 2, 28), "2025-02"}), 60000);
     EXPECT_FALSE(app.pendingAnalysisRange()) << "taken";

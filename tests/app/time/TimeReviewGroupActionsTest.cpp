@@ -4,6 +4,7 @@
 #include "app/time/review/TimeConfirmQueueModel.h"
 #include "app/time/review/TimePendingPromptSheetModel.h"
 #include "app/time/review/TimeReviewGroupActions.h"
+#include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/app/time/TimeShellFixture.h"
@@ -434,6 +435,57 @@ TEST_P(TimeReviewGroupActionsTest, HandlingTheLastEntries)
     }
     EXPECT_TRUE(listedIDs().empty());
     EXPECT_EQ(version(), before + 1);
+}
+
+// The recommended batch runs through the actions for both hosts: the first press arms, the second
+// deletes the replays, and each host keeps its own answer to a rejected token.
+TEST_P(TimeReviewGroupActionsTest, TheRecommendedBatchArmsThenRunsWithTheHostsAnswerToARejectedToken)
+{
+    const auto replays = [] {
+        return std::vector<TimeEntry>{todaySeg(5, "10:00", "11:05", "Xcode", 65), todaySeg(12, "10:00", "11:05", "Xcode", 65),
+                                      todaySeg(15, "10:00", "11:05", "Xcode", 65), bystander()};
+    };
+    struct Case {
+        const char* name;
+        int failingStatus; //!< of DELETE /time/12; 0 for none
+        std::vector<std::int64_t> listed;
+        const char* notice;
+        const char* error;
+        int queueSignOuts;
+    };
+    const Case cases[] = {
+        {"all deleted", 0, {5, 50}, "已处理推荐 2 段；还剩 2 段人工判断 · 1h35m", nullptr, 0},
+        {"a rejected token", 401, {5, 12, 50}, "已处理 1 段；还剩 3 段待判断 · 2h40m", "处理推荐失败：", 1},
+        {"a refusal", 422, {5, 12, 50}, "已处理 1 段；还剩 3 段待判断 · 2h40m", "处理推荐失败：", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        if (c.failingStatus)
+            failOn("DELETE", 12, c.failingStatus);
+        else
+            server.on("DELETE", "/time/12", FakeReply::json(R"({"ok":true})"));
+        int signOuts = 0;
+        app->time().setOnAuthFailure([&](const AuthFailure&) { ++signOuts; });
+        setEntries(replays());
+        ASSERT_TRUE(host->recommended().exists());
+        QSignalSpy handled(host.get(), &TimeReviewHost::handled);
+
+        actions->pressRecommended(TimePendingConfirmationRules::ReviewContext(replays(), {}));
+        EXPECT_TRUE(actions->isRecommendedArmed());
+        EXPECT_TRUE(server.requests().empty()) << "the first press only arms";
+        run([&] { actions->pressRecommended(TimePendingConfirmationRules::ReviewContext(replays(), {})); });
+
+        EXPECT_FALSE(actions->isRecommendedArmed());
+        EXPECT_EQ(listedIDs(), c.listed);
+        EXPECT_EQ(host->batchNotice(), u8(c.notice));
+        EXPECT_EQ(host->actionError().has_value(), c.error != nullptr);
+        if (c.error && host->actionError()) {
+            EXPECT_TRUE(host->actionError()->startsWith(u8(c.error))) << host->actionError()->toStdString();
+        }
+        EXPECT_EQ(signOuts, isQueue() ? c.queueSignOuts : 0);
+        EXPECT_EQ(handled.count(), isQueue() ? 0 : 1);
+    }
 }
 
 // A host that goes while its action runs (the sheet closed) is left alone; the counter still rises.
