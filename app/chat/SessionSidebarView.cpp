@@ -2,6 +2,7 @@
 #include "app/chat/SessionSidebarView.h"
 
 #include "app/chat/ChatDesignTokens.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -155,14 +156,7 @@ SessionSidebarView::SessionSidebarView(SessionsStore& sessions, const Clock& clo
 void SessionSidebarView::rebuild()
 {
     // Rows go later, not now: the store's change may come from a click on one of them.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     m_rowWidgets.clear();
     m_archiveHeader = nullptr;
     QWidget* host = m_rows->parentWidget();

@@ -7,6 +7,7 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -318,13 +319,7 @@ void FinanceAccountDetailView::rebuild()
         m_reconcile->hide();
         m_reconcile->setParent(this);
     }
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bodyLayout);
     m_tabs.clear();
     m_page = nullptr;
     m_message = nullptr;

@@ -6,6 +6,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -172,13 +173,7 @@ void FinanceCategoriesView::refresh()
 void FinanceCategoriesView::rebuildRows()
 {
     m_shown = m_model->categories();
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     for (std::size_t i = 0; i < m_shown.size(); ++i)
         m_rows->addWidget(categoryRow(m_shown[i], m_shown[i].id == m_shown.back().id));
 }

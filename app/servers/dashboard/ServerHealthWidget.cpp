@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
 #include "app/servers/HostCardView.h"
@@ -86,13 +87,7 @@ void ServerHealthWidget::sync()
 void ServerHealthWidget::buildRows()
 {
     m_rowHosts = m_model.hosts();
-    while (QLayoutItem* item = m_rowsColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rowsColumn);
     for (const WidgetHost& host : m_rowHosts) {
         auto* row = new QWidget(m_rows);
         row->setObjectName(QStringLiteral("serverHealthRow"));

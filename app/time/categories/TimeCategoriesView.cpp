@@ -5,6 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -267,13 +268,7 @@ void TimeCategoriesView::refresh()
 void TimeCategoriesView::rebuildGroups()
 {
     m_built = true;
-    while (QLayoutItem* item = m_groups->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_groups);
     for (const TimeCategoryGroup& group : m_shown) {
         QWidget* section = buildGroup(group);
         m_groups->addWidget(section);

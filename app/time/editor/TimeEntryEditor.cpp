@@ -4,6 +4,7 @@
 #include "app/kit/AdaptiveHMPicker.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -244,11 +245,7 @@ void TimeEntryEditor::rebuildChips()
 {
     m_chipsBuilt = true;
     m_chipCategories = m_model->categories();
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        delete item;
-    }
+    clearLayout(m_chips, {WidgetDeletion::Now});
     std::vector<TimeChipButton*> chips;
     chips.push_back(new TimeChipButton(std::nullopt, QStringLiteral("无分类"), DSColor::gray300()));
     for (const TimeCategory& c : m_chipCategories)

@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -42,17 +43,6 @@ constexpr int kQueueEmptyPadding = 48;
 constexpr int kQueueBusySpinnerSide = 10;
 //! How long a card that leaves the queue takes to fade.
 constexpr int kQueueCardFadeMs = 200;
-
-void clearQueueRow(QHBoxLayout* row)
-{
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 //! The scope strip scrolls sideways, with no bars.
 QScrollArea* queueScopeStrip()
@@ -235,7 +225,7 @@ void TimeConfirmQueueView::refreshDeletions()
     const bool busy = m_model->queue().isBatchConfirming();
     if (buttons == m_shownDeletions && busy == m_shownBusy && m_deletionRow->count() == int(buttons.size()))
         return;
-    clearQueueRow(m_deletionRow);
+    clearLayout(m_deletionRow);
     m_shownDeletions = std::move(buttons);
     m_shownBusy = busy;
     for (const TimeBatchDeletionButton& b : m_shownDeletions) {
@@ -268,7 +258,7 @@ void TimeConfirmQueueView::refreshScopes()
     std::vector<TimeQueueScopeChoice> scopes = m_model->scopeButtons();
     if (scopes == m_shownScopes && m_scopeRow->count() > 0)
         return;
-    clearQueueRow(m_scopeRow);
+    clearLayout(m_scopeRow);
     m_shownScopes = std::move(scopes);
     for (const TimeQueueScopeChoice& s : m_shownScopes) {
         auto* button = new TimeQueueScopeButton(s.title, s.subtitle, s.selected);
