@@ -325,17 +325,11 @@ void SessionSidebarView::openDeleteDialog()
 {
     if (m_deleteDialog)
         m_deleteDialog->deleteLater();
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除会话"), QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"));
+    QMessageBox* box = askToDelete(
+        this, QStringLiteral("删除会话"), QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"),
+        [this] { m_model.confirmDelete(); }, [this] { m_model.cancelDelete(); });
     box->setObjectName(QStringLiteral("deleteSessionDialog"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        if (box->clickedButton() == remove)
-            m_model.confirmDelete();
-        else
-            m_model.cancelDelete();
-    });
     m_deleteDialog = box;
-    box->open();
 }
 
 void SessionSidebarView::paintEvent(QPaintEvent*)

@@ -246,19 +246,15 @@ void CategoryEditorSheet::askDelete()
 {
     if (m_confirmBox)
         return;
-    m_confirmBox = deleteQuestion(this, QStringLiteral("确认删除"),
-                                  QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"));
-    QAbstractButton* remove = deleteQuestionConfirm(m_confirmBox);
-    connect(m_confirmBox, &QMessageBox::finished, this, [this, remove] {
-        const bool confirmed = m_confirmBox->clickedButton() == remove;
-        m_confirmBox = nullptr;
-        if (!confirmed)
-            return;
-        if (m_onDelete)
-            m_onDelete();
-        accept();
-    });
-    m_confirmBox->open();
+    m_confirmBox = askToDelete(
+        this, QStringLiteral("确认删除"), QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"),
+        [this] {
+            m_confirmBox = nullptr;
+            if (m_onDelete)
+                m_onDelete();
+            accept();
+        },
+        [this] { m_confirmBox = nullptr; });
 }
 
 namespace {

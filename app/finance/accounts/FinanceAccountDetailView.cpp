@@ -598,14 +598,11 @@ void FinanceAccountDetailView::askDelete()
 {
     if (!m_model->account())
         return;
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这个账户？"),
-                                      QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"));
-    connect(deleteQuestionConfirm(box), &QAbstractButton::clicked, this, [this] {
-        if (m_model->deleteAccount())
-            emit closeRequested();
-    });
-    m_confirm = box;
-    box->open();
+    m_confirm = askToDelete(this, QStringLiteral("删除这个账户？"),
+                            QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"), [this] {
+                                if (m_model->deleteAccount())
+                                    emit closeRequested();
+                            });
 }
 
 } // namespace kovalt

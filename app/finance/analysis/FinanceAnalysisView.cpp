@@ -302,16 +302,13 @@ void FinanceAnalysisView::openEdit(const Transaction& tx)
 
 void FinanceAnalysisView::askDelete(const Transaction& tx)
 {
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"));
-    box->setObjectName(QStringLiteral("deleteAlert"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<FinanceAnalysisModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove, tx](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    QMessageBox* box = askToDelete(this, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"), [model, tx] {
+        if (model)
             model->remove(tx);
     });
+    box->setObjectName(QStringLiteral("deleteAlert"));
     m_alert = box;
-    box->open();
 }
 
 void FinanceAnalysisView::showEvent(QShowEvent* event)

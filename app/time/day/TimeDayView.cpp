@@ -21,7 +21,6 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStringList>
@@ -272,26 +271,21 @@ void TimeDayView::openEditor(const TimeEditorMode& mode)
         this, &m_model->clock());
 }
 
-QMessageBox* TimeDayView::question(const QString& title, const QString& confirm)
+void TimeDayView::ask(const QString& title, const QString& confirm, std::function<void()> confirmed)
 {
-    QMessageBox* box = kovalt::deleteQuestion(this, title, title, confirm);
-    box->setObjectName(QStringLiteral("deleteQuestion"));
-    m_question = box;
-    return box;
+    m_question = askToDelete(this, title, title, std::move(confirmed), {}, confirm);
+    m_question->setObjectName(QStringLiteral("deleteQuestion"));
 }
 
 void TimeDayView::askDeleteOne(const TimeEntry& entry)
 {
     if (deleteQuestion())
         return;
-    QMessageBox* box = question(QStringLiteral("删除这条时间记录？"), QStringLiteral("删除"));
     QPointer<TimeDayViewModel> model(m_model);
-    QAbstractButton* remove = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove, entry](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    ask(QStringLiteral("删除这条时间记录？"), QStringLiteral("删除"), [model, entry] {
+        if (model)
             model->deleteOne(entry);
     });
-    box->open();
 }
 
 void TimeDayView::askDeleteSelected()
@@ -300,15 +294,11 @@ void TimeDayView::askDeleteSelected()
     if (deleteQuestion() || count == 0)
         return;
     const QString n = QString::number(count);
-    QMessageBox* box = question(QStringLiteral("删除 ") + n + QStringLiteral(" 条记录？"),
-                                QStringLiteral("删除 ") + n + QStringLiteral(" 条"));
     QPointer<TimeDayViewModel> model(m_model);
-    QAbstractButton* remove = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    ask(QStringLiteral("删除 ") + n + QStringLiteral(" 条记录？"), QStringLiteral("删除 ") + n + QStringLiteral(" 条"), [model] {
+        if (model)
             model->deleteSelected();
     });
-    box->open();
 }
 
 void TimeDayView::showEvent(QShowEvent* event)

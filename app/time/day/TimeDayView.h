@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QCalendarWidget;
 class QFrame;
 class QVBoxLayout;
@@ -57,7 +59,8 @@ private:
     QWidget* buildRingCard();
     void refresh();
     void rebuildBreakdown();
-    QMessageBox* question(const QString& title, const QString& confirm);
+    //! Opens the delete question titled `title`; `confirmed` runs on its destructive button.
+    void ask(const QString& title, const QString& confirm, std::function<void()> confirmed);
 
     AppState& m_app;
     TimeDayViewModel* m_model;

@@ -300,24 +300,19 @@ void TimeEntryEditor::refresh()
 
 void TimeEntryEditor::showDeleteQuestion()
 {
-    QMessageBox* box = kovalt::deleteQuestion(this, QStringLiteral("删除这条时间记录？"), QStringLiteral("删除这条时间记录？"));
-    box->setObjectName(QStringLiteral("deleteQuestion"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<TimeEntryEditorModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
-        if (!model)
-            return;
-        if (clicked == remove)
-            model->confirmDelete();
-        else
-            model->cancelDelete();
-    });
-    connect(box, &QDialog::rejected, this, [model] {
-        if (model)
-            model->cancelDelete();
-    });
+    QMessageBox* box = askToDelete(
+        this, QStringLiteral("删除这条时间记录？"), QStringLiteral("删除这条时间记录？"),
+        [model] {
+            if (model)
+                model->confirmDelete();
+        },
+        [model] {
+            if (model)
+                model->cancelDelete();
+        });
+    box->setObjectName(QStringLiteral("deleteQuestion"));
     m_question = box;
-    box->open();
 }
 
 void TimeEntryEditor::finish()
