@@ -3,6 +3,7 @@
 
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -15,6 +16,7 @@
 #include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/TimeFmt.h"
 #include "app/time/TimeSectionShell.h"
+#include "app/time/TimeDayStepper.h"
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"
 
@@ -34,7 +36,6 @@ constexpr int kRingDiameter = 190;
 constexpr int kRingLineWidth = 18;
 constexpr int kDateButtonMinWidth = 100;
 constexpr int kDatePopupMinWidth = 320;
-constexpr int kDayArrowSide = 32;
 
 } // namespace
 
@@ -84,47 +85,20 @@ QWidget* TimeDayView::buildContent()
 
 QWidget* TimeDayView::buildHeader()
 {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("timeDayHeader"));
-    auto* row = new QHBoxLayout(header);
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ds::spacing);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("时间"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    m_todayLabel = new KitLabel(QStringLiteral("今天"), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    m_todayLabel->setObjectName(QStringLiteral("todaySubtitle"));
-    titles->addWidget(m_todayLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
-
-    auto* days = new QHBoxLayout;
-    days->setSpacing(ds::spacingCompact);
-    DSButton* previous = DSButton::icon(QStringLiteral("chevron.left"), kDayArrowSide);
-    previous->setObjectName(QStringLiteral("previousDayButton"));
-    previous->setAccessibleName(QStringLiteral("前一天"));
-    connect(previous, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(-1); });
-    days->addWidget(previous);
     m_dateButton = DSButton::ghost(QString(), DSColor::gray700);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setFont(Fonts::figures(ds::fontCallout, QFont::Medium));
     m_dateButton->setMinimumWidth(kDateButtonMinWidth);
     m_dateButton->setAccessibleName(QStringLiteral("跳转到"));
     connect(m_dateButton, &QAbstractButton::clicked, this, &TimeDayView::openDatePopup);
-    days->addWidget(m_dateButton);
-    DSButton* next = DSButton::icon(QStringLiteral("chevron.right"), kDayArrowSide);
-    next->setObjectName(QStringLiteral("nextDayButton"));
-    next->setAccessibleName(QStringLiteral("后一天"));
-    connect(next, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(1); });
-    days->addWidget(next);
-    row->addLayout(days);
-
-    m_todayButton = DSButton::ghost(QStringLiteral("今天"), DSColor::gray500);
-    m_todayButton->setObjectName(QStringLiteral("todayButton"));
-    connect(m_todayButton, &QAbstractButton::clicked, m_model, [this] { m_model->goToToday(); });
-    row->addWidget(m_todayButton);
+    m_days = timeDayStepper(m_dateButton);
+    connect(m_days, &DateStepper::stepped, m_model, [this](int direction) { m_model->shiftDay(direction); });
+    connect(m_days, &DateStepper::todayRequested, m_model, [this] { m_model->goToToday(); });
+    row->addWidget(m_days);
     DSButton* add = DSButton::primary(QStringLiteral("录入"), ControlSize::Small);
     add->setObjectName(QStringLiteral("headerAddButton"));
     add->setSymbol(QStringLiteral("plus"));
@@ -137,6 +111,13 @@ QWidget* TimeDayView::buildHeader()
     reload->setAccessibleName(QStringLiteral("刷新"));
     connect(reload, &QAbstractButton::clicked, m_model, [this] { m_model->startReload(true); });
     row->addWidget(reload);
+    PageHeader::Options options;
+    options.subtitle = QStringLiteral("今天");
+    options.trailing = actions;
+    auto* header = new PageHeader(QStringLiteral("时间"), std::move(options));
+    header->setObjectName(QStringLiteral("timeDayHeader"));
+    m_todayLabel = header->subtitleLabel();
+    m_todayLabel->setObjectName(QStringLiteral("todaySubtitle"));
 
     // The date popover: a calendar that closes on a pick.
     m_datePopup = new QFrame(this, Qt::Popup);
@@ -200,7 +181,7 @@ void TimeDayView::refresh()
     const TimeDayViewModel& m = *m_model;
     const bool today = m.isToday();
     m_todayLabel->setVisible(today);
-    m_todayButton->setVisible(!today);
+    m_days->setOnToday(today);
     m_dateButton->setText(TimeFmt::day(m.anchor()));
     m_status->setState(m.isLoading(), m.statusError());
     m_pending->refresh();

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kovalt {
 
 class DSButton;
+class DateStepper;
 class KitLabel;
 class StatCard;
 class TimeDayPendingCard;
@@ -67,7 +68,7 @@ private:
     TimeSectionShell* m_shell = nullptr;
     KitLabel* m_todayLabel = nullptr;
     DSButton* m_dateButton = nullptr;
-    DSButton* m_todayButton = nullptr;
+    DateStepper* m_days = nullptr;
     QFrame* m_datePopup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     TimeStatusBanner* m_status = nullptr;

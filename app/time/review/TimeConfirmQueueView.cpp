@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
 #include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -125,21 +126,6 @@ QWidget* TimeConfirmQueueView::buildContent()
 
 QWidget* TimeConfirmQueueView::buildHeader()
 {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("queueHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("待确认"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    auto* subtitle = new KitLabel(QStringLiteral("tarnix 自动捕获 · 等待标注"), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    subtitle->setObjectName(QStringLiteral("screenSubtitle"));
-    titles->addWidget(subtitle);
-    row->addLayout(titles);
-    row->addStretch(1);
-
     auto* capsule = new TintedPanel;
     capsule->setObjectName(QStringLiteral("queueCountCapsule"));
     capsule->setLook({DSColor::warning, kQueueCapsuleFill});
@@ -149,7 +135,12 @@ QWidget* TimeConfirmQueueView::buildHeader()
     m_capsuleText->setObjectName(QStringLiteral("queueCountSummary"));
     capsuleRow->addWidget(m_capsuleText);
     m_capsule = capsule;
-    row->addWidget(capsule);
+    PageHeader::Options options;
+    options.subtitle = QStringLiteral("tarnix 自动捕获 · 等待标注");
+    options.trailing = capsule;
+    auto* header = new PageHeader(QStringLiteral("待确认"), std::move(options));
+    header->setObjectName(QStringLiteral("queueHeader"));
+    header->subtitleLabel()->setObjectName(QStringLiteral("screenSubtitle"));
 
     // The actions take a row of their own under the titles, so that they never squeeze the column.
     auto* outer = new QWidget;
