@@ -9,6 +9,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Tags.h"
 #include "app/time/TimeColor.h"
 #include "core/Clock.h"
@@ -116,26 +117,16 @@ TimeEntryEditor::TimeEntryEditor(TimeStore& store, TimeEditorMode mode, std::fun
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Title bar: "取消" at the leading edge, the title, "保存" at the trailing edge.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(m_model->title(), QStringLiteral("保存"));
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    auto* title = new KitLabel(m_model->title(), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    bar->addWidget(title);
-    bar->addStretch(1);
-    m_save = new QPushButton(QStringLiteral("保存"));
+    bar.title->setObjectName(QStringLiteral("sheetTitle"));
+    m_save = bar.confirm;
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, m_model, &TimeEntryEditorModel::save);
-    bar->addWidget(m_save);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
     outer->addWidget(new Hairline(this));
 
     auto* scroll = scrollingPage();
