@@ -2,6 +2,7 @@
 #include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/HtmlView.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
         return 0;
 
     kovalt::Fonts::install();
+    kovalt::Motion::shared().install();
     kovalt::Theme::shared().install();
 
     kovalt::KAgentAppRuntime runtime;

@@ -7,6 +7,8 @@
 #include "standin/Money.h"
 #include "standin/TimeLog.h"
 
+#include <algorithm>
+
 namespace kovalt::standin::demo {
 
 namespace {
@@ -182,9 +184,14 @@ void seedTime(Services& s, const User& user, const QDate& today, int days, bool 
 
 void seedBody(Services& s, const User& user, const QDate& today, int days, double weight, Random& random)
 {
+    // A day's samples are synced in its evening; today's so far, never later than now, so that a
+    // value entered by hand today is the newest.
+    const QDateTime now = s.clock.now();
     const auto metric = [&](const QDate& day, const char* type, double value, const char* unit) {
+        const QDateTime synced = std::min(QDateTime(day, QTime(21, 0)), now).toUTC();
         s.metrics.insert(user.id, Json{{"date", dates::dayText(day)}, {"metric_type", type}, {"value", value}, {"unit", unit},
-                                       {"source", "health"}, {"recorded_at", dates::dayText(day) + "T21:00:00Z"}});
+                                       {"source", "health"},
+                                       {"recorded_at", synced.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")).toStdString()}});
     };
     for (int back = days - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);

@@ -52,10 +52,13 @@ StartReport seedDemo(Services& s, const std::string& password, const std::string
             demo::seedTime(s, *owner, today, 30, false, random);
             demo::seedTime(s, member, today, 14, true, random);
             demo::seedPendingSegments(s, *owner, today, pendingSegments, random);
-            demo::seedBody(s, *owner, today, 30, 72.4, random);
-            demo::seedBody(s, member, today, 30, 54.8, random);
-            demo::seedDiet(s, *owner, today, 30, random);
-            demo::seedDiet(s, member, today, 14, random);
+            // The body and diet pages count the days of the machine they run on, the one beside the
+            // stand-in in the demo: their records end on that day, not on the household's.
+            const QDate deviceToday = s.clock.now().toLocalTime().date();
+            demo::seedBody(s, *owner, deviceToday, 30, 72.4, random);
+            demo::seedBody(s, member, deviceToday, 30, 54.8, random);
+            demo::seedDiet(s, *owner, deviceToday, 30, random);
+            demo::seedDiet(s, member, deviceToday, 14, random);
             demo::seedInbox(s, *owner, today, true);
             demo::seedInbox(s, member, today, false);
             demo::seedServers(s, *owner);

@@ -59,6 +59,8 @@ struct AgentPresenceLook {
     double backgroundOpacity;
     PresenceColor border;
     double borderOpacity;
+
+    bool operator==(const AgentPresenceLook&) const = default;
 };
 
 //! The popover's optional rows under its header.

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace kovalt {
 
 namespace {
@@ -168,7 +170,23 @@ AgentPresenceView::AgentPresenceView(KovaltChatStore& store, std::unique_ptr<Age
     });
     makeReversing(m_nudge);
 
+    m_lookChange = new QVariantAnimation(this);
+    m_lookChange->setStartValue(0.0);
+    m_lookChange->setEndValue(1.0);
+    connect(m_lookChange, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_lookProgress = v.toDouble();
+        update();
+    });
+    m_labelChange = new QVariantAnimation(this);
+    m_labelChange->setStartValue(0.0);
+    m_labelChange->setEndValue(1.0);
+    connect(m_labelChange, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_labelProgress = v.toDouble();
+        update();
+    });
+
     m_tracker.onFlashEnded = [this] {
+        changeLook(MotionCurve::easeOut(0.4));
         refreshPopover();
         update();
     };
@@ -211,9 +229,49 @@ void AgentPresenceView::evaluate()
         if (isVisible())
             startAnimationsOf(m_tracker.state(), true);
     }
+    if (change.stateChanged)
+        changeLook(MotionCurve::spring(0.3, 0.7));
+    else if (change.flashChanged && m_tracker.showDoneFlash())
+        changeLook(MotionCurve::spring(0.25, 0.7));
+    else
+        changeLook(MotionCurve::spring(0.3, 0.7));
     setAccessibleName(currentLook().label);
     refreshPopover();
     update();
+}
+
+bool AgentPresenceView::lookChanging() const
+{
+    return m_lookChange->state() == QAbstractAnimation::Running;
+}
+
+bool AgentPresenceView::labelChanging() const
+{
+    return m_labelChange->state() == QAbstractAnimation::Running;
+}
+
+void AgentPresenceView::changeLook(const MotionCurve& curve)
+{
+    const AgentPresenceLook next = currentLook();
+    if (!m_lookKnown) {
+        // A pill that appears draws its look at once.
+        m_look = m_fromLook = next;
+        m_lookKnown = true;
+        return;
+    }
+    if (next == m_look)
+        return;
+    // From what is drawn now: a change that comes mid-way starts from the look it was leaving
+    // for, the label from the text it was showing.
+    const bool labelChanged = next.label != m_look.label;
+    m_fromLook = m_look;
+    m_look = next;
+    m_lookProgress = 0;
+    Motion::start(*m_lookChange, curve);
+    if (labelChanged) {
+        m_labelProgress = 0;
+        Motion::start(*m_labelChange, MotionCurve::spring(0.25, 0.8));
+    }
 }
 
 void AgentPresenceView::stopAnimations()
@@ -251,16 +309,22 @@ void AgentPresenceView::startAnimationsOf(const AgentPresenceState& state, bool 
 void AgentPresenceView::paintEvent(QPaintEvent*)
 {
     using Kind = AgentPresenceState::Kind;
-    const AgentPresenceLook look = currentLook();
+    const AgentPresenceLook& look = m_look;
+    const AgentPresenceLook& from = m_fromLook;
+    const double t = std::clamp(m_lookProgress, 0.0, 1.0);
+    const auto fill = [](const AgentPresenceLook& l) {
+        const QColor background = presenceColor(l.background)();
+        return withAlpha(background, l.backgroundOpacity * background.alphaF());
+    };
+    const auto border = [](const AgentPresenceLook& l) { return withAlpha(presenceColor(l.border)(), l.borderOpacity); };
     const Kind kind = m_tracker.state().kind;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill(rect());
     p.setClipPath(capsulePath(pill));
-    const QColor background = presenceColor(look.background)();
-    p.fillRect(pill, withAlpha(background, look.backgroundOpacity * background.alphaF()));
+    p.fillRect(pill, mixed(fill(from), fill(look), t));
     p.setClipping(false);
-    strokeInside(p, pill, pill.height() / 2, withAlpha(presenceColor(look.border)(), look.borderOpacity), 1);
+    strokeInside(p, pill, pill.height() / 2, mixed(border(from), border(look), t), 1);
 
     const double shift = kind == Kind::waiting ? m_nudgeOffset : 0.0;
     const QRectF indicator(10 + shift, (height() - kIndicator) / 2.0, kIndicator, kIndicator);
@@ -279,17 +343,35 @@ void AgentPresenceView::paintEvent(QPaintEvent*)
     p.translate(c);
     if (kind == Kind::working)
         p.rotate(m_spinAngle);
-    Symbols::paint(p, QRectF(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator), look.icon, 12,
-                   presenceColor(look.iconColor)());
+    const QRectF symbol(-kIndicator / 2.0, -kIndicator / 2.0, kIndicator, kIndicator);
+    const QColor iconColor = mixed(presenceColor(from.iconColor)(), presenceColor(look.iconColor)(), t);
+    if (from.icon != look.icon && t < 1) {
+        // One symbol fades into the other.
+        p.setOpacity(1 - t);
+        Symbols::paint(p, symbol, from.icon, 12, iconColor);
+        p.setOpacity(t);
+    }
+    Symbols::paint(p, symbol, look.icon, 12, iconColor);
+    p.setOpacity(1);
     p.restore();
 
     const QFont font = Fonts::ui(ds::fontCaption, QFont::Medium);
     p.setFont(font);
-    p.setPen(presenceColor(look.labelColor)());
+    p.setPen(mixed(presenceColor(from.labelColor)(), presenceColor(look.labelColor)(), t));
     const double left = 10 + kIndicator + 6;
     const QRectF text(left, 6, width() - 10 - left, height() - 12);
-    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,
-               QFontMetrics(font).elidedText(look.label, Qt::ElideRight, int(text.width())));
+    const auto drawLabel = [&](const QString& label) {
+        p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(label, Qt::ElideRight, int(text.width())));
+    };
+    const double u = std::clamp(m_labelProgress, 0.0, 1.0);
+    if (from.label != look.label && u < 1) {
+        p.setOpacity(1 - u);
+        drawLabel(from.label);
+        p.setOpacity(u);
+    }
+    drawLabel(look.label);
+    p.setOpacity(1);
 
     if (showsFocusRing(this))
         strokeInside(p, pill, pill.height() / 2, DSColor::indigo(), 1.5);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The status pill in the conversation header: ready, thinking, working, waiting for the user or
 // failed, with a "完成" flash when the session's work ends. A click jumps to the first open
-// pending card while items wait, and otherwise opens a popover with the turn's details.
+// pending card while items wait, and otherwise opens a popover with the turn's details. A change
+// of state moves its colours and symbol on a spring (response 0.3 s, damping 0.7), a new label
+// fades in on one of 0.25 s and 0.8; the flash comes on a spring of 0.25 s and 0.7 and leaves
+// over 0.4 s (ease-out).
 #pragma once
 
 #include "app/chat/AgentPresenceModel.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 
 #include <QFrame>
@@ -70,6 +74,11 @@ public:
     bool popoverOpen() const { return m_showExpanded; }
     AgentPresencePopover* popover() const { return m_popover; }
 
+    //! The look and label drawn now, at rest or on the way from the previous ones.
+    const AgentPresenceLook& shownLook() const { return m_look; }
+    bool lookChanging() const;
+    bool labelChanging() const;
+
     double spinAngle() const { return m_spinAngle; }
     double pulseScale() const { return m_pulseScale; }
     double pulseOpacity() const { return m_pulseOpacity; }
@@ -90,6 +99,8 @@ private:
     void connectStore();
     void evaluate();
     void startAnimationsOf(const AgentPresenceState& state, bool entering);
+    //! Moves the drawn look to the current one with `curve` (the label with its own spring).
+    void changeLook(const MotionCurve& curve);
     void stopAnimations();
     void activate();
     void setPopoverOpen(bool open);
@@ -111,6 +122,13 @@ private:
     QVariantAnimation* m_pulse = nullptr;
     QVariantAnimation* m_breath = nullptr;
     QVariantAnimation* m_nudge = nullptr;
+    bool m_lookKnown = false;
+    AgentPresenceLook m_look;
+    AgentPresenceLook m_fromLook;
+    double m_lookProgress = 1;
+    QVariantAnimation* m_lookChange = nullptr;
+    double m_labelProgress = 1;
+    QVariantAnimation* m_labelChange = nullptr;
     AgentPresencePopover* m_popover = nullptr;
 };
 

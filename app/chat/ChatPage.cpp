@@ -4,6 +4,7 @@
 #include "app/chat/ConversationPaneView.h"
 #include "app/chat/SessionSidebarView.h"
 #include "app/chat/SubagentRunsView.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 #include "core/Clock.h"
 #include "core/chat/KovaltChatStore.h"
@@ -12,6 +13,10 @@
 
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kovalt {
 
@@ -33,6 +38,12 @@ ChatPage::ChatPage(AppState& appState, const Clock& clock, QWidget* parent)
     connect(&Theme::shared(), &Theme::changed, this, [this] {
         m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(DSColor::gray200().name()));
     });
+    m_slide = new QVariantAnimation(this);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_sliding)
+            m_sliding->setFixedWidth(std::max(0, int(std::lround(v.toDouble()))));
+    });
+    connect(m_slide, &QAbstractAnimation::finished, this, &ChatPage::finishSlide);
     // A new user brings a new sessions store: the panes must not outlive the old one.
     connect(&appState, &AppState::sessionsChanged, this, &ChatPage::rebuild);
     rebuild();
@@ -40,6 +51,7 @@ ChatPage::ChatPage(AppState& appState, const Clock& clock, QWidget* parent)
 
 void ChatPage::rebuild()
 {
+    finishSlide();
     for (QWidget* w : {static_cast<QWidget*>(m_sidebar), static_cast<QWidget*>(m_pane), m_inspector.data()}) {
         if (w) {
             w->hide();
@@ -78,7 +90,47 @@ void ChatPage::setShowInspector(bool show)
     m_showInspector = show;
     if (m_pane)
         m_pane->setInspectorShown(show);
+    finishSlide();
+    if (!show && m_inspector) {
+        QWidget* leaving = m_inspector;
+        m_inspector = nullptr;
+        m_inspectedStore = nullptr;
+        slide(leaving, false);
+        return;
+    }
     placeInspector();
+    if (show && m_inspector)
+        slide(m_inspector, true);
+}
+
+bool ChatPage::inspectorSliding() const
+{
+    return m_slide->state() == QAbstractAnimation::Running;
+}
+
+void ChatPage::slide(QWidget* inspector, bool in)
+{
+    m_sliding = inspector;
+    m_slidingIn = in;
+    m_slide->setStartValue(in ? 0.0 : double(kInspectorWidth));
+    m_slide->setEndValue(in ? double(kInspectorWidth) : 0.0);
+    Motion::start(*m_slide, MotionCurve::spring(0.3, 0.85));
+}
+
+void ChatPage::finishSlide()
+{
+    m_slide->stop();
+    QWidget* sliding = m_sliding;
+    m_sliding = nullptr;
+    if (!sliding)
+        return;
+    if (m_slidingIn) {
+        sliding->setFixedWidth(kInspectorWidth);
+        return;
+    }
+    sliding->hide();
+    sliding->setParent(nullptr);
+    sliding->deleteLater();
 }
 
 void ChatPage::placeInspector()
@@ -87,6 +139,7 @@ void ChatPage::placeInspector()
     const bool keep = m_showInspector && store && m_inspector && m_inspectedStore == store;
     if (keep)
         return;
+    finishSlide();
     if (m_inspector) {
         m_inspector->hide();
         m_inspector->setParent(nullptr);

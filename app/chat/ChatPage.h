@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The wide chat screen: the session list (240), the active conversation (at least 440) and, while
-// its toggle is on, the inspector of the active session's sub-agent runs (300). The page keeps
-// only whether the inspector shows; the panes are built again when the signed-in user changes,
-// since the application state then makes a new sessions store.
+// its toggle is on, the inspector of the active session's sub-agent runs (300), which slides in
+// and out on a spring (response 0.3 s, damping 0.85) while the conversation narrows or widens.
+// The page keeps only whether the inspector shows; the panes are built again when the signed-in
+// user changes, since the application state then makes a new sessions store.
 #pragma once
 
 #include "app/chat/ConversationPaneView.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 class QSplitter;
+class QVariantAnimation;
 
 namespace kovalt {
 
@@ -36,14 +38,20 @@ public:
     QSplitter* splitter() const { return m_splitter; }
     SessionSidebarView* sidebar() const { return m_sidebar; }
     ConversationPaneView* pane() const { return m_pane; }
-    //! The inspector now placed (null while hidden).
+    //! The inspector now placed (null while hidden, also while it slides out).
     QWidget* inspector() const { return m_inspector; }
+    //! True while the inspector slides in or out.
+    bool inspectorSliding() const;
     //! The chat store the inspector shows (null while hidden).
     KovaltChatStore* inspectedStore() const;
 
 private:
     void rebuild();
     void placeInspector();
+    //! Slides `inspector` in from no width or out to none (then it goes).
+    void slide(QWidget* inspector, bool in);
+    //! Ends a running slide where it was going.
+    void finishSlide();
 
     AppState& m_appState;
     const Clock& m_clock;
@@ -52,6 +60,9 @@ private:
     QPointer<SessionSidebarView> m_sidebar;
     QPointer<ConversationPaneView> m_pane;
     QPointer<QWidget> m_inspector;
+    QVariantAnimation* m_slide;
+    QPointer<QWidget> m_sliding;
+    bool m_slidingIn = false;
     QPointer<KovaltChatStore> m_inspectedStore;
 };
 

@@ -2,6 +2,7 @@
 #include "app/chat/ImageZoomView.h"
 
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -96,8 +98,13 @@ protected:
 ImageZoomView::ImageZoomView(const QByteArray& data, QWidget* parent)
     : QWidget(parent)
     , m_image(QImage::fromData(data))
+    , m_zoom(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("imageZoomView"));
+    connect(m_zoom, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_shownScale = v.toDouble();
+        update();
+    });
     if (m_image.isNull()) {
         m_failure = new QLabel(QStringLiteral("无法加载图片"), this);
         m_failure->setTextFormat(Qt::PlainText);
@@ -127,7 +134,7 @@ QRectF ImageZoomView::imageRect() const
     const QRectF area = contentRect();
     if (m_image.isNull() || area.isEmpty())
         return {};
-    const QSizeF fitted = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatio) * m_model.scale();
+    const QSizeF fitted = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatio) * m_shownScale;
     return {area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2, fitted.width(),
             fitted.height()};
 }
@@ -144,7 +151,7 @@ bool ImageZoomView::event(QEvent* event)
             // Each event carries the change since the previous one.
             m_pinch += gesture->value();
             if (m_model.pinchChanged(m_pinch))
-                update();
+                showScaleNow();
             break;
         case Qt::EndNativeGesture:
             m_model.pinchEnded();
@@ -165,6 +172,16 @@ void ImageZoomView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     m_model.doubleClicked();
+    m_zoom->setStartValue(m_shownScale);
+    m_zoom->setEndValue(m_model.scale());
+    Motion::start(*m_zoom, MotionCurve::spring(0.5, 1));
+}
+
+void ImageZoomView::showScaleNow()
+{
+    // The fingers and the wheel move the image themselves: a running spring gives way.
+    m_zoom->stop();
+    m_shownScale = m_model.scale();
     update();
 }
 
@@ -178,7 +195,7 @@ void ImageZoomView::wheelEvent(QWheelEvent* event)
     const double notches = event->angleDelta().y() / 120.0;
     if (notches != 0) {
         m_model.wheelZoom(std::pow(1.1, notches));
-        update();
+        showScaleNow();
     }
     event->accept();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace kovalt {
 
@@ -50,7 +51,8 @@ private:
     std::vector<ImageThumbnailButton*> m_buttons;
 };
 
-//! The image on black, scaled to fit inside a 20 px margin and magnified about its centre.
+//! The image on black, scaled to fit inside a 20 px margin and magnified about its centre; a
+//! double click's change of magnification runs on a spring (response 0.5 s, critically damped).
 class ImageZoomView : public QWidget {
     Q_OBJECT
 public:
@@ -62,8 +64,10 @@ public:
     bool decoded() const { return !m_image.isNull(); }
     QLabel* failureLabel() const { return m_failure; }
     QAbstractButton* closeButton() const { return m_close; }
-    //! Where the image is drawn at the current magnification.
+    //! Where the image is drawn at the magnification shown now.
     QRectF imageRect() const;
+    //! The magnification shown now: the model's, or on the way to it.
+    double shownScale() const { return m_shownScale; }
 
 signals:
     void closeRequested();
@@ -77,9 +81,12 @@ protected:
 
 private:
     QRectF contentRect() const;
+    void showScaleNow();
 
     QImage m_image;
     ImageZoomModel m_model;
+    QVariantAnimation* m_zoom;
+    double m_shownScale = 1;
     double m_pinch = 1; //!< the running native pinch's magnification
     QLabel* m_failure = nullptr;
     QAbstractButton* m_close = nullptr;

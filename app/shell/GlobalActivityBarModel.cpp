@@ -229,9 +229,11 @@ QCoro::Task<void> GlobalActivityBarModel::refreshCurrentRound()
 QCoro::Task<void> GlobalActivityBarModel::readHealthRound()
 {
     QPointer<GlobalActivityBarModel> self(this);
+    ++m_healthReadsInFlight;
     std::optional<TimeCaptureHealth> health = co_await TimeCaptureHealth::load(m_healthFile);
     if (!self)
         co_return;
+    --m_healthReadsInFlight;
     m_healthLoaded = true;
     m_health = std::move(health);
     emit changed();

@@ -70,6 +70,8 @@ public:
     bool isRunning() const { return m_running; }
     //! A read of the running entry has not come back yet.
     bool refreshInFlight() const { return m_refreshInFlight; }
+    //! A read of the health file has not come back yet.
+    bool healthReadInFlight() const { return m_healthReadsInFlight > 0; }
 
     //! Reads the running entry now: the chat changed the time log.
     void refreshRunningEntry();
@@ -115,6 +117,7 @@ private:
     QDateTime m_tick;
     bool m_running = false;
     bool m_refreshInFlight = false;
+    int m_healthReadsInFlight = 0;
     std::optional<TimeCaptureHealth> m_health;
     bool m_healthLoaded = false;
     bool m_restarting = false;

@@ -34,6 +34,9 @@ TimeSectionShellModel::TimeSectionShellModel(AppState& state, Options options, Q
     connect(&m_state.time(), &StoreBase::changed, this, &TimeSectionShellModel::storeChanged);
     connect(&m_state.time(), &StoreBase::changed, this, &TimeSectionShellModel::changed);
     connect(&m_state, &AppState::sessionsChanged, this, &TimeSectionShellModel::userChanged);
+    // A window is torn down piece by piece and the screen may outlive the state: its polls stop
+    // then, and a reading still under way is dropped rather than shown over a state that went.
+    connect(&m_state, &QObject::destroyed, this, &TimeSectionShellModel::disappear);
 }
 
 QDateTime TimeSectionShellModel::now() const

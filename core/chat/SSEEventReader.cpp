@@ -3,6 +3,7 @@
 
 #include "core/records/AnyCodableValue.h"
 #include "core/records/Json.h"
+#include "core/records/JsonScanner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -180,133 +181,51 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isContinuation(unsigned char c)
-{
-    return c >= 0x80 && c <= 0xBF;
-}
-
-// Length of the well-formed UTF-8 sequence at `s[i]` (the strict table the JSON parser applies:
-// no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
-std::size_t utf8Length(std::string_view s, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    const unsigned char c = at(0);
-    if (c >= 0xC2 && c <= 0xDF)
-        return isContinuation(at(1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned char c1 = at(1);
-        const bool ok1 = c == 0xE0 ? (c1 >= 0xA0 && c1 <= 0xBF) : c == 0xED ? (c1 >= 0x80 && c1 <= 0x9F) : isContinuation(c1);
-        return ok1 && isContinuation(at(2)) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned char c1 = at(1);
-        const bool ok1 = c == 0xF0 ? (c1 >= 0x90 && c1 <= 0xBF) : c == 0xF4 ? (c1 >= 0x80 && c1 <= 0x8F) : isContinuation(c1);
-        return ok1 && isContinuation(at(2)) && isContinuation(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-// A JSON string without escapes or control characters, starting after its opening quote; on
-// success `i` is past the closing quote.
-bool plainString(std::string_view s, std::size_t& i, std::string_view& out)
-{
-    const std::size_t begin = i;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == '"') {
-            out = s.substr(begin, i - begin);
-            ++i;
-            return true;
-        }
-        if (c == '\\' || c < 0x20)
-            return false;
-        if (c < 0x80) {
-            ++i;
-        } else {
-            const std::size_t n = utf8Length(s, i);
-            if (n == 0)
-                return false;
-            i += n;
-        }
-    }
-    return false;
-}
-
-struct FlatMember {
-    std::string_view key;
-    std::string_view value;
+//! What a text delta's data says, read straight from the line.
+struct QuickDelta {
+    bool isDelta = false;       //!< named by the event line, or by a "type" of "text_delta"
+    std::optional<QString> text; //!< the last "text" member, when it is a string
 };
-constexpr std::size_t kMaxFlatMembers = 8;
 
-// The usual data line, a small object whose members are all plain strings (`{"text":"…"}`), read
-// without building a JSON tree. False for anything else — escapes, other value types, nesting,
-// repeated keys, invalid UTF-8, trailing text —, which is left to the full parser; for what is
-// accepted here, the full parser gives the same members.
-bool readFlatStrings(std::string_view s, FlatMember (&members)[kMaxFlatMembers], std::size_t& count)
+// The usual data line, a text delta's object (`{"text":"…"}`), read without building a JSON tree.
+// False for anything the strict parser would not read as the same object — malformed or trailing
+// text, invalid UTF-8, nesting past its limit — and for an object that turns out to be no text
+// delta: the line is then left to the strict parse. Repeated keys count with their last value, as
+// in a tree.
+bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
 {
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < s.size() && isBlank(s[i]))
-            ++i;
-    };
-    count = 0;
-    skipBlanks();
-    if (i == s.size() || s[i] != '{')
+    json::Scanner s(data);
+    out.isDelta = named;
+    if (!s.enter('{', 0))
         return false;
-    ++i;
-    skipBlanks();
-    if (i < s.size() && s[i] == '}') {
-        ++i;
-    } else {
-        for (;;) {
-            if (count == kMaxFlatMembers || i == s.size() || s[i] != '"')
+    if (!s.consume('}')) {
+        do {
+            json::Scanner::Text key;
+            if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
                 return false;
-            FlatMember& m = members[count];
-            ++i;
-            if (!plainString(s, i, m.key))
-                return false;
-            skipBlanks();
-            if (i == s.size() || s[i] != ':')
-                return false;
-            ++i;
-            skipBlanks();
-            if (i == s.size() || s[i] != '"')
-                return false;
-            ++i;
-            if (!plainString(s, i, m.value))
-                return false;
-            for (std::size_t k = 0; k < count; ++k)
-                if (members[k].key == m.key)
+            const bool isText = key.bytes == "text";
+            const bool isType = !named && key.bytes == "type";
+            if ((isText || isType) && s.peek() == '"') {
+                json::Scanner::Text value;
+                if (!s.text(value))
                     return false;
-            ++count;
-            skipBlanks();
-            if (i == s.size())
-                return false;
-            if (s[i] == '}') {
-                ++i;
-                break;
+                if (isText)
+                    out.text = s.string(value);
+                else
+                    out.isDelta = value.bytes == "text_delta";
+            } else {
+                if (!s.skipValue(1))
+                    return false;
+                if (isText)
+                    out.text.reset();
+                else if (isType)
+                    out.isDelta = false;
             }
-            if (s[i] != ',')
-                return false;
-            ++i;
-            skipBlanks();
-        }
+        } while (s.consume(','));
+        if (!s.consume('}'))
+            return false;
     }
-    skipBlanks();
-    return i == s.size();
-}
-
-const std::string_view* flatValue(const FlatMember (&members)[kMaxFlatMembers], std::size_t count, std::string_view key)
-{
-    for (std::size_t k = 0; k < count; ++k)
-        if (members[k].key == key)
-            return &members[k].value;
-    return nullptr;
+    return s.atEnd() && out.isDelta;
 }
 
 } // namespace
@@ -441,17 +360,13 @@ void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
     }
     // Text deltas are most of a turn: they take the short road when their data allows it.
     if (!m_hasPendingName || m_pendingName == "text_delta") {
-        FlatMember members[kMaxFlatMembers];
-        std::size_t count = 0;
-        if (readFlatStrings(data, members, count)) {
-            const std::string_view* type = m_hasPendingName ? nullptr : flatValue(members, count, "type");
-            if (m_hasPendingName || (type && *type == "text_delta")) {
-                if (const std::string_view* text = flatValue(members, count, "text"))
-                    out.push_back(agent::TextDelta{QString::fromUtf8(text->data(), qsizetype(text->size()))});
-                m_hasPendingName = false;
-                m_pendingName.clear();
-                return;
-            }
+        QuickDelta delta;
+        if (readTextDelta(data, m_hasPendingName, delta)) {
+            if (delta.text)
+                out.push_back(agent::TextDelta{std::move(*delta.text)});
+            m_hasPendingName = false;
+            m_pendingName.clear();
+            return;
         }
     }
     // The strict parse: the library alone would stop at a NUL and take what precedes it.

@@ -61,6 +61,15 @@ std::optional<QString> jsonOrTextDetail(const QByteArray& body)
     return leadingText(body, kDetailBytes);
 }
 
+//! A reply cut off at `maxBytes`, in words the reader can act on.
+OrvaneAPIError tooLargeError(qint64 maxBytes)
+{
+    constexpr qint64 kMB = 1024 * 1024;
+    const QString bound = maxBytes >= kMB ? QString::number(maxBytes / kMB) + QStringLiteral(" MB")
+                                          : QString::number(maxBytes / 1024) + QStringLiteral(" KB");
+    return OrvaneAPIError::transport(QStringLiteral("内容超过 %1，未载入").arg(bound));
+}
+
 } // namespace
 
 OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
@@ -70,6 +79,7 @@ OrvaneAPIClient::OrvaneAPIClient(Options options, QObject* parent)
       m_credentials(options.credentials ? options.credentials : &KeychainStore::shared()),
       m_idleTimeout(options.idleTimeout),
       m_transferTimeout(options.transferTimeout),
+      m_maxDocumentBytes(options.maxDocumentBytes),
       m_pause(std::move(options.pause))
 {
     // A redirect to another origin would carry the bearer token along; it ends the request instead.
@@ -173,14 +183,15 @@ QCoro::Task<TokenOrigin> OrvaneAPIClient::authorize(QNetworkRequest& request, Au
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::send(QByteArray method, QString path, QueryItems query, Auth auth,
-                                              PathEncoding encoding, BodyEncoder encodeBody, CancelToken cancel)
+                                              PathEncoding encoding, BodyEncoder encodeBody, CancelToken cancel,
+                                              qint64 maxBytes)
 {
     QNetworkRequest request(urlFor(path, query, encoding));
     request.setRawHeader("Content-Type", "application/json");
     TokenOrigin account = co_await authorize(request, auth);
     const QByteArray body = encodeBody ? encodeBody() : QByteArray();
     co_return co_await exchange(m_network, std::move(request), std::move(method), body, std::move(account),
-                                std::move(cancel));
+                                std::move(cancel), ErrorDetail::JsonOrText, maxBytes);
 }
 
 QCoro::Task<QByteArray> OrvaneAPIClient::sendMultipart(QString path, QByteArray fileData, QString fileName,
@@ -251,7 +262,7 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     }
     if (tooLarge) {
         qCInfo(lcClient).noquote() << where << "larger than" << maxBytes << "bytes";
-        throw OrvaneAPIError::transport(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
+        throw tooLargeError(maxBytes);
     }
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -271,7 +282,7 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     QByteArray bytes = reply->readAll();
     if (maxBytes >= 0 && bytes.size() > maxBytes) {
         qCInfo(lcClient).noquote() << where << "larger than" << maxBytes << "bytes";
-        throw OrvaneAPIError::transport(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
+        throw tooLargeError(maxBytes);
     }
     if (code >= 200 && code <= 299) {
         qCDebug(lcClient).noquote() << where << code;

@@ -103,6 +103,9 @@ struct OrvaneAPIClientOptions {
     //! Longest wait for more data, and for a whole transfer.
     std::chrono::milliseconds idleTimeout{15000};
     std::chrono::milliseconds transferTimeout{30000};
+    //! The largest report page or mail in full that is read: each is a whole HTML document, and
+    //! one past this is cut off with transport instead of being held in memory.
+    qint64 maxDocumentBytes = 32 * 1024 * 1024;
     //! The cancellable wait between retries.
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> pause = sleepFor;
 };
@@ -436,6 +439,7 @@ public:
     QCoro::Task<GenericOK> ddlDelete(QString id, CancelToken cancel = {});
     QCoro::Task<MailListResponse> mailList(std::int64_t page, std::optional<QString> status, bool includeAds,
                                            CancelToken cancel = {});
+    //! One mail in full; a reply over maxDocumentBytes fails with transport.
     QCoro::Task<MailDetail> mailDetail(std::int64_t id, CancelToken cancel = {});
     QCoro::Task<GenericOK> mailSetStatus(std::int64_t id, QString status, CancelToken cancel = {});
     QCoro::Task<GenericOK> mailSetAd(std::int64_t id, bool isAd, CancelToken cancel = {});
@@ -447,7 +451,7 @@ public:
     QCoro::Task<RegenResult> regenerateReport(QString period, QString key, CancelToken cancel = {});
     //! The report page as text: asks for HTML, sends no Content-Type, always the token. A 2xx body
     //! that is not UTF-8 fails with decodeFailed("report HTML not utf8"); the detail of a failed
-    //! status is the first 512 bytes of the body.
+    //! status is the first 512 bytes of the body. A page over maxDocumentBytes fails with transport.
     QCoro::Task<QString> reportHTML(QString period, QString key, CancelToken cancel = {});
 
     // Chat sync (OrvaneAPIClientChat.cpp)
@@ -487,8 +491,9 @@ private:
         }
     }
 
+    //! A body over `maxBytes` (none when negative) fails with transport.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QueryItems query, Auth auth, PathEncoding encoding,
-                                 BodyEncoder encodeBody, CancelToken cancel);
+                                 BodyEncoder encodeBody, CancelToken cancel, qint64 maxBytes = -1);
     QCoro::Task<QByteArray> sendMultipart(QString path, QByteArray fileData, QString fileName, QString mimeType,
                                           std::map<QString, QString> fields, Auth auth, CancelToken cancel);
     //! Throws badURL when the base address is refused or the URL cannot be formed.
@@ -506,6 +511,7 @@ private:
     KeychainStore* m_credentials;
     std::chrono::milliseconds m_idleTimeout;
     std::chrono::milliseconds m_transferTimeout;
+    qint64 m_maxDocumentBytes;
     std::function<QCoro::Task<void>(std::chrono::milliseconds, CancelToken)> m_pause;
     NetworkManager m_network;
     NetworkManager m_serversNetwork; //!< the server overview's own connections

@@ -71,9 +71,10 @@ QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::
 
 QCoro::Task<MailDetail> OrvaneAPIClient::mailDetail(std::int64_t id, CancelToken cancel)
 {
-    auto sending = request<MailDetail>("GET", mailPath(id), NoBody{}, {}, Auth::Bearer, PathEncoding::Plain,
-                                       std::move(cancel));
-    co_return co_await std::move(sending);
+    auto sending = send("GET", mailPath(id), {}, Auth::Bearer, PathEncoding::Plain, {}, std::move(cancel),
+                        m_maxDocumentBytes);
+    const QByteArray reply = co_await std::move(sending);
+    co_return decodeReply<MailDetail>(reply);
 }
 
 QCoro::Task<GenericOK> OrvaneAPIClient::mailSetStatus(std::int64_t id, QString status, CancelToken cancel)

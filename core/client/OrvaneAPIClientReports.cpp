@@ -43,7 +43,7 @@ QCoro::Task<QString> OrvaneAPIClient::reportHTML(QString period, QString key, Ca
     request.setRawHeader("Accept", "text/html");
     TokenOrigin account = co_await authorize(request, Auth::Bearer);
     auto sending = exchange(m_network, std::move(request), "GET", QByteArray(), std::move(account),
-                            std::move(cancel), ErrorDetail::LeadingText);
+                            std::move(cancel), ErrorDetail::LeadingText, m_maxDocumentBytes);
     const QByteArray page = co_await std::move(sending);
     if (!page.isValidUtf8())
         throw OrvaneAPIError::decodeFailed(QStringLiteral("report HTML not utf8"));

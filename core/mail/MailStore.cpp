@@ -82,6 +82,7 @@ void MailStore::clearForUser()
     m_items.clear();
     m_adItems.clear();
     m_detailCache.clear();
+    m_detailOrder.clear();
     m_loadingDetailIds.clear();
     m_detailErrorById.clear();
     m_state = LoadState{};
@@ -204,6 +205,17 @@ void MailStore::keepMarksSince(std::vector<MailItem>& ordinary, std::vector<Mail
 
 QCoro::Task<void> MailStore::loadDetail(std::int64_t id)
 {
+    std::erase(m_detailOrder, id);
+    m_detailOrder.push_back(id);
+    if (m_detailOrder.size() > kDetailsInMemory) {
+        const std::vector<std::int64_t> old(m_detailOrder.begin(), m_detailOrder.end() - kDetailsInMemory);
+        m_detailOrder.erase(m_detailOrder.begin(), m_detailOrder.end() - kDetailsInMemory);
+        if (std::any_of(old.begin(), old.end(), [this](std::int64_t o) { return m_detailCache.contains(o); }))
+            edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) {
+                for (const std::int64_t o : old)
+                    cache.erase(o);
+            });
+    }
     if (!m_detailCache.contains(id))
         edit(m_loadingDetailIds, [id](std::set<std::int64_t>& ids) { ids.insert(id); });
     const ShowMessage showError = [this, id](const QString& message) {
@@ -220,11 +232,19 @@ QCoro::Task<void> MailStore::loadDetail(std::int64_t id)
             detail->status = *shown;
         if (const auto shown = shownAdMark(id); shown && m_adWrites.writtenSince(id, asked.ad))
             detail->is_ad = *shown;
-        edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id] = std::move(*detail); });
+        keepDetail(id, std::move(*detail));
         if (m_detailErrorById.contains(id))
             edit(m_detailErrorById, [id](std::map<std::int64_t, QString>& errors) { errors.erase(id); });
     }
     edit(m_loadingDetailIds, [id](std::set<std::int64_t>& ids) { ids.erase(id); });
+}
+
+void MailStore::keepDetail(std::int64_t id, MailDetail detail)
+{
+    // A mail selected before the last few: its answer came too late to be kept.
+    if (std::find(m_detailOrder.begin(), m_detailOrder.end(), id) == m_detailOrder.end())
+        return;
+    edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id] = std::move(detail); });
 }
 
 void MailStore::setStatus(std::int64_t id, QString status)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Mail digests: the first page of ordinary and of advertising mail, shown from the last snapshot
-// at once, and the mails opened in full so far. Status and advertising marks show at once and are
-// written afterwards; a refused write undoes only that change, and a list or mail read before a
-// mark went through keeps the mark. Its screens load it; the application state creates and
+// at once, and the few mails selected last in full. Status and advertising marks show at once and
+// are written afterwards; a refused write undoes only that change, and a list or mail read before
+// a mark went through keeps the mark. Its screens load it; the application state creates and
 // resets it.
 #pragma once
 
@@ -41,6 +41,9 @@ public:
     //! encode() does.
     static bool writeSnapshot(const Snapshot& snapshot, QIODevice& out);
 
+    //! How many mails in full memory keeps: each holds its whole HTML body.
+    static constexpr std::size_t kDetailsInMemory = 4;
+
     explicit MailStore(const StoreContext& context = {}, QObject* parent = nullptr);
 
     const std::vector<MailItem>& items() const { return m_items; }
@@ -54,7 +57,8 @@ public:
 
     //! Page 1 of ordinary mail, then of advertising mail (three attempts each); both or nothing.
     QCoro::Task<void> refresh();
-    //! One mail in full, sent once; a failure is kept per mail, never in state().
+    //! One mail in full, sent once; a failure is kept per mail, never in state(). Memory keeps
+    //! the details of the kDetailsInMemory mails asked for last.
     QCoro::Task<void> loadDetail(std::int64_t id);
     void setStatus(std::int64_t id, QString status);
     //! Moves the mail to the front of the other list and marks its opened detail at once.
@@ -63,6 +67,8 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
+    void keepDetail(std::int64_t id, MailDetail detail);
 
     //! Where the two write logs stood when a read was asked for.
     struct MarksAsked {
@@ -80,6 +86,8 @@ private:
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;
     std::map<std::int64_t, MailDetail> m_detailCache;
+    //! The mails whose detail was asked for, the last one at the back.
+    std::vector<std::int64_t> m_detailOrder;
     std::set<std::int64_t> m_loadingDetailIds;
     std::map<std::int64_t, QString> m_detailErrorById;
     LoadState m_state;

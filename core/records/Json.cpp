@@ -2,6 +2,7 @@
 #include "core/records/Json.h"
 
 #include "core/records/DateCoding.h"
+#include "core/records/JsonScanner.h"
 
 #include "core/records/Hashing.h"
 
@@ -285,6 +286,13 @@ Json Codec<AnyCodableValue>::write(const AnyCodableValue& v)
 
 Json parse(const QByteArray& bytes)
 {
+    // The quick road first; the parser reads what it gives up on, and gives the verdict.
+    {
+        Scanner scanner(bytes);
+        Json out;
+        if (scanner.tree(out, 0) && scanner.atEnd())
+            return out;
+    }
     detail::checkRawText(bytes);
     try {
         return Json::parse(bytes.cbegin(), bytes.cend());

@@ -412,6 +412,8 @@ Json writeRecord(const R& v)
 
 template <Record R>
 struct Codec<R> {
+    //! Read by its field table (straight from the text where it can).
+    static constexpr bool kFieldTable = true;
     static R readTape(const Tape& tape, std::size_t at) { return detail::readRecordTape<R>(tape, at); }
     static R read(const Json& j) { return detail::readRecord<R>(j); }
     static Json write(const R& v) { return detail::writeRecord(v); }
@@ -445,10 +447,12 @@ QByteArray encode(const T& value)
 #define KOVALT_JSON_CODEC_EXTERN(T)                                                                      \
     extern template T kovalt::json::detail::readRecord<T>(const kovalt::Json&);                          \
     extern template T kovalt::json::detail::readRecordTape<T>(const kovalt::json::Tape&, std::size_t);   \
+    extern template bool kovalt::json::detail::readRecordDirect<T>(kovalt::json::Scanner&, T&, int);     \
     extern template kovalt::Json kovalt::json::detail::writeRecord<T>(const T&);                        \
     extern template struct kovalt::json::Codec<std::vector<T>>
 #define KOVALT_JSON_CODEC_DEFINE(T)                                                               \
     template T kovalt::json::detail::readRecord<T>(const kovalt::Json&);                          \
     template T kovalt::json::detail::readRecordTape<T>(const kovalt::json::Tape&, std::size_t);   \
+    template bool kovalt::json::detail::readRecordDirect<T>(kovalt::json::Scanner&, T&, int);     \
     template kovalt::Json kovalt::json::detail::writeRecord<T>(const T&);                        \
     template struct kovalt::json::Codec<std::vector<T>>

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/JsonTape.h"
 
+#include "core/records/JsonScanner.h"
+
 #include <bit>
-#include <charconv>
-#include <cmath>
-#include <cstring>
 
 namespace kovalt::json {
 
@@ -88,347 +87,88 @@ private:
     std::string m_error;
 };
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at `p` (no overlong forms, no surrogates, nothing above
-// U+10FFFF: the parser's table), or 0.
-std::size_t tapeUtf8Length(const unsigned char* p, const unsigned char* end)
-{
-    const auto at = [&](std::size_t k) { return p + k < end ? p[k] : 0; };
-    const auto continues = [](unsigned char c) { return c >= 0x80 && c <= 0xBF; };
-    const unsigned char c = p[0];
-    if (c >= 0xC2 && c <= 0xDF)
-        return continues(at(1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned char c1 = at(1);
-        const bool ok1 = c == 0xE0 ? (c1 >= 0xA0 && c1 <= 0xBF) : c == 0xED ? (c1 >= 0x80 && c1 <= 0x9F) : continues(c1);
-        return ok1 && continues(at(2)) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned char c1 = at(1);
-        const bool ok1 = c == 0xF0 ? (c1 >= 0x90 && c1 <= 0xBF) : c == 0xF4 ? (c1 >= 0x80 && c1 <= 0x8F) : continues(c1);
-        return ok1 && continues(at(2)) && continues(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-int tapeHexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-//! A digit 1–9 before the exponent: the number is not a written zero.
-bool hasNonZeroDigit(const unsigned char* begin, const unsigned char* end)
-{
-    for (const unsigned char* p = begin; p < end && *p != 'e' && *p != 'E'; ++p)
-        if (*p >= '1' && *p <= '9')
-            return true;
-    return false;
-}
-
-} // namespace
-
 //! Reads well-formed JSON text several times faster than the full parser, into the same tokens.
 //! It gives up on anything else (malformed text, a byte order mark, NUL bytes, nesting beyond the
 //! limit, a number it cannot convert exactly as the parser does), and the full parser then reads
 //! the text from the start and gives its verdict.
 class QuickTapeReader {
 public:
-    QuickTapeReader(const QByteArray& bytes, TapeBuilder& builder)
-        : m_begin(reinterpret_cast<const unsigned char*>(bytes.constData())), m_p(m_begin), m_end(m_p + bytes.size()),
-          m_builder(builder)
-    {
-    }
+    QuickTapeReader(const QByteArray& bytes, TapeBuilder& builder) : m_scanner(bytes), m_builder(builder) {}
 
-    bool read()
-    {
-        if (!value(0))
-            return false;
-        skipBlanks();
-        return m_p == m_end;
-    }
+    bool read() { return value(0) && m_scanner.atEnd(); }
 
 private:
-    static constexpr int kMaxDepth = 512;
-
-    void skipBlanks()
-    {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-    bool literal(std::string_view word)
-    {
-        if (std::size_t(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
-            return false;
-        m_p += word.size();
-        return true;
-    }
-
+    //! The value enclosed by `depth` containers.
     bool value(int depth)
     {
-        skipBlanks();
-        if (m_p == m_end)
-            return false;
-        switch (*m_p) {
-        case '{': return object(depth + 1);
-        case '[': return array(depth + 1);
-        case '"': return string(Tape::Kind::String);
-        case 't': return literal("true") && m_builder.boolean(true);
-        case 'f': return literal("false") && m_builder.boolean(false);
-        case 'n': return literal("null") && m_builder.null();
+        switch (m_scanner.peek()) {
+        case '{': return object(depth);
+        case '[': return array(depth);
+        case '"': return text(Tape::Kind::String);
+        case 't': return m_scanner.literal("true") && m_builder.boolean(true);
+        case 'f': return m_scanner.literal("false") && m_builder.boolean(false);
+        case 'n': return m_scanner.literal("null") && m_builder.null();
         default: return number();
         }
     }
 
     bool object(int depth)
     {
-        if (depth > kMaxDepth)
+        if (!m_scanner.enter('{', depth))
             return false;
-        ++m_p;
         m_builder.start_object(0);
-        skipBlanks();
-        if (m_p < m_end && *m_p == '}') {
-            ++m_p;
+        if (m_scanner.consume('}'))
             return m_builder.end_object();
-        }
-        for (;;) {
-            skipBlanks();
-            if (m_p == m_end || *m_p != '"')
+        do {
+            if (m_scanner.peek() != '"')
                 return false;
             m_builder.startKey();
-            if (!string(Tape::Kind::Key))
+            if (!text(Tape::Kind::Key) || !m_scanner.consume(':') || !value(depth + 1))
                 return false;
-            skipBlanks();
-            if (m_p == m_end || *m_p != ':')
-                return false;
-            ++m_p;
-            if (!value(depth))
-                return false;
-            skipBlanks();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == '}') {
-                ++m_p;
-                return m_builder.end_object();
-            }
-            if (*m_p++ != ',')
-                return false;
-        }
+        } while (m_scanner.consume(','));
+        return m_scanner.consume('}') && m_builder.end_object();
     }
 
     bool array(int depth)
     {
-        if (depth > kMaxDepth)
+        if (!m_scanner.enter('[', depth))
             return false;
-        ++m_p;
         m_builder.start_array(0);
-        skipBlanks();
-        if (m_p < m_end && *m_p == ']') {
-            ++m_p;
+        if (m_scanner.consume(']'))
             return m_builder.end_array();
-        }
-        for (;;) {
-            if (!value(depth))
+        do {
+            if (!value(depth + 1))
                 return false;
-            skipBlanks();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ']') {
-                ++m_p;
-                return m_builder.end_array();
-            }
-            if (*m_p++ != ',')
-                return false;
-        }
+        } while (m_scanner.consume(','));
+        return m_scanner.consume(']') && m_builder.end_array();
     }
 
-    //! The string at its opening quote, as a string or a key: where it stands in the input when it
-    //! has no escapes, else decoded.
-    bool string(Tape::Kind kind)
+    //! A string or a key: where it stands in the input when it has no escapes, else decoded.
+    bool text(Tape::Kind kind)
     {
-        const unsigned char* begin = ++m_p;
-        while (m_p < m_end) {
-            const unsigned char c = *m_p;
-            if (c == '"') {
-                ++m_p;
-                return m_builder.addInputText(kind, std::size_t(begin - m_begin), std::size_t(m_p - 1 - begin));
-            }
-            if (c == '\\') {
-                m_buffer.assign(reinterpret_cast<const char*>(begin), std::size_t(m_p - begin));
-                return escapedString() && m_builder.addText(kind, m_buffer);
-            }
-            if (!plainCharacter())
-                return false;
-        }
-        return false;
-    }
-
-    //! Steps over one unescaped character of a string, if it may stand there.
-    bool plainCharacter()
-    {
-        const unsigned char c = *m_p;
-        if (c < 0x20)
+        Scanner::Text t;
+        if (!m_scanner.text(t))
             return false;
-        if (c < 0x80) {
-            ++m_p;
-            return true;
-        }
-        const std::size_t n = tapeUtf8Length(m_p, m_end);
-        m_p += n;
-        return n != 0;
-    }
-
-    //! The rest of a string with escapes, decoded into the buffer.
-    bool escapedString()
-    {
-        while (m_p < m_end) {
-            const unsigned char c = *m_p;
-            if (c == '"') {
-                ++m_p;
-                return true;
-            }
-            if (c != '\\') {
-                const unsigned char* from = m_p;
-                if (!plainCharacter())
-                    return false;
-                m_buffer.append(reinterpret_cast<const char*>(from), std::size_t(m_p - from));
-                continue;
-            }
-            if (++m_p == m_end)
-                return false;
-            switch (*m_p++) {
-            case '"': m_buffer += '"'; break;
-            case '\\': m_buffer += '\\'; break;
-            case '/': m_buffer += '/'; break;
-            case 'b': m_buffer += '\b'; break;
-            case 'f': m_buffer += '\f'; break;
-            case 'n': m_buffer += '\n'; break;
-            case 'r': m_buffer += '\r'; break;
-            case 't': m_buffer += '\t'; break;
-            case 'u': {
-                const int unit = codeUnit();
-                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
-                    return false;
-                char32_t cp = char32_t(unit);
-                if (unit >= 0xD800 && unit <= 0xDBFF) { // a pair's first half: "\u" and the second must follow
-                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                        return false;
-                    m_p += 2;
-                    const int low = codeUnit();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        return false;
-                    cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-                }
-                appendUtf8(m_buffer, cp);
-                break;
-            }
-            default: return false;
-            }
-        }
-        return false;
-    }
-
-    //! The four hex digits after "\u", or -1.
-    int codeUnit()
-    {
-        if (m_end - m_p < 4)
-            return -1;
-        int unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = tapeHexDigit(*m_p++);
-            if (digit < 0)
-                return -1;
-            unit = unit * 16 + digit;
-        }
-        return unit;
-    }
-
-    bool digits()
-    {
-        const unsigned char* from = m_p;
-        while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-            ++m_p;
-        return m_p > from;
+        if (t.decoded)
+            return m_builder.addText(kind, t.bytes);
+        return m_builder.addInputText(kind, m_scanner.offset(t.bytes), t.bytes.size());
     }
 
     bool number()
     {
-        const unsigned char* begin = m_p;
-        const bool negative = *m_p == '-';
-        if (negative)
-            ++m_p;
-        if (m_p == m_end)
+        Scanner::Number n;
+        if (!m_scanner.number(n))
             return false;
-        if (*m_p == '0')
-            ++m_p;
-        else if (!digits())
-            return false;
-        bool whole = true;
-        if (m_p < m_end && *m_p == '.') {
-            ++m_p;
-            if (!digits())
-                return false;
-            whole = false;
+        switch (n.kind) {
+        case Scanner::Number::Kind::Integer: return m_builder.number_integer(n.integer());
+        case Scanner::Number::Kind::Unsigned: return m_builder.number_unsigned(n.bits);
+        case Scanner::Number::Kind::Float: return m_builder.addFloat(n.number());
         }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            ++m_p;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            if (!digits())
-                return false;
-            whole = false;
-        }
-        const char* first = reinterpret_cast<const char*>(begin);
-        const char* last = reinterpret_cast<const char*>(m_p);
-        // The parser keeps a whole number as an integer while it fits, signed when negative; what
-        // does not fit, and what would round to zero or infinity, is left to it.
-        if (whole && negative) {
-            std::int64_t v = 0;
-            const auto [end, ec] = std::from_chars(first, last, v);
-            return ec == std::errc() && end == last && m_builder.number_integer(v);
-        }
-        if (whole) {
-            std::uint64_t v = 0;
-            const auto [end, ec] = std::from_chars(first, last, v);
-            return ec == std::errc() && end == last && m_builder.number_unsigned(v);
-        }
-        double v = 0;
-        const auto [end, ec] = std::from_chars(first, last, v);
-        if (ec != std::errc() || end != last || !std::isfinite(v) || (v == 0 && hasNonZeroDigit(begin, m_p)))
-            return false;
-        return m_builder.addFloat(v);
+        return false;
     }
 
-    const unsigned char* m_begin;
-    const unsigned char* m_p;
-    const unsigned char* m_end;
+    Scanner m_scanner;
     TapeBuilder& m_builder;
-    std::string m_buffer;
 };
 
 Tape Tape::parse(const QByteArray& bytes)

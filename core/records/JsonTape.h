@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A parsed JSON text as one flat list of tokens, so that `decode` reads records straight from the
-// parser's output instead of building a tree of nodes first (most of the cost of a large body).
-// The same parser reads the text, so what is malformed stays malformed, with the same message;
-// every value is read by the same rules as from a tree, and a value whose codec only reads trees
-// gets a tree of just that value.
+// A parsed JSON text as one flat list of tokens: the second road of `decode`, for a body the
+// straight reader (JsonDirect.h) gives up on. The same parser reads the text, so what is malformed
+// stays malformed, with the same message; every value is read by the same rules as from a tree, and
+// a value whose codec only reads trees gets a tree of just that value.
 #pragma once
 
 #include "core/records/Json.h"
+#include "core/records/JsonDirect.h"
 
 #include <QByteArray>
 
@@ -216,6 +216,12 @@ T decode(const QByteArray& bytes)
 {
     if (bytes.size() > json::Tape::kMaxBytes)
         return json::Codec<T>::read(json::parse(bytes));
+    if constexpr (std::is_default_constructible_v<T>) {
+        json::Scanner scanner(bytes);
+        T out{};
+        if (json::detail::readDirect(scanner, out, 0) && scanner.atEnd())
+            return out;
+    }
     const json::Tape tape = json::Tape::parse(bytes);
     return json::readTape<T>(tape, 0);
 }

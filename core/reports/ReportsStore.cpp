@@ -44,6 +44,7 @@ void ReportsStore::restoreSnapshot()
 void ReportsStore::clearForUser()
 {
     m_memCache.clear();
+    m_memOrder.clear();
     m_historyItems.clear();
     m_state = LoadState{};
     restoreSnapshot();
@@ -64,13 +65,16 @@ QString ReportsStore::snapshotKey(const QString& period, const QString& key)
 std::optional<QString> ReportsStore::cachedHTML(const QString& period, const QString& key)
 {
     const QString memory = memoryKey(period, key);
-    if (const auto found = m_memCache.find(memory); found != m_memCache.end())
+    if (const auto found = m_memCache.find(memory); found != m_memCache.end()) {
+        std::erase(m_memOrder, memory);
+        m_memOrder.push_back(memory);
         return found->second;
+    }
     auto snapshot = loadSnapshot<HTMLSnapshot>(snapshotKey(period, key));
     if (!snapshot)
         return std::nullopt;
-    edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memory] = snapshot->html; });
-    return snapshot->html;
+    remember(memory, snapshot->html);
+    return std::move(snapshot->html);
 }
 
 QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key, bool force, CancelToken cancel)
@@ -92,7 +96,7 @@ QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key,
         edit(m_state, [](LoadState& s) { s.isLoading = false; });
         co_return replyOf(std::move(html));
     }
-    edit(m_memCache, [&](std::map<QString, QString>& cache) { cache[memoryKey(period, key)] = *html; });
+    remember(memoryKey(period, key), *html);
     saveSnapshot(snapshotKey(period, key), HTMLSnapshot{*html});
     edit(m_state, [this](LoadState& s) {
         s.errorMessage.reset();
@@ -102,6 +106,20 @@ QCoro::Task<StoreReply<QString>> ReportsStore::load(QString period, QString key,
     StoreReply<QString> reply;
     reply.value = std::move(*html);
     co_return reply;
+}
+
+void ReportsStore::remember(const QString& memory, const QString& html)
+{
+    std::erase(m_memOrder, memory);
+    m_memOrder.push_back(memory);
+    const qsizetype over = qsizetype(m_memOrder.size()) - qsizetype(kReportsInMemory);
+    edit(m_memCache, [&](std::map<QString, QString>& cache) {
+        cache[memory] = html;
+        for (qsizetype i = 0; i < over; ++i)
+            cache.erase(m_memOrder[std::size_t(i)]);
+    });
+    if (over > 0)
+        m_memOrder.erase(m_memOrder.begin(), m_memOrder.begin() + over);
 }
 
 QCoro::Task<void> ReportsStore::refreshHistory()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Daily, weekly, monthly and custom reports: the history list and the reports opened so far,
-// each kept in memory and in its own snapshot so that it shows at once the next time. Its screens
-// load it; the application state creates and resets it.
+// Daily, weekly, monthly and custom reports: the history list and the reports opened so far, each
+// in its own snapshot and the few used last in memory too, so that it shows at once the next time.
+// Its screens load it; the application state creates and resets it.
 #pragma once
 
 #include "core/client/ReportModels.h"
@@ -32,9 +32,12 @@ public:
         static auto jsonFields() { return json::fields(json::field("items", &HistorySnapshot::items)); }
     };
 
+    //! How many reports memory keeps: each is a whole HTML document, up to tens of megabytes.
+    static constexpr std::size_t kReportsInMemory = 4;
+
     explicit ReportsStore(const StoreContext& context = {}, QObject* parent = nullptr);
 
-    //! Report HTML by "<period>/<key>".
+    //! Report HTML by "<period>/<key>", of the kReportsInMemory reports read or loaded last.
     const std::map<QString, QString>& memCache() const { return m_memCache; }
     const std::vector<ReportListItem>& historyItems() const { return m_historyItems; }
     const LoadState& state() const { return m_state; }
@@ -58,8 +61,12 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    //! Keeps `html` in memory as the report used last, and lets the one used longest ago go.
+    void remember(const QString& memory, const QString& html);
 
     std::map<QString, QString> m_memCache;
+    //! The memory keys, the one used last at the back.
+    std::vector<QString> m_memOrder;
     std::vector<ReportListItem> m_historyItems;
     LoadState m_state;
 };

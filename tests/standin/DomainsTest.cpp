@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
+#include "tests/support/DeviceZone.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 
 namespace kovalt::standin::test {
 namespace {
 
+using kovalt::test::DeviceZone;
 using DomainsTest = StandinFixture;
 
 TEST_F(DomainsTest, AParsedMealCardIsWrittenOnceHoweverOftenItIsCommitted)
@@ -215,6 +219,45 @@ TEST_F(DomainsTest, BodyFiguresFollowTheRecordedMetrics)
                              member).json();
     EXPECT_EQ(get("/body/targets", member).json(), targets);
     EXPECT_FALSE(targets.contains("weight_goal_kg"));
+}
+
+// 13:00 in UTC, the device's zone here, is already the next day in Melbourne.
+class DomainsTestAcrossZones : public DomainsTest {
+protected:
+    StandinOptions options() const override
+    {
+        StandinOptions o = DomainsTest::options();
+        o.clock = [] { return QDateTime(QDate(2025, 3, 12), QTime(13, 0), QTimeZone::utc()); };
+        return o;
+    }
+    DeviceZone zone{"UTC"};
+};
+
+TEST_F(DomainsTestAcrossZones, TheDemoBodyDataEndsOnTheDevicesDayAndAWeightEnteredNowIsTheLatest)
+{
+    const Json latest = get("/body/metrics/latest", owner).json()["metrics"];
+    ASSERT_FALSE(latest.empty());
+    const Json overview = get("/body/overview?date=2025-03-12", owner).json()["today_metrics"];
+    for (const auto& m : latest) {
+        EXPECT_EQ(m["date"], "2025-03-12") << m.dump();
+        EXPECT_LE(m["recorded_at"].get<std::string>(), "2025-03-12T13:00:00Z") << m.dump();
+        const std::string type = m["metric_type"];
+        if (overview.contains(type)) {
+            EXPECT_DOUBLE_EQ(overview[type].get<double>(), m["value"].get<double>()) << m.dump();
+        }
+    }
+    const Reply weighed = post("/body/metrics",
+                               {{"date", "2025-03-12"}, {"metric_type", "weight_kg"}, {"value", 70.15}, {"unit", "kg"}, {"source", "manual"}},
+                               owner);
+    ASSERT_EQ(weighed.status, 200) << weighed.text;
+    bool found = false;
+    const Json after = get("/body/metrics/latest", owner).json();
+    for (const auto& m : after["metrics"])
+        if (m["metric_type"] == "weight_kg") {
+            found = true;
+            EXPECT_DOUBLE_EQ(m["value"].get<double>(), 70.15);
+        }
+    EXPECT_TRUE(found);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTimeZone>
+
+#include <map>
+#include <memory>
 
 namespace kovalt::standin::test {
 
@@ -21,6 +26,62 @@ QDateTime pinnedNow()
     return QDateTime(QDate(2025, 3, 12), QTime(12, 0), QTimeZone(QByteArrayLiteral("Australia/Melbourne"))).toUTC();
 }
 
+namespace {
+
+//! What the demo seed depends on, or none when a seed must be made afresh: a generated password or
+//! relay token is new at each seed, and a clock that is not pinned reads another today. The body
+//! records end on the device's day, so its zone counts too.
+std::optional<std::string> seedKey(const StandinOptions& o)
+{
+    if (!o.seedDemo || o.demoPassword.empty() || o.relayToken.empty() || !o.clock)
+        return std::nullopt;
+    return o.demoPassword + '\n' + o.relayToken + '\n' + std::to_string(o.demoTransactions) + '\n' +
+        std::to_string(o.demoPendingSegments) + '\n' + std::to_string(o.passwordIterations) + '\n' +
+        o.clock().toUTC().toString(Qt::ISODateWithMs).toStdString() + '\n' + qgetenv("TZ").toStdString();
+}
+
+void copyFiles(const QString& from, const QString& to)
+{
+    for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + name;
+        if (!QFile::copy(from + QLatin1Char('/') + name, target))
+            throw std::runtime_error("cannot copy the demo seed to " + target.toStdString());
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+} // namespace
+
+void startStandin(StandinServer& server, const StandinOptions& options)
+{
+    const std::optional<std::string> key = seedKey(options);
+    const QString dataDir = QString::fromStdString(options.dataDir);
+    if (!key || !QDir(dataDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        server.start(options);
+        return;
+    }
+    // One folder per set of options, kept for the process: a stand-in seeds it and closes its
+    // database, which folds the write-ahead log into the file.
+    static std::map<std::string, std::unique_ptr<QTemporaryDir>> seeds;
+    std::unique_ptr<QTemporaryDir>& seeded = seeds[*key];
+    if (!seeded) {
+        auto made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid())
+            throw std::runtime_error("cannot make a folder for the demo seed");
+        StandinOptions o = options;
+        o.dataDir = made->path().toStdString();
+        o.port = 0;
+        o.relayPort = 0;
+        StandinServer seeding;
+        seeding.start(o);
+        seeding.stop();
+        seeded = std::move(made);
+    }
+    QDir().mkpath(dataDir);
+    copyFiles(seeded->path(), dataDir);
+    server.start(options);
+}
+
 StandinOptions StandinFixture::options() const
 {
     StandinOptions o;
@@ -36,7 +97,7 @@ StandinOptions StandinFixture::options() const
 void StandinFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
-    server.start(options());
+    startStandin(server, options());
     owner = login("owner");
     member = login("member");
 }
@@ -61,13 +122,22 @@ Reply fromResult(const httplib::Result& result)
     return Reply{result->status, result->body, result->get_header_value("Content-Type")};
 }
 
+//! A client of the stand-in on `port` that waits as long as a loaded machine needs: a 2 MB upload
+//! handled under the sanitizers outlasted the library's own five seconds.
+httplib::Client clientOf(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(120));
+    client.set_write_timeout(std::chrono::seconds(120));
+    return client;
+}
+
 } // namespace
 
 Reply StandinFixture::call(const std::string& method, const std::string& path, const std::string& token,
                            const std::string& body, const std::string& contentType)
 {
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(std::chrono::seconds(20));
+    httplib::Client client = clientOf(server.port());
     httplib::Headers headers{{"Content-Type", contentType}};
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
@@ -88,7 +158,7 @@ Reply StandinFixture::call(const std::string& method, const std::string& path, c
 Reply StandinFixture::relay(const std::string& method, const std::string& path, const std::optional<std::string>& token,
                             const std::string& body)
 {
-    httplib::Client client("127.0.0.1", server.relayPort());
+    httplib::Client client = clientOf(server.relayPort());
     httplib::Headers headers;
     if (token)
         headers.emplace("Authorization", "Bearer " + *token);
@@ -99,7 +169,7 @@ Reply StandinFixture::relay(const std::string& method, const std::string& path, 
 
 Reply StandinFixture::upload(const std::string& path, const std::string& token, const httplib::MultipartFormDataItems& items)
 {
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = clientOf(server.port());
     return fromResult(client.Post(path, httplib::Headers{{"Authorization", "Bearer " + token}}, items));
 }
 

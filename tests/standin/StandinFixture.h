@@ -30,12 +30,18 @@ struct Reply {
 QDateTime pinnedNow();
 constexpr const char* kPassword = "demo-pass-1";
 
+//! Starts `server` over `options`. Into an empty data folder, a demo seed over a pinned clock and a
+//! given password and relay token is made once per process for each such set of options, and each
+//! later start gets a copy of it: the same data its own seed would write, without the seconds that
+//! writing it takes under the sanitizers.
+void startStandin(StandinServer& server, const StandinOptions& options);
+
 class StandinFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    StandinOptions options() const;
+    virtual StandinOptions options() const;
     void restart();
 
     Reply call(const std::string& method, const std::string& path, const std::string& token, const std::string& body = {},

@@ -6,6 +6,7 @@
 #ifdef KOVALT_TEST_GUI
 #include "app/kit/Fonts.h"
 #include "app/kit/HtmlView.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 
 #include <QApplication>
@@ -93,9 +94,15 @@ void reportAborts()
 #ifdef KOVALT_TEST_GUI
 namespace {
 
-// Every screen test starts in the light appearance, whatever the test before it left.
-class LightAppearanceAtStart : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { kovalt::Theme::shared().setOverride(kovalt::Appearance::Light); }
+// Every screen test starts in the light appearance, whatever the test before it left, and with
+// animations off, so that a change is at once in the state it ends in; the tests of an animation
+// turn them on.
+class PinnedLookAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
+        kovalt::Motion::shared().setOverride(false);
+    }
 };
 
 } // namespace
@@ -139,7 +146,7 @@ int main(int argc, char** argv)
     reportAborts();
 #ifdef KOVALT_TEST_GUI
     kovalt::Fonts::install();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new LightAppearanceAtStart);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PinnedLookAtStart);
 #endif
     return RUN_ALL_TESTS();
 }

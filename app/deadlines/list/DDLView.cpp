@@ -9,6 +9,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
 #include "app/kit/SectionStatus.h"
@@ -125,6 +126,13 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     done->addWidget(m_doneHeader);
     m_doneRows = new DDLSectionModel(false, this);
     m_doneList = new DDLCardList(m_doneRows, m_store, true);
+    m_doneList->hide();
+    m_doneReveal = new Reveal(m_doneList);
+    // Folded, the cards go once they are out of sight.
+    connect(m_doneReveal, &Reveal::finished, this, [this] {
+        if (!m_showDone)
+            rebuild();
+    });
     done->addWidget(m_doneList);
     column->addWidget(m_doneSection);
 
@@ -165,6 +173,8 @@ void DDLView::setDoneExpanded(bool expanded)
     if (m_showDone == expanded)
         return;
     m_showDone = expanded;
+    // Folding keeps the cards while the reveal runs, so it starts before the rebuild.
+    m_doneReveal->setShown(expanded, MotionCurve::easeInOut(0.2));
     rebuild();
 }
 
@@ -187,9 +197,8 @@ void DDLView::rebuild()
     m_chevronDown->setVisible(m_showDone);
     m_chevronRight->setVisible(!m_showDone);
     m_doneHeader->setAccessibleName(m_doneTitle->text());
-    m_doneList->setVisible(m_showDone);
-    // Folded cards are not kept: they would only go stale.
-    m_doneRows->setItems(m_showDone ? done : std::vector<DDLItem>{});
+    // Folded cards are not kept: they would only go stale. Folding, they stay until out of sight.
+    m_doneRows->setItems(m_showDone || m_doneReveal->running() ? done : std::vector<DDLItem>{});
 }
 
 void DDLView::showCurrent(DDLCardList* list)

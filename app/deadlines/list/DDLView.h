@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The deadlines screen: header with "添加", the store's error banner, the open section (or the
-// spinner of a first load, or the empty view) and the done section, collapsed at first. Cards
+// spinner of a first load, or the empty view) and the done section, collapsed at first, whose
+// cards unfold from its header and fade in (0.2 s, ease-in-out) and fold back the same way. Cards
 // are rows keyed by id, so a refresh keeps the scroll position. It refreshes when shown and from
 // the banner's "重试"; the add and edit sheets hand their requests to the store.
 #pragma once
@@ -22,6 +23,7 @@ class DSButton;
 class EmptyStateCard;
 class KitLabel;
 class PlainRowButton;
+class Reveal;
 class Spinner;
 class TimeStatusBanner;
 
@@ -78,6 +80,7 @@ private:
     KitLabel* m_doneTitle;
     DDLSectionModel* m_doneRows;
     DDLCardList* m_doneList;
+    Reveal* m_doneReveal;
     QPointer<DDLAddSheet> m_addSheet;
     QPointer<DDLEditSheet> m_editSheet;
 };

@@ -76,15 +76,9 @@ void DDLFormCard::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
-void DDLFormCard::setRowVisible(QWidget* row, bool visible)
+void DDLFormCard::addBlock(QWidget* block)
 {
-    const int at = m_rows->indexOf(row);
-    if (at < 0)
-        return;
-    row->setVisible(visible);
-    if (at > 0)
-        if (QWidget* before = m_rows->itemAt(at - 1)->widget())
-            before->setVisible(visible);
+    m_rows->addWidget(block);
 }
 
 DDLFormRow::DDLFormRow(const QString& icon, const QString& label, QWidget* content, QWidget* parent) : QWidget(parent)

@@ -23,8 +23,8 @@ class DDLFormCard : public QWidget {
 public:
     explicit DDLFormCard(const QString& title, QWidget* parent = nullptr);
     void addRow(QWidget* row);
-    //! The row and the divider before it (none for the first row) show or hide together.
-    void setRowVisible(QWidget* row, bool visible);
+    //! Rows that bring their own dividers, added as they are.
+    void addBlock(QWidget* block);
 
 private:
     QWidget* m_body;

@@ -7,6 +7,7 @@
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
 #include "app/kit/SheetTitleBar.h"
@@ -158,13 +159,19 @@ void DDLSheetBase::buildLowerCards()
         {"ticket", "座位", "如 Row 3, Seat 12", &m_fields->seat, &m_seat},
         {"doc.text", "形式", "如 开卷 / 闭卷 / Online", &m_fields->examFormat, &m_format},
     };
+    m_examRows = new QWidget;
+    m_examRows->setObjectName(QStringLiteral("ddlExamRows"));
+    auto* examColumn = new QVBoxLayout(m_examRows);
+    examColumn->setContentsMargins(0, 0, 0, 0);
+    examColumn->setSpacing(ds::spacingNone);
     for (const ExamRow& r : rows) {
         const QString label = QString::fromUtf8(r.label);
         *r.field = textField(QString::fromUtf8(r.placeholder), *r.bound, label);
-        auto* row = new DDLFormRow(QString::fromLatin1(r.icon), label, *r.field);
-        m_school->addRow(row);
-        m_examRows.push_back(row);
+        examColumn->addWidget(ddlFormDivider(m_examRows));
+        examColumn->addWidget(new DDLFormRow(QString::fromLatin1(r.icon), label, *r.field));
     }
+    m_school->addBlock(m_examRows);
+    m_examReveal = new Reveal(m_examRows);
     m_column->addWidget(m_school);
 
     auto* noteCard = new DDLFormCard(QStringLiteral("备注"));
@@ -190,16 +197,17 @@ void DDLSheetBase::buildLowerCards()
     m_column->addStretch(1);
 }
 
-void DDLSheetBase::showKind(DDLKind kind)
+void DDLSheetBase::showKind(DDLKind kind, bool animated)
 {
+    // The card itself comes and goes at once; only a change inside a shown card moves.
+    const bool inShownCard = !m_school->isHidden() && isSchool(kind);
     m_school->setVisible(isSchool(kind));
-    for (QWidget* row : m_examRows)
-        m_school->setRowVisible(row, isExam(kind));
+    m_examReveal->setShown(isExam(kind), animated && inShownCard ? MotionCurve::easeInOut(0.18) : MotionCurve{});
 }
 
 bool DDLSheetBase::showsExamRows() const
 {
-    return m_school->isVisibleTo(this) && !m_examRows.isEmpty() && m_examRows.front()->isVisibleTo(this);
+    return m_school->isVisibleTo(this) && m_examReveal->shown();
 }
 
 void DDLSheetBase::updateConfirm()
@@ -259,7 +267,7 @@ DDLAddSheet::DDLAddSheet(DDLStore& store, QDate today, OnCreate onCreate, QWidge
     buildLowerCards();
     connect(m_kind, &SegmentedPill::selectionChanged, this, [this](const QVariant& value) {
         m_form.kind = static_cast<DDLKind>(value.toInt());
-        showKind(m_form.kind);
+        showKind(m_form.kind, true);
     });
     connect(dateField(), &QDateEdit::dateChanged, this, [this](QDate day) { m_form.dueDay = day; });
     showKind(m_form.kind);

@@ -24,6 +24,7 @@ class DDLFormCard;
 class DDLFormRow;
 class DDLStore;
 class KitLabel;
+class Reveal;
 class SegmentedPill;
 
 //! What both sheets share: the bar, the scrolling column, the text fields, the 学校 and 备注
@@ -46,8 +47,10 @@ public:
     QPlainTextEdit* noteField() const { return m_note; }
     //! The 学校 card; hidden for kinds that are not school kinds.
     DDLFormCard* schoolCard() const { return m_school; }
-    //! True once the exam rows show.
+    //! True once the exam rows show (or are on their way in).
     bool showsExamRows() const;
+    //! The exam rows with their dividers, one block under the course row.
+    QWidget* examRows() const { return m_examRows; }
 
 protected:
     DDLSheetBase(DDLStore& store, const QString& title, const QString& confirm, QWidget* parent);
@@ -61,8 +64,9 @@ protected:
     DDLFormRow* dateRow(QDate day);
     DDLFormRow* timeRow();
     void buildLowerCards();
-    //! Shows the 学校 card and the exam rows for `kind`; hidden fields keep their values.
-    void showKind(DDLKind kind);
+    //! Shows the 学校 card and the exam rows for `kind`; hidden fields keep their values. With
+    //! `animated`, exam rows that come or go in a shown card unfold or fold (0.18 s, ease-in-out).
+    void showKind(DDLKind kind, bool animated = false);
     void updateConfirm();
     virtual void submit() = 0;
 
@@ -85,7 +89,8 @@ private:
     QLineEdit* m_time = nullptr;
     DDLFormCard* m_school = nullptr;
     DDLCourseField* m_course = nullptr;
-    QList<QWidget*> m_examRows;
+    QWidget* m_examRows = nullptr;
+    Reveal* m_examReveal = nullptr;
     QLineEdit* m_examTime = nullptr;
     QLineEdit* m_venue = nullptr;
     QLineEdit* m_seat = nullptr;

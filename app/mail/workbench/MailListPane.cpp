@@ -4,6 +4,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Theme.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kovalt {
 
@@ -91,7 +93,19 @@ MailListPane::MailListPane(mail::MailWorkbenchModel& model, QWidget* parent) : Q
     m_rows = new mail::MailRowsModel(this);
     m_list = new mail::MailRowList(m_rows, m_model.store().clock());
     connect(m_list, &mail::MailRowList::mailChosen, this, [this](std::int64_t id) { m_model.select(id); });
-    connect(m_list, &mail::MailRowList::adsHeaderToggled, this, [this] { m_model.setShowAds(!m_model.showAds()); });
+    // The section's mail fades in as it opens and out as it folds (0.2 s, ease-in-out); folding,
+    // the rows stay until they are out of sight.
+    m_adsFade = new QVariantAnimation(this);
+    connect(m_adsFade, &QVariantAnimation::valueChanged, m_list, [this](const QVariant& v) { m_list->setAdsShown(v.toDouble()); });
+    connect(m_adsFade, &QAbstractAnimation::finished, this, &MailListPane::rebuild);
+    connect(m_list, &mail::MailRowList::adsHeaderToggled, this, [this] {
+        const bool open = !m_model.showAds();
+        const bool turning = m_adsFade->state() == QAbstractAnimation::Running;
+        m_adsFade->setStartValue(turning ? m_list->adsShown() : open ? 0.0 : 1.0);
+        m_adsFade->setEndValue(open ? 1.0 : 0.0);
+        Motion::start(*m_adsFade, MotionCurve::easeInOut(0.2));
+        m_model.setShowAds(open);
+    });
     column->addWidget(m_list, 1);
     m_filler = new QWidget;
     m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -136,7 +150,8 @@ void MailListPane::rebuild()
     }
 
     static const std::vector<MailItem> none;
-    m_rows->setRows(body == mail::MailListBody::Rows ? shown : none, ads, m_model.showAds());
+    const bool folding = !m_model.showAds() && m_adsFade->state() == QAbstractAnimation::Running;
+    m_rows->setRows(body == mail::MailListBody::Rows ? shown : none, ads, m_model.showAds(), folding);
     m_rows->setSelectedId(m_model.selectedId());
     const bool listed = body == mail::MailListBody::Rows || !ads.empty();
     m_list->setVisible(listed);

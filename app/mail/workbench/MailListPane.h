@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QVariantAnimation;
+
 namespace kovalt {
 
 class KitLabel;
@@ -59,6 +61,7 @@ private:
     KitLabel* m_emptyMessage;
     mail::MailRowsModel* m_rows;
     mail::MailRowList* m_list;
+    QVariantAnimation* m_adsFade;
     QWidget* m_filler;
 };
 

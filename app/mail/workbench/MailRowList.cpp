@@ -211,7 +211,10 @@ void MailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     switch (row.kind) {
     case Kind::Mail:
     case Kind::Ad:
-        paintMail(*painter, QRectF(option.rect), *model, index.row(), focused);
+    {
+        const auto* list = qobject_cast<const MailRowList*>(option.widget);
+        paintMail(*painter, QRectF(option.rect), *model, index.row(), focused, list ? list->adsShown() : 1.0);
+    }
         break;
     case Kind::AdsHeader:
         paintAdsHeader(*painter, QRectF(option.rect), row);
@@ -222,14 +225,16 @@ void MailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-void MailRowDelegate::paintMail(QPainter& painter, QRectF rect, const MailRowsModel& model, int index, bool focused) const
+void MailRowDelegate::paintMail(QPainter& painter, QRectF rect, const MailRowsModel& model, int index, bool focused,
+                                double adsShown) const
 {
     const MailItem& item = model.row(index).item;
     const bool ad = model.row(index).kind == Kind::Ad;
     if (ad) {
         rect.adjust(kAdsInset, 0, -kAdsInset, 0);
+        painter.setOpacity(adsShown);
         paintAdsBackground(painter, rect, false, model.endsAdsSection(index));
-        painter.setOpacity(kAdsOpacity);
+        painter.setOpacity(kAdsOpacity * adsShown);
     }
     if (model.isSelected(index))
         painter.fillRect(rect, DSColor::indigoSoft());
@@ -347,6 +352,12 @@ MailRowList::MailRowList(MailRowsModel* model, const Clock& clock, QWidget* pare
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     connect(&Theme::shared(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+void MailRowList::setAdsShown(double shown)
+{
+    m_adsShown = shown;
+    viewport()->update();
 }
 
 void MailRowList::activate(int row)

@@ -56,7 +56,9 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    void paintMail(QPainter& painter, QRectF rect, const MailRowsModel& model, int row, bool focused) const;
+    //! An ad's row is drawn `adsShown` of the way in (see MailRowList::adsShown).
+    void paintMail(QPainter& painter, QRectF rect, const MailRowsModel& model, int row, bool focused,
+                   double adsShown) const;
     void paintAdsHeader(QPainter& painter, QRectF rect, const MailRowsModel::Row& row) const;
 
     const Clock& m_clock;
@@ -74,6 +76,10 @@ public:
 
     //! As if the row were clicked.
     void activate(int row);
+    //! How far the ads section's mail shows (0..1): it fades in as the section opens and out as
+    //! it folds.
+    double adsShown() const { return m_adsShown; }
+    void setAdsShown(double shown);
 
 signals:
     void mailChosen(std::int64_t id);
@@ -85,6 +91,7 @@ protected:
 
 private:
     MailRowsModel* m_model;
+    double m_adsShown = 1;
 };
 
 } // namespace kovalt::mail

@@ -55,15 +55,17 @@ MailRowsModel::Row rowOf(const WantedRow& wanted)
 
 } // namespace
 
-void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector<MailItem>& ads, bool showAds)
+void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector<MailItem>& ads, bool showAds,
+                            bool keepAds)
 {
+    const bool listAds = showAds || keepAds;
     std::vector<WantedRow> next;
-    next.reserve(mail.size() + (showAds ? ads.size() : 0) + 2);
+    next.reserve(mail.size() + (listAds ? ads.size() : 0) + 2);
     for (const MailItem& m : mail)
         next.push_back({Kind::Mail, &m});
     if (!ads.empty()) {
         next.push_back({Kind::AdsHeader, nullptr, ads.size(), showAds});
-        if (showAds)
+        if (listAds)
             for (const MailItem& m : ads)
                 next.push_back({Kind::Ad, &m});
     }

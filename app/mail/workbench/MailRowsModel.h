@@ -31,8 +31,9 @@ public:
 
     explicit MailRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-    //! The mail, then the ads section when `ads` is not empty (its mail only while `showAds`).
-    void setRows(const std::vector<MailItem>& mail, const std::vector<MailItem>& ads, bool showAds);
+    //! The mail, then the ads section when `ads` is not empty (its mail only while `showAds`, or
+    //! with `keepAds` while the folding section fades them out).
+    void setRows(const std::vector<MailItem>& mail, const std::vector<MailItem>& ads, bool showAds, bool keepAds = false);
     void setSelectedId(std::optional<std::int64_t> id);
     const std::optional<std::int64_t>& selectedId() const { return m_selectedId; }
 

@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -53,8 +55,13 @@ QSizeF badgeSize(const QString& text)
 
 } // namespace
 
-MailboxPill::MailboxPill(mail::Mailbox box, QWidget* parent) : QAbstractButton(parent), m_box(box)
+MailboxPill::MailboxPill(mail::Mailbox box, QWidget* parent)
+    : QAbstractButton(parent), m_box(box), m_tintChange(new QVariantAnimation(this))
 {
+    connect(m_tintChange, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_tint = v.toDouble();
+        update();
+    });
     setObjectName(QStringLiteral("mailboxPill-") + mail::mailboxRawValue(box));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -67,6 +74,14 @@ MailboxPill::MailboxPill(mail::Mailbox box, QWidget* parent) : QAbstractButton(p
 void MailboxPill::setState(bool selected, std::int64_t unread)
 {
     const bool resize = unread != m_unread || selected != isChecked();
+    // A click checks the pill before the choice comes back here: the tint keeps its own state.
+    const double target = selected ? 1 : 0;
+    if (m_tintChange->state() == QAbstractAnimation::Running ? m_tintChange->endValue().toDouble() != target
+                                                              : m_tint != target) {
+        m_tintChange->setStartValue(m_tint);
+        m_tintChange->setEndValue(target);
+        Motion::start(*m_tintChange, isVisible() ? MotionCurve::easeInOut(0.18) : MotionCurve{});
+    }
     m_unread = unread;
     setChecked(selected);
     setText(mail::mailboxLabel(m_box));
@@ -101,13 +116,13 @@ void MailboxPill::paintEvent(QPaintEvent*)
     const bool selected = isChecked();
     const QColor tint = mail::toneColor(mail::mailboxTint(m_box))();
     const QRectF r(rect());
-    p.fillPath(capsulePath(r), selected ? withAlpha(tint, 0.14) : DSColor::gray100());
-    if (selected)
-        strokeInside(p, r, r.height() / 2, withAlpha(tint, 0.35), 1);
+    p.fillPath(capsulePath(r), mixed(DSColor::gray100(), withAlpha(tint, 0.14), m_tint));
+    if (m_tint > 0)
+        strokeInside(p, r, r.height() / 2, withAlpha(tint, 0.35 * m_tint), 1);
     if (hasFocus() && showsFocusRing(this))
         strokeInside(p, r, r.height() / 2, DSColor::indigo(), 1);
 
-    const QColor foreground = selected ? tint : MailboxPalette::pillIdle()();
+    const QColor foreground = mixed(MailboxPalette::pillIdle()(), tint, m_tint);
     double x = kPillPadH;
     if (const QString icon = mail::mailboxPillIcon(m_box); !icon.isEmpty()) {
         Symbols::paint(p, QRectF(x, 0, kPillIcon, r.height()), icon, kPillIcon, foreground);
@@ -126,7 +141,7 @@ void MailboxPill::paintEvent(QPaintEvent*)
     if (const QString badge = badgeText(); !badge.isEmpty()) {
         const QSizeF size = badgeSize(badge);
         const QRectF b(x, (r.height() - size.height()) / 2, size.width(), size.height());
-        p.fillPath(capsulePath(b), selected ? tint : DSColor::gray400());
+        p.fillPath(capsulePath(b), mixed(DSColor::gray400(), tint, m_tint));
         p.setFont(badgeFont());
         p.setPen(Qt::white);
         p.drawText(b, Qt::AlignCenter, badge);

@@ -14,11 +14,13 @@
 #include <vector>
 
 class QScrollArea;
+class QVariantAnimation;
 
 namespace kovalt {
 
 //! One pill: the "全部" tray symbol or the mailbox's dot, the label, and the unread badge from
-//! one unread mail on, tinted when chosen.
+//! one unread mail on, tinted when chosen. Choosing another pill moves the tint from one to the
+//! other over 0.18 s (ease-in-out).
 class MailboxPill : public QAbstractButton {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     void setState(bool selected, std::int64_t unread);
     //! The badge's text, empty without a badge.
     QString badgeText() const;
+    //! How far the chosen look is drawn: 1 chosen, 0 not, between while it changes.
+    double tint() const { return m_tint; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -38,6 +42,8 @@ protected:
 private:
     mail::Mailbox m_box;
     std::int64_t m_unread = 0;
+    double m_tint = 0;
+    QVariantAnimation* m_tintChange;
 };
 
 class MailboxFilterBar : public QWidget {

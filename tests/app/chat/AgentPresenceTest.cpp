@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The presence pill: its states and looks as tables, the done flash against a hand-moved timer,
-// and the pill following a real chat store through whole agent turns.
+// the pill following a real chat store through whole agent turns, and its look moving to each
+// new state (or changing at once under reduced motion).
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "app/chat/AgentPresenceModel.h"
 #include "app/chat/AgentPresenceView.h"
 #include "app/chat/ChatDesignTokens.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
@@ -407,7 +411,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
                                      nlohmann::json::array({pendingJson("p1", "finance", {{"amount", 25}})}).dump())));
     recordLabels();
     store->submit(QStringLiteral("午饭 25"));
-    WAIT_TRUE(store->agentLoopActive(), 2000);
+    WAIT_TRUE(store->agentLoopActive(), 30000);
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
     EXPECT_EQ(pill->presenceState().kind, PKind::thinking);
 
@@ -419,7 +423,7 @@ TEST_F(AgentPresenceFlow, FollowsATurnThenFlashesDoneAndJumpsToThePendingCard)
     pill->popover()->hide();
 
     gate.open();
-    WAIT_TRUE(idle(*store), 3000);
+    WAIT_TRUE(idle(*store), 30000);
     // Streaming text, one tool, then a tool and a sub-agent beside it (three running), and the
     // flash at the end; every change of the running count is a state of its own.
     const std::vector<QString> milestones{QStringLiteral("思考中…"), QStringLiteral("执行中…"), QStringLiteral("调用工具 1"),
@@ -465,21 +469,21 @@ TEST_F(AgentPresenceFlow, ANewTurnEndsTheFlashAndAnErrorShowsAfterIt)
         return heldFailure(r);
     });
     store->submit(QStringLiteral("一"));
-    WAIT_TRUE(idle(*store) && calls == 1, 3000);
+    WAIT_TRUE(idle(*store) && calls == 1, 30000);
     EXPECT_TRUE(pill->showDoneFlash());
     EXPECT_EQ(pill->presenceState().kind, PKind::idle);
     shoot(pill.get(), QStringLiteral("AgentPresence-done"));
     timer->advance(700);
 
     store->submit(QStringLiteral("二"));
-    WAIT_TRUE(store->agentLoopActive(), 2000);
+    WAIT_TRUE(store->agentLoopActive(), 30000);
     EXPECT_FALSE(pill->showDoneFlash()) << "the new turn ends the flash at once";
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
     timer->advance(1000);
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
 
     gate.open();
-    WAIT_TRUE(idle(*store), 3000);
+    WAIT_TRUE(idle(*store), 30000);
     EXPECT_EQ(pill->presenceState().kind, PKind::error);
     EXPECT_EQ(label(), QStringLiteral("完成"));
     timer->advance(1499);
@@ -495,7 +499,7 @@ TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
     Gate gate;
     server.on("POST", "/agent/chat", gate.hold(sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}})));
     store->submit(QStringLiteral("慢慢来"));
-    WAIT_TRUE(store->agentLoopActive(), 2000);
+    WAIT_TRUE(store->agentLoopActive(), 30000);
     EXPECT_EQ(label(), QStringLiteral("思考中…"));
 
     auto* other = makeStore(*agent, false, QStringLiteral("S2"));
@@ -507,7 +511,7 @@ TEST_F(AgentPresenceFlow, LeavingABusySessionForAnIdleOneFlashesDone)
 
     // The old session's turn ending no longer reaches the pill.
     gate.open();
-    WAIT_TRUE(idle(*store), 3000);
+    WAIT_TRUE(idle(*store), 30000);
     EXPECT_FALSE(pill->showDoneFlash());
     EXPECT_EQ(label(), QStringLiteral("就绪"));
 }
@@ -519,11 +523,11 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
          pendingJson("p3", "diet", {{"meal", "午饭"}})});
     server.on("GET", "/pending", FakeReply::json(QByteArray::fromStdString(three.dump())));
     auto refresh = store->refreshAggregated();
-    WAIT_EQ(store->aggregatedPending().size(), 3u, 3000);
+    WAIT_EQ(store->aggregatedPending().size(), 3u, 30000);
     EXPECT_EQ(label(), QStringLiteral("待确认 3"));
     EXPECT_FALSE(pill->showDoneFlash()) << "nothing was in flight";
     shoot(pill.get(), QStringLiteral("AgentPresence-waiting3"));
-    WAIT_TRUE(pill->nudgeOffset() > 0.0, 2000); // entering waiting wiggles
+    WAIT_TRUE(pill->nudgeOffset() > 0.0, 30000); // entering waiting wiggles
     pill->hide();
     EXPECT_DOUBLE_EQ(pill->nudgeOffset(), 0.0) << "a hidden pill does not animate";
     pill->show();
@@ -540,6 +544,42 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_EQ(store->jumpToPendingTick(), 0) << "the click belongs to the new session, which has nothing pending";
     EXPECT_TRUE(pill->popoverOpen());
     pill->popover()->hide();
+}
+
+TEST_F(AgentPresenceFlow, TheLookMovesToEachNewStateAndFlashAndEndsOnIt)
+{
+    Gate gate;
+    server.on("POST", "/agent/chat", gate.hold(sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}})));
+    store->submit(QStringLiteral("慢慢来"));
+    WAIT_TRUE(store->agentLoopActive(), 2000);
+    WAIT_TRUE(!pill->lookChanging() && !pill->labelChanging(), 3000);
+    auto* other = makeStore(*agent, false, QStringLiteral("S2"));
+    const auto endsOn = [this](bool animated, const QString& label) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(pill->currentLook().label, label);
+        if (animated) {
+            EXPECT_TRUE(pill->lookChanging());
+            EXPECT_TRUE(pill->labelChanging());
+            EXPECT_EQ(pill->shownLook().label, label) << "the new label fades in from the first frame";
+            WAIT_TRUE(!pill->lookChanging() && !pill->labelChanging(), 3000);
+        }
+        EXPECT_FALSE(pill->lookChanging());
+        EXPECT_FALSE(pill->labelChanging());
+        EXPECT_EQ(pill->shownLook(), pill->currentLook());
+    };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        pill->setStore(*other); // the busy session left for an idle one: the flash
+        ASSERT_TRUE(pill->showDoneFlash());
+        endsOn(animated, QStringLiteral("完成"));
+        timer->advance(AgentPresenceModel::kDoneFlashMs);
+        endsOn(animated, QStringLiteral("就绪"));
+        pill->setStore(*store); // back to the one thinking
+        endsOn(animated, QStringLiteral("思考中…"));
+    }
+    gate.open();
+    WAIT_TRUE(idle(*store), 3000);
 }
 
 } // namespace

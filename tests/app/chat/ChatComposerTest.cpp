@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The composer, its input bar and the paste-aware editor driven with keys, clicks and the
 // clipboard, over a chat store whose agent is a scripted server; and their screenshots.
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "app/chat/ChatComposer.h"
 #include "app/chat/ChatComposerModel.h"
 #include "app/chat/ChatInputBarModel.h"
@@ -79,10 +81,12 @@ void type(QWidget* widget, const QString& text)
     }
 }
 
-//! Waits until the editor has prepared every pasted image.
+//! Waits until the editor has prepared every pasted image. A large picture is decoded and scaled
+//! on a worker, which under the sanitizers beside other shards on two busy cores takes many seconds.
 void settle(PasteAwareTextEditor* editor)
 {
-    EXPECT_TRUE(waitUntil([editor] { return editor->pastesInProgress() == 0; })) << "a paste never finished";
+    EXPECT_TRUE(waitUntil([editor] { return editor->pastesInProgress() == 0; }, std::chrono::seconds(90)))
+        << "a paste never finished";
 }
 
 //! Puts `mime` on the clipboard, presses Ctrl+V (with Shift when asked) in the editor and waits
@@ -107,7 +111,7 @@ void shoot(ChatComposer* widget, const QString& name, int width)
     for (const bool dark : {false, true}) {
         widget->resize(width, 10);
         QApplication::processEvents();
-        WAIT_TRUE(!widget->inputBar()->isAnimating(), 2000);
+        WAIT_TRUE(!widget->inputBar()->isAnimating(), 30000);
         const int height = widget->sizeHint().height();
         screenshot(widget, QStringLiteral("chat"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
                    {dark, 1.0, QSize(width, height)});
@@ -198,7 +202,7 @@ TEST_F(ChatComposerTest, ReturnSendsTheTrimmedTextWithTheChosenModelAndShiftRetu
 
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(userMessages(), (Strings{"user:午餐 50\n咖啡 5"})) << "in the store before the bar empties";
-    WAIT_TRUE(editor->text().isEmpty(), 2000);
+    WAIT_TRUE(editor->text().isEmpty(), 30000);
     EXPECT_FALSE(bar->sendButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return idle(*store) && store->events().size() == 2; }));
     ASSERT_EQ(agentRequests().size(), 1u);
@@ -211,7 +215,7 @@ TEST_F(ChatComposerTest, ReturnSendsTheTrimmedTextWithTheChosenModelAndShiftRetu
     EXPECT_TRUE(bar->modelMenu()->actions()[1]->isChecked());
     EXPECT_EQ(bar->modelMenu()->actions()[2]->text(), QStringLiteral("Opus · 深聊 · 最强"));
     bar->modelMenu()->actions()[2]->trigger();
-    WAIT_EQ(composer.chatModel(), ChatModel::opus, 2000);
+    WAIT_EQ(composer.chatModel(), ChatModel::opus, 30000);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<ChatModel>(), ChatModel::opus);
     const auto checks = [&] {
@@ -252,7 +256,7 @@ TEST_F(ChatComposerTest, SendsDuringARunningTurnAreQueuedAndCancelDropsThem)
         EXPECT_TRUE(editor->isEnabled());
         type(editor, next);
         QTest::keyClick(editor, Qt::Key_Return);
-        WAIT_TRUE(editor->text().isEmpty(), 2000);
+        WAIT_TRUE(editor->text().isEmpty(), 30000);
     }
     EXPECT_EQ(userMessages(), (Strings{"user:一", "user:二", "user:三"}));
     EXPECT_EQ(store->queuedSubmissions(), 2u);
@@ -302,7 +306,7 @@ TEST_F(ChatComposerTest, ImagesAreSentWithJpegThumbnailsAndAnImageAloneIsAccepte
 
     QTest::mouseClick(bar->sendButton(), Qt::LeftButton);
     EXPECT_EQ(userMessages(), (Strings{"user:📎 [1 张图]"}));
-    WAIT_TRUE(bar->pastedImages().empty(), 2000);
+    WAIT_TRUE(bar->pastedImages().empty(), 30000);
     const QUuid messageId = std::visit([](const auto& e) { return e.id; }, store->events()[0]);
     ASSERT_EQ(store->messageThumbnails().count(messageId), 1u);
     const auto& thumbs = store->messageThumbnails().at(messageId);
@@ -313,7 +317,7 @@ TEST_F(ChatComposerTest, ImagesAreSentWithJpegThumbnailsAndAnImageAloneIsAccepte
     EXPECT_EQ(QImageReader::imageFormat(&thumbBuffer), "jpeg");
     EXPECT_EQ(QImage::fromData(thumbs[0]).size(), QSize(1024, 768));
 
-    ASSERT_TRUE(waitUntil([&] { return idle(*store) && agentRequests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return idle(*store) && agentRequests().size() == 1; }, std::chrono::seconds(60)));
     const Json sent = agentRequests()[0];
     ASSERT_EQ(sent["images"].size(), 1u);
     EXPECT_EQ(sent["images"][0]["media_type"], "image/png");
@@ -394,14 +398,14 @@ TEST_F(ChatComposerTest, PastingImagesFilesAndAddresses)
     const QUuid first = bar.pastedImages()[0].id;
     const QUuid third = bar.pastedImages()[2].id;
     QTest::mouseClick(bar.thumbnailRemoveButtons()[1], Qt::LeftButton);
-    WAIT_EQ(bar.pastedImages().size(), 2u, 2000);
+    WAIT_EQ(bar.pastedImages().size(), 2u, 30000);
     EXPECT_EQ(bar.pastedImages()[0].id, first);
     EXPECT_EQ(bar.pastedImages()[1].id, third);
-    WAIT_EQ(bar.thumbnailRemoveButtons().size(), 2u, 2000);
+    WAIT_EQ(bar.thumbnailRemoveButtons().size(), 2u, 30000);
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(bar.thumbnailRemoveButtons()[0], Qt::LeftButton);
-        WAIT_EQ(bar.pastedImages().size(), std::size_t(1 - i), 2000);
-        WAIT_EQ(bar.thumbnailRemoveButtons().size(), std::size_t(1 - i), 2000);
+        WAIT_EQ(bar.pastedImages().size(), std::size_t(1 - i), 30000);
+        WAIT_EQ(bar.thumbnailRemoveButtons().size(), std::size_t(1 - i), 30000);
     }
     EXPECT_FALSE(bar.thumbnailStrip()->isVisible());
 
@@ -465,9 +469,9 @@ TEST_F(ChatComposerTest, TheBarEmptiesOnlyWhenItsHandlerTakesTheMessage)
     // The box's border follows the editor's focus.
     QApplication::setActiveWindow(&bar);
     bar.editor()->setFocus();
-    WAIT_TRUE(bar.isFocused(), 2000);
+    WAIT_TRUE(bar.isFocused(), 30000);
     bar.modelPicker()->setFocus();
-    WAIT_TRUE(!bar.isFocused(), 2000);
+    WAIT_TRUE(!bar.isFocused(), 30000);
 
     std::vector<std::pair<QString, std::size_t>> calls;
     bool answer = false;
@@ -512,7 +516,7 @@ TEST_F(ChatComposerTest, TheEditorGrowsWithItsContentBetweenItsBounds)
     bar.resize(480, 200);
     bar.show();
     PasteAwareTextEditor* editor = bar.editor();
-    WAIT_TRUE(bar.reportedEditorHeight() > chatinput::kInitialEditorHeight, 2000);
+    WAIT_TRUE(bar.reportedEditorHeight() > chatinput::kInitialEditorHeight, 30000);
     const int oneLine = bar.reportedEditorHeight();
     EXPECT_EQ(oneLine, int(std::ceil(QFontMetricsF(editor->font()).lineSpacing() + 8))) << "an empty editor is one line";
     EXPECT_EQ(editor->height(), 64);
@@ -522,16 +526,16 @@ TEST_F(ChatComposerTest, TheEditorGrowsWithItsContentBetweenItsBounds)
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
         type(editor, QStringLiteral("下一行"));
     }
-    WAIT_TRUE(bar.reportedEditorHeight() > 64, 2000);
+    WAIT_TRUE(bar.reportedEditorHeight() > 64, 30000);
     EXPECT_EQ(editor->height(), bar.reportedEditorHeight());
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
-    WAIT_TRUE(bar.reportedEditorHeight() > 140, 2000);
+    WAIT_TRUE(bar.reportedEditorHeight() > 140, 30000);
     EXPECT_EQ(editor->height(), 140) << "taller content scrolls inside";
 
     // Emptied by its owner, the editor measures one line again.
     editor->setText(QString());
-    WAIT_EQ(bar.reportedEditorHeight(), oneLine, 2000);
+    WAIT_EQ(bar.reportedEditorHeight(), oneLine, 30000);
     EXPECT_EQ(editor->height(), 64);
 }
 

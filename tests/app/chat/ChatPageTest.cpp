@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The chat page's three panes: their widths with and without the inspector, the inspector and the
-// conversation following the active session, and the panes built anew for another user.
+// The chat page's three panes: their widths with and without the inspector, the inspector sliding
+// in and out, the inspector and the conversation following the active session, and the panes
+// built anew for another user.
 #include "app/chat/AgentPresenceView.h"
 #include "app/chat/ChatPage.h"
 #include "app/chat/KovaltChatView.h"
 #include "app/chat/SubagentRunsView.h"
+#include "app/kit/Motion.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/chat/ChatSessionsFixture.h"
@@ -63,6 +65,38 @@ TEST_F(ChatPageTest, TheInspectorTakes300AndTheSidebarKeeps240)
     EXPECT_FALSE(page->showInspector());
     EXPECT_FALSE(page->inspector());
     EXPECT_EQ(page->pane()->inspectorButton()->property("symbol").toString(), QStringLiteral("sidebar.right"));
+}
+
+TEST_F(ChatPageTest, TheInspectorSlidesInAndOutOnASpringOrChangesAtOnce)
+{
+    const int handles = 2 * page->splitter()->handleWidth();
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        toggle();
+        ASSERT_TRUE(page->inspector());
+        if (animated) {
+            EXPECT_TRUE(page->inspectorSliding());
+            EXPECT_LT(page->inspector()->maximumWidth(), ChatPage::kInspectorWidth) << "sliding in from no width";
+            WAIT_TRUE(!page->inspectorSliding(), 3000);
+        }
+        EXPECT_FALSE(page->inspectorSliding());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->inspector()->width(), ChatPage::kInspectorWidth);
+        EXPECT_EQ(page->inspector()->maximumWidth(), ChatPage::kInspectorWidth);
+        EXPECT_EQ(page->pane()->width(), page->width() - ChatPage::kSidebarWidth - ChatPage::kInspectorWidth - handles);
+
+        toggle();
+        EXPECT_FALSE(page->inspector()) << "hidden for the page at once";
+        if (animated) {
+            EXPECT_TRUE(page->inspectorSliding());
+            EXPECT_EQ(page->splitter()->count(), 3) << "still sliding out";
+            WAIT_TRUE(!page->inspectorSliding(), 3000);
+        }
+        EXPECT_EQ(page->splitter()->count(), 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->pane()->width(), page->width() - ChatPage::kSidebarWidth - handles / 2);
+    }
 }
 
 TEST_F(ChatPageTest, AnotherSessionGetsAFreshConversationWhileTheInspectorStaysOpenAndFollows)

@@ -2,6 +2,8 @@
 // The conversation view over a chat store whose agent is a scripted server: the live row of a
 // slow turn, rows kept in place, long answers, thumbnails and the zoom sheet, query cards and
 // the scroll rules as the user sees them.
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "app/chat/ChatBubbles.h"
 #include "app/chat/ImageZoomView.h"
 #include "app/chat/KovaltChatView.h"
@@ -81,7 +83,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; }));
+        EXPECT_TRUE(waitUntil([this] { return client.requestsInFlight() == 0; }, std::chrono::seconds(60)));
         ChatStoreTest::TearDown();
         app.reset();
     }
@@ -131,9 +133,9 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
     EXPECT_EQ(user->textLabel()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(v.emptyHint()->isVisible());
 
-    WAIT_TRUE(v.liveRow() && v.liveRow() == v.thinkingRow(), 5000);
+    WAIT_TRUE(v.liveRow() && v.liveRow() == v.thinkingRow(), 30000);
     EXPECT_EQ(v.thinkingRow()->label()->text(), QStringLiteral("思考中"));
-    WAIT_TRUE(v.liveRow() && v.liveRow() == v.streamingBubble(), 5000);
+    WAIT_TRUE(v.liveRow() && v.liveRow() == v.streamingBubble(), 30000);
     EXPECT_EQ(v.streamingBubble()->textLabel()->text(), QStringLiteral("记一笔支出：午饭 AUD 50.00"));
     EXPECT_EQ(v.streamingBubble()->iterationLabel()->text(), QStringLiteral("iter ") + QString::number(store->currentLoopIteration()));
     EXPECT_FALSE(v.thinkingRow()->isVisible());
@@ -141,7 +143,7 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
     EXPECT_TRUE(v.lastScroll()->targetsStreamingRow()) << "the list follows the streamed text";
     QWidget* const streamingRow = v.streamingBubble();
 
-    WAIT_TRUE(idle(*store) && !rowsOf<PendingCardView>(v).empty(), 5000);
+    WAIT_TRUE(idle(*store) && !rowsOf<PendingCardView>(v).empty(), 30000);
     EXPECT_EQ(v.liveRow(), nullptr) << "the live row goes away with the turn";
     EXPECT_EQ(v.streamingBubble(), streamingRow) << "kept for the next turn, not rebuilt";
     EXPECT_EQ(rowsOf<PendingCardView>(v)[0]->model().item().id, QStringLiteral("p1"));
@@ -150,7 +152,7 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
 
     const std::vector<QWidget*> before = v.rows();
     store->submit(QStringLiteral("再来一笔"));
-    WAIT_TRUE(idle(*store) && !rowsOf<ErrorRow>(v).empty(), 5000);
+    WAIT_TRUE(idle(*store) && !rowsOf<ErrorRow>(v).empty(), 30000);
     const std::vector<QWidget*> after = v.rows();
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "earlier rows stay, the same widgets";
@@ -171,9 +173,9 @@ TEST_F(ChatViewTest, AnswersOver1500CharactersCollapseAndCopyWhole)
     auto* store = makeStore(*agent);
     KovaltChatView& v = open(*store);
     store->submit(QStringLiteral("一"));
-    WAIT_TRUE(idle(*store) && rowsOf<AssistantTextBubble>(v).size() == 1, 5000);
+    WAIT_TRUE(idle(*store) && rowsOf<AssistantTextBubble>(v).size() == 1, 30000);
     store->submit(QStringLiteral("二"));
-    WAIT_TRUE(idle(*store) && rowsOf<AssistantTextBubble>(v).size() == 2, 5000);
+    WAIT_TRUE(idle(*store) && rowsOf<AssistantTextBubble>(v).size() == 2, 30000);
 
     const auto bubbles = rowsOf<AssistantTextBubble>(v);
     EXPECT_FALSE(bubbles[0]->isLong());
@@ -181,7 +183,7 @@ TEST_F(ChatViewTest, AnswersOver1500CharactersCollapseAndCopyWhole)
     EXPECT_EQ(bubbles[0]->copyButton(), nullptr);
     // A wrapped text is as tall as its lines at the width it got: all of it shows, with no gap.
     QLabel* wrapped = bubbles[0]->textLabel();
-    WAIT_TRUE(wrapped->width() > 0 && wrapped->height() == wrapped->heightForWidth(wrapped->width()), 2000);
+    WAIT_TRUE(wrapped->width() > 0 && wrapped->height() == wrapped->heightForWidth(wrapped->width()), 30000);
     EXPECT_GT(wrapped->height(), 5 * wrapped->fontMetrics().lineSpacing()) << "1500 characters wrap into many lines";
     ASSERT_TRUE(bubbles[1]->isLong());
     EXPECT_EQ(bubbles[1]->headerLabel()->text(), QStringLiteral("长内容 · 1501 字符"));
@@ -206,7 +208,7 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
                   {picture, broken});
     store->submit(QStringLiteral("看这张"), {VisionImage{QStringLiteral("image/jpeg"), QString::fromLatin1(picture.toBase64())}},
                   {picture});
-    WAIT_TRUE(idle(*store), 5000);
+    WAIT_TRUE(idle(*store), 30000);
 
     const auto users = rowsOf<UserMessageRow>(v);
     ASSERT_EQ(users.size(), 2u);
@@ -246,7 +248,7 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
     EXPECT_NEAR(zoom->model().scale(), 2.2, 1e-9);
 
     QTest::keyClick(zoom, Qt::Key_Escape);
-    WAIT_TRUE(!v.zoomSheet(), 2000);
+    WAIT_TRUE(!v.zoomSheet(), 30000);
     EXPECT_EQ(v.zoomImageData(), std::nullopt);
 
     // The grey square still opens, and the sheet says the image cannot be shown.
@@ -256,7 +258,7 @@ TEST_F(ChatViewTest, ThumbnailsOpenTheZoomSheetWhichZoomsAndClosesWithEscape)
     ASSERT_TRUE(v.zoomSheet()->view()->failureLabel());
     EXPECT_EQ(v.zoomSheet()->view()->failureLabel()->text(), QStringLiteral("无法加载图片"));
     QTest::mouseClick(v.zoomSheet()->view()->closeButton(), Qt::LeftButton);
-    WAIT_TRUE(!v.zoomSheet(), 2000);
+    WAIT_TRUE(!v.zoomSheet(), 30000);
     EXPECT_EQ(v.zoomImageData(), std::nullopt);
 }
 
@@ -275,9 +277,9 @@ TEST_F(ChatViewTest, AQueryCardOpensOnlyWhenItHasRowsAndScrollsItsRowsInside)
     auto* store = makeStore(*agent);
     KovaltChatView& v = open(*store);
     store->submit(QStringLiteral("这个月花了多少"));
-    WAIT_TRUE(idle(*store) && rowsOf<QueryResultCard>(v).size() == 1, 5000);
+    WAIT_TRUE(idle(*store) && rowsOf<QueryResultCard>(v).size() == 1, 30000);
     store->submit(QStringLiteral("今天记录了多少时间"));
-    WAIT_TRUE(idle(*store) && rowsOf<QueryResultCard>(v).size() == 2, 5000);
+    WAIT_TRUE(idle(*store) && rowsOf<QueryResultCard>(v).size() == 2, 30000);
 
     QueryResultCard* finance = rowsOf<QueryResultCard>(v)[0];
     EXPECT_FALSE(finance->isExpanded());
@@ -291,7 +293,7 @@ TEST_F(ChatViewTest, AQueryCardOpensOnlyWhenItHasRowsAndScrollsItsRowsInside)
     EXPECT_EQ(lines[0]->text(), QStringLiteral("#1 2025-03-02  -12.5  餐饮  Arvel  · 午饭"));
     EXPECT_EQ(lines[1]->text(), QStringLiteral("#2 2025-03-03  -12.5  餐饮  Arvel"));
     EXPECT_LE(finance->rowsArea()->height(), QueryResultCard::kRowsMaxHeight);
-    WAIT_TRUE(finance->rowsArea()->verticalScrollBar()->maximum() > 0, 2000); // sixty rows scroll inside the card
+    WAIT_TRUE(finance->rowsArea()->verticalScrollBar()->maximum() > 0, 30000); // sixty rows scroll inside the card
     QTest::mouseClick(finance->header(), Qt::LeftButton);
     EXPECT_FALSE(finance->isExpanded());
     EXPECT_FALSE(finance->rowsArea()->isVisible());
@@ -321,7 +323,7 @@ TEST_F(ChatViewTest, TheListKeepsToTheEndOfAReplayFollowsASubmissionAndOtherwise
     auto* store = makeStore(*agent, true);
     KovaltChatView& v = open(*store, {600, 400});
     QScrollBar* bar = v.history()->verticalScrollBar();
-    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 5000);
+    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 30000);
     ASSERT_EQ(v.rows().size(), 40u);
     EXPECT_GT(bar->maximum(), 0);
     // The last row's bottom meets the viewport's; only the list's bottom padding stays below.
@@ -337,7 +339,7 @@ TEST_F(ChatViewTest, TheListKeepsToTheEndOfAReplayFollowsASubmissionAndOtherwise
 
     // A submission brings the end back into view.
     store->submit(QStringLiteral("再记一笔"));
-    WAIT_TRUE(idle(*store) && !v.isScrolling(), 5000);
+    WAIT_TRUE(idle(*store) && !v.isScrolling(), 30000);
     EXPECT_TRUE(inViewport(v, v.rowFor(eventId(store->events()[40]))));
     EXPECT_TRUE(v.lastScroll().has_value());
 
@@ -364,7 +366,7 @@ TEST_F(ChatViewTest, ALongSessionBuildsOnlyTheRowsNearTheViewAndShowsItsEnd)
     server.on("GET", "/chat/sessions/S1/messages", FakeReply::json(QByteArray::fromStdString(messages.dump())));
     auto* store = makeStore(*agent, true);
     KovaltChatView& v = open(*store, {600, 400});
-    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 5000);
+    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 30000);
     ASSERT_EQ(store->events().size(), 600u);
     const auto built = [&] {
         std::vector<int> rows;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The deadlines screen and its sheets against a scripted server: ticking, a refused write and
 // the banner's retry, the first load's spinner, what the add and edit sheets send, the course
-// list's failures, and deleting from the item menu.
+// list's failures, deleting from the item menu, and the done section and the exam rows unfolding
+// and folding (or changing at once under reduced motion).
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
@@ -9,6 +10,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/LineLimitedLabel.h"
+#include "app/kit/Motion.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
 #include "app/kit/Theme.h"
@@ -20,6 +22,7 @@
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -446,6 +449,99 @@ TEST_F(DDLViewFake, ARefreshKeepsTheScrollPositionAndTheCurrentCard)
 
 // A card measures its title once and keeps the measure: at every width, asked in any order, its
 // lines must be those the kit's line limiting gives at that width, and its height must follow.
+//! The screen with animations on or off: a change that animates ends where the static one is.
+class DDLViewMotion : public DDLViewFake {
+protected:
+    //! No height limit and no fading effect left behind.
+    static bool atRest(QWidget* w)
+    {
+        return w->maximumHeight() == QWIDGETSIZE_MAX && w->graphicsEffect() == nullptr;
+    }
+};
+
+TEST_F(DDLViewMotion, TheDoneSectionUnfoldsAndFoldsToItsStaticStates)
+{
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done"),
+                        ddlJson("inbox-c", "旧测验", "2025-03-02", -10, "done")});
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        DDLCardList* done = v.doneList();
+
+        QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
+        EXPECT_TRUE(v.isDoneExpanded());
+        EXPECT_TRUE(done->isVisible());
+        EXPECT_EQ(done->rows()->rowCount(), 2) << "the cards are there from the first frame";
+        if (animated) {
+            EXPECT_LT(done->maximumHeight(), done->heightForWidth(done->width())) << "unfolding from the header";
+            ASSERT_TRUE(waitUntil([&] { return atRest(done); }));
+        }
+        EXPECT_TRUE(atRest(done));
+        EXPECT_TRUE(done->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return done->height() == done->heightForWidth(done->width()); })) << "every card shows";
+
+        QTest::mouseClick(v.doneHeader(), Qt::LeftButton);
+        EXPECT_FALSE(v.isDoneExpanded());
+        if (animated) {
+            EXPECT_TRUE(done->isVisible()) << "folding";
+            EXPECT_EQ(done->rows()->rowCount(), 2) << "the cards stay until out of sight";
+            ASSERT_TRUE(waitUntil([&] { return !done->isVisible(); }));
+        }
+        EXPECT_FALSE(done->isVisible());
+        EXPECT_TRUE(atRest(done));
+        EXPECT_EQ(done->rows()->rowCount(), 0) << "folded cards are not kept";
+    }
+}
+
+TEST_F(DDLViewMotion, TheExamRowsUnfoldBetweenSchoolKindsAndTheCardComesAtOnce)
+{
+    server.on("GET", "/ddl/courses", FakeReply::json(R"({"courses":[]})"));
+    DDLView& v = shown({});
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        v.openAddSheet();
+        DDLAddSheet* sheet = v.addSheet();
+        ASSERT_TRUE(sheet);
+        QWidget* rows = sheet->examRows();
+        const auto pick = [sheet](DDLKind k) {
+            sheet->kindPicker()->setSelection(static_cast<int>(k));
+            emit sheet->kindPicker()->selectionChanged(static_cast<int>(k));
+        };
+        // 个人 → 考试: the 学校 card comes at once, exam rows and all.
+        pick(DDLKind::Exam);
+        EXPECT_TRUE(sheet->schoolCard()->isVisible());
+        EXPECT_TRUE(rows->isVisible());
+        EXPECT_TRUE(atRest(rows));
+
+        pick(DDLKind::Assignment);
+        EXPECT_FALSE(sheet->showsExamRows());
+        if (animated) {
+            EXPECT_TRUE(rows->isVisible()) << "folding";
+            ASSERT_TRUE(waitUntil([&] { return !rows->isVisible(); }));
+        }
+        EXPECT_FALSE(rows->isVisible());
+        EXPECT_TRUE(atRest(rows));
+
+        pick(DDLKind::Exam);
+        EXPECT_TRUE(sheet->showsExamRows());
+        EXPECT_TRUE(rows->isVisible());
+        if (animated) {
+            EXPECT_EQ(rows->maximumHeight(), 0) << "unfolding from the course row";
+            ASSERT_TRUE(waitUntil([&] { return atRest(rows); }));
+        }
+        EXPECT_TRUE(atRest(rows));
+        EXPECT_TRUE(sheet->examTimeField()->isVisible());
+
+        // 考试 → 个人: the card goes at once.
+        pick(DDLKind::Personal);
+        EXPECT_FALSE(sheet->schoolCard()->isVisible());
+        EXPECT_TRUE(atRest(rows));
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return !v.addSheet(); }));
+    }
+}
+
 TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
 {
     struct Title {

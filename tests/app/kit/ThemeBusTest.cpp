@@ -3,13 +3,12 @@
 // bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
 // they skip.
 #include "app/kit/Theme.h"
+#include "tests/support/FakePortal.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 
 #include <gtest/gtest.h>
 
@@ -38,30 +37,6 @@ TEST(ThemeSessionBus, WithoutABusTheThemeStartsNone)
     EXPECT_FALSE(sessionBusWasAskedFor()) << "asking would autolaunch a bus that outlives the application";
     EXPECT_EQ(QApplication::palette(), Theme::palette(Theme::shared().appearance()));
 }
-
-//! The desktop portal's settings as a second peer on the bus sends them.
-class FakePortal {
-public:
-    FakePortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
-    {
-        EXPECT_TRUE(m_bus.isConnected());
-        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    }
-    ~FakePortal() { QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal")); }
-
-    void changeColorScheme(std::uint32_t scheme)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
-        EXPECT_TRUE(m_bus.send(signal));
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
 {

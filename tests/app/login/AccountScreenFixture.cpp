@@ -5,6 +5,7 @@
 
 #include "app/kit/Theme.h"
 #include "tests/app/Screenshots.h"
+#include "tests/standin/StandinFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,7 +71,7 @@ void StandinBackendTest::SetUp()
     o.clock = [] {
         return QDateTime(QDate(2025, 3, 12), QTime(12, 0), QTimeZone(QByteArrayLiteral("Australia/Melbourne"))).toUTC();
     };
-    standin.start(o);
+    standin::test::startStandin(standin, o);
     connectTo(QUrl(QString::fromStdString(standin.baseUrl())));
 }
 

@@ -2,6 +2,8 @@
 // The mail detail pane against a scripted server, which also plays the remote sites a mail points
 // at: the skeleton, the error card and its retry, silent reloads of a cached mail, refused writes,
 // the remote-content permission, links, and hostile or broken mail HTML.
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "app/kit/HtmlPolicy.h"
 #include "app/kit/HtmlView.h"
 #include "app/kit/Paint.h"
@@ -98,7 +100,7 @@ protected:
     {
         select(id);
         WAIT_TRUE(store.detailCache().contains(id), 60000);
-        WAIT_TRUE(html()->page(), 5000);
+        WAIT_TRUE(html()->page(), 30000);
         ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(40000))) << "the mail was not painted";
     }
     MailHTMLView* html() const { return pane->bodyView()->htmlView(); }
@@ -156,9 +158,9 @@ protected:
         // The view takes its page's height once the page has loaded: shoot once it has, and the
         // card holds the view at that height, or the card is caught half-way.
         if (html()->isVisible() && html()->page()) {
-            WAIT_TRUE(html()->heightSettled(), 15000);
+            WAIT_TRUE(html()->heightSettled(), 60000);
             // A new height climbs the layouts one parent per pass.
-            WAIT_TRUE(pane->bodyView()->rect().contains(html()->geometry()), 5000);
+            WAIT_TRUE(pane->bodyView()->rect().contains(html()->geometry()), 30000);
         }
         for (const bool dark : {false, true})
             screenshot(pane.get(), QStringLiteral("mail"), name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
@@ -183,7 +185,7 @@ TEST_F(MailDetailPaneScripted, FirstOpenShowsTheSkeletonAndAFailureTheErrorWhose
     shoot(QStringLiteral("MailDetailPane-skeleton"));
 
     first.open();
-    WAIT_TRUE(pane->errorCard() && pane->errorCard()->isVisible(), 5000);
+    WAIT_TRUE(pane->errorCard() && pane->errorCard()->isVisible(), 30000);
     EXPECT_FALSE(pane->skeleton()->isVisible());
     EXPECT_EQ(pane->errorCard()->messageLabel()->text(), store.detailErrorById().at(4));
     EXPECT_FALSE(pane->errorCard()->messageLabel()->text().isEmpty());
@@ -192,10 +194,10 @@ TEST_F(MailDetailPaneScripted, FirstOpenShowsTheSkeletonAndAFailureTheErrorWhose
     Gate second;
     server.on("GET", "/mail/4", second.hold(FakeReply::json(QByteArray::fromStdString(detailJson(4, std::nullopt).dump()))));
     QTest::mouseClick(pane->errorCard()->retryButton(), Qt::LeftButton);
-    WAIT_TRUE(pane->skeleton()->isVisible(), 5000);
+    WAIT_TRUE(pane->skeleton()->isVisible(), 30000);
     EXPECT_TRUE(!pane->errorCard() || !pane->errorCard()->isVisible()) << "loading comes before the old error";
     second.open();
-    WAIT_TRUE(pane->header() && pane->header()->isVisible(), 5000);
+    WAIT_TRUE(pane->header() && pane->header()->isVisible(), 30000);
     EXPECT_FALSE(pane->skeleton()->isVisible());
     EXPECT_EQ(requestsTo("GET", "/mail/4").size(), 2u);
 }
@@ -206,9 +208,9 @@ TEST_F(MailDetailPaneScripted, ACachedMailShowsAtOnceAndAFailedSilentReloadKeeps
     serveDetail(2, detailJson(2, std::nullopt));
     open();
     select(1);
-    WAIT_TRUE(pane->header(), 5000);
+    WAIT_TRUE(pane->header(), 30000);
     select(2);
-    WAIT_TRUE(store.detailCache().contains(2), 5000);
+    WAIT_TRUE(store.detailCache().contains(2), 30000);
 
     Gate reload;
     server.on("GET", "/mail/1", reload.hold(status(503)));
@@ -216,7 +218,7 @@ TEST_F(MailDetailPaneScripted, ACachedMailShowsAtOnceAndAFailedSilentReloadKeeps
     ASSERT_TRUE(pane->header()) << "the cached mail, before the reload answers";
     EXPECT_FALSE(pane->skeleton()->isVisible());
     reload.open();
-    WAIT_TRUE(store.detailErrorById().contains(1), 5000);
+    WAIT_TRUE(store.detailErrorById().contains(1), 30000);
     EXPECT_TRUE(pane->header() && pane->header()->isVisible());
     EXPECT_TRUE(!pane->errorCard() || !pane->errorCard()->isVisible()) << "no message for a failed silent reload";
     EXPECT_EQ(requestsTo("GET", "/mail/1").size(), 2u);
@@ -231,11 +233,11 @@ TEST_F(MailDetailPaneScripted, ARefusedStatusWriteIsUndoneAndTheListsBannerSaysW
     workbench = std::make_unique<MailReportView>(store);
     workbench->resize(1200, 900);
     workbench->show();
-    WAIT_TRUE(!store.items().empty(), 5000);
+    WAIT_TRUE(!store.items().empty(), 30000);
     workbench->workbench()->model().select(3);
     pane.reset(); // the workbench's own pane from here on
     MailDetailPane* detail = workbench->workbench()->detailPane();
-    WAIT_TRUE(detail->actionBar(), 5000);
+    WAIT_TRUE(detail->actionBar(), 30000);
     auto labels = [detail] {
         QStringList out;
         for (const MailActionButton* b : detail->actionBar()->buttons())
@@ -247,13 +249,13 @@ TEST_F(MailDetailPaneScripted, ARefusedStatusWriteIsUndoneAndTheListsBannerSaysW
     QTest::mouseClick(detail->actionBar()->buttons().front(), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"归档", "标为广告"}));
     EXPECT_EQ(detail->header()->findChild<MailStatusDot*>()->face().text, QStringLiteral("完成"));
-    WAIT_TRUE(received("POST", "/mail/3/status"), 5000);
+    WAIT_TRUE(received("POST", "/mail/3/status"), 30000);
     refused.open();
-    WAIT_TRUE(store.state().errorMessage.has_value(), 5000);
-    WAIT_EQ(labels(), (QStringList{"完成", "归档", "标为广告"}), 5000);
+    WAIT_TRUE(store.state().errorMessage.has_value(), 30000);
+    WAIT_EQ(labels(), (QStringList{"完成", "归档", "标为广告"}), 30000);
     EXPECT_EQ(detail->header()->findChild<MailStatusDot*>()->face().text, QStringLiteral("snoozed"));
     MailListPane* list = workbench->workbench()->listPane();
-    WAIT_TRUE(list->errorBanner() && list->errorBanner()->isVisible(), 5000);
+    WAIT_TRUE(list->errorBanner() && list->errorBanner()->isVisible(), 30000);
     EXPECT_EQ(list->errorBanner()->messageLabel()->text(), *store.state().errorMessage);
 }
 
@@ -266,16 +268,16 @@ TEST_F(MailDetailPaneScripted, TheAdvertisingButtonTurnsAtOnceAndBackWhenRefused
     server.on("POST", "/mail/5/ad", refused.hold(status(500)));
     open();
     select(5);
-    WAIT_TRUE(pane->actionBar(), 5000);
+    WAIT_TRUE(pane->actionBar(), 30000);
     EXPECT_EQ(buttons(), (QStringList{"标为已读", "完成", "归档", "取消屏蔽"}));
     EXPECT_EQ(pane->actionBar()->buttons().back()->face().icon, QStringLiteral("slash.circle.fill"));
 
     press(QStringLiteral("取消屏蔽"));
     EXPECT_EQ(buttons(), (QStringList{"标为已读", "完成", "归档", "标为广告"}));
-    WAIT_TRUE(received("POST", "/mail/5/ad"), 5000);
+    WAIT_TRUE(received("POST", "/mail/5/ad"), 30000);
     EXPECT_EQ(firstRequestTo("POST", "/mail/5/ad").body, R"({"is_ad":false})");
     refused.open();
-    WAIT_EQ(buttons(), (QStringList{"标为已读", "完成", "归档", "取消屏蔽"}), 5000);
+    WAIT_EQ(buttons(), (QStringList{"标为已读", "完成", "归档", "取消屏蔽"}), 30000);
 }
 
 TEST_F(MailDetailPaneScripted, RemoteContentWaitsForThePermissionWhichGoesWithTheMail)
@@ -321,7 +323,7 @@ TEST_F(MailDetailPaneScripted, APlainTextMailShowsTheNoticeAndAnEmptyBodyAnEmpty
     serveDetail(2, detailJson(2, QString()));
     open();
     select(1);
-    WAIT_TRUE(pane->header(), 5000);
+    WAIT_TRUE(pane->header(), 30000);
     EXPECT_TRUE(pane->bodyView()->showsPlainTextNotice());
     EXPECT_FALSE(html()->isVisible());
     EXPECT_EQ(html()->page(), nullptr) << "no web engine for a plain-text mail";
@@ -332,7 +334,7 @@ TEST_F(MailDetailPaneScripted, APlainTextMailShowsTheNoticeAndAnEmptyBodyAnEmpty
     EXPECT_FALSE(pane->bodyView()->remoteButton()->isVisible());
 
     select(2);
-    WAIT_TRUE(store.detailCache().contains(2), 5000);
+    WAIT_TRUE(store.detailCache().contains(2), 30000);
     EXPECT_FALSE(pane->bodyView()->showsPlainTextNotice());
     EXPECT_TRUE(html()->isVisible());
     EXPECT_EQ(html()->lastLoadedHtml(), html::mailDocument({}));
@@ -363,7 +365,7 @@ TEST_F(MailDetailPaneScripted, TheViewTakesEachMailsHeightAndKeepsIt)
         const Case& c = cases[i];
         ASSERT_NO_FATAL_FAILURE(showPainted(std::int64_t(i + 1))) << c.name;
         // Sizes the page measured for the mail before may come first: wait for this one's.
-        WAIT_TRUE(html()->heightSettled() && html()->height() >= c.least, 15000);
+        WAIT_TRUE(html()->heightSettled() && html()->height() >= c.least, 60000);
         const int settled = html()->height();
         EXPECT_LE(settled, c.most) << c.name;
         EXPECT_FALSE(waitUntil([&] { return html()->height() != settled; }, milliseconds(2000)))
@@ -396,7 +398,7 @@ TEST_P(MailDetailPaneLinks, GoOutsideOrNowhereAndTheMailStays)
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 12 + 200 + 30));
 
-    WAIT_EQ(opened.size(), std::size_t(c.opened ? 2 : 1), 10000);
+    WAIT_EQ(opened.size(), std::size_t(c.opened ? 2 : 1), 60000);
     QStringList reached;
     for (const QUrl& url : opened)
         reached << url.toString().toLower();
@@ -442,7 +444,7 @@ TEST_P(MailDetailPaneHostile, LoadsAndNavigatesNothingWhileOffAndOnlyHttpOnceOn)
     ASSERT_TRUE(waitPainted(html(), kMarker, milliseconds(15000))) << c.name;
     const std::size_t wanted = *c.reachedOnceAllowed ? 1 : 0;
     if (wanted)
-        WAIT_EQ(remoteRequests().size(), wanted, 15000);
+        WAIT_EQ(remoteRequests().size(), wanted, 60000);
     expectNoMoreRemote(wanted);
     if (wanted) {
         EXPECT_EQ(remoteRequests().front(), QByteArray(c.reachedOnceAllowed)) << c.name;
@@ -483,7 +485,7 @@ TEST_F(MailDetailPaneScripted, AThreeMegabyteNewsletterShowsInFull)
     // Under the load of a whole test run the engine took over 30 s to read it all.
     WAIT_EQ(html()->page()->title(), QStringLiteral("读到末尾"), 90000);
     EXPECT_EQ(html()->page()->url().scheme(), HtmlView::documentScheme());
-    WAIT_TRUE(html()->heightSettled(), 15000);
+    WAIT_TRUE(html()->heightSettled(), 60000);
     EXPECT_EQ(html()->height(), MailHTMLView::kMaxHeight) << "a long mail scrolls inside its 600 px";
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The mail workbench against a scripted server: the first load of an empty store, a refresh of
 // held mail (header spinner, F5), the empty inbox and mailbox, the error banner with its retry, a
-// rejected token, and outside text that must stay on its line and plain.
+// rejected token, outside text that must stay on its line and plain, and the ads section and the
+// mailbox pills changing over time (or at once under reduced motion).
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Motion.h"
 #include "app/kit/Theme.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/workbench/MailListPane.h"
@@ -224,6 +226,88 @@ TEST_F(MailReportViewScripted, OutsideTextStaysOnItsLinePlainAndInsideItsRow)
     EXPECT_EQ(a.height(), b.height());
     EXPECT_EQ(a.width(), pane()->rowList()->viewport()->width()) << "nothing pushes a row wider than the list";
     shoot(QStringLiteral("MailReportView-bad-input"));
+}
+
+//! The rows of the ads section's mail now listed.
+int listedAdRows(const mail::MailRowsModel& rows)
+{
+    int n = 0;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        n += rows.row(i).kind == mail::MailRowsModel::Kind::Ad ? 1 : 0;
+    return n;
+}
+
+int adsHeaderIndex(const mail::MailRowsModel& rows)
+{
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.row(i).kind == mail::MailRowsModel::Kind::AdsHeader)
+            return i;
+    return -1;
+}
+
+TEST_F(MailReportViewScripted, TheAdsSectionFadesItsMailInAndOutToItsStaticStates)
+{
+    opened({mailJson(1)}, {asAd(mailJson(7)), asAd(mailJson(8))});
+    mail::MailRowList* list = pane()->rowList();
+    const mail::MailRowsModel& rows = *pane()->rows();
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        const int header = adsHeaderIndex(rows);
+        ASSERT_GE(header, 0);
+
+        list->activate(header);
+        EXPECT_TRUE(model().showAds());
+        EXPECT_TRUE(rows.row(header).open) << "the header turns at once";
+        EXPECT_EQ(listedAdRows(rows), 2);
+        if (animated) {
+            EXPECT_LT(list->adsShown(), 1.0) << "fading in";
+            ASSERT_TRUE(waitUntil([&] { return list->adsShown() == 1.0; }));
+        }
+        EXPECT_EQ(list->adsShown(), 1.0);
+
+        list->activate(header);
+        EXPECT_FALSE(model().showAds());
+        EXPECT_FALSE(rows.row(header).open);
+        if (animated) {
+            EXPECT_EQ(listedAdRows(rows), 2) << "the mail stays while it fades out";
+            ASSERT_TRUE(waitUntil([&] { return listedAdRows(rows) == 0; }));
+        }
+        EXPECT_EQ(listedAdRows(rows), 0);
+        EXPECT_EQ(list->adsShown(), 0.0);
+    }
+}
+
+TEST_F(MailReportViewScripted, AChosenPillTakesTheTintOverFromTheLastOne)
+{
+    opened({mailJson(1, "gmail", "new"), mailJson(2, "qq", "new")});
+    MailboxFilterBar* bar = pane()->filterBar();
+    MailboxPill* all = bar->pill(Mailbox::all);
+    MailboxPill* gmail = bar->pill(Mailbox::gmail);
+    EXPECT_EQ(all->tint(), 1.0);
+    EXPECT_EQ(gmail->tint(), 0.0);
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        choose(Mailbox::gmail);
+        EXPECT_EQ(model().mailbox(), Mailbox::gmail) << "the list follows at once";
+        if (animated) {
+            EXPECT_LT(gmail->tint(), 1.0);
+            EXPECT_GT(all->tint(), 0.0);
+            ASSERT_TRUE(waitUntil([&] { return gmail->tint() == 1.0 && all->tint() == 0.0; }));
+        }
+        EXPECT_EQ(gmail->tint(), 1.0);
+        EXPECT_EQ(all->tint(), 0.0);
+        EXPECT_TRUE(gmail->isChecked());
+        EXPECT_FALSE(all->isChecked());
+
+        choose(Mailbox::all);
+        if (animated) {
+            ASSERT_TRUE(waitUntil([&] { return all->tint() == 1.0 && gmail->tint() == 0.0; }));
+        }
+        EXPECT_EQ(all->tint(), 1.0);
+        EXPECT_EQ(gmail->tint(), 0.0);
+    }
 }
 
 } // namespace

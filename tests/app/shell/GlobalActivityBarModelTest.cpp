@@ -243,7 +243,8 @@ TEST_F(ActivityBarModelTest, TicksWithTheClockAndPollsTheRunningEntry)
     bar.stop();
     const QDateTime stoppedAt = bar.tick();
     clock.advance(10);
-    WAIT_TRUE(!bar.refreshInFlight(), 5000);
+    // Reads begun before the stop still end, and a health reading ending reports a change.
+    WAIT_TRUE(!bar.refreshInFlight() && !bar.healthReadInFlight(), 5000);
     QSignalSpy ticks(&bar, &GlobalActivityBarModel::changed);
     // A timer on the bar's own interval: once it has fired ten times, a tick of the bar would have.
     QTimer beat;

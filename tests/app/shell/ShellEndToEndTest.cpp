@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window against the stand-in started in this process, driven as a user would.
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "tests/support/Wait.h"
 #include "app/body/BodyView.h"
 #include "app/body/overview/BodyOverviewView.h"
@@ -123,10 +125,10 @@ protected:
         // The bar's poll must not be left waiting on a client that goes away.
         if (root()) {
             window->hide();
-            WAIT_TRUE(!root()->activityBar().refreshInFlight(), 10000);
+            WAIT_TRUE(!root()->activityBar().refreshInFlight(), 60000);
         }
         // A request still travelling when the client goes away would never resume its caller.
-        WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+        WAIT_TRUE(client->requestsInFlight() == 0, 60000);
         window.reset();
         runtime.reset();
         client.reset();
@@ -163,8 +165,8 @@ protected:
     {
         window->resize(1100, 720);
         window->show();
-        WAIT_TRUE(content().showsRootView(), 10000);
-        WAIT_EQ(deadlineTitles().size(), 4, 10000);
+        WAIT_TRUE(content().showsRootView(), 60000);
+        WAIT_EQ(deadlineTitles().size(), 4, 60000);
     }
 
     TempHome home;
@@ -206,12 +208,12 @@ TEST_F(ShellEndToEnd, AStoredTokenOpensTheDashboardWithGreetingDeadlinesAndActiv
     // The activity bar: the demo owner's timer runs, its elapsed time from the fixed clock.
     auto* bar = window->findChild<QWidget*>("globalActivityBar");
     ASSERT_TRUE(bar && bar->isVisible());
-    WAIT_EQ(labelText("activityTitle"), QString("正在 写代码"), 10000);
+    WAIT_EQ(labelText("activityTitle"), QString("正在 写代码"), 60000);
     EXPECT_TRUE(QRegularExpression("^\\d+:\\d\\d(:\\d\\d)?$").match(labelText("activityElapsed")).hasMatch())
         << labelText("activityElapsed").toStdString();
     EXPECT_TRUE(labelText("activitySubtitle").contains("起 ")) << labelText("activitySubtitle").toStdString();
     EXPECT_TRUE(window->findChild<QAbstractButton*>("activityStop")->isVisible());
-    WAIT_EQ(window->findChild<QToolButton*>("accountButton")->text(), QString("林"), 10000);
+    WAIT_EQ(window->findChild<QToolButton*>("accountButton")->text(), QString("林"), 60000);
     EXPECT_EQ(labelText("routeTitle"), "首页");
     EXPECT_EQ(labelText("toolbarTitle"), "Kovalt · 首页");
 
@@ -230,7 +232,7 @@ TEST_F(ShellEndToEnd, ARejectedTokenOnRefreshReturnsToSignIn)
     // Long enough after the start's own refresh for the window's return to the front to refresh.
     clock.advance(RootViewModel::kActivationRefreshInterval.count());
     await(root()->model().refreshOnActivation());
-    WAIT_TRUE(!content().showsRootView(), 10000);
+    WAIT_TRUE(!content().showsRootView(), 60000);
     EXPECT_FALSE(runtime->appState().hasToken());
     EXPECT_EQ(content().currentWidget(), content().loginView());
     EXPECT_EQ(root(), nullptr);
@@ -243,7 +245,7 @@ TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
     showDashboard();
     runtime->appState().requestNav("finance", "transactions");
     QApplication::processEvents();
-    WAIT_TRUE(!runtime->appState().finance().transactions().empty(), 10000);
+    WAIT_TRUE(!runtime->appState().finance().transactions().empty(), 60000);
     window->resize(window->minimumSize());
     QApplication::processEvents();
     ASSERT_EQ(window->size(), QSize(962, 600));
@@ -310,9 +312,9 @@ TEST_F(ShellEndToEnd, ARestartShowsTheDashboardCardsFromTheirSnapshotsBeforeAnyA
     showDashboard();
     FinanceWidget* finance = root()->rightPane()->financeCard();
     ASSERT_TRUE(finance);
-    WAIT_TRUE(!finance->model().isEmpty() && !finance->model().loading(), 10000);
+    WAIT_TRUE(!finance->model().isEmpty() && !finance->model().loading(), 60000);
     const QStringList titles = deadlineTitles();
-    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 60000);
 
     // Quit and start again: the cards show what they showed, before the first answer arrives.
     window.reset();
@@ -355,8 +357,8 @@ TEST_F(ShellEndToEnd, SigningOutByChoiceNeverSaysTheSessionExpired)
     auto* sheet = window->findChild<QDialog*>("accountSwitcher");
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->findChild<QAbstractButton*>("forgetRow"), Qt::LeftButton);
-    WAIT_TRUE(!content().showsRootView(), 10000);
-    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    WAIT_TRUE(!content().showsRootView(), 60000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 60000);
     QWidget* warning = content().loginView()->findChild<QWidget*>("authWarning");
     ASSERT_TRUE(warning);
     EXPECT_FALSE(warning->isVisible());
@@ -372,11 +374,11 @@ TEST_F(ShellEndToEnd, SwitchingAccountShowsOnlyThatAccountsData)
     showDashboard();
     const QStringList ownerTitles = deadlineTitles();
     await(runtime->appState().switchUser("member"));
-    WAIT_EQ(deadlineTitles(), (QStringList{"健身卡续费", "语言学论文初稿"}), 10000);
+    WAIT_EQ(deadlineTitles(), (QStringList{"健身卡续费", "语言学论文初稿"}), 60000);
     for (const QString& title : ownerTitles)
         EXPECT_FALSE(deadlineTitles().contains(title));
     EXPECT_EQ(labelText("ddlMore"), "");
-    WAIT_EQ(window->findChild<QToolButton*>("accountButton")->text(), QString("周"), 10000);
+    WAIT_EQ(window->findChild<QToolButton*>("accountButton")->text(), QString("周"), 60000);
     EXPECT_TRUE(content().showsRootView());
 
     // The account button opens the account switcher over the window.
@@ -386,7 +388,7 @@ TEST_F(ShellEndToEnd, SwitchingAccountShowsOnlyThatAccountsData)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(root()->model().showAccountSwitcher());
     sheet->reject();
-    WAIT_TRUE(!root()->model().showAccountSwitcher(), 2000);
+    WAIT_TRUE(!root()->model().showAccountSwitcher(), 30000);
 }
 
 TEST_F(ShellEndToEnd, SidebarQuickCardsAndRemindersNavigateAndOrgansShowTheirEmptyState)
@@ -496,7 +498,7 @@ TEST_F(ShellEndToEnd, TheReportsSidebarEntriesEachShowTheirScreen)
         }
     }
     auto* viewer = qobject_cast<ReportsViewerView*>(qobject_cast<ReportsView*>(root()->centerColumn()->currentPage())->page());
-    WAIT_TRUE(viewer->model().html(), 20000);
+    WAIT_TRUE(viewer->model().html(), 60000);
     EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11")) << "yesterday on the shell's clock";
 }
 
@@ -516,7 +518,7 @@ TEST_F(ShellEndToEnd, TheReportDetailButtonsOpenBothAnalysesOnTheReportsDaysAndC
     ASSERT_TRUE(viewer->financeButton()->isVisible());
     EXPECT_EQ(viewer->financeButton()->toolTip(), QStringLiteral("看财务明细"));
     EXPECT_EQ(viewer->timeButton()->toolTip(), QStringLiteral("看时间明细"));
-    WAIT_TRUE(viewer->model().html() && !runtime->appState().reports().state().isLoading, 20000);
+    WAIT_TRUE(viewer->model().html() && !runtime->appState().reports().state().isLoading, 60000);
     shoot(window.get(), "Reports-viewer-monthly");
 
     // Monthly to the finance analysis, and back to the monthly viewer.
@@ -527,10 +529,10 @@ TEST_F(ShellEndToEnd, TheReportDetailButtonsOpenBothAnalysesOnTheReportsDaysAndC
     ASSERT_TRUE(finance);
     auto* financeAnalysis = qobject_cast<FinanceAnalysisView*>(finance->screen());
     ASSERT_TRUE(financeAnalysis);
-    WAIT_EQ(financeAnalysis->model().range(), (AnalysisRange{QDate(2025, 2, 1), QDate(2025, 2, 28), "2025-02"}), 10000);
+    WAIT_EQ(financeAnalysis->model().range(), (AnalysisRange{QDate(2025, 2, 1), QDate(2025, 2, 28), "2025-02"}), 60000);
     EXPECT_FALSE(app.pendingAnalysisRange()) << "taken";
     ASSERT_TRUE(financeAnalysis->backBar()->isVisible());
-    WAIT_TRUE(!financeAnalysis->model().isLoading(), 20000);
+    WAIT_TRUE(!financeAnalysis->model().isLoading(), 60000);
     QTest::mouseClick(financeAnalysis->backBar(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Reports, "viewer-monthly"));
@@ -551,18 +553,18 @@ TEST_F(ShellEndToEnd, TheReportDetailButtonsOpenBothAnalysesOnTheReportsDaysAndC
     ASSERT_TRUE(time);
     auto* timeAnalysis = qobject_cast<TimeAnalysisView*>(time->page());
     ASSERT_TRUE(timeAnalysis);
-    WAIT_EQ(timeAnalysis->model().range(), (AnalysisRange{QDate(2025, 3, 5), QDate(2025, 3, 12), QString()}), 10000);
+    WAIT_EQ(timeAnalysis->model().range(), (AnalysisRange{QDate(2025, 3, 5), QDate(2025, 3, 12), QString()}), 60000);
     auto* back = timeAnalysis->findChild<AnalysisBackBar*>();
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->isVisible());
-    WAIT_TRUE(!timeAnalysis->model().isLoading(), 20000);
+    WAIT_TRUE(!timeAnalysis->model().isLoading(), 60000);
     QTest::mouseClick(back, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(root()->model().route(), KovaltRoute::organRoute(OrganID::Reports, "viewer"));
     viewer = shownViewer();
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->model().identity(), QStringLiteral("daily|2025-03-11"));
-    WAIT_TRUE(viewer->model().html(), 20000);
+    WAIT_TRUE(viewer->model().html(), 60000);
 }
 
 TEST_F(ShellEndToEnd, TheHealthOrgansFourEntriesEachShowTheirPage)
@@ -597,8 +599,8 @@ TEST_F(ShellEndToEnd, TheHealthOrgansFourEntriesEachShowTheirPage)
     }
     auto* overview = qobject_cast<BodyOverviewView*>(qobject_cast<BodyView*>(root()->centerColumn()->currentPage())->page());
     ASSERT_TRUE(overview);
-    WAIT_TRUE(overview->energyRingView() != nullptr, 10000);
-    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    WAIT_TRUE(overview->energyRingView() != nullptr, 60000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 60000);
 
     window->resize(window->minimumSize());
     QApplication::processEvents();
@@ -616,12 +618,12 @@ TEST_F(ShellEndToEnd, MarkingADeadlineDoneOffersAnUndo)
     QWidget* first = root()->rightPane()->deadlineCard()->findChildren<QWidget*>("ddlRow").value(0);
     ASSERT_TRUE(first);
     QTest::mouseClick(first->findChild<QAbstractButton*>("ddlMarkDone"), Qt::LeftButton);
-    WAIT_TRUE(!deadlineTitles().contains("交下个月房租"), 5000);
+    WAIT_TRUE(!deadlineTitles().contains("交下个月房租"), 30000);
     auto* toast = window->findChild<QWidget*>("ddlUndoToast");
     ASSERT_TRUE(toast && toast->isVisible());
     EXPECT_EQ(labelText("ddlUndoText"), "已完成「交下个月房租」");
     QTest::mouseClick(toast->findChild<QAbstractButton*>("ddlUndoButton"), Qt::LeftButton);
-    WAIT_TRUE(deadlineTitles().contains("交下个月房租"), 5000);
+    WAIT_TRUE(deadlineTitles().contains("交下个月房租"), 30000);
     EXPECT_FALSE(toast->isVisible());
 }
 
@@ -652,11 +654,11 @@ TEST_F(ShellEndToEnd, ASeededDeadlineStaysDoneARefusedOneShowsWhyAndTheToastAlwa
     QTest::mouseClick(row(assignment)->findChild<QAbstractButton*>("ddlMarkDone"), Qt::LeftButton);
     ASSERT_TRUE(toast->isVisible());
     EXPECT_EQ(labelText("ddlUndoText"), "已完成「" + assignment + "」");
-    WAIT_TRUE(client->requestsInFlight() == 0, 10000);
+    WAIT_TRUE(client->requestsInFlight() == 0, 60000);
     EXPECT_EQ(statusOf(assignmentId), "done");
     EXPECT_FALSE(ddl.state().errorMessage);
     EXPECT_FALSE(deadlineTitles().contains(assignment));
-    WAIT_TRUE(!toast->isVisible(), 5000);
+    WAIT_TRUE(!toast->isVisible(), 30000);
     bool doneOnServer = false;
     const auto listed = get("/ddl", owner).json();
     for (const auto& item : listed["items"])
@@ -669,13 +671,13 @@ TEST_F(ShellEndToEnd, ASeededDeadlineStaysDoneARefusedOneShowsWhyAndTheToastAlwa
     const std::string selectionId = row(selection)->property("itemId").toString().toStdString();
     ASSERT_EQ(del("/ddl/" + selectionId, owner).status, 200);
     QTest::mouseClick(row(selection)->findChild<QAbstractButton*>("ddlMarkDone"), Qt::LeftButton);
-    WAIT_TRUE(deadlineTitles().contains(selection), 10000);
+    WAIT_TRUE(deadlineTitles().contains(selection), 60000);
     ASSERT_TRUE(ddl.state().errorMessage);
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(labelText("ddlUndoText"), *ddl.state().errorMessage);
     EXPECT_FALSE(toast->findChild<QAbstractButton*>("ddlUndoButton")->isVisible()) << "nothing to take back";
     shoot(window.get(), "Deadline-mark-refused");
-    WAIT_TRUE(!toast->isVisible(), 5000);
+    WAIT_TRUE(!toast->isVisible(), 30000);
 }
 
 } // namespace

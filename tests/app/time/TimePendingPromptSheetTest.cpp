@@ -3,6 +3,8 @@
 // named cases, its batch row, recommended batch, categories and health against a scripted server,
 // and the sheet the time shell's banner opens over the stand-in's demo owner, with light and dark
 // grabs of its states.
+// Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
+// takes many times what it takes on a quiet machine.
 #include "app/time/capture/TimeCaptureHealthPoll.h"
 #include "app/kit/Buttons.h"
 #include "app/time/review/TimeConfirmCard.h"
@@ -263,7 +265,7 @@ protected:
     {
         writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
         p.appear();
-        WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+        WAIT_TRUE(p.sheet().agentHealth().has_value(), 30000);
     }
 
     std::unique_ptr<TimePendingPromptSheetPageModel> model;
@@ -304,7 +306,7 @@ TEST_F(TimePromptSheetFake, DuplicateButtonArmsThenDeletesOneAfterAnother)
     const std::int64_t version = app->time().directTimeChangeVersion();
     p.deletions().press(TimeBatchDeletion::Duplicates);
     p.deletions().press(TimeBatchDeletion::Duplicates); // ignored while the run goes on
-    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 30000);
     EXPECT_EQ(paths("DELETE"), expected);
     EXPECT_EQ(idsOf(p.sheet().entries()), (std::vector<std::int64_t>{5, 7}));
     EXPECT_EQ(p.statusNotice(), u8("已删除 3 段；还剩 2 段待判断 · 1h35m"));
@@ -338,7 +340,7 @@ TEST_F(TimePromptSheetFake, DuplicateDeletionFailures)
         const std::int64_t version = app->time().directTimeChangeVersion();
         p.deletions().press(TimeBatchDeletion::Duplicates);
         p.deletions().press(TimeBatchDeletion::Duplicates);
-        WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+        WAIT_TRUE(!p.sheet().isBatchConfirming(), 30000);
         EXPECT_EQ(paths("DELETE").size(), c.sent) << c.name << ": nothing after the failure";
         EXPECT_EQ(p.sheet().entries().size(), c.left) << c.name;
         ASSERT_TRUE(p.statusError()) << c.name;
@@ -389,7 +391,7 @@ TEST_F(TimePromptSheetFake, StaleReadingRecommendsDeletionsOnly)
                                                withCategory(sheetSeg(9, kSheetToday, "09:00", "09:30", "Obsidian", 30), 2)});
     EXPECT_TRUE(p.showsHealthWarning()) << "before the first reading";
     p.appear();
-    WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+    WAIT_TRUE(p.sheet().agentHealth().has_value(), 30000);
     EXPECT_TRUE(p.showsHealthWarning()) << "a stale reading";
     EXPECT_TRUE(p.sheet().batchConfirmableRecent().empty());
     ASSERT_TRUE(p.showsRecommendedCard());
@@ -410,7 +412,7 @@ TEST_F(TimePromptSheetFake, RecommendedBatchConfirmsInWavesThenDeletes)
     EXPECT_TRUE(p.isRecommendedArmed());
     EXPECT_TRUE(paths("PATCH").empty()) << "the first click only arms";
     p.pressRecommended();
-    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 30000);
 
     std::size_t patches = 0;
     bool deleteBeforeLastPatch = false;
@@ -435,7 +437,7 @@ TEST_F(TimePromptSheetFake, RecommendedConfirmationErrorSendsNoDeletion)
     QSignalSpy changed(&p.sheet(), &TimeReviewHost::handled);
     p.pressRecommended();
     p.pressRecommended();
-    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 30000);
     EXPECT_EQ(paths("PATCH").size(), 6u) << "the first wave alone";
     EXPECT_TRUE(paths("DELETE").empty());
     ASSERT_TRUE(p.statusError());
@@ -490,7 +492,7 @@ TEST_F(TimePromptSheetFake, CategoriesFetchedAfterTheCardsWereMadeReachThem)
     EXPECT_FALSE(suggested->isVisibleTo(card));
 
     sheet.show();
-    WAIT_TRUE(!p.sheet().fetchedCategories().empty(), 5000);
+    WAIT_TRUE(!p.sheet().fetchedCategories().empty(), 30000);
     ASSERT_EQ(card.data(), sheet.findChild<TimeConfirmCard*>(QStringLiteral("timeConfirmCard"))) << "the card is kept";
     EXPECT_TRUE(suggested->isVisibleTo(card));
     EXPECT_EQ(suggested->text(), u8("按建议确认：学习  推进"));
@@ -523,14 +525,14 @@ TEST_F(TimePromptSheetFake, ALongListMakesItsCardsAsItIsScrolledAndKeepsThemInOr
                 ids.push_back(card->model().entry().id);
         return ids;
     };
-    WAIT_TRUE(bar->maximum() > scroll->viewport()->height(), 5000);
+    WAIT_TRUE(bar->maximum() > scroll->viewport()->height(), 30000);
     const std::vector<std::int64_t> first = shownIDs();
     ASSERT_FALSE(first.empty());
     EXPECT_LT(first.size(), std::size_t(kEntries)) << "the sheet opens with what fills it and a screen more";
     EXPECT_LT(int(sheet.findChildren<TimeConfirmCard*>().size()), kEntries) << "the others are not made yet";
     QPointer<TimeConfirmCard> top = sheet.findChildren<TimeConfirmCard*>().front();
 
-    WAIT_TRUE((bar->setValue(bar->maximum()), shownIDs().size() == std::size_t(kEntries)), 5000);
+    WAIT_TRUE((bar->setValue(bar->maximum()), shownIDs().size() == std::size_t(kEntries)), 30000);
     std::vector<std::int64_t> listed;
     for (const TimeEntry& e : p.sheet().visibleTodayEntries())
         listed.push_back(e.id);
@@ -565,7 +567,7 @@ TEST_F(TimePromptSheetFake, HealthReadingsOfThePollsOwnTimerFeedTheRecommendatio
     ASSERT_TRUE(timer && timer->isActive());
     timer->setInterval(20);
     QFile::remove(healthFile());
-    WAIT_TRUE(!p.sheet().agentHealth().has_value(), 5000);
+    WAIT_TRUE(!p.sheet().agentHealth().has_value(), 30000);
     EXPECT_TRUE(p.sheet().batchConfirmableRecent().empty());
     EXPECT_TRUE(p.showsHealthWarning());
     const std::optional<TimePendingPromptSheetDebugSnapshot> last = snapshot();
@@ -577,7 +579,7 @@ TEST_F(TimePromptSheetFake, HealthReadingsOfThePollsOwnTimerFeedTheRecommendatio
 
     // The passes go on: the agent writes again and a later pass brings the suggestions back.
     writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
-    WAIT_TRUE(p.sheet().agentHealth().has_value(), 5000);
+    WAIT_TRUE(p.sheet().agentHealth().has_value(), 30000);
     EXPECT_EQ(p.sheet().batchConfirmableRecent().size(), 8u);
 
     p.disappear();
@@ -669,17 +671,17 @@ TEST_F(TimePromptSheetFake, SnoozeAndCloseCallTheirCallbackThenDismiss)
     host->resize(900, 700);
     host->show();
     QPointer<QDialog> dialog = TimePendingPromptSheet::present(p, host.get());
-    WAIT_TRUE(dialog && dialog->isVisible(), 5000);
+    WAIT_TRUE(dialog && dialog->isVisible(), 30000);
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
-    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 30000);
     EXPECT_EQ(snoozed.count(), 1);
     EXPECT_EQ(closed.count(), 0) << "the snooze never calls the close callback";
     EXPECT_FALSE(p.isShown());
 
     dialog = TimePendingPromptSheet::present(p, host.get());
-    WAIT_TRUE(dialog && dialog->isVisible(), 5000);
+    WAIT_TRUE(dialog && dialog->isVisible(), 30000);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 30000);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(snoozed.count(), 1);
 }
@@ -694,17 +696,17 @@ TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloa
     });
     makeTimeShell(parts, *app, clock, healthFile());
     parts.shell->show();
-    WAIT_TRUE(!parts.shell->model().pendingPromptEntries().empty(), 5000);
+    WAIT_TRUE(!parts.shell->model().pendingPromptEntries().empty(), 30000);
     QPointer<QDialog> dialog = openPromptDialog(*parts.shell);
     ASSERT_TRUE(dialog);
     auto* card = dialog->findChild<QWidget*>(QStringLiteral("timeConfirmCard"));
     ASSERT_NE(card, nullptr);
     const int listedBefore = lists.load();
     press(*card, QStringLiteral("timeQuickConfirm_工作"));
-    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 30000);
     EXPECT_EQ(paths("PATCH"), (std::vector<QByteArray>{"/time/5"}));
-    WAIT_TRUE(parts.mutations >= 1, 5000);
-    WAIT_TRUE(lists.load() > listedBefore, 5000);
+    WAIT_TRUE(parts.mutations >= 1, 30000);
+    WAIT_TRUE(lists.load() > listedBefore, 30000);
     EXPECT_FALSE(parts.shell->model().showingPendingPrompt());
 }
 
@@ -731,11 +733,11 @@ TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-armed-") + QString::number(size.width()), size);
     p.deletions().press(TimeBatchDeletion::Duplicates);
-    WAIT_TRUE(p.sheet().isBatchConfirming(), 5000);
+    WAIT_TRUE(p.sheet().isBatchConfirming(), 30000);
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-running-") + QString::number(size.width()), size);
     gate.open();
-    WAIT_TRUE(!p.sheet().isBatchConfirming(), 5000);
+    WAIT_TRUE(!p.sheet().isBatchConfirming(), 30000);
     ASSERT_TRUE(p.statusError());
     auto* error = sheet.findChild<QLabel*>(QStringLiteral("promptBatchError"));
     ASSERT_NE(error, nullptr);
@@ -754,7 +756,7 @@ TEST_F(TimePromptSheetStandin, BannerOpensTheSheetAndSnoozeMarksEveryPendingID)
     makeTimeShell(parts, *app, clock, healthFile());
     TimeSectionShell& shell = *parts.shell;
     shell.show();
-    WAIT_TRUE(!shell.model().pendingPromptEntries().empty(), 5000);
+    WAIT_TRUE(!shell.model().pendingPromptEntries().empty(), 30000);
     QPointer<QDialog> dialog = openPromptDialog(shell);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("promptTitle"))->text(), u8("确认刚捕获的时间"));
@@ -770,7 +772,7 @@ TEST_F(TimePromptSheetStandin, BannerOpensTheSheetAndSnoozeMarksEveryPendingID)
     QSettings settings; // one file for the whole test program: start from no marks
     settings.remove(QStringLiteral("users/owner/time.pending.prompted.ids.v7"));
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("promptSnoozeButton")), Qt::LeftButton);
-    WAIT_TRUE(!dialog || !dialog->isVisible(), 5000);
+    WAIT_TRUE(!dialog || !dialog->isVisible(), 30000);
     EXPECT_FALSE(shell.model().showingPendingPrompt());
     const TimeEntryIDSet prompted =
         TimePendingPromptMemoryStore::forAccount(&settings, QStringLiteral("owner")).promptedIDs(clock.now());
@@ -785,7 +787,7 @@ TEST_F(TimePromptSheetStandin, SheetStatesLightAndDark)
     QSignalSpy read(&p.healthPoll(), &TimeCaptureHealthPoll::read);
     TimePendingPromptSheet sheet(p);
     sheet.show();
-    WAIT_TRUE(read.count() >= 1, 5000);
+    WAIT_TRUE(read.count() >= 1, 30000);
     for (const QSize size : {QSize(720, 620), QSize(640, 520)})
         timeShots(sheet, QStringLiteral("prompt-sheet-today-") + QString::number(size.width()), size);
     auto* backlog = sheet.findChild<QAbstractButton*>(QStringLiteral("promptHistoryBacklog"));

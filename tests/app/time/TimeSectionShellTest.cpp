@@ -188,6 +188,27 @@ TEST_F(TimeShellFakeTest, ATimeWriteReadsThePendingListAgainWhileShown)
     EXPECT_EQ(requestsTo(server, "GET", "/time/list"), lists);
 }
 
+// A screen can outlive the application state it reads (a window torn down piece by piece): once
+// the state is gone the band polls nothing, and a reading that comes back later is dropped rather
+// than applied over the state that went.
+TEST_F(TimeShellFakeTest, OnceTheStateIsGoneNothingIsPolledOrApplied)
+{
+    server.on("GET", "/time/list", FakeReply::json("[]"));
+    writeTimeHealth(healthFile(), timeHealthJson(QStringLiteral("fresh"), clock.now()));
+    makeTimeShell(parts, *app, clock, healthFile());
+    TimeSectionShellModel& model = parts.shell->model();
+    parts.shell->show();
+    WAIT_TRUE(model.agentHealth() && requestsTo(server, "GET", "/time/list") == 1 && client->requestsInFlight() == 0, 5000);
+    ASSERT_TRUE(model.isActive());
+
+    QSignalSpy changes(&model, &TimeSectionShellModel::changed);
+    auto reading = model.refreshHealth();
+    disconnect(); // the state goes while the reading is under way
+    EXPECT_FALSE(model.isActive()) << "the polls stop with the state";
+    await(std::move(reading));
+    EXPECT_EQ(changes.count(), 0) << "the reading is not applied";
+}
+
 TEST_F(TimeShellFakeTest, AFailedStopShowsItsMessage)
 {
     server.on("GET", "/time/current",

@@ -141,6 +141,45 @@ TEST_F(MailStoreTest, DetailsKeepTheirOwnErrors)
     EXPECT_FALSE(store.detailErrorById().contains(7));
 }
 
+// A mail in full holds its whole HTML body: memory keeps the few selected last, whatever order
+// their answers come in, and never the one selected last of all.
+TEST_F(MailStoreTest, DetailsOfOnlyTheLastFewSelectedMailsStayInMemory)
+{
+    constexpr int kept = MailStore::kDetailsInMemory;
+    const int last = kept + 2;
+    for (int id = 2; id <= last; ++id)
+        server.on("GET", "/mail/" + QByteArray::number(id), FakeReply::json(detail(id, "new")));
+    Gate late;
+    server.on("GET", "/mail/1", late.hold(FakeReply::json(detail(1, "new"))));
+
+    auto first = store.loadDetail(1);
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/mail/1"); }));
+    for (int id = 2; id <= last; ++id)
+        await(store.loadDetail(id));
+    late.open();
+    await(std::move(first));
+
+    // Mail 1 was selected before the others: its late answer is not kept in their place.
+    std::vector<std::int64_t> cached;
+    for (const auto& [id, _] : store.detailCache())
+        cached.push_back(id);
+    std::vector<std::int64_t> newest;
+    for (int id = last - kept + 1; id <= last; ++id)
+        newest.push_back(id);
+    EXPECT_EQ(cached, newest);
+    EXPECT_TRUE(store.loadingDetailIds().empty());
+
+    // Selected again, the oldest kept mail is the newest: the next one pushes out another.
+    const std::int64_t again = newest.front();
+    await(store.loadDetail(again));
+    server.on("GET", "/mail/99", FakeReply::json(detail(99, "new")));
+    await(store.loadDetail(99));
+    EXPECT_TRUE(store.detailCache().contains(again));
+    EXPECT_TRUE(store.detailCache().contains(99));
+    EXPECT_FALSE(store.detailCache().contains(newest[1]));
+    EXPECT_EQ(store.detailCache().size(), std::size_t(kept));
+}
+
 TEST_F(MailStoreTest, ARefusedStatusWriteUndoesOnlyThatMail)
 {
     serve(page({mail(1), mail(2)}), page({mail(3, "new", true)}));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// `decode` reads records from the parser's token list; reading the same body through a tree
-// (`json::read` of `json::parse`) must give the same value or fail with the same message. Checked
-// over named hostile bodies and over random variations of valid ones.
+// `decode` reads records straight from the text, and from the parser's token list where it gives
+// up; reading the same body through a tree (`json::read` of the library's parse) must give the same
+// value or fail with the same message. Checked over named hostile bodies and over random variations
+// of valid ones.
 #include "core/records/DateCoding.h"
 #include "core/records/Json.h"
 #include "core/records/Models.h"
@@ -47,6 +48,7 @@ struct Everything {
     std::vector<Inner> inners;
     std::optional<AnyCodableValue> extra;
     std::optional<QDateTime> at;
+    std::optional<Inner> loose;
 
     static auto jsonFields()
     {
@@ -57,7 +59,8 @@ struct Everything {
                           json::field("weights", &T::weights), json::field("tone", &T::tone),
                           json::defaulted("level", &T::level, 3), json::lenient("label", &T::label, "?"),
                           json::field("inner", &T::inner),   json::field("inners", &T::inners),
-                          json::field("extra", &T::extra),   json::field("at", &T::at));
+                          json::field("extra", &T::extra),   json::field("at", &T::at),
+                          json::lenient("loose", &T::loose));
     }
     bool operator==(const Everything&) const = default;
 };
@@ -74,24 +77,39 @@ std::optional<std::string> attempt(Read read, std::optional<T>& value)
     }
 }
 
+//! The library's own tree of the body, as `json::parse` gave it before it had a quicker road.
+Json libraryTree(const QByteArray& body)
+{
+    json::detail::checkRawText(body);
+    try {
+        return Json::parse(body.cbegin(), body.cend());
+    } catch (const Json::exception& e) {
+        throw DecodeError(std::string("malformed JSON: ") + e.what());
+    }
+}
+
 template <class T>
 void expectSameAsTree(const QByteArray& body)
 {
-    std::optional<T> fromTape, fromTree;
-    const auto tapeError = attempt<T>([&] { return decode<T>(body); }, fromTape);
-    const auto treeError = attempt<T>([&] { return json::read<T>(json::parse(body)); }, fromTree);
-    EXPECT_EQ(tapeError, treeError) << body.toStdString();
-    EXPECT_TRUE(fromTape == fromTree) << body.toStdString();
+    std::optional<T> decoded, fromTree;
+    const auto decodeError = attempt<T>([&] { return decode<T>(body); }, decoded);
+    const auto treeError = attempt<T>([&] { return json::read<T>(libraryTree(body)); }, fromTree);
+    EXPECT_EQ(decodeError, treeError) << body.toStdString();
+    EXPECT_TRUE(decoded == fromTree) << body.toStdString();
 }
 
-//! The tokens hold what a tree holds, integers, unsigned integers and floats told apart.
+//! The tokens, and `json::parse`, hold what the library's tree holds, integers, unsigned integers
+//! and floats told apart.
 void expectSameTree(const QByteArray& body)
 {
-    std::optional<std::string> fromTape, fromTree;
+    std::optional<std::string> fromTape, parsed, fromLibrary;
     const auto tapeError = attempt<std::string>([&] { return json::Tape::parse(body).tree(0).dump(); }, fromTape);
-    const auto treeError = attempt<std::string>([&] { return json::parse(body).dump(); }, fromTree);
-    EXPECT_EQ(tapeError, treeError) << body.toStdString();
-    EXPECT_EQ(fromTape, fromTree) << body.toStdString();
+    const auto parseError = attempt<std::string>([&] { return json::parse(body).dump(); }, parsed);
+    const auto libraryError = attempt<std::string>([&] { return libraryTree(body).dump(); }, fromLibrary);
+    EXPECT_EQ(tapeError, libraryError) << body.toStdString();
+    EXPECT_EQ(fromTape, fromLibrary) << body.toStdString();
+    EXPECT_EQ(parseError, libraryError) << body.toStdString();
+    EXPECT_EQ(parsed, fromLibrary) << body.toStdString();
 }
 
 void expectSameForEveryType(const QByteArray& body)
@@ -154,10 +172,47 @@ TEST(JsonTape, HostileBodiesDecodeAsFromATree)
         {"top-level null", "null"},
         {"array of records, one of them null", R"([{"n":1},null])"},
         {"comment", R"({"n":1 /* no */})"},
+        {"blanks everywhere", " \r\n{ \"count\" :\t1 , \"amount\" : 1 ,\"flag\":false,\"name\":\"\",\"ids\":[ 1 , 2 ],\"weights\":{ } } \n"},
+        {"key with escapes naming a field", R"({"\u0063ount":2,"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"unknown key with every kind of value",
+         R"({"x":{"a":[1,-2.5e-3,"t\"\u00e9",true,false,null,{}],"b":[]},"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{}})"},
+        {"repeated list field", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[1,2],"ids":[3],"weights":{}})"},
+        {"repeated nested record", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"inner":{"n":1,"s":"a"},"inner":{"n":2}})"},
+        {"repeated key inside a nested record, the first one wrong",
+         R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"inner":{"n":"x","n":2}})"},
+        {"optional field null after a value", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"note":"a","note":null})"},
+        {"lenient record", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":{"n":4,"s":"x"}})"},
+        {"lenient record missing a required key", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":{"s":"x"}})"},
+        {"lenient record of another type", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":[{"n":1}]})"},
+        {"lenient record with a repeated key, the first one wrong",
+         R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":{"n":"x","n":5}})"},
+        {"lenient record with a repeated key, the last one wrong",
+         R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":{"n":5,"n":"x"}})"},
+        {"lenient record with malformed text", R"({"count":1,"amount":1,"flag":false,"name":"","ids":[],"weights":{},"loose":{"n":01}})"},
+        {"map of records with a repeated key, the first one wrong", R"({"a":{"n":"x"},"b":{"n":1},"a":{"n":2}})"},
+        {"list of records, one of another type", R"([{"id":1,"date":"d","amount":1},[]])"},
     };
     for (const HostileBody& c : cases) {
         SCOPED_TRACE(c.name);
         expectSameForEveryType(c.body);
+    }
+}
+
+// Texts are searched sixteen bytes at a time: a quote, a backslash, a control character or a
+// broken sequence reads as before wherever it falls against those blocks.
+TEST(JsonTape, TextsAcrossSearchBlocksReadAsFromATree)
+{
+    const std::string characters[] = {"a", "\"", "\\\"", "\\n", "\\u00e9", "\x01", "\x1f", "\x7f", "\xC3\xA9", "中",
+                                      "\xF0\x9F\x8D\x9C", "\xC3", "\xE4\xB8", "\x80", "\xFF"};
+    for (std::size_t before = 12; before <= 33; ++before) {
+        for (const std::string& c : characters) {
+            const std::string text = std::string(before, 'x') + c + "yz";
+            const QByteArray body = QByteArray::fromStdString("[\"" + text + "\",{\"" + text + "\":1}]");
+            SCOPED_TRACE(body.toStdString());
+            expectSameTree(body);
+            expectSameAsTree<std::vector<AnyCodableValue>>(body);
+            expectSameAsTree<std::vector<QString>>(QByteArray::fromStdString("[\"" + text + "\",\"中" + text + "\"]"));
+        }
     }
 }
 
@@ -206,14 +261,85 @@ TEST(JsonTape, NumbersTextsAndBlanksAtTheEdgesReadAsFromATree)
         {"trailing comma", "[1,2,]"},
         {"key without a value", R"({"a"})"},
         {"number as a key", R"({1:2})"},
+        {"eighteen and nineteen digits", "[999999999999999999,-999999999999999999,1000000000000000000,-1000000000000000000]"},
+        {"twenty digits", "[10000000000000000000,99999999999999999999]"},
+        {"whole numbers written as fractions", "[30.0,1.5e3,-0.0,2e0,9.2233720368547758e18,-9.2233720368547758e18]"},
+        {"booleans", "[true,false]"},
+        {"null in a list", "[1,null]"},
     };
     for (const HostileBody& c : cases) {
         SCOPED_TRACE(c.name);
         expectSameTree(c.body);
         expectSameAsTree<AnyCodableValue>(c.body);
         expectSameAsTree<std::vector<double>>(c.body);
+        expectSameAsTree<std::vector<std::int64_t>>(c.body);
+        expectSameAsTree<std::vector<bool>>(c.body);
         expectSameAsTree<std::vector<QString>>(c.body);
     }
+}
+
+// A body's list makes room for its elements by the length of the first: a first element shorter
+// or longer than the rest, or nested lists, still read whole.
+TEST(JsonTape, ListsWhoseFirstElementIsShortOrLongReadWhole)
+{
+    const std::string shortRow = R"({"id":1,"date":"d","amount":1})";
+    const std::string longRow =
+        R"({"id":2,"date":"2024-02-02","amount":79.2,"currency":"CNY","fx_rate":0.2134,"amount_aud":16.9,"category":"交通",)"
+        R"("spender":"Arvel","description":"Myki","description_cn":"公交卡充值","source":"voice","items_count":1,"account_id":2})";
+    const auto list = [](const std::string& first, const std::string& rest, int count) {
+        std::string out = "[" + first;
+        for (int i = 1; i < count; ++i)
+            out += "," + rest;
+        return QByteArray::fromStdString(out + "]");
+    };
+    for (const int count : {1, 2, 17, 300}) {
+        SCOPED_TRACE(count);
+        expectSameAsTree<std::vector<Transaction>>(list(shortRow, longRow, count));
+        expectSameAsTree<std::vector<Transaction>>(list(longRow, shortRow, count));
+        expectSameAsTree<std::vector<std::int64_t>>(list("1", "1234567890123", count));
+        expectSameAsTree<std::vector<Everything>>(list(R"({"count":1,"amount":1,"flag":false,"name":"","ids":[1],"weights":{}})",
+                                                       R"({"count":1,"amount":1,"flag":false,"name":"","ids":[1,2,3,4,5,6,7,8,9],"weights":{}})",
+                                                       count));
+        EXPECT_EQ(decode<std::vector<Transaction>>(list(shortRow, longRow, count)).size(), std::size_t(count));
+    }
+}
+
+// A long body's equal short texts share one string: texts that differ only in a byte, in length
+// about the longest shared one, or only in how they are written (escaped or not) each read as
+// written, however many others fall on the same place in the table.
+TEST(JsonTape, RepeatedTextsOfALongBodyReadAsWritten)
+{
+    const std::string thirtyTwo(32, 'x');
+    const std::vector<std::string> texts = {
+        "2024-01-01", "2024-01-02", "2024-10-01", "CNY", "CNZ", "", "餐饮", "餐馆", "\\u9910\\u996e",
+        "a\\/b", "a/b", thirtyTwo, thirtyTwo.substr(1) + "y", thirtyTwo + "x", "伍尔沃斯超市 周末采", "伍尔沃斯超市 周末采购",
+    };
+    // Each text once as a list element and once as a key and a value.
+    std::string list = "[", maps = "[";
+    for (int round = 0; round < 40; ++round) {
+        for (const std::string& text : texts) {
+            list += "\"" + text + "\",";
+            maps += "{\"" + text + "\":\"" + text + "\"},";
+        }
+        for (int k = 0; k < 30; ++k) { // distinct texts that push the repeated ones out of their places
+            list += "\"n" + std::to_string(round * 30 + k) + "\",";
+            maps += "{\"n" + std::to_string(round * 30 + k) + "\":\"n\"},";
+        }
+    }
+    const QByteArray listBody = QByteArray::fromStdString(list + "\"end\"]");
+    const QByteArray mapsBody = QByteArray::fromStdString(maps + "{}]");
+    ASSERT_GT(listBody.size(), 4096);
+    expectSameAsTree<std::vector<QString>>(listBody);
+    expectSameAsTree<std::vector<std::map<QString, QString>>>(mapsBody);
+    const auto decoded = decode<std::vector<QString>>(listBody);
+    ASSERT_GT(decoded.size(), 2 * texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(decoded[i], decoded[i + texts.size() + 30]) << texts[i];
+    EXPECT_EQ(decoded[6], QStringLiteral("餐饮"));
+    EXPECT_EQ(decoded[7], QStringLiteral("餐馆"));
+    EXPECT_EQ(decoded[8], QStringLiteral("餐饮"));
+    EXPECT_EQ(decoded[9], QStringLiteral("a/b"));
+    EXPECT_EQ(decoded[13], QString::fromStdString(thirtyTwo + "x"));
 }
 
 // ---- random variations -----------------------------------------------------------------------

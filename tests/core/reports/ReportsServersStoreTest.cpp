@@ -91,6 +91,32 @@ TEST_F(ReportsStoreTest, ACachedPageComesFromMemoryThenItsSnapshotNeverTheNetwor
     EXPECT_EQ(requestsTo("GET", "/reports/daily/k").size(), 1u); // no retry
 }
 
+// A report is a whole HTML document: memory keeps the few used last; the others come back from
+// their snapshots, still without a request.
+TEST_F(ReportsStoreTest, MemoryKeepsTheLastFewReportsUsed)
+{
+    constexpr int kept = ReportsStore::kReportsInMemory;
+    const auto key = [](int i) { return QStringLiteral("k%1").arg(i); };
+    const auto inMemory = [&](int i) {
+        return store.memCache().contains(ReportsStore::memoryKey(QStringLiteral("daily"), key(i)));
+    };
+    for (int i = 0; i <= kept; ++i) {
+        server.on("GET", "/reports/daily/k" + QByteArray::number(i), html("<p>" + QByteArray::number(i) + "</p>"));
+        ASSERT_TRUE(await(store.load(QStringLiteral("daily"), key(i), false)).value);
+    }
+    EXPECT_EQ(store.memCache().size(), std::size_t(kept));
+    EXPECT_FALSE(inMemory(0));
+
+    // Shown again, the oldest kept report is the newest: the next one read pushes out another.
+    ASSERT_TRUE(store.cachedHTML(QStringLiteral("daily"), key(1)));
+    EXPECT_EQ(store.cachedHTML(QStringLiteral("daily"), key(0)), QStringLiteral("<p>0</p>"));
+    EXPECT_TRUE(inMemory(0));
+    EXPECT_TRUE(inMemory(1));
+    EXPECT_FALSE(inMemory(2));
+    EXPECT_EQ(store.memCache().size(), std::size_t(kept));
+    EXPECT_EQ(server.requestCount(), std::size_t(kept + 1));
+}
+
 TEST_F(ReportsStoreTest, AForcedLoadRegeneratesExceptCustomAndIgnoresItsFailure)
 {
     struct Case {
