@@ -3,6 +3,7 @@
 
 #include "app/chat/ChatInputBarModel.h"
 #include "app/chat/PasteAwareTextEditor.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -543,12 +544,7 @@ std::vector<QAbstractButton*> ChatInputBar::thumbnailRemoveButtons() const
 
 void ChatInputBar::rebuildStrip()
 {
-    while (m_stripLayout->count() > 1) {
-        QLayoutItem* item = m_stripLayout->takeAt(0);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(m_stripLayout, {.keepLast = 1});
     for (std::size_t i = 0; i < m_images.size(); ++i) {
         auto* item = new ThumbnailItem(m_images[i].thumbnail, m_strip);
         const QUuid id = m_images[i].id;

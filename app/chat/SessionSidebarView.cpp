@@ -2,6 +2,7 @@
 #include "app/chat/SessionSidebarView.h"
 
 #include "app/chat/ChatDesignTokens.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -155,14 +156,7 @@ SessionSidebarView::SessionSidebarView(SessionsStore& sessions, const Clock& clo
 void SessionSidebarView::rebuild()
 {
     // Rows go later, not now: the store's change may come from a click on one of them.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     m_rowWidgets.clear();
     m_archiveHeader = nullptr;
     QWidget* host = m_rows->parentWidget();
@@ -331,17 +325,11 @@ void SessionSidebarView::openDeleteDialog()
 {
     if (m_deleteDialog)
         m_deleteDialog->deleteLater();
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除会话"), QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"));
+    QMessageBox* box = askToDelete(
+        this, QStringLiteral("删除会话"), QStringLiteral("会话及其历史记录将被永久删除，无法恢复。"),
+        [this] { m_model.confirmDelete(); }, [this] { m_model.cancelDelete(); });
     box->setObjectName(QStringLiteral("deleteSessionDialog"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        if (box->clickedButton() == remove)
-            m_model.confirmDelete();
-        else
-            m_model.cancelDelete();
-    });
     m_deleteDialog = box;
-    box->open();
 }
 
 void SessionSidebarView::paintEvent(QPaintEvent*)

@@ -298,24 +298,19 @@ void FinanceView::showDeleteAlert()
     }
     if (m_deleteAlert)
         m_deleteAlert->close();
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这笔交易？"), ledger::deleteMessage(*tx));
-    box->setObjectName(QStringLiteral("deleteAlert"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<FinanceViewModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
-        if (!model)
-            return;
-        if (clicked == remove)
-            model->confirmDelete();
-        else
-            model->cancelDelete();
-    });
-    connect(box, &QDialog::rejected, this, [model] {
-        if (model)
-            model->cancelDelete();
-    });
+    QMessageBox* box = askToDelete(
+        this, QStringLiteral("删除这笔交易？"), ledger::deleteMessage(*tx),
+        [model] {
+            if (model)
+                model->confirmDelete();
+        },
+        [model] {
+            if (model)
+                model->cancelDelete();
+        });
+    box->setObjectName(QStringLiteral("deleteAlert"));
     m_deleteAlert = box;
-    box->open();
 }
 
 QWidget* FinanceView::buildToolbar()

@@ -2,6 +2,7 @@
 // The ledger's filter bar, transactions card and draft queue.
 #include "app/finance/FinanceView.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/review/DraftCard.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
@@ -314,11 +315,7 @@ void FinanceView::rebuildTransactions()
 void FinanceView::rebuildDrafts()
 {
     auto* box = static_cast<QVBoxLayout*>(m_drafts->layout());
-    while (QLayoutItem* item = box->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        delete item;
-    }
+    clearLayout(box, {WidgetDeletion::Now});
     const std::vector<DraftQueueItem>& drafts = m_model->store().drafts();
     m_drafts->setVisible(!drafts.empty());
     if (drafts.empty())

@@ -9,6 +9,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Symbols.h"
 
 #include <QFrame>
@@ -122,26 +123,16 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Title bar: cancel at the leading edge, the title, the confirm button at the trailing edge.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(m_model.title(), m_model.confirmLabel());
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    auto* title = new KitLabel(m_model.title(), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    bar->addWidget(title);
-    bar->addStretch(1);
-    m_confirm = new QPushButton(m_model.confirmLabel());
+    bar.title->setObjectName(QStringLiteral("sheetTitle"));
+    m_confirm = bar.confirm;
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &CategoryEditorSheet::save);
-    bar->addWidget(m_confirm);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
 
     auto* scroll = scrollingPage();
     auto* content = new QWidget;
@@ -221,7 +212,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     // As tall as the whole form, and never less than the usual 500; where the screen has less
     // room, the form scrolls.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int wanted = bar->sizeHint().height() + content->sizeHint().height();
+    const int wanted = bar.layout->sizeHint().height() + content->sizeHint().height();
     const int room = screen ? screen->availableGeometry().height() - 2 * ds::spacingSection : wanted;
     setFixedSize(kCategorySheetWidth, std::max(kCategorySheetMinHeight, std::min(wanted, room)));
 }
@@ -246,19 +237,15 @@ void CategoryEditorSheet::askDelete()
 {
     if (m_confirmBox)
         return;
-    m_confirmBox = deleteQuestion(this, QStringLiteral("确认删除"),
-                                  QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"));
-    QAbstractButton* remove = deleteQuestionConfirm(m_confirmBox);
-    connect(m_confirmBox, &QMessageBox::finished, this, [this, remove] {
-        const bool confirmed = m_confirmBox->clickedButton() == remove;
-        m_confirmBox = nullptr;
-        if (!confirmed)
-            return;
-        if (m_onDelete)
-            m_onDelete();
-        accept();
-    });
-    m_confirmBox->open();
+    m_confirmBox = askToDelete(
+        this, QStringLiteral("确认删除"), QStringLiteral("已有记录会保留分类引用，但该分类不再出现在列表中。"),
+        [this] {
+            m_confirmBox = nullptr;
+            if (m_onDelete)
+                m_onDelete();
+            accept();
+        },
+        [this] { m_confirmBox = nullptr; });
 }
 
 namespace {

@@ -8,7 +8,8 @@
 
 namespace kovalt {
 
-DashboardCard::DashboardCard(QWidget* parent, double borderWidth) : QWidget(parent), m_borderWidth(borderWidth)
+DashboardCard::DashboardCard(QWidget* parent, double borderWidth, double inset)
+    : QWidget(parent), m_borderWidth(borderWidth), m_inset(inset)
 {
     followTheme(this);
 }
@@ -37,7 +38,7 @@ void DashboardCard::hideEvent(QHideEvent* event)
 void DashboardCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintShellCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_borderWidth);
+    paintShellCard(painter, QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset), m_borderWidth);
 }
 
 } // namespace kovalt

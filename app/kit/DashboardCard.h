@@ -12,8 +12,9 @@ namespace kovalt {
 class DashboardCard : public QWidget {
     Q_OBJECT
 public:
-    //! `borderWidth` is the outline's width (the shell cards' hairline).
-    explicit DashboardCard(QWidget* parent = nullptr, double borderWidth = 1.0);
+    //! `borderWidth` is the outline's width (the shell cards' hairline); the surface keeps `inset`
+    //! inside the card's edge.
+    explicit DashboardCard(QWidget* parent = nullptr, double borderWidth = 1.0, double inset = 0.5);
 
     //! Called with true when the card is shown and false when it is hidden: a model's setActive.
     void setActivation(std::function<void(bool)> activate);
@@ -25,6 +26,7 @@ protected:
 
 private:
     double m_borderWidth;
+    double m_inset;
     std::function<void(bool)> m_activate;
 };
 

@@ -27,4 +27,20 @@ QAbstractButton* deleteQuestionConfirm(const QMessageBox* box)
     return box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
 }
 
+QMessageBox* askToDelete(QWidget* parent, const QString& title, const QString& text, std::function<void()> confirmed,
+                         std::function<void()> kept, const QString& confirm)
+{
+    QMessageBox* box = deleteQuestion(parent, title, text, confirm);
+    QAbstractButton* remove = deleteQuestionConfirm(box);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, remove, confirmed = std::move(confirmed), kept = std::move(kept)] {
+                         if (box->clickedButton() == remove)
+                             confirmed();
+                         else if (kept)
+                             kept();
+                     });
+    box->open();
+    return box;
+}
+
 } // namespace kovalt

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QMessageBox;
 class QWidget;
@@ -20,5 +22,11 @@ QMessageBox* deleteQuestion(QWidget* parent, const QString& title, const QString
 
 //! The destructive button of a box made by deleteQuestion().
 QAbstractButton* deleteQuestionConfirm(const QMessageBox* box);
+
+//! Opens a deleteQuestion() whose answer calls `confirmed` once its destructive button is pressed,
+//! or `kept` (when given) once it closes any other way: "取消", Return, Escape, or closed by the
+//! caller. Neither is called after `parent` is gone.
+QMessageBox* askToDelete(QWidget* parent, const QString& title, const QString& text, std::function<void()> confirmed,
+                         std::function<void()> kept = {}, const QString& confirm = QStringLiteral("删除"));
 
 } // namespace kovalt

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/AccountSwitcherView.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/Symbols.h"
@@ -152,13 +153,7 @@ void AccountSwitcherView::rebuildList()
         return;
     m_shownRows = rows;
     // Later: a row may be rebuilt from inside its own click.
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_list);
     if (rows.empty()) {
         auto* empty = textLabel(QStringLiteral("尚无已登账号 — 用下方「添加账号」登录"), 15, QFont::Normal,
                                 DSColor::gray400, m_listHost);

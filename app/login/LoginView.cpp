@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/LoginView.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/AccountWidgets.h"
@@ -147,10 +148,7 @@ void LoginView::rebuildKnownNames()
     if (m_shownNames == m_model->knownUsernames())
         return;
     m_shownNames = m_model->knownUsernames();
-    while (QLayoutItem* item = m_knownRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_knownRow, {WidgetDeletion::Now});
     for (const QString& name : m_shownNames) {
         auto* chip = new login::NameChip(name, m_knownBlock);
         chip->setObjectName(QStringLiteral("knownNameButton"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/RelationManagementView.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -176,13 +177,7 @@ void RelationManagementView::rebuildList()
         return;
     m_shown = relations;
     // Later: the list may be rebuilt from inside one of its menus.
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_list);
     QWidget* host = m_scroll->widget();
     for (const auto& relation : relations) {
         m_list->addWidget(relationRow(relation, host));

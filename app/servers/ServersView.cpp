@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/PageColumn.h"
 #include "app/kit/SectionStatus.h"
@@ -160,13 +161,7 @@ void ServersView::showHosts()
 
 void ServersView::rebuildContent(ServersContent content)
 {
-    while (QLayoutItem* item = m_contentColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_contentColumn);
     m_healthBanner = nullptr;
     const std::optional<ServerOverview>& overview = m_model.store().overview();
     const QString rack = QStringLiteral("server.rack");

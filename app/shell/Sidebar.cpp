@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/Sidebar.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/BasicWidgets.h"
 
@@ -57,13 +58,7 @@ QWidget* Sidebar::row(const RootViewModel::SidebarRow& r)
 
 void Sidebar::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // deleted on the next turn; hidden now so it never paints under its successor
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_layout);
     auto divider = [this] { return new Hairline(this, DSColor::gray200, 6); };
     if (!m_model.showsOrganSidebar()) {
         const auto rows = m_model.rootSidebarRows();

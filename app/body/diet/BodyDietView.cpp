@@ -9,10 +9,10 @@
 #include "app/body/diet/DietWorkspaceSwitcher.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QShortcut>
 #include <QShowEvent>
@@ -66,24 +66,21 @@ BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget*
     m_shell = new BodySectionShell([this] { m_model.retry(); });
     placeBodyPage(this, m_add, m_shell);
 
-    auto* nav = new QWidget;
-    auto* navRow = new QHBoxLayout(nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(ds::spacingTight);
-    m_previous = DSButton::icon(QStringLiteral("chevron.left"), kDayStepButton);
-    m_previous->setSymbolSize(ds::fontSmall);
-    m_previous->setObjectName(QStringLiteral("dietPreviousDay"));
-    m_previous->setAccessibleName(QStringLiteral("前一天"));
-    connect(m_previous, &QAbstractButton::clicked, &m_model, &BodyDietModel::previousDay);
-    navRow->addWidget(m_previous, 0, Qt::AlignVCenter);
-    m_next = DSButton::icon(QStringLiteral("chevron.right"), kDayStepButton);
-    m_next->setSymbolSize(ds::fontSmall);
-    m_next->setObjectName(QStringLiteral("dietNextDay"));
-    m_next->setAccessibleName(QStringLiteral("后一天"));
-    connect(m_next, &QAbstractButton::clicked, &m_model, &BodyDietModel::nextDay);
-    navRow->addWidget(m_next, 0, Qt::AlignVCenter);
+    DateStepper::Options days;
+    days.previousName = QStringLiteral("前一天");
+    days.nextName = QStringLiteral("后一天");
+    days.symbolSize = ds::fontSmall;
+    m_days = new DateStepper(days);
+    m_days->previousButton()->setObjectName(QStringLiteral("dietPreviousDay"));
+    m_days->nextButton()->setObjectName(QStringLiteral("dietNextDay"));
+    connect(m_days, &DateStepper::stepped, &m_model, [this](int direction) {
+        if (direction < 0)
+            m_model.previousDay();
+        else
+            m_model.nextDay();
+    });
 
-    m_header = new PageHeader(QStringLiteral("饮食"), PageHeaderOptions{m_model.pageSubtitle(), {}, {}, {}, nav});
+    m_header = new PageHeader(QStringLiteral("饮食"), PageHeaderOptions{m_model.pageSubtitle(), {}, {}, {}, m_days});
     m_header->setObjectName(QStringLiteral("dietHeader"));
     m_shell->addContent(m_header);
     m_switcher = new DietWorkspaceSwitcher(diet::availableWorkspaces());
@@ -129,7 +126,7 @@ void BodyDietView::sync()
     m_shell->setState(m_model.isBusy(), m_model.errorText());
     if (KitLabel* subtitle = m_header->subtitleLabel())
         subtitle->setText(m_model.pageSubtitle());
-    m_next->setEnabled(m_model.canGoNext());
+    m_days->setCanStepForward(m_model.canGoNext());
     m_switcher->setSelection(m_model.selectedWorkspace());
     // No control offers the today workspace; selected through the model it shows on today only,
     // and the records in its place on any other day (also once a page left open passes midnight).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/body/diet/BodyDietModel.h"
+#include "app/kit/DateStepper.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,8 +49,8 @@ public:
     BodySectionShell* shell() const { return m_shell; }
     PageHeader* header() const { return m_header; }
     DSButton* addButton() const { return m_add; }
-    DSButton* previousButton() const { return m_previous; }
-    DSButton* nextButton() const { return m_next; }
+    QAbstractButton* previousButton() const { return m_days->previousButton(); }
+    QAbstractButton* nextButton() const { return m_days->nextButton(); }
     DietWorkspaceSwitcher* switcher() const { return m_switcher; }
     DietRecordsWorkspace* records() const { return m_records; }
     //! The view of the workbench workspace shown; null on the records workspace.
@@ -75,8 +76,7 @@ private:
     BodySectionShell* m_shell;
     PageHeader* m_header;
     DSButton* m_add;
-    DSButton* m_previous;
-    DSButton* m_next;
+    DateStepper* m_days;
     DietWorkspaceSwitcher* m_switcher;
     DietRecordsWorkspace* m_records;
     //! The workspace whose view is placed; records until another is chosen.

@@ -4,6 +4,7 @@
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -394,10 +395,7 @@ DietWorkspaceColumn::DietWorkspaceColumn(QWidget* parent) : QWidget(parent), m_c
 void DietWorkspaceColumn::clear()
 {
     // Deleted at once: lazily built rows point into the dashboard the workspace is replacing.
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_column, {WidgetDeletion::Now});
 }
 
 void DietWorkspaceColumn::addCard(QWidget* card)

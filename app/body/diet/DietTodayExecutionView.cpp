@@ -6,6 +6,7 @@
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
+#include "app/kit/ClearLayout.h"
 
 #include <QVBoxLayout>
 
@@ -79,14 +80,8 @@ void DietTodayExecutionView::setDashboard(const DietDashboardV2& dashboard)
 void DietTodayExecutionView::place(QWidget* holder, QWidget* fresh)
 {
     QLayout* layout = holder->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the card may be the sender of the click that led here ("撤销").
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // Later: the card may be the sender of the click that led here ("撤销").
+    clearLayout(layout);
     if (fresh)
         layout->addWidget(fresh);
     holder->setVisible(fresh != nullptr);

@@ -9,11 +9,11 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
@@ -24,7 +24,6 @@ namespace kovalt {
 
 namespace {
 
-constexpr int kNavButton = 32;
 constexpr int kWeekNameWidth = 44;
 
 } // namespace
@@ -42,29 +41,26 @@ BodyFitnessView::BodyFitnessView(BodyStore& store, BodyScreenContext context, QW
     m_shell = new BodySectionShell([this] { m_model.retry(); });
     placeBodyPage(this, m_add, m_shell);
 
-    auto* nav = new QWidget;
-    auto* navRow = new QHBoxLayout(nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(ds::spacingTight);
-    m_previous = DSButton::icon(QStringLiteral("chevron.left"), kNavButton);
-    m_previous->setSymbolSize(ds::fontSmall);
-    m_previous->setObjectName(QStringLiteral("fitnessPreviousWeek"));
-    m_previous->setAccessibleName(QStringLiteral("上一周"));
-    connect(m_previous, &QAbstractButton::clicked, &m_model, &BodyFitnessModel::previousWeek);
-    navRow->addWidget(m_previous, 0, Qt::AlignVCenter);
     m_weekName = new KitLabel(m_model.weekName(), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700);
     m_weekName->setObjectName(QStringLiteral("fitnessWeekName"));
     m_weekName->setMinimumWidth(kWeekNameWidth);
     m_weekName->setAlignment(Qt::AlignCenter);
-    navRow->addWidget(m_weekName, 0, Qt::AlignVCenter);
-    m_next = DSButton::icon(QStringLiteral("chevron.right"), kNavButton);
-    m_next->setSymbolSize(ds::fontSmall);
-    m_next->setObjectName(QStringLiteral("fitnessNextWeek"));
-    m_next->setAccessibleName(QStringLiteral("下一周"));
-    connect(m_next, &QAbstractButton::clicked, &m_model, &BodyFitnessModel::nextWeek);
-    navRow->addWidget(m_next, 0, Qt::AlignVCenter);
+    DateStepper::Options weeks;
+    weeks.previousName = QStringLiteral("上一周");
+    weeks.nextName = QStringLiteral("下一周");
+    weeks.symbolSize = ds::fontSmall;
+    weeks.centre = m_weekName;
+    m_weeks = new DateStepper(weeks);
+    m_weeks->previousButton()->setObjectName(QStringLiteral("fitnessPreviousWeek"));
+    m_weeks->nextButton()->setObjectName(QStringLiteral("fitnessNextWeek"));
+    connect(m_weeks, &DateStepper::stepped, &m_model, [this](int direction) {
+        if (direction < 0)
+            m_model.previousWeek();
+        else
+            m_model.nextWeek();
+    });
 
-    m_header = new PageHeader(QStringLiteral("健身"), PageHeaderOptions{m_model.subtitle(), {}, {}, {}, nav});
+    m_header = new PageHeader(QStringLiteral("健身"), PageHeaderOptions{m_model.subtitle(), {}, {}, {}, m_weeks});
     m_header->setObjectName(QStringLiteral("fitnessHeader"));
     m_shell->addContent(m_header);
     m_volume = new FitnessVolumeCard;
@@ -96,7 +92,7 @@ void BodyFitnessView::sync()
     if (KitLabel* subtitle = m_header->subtitleLabel())
         subtitle->setText(m_model.subtitle());
     m_weekName->setText(m_model.weekName());
-    m_next->setEnabled(m_model.canGoNext());
+    m_weeks->setCanStepForward(m_model.canGoNext());
     const std::vector<FitnessChartDay> days = m_model.chartDays();
     m_volume->setWeek(fitness::volumeFigures(m_model.summary()), days);
     m_streak->setStreak(m_model.streakCount(), fitness::workoutDays(m_model.store().fitness(), days));

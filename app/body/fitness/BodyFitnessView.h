@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/body/fitness/BodyFitnessModel.h"
+#include "app/kit/DateStepper.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,8 +35,8 @@ public:
     BodySectionShell* shell() const { return m_shell; }
     PageHeader* header() const { return m_header; }
     DSButton* addButton() const { return m_add; }
-    DSButton* previousButton() const { return m_previous; }
-    DSButton* nextButton() const { return m_next; }
+    QAbstractButton* previousButton() const { return m_weeks->previousButton(); }
+    QAbstractButton* nextButton() const { return m_weeks->nextButton(); }
     KitLabel* weekName() const { return m_weekName; }
     FitnessVolumeCard* volumeCard() const { return m_volume; }
     FitnessStreakCard* streakCard() const { return m_streak; }
@@ -67,8 +68,7 @@ private:
     BodySectionShell* m_shell;
     PageHeader* m_header;
     DSButton* m_add;
-    DSButton* m_previous;
-    DSButton* m_next;
+    DateStepper* m_weeks;
     KitLabel* m_weekName;
     FitnessVolumeCard* m_volume;
     FitnessStreakCard* m_streak;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/SectionStatus.h"
@@ -145,13 +146,7 @@ DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent)
 
 void DDLDashboardCard::rebuild()
 {
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // deleted on the next turn; hidden now so it never paints under its successor
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_body);
     // New rows are shown and placed at once, not on the layout's next turn: until then the card
     // would paint as an empty box.
     const auto add = [this](QWidget* w) {

@@ -7,6 +7,7 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -318,13 +319,7 @@ void FinanceAccountDetailView::rebuild()
         m_reconcile->hide();
         m_reconcile->setParent(this);
     }
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bodyLayout);
     m_tabs.clear();
     m_page = nullptr;
     m_message = nullptr;
@@ -603,14 +598,11 @@ void FinanceAccountDetailView::askDelete()
 {
     if (!m_model->account())
         return;
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这个账户？"),
-                                      QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"));
-    connect(deleteQuestionConfirm(box), &QAbstractButton::clicked, this, [this] {
-        if (m_model->deleteAccount())
-            emit closeRequested();
-    });
-    m_confirm = box;
-    box->open();
+    m_confirm = askToDelete(this, QStringLiteral("删除这个账户？"),
+                            QStringLiteral("账户将被永久删除。关联的交易记录会保留，但不再与该账户关联。"), [this] {
+                                if (m_model->deleteAccount())
+                                    emit closeRequested();
+                            });
 }
 
 } // namespace kovalt

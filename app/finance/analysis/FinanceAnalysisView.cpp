@@ -8,6 +8,7 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -243,12 +244,8 @@ void FinanceAnalysisView::rebuildCards()
     m_cardsData = m_model->data();
     m_cardsExpanded = m_model->expandedGroups();
     m_cardsCategories = categories;
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        // A group row may be the sender that asked for this rebuild.
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    // A group row may be the sender that asked for this rebuild.
+    clearLayout(m_cards);
     if (!m_cardsData)
         return;
     QPointer<FinanceAnalysisModel> model(m_model);
@@ -305,16 +302,13 @@ void FinanceAnalysisView::openEdit(const Transaction& tx)
 
 void FinanceAnalysisView::askDelete(const Transaction& tx)
 {
-    QMessageBox* box = deleteQuestion(this, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"));
-    box->setObjectName(QStringLiteral("deleteAlert"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<FinanceAnalysisModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove, tx](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    QMessageBox* box = askToDelete(this, QStringLiteral("删除这笔交易？"), QStringLiteral("删除这笔交易？"), [model, tx] {
+        if (model)
             model->remove(tx);
     });
+    box->setObjectName(QStringLiteral("deleteAlert"));
     m_alert = box;
-    box->open();
 }
 
 void FinanceAnalysisView::showEvent(QShowEvent* event)

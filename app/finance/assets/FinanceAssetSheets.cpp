@@ -199,13 +199,11 @@ QWidget* PhysicalAssetEditSheet::amountRow(const QString& label, QLineEdit*& fie
 
 void PhysicalAssetEditSheet::askArchive()
 {
-    QMessageBox* alert = deleteQuestion(this, QStringLiteral("归档这件物品？"),
-                                        QStringLiteral("归档后物品从台账消失、不再计入净资产，但记录保留。"), QStringLiteral("归档"));
-    QAbstractButton* confirm = deleteQuestionConfirm(alert);
-    confirm->setObjectName(QStringLiteral("archiveConfirmButton"));
-    connect(confirm, &QAbstractButton::clicked, this, [this] { detach(m_model->archive(), "[PhysicalAssetEditSheet] archive"); });
+    QMessageBox* alert = askToDelete(
+        this, QStringLiteral("归档这件物品？"), QStringLiteral("归档后物品从台账消失、不再计入净资产，但记录保留。"),
+        [this] { detach(m_model->archive(), "[PhysicalAssetEditSheet] archive"); }, {}, QStringLiteral("归档"));
+    deleteQuestionConfirm(alert)->setObjectName(QStringLiteral("archiveConfirmButton"));
     m_alert = alert;
-    alert->open();
 }
 
 void PhysicalAssetEditSheet::refresh()

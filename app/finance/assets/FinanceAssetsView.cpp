@@ -6,6 +6,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -252,10 +253,7 @@ void FinanceAssetsView::redrawLedger()
         return;
     m_shownAssets = assets;
     m_rows.clear();
-    while (QLayoutItem* item = m_listRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_listRows, {WidgetDeletion::Now});
     const QUrl base = m_model->store().imageBase();
     for (std::size_t i = 0; i < assets.size(); ++i) {
         const PhysicalAsset& asset = assets[i];

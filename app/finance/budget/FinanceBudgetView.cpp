@@ -5,6 +5,7 @@
 #include "app/finance/budget/BudgetRowView.h"
 #include "app/finance/categories/CategoryManagementView.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -185,13 +186,7 @@ void FinanceBudgetView::refresh()
     m_summary->setVisible(!rows.empty());
     if (rows != m_shown) {
         m_shown = rows;
-        while (QLayoutItem* item = m_rows->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_rows);
         for (const BudgetRow& row : m_shown)
             m_rows->addWidget(new BudgetRowView(row));
     }

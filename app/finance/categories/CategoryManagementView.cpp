@@ -2,6 +2,7 @@
 #include "app/finance/categories/CategoryManagementView.h"
 
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -246,13 +247,7 @@ void CategoryManagementView::rebuild()
     if (m_shown && *m_shown == m_model->categories())
         return;
     m_shown = m_model->categories();
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_list);
     for (const CategoryGroup& group : m_model->groups()) {
         m_list->addWidget(sectionHeader(group));
         auto* panel = new CategorySectionPanel;

@@ -6,6 +6,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PageColumn.h"
@@ -58,26 +59,17 @@ FinanceCategoriesView::FinanceCategoriesView(FinanceStore& store, QWidget* paren
 
 QWidget* FinanceCategoriesView::buildHeader()
 {
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ds::spacingSection);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("财务 · 分类管理"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    m_count = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    m_count->setObjectName(QStringLiteral("countLabel"));
-    titles->addWidget(m_count);
-    row->addLayout(titles);
-    row->addStretch(1);
     DSButton* add = DSButton::primary(QStringLiteral("新增分类"), ControlSize::Small);
     add->setObjectName(QStringLiteral("headerAddButton"));
     add->setSymbol(QStringLiteral("plus"));
     add->setAccessibleName(QStringLiteral("新增分类"));
     connect(add, &QAbstractButton::clicked, this, &FinanceCategoriesView::openCreate);
-    row->addWidget(add);
+    PageHeader::Options options;
+    options.subtitle = QString();
+    options.trailing = add;
+    auto* header = new PageHeader(QStringLiteral("财务 · 分类管理"), std::move(options));
+    m_count = header->subtitleLabel();
+    m_count->setObjectName(QStringLiteral("countLabel"));
     return header;
 }
 
@@ -148,13 +140,7 @@ void FinanceCategoriesView::refresh()
 void FinanceCategoriesView::rebuildRows()
 {
     m_shown = m_model->categories();
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     for (std::size_t i = 0; i < m_shown.size(); ++i)
         m_rows->addWidget(categoryRow(m_shown[i], m_shown[i].id == m_shown.back().id));
 }

@@ -8,7 +8,6 @@
 #include "app/kit/PlainToolTip.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,9 +23,10 @@ DynamicColor fxCardFaded(const DynamicColor& color, double opacity)
 } // namespace
 
 FXRateCard::FXRateCard(FinanceStore& store, QWidget* parent)
-    : QWidget(parent), m_model(new FXRateCardModel(store, this))
+    : DashboardCard(parent, 1.0, 0), m_model(new FXRateCardModel(store, this))
 {
     setObjectName(QStringLiteral("fxRateCard"));
+    setActivation([this](bool shown) { m_model->setShown(shown); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(ds::spacing, ds::spacing, ds::spacing, ds::spacing);
@@ -106,25 +106,6 @@ void FXRateCard::sync()
     m_placeholder->setText(m.placeholderText());
     m_content->setCurrentWidget(m.state().rate ? m_ratePage : static_cast<QWidget*>(m_placeholder));
     m_content->setFixedHeight(m_content->currentWidget()->sizeHint().height());
-}
-
-void FXRateCard::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->setShown(true);
-}
-
-void FXRateCard::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_model->setShown(false);
-}
-
-void FXRateCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintShellCard(painter, QRectF(rect()));
 }
 
 } // namespace kovalt

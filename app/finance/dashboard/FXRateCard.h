@@ -4,8 +4,7 @@
 #pragma once
 
 #include "app/finance/dashboard/FXRateCardModel.h"
-
-#include <QWidget>
+#include "app/kit/DashboardCard.h"
 
 class QStackedWidget;
 
@@ -15,17 +14,12 @@ class DSButton;
 class KitLabel;
 class SymbolLabel;
 
-class FXRateCard : public QWidget {
+class FXRateCard : public DashboardCard {
     Q_OBJECT
 public:
     explicit FXRateCard(FinanceStore& store, QWidget* parent = nullptr);
 
     FXRateCardModel& model() const { return *m_model; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void sync();

@@ -4,6 +4,7 @@
 #include "app/finance/BannerView.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -414,13 +415,7 @@ void FinanceImportView::refreshReview()
     if (key == m_rowsKey)
         return;
     m_rowsKey = key;
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rowsLayout);
     if (m_model->confirmingBatch()) {
         auto* progress = new QWidget(m_reviewCard);
         progress->setObjectName(QStringLiteral("batchProgress"));

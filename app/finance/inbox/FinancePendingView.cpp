@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/inbox/FinancePendingView.h"
 
+#include "app/kit/ClearLayout.h"
 #include "app/review/ChatOldValues.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
@@ -159,13 +160,7 @@ void FinancePendingView::rebuildContent()
     if (key == m_contentKey)
         return;
     m_contentKey = key;
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_contentLayout);
     QWidget* parent = m_contentLayout->parentWidget();
     if (chatItems.empty() && rows.empty()) {
         if (m_model->showsEmptyState()) {

@@ -3,6 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
 #include "app/kit/ChineseDates.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
@@ -160,17 +161,6 @@ QColor chipColor(const std::optional<FinanceCategory>& category)
     if (category && category->color && !category->color->isEmpty())
         return colorFromHex(*category->color);
     return DSColor::gray400();
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        if (QLayout* l = item->layout())
-            clearLayout(l);
-        delete item;
-    }
 }
 
 } // namespace
@@ -537,14 +527,7 @@ void TransactionEditSheet::rebuildItems()
 {
     QVBoxLayout* layout = m_items->contentLayout();
     // Keep the title (the first item); drop the rest.
-    while (layout->count() > 1) {
-        QLayoutItem* item = layout->takeAt(1);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        if (QLayout* l = item->layout())
-            clearLayout(l);
-        delete item;
-    }
+    clearLayout(layout, {.keepFirst = 1});
     const FinanceDraft& d = m_model->draft();
     const std::vector<DisplayItem> items = m_model->displayItems();
     if (m_model->itemsLoading()) {

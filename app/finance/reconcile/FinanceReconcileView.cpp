@@ -8,6 +8,7 @@
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/FileDialogs.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -401,13 +402,7 @@ void FinanceReconcileView::rebuildRules()
     if (key == m_rulesKey && m_rulesLayout->count() > 0)
         return;
     m_rulesKey = key;
-    while (QLayoutItem* item = m_rulesLayout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rulesLayout);
     if (store.isLoadingRules()) {
         auto* loading = new QWidget(m_rulesContent);
         loading->setObjectName(QStringLiteral("rulesLoading"));

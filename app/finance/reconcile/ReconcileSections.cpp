@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
@@ -158,13 +159,7 @@ void RowActionFooter::refresh()
         return;
     m_built = true;
     m_shown = shown;
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_layout);
     using K = FinanceReconcileModel::Footer::Kind;
     QHBoxLayout* row = nullptr;
     switch (shown.kind) {

@@ -5,6 +5,7 @@
 #include "app/kit/AnalysisWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/LineLimitedLabel.h"
 #include "app/kit/Paint.h"
@@ -279,10 +280,7 @@ void FinanceReportsView::replaceBody(Card* card, QWidget*& slot, QWidget* body)
 
 void FinanceReportsView::refreshTiles()
 {
-    while (QLayoutItem* item = m_tileRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_tileRow, {WidgetDeletion::Now});
     for (const report::KpiTile& tile : m_model->keyFigures()) {
         QWidget* shown = reportTile(tile);
         m_tileRow->addWidget(shown, 1);

@@ -2,6 +2,7 @@
 #include "app/mail/workbench/MailListPane.h"
 
 #include "app/kit/BasicWidgets.h"
+#include "app/kit/Cards.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Motion.h"
 #include "app/kit/Paint.h"
@@ -41,20 +42,16 @@ MailListPane::MailListPane(mail::MailWorkbenchModel& model, QWidget* parent) : Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ds::spacingNone);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(ds::spacingLarge, ds::spacingLarge, ds::spacingLarge, ds::spacing);
-    header->setSpacing(ds::spacingSmall);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    titles->addWidget(new KitLabel(QStringLiteral("邮报工作台"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900));
-    m_subtitle = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    m_subtitle->setObjectName(QStringLiteral("mailHeaderSubtitle"));
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
     m_headerSpinner = new Spinner(ds::spacingLarge);
     m_headerSpinner->setObjectName(QStringLiteral("mailHeaderSpinner"));
-    header->addWidget(m_headerSpinner);
-    column->addLayout(header);
+    PageHeader::Options options;
+    options.subtitle = QString();
+    options.trailing = m_headerSpinner;
+    auto* header = new PageHeader(QStringLiteral("邮报工作台"), std::move(options));
+    header->setContentsMargins(ds::spacingLarge, ds::spacingLarge, ds::spacingLarge, ds::spacing);
+    m_subtitle = header->subtitleLabel();
+    m_subtitle->setObjectName(QStringLiteral("mailHeaderSubtitle"));
+    column->addWidget(header);
 
     m_filterBar = new MailboxFilterBar;
     connect(m_filterBar, &MailboxFilterBar::chosen, &m_model, &mail::MailWorkbenchModel::setMailbox);

@@ -4,14 +4,15 @@
 #include "app/kit/AccountWidgets.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/CapsuleButton.h"
 #include "app/kit/ChineseDates.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/HtmlView.h"
 #include "app/kit/Paint.h"
 #include "app/kit/RangePill.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Tags.h"
-#include "app/reports/viewer/ReportsNavChip.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -128,7 +129,7 @@ QWidget* ReportsViewerView::makeHeader()
     }
     first->addWidget(m_refreshing);
     auto detail = [&](const QString& title, const QString& organRaw) {
-        auto* button = new ReportsNavChip(QStringLiteral("chart.xyaxis.line"), title, ReportsNavChip::Look::detail());
+        auto* button = new CapsuleButton(title, CapsuleButton::Look::link(QStringLiteral("chart.xyaxis.line")));
         button->setObjectName(QStringLiteral("reportsDetail-") + organRaw);
         button->setToolTip(QStringLiteral("看") + title + QStringLiteral("明细"));
         button->setVisible(m_model.canOpenAnalysis());
@@ -189,27 +190,31 @@ QWidget* ReportsViewerView::makeNavRow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ds::spacingSmall);
 
-    m_prev = new ReportsNavChip(QStringLiteral("chevron.left"), QString(), ReportsNavChip::Look::step(true));
-    m_prev->setObjectName(QStringLiteral("reportsPrevChip"));
-    connect(m_prev, &QAbstractButton::clicked, this, [this] { m_model.shiftAnchor(-1); });
-    row->addWidget(m_prev);
-
-    m_menuButton = new ReportsNavChip(QStringLiteral("chevron.down"), QString(), ReportsNavChip::Look::menu());
+    m_menuButton = new CapsuleButton(QString(), CapsuleButton::Look::menu());
     m_menuButton->setObjectName(QStringLiteral("reportsPeriodMenu"));
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(QStringLiteral("reportsPeriodMenuList"));
-    m_menuButton->setMenu(m_menu);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
     // Filled each time it opens, from the period on show and today.
     connect(m_menu, &QMenu::aboutToShow, this, &ReportsViewerView::fillPeriodMenu);
-    row->addWidget(m_menuButton);
+    // Dropped under the chip as it goes down, as a tool button drops its menu; a press on the
+    // chip that closes the menu does not open it again.
+    m_menu->setNoReplayFor(m_menuButton);
+    connect(m_menuButton, &QAbstractButton::pressed, this, [this] {
+        m_menu->exec(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+        m_menuButton->setDown(false);
+    });
 
-    m_next = new ReportsNavChip(QStringLiteral("chevron.right"), QString(), ReportsNavChip::Look::step(false));
-    m_next->setObjectName(QStringLiteral("reportsNextChip"));
-    connect(m_next, &QAbstractButton::clicked, this, [this] { m_model.shiftAnchor(1); });
-    row->addWidget(m_next);
+    DateStepper::Options periods;
+    periods.look = DateStepper::Look::Chips;
+    periods.spacing = ds::spacingSmall;
+    periods.centre = m_menuButton;
+    m_periodStepper = new DateStepper(periods);
+    m_periodStepper->previousButton()->setObjectName(QStringLiteral("reportsPrevChip"));
+    m_periodStepper->nextButton()->setObjectName(QStringLiteral("reportsNextChip"));
+    connect(m_periodStepper, &DateStepper::stepped, this, [this](int direction) { m_model.shiftAnchor(direction); });
+    row->addWidget(m_periodStepper);
 
-    m_jump = new ReportsNavChip(QStringLiteral("calendar"), QString(), ReportsNavChip::Look::jump());
+    m_jump = new CapsuleButton(QString(), CapsuleButton::Look::symbolOnly(QStringLiteral("calendar")));
     m_jump->setObjectName(QStringLiteral("reportsJumpChip"));
     m_jump->setToolTip(QStringLiteral("跳到任意日期"));
     m_jump->setAccessibleName(QStringLiteral("跳到任意日期"));
@@ -296,6 +301,16 @@ QWidget* ReportsViewerView::makeErrorView()
     return m_error;
 }
 
+QAbstractButton* ReportsViewerView::previousChip() const
+{
+    return m_periodStepper->previousButton();
+}
+
+QAbstractButton* ReportsViewerView::nextChip() const
+{
+    return m_periodStepper->nextButton();
+}
+
 QWidget* ReportsViewerView::content() const
 {
     return m_content->currentWidget();
@@ -320,10 +335,10 @@ void ReportsViewerView::sync()
     m_customRow->setVisible(custom);
     m_navRow->setVisible(!custom);
     if (!custom) {
-        m_prev->setChipText(m_model.prevLabel());
-        m_menuButton->setChipText(m_model.currentLabel());
-        m_next->setChipText(m_model.nextLabel());
-        m_next->setVisible(m_model.canShiftForward());
+        m_periodStepper->setStepTexts(m_model.prevLabel(), m_model.nextLabel());
+        m_menuButton->setText(m_model.currentLabel());
+        m_menuButton->setAccessibleName(m_model.currentLabel());
+        m_periodStepper->setCanStepForward(m_model.canShiftForward());
     }
     for (std::size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setLit(m_model.customPreset() == ReportsViewerModel::presets[i]);

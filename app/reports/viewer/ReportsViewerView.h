@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QAbstractButton;
 class QCalendarWidget;
 class QDateEdit;
 class QFrame;
@@ -20,11 +21,12 @@ class QStackedWidget;
 
 namespace kovalt {
 
+class CapsuleButton;
 class DSButton;
+class DateStepper;
 class HtmlView;
 class KitLabel;
 class RangePill;
-class ReportsNavChip;
 class SegmentedPill;
 namespace login {
 class SymbolButton;
@@ -45,18 +47,18 @@ public:
     //! The period navigation: previous chip, period menu, next chip (only while a later period may
     //! be shown) and the jump chip.
     QWidget* navRow() const { return m_navRow; }
-    ReportsNavChip* previousChip() const { return m_prev; }
-    ReportsNavChip* periodMenuButton() const { return m_menuButton; }
+    QAbstractButton* previousChip() const;
+    CapsuleButton* periodMenuButton() const { return m_menuButton; }
     QMenu* periodMenu() const { return m_menu; }
-    ReportsNavChip* nextChip() const { return m_next; }
-    ReportsNavChip* jumpChip() const { return m_jump; }
+    QAbstractButton* nextChip() const;
+    CapsuleButton* jumpChip() const { return m_jump; }
     //! The jump popover, its title and calendar.
     QFrame* jumpPopup() const { return m_jumpPopup; }
     KitLabel* jumpTitle() const { return m_jumpTitle; }
     QCalendarWidget* jumpCalendar() const { return m_calendar; }
     //! "财务" and "时间".
-    ReportsNavChip* financeButton() const { return m_finance; }
-    ReportsNavChip* timeButton() const { return m_time; }
+    CapsuleButton* financeButton() const { return m_finance; }
+    CapsuleButton* timeButton() const { return m_time; }
     //! The chips in order: 7, 30 and 90 days.
     const std::vector<RangePill*>& chips() const { return m_chips; }
     QDateEdit* customStartPicker() const { return m_start; }
@@ -88,16 +90,15 @@ private:
     login::SymbolButton* m_regenerate;
     QWidget* m_customRow;
     QWidget* m_navRow;
-    ReportsNavChip* m_prev;
-    ReportsNavChip* m_menuButton;
+    DateStepper* m_periodStepper;
+    CapsuleButton* m_menuButton;
     QMenu* m_menu;
-    ReportsNavChip* m_next;
-    ReportsNavChip* m_jump;
+    CapsuleButton* m_jump;
     QFrame* m_jumpPopup;
     KitLabel* m_jumpTitle;
     QCalendarWidget* m_calendar;
-    ReportsNavChip* m_finance;
-    ReportsNavChip* m_time;
+    CapsuleButton* m_finance;
+    CapsuleButton* m_time;
     std::vector<RangePill*> m_chips;
     QDateEdit* m_start;
     QDateEdit* m_end;

@@ -3,13 +3,13 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Paint.h"
 #include "app/kit/PlainToolTip.h"
 #include "app/servers/HostCardView.h"
 #include "app/servers/ServersTone.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace kovalt::servers {
@@ -23,7 +23,7 @@ constexpr double kLoadingOpacity = 0.6;
 } // namespace
 
 ServerHealthWidget::ServerHealthWidget(ServersStore& store, QWidget* parent)
-    : QWidget(parent), m_model(store),
+    : DashboardCard(parent, 1.0, 0), m_model(store),
       m_count(uiLabel(QString(), ds::fontFootnote, DSColor::gray600, this, QFont::Medium)),
       m_error(new SymbolLabel(QStringLiteral("exclamationmark.circle.fill"), ds::fontCaption2,
                               DynamicColor(withAlpha(DSColor::expense(), kErrorOpacity)), this)),
@@ -33,7 +33,7 @@ ServerHealthWidget::ServerHealthWidget(ServersStore& store, QWidget* parent)
       m_rowsColumn(new QVBoxLayout(m_rows))
 {
     setObjectName(QStringLiteral("serverHealthWidget"));
-    followTheme(this);
+    setActivation([this](bool shown) { m_model.setShown(shown); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(ds::marginCard);
     column->setSpacing(ds::spacingSmall);
@@ -86,13 +86,7 @@ void ServerHealthWidget::sync()
 void ServerHealthWidget::buildRows()
 {
     m_rowHosts = m_model.hosts();
-    while (QLayoutItem* item = m_rowsColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rowsColumn);
     for (const WidgetHost& host : m_rowHosts) {
         auto* row = new QWidget(m_rows);
         row->setObjectName(QStringLiteral("serverHealthRow"));
@@ -116,26 +110,6 @@ void ServerHealthWidget::buildRows()
         // A widget added to a shown parent's layout would appear only on the next event-loop turn.
         row->show();
     }
-}
-
-void ServerHealthWidget::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedPath(QRectF(rect()), ds::radiusButton), SystemColor::controlBackground());
-    strokeInside(painter, QRectF(rect()), ds::radiusButton, DSColor::gray200(), 1);
-}
-
-void ServerHealthWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model.setShown(true);
-}
-
-void ServerHealthWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_model.setShown(false);
 }
 
 } // namespace kovalt::servers

@@ -4,9 +4,8 @@
 // keeps a snapshot of what it shows; no screen places it yet.
 #pragma once
 
+#include "app/kit/DashboardCard.h"
 #include "app/servers/dashboard/ServerHealthModel.h"
-
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -18,16 +17,11 @@ class SymbolLabel;
 
 namespace kovalt::servers {
 
-class ServerHealthWidget : public QWidget {
+class ServerHealthWidget : public DashboardCard {
     Q_OBJECT
 public:
     explicit ServerHealthWidget(ServersStore& store, QWidget* parent = nullptr);
     ServerHealthModel& model() { return m_model; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void sync();

@@ -5,6 +5,7 @@
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
 #include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -122,22 +123,9 @@ QWidget* TimeCategoriesView::buildContent()
 
 QWidget* TimeCategoriesView::buildHeader()
 {
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ds::spacingSection);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("时间 · 分类管理"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    m_count = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    m_count->setObjectName(QStringLiteral("countLabel"));
-    titles->addWidget(m_count);
-    row->addLayout(titles);
-    row->addStretch(1);
-
-    auto* actions = new QHBoxLayout;
+    auto* trailing = new QWidget;
+    auto* actions = new QHBoxLayout(trailing);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(ds::spacingSmall);
     DSButton* add = DSButton::primary(QStringLiteral("新增分类"), ControlSize::Small);
     add->setObjectName(QStringLiteral("headerAddButton"));
@@ -152,7 +140,12 @@ QWidget* TimeCategoriesView::buildHeader()
     reload->setAccessibleName(QStringLiteral("刷新"));
     connect(reload, &QAbstractButton::clicked, m_model, &TimeCategoriesModel::startReload);
     actions->addWidget(reload);
-    row->addLayout(actions);
+    PageHeader::Options options;
+    options.subtitle = QString();
+    options.trailing = trailing;
+    auto* header = new PageHeader(QStringLiteral("时间 · 分类管理"), std::move(options));
+    m_count = header->subtitleLabel();
+    m_count->setObjectName(QStringLiteral("countLabel"));
     return header;
 }
 
@@ -259,13 +252,7 @@ void TimeCategoriesView::refresh()
 void TimeCategoriesView::rebuildGroups()
 {
     m_built = true;
-    while (QLayoutItem* item = m_groups->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_groups);
     for (const TimeCategoryGroup& group : m_shown) {
         QWidget* section = buildGroup(group);
         m_groups->addWidget(section);

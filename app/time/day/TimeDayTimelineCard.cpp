@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
@@ -115,13 +116,7 @@ void TimeDayTimelineCard::refresh()
 
 void TimeDayTimelineCard::rebuildRows()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     const std::vector<TimeEntry> rows = m_model.sortedEntries();
     if (rows.empty()) {
         m_rows->addSpacing(ds::spacingSmall);

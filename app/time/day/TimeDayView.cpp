@@ -3,6 +3,7 @@
 
 #include "app/kit/Buttons.h"
 #include "app/kit/Cards.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
@@ -15,13 +16,13 @@
 #include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/TimeFmt.h"
 #include "app/time/TimeSectionShell.h"
+#include "app/time/TimeDayStepper.h"
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,7 +35,6 @@ constexpr int kRingDiameter = 190;
 constexpr int kRingLineWidth = 18;
 constexpr int kDateButtonMinWidth = 100;
 constexpr int kDatePopupMinWidth = 320;
-constexpr int kDayArrowSide = 32;
 
 } // namespace
 
@@ -83,47 +83,20 @@ QWidget* TimeDayView::buildContent()
 
 QWidget* TimeDayView::buildHeader()
 {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("timeDayHeader"));
-    auto* row = new QHBoxLayout(header);
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ds::spacing);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("时间"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    m_todayLabel = new KitLabel(QStringLiteral("今天"), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    m_todayLabel->setObjectName(QStringLiteral("todaySubtitle"));
-    titles->addWidget(m_todayLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
-
-    auto* days = new QHBoxLayout;
-    days->setSpacing(ds::spacingCompact);
-    DSButton* previous = DSButton::icon(QStringLiteral("chevron.left"), kDayArrowSide);
-    previous->setObjectName(QStringLiteral("previousDayButton"));
-    previous->setAccessibleName(QStringLiteral("前一天"));
-    connect(previous, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(-1); });
-    days->addWidget(previous);
     m_dateButton = DSButton::ghost(QString(), DSColor::gray700);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setFont(Fonts::figures(ds::fontCallout, QFont::Medium));
     m_dateButton->setMinimumWidth(kDateButtonMinWidth);
     m_dateButton->setAccessibleName(QStringLiteral("跳转到"));
     connect(m_dateButton, &QAbstractButton::clicked, this, &TimeDayView::openDatePopup);
-    days->addWidget(m_dateButton);
-    DSButton* next = DSButton::icon(QStringLiteral("chevron.right"), kDayArrowSide);
-    next->setObjectName(QStringLiteral("nextDayButton"));
-    next->setAccessibleName(QStringLiteral("后一天"));
-    connect(next, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(1); });
-    days->addWidget(next);
-    row->addLayout(days);
-
-    m_todayButton = DSButton::ghost(QStringLiteral("今天"), DSColor::gray500);
-    m_todayButton->setObjectName(QStringLiteral("todayButton"));
-    connect(m_todayButton, &QAbstractButton::clicked, m_model, [this] { m_model->goToToday(); });
-    row->addWidget(m_todayButton);
+    m_days = timeDayStepper(m_dateButton);
+    connect(m_days, &DateStepper::stepped, m_model, [this](int direction) { m_model->shiftDay(direction); });
+    connect(m_days, &DateStepper::todayRequested, m_model, [this] { m_model->goToToday(); });
+    row->addWidget(m_days);
     DSButton* add = DSButton::primary(QStringLiteral("录入"), ControlSize::Small);
     add->setObjectName(QStringLiteral("headerAddButton"));
     add->setSymbol(QStringLiteral("plus"));
@@ -136,6 +109,13 @@ QWidget* TimeDayView::buildHeader()
     reload->setAccessibleName(QStringLiteral("刷新"));
     connect(reload, &QAbstractButton::clicked, m_model, [this] { m_model->startReload(true); });
     row->addWidget(reload);
+    PageHeader::Options options;
+    options.subtitle = QStringLiteral("今天");
+    options.trailing = actions;
+    auto* header = new PageHeader(QStringLiteral("时间"), std::move(options));
+    header->setObjectName(QStringLiteral("timeDayHeader"));
+    m_todayLabel = header->subtitleLabel();
+    m_todayLabel->setObjectName(QStringLiteral("todaySubtitle"));
 
     // The date popover: a calendar that closes on a pick.
     m_datePopup = new QFrame(this, Qt::Popup);
@@ -199,7 +179,7 @@ void TimeDayView::refresh()
     const TimeDayViewModel& m = *m_model;
     const bool today = m.isToday();
     m_todayLabel->setVisible(today);
-    m_todayButton->setVisible(!today);
+    m_days->setOnToday(today);
     m_dateButton->setText(TimeFmt::day(m.anchor()));
     m_status->setState(m.isLoading(), m.statusError());
     m_pending->refresh();
@@ -242,26 +222,21 @@ void TimeDayView::openEditor(const TimeEditorMode& mode)
         this, &m_model->clock());
 }
 
-QMessageBox* TimeDayView::question(const QString& title, const QString& confirm)
+void TimeDayView::ask(const QString& title, const QString& confirm, std::function<void()> confirmed)
 {
-    QMessageBox* box = kovalt::deleteQuestion(this, title, title, confirm);
-    box->setObjectName(QStringLiteral("deleteQuestion"));
-    m_question = box;
-    return box;
+    m_question = askToDelete(this, title, title, std::move(confirmed), {}, confirm);
+    m_question->setObjectName(QStringLiteral("deleteQuestion"));
 }
 
 void TimeDayView::askDeleteOne(const TimeEntry& entry)
 {
     if (deleteQuestion())
         return;
-    QMessageBox* box = question(QStringLiteral("删除这条时间记录？"), QStringLiteral("删除"));
     QPointer<TimeDayViewModel> model(m_model);
-    QAbstractButton* remove = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove, entry](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    ask(QStringLiteral("删除这条时间记录？"), QStringLiteral("删除"), [model, entry] {
+        if (model)
             model->deleteOne(entry);
     });
-    box->open();
 }
 
 void TimeDayView::askDeleteSelected()
@@ -270,15 +245,11 @@ void TimeDayView::askDeleteSelected()
     if (deleteQuestion() || count == 0)
         return;
     const QString n = QString::number(count);
-    QMessageBox* box = question(QStringLiteral("删除 ") + n + QStringLiteral(" 条记录？"),
-                                QStringLiteral("删除 ") + n + QStringLiteral(" 条"));
     QPointer<TimeDayViewModel> model(m_model);
-    QAbstractButton* remove = box->findChild<QPushButton*>(QStringLiteral("confirmDelete"));
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
-        if (model && clicked == remove)
+    ask(QStringLiteral("删除 ") + n + QStringLiteral(" 条记录？"), QStringLiteral("删除 ") + n + QStringLiteral(" 条"), [model] {
+        if (model)
             model->deleteSelected();
     });
-    box->open();
 }
 
 void TimeDayView::showEvent(QShowEvent* event)

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QCalendarWidget;
 class QFrame;
 class QVBoxLayout;
@@ -19,6 +21,7 @@ class QVBoxLayout;
 namespace kovalt {
 
 class DSButton;
+class DateStepper;
 class KitLabel;
 class StatCard;
 class TimeBreakdownSlot;
@@ -57,14 +60,15 @@ private:
     QWidget* buildStats();
     QWidget* buildRingCard();
     void refresh();
-    QMessageBox* question(const QString& title, const QString& confirm);
+    //! Opens the delete question titled `title`; `confirmed` runs on its destructive button.
+    void ask(const QString& title, const QString& confirm, std::function<void()> confirmed);
 
     AppState& m_app;
     TimeDayViewModel* m_model;
     TimeSectionShell* m_shell = nullptr;
     KitLabel* m_todayLabel = nullptr;
     DSButton* m_dateButton = nullptr;
-    DSButton* m_todayButton = nullptr;
+    DateStepper* m_days = nullptr;
     QFrame* m_datePopup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     TimeStatusBanner* m_status = nullptr;

@@ -4,10 +4,12 @@
 #include "app/kit/AdaptiveHMPicker.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/DeleteQuestion.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
+#include "app/kit/SheetTitleBar.h"
 #include "app/kit/Tags.h"
 #include "app/time/TimeColor.h"
 #include "core/Clock.h"
@@ -115,26 +117,16 @@ TimeEntryEditor::TimeEntryEditor(TimeStore& store, TimeEditorMode mode, std::fun
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Title bar: "取消" at the leading edge, the title, "保存" at the trailing edge.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(ds::marginBar);
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    const SheetTitleBar bar = sheetTitleBar(m_model->title(), QStringLiteral("保存"));
+    m_cancel = bar.cancel;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch(1);
-    auto* title = new KitLabel(m_model->title(), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    bar->addWidget(title);
-    bar->addStretch(1);
-    m_save = new QPushButton(QStringLiteral("保存"));
+    bar.title->setObjectName(QStringLiteral("sheetTitle"));
+    m_save = bar.confirm;
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, m_model, &TimeEntryEditorModel::save);
-    bar->addWidget(m_save);
-    outer->addLayout(bar);
+    outer->addLayout(bar.layout);
     outer->addWidget(new Hairline(this));
 
     auto* scroll = scrollingPage();
@@ -244,11 +236,7 @@ void TimeEntryEditor::rebuildChips()
 {
     m_chipsBuilt = true;
     m_chipCategories = m_model->categories();
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        delete item;
-    }
+    clearLayout(m_chips, {WidgetDeletion::Now});
     std::vector<TimeChipButton*> chips;
     chips.push_back(new TimeChipButton(std::nullopt, QStringLiteral("无分类"), DSColor::gray300()));
     for (const TimeCategory& c : m_chipCategories)
@@ -303,24 +291,19 @@ void TimeEntryEditor::refresh()
 
 void TimeEntryEditor::showDeleteQuestion()
 {
-    QMessageBox* box = kovalt::deleteQuestion(this, QStringLiteral("删除这条时间记录？"), QStringLiteral("删除这条时间记录？"));
-    box->setObjectName(QStringLiteral("deleteQuestion"));
-    QAbstractButton* remove = deleteQuestionConfirm(box);
     QPointer<TimeEntryEditorModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, remove](QAbstractButton* clicked) {
-        if (!model)
-            return;
-        if (clicked == remove)
-            model->confirmDelete();
-        else
-            model->cancelDelete();
-    });
-    connect(box, &QDialog::rejected, this, [model] {
-        if (model)
-            model->cancelDelete();
-    });
+    QMessageBox* box = askToDelete(
+        this, QStringLiteral("删除这条时间记录？"), QStringLiteral("删除这条时间记录？"),
+        [model] {
+            if (model)
+                model->confirmDelete();
+        },
+        [model] {
+            if (model)
+                model->cancelDelete();
+        });
+    box->setObjectName(QStringLiteral("deleteQuestion"));
     m_question = box;
-    box->open();
 }
 
 void TimeEntryEditor::finish()

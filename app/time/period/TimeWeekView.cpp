@@ -2,6 +2,7 @@
 #include "app/time/period/TimeWeekView.h"
 
 #include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Theme.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeFmt.h"
@@ -16,17 +17,6 @@ namespace {
 
 constexpr int kWeekBarMaxHeight = 132;
 constexpr int kWeekChartHeight = 184;
-
-void clearWeekLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -61,7 +51,7 @@ void TimeWeekView::rebuildBars()
     if (days == m_shownDays && m_bars->count() > 0)
         return;
     m_shownDays = days;
-    clearWeekLayout(m_bars);
+    clearLayout(m_bars);
     for (const TimeWeekDay& day : days) {
         auto* bar = new TimeDayBar(day.weekday, day.dateNum, day.minutes, day.fraction, day.isToday, kWeekBarMaxHeight);
         bar->setObjectName(QStringLiteral("weekDayBar"));
@@ -78,7 +68,7 @@ void TimeWeekView::rebuildInsights()
     if (key == m_insightKey)
         return;
     m_insightKey = key;
-    clearWeekLayout(m_insights);
+    clearLayout(m_insights);
     if (!trend)
         return;
     std::vector<QWidget*> cards{trendLineCard(*trend, today)};

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/portrait/TimeDayPortraitView.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/Cards.h"
+#include "app/kit/DateStepper.h"
 #include "app/kit/Paint.h"
 #include "app/kit/SectionStatus.h"
 #include "app/kit/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/portrait/TimeDayPortraitCards.h"
 #include "app/time/TimeSectionShell.h"
+#include "app/time/TimeDayStepper.h"
 #include "core/time/TimeStore.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStringList>
@@ -21,7 +21,6 @@ namespace kovalt {
 namespace {
 
 constexpr int kPortraitColumnWidth = 760;
-constexpr int kPortraitArrowSide = 32;
 
 } // namespace
 
@@ -67,40 +66,16 @@ QWidget* TimeDayPortraitView::buildContent()
 
 QWidget* TimeDayPortraitView::buildHeader()
 {
-    auto* header = new QWidget;
+    m_days = timeDayStepper();
+    connect(m_days, &DateStepper::stepped, m_model, [this](int direction) { m_model->shiftDay(direction); });
+    connect(m_days, &DateStepper::todayRequested, m_model, [this] { m_model->goToToday(); });
+    PageHeader::Options options;
+    options.subtitle = QString();
+    options.trailing = m_days;
+    auto* header = new PageHeader(QStringLiteral("今日画像"), std::move(options));
     header->setObjectName(QStringLiteral("portraitHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ds::spacing);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("今日画像"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    m_dayLabel = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray400);
+    m_dayLabel = header->subtitleLabel();
     m_dayLabel->setObjectName(QStringLiteral("portraitDay"));
-    titles->addWidget(m_dayLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
-
-    auto* days = new QHBoxLayout;
-    days->setSpacing(ds::spacingCompact);
-    DSButton* previous = DSButton::icon(QStringLiteral("chevron.left"), kPortraitArrowSide);
-    previous->setObjectName(QStringLiteral("previousDayButton"));
-    previous->setAccessibleName(QStringLiteral("前一天"));
-    connect(previous, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(-1); });
-    days->addWidget(previous);
-    DSButton* next = DSButton::icon(QStringLiteral("chevron.right"), kPortraitArrowSide);
-    next->setObjectName(QStringLiteral("nextDayButton"));
-    next->setAccessibleName(QStringLiteral("后一天"));
-    connect(next, &QAbstractButton::clicked, m_model, [this] { m_model->shiftDay(1); });
-    days->addWidget(next);
-    row->addLayout(days);
-
-    m_todayButton = DSButton::ghost(QStringLiteral("今天"), DSColor::gray500);
-    m_todayButton->setObjectName(QStringLiteral("todayButton"));
-    connect(m_todayButton, &QAbstractButton::clicked, m_model, [this] { m_model->goToToday(); });
-    row->addWidget(m_todayButton);
     return header;
 }
 
@@ -108,7 +83,7 @@ void TimeDayPortraitView::refresh()
 {
     const TimeDayPortraitModel& m = *m_model;
     m_dayLabel->setText(m.dayText());
-    m_todayButton->setVisible(!m.isToday());
+    m_days->setOnToday(m.isToday());
     m_status->setState(m.showsLoadingRow(), m.loadError());
     m_empty->setVisible(m.showsEmptyState());
     rebuildCards();

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace kovalt {
 
-class DSButton;
+class DateStepper;
 class EmptyStateCard;
 class KitLabel;
 class TimeSectionShell;
@@ -43,7 +43,7 @@ private:
     TimeDayPortraitModel* m_model;
     TimeSectionShell* m_shell = nullptr;
     KitLabel* m_dayLabel = nullptr;
-    DSButton* m_todayButton = nullptr;
+    DateStepper* m_days = nullptr;
     TimeStatusBanner* m_status = nullptr;
     QVBoxLayout* m_cardsSlot = nullptr;
     QWidget* m_cards = nullptr;

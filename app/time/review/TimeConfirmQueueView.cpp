@@ -3,6 +3,8 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/Cards.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -42,17 +44,6 @@ constexpr int kQueueEmptyPadding = 48;
 constexpr int kQueueBusySpinnerSide = 10;
 //! How long a card that leaves the queue takes to fade.
 constexpr int kQueueCardFadeMs = 200;
-
-void clearQueueRow(QHBoxLayout* row)
-{
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 //! The scope strip scrolls sideways, with no bars.
 QScrollArea* queueScopeStrip()
@@ -135,21 +126,6 @@ QWidget* TimeConfirmQueueView::buildContent()
 
 QWidget* TimeConfirmQueueView::buildHeader()
 {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("queueHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(ds::spacingHairline);
-    auto* title = new KitLabel(QStringLiteral("待确认"), Fonts::ui(ds::fontTitle, QFont::Bold), DSColor::gray900);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    titles->addWidget(title);
-    auto* subtitle = new KitLabel(QStringLiteral("tarnix 自动捕获 · 等待标注"), Fonts::ui(ds::fontSmall), DSColor::gray400);
-    subtitle->setObjectName(QStringLiteral("screenSubtitle"));
-    titles->addWidget(subtitle);
-    row->addLayout(titles);
-    row->addStretch(1);
-
     auto* capsule = new TintedPanel;
     capsule->setObjectName(QStringLiteral("queueCountCapsule"));
     capsule->setLook({DSColor::warning, kQueueCapsuleFill});
@@ -159,7 +135,12 @@ QWidget* TimeConfirmQueueView::buildHeader()
     m_capsuleText->setObjectName(QStringLiteral("queueCountSummary"));
     capsuleRow->addWidget(m_capsuleText);
     m_capsule = capsule;
-    row->addWidget(capsule);
+    PageHeader::Options options;
+    options.subtitle = QStringLiteral("tarnix 自动捕获 · 等待标注");
+    options.trailing = capsule;
+    auto* header = new PageHeader(QStringLiteral("待确认"), std::move(options));
+    header->setObjectName(QStringLiteral("queueHeader"));
+    header->subtitleLabel()->setObjectName(QStringLiteral("screenSubtitle"));
 
     // The actions take a row of their own under the titles, so that they never squeeze the column.
     auto* outer = new QWidget;
@@ -235,7 +216,7 @@ void TimeConfirmQueueView::refreshDeletions()
     const bool busy = m_model->queue().isBatchConfirming();
     if (buttons == m_shownDeletions && busy == m_shownBusy && m_deletionRow->count() == int(buttons.size()))
         return;
-    clearQueueRow(m_deletionRow);
+    clearLayout(m_deletionRow);
     m_shownDeletions = std::move(buttons);
     m_shownBusy = busy;
     for (const TimeBatchDeletionButton& b : m_shownDeletions) {
@@ -268,7 +249,7 @@ void TimeConfirmQueueView::refreshScopes()
     std::vector<TimeQueueScopeChoice> scopes = m_model->scopeButtons();
     if (scopes == m_shownScopes && m_scopeRow->count() > 0)
         return;
-    clearQueueRow(m_scopeRow);
+    clearLayout(m_scopeRow);
     m_shownScopes = std::move(scopes);
     for (const TimeQueueScopeChoice& s : m_shownScopes) {
         auto* button = new TimeQueueScopeButton(s.title, s.subtitle, s.selected);

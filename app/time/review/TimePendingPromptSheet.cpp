@@ -3,6 +3,7 @@
 
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
+#include "app/kit/ClearLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"
 #include "app/kit/ScrollingPage.h"
@@ -290,14 +291,7 @@ void TimePendingPromptSheet::refreshBatchRow()
     const bool busy = m_model->sheet().isBatchConfirming();
     if (buttons == m_shownDeletions && busy == m_shownBusy)
         return;
-    while (m_batchButtons->count() > 1) {
-        QLayoutItem* item = m_batchButtons->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_batchButtons, {.keepLast = 1});
     m_shownDeletions = std::move(buttons);
     m_shownBusy = busy;
     int at = 0;

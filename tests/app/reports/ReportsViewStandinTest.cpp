@@ -2,10 +2,10 @@
 // The reports section against the stand-in's demo owner, on a fixed day in Melbourne: the router's
 // screens, the demo reports in the web view, the period picker, the custom range and the
 // stand-in's refusal of a range it cannot report on.
+#include "app/kit/CapsuleButton.h"
 #include "app/kit/RangePill.h"
 #include "app/reports/ReportsView.h"
 #include "app/reports/history/ReportsHistoryView.h"
-#include "app/reports/viewer/ReportsNavChip.h"
 #include "core/reports/ReportsStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/reports/ReportsViewerViewFinder.h"
@@ -232,7 +232,7 @@ TEST_F(ReportsViewStandin, TheChipsStepUpToTheLastPeriodThatHasBegun)
     waitReport(QStringLiteral("日报 2025-03-11"));
     struct Step {
         const char* name;
-        ReportsNavChip* click; //!< none: look only
+        QAbstractButton* click; //!< none: look only
         const char* identity;
         const char* prev;
         const char* current;

@@ -656,7 +656,7 @@ protected:
 TEST_F(TimeConfirmQueueStandin, TodayShowsTheHeaderTheListAndRunsTheRecommendedBatch)
 {
     open();
-    EXPECT_EQ(text("screenTitle"), u8("待确认"));
+    EXPECT_EQ(text("pageTitle"), u8("待确认"));
     EXPECT_EQ(text("screenSubtitle"), u8("tarnix 自动捕获 · 等待标注"));
     EXPECT_TRUE(text("queueCountSummary").startsWith(u8("今天 "))) << text("queueCountSummary").toStdString();
     EXPECT_EQ(text("queueListHeader"), u8("今天"));

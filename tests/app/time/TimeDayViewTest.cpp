@@ -103,7 +103,7 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     TimeDayViewModel& model = view->model();
     WAIT_TRUE(!model.isLoading() && model.dayEntries().size() == 1 && !model.pendingDayEntries().empty(), 15000);
 
-    EXPECT_EQ(dayLabelText(view.get(), "screenTitle"), QStringLiteral("时间"));
+    EXPECT_EQ(dayLabelText(view.get(), "pageTitle"), QStringLiteral("时间"));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("todaySubtitle"))->isVisibleTo(view.get()));
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("todayButton"))->isVisibleTo(view.get()));
     EXPECT_EQ(view->findChild<QAbstractButton*>(QStringLiteral("dateButton"))->text(), QStringLiteral("3月12日 周三"));

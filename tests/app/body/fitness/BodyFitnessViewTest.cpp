@@ -169,7 +169,7 @@ TEST_F(BodyFitnessScripted, WeekStepsRenameTheWeekAndReloadItsThreeRequests)
     }
 
     struct Step {
-        DSButton* button;
+        QAbstractButton* button;
         const char* name;
         const char* subtitle;
         const char* from;
