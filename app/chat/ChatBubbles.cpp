@@ -162,9 +162,10 @@ UserMessageRow::UserMessageRow(const QString& text, const std::vector<QByteArray
 int UserMessageRow::estimatedHeight(const QString& text, int width)
 {
     const QFont font = Fonts::ui(ds::fontCallout);
-    const int natural = QFontMetrics(font).size(0, text).width() + 28 + 1;
-    const int bubble = std::min(natural, std::max(48, width - 60 - 12));
-    return chatWrappedTextHeight(text, font, bubble - 28) + 16;
+    const QSize natural = QFontMetrics(font).size(0, text);
+    const int widest = std::max(48, width - 60 - 12) - 28;
+    // A text that fits keeps its own lines: only a longer one is laid out again to wrap.
+    return (natural.width() + 1 <= widest ? natural.height() : chatWrappedTextHeight(text, font, widest)) + 16;
 }
 
 // ---- assistant text -----------------------------------------------------------------------------
@@ -263,8 +264,9 @@ int ErrorRow::estimatedHeight(const QString& message, int width)
     const QFont font = Fonts::ui(ds::fontCallout);
     const int icon = ds::fontCallout + 6;
     const int room = std::max(48, width - 24 - icon);
-    const int text = std::min(QFontMetrics(font).size(0, message).width() + 1, room);
-    return std::max(chatWrappedTextHeight(message, font, text), QFontMetrics(Fonts::icon(ds::fontCallout)).height()) + 16;
+    const QSize natural = QFontMetrics(font).size(0, message);
+    const int text = natural.width() + 1 <= room ? natural.height() : chatWrappedTextHeight(message, font, room);
+    return std::max(text, QFontMetrics(Fonts::icon(ds::fontCallout)).height()) + 16;
 }
 
 // ---- live row -----------------------------------------------------------------------------------

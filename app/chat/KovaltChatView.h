@@ -9,6 +9,7 @@
 #include "app/chat/ChatHistoryList.h"
 #include "app/chat/ChatHistoryScroll.h"
 #include "app/chat/ImageZoomView.h"
+#include "app/kit/KeptHeights.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QHash>
@@ -115,6 +116,8 @@ private:
     ChatComposer* m_composer;
 
     QHash<QUuid, Row> m_rows;
+    //! The estimates of text rows, by their kind and text: sessions repeat their short messages.
+    mutable KeptHeights m_estimates;
     ChatHistoryScroll m_scroll;
     std::optional<ScrollRequest> m_lastScroll;
     QPropertyAnimation* m_scrollAnimation;

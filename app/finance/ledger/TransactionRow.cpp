@@ -44,17 +44,9 @@ void TransactionRow::setLayout(txrow::Layout layout)
 
 int TransactionRow::rowHeight(const TransactionListModel::Row& row, int width, bool first) const
 {
-    // A list of distinct titles in a wrapping layout would otherwise keep one height per row.
-    constexpr qsizetype kMostKept = 4096;
-    if (width != m_heightsWidth || m_heights.size() >= kMostKept) {
-        m_heights.clear();
-        m_heightsWidth = width;
-    }
-    const QString key = txrow::heightKey(row, m_layout);
-    auto kept = m_heights.constFind(key);
-    if (kept == m_heights.cend())
-        kept = m_heights.insert(key, piecesOf(row, width, m_layout).height);
-    return *kept + (first ? 0 : kDivider);
+    const int height = m_heights.height(txrow::heightKey(row, m_layout), width,
+                                         [&] { return piecesOf(row, width, m_layout).height; });
+    return height + (first ? 0 : kDivider);
 }
 
 QSize TransactionRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

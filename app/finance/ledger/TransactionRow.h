@@ -6,8 +6,8 @@
 
 #include "app/finance/ledger/TransactionListModel.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
+#include "app/kit/KeptHeights.h"
 
-#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -45,8 +45,7 @@ public:
 private:
     txrow::Layout m_layout = txrow::Layout::regular;
     double m_ownerWidth = txrow::kOwnerWidth;
-    mutable QHash<QString, int> m_heights; //!< by txrow::heightKey, at m_heightsWidth in m_layout
-    mutable int m_heightsWidth = -1;
+    mutable KeptHeights m_heights; //!< by txrow::heightKey, in m_layout
 };
 
 //! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit

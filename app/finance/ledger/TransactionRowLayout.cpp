@@ -383,7 +383,11 @@ QString heightKey(const TransactionListModel::Row& row, Layout layout)
     key += QChar(m.secondAmount ? u'a' : u'-');
     if (layout == Layout::regular)
         return key;
-    key += QChar(u'\x1f') + m.primaryDesc + QChar(u'\x1f') + m.mainAmount + QChar(u'\x1f') + m.secondAmount.value_or(QString());
+    key += QChar(u'\x1f') + m.primaryDesc;
+    // The analysis list cuts its one-line title: the amounts beside it only narrow it.
+    if (layout == Layout::analysis)
+        return key;
+    key += QChar(u'\x1f') + m.mainAmount + QChar(u'\x1f') + m.secondAmount.value_or(QString());
     if (layout == Layout::result)
         key += QChar(u'\x1f') + row.spender;
     return key;

@@ -400,5 +400,85 @@ TEST_F(ChatViewTest, ALongSessionBuildsOnlyTheRowsNearTheViewAndShowsItsEnd)
     EXPECT_TRUE(inViewport(v, first));
 }
 
+TEST(ChatBubblesEstimatedHeight, IsTheHeightTheBuiltRowMeasures)
+{
+    const QString texts[] = {
+        QStringLiteral("好"),
+        QStringLiteral("今天午餐 35"),
+        QStringLiteral("第一行\n第二行\n第三行"),
+        QStringLiteral("已记一笔餐饮支出，金额 35 澳元。本月餐饮合计已超过预算的八成，剩余额度约 120 澳元，请留意。"),
+        QStringLiteral("A rather long English sentence, which has to wrap over more than one line in a narrow bubble."),
+    };
+    for (const int width : {240, 480, 1000}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", " << text.toStdString());
+            const UserMessageRow user(text, {});
+            EXPECT_EQ(UserMessageRow::estimatedHeight(text, width), user.heightForWidth(width));
+            const AssistantTextBubble assistant(text);
+            EXPECT_EQ(AssistantTextBubble::estimatedHeight(text, width), assistant.heightForWidth(width));
+            const ErrorRow error(text);
+            EXPECT_EQ(ErrorRow::estimatedHeight(text, width), error.heightForWidth(width));
+        }
+    }
+}
+
+TEST_F(ChatViewTest, AfterAWidthChangeEveryRowHasItsHeightAtTheNewWidth)
+{
+    // Texts repeat, so rows share estimates; the longer answers wrap to more lines when narrow.
+    Json messages = Json::array();
+    for (int i = 0; i < 300; ++i) {
+        const bool user = i % 2 == 0;
+        std::string text = user ? "第 " + std::to_string(i % 3) + " 个问题" : "回答 " + std::to_string(i % 4) + "：";
+        for (int n = 0; !user && n <= i % 4; ++n)
+            text += "本月餐饮合计已超过预算的八成，剩余额度约 120 澳元，请留意。";
+        messages.push_back({{"id", "m-" + std::to_string(i)},
+                            {"seq", i + 1},
+                            {"role", user ? "user" : "assistant"},
+                            {"kind", user ? "user_message" : "assistant_text"},
+                            {"content", Json{{"text", text}}.dump()},
+                            {"ts", QStringLiteral("2026-03-10T08:%1:%2Z").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')).toStdString()}});
+    }
+    server.on("GET", "/chat/sessions/S1/messages", FakeReply::json(QByteArray::fromStdString(messages.dump())));
+    auto* store = makeStore(*agent, true);
+    KovaltChatView& v = open(*store, {1100, 500});
+    WAIT_TRUE(store->historyDidLoad() == 1 && !store->hasBackgroundWork(), 5000);
+    ASSERT_EQ(store->events().size(), 300u);
+    QHash<QUuid, ChatEvent> events;
+    for (const ChatEvent& e : store->events())
+        events.insert(eventId(e), e);
+    ChatHistoryList* list = v.history();
+    // Back to a width the list had, as a scroll bar's coming and going does, and on to another.
+    for (const int windowWidth : {520, 1100, 520, 760}) {
+        SCOPED_TRACE(testing::Message() << "window " << windowWidth);
+        const int before = list->rowWidth();
+        v.resize(windowWidth, 500);
+        WAIT_TRUE(list->rowWidth() != before, 2000);
+        list->settle();
+        const int width = list->rowWidth();
+        const int rows = list->rows()->rowCount();
+        ASSERT_EQ(rows, 300);
+        int built = 0;
+        for (int row = 0; row < rows; ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            const ChatHistoryModel::Key key = list->rows()->key(row);
+            const int content = list->slotHeight(row) - (row == 0 ? ChatHistoryList::kPadding : 0) -
+                                (row == rows - 1 ? ChatHistoryList::kPadding : ChatHistoryList::kRowSpacing);
+            if (QWidget* w = list->builtWidget(key)) {
+                ++built;
+                EXPECT_EQ(content, w->heightForWidth(width));
+                EXPECT_EQ(w->height(), content);
+                continue;
+            }
+            const ChatEvent& e = events.value(key.id);
+            if (const auto* user = std::get_if<chatevent::UserMessage>(&e))
+                EXPECT_EQ(content, UserMessageRow::estimatedHeight(user->text, width));
+            else
+                EXPECT_EQ(content, AssistantTextBubble::estimatedHeight(std::get<chatevent::AssistantText>(e).text, width));
+        }
+        EXPECT_GT(built, 0);
+        EXPECT_LT(built, rows / 2);
+    }
+}
+
 } // namespace
 } // namespace kovalt::test

@@ -180,6 +180,14 @@ TEST(TransactionRowLayoutHeights, RowsThatDifferOnlyWhereTheHeightDoesNotLookSha
                 EXPECT_EQ(txrow::piecesOf(other, width, layout).height, txrow::piecesOf(base, width, layout).height) << width;
         }
     }
+    // The analysis list cuts its title to one line: the amounts beside it only narrow it.
+    Row otherAmounts = base;
+    otherAmounts.texts.mainAmount = QStringLiteral("-$12,345,678.90");
+    otherAmounts.texts.secondAmount = QStringLiteral("¥58,765,432.10 (汇率 0.2105)");
+    ASSERT_EQ(txrow::heightKey(otherAmounts, Layout::analysis), txrow::heightKey(base, Layout::analysis));
+    for (const double width : kWidths)
+        EXPECT_EQ(txrow::piecesOf(otherAmounts, width, Layout::analysis).height, txrow::piecesOf(base, width, Layout::analysis).height)
+            << width;
     // What the height does look at changes the key: the lines under the title and beside the amount.
     const std::pair<const char*, std::function<void(Row&)>> taller[] = {
         {"no second description", [](Row& r) { r.texts.secondaryDesc.reset(); }},
@@ -198,13 +206,17 @@ TEST(TransactionRowLayoutHeights, RowsThatDifferOnlyWhereTheHeightDoesNotLookSha
 TEST(TransactionRowLayoutHeights, TheListsKeptHeightsFollowTheWidthAndTheLayout)
 {
     // A short and a long title: the long one wraps to two lines when narrow in the wrapping layouts.
+    // An emoji title falls back to a font of other metrics.
+    Row otherAmounts = sampleRow("午饭");
+    otherAmounts.texts.mainAmount = QStringLiteral("-$1,234,567.89");
     const Row rows[] = {sampleRow("午饭"), sampleRow("Woolworths 周末采购 牛奶 鸡蛋 面包 蔬菜 水果 还有一些别的东西"),
-                        sampleRow("午饭")};
+                        sampleRow("午饭"), otherAmounts, sampleRow("🍜🍔🎬")};
     TransactionRow delegate;
     bool wrapped = false;
-    for (const Layout layout : {Layout::compact, Layout::regular, Layout::result, Layout::compact}) {
+    for (const Layout layout : {Layout::compact, Layout::regular, Layout::result, Layout::analysis, Layout::compact}) {
         delegate.setLayout(layout);
-        for (const double width : {320.0, 1100.0, 320.0}) {
+        // Back to a width the list had before, as a scroll bar's coming and going does, and on to others.
+        for (const double width : {320.0, 1100.0, 320.0, 700.0, 1100.0, 320.0}) {
             for (std::size_t i = 0; i < std::size(rows); ++i) {
                 SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", width " << width << ", row " << i);
                 const int fresh = txrow::piecesOf(rows[i], width, layout).height;
