@@ -6,7 +6,7 @@
 // surface was repainted (a new frame arrived), or every quarter second at the latest.
 #pragma once
 
-#include "app/kit/HtmlView.h"
+#include "app/kit/html/HtmlView.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

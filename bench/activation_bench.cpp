@@ -10,8 +10,8 @@
 //   build/release/bench/activation_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/WindowSession.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 #include "core/store/Detach.h"
 

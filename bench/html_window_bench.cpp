@@ -15,9 +15,9 @@
 //   build/release/bench/html_window_bench
 #include "bench/WindowSession.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
-#include "app/kit/Theme.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 
 #include <QApplication>

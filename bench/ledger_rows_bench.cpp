@@ -10,8 +10,8 @@
 #include "app/finance/ledger/TransactionListModel.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,8 +11,8 @@
 //
 //   for i in 1 2 3 4 5; do build/release/bench/mail_bench --benchmark_filter=firstOpen; done
 //   build/release/bench/mail_bench --benchmark_filter=nextOpen --benchmark_repetitions=5
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/detail/MailBodyView.h"
 #include "app/mail/detail/MailDetailPane.h"
 #include "bench/WebPaint.h"

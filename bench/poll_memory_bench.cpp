@@ -10,8 +10,8 @@
 //   build/release/bench/poll_memory_bench [ROUNDS]
 #include "bench/WindowSession.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "app/shell/GlobalActivityBarModel.h"
 
 #include <QApplication>

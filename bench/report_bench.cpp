@@ -10,9 +10,9 @@
 // Goals: the next report ≤ 250 ms, the process ≤ 250 MB after twenty reports.
 //
 //   build/release/bench/report_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
-#include "app/kit/Theme.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 #include "bench/WebPaint.h"
 #include "core/client/KeychainStore.h"

@@ -6,12 +6,12 @@
 // its outcome. Goals: painted within 250 ms; no stall over 50 ms.
 //
 //   build/release/bench/time_queue_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
-#include "app/time/review/TimeConfirmQueuePageModel.h"
-#include "app/time/review/TimeConfirmQueueView.h"
-#include "app/time/review/TimePendingPromptSheet.h"
-#include "app/time/review/TimePendingPromptSheetPageModel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
+#include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
+#include "app/time/review/queue/TimeConfirmQueuePageModel.h"
+#include "app/time/review/queue/TimeConfirmQueueView.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
 #include "core/time/TimeStore.h"

@@ -4,8 +4,8 @@
 // derived value the screens read. And one refresh of the dashboard time card's figures over the
 // demo's count and over 200 pending segments of today (goal: ≤ 20 ms at 200).
 #include "app/time/dashboard/TimeWidgetModels.h"
-#include "app/time/review/TimeConfirmQueueModel.h"
-#include "app/time/review/TimePendingPromptSheetModel.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
 #include "core/Clock.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 #include "app/body/ActivityRingView.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/body/BodyComponentsModel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QUuid>
 #include <QWidget>

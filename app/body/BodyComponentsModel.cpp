@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyComponentsModel.h"
 
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/analysis/AnalysisRange.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/records/BodyFormat.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 #include "app/body/BodySectionShell.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/PageColumn.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeStatusBanner.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/PageColumn.h"
+#include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

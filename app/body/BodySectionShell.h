@@ -3,8 +3,8 @@
 // list, chart or section without data, and a row of figures.
 #pragma once
 
-#include "app/kit/Cards.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QUuid>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/body/BodyViewModel.h"
-#include "app/kit/SectionPages.h"
+#include "app/kit/page/SectionPages.h"
 
 namespace kovalt {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyWidgets.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QPainter>
 

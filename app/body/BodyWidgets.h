@@ -3,7 +3,7 @@
 // tinted circle or rounded square with an optional symbol (icon badges and coloured dots).
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QFont>
 #include <QWidget>

@@ -3,8 +3,8 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,8 +2,8 @@
 #include "app/body/MetricTile.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

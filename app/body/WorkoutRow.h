@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/body/BodyComponentsModel.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Theme.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Theme.h"
 
 #include <functional>
 #include <optional>

@@ -2,9 +2,9 @@
 #include "app/chat/AgentPresenceView.h"
 
 #include "app/chat/ChatDesignTokens.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QHBoxLayout>

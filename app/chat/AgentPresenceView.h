@@ -8,8 +8,8 @@
 #pragma once
 
 #include "app/chat/AgentPresenceModel.h"
-#include "app/kit/Motion.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Motion.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QFrame>
 #include <QMetaObject>

@@ -3,11 +3,11 @@
 
 #include "app/chat/ChatBubbleModel.h"
 #include "app/chat/ImageZoomView.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QClipboard>

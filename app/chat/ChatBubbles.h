@@ -5,7 +5,7 @@
 // text.
 #pragma once
 
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QByteArray>
 #include <QLabel>

@@ -3,10 +3,10 @@
 
 #include "app/chat/ChatComposerModel.h"
 #include "app/chat/ChatInputBar.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/chat/ChatDesignText.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 namespace kovalt::ChatDesignTokens {
 

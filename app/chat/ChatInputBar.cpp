@@ -3,11 +3,11 @@
 
 #include "app/chat/ChatInputBarModel.h"
 #include "app/chat/PasteAwareTextEditor.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ImageZoomView.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Motion.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "app/review/ProposedDeleteCard.h"
 #include "app/chat/QueryResultCard.h"
 #include "app/chat/ToolTrailPanel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "core/appstate/AppState.h"
 
 #include <QEasingCurve>

@@ -9,7 +9,7 @@
 #include "app/chat/ChatHistoryList.h"
 #include "app/chat/ChatHistoryScroll.h"
 #include "app/chat/ImageZoomView.h"
-#include "app/kit/KeptHeights.h"
+#include "app/kit/layout/KeptHeights.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QHash>

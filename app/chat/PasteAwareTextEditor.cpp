@@ -2,8 +2,8 @@
 #include "app/chat/PasteAwareTextEditor.h"
 
 #include "app/chat/PasteAwareModel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>

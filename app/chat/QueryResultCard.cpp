@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/QueryResultCard.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/chat/QueryResultModel.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QAbstractButton>
 #include <QWidget>

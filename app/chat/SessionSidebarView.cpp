@@ -2,13 +2,13 @@
 #include "app/chat/SessionSidebarView.h"
 
 #include "app/chat/ChatDesignTokens.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/DeleteQuestion.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/editors/DeleteQuestion.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/chat/SessionSidebarModel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -3,10 +3,10 @@
 
 #include "app/chat/ChatDesignTokens.h"
 #include "app/chat/ToolTrailPanel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/chat/SubagentRunsModel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QDateTime>
 #include <QPointer>

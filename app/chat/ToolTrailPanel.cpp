@@ -2,10 +2,10 @@
 #include "app/chat/ToolTrailPanel.h"
 
 #include "app/chat/ToolTrailModel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/chat/KovaltChatStore.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // strip is open live here and are lost with the widget.
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "core/chat/ChatEvent.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/BannerView.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

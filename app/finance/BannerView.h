@@ -3,8 +3,8 @@
 // of them.
 #pragma once
 
-#include "app/kit/Theme.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 
 #include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceViewModel.h"
-#include "app/kit/SectionPages.h"
+#include "app/kit/page/SectionPages.h"
 
 namespace kovalt {
 

@@ -2,18 +2,18 @@
 // The ledger's filter bar, transactions card and draft queue.
 #include "app/finance/FinanceView.h"
 
-#include "app/kit/ClearLayout.h"
+#include "app/kit/layout/ClearLayout.h"
 #include "app/review/DraftCard.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/AccountSwitcherView.h"
 
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "app/login/AccountSwitcherModel.h"
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "app/login/RelationManagementView.h"
 #include "core/store/Detach.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/BrellinTokenSetupView.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "core/store/Detach.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/LoginView.h"
 
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "app/login/LoginViewModel.h"
 #include "core/client/KeychainStore.h"
 #include "core/store/Detach.h"

@@ -3,7 +3,7 @@
 // a member, handing the admin role over and removing a member, through the application state.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/client/AuthModels.h"
 #include "core/client/CancelToken.h"
 

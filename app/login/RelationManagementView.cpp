@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/RelationManagementView.h"
 
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/login/AccountText.h"
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "core/store/Detach.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/MailChips.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

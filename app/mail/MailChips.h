@@ -4,7 +4,7 @@
 // function, which the list's delegate calls for its painted rows and the widgets here for theirs.
 #pragma once
 
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "app/mail/MailChipsModel.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/reports/ReportsView.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "core/Clock.h"
 #include "app/reports/history/ReportsHistoryView.h"
 #include "app/reports/viewer/ReportsViewerView.h"

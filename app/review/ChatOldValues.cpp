@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/ChatOldValues.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/finance/FinanceStore.h"
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"

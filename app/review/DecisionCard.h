@@ -4,7 +4,7 @@
 // Their frame is the kit's ConfirmationCardFrame.
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/review/PendingCardModel.h"
 
 #include <QFont>

@@ -2,13 +2,13 @@
 #include "app/review/DraftCard.h"
 
 #include "app/review/DecisionCard.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/text/CapsuleLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/text/Tags.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

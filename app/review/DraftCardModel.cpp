@@ -2,7 +2,7 @@
 #include "app/review/DraftCardModel.h"
 
 #include "app/review/PendingCardModel.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <algorithm>
 #include <cmath>

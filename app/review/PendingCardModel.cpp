@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/PendingCardModel.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <QLocale>
 

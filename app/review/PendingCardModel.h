@@ -4,7 +4,7 @@
 // detail rows, changed fields, split list and diet lines. QtCore only.
 #pragma once
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/client/PendingItem.h"
 
 #include <QString>

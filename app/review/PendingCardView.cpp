@@ -3,11 +3,11 @@
 
 #include "app/review/DecisionCard.h"
 #include "app/review/PendingEditSheet.h"
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/text/CapsuleLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/SectionStatus.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

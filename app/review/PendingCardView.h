@@ -6,8 +6,8 @@
 // back through edited().
 #pragma once
 
-#include "app/kit/CapsuleButton.h"
-#include "app/kit/ConfirmationCardFrame.h"
+#include "app/kit/buttons/CapsuleButton.h"
+#include "app/kit/cards/ConfirmationCardFrame.h"
 #include "app/review/PendingCardModel.h"
 #include "app/review/PendingEditModel.h"
 #include "app/review/PendingEditSheet.h"

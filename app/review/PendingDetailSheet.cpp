@@ -2,9 +2,9 @@
 #include "app/review/PendingDetailSheet.h"
 
 #include "app/review/PendingCardView.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

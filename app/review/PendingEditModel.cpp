@@ -2,7 +2,7 @@
 #include "app/review/PendingEditModel.h"
 
 #include "app/review/PendingCardModel.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/finance/FinanceStore.h"
 #include "core/records/TrimBlanks.h"

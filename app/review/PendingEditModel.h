@@ -6,7 +6,7 @@
 // QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/Clock.h"
 #include "core/client/PendingItem.h"
 #include "core/records/FinanceAccountModels.h"

@@ -2,14 +2,14 @@
 #include "app/review/PendingEditSheet.h"
 
 #include "app/review/DecisionCard.h"
-#include "app/kit/AdaptiveHMPicker.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/AccountWidgets.h"
+#include "app/kit/editors/AdaptiveHMPicker.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/AccountWidgets.h"
 #include "core/store/Detach.h"
 
 #include <QButtonGroup>

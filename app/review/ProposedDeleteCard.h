@@ -5,8 +5,8 @@
 // confirmProposedDelete / cancelProposedDelete.
 #pragma once
 
-#include "app/kit/CapsuleButton.h"
-#include "app/kit/ConfirmationCardFrame.h"
+#include "app/kit/buttons/CapsuleButton.h"
+#include "app/kit/cards/ConfirmationCardFrame.h"
 #include "app/review/ProposedDeleteCardModel.h"
 
 #include <QUuid>

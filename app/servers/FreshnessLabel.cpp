@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/FreshnessLabel.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
 #include "app/servers/HostCardModel.h"
 #include "core/Clock.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/HostCardList.h"
 
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "core/Clock.h"
 
 #include <QKeyEvent>

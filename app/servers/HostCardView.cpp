@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/HostCardView.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"
 

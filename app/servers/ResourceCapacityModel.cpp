@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/ResourceCapacityModel.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 
 #include <algorithm>
 #include <cmath>

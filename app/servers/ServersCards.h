@@ -3,7 +3,7 @@
 // level bar of the water levels and quotas.
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/servers/HostCardModel.h"
 
 #include <QWidget>

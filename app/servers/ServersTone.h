@@ -2,7 +2,7 @@
 // The colour of each tone of the servers screens.
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/servers/HostCardModel.h"
 
 namespace kovalt::servers {

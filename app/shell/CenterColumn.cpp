@@ -5,15 +5,15 @@
 #include "app/chat/ChatPage.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/finance/FinanceSubScreenView.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/theme/Fonts.h"
 #include "app/login/BrellinTokenSetupView.h"
 #include "app/mail/workbench/MailReportView.h"
 #include "app/reports/ReportsView.h"
 #include "app/servers/ServersView.h"
 #include "app/shell/HomeView.h"
 #include "app/time/TimeView.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/GlobalActivityBar.h"
 
-#include "app/kit/AccountWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/page/AccountWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/HomeView.h"
 
-#include "app/kit/Fonts.h"
+#include "app/kit/theme/Fonts.h"
 #include "app/shell/HomeModel.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "core/Clock.h"
 
 #include <QGridLayout>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/KovaltRootView.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/SheetPlacement.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/page/SheetPlacement.h"
+#include "app/kit/theme/Symbols.h"
 #include "app/shell/CenterColumn.h"
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 #include "app/shell/GlobalActivityBar.h"
 #include "app/shell/MacUpdateBanner.h"
 #include "app/shell/RightDashboard.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "app/shell/Sidebar.h"
 #include "core/Clock.h"
 

@@ -2,7 +2,7 @@
 // What the centre column shows: the only navigation state of the window.
 #pragma once
 
-#include "app/kit/Organ.h"
+#include "app/kit/page/Organ.h"
 
 namespace kovalt {
 

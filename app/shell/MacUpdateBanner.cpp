@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/MacUpdateBanner.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "core/store/Detach.h"
 
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 #include "app/chat/KovaltChatView.h"
 #include "app/finance/dashboard/FXRateCard.h"
 #include "app/finance/dashboard/FinanceWidget.h"
-#include "app/kit/Fonts.h"
+#include "app/kit/theme/Fonts.h"
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 #include "app/time/dashboard/TimeWidget.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
 #include "core/chat/SessionsStore.h"
 
 #include <QPainter>

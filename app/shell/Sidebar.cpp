@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/shell/Sidebar.h"
 
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/page/BasicWidgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

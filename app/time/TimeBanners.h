@@ -3,9 +3,9 @@
 // pending-time banner. Each only shows what it is given; the texts come from TimeBannersModel.
 #pragma once
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Theme.h"
-#include "app/kit/TimeStatusBanner.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeBannersModel.h"
 
 #include <QWidget>

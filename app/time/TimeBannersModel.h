@@ -3,7 +3,7 @@
 // capture line, the pending-time banner and the capture health warning. QtCore only.
 #pragma once
 
-#include "app/kit/TimeStatusBannerModel.h"
+#include "app/kit/page/TimeStatusBannerModel.h"
 #include "app/time/capture/TimeCaptureHealth.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeCharts.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeColor.h"
 #include "app/time/day/TimeDayModels.h"
 

@@ -3,7 +3,7 @@
 // column of a bar chart. They keep no data of their own beyond what the caller last passed.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "app/time/TimeChartsModel.h"
 
 #include <QColor>

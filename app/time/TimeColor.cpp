@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeColor.h"
 
-#include "app/kit/ColorText.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/ColorText.h"
+#include "app/kit/theme/Theme.h"
 
 #include <array>
 

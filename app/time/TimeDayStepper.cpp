@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeDayStepper.h"
 
-#include "app/kit/DateStepper.h"
+#include "app/kit/buttons/DateStepper.h"
 
 #include <QAbstractButton>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/TimeEntryRows.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeColor.h"
 
 #include <QFontMetrics>

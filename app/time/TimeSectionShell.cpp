@@ -2,8 +2,8 @@
 #include "app/time/TimeSectionShell.h"
 
 #include "app/time/TimeBanners.h"
-#include "app/time/review/TimePendingPromptSheet.h"
-#include "app/kit/Theme.h"
+#include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/kit/theme/Theme.h"
 #include "core/appstate/AppState.h"
 
 #include <QDialog>

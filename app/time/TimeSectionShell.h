@@ -3,7 +3,7 @@
 // passive capture line) directly above the screen's own content. Polls only while shown.
 #pragma once
 
-#include "app/kit/PageColumn.h"
+#include "app/kit/page/PageColumn.h"
 #include "app/time/TimeSectionShellModel.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "app/time/TimeSectionShellModel.h"
 
 #include "app/time/TimeBannersModel.h"
-#include "app/time/review/TimePendingPromptSheetPageModel.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"

@@ -4,7 +4,7 @@
 // the prompt sheet's binding and the snooze. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "app/time/capture/TimeCaptureHealth.h"
 #include "core/records/Models.h"
 #include "core/time/TimeReviewGroups.h"

@@ -3,7 +3,7 @@
 // initial state. It holds no data of its own; each page brings its own section frame.
 #pragma once
 
-#include "app/kit/SectionPages.h"
+#include "app/kit/page/SectionPages.h"
 #include "app/time/TimeViewModel.h"
 
 namespace kovalt {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/app/Screenshots.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include <QLocale>
 
 #ifdef KOVALT_TEST_GUI
-#include "app/kit/Fonts.h"
-#include "app/kit/Motion.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QApplication>
 using TestApplication = QApplication;

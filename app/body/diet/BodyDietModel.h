@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/body/BodyViewModel.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/body/BodyStore.h"
 #include "core/records/DietV2Models.h"
 

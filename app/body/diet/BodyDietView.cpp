@@ -7,11 +7,11 @@
 #include "app/body/diet/DietRecordsWorkspace.h"
 #include "app/body/diet/DietTodayExecutionView.h"
 #include "app/body/diet/DietWorkspaceSwitcher.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/DateStepper.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/buttons/DateStepper.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHideEvent>
 #include <QShortcut>

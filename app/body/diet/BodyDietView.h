@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/body/diet/BodyDietModel.h"
-#include "app/kit/DateStepper.h"
+#include "app/kit/buttons/DateStepper.h"
 
 #include <QPointer>
 #include <QWidget>

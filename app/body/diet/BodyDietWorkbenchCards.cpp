@@ -3,12 +3,12 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "app/body/diet/BodyDietWorkbenchCardsModel.h"
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/Cards.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/text/CapsuleLabel.h"
 
 #include <QFont>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/diet/BodyDietWorkbenchCards.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

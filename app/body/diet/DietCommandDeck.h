@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/body/diet/DietTodayExecutionModel.h"
-#include "app/kit/Cards.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/cards/TintedPanel.h"
 
 #include <array>
 #include <functional>

@@ -2,9 +2,9 @@
 #include "app/body/diet/DietEditorParts.h"
 
 #include "app/body/BodyPalette.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

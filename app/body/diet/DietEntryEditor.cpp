@@ -2,13 +2,13 @@
 #include "app/body/diet/DietEntryEditor.h"
 
 #include "app/body/diet/DietEditorParts.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/body/BodyStore.h"
 
 #include <QButtonGroup>

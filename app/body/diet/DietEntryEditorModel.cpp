@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietEntryEditorModel.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/Clock.h"
 #include "core/body/BodyStore.h"
 #include "core/records/TrimBlanks.h"

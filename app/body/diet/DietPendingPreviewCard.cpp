@@ -3,9 +3,9 @@
 
 #include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/page/BasicWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

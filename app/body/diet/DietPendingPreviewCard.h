@@ -4,7 +4,7 @@
 // gives those actions (a card without them is read-only). Stateless; any screen may show it.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "core/records/DietPendingModels.h"
 
 #include <functional>

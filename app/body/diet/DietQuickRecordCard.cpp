@@ -3,11 +3,11 @@
 
 #include "app/body/BodyWidgets.h"
 #include "app/body/diet/BodyDietWorkbenchCards.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // It keeps no state: the workspace hands it the text, the flag and the message.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 #include <QAbstractButton>
 

@@ -6,9 +6,9 @@
 #include "app/body/BodySectionShell.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/MacroBarsCard.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QAction>
 #include <QHBoxLayout>

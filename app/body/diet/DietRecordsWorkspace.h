@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/body/diet/BodyDietModel.h"
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 #include <QWidget>
 

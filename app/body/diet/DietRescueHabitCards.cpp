@@ -5,9 +5,9 @@
 #include "app/body/BodyWidgets.h"
 #include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

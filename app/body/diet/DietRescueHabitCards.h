@@ -3,7 +3,7 @@
 // steps, what it adds up to and its boundary) and the personal eating baseline as five facts.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "core/records/DietHabitModels.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "app/body/BodyViewModel.h"
 #include "app/body/diet/BodyDietWorkbenchCardsModel.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/records/BodyDomainModels.h"
 #include "core/records/DietPendingModels.h"
 #include "core/records/DietV2Models.h"

@@ -6,7 +6,7 @@
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
-#include "app/kit/ClearLayout.h"
+#include "app/kit/layout/ClearLayout.h"
 
 #include <QVBoxLayout>
 

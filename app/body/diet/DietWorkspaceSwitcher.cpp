@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietWorkspaceSwitcher.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

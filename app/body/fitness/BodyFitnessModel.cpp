@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/fitness/BodyFitnessModel.h"
 
-#include "app/kit/AnalysisRange.h"
+#include "app/kit/analysis/AnalysisRange.h"
 #include "core/records/BodyFormat.h"
 #include "core/store/Detach.h"
 

@@ -6,12 +6,12 @@
 #include "app/body/WorkoutRow.h"
 #include "app/body/fitness/FitnessCards.h"
 #include "app/body/fitness/FitnessEntryEditor.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/DateStepper.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/buttons/DateStepper.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/body/fitness/BodyFitnessModel.h"
-#include "app/kit/DateStepper.h"
+#include "app/kit/buttons/DateStepper.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,10 +3,10 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodySectionShell.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/charts/BarCharts.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

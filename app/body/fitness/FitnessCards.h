@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/body/fitness/BodyFitnessModel.h"
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 #include <vector>
 

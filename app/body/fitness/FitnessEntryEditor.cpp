@@ -2,15 +2,15 @@
 #include "app/body/fitness/FitnessEntryEditor.h"
 
 #include "app/body/BodyPalette.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/ChineseDates.h"
-#include "app/kit/FlowLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SheetTitleBar.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Tags.h"
+#include "app/kit/layout/FlowLayout.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SheetTitleBar.h"
+#include "app/kit/text/ChineseDates.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

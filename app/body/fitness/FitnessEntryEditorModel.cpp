@@ -2,7 +2,7 @@
 #include "app/body/fitness/FitnessEntryEditorModel.h"
 
 #include "app/body/BodyComponentsModel.h"
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/records/TrimBlanks.h"
 
 #include <charconv>

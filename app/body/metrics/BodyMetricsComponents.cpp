@@ -2,9 +2,9 @@
 #include "app/body/metrics/BodyMetricsComponents.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/body/metrics/BodyMetricsComponentsModel.h"
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "app/kit/charts/RadialCharts.h"
 
 #include <QWidget>

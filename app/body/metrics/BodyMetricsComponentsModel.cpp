@@ -2,7 +2,7 @@
 #include "app/body/metrics/BodyMetricsComponentsModel.h"
 
 #include "app/body/BodyComponentsModel.h"
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/Clock.h"
 #include "core/records/BodyFormat.h"
 #include "core/store/Detach.h"

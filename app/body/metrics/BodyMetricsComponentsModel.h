@@ -7,7 +7,7 @@
 
 #include "app/body/BodyComponentsModel.h"
 #include "app/body/BodyViewModel.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/body/BodyStore.h"
 
 #include <QDate>

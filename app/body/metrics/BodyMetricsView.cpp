@@ -6,10 +6,10 @@
 #include "app/body/metrics/BodyMetricsComponents.h"
 #include "app/body/metrics/MetricDetailView.h"
 #include "app/body/metrics/MetricEntryEditor.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>

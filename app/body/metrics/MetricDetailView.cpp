@@ -4,12 +4,12 @@
 #include "app/body/BodyComponentsModel.h"
 #include "app/body/BodySectionShell.h"
 #include "app/body/metrics/BodyMetricsComponents.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

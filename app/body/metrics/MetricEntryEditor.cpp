@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/metrics/MetricEntryEditor.h"
 
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SheetTitleBar.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/SheetTitleBar.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/Clock.h"
 
 #include <QComboBox>

@@ -3,12 +3,12 @@
 
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/records/BodyFormat.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>

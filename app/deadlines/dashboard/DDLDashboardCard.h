@@ -3,7 +3,7 @@
 // toast the root view lays over the window's bottom edge.
 #pragma once
 
-#include "app/kit/DashboardCard.h"
+#include "app/kit/cards/DashboardCard.h"
 
 #include <QWidget>
 

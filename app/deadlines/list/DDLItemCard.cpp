@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/list/DDLItemCard.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "core/deadlines/DDLStore.h"
 
 #include <QContextMenuEvent>

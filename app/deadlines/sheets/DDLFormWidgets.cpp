@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/sheets/DDLFormWidgets.h"
 
-#include "app/kit/AccountWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Tags.h"
-#include "app/kit/Theme.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/AccountWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/accounts/FinanceAccountComponents.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QWidget>
 

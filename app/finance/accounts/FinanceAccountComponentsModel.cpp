@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 // account sheets read and write. QtCore only.
 #pragma once
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
 

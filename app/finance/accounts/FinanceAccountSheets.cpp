@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/accounts/FinanceAccountSheets.h"
 
-#include "app/kit/Components/ColorPresetRow.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SheetTitleBar.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/editors/ColorPresetRow.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SheetTitleBar.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "core/store/Detach.h"
 
 #include <QComboBox>

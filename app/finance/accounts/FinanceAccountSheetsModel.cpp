@@ -2,8 +2,8 @@
 #include "app/finance/accounts/FinanceAccountSheetsModel.h"
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
-#include "app/kit/ColorText.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/ColorText.h"
 #include "core/records/TrimBlanks.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 // saving, what they send, and what a save leads to. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QDate>

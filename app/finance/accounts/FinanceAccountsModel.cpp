@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/accounts/FinanceAccountsModel.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 
 #include "app/finance/accounts/FinanceAccountComponents.h"
 #include "app/finance/accounts/FinanceAccountSheets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QHBoxLayout>
 

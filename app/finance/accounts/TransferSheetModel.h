@@ -3,7 +3,7 @@
 // amount kept consistent with one another, the rate request and the submission. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>

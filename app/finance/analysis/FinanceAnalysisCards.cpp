@@ -2,10 +2,10 @@
 #include "app/finance/analysis/FinanceAnalysisCards.h"
 
 #include "app/finance/FinanceViewModel.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
 #include "app/kit/charts/BarCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/finance/analysis/FinanceAnalysisCardsModel.h"
-#include "app/kit/AnalysisWidgets.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
 #include "core/records/Models.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/analysis/FinanceAnalysisCardsModel.h"
 
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/analysis/AnalysisRange.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <algorithm>
 #include <cmath>

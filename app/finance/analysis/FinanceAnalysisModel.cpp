@@ -2,7 +2,7 @@
 #include "app/finance/analysis/FinanceAnalysisModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/Clock.h"
 #include "core/store/Detach.h"
 

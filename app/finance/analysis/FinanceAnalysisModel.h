@@ -4,8 +4,8 @@
 // expenses, and what a row's edit or delete sends. QtCore only.
 #pragma once
 
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/analysis/AnalysisRange.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/appstate/AppState.h"
 #include "core/finance/FinanceStore.h"
 

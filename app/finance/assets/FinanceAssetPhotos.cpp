@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/assets/FinanceAssetPhotos.h"
 
-#include "app/kit/FlowLayout.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/RemoteImageLoader.h"
-#include "app/kit/RemoteThumbnail.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/layout/FlowLayout.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/html/RemoteImageLoader.h"
+#include "app/kit/html/RemoteThumbnail.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Symbols.h"
 #include "core/store/Detach.h"
 
 #include <QFileDialog>

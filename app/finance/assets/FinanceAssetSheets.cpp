@@ -2,11 +2,11 @@
 #include "app/finance/assets/FinanceAssetSheets.h"
 
 #include "app/finance/assets/FinanceAssetPhotos.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/DeleteQuestion.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/editors/DeleteQuestion.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/store/Detach.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/finance/accounts/FinanceAccountSheetsModel.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 #include "platform/CappedFile.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/assets/FinanceAssetsModel.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/Clock.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/store/Detach.h"

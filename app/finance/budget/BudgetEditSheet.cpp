@@ -3,9 +3,9 @@
 
 #include "app/finance/categories/CategoryManagementModel.h"
 #include "app/finance/categories/CategoryManagementView.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "app/finance/budget/BudgetEditSheetModel.h"
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/store/Detach.h"
 
 namespace kovalt {

@@ -3,7 +3,7 @@
 // save that replaces the whole month, refused while a field does not read as an amount. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/BudgetStore.h"
 #include "core/records/Models.h"
 

@@ -2,8 +2,8 @@
 #include "app/finance/budget/BudgetRowView.h"
 
 #include "app/finance/categories/CategoryManagementView.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

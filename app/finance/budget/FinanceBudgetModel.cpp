@@ -2,7 +2,7 @@
 #include "app/finance/budget/FinanceBudgetModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "app/review/PendingCardModel.h"
 #include "core/store/Detach.h"
 

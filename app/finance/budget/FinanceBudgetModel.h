@@ -3,7 +3,7 @@
 // the rows, totals and their texts, and the loads the month field starts. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/BudgetStore.h"
 #include "core/finance/FinanceStore.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/categories/CategoryManagementModel.h"
 
-#include "app/kit/ColorText.h"
+#include "app/kit/theme/ColorText.h"
 #include "core/finance/Discard.h"
 #include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"

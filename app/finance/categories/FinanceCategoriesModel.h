@@ -3,7 +3,7 @@
 // and the store calls of its create, edit and delete controls. QtCore only.
 #pragma once
 
-#include "app/kit/EditorModels.h"
+#include "app/kit/editors/EditorModels.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>

@@ -2,15 +2,15 @@
 #include "app/finance/categories/FinanceCategoriesView.h"
 
 #include "app/finance/categories/CategoryManagementView.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/CategoryEditorSheet.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PageColumn.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/editors/CategoryEditorSheet.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/PageColumn.h"
+#include "app/kit/page/SectionStatus.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/finance/categories/FinanceCategoriesModel.h"
-#include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/editors/CategoryEditorSheet.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/dashboard/FXRateCard.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>

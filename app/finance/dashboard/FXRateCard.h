@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/finance/dashboard/FXRateCardModel.h"
-#include "app/kit/DashboardCard.h"
+#include "app/kit/cards/DashboardCard.h"
 
 class QStackedWidget;
 

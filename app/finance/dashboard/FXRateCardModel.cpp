@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/dashboard/FXRateCardModel.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/finance/dashboard/FinanceWidgetModel.h"
-#include "app/kit/DashboardCard.h"
+#include "app/kit/cards/DashboardCard.h"
 
 class QVBoxLayout;
 

@@ -2,7 +2,7 @@
 #include "app/finance/dashboard/FinanceWidgetModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"

@@ -3,7 +3,7 @@
 // ledger every 30 s while shown, with its last figures kept per account. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/Clock.h"
 #include "core/records/Json.h"
 #include "core/records/Models.h"

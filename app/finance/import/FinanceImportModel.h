@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/finance/inbox/PendingRowActions.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 #include "app/finance/ledger/TransactionEditSheetModel.h"
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/finance/FinanceStore.h"
 #include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/finance/ledger/TransactionRowModel.h"
-#include "app/kit/TagsModel.h"
+#include "app/kit/text/TagsModel.h"
 #include "core/records/FinanceAccountModels.h"
 
 #include <QAbstractListModel>

@@ -2,10 +2,10 @@
 #include "app/finance/ledger/TransactionRow.h"
 
 #include "app/finance/ledger/TransactionRowLayout.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/kit/Tags.h"
-#include "app/kit/Theme.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>

@@ -6,7 +6,7 @@
 
 #include "app/finance/ledger/TransactionListModel.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
-#include "app/kit/KeptHeights.h"
+#include "app/kit/layout/KeptHeights.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>

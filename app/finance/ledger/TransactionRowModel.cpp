@@ -2,8 +2,8 @@
 #include "app/finance/ledger/TransactionRowModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/TagsModel.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/TagsModel.h"
+#include "app/kit/text/ViewModifiers.h"
 
 namespace kovalt {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/overview/FinanceOverviewModel.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/chat/KovaltChatStore.h"
 #include "core/appstate/AppState.h"
 #include "core/store/Detach.h"

@@ -2,12 +2,12 @@
 #include "app/finance/overview/FinanceOverviewView.h"
 
 #include "app/finance/accounts/FinanceAccountComponents.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/appstate/AppState.h"
 
 #include <QHBoxLayout>

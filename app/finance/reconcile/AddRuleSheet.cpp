@@ -2,9 +2,9 @@
 #include "app/finance/reconcile/AddRuleSheet.h"
 
 #include "app/finance/reconcile/FinanceReconcileModel.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/records/TrimBlanks.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 #include "app/finance/reconcile/FixAmountSheet.h"
 
 #include "app/finance/reconcile/FinanceReconcileModel.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "core/store/Detach.h"
 
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/finance/reconcile/FinanceReconcileModel.h"
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 #include <QPointer>
 

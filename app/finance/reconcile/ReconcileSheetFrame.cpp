@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/reconcile/ReconcileSheetFrame.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

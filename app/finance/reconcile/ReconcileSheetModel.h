@@ -3,7 +3,7 @@
 // sheet closes, or the row's message shows and the sheet stays for another try. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/RowActionState.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 #include "app/finance/reports/FinanceExportModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/finance/CSVExport.h"
 
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "app/finance/reports/FinanceReportsModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/FixedDecimals.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/FixedDecimals.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <QHash>
 

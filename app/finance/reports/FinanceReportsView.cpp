@@ -2,15 +2,15 @@
 #include "app/finance/reports/FinanceReportsView.h"
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Cards.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
+#include "app/kit/cards/Cards.h"
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/RadialCharts.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QButtonGroup>
 #include <QDialog>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/search/FinanceSearchFilters.h"
 
-#include "app/kit/ChineseDates.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Tags.h"
+#include "app/kit/text/ChineseDates.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/finance/FinanceSubScreen.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/records/TrimBlanks.h"
 
 #include <QRegularExpression>

@@ -4,10 +4,10 @@
 #include "app/finance/accounts/FinanceAccountSheets.h"
 #include "app/finance/search/FinanceSearchFilters.h"
 #include "app/finance/ledger/TransactionRow.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/ScrollingPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 
 #include "app/finance/accounts/FinanceAccountComponentsModel.h"
 #include "app/finance/dashboard/FXRateCardModel.h"
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 #include "core/store/WidgetCache.h"

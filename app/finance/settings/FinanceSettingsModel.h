@@ -4,7 +4,7 @@
 // only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/finance/FinanceStore.h"
 
 #include <QObject>

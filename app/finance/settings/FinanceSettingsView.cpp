@@ -3,9 +3,9 @@
 
 #include "app/finance/settings/FxRateSection.h"
 #include "app/finance/settings/TursoConfigSection.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Paint.h"
 #include "core/appstate/AppState.h"
 
 #include <QScrollArea>

@@ -2,11 +2,11 @@
 #include "app/finance/settings/FxRateSection.h"
 
 #include "app/finance/BannerView.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

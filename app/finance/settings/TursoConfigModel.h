@@ -4,7 +4,7 @@
 // anywhere but in this model while the screen shows. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/client/AuthModels.h"
 #include "core/finance/FinanceStore.h"
 

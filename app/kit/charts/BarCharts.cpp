@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/charts/BarCharts.h"
 
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QLinearGradient>
 #include <QPainter>

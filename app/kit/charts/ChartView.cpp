@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/charts/ChartView.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QPainter>
 

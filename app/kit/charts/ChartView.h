@@ -3,8 +3,8 @@
 // axis texts, and category labels along the bottom, all in the design tokens.
 #pragma once
 
-#include "app/kit/Theme.h"
 #include "app/kit/charts/ChartScale.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QStringList>
 #include <QWidget>

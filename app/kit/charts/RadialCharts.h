@@ -2,8 +2,8 @@
 // Donut (shares of a whole) and ring (progress towards targets) charts, and the sparkline.
 #pragma once
 
-#include "app/kit/Theme.h"
 #include "app/kit/charts/ChartScale.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QWidget>
 

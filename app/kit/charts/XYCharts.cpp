@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/charts/XYCharts.h"
 
-#include "app/kit/Paint.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/detail/MailBodyView.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/HtmlPolicy.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/html/HtmlPolicy.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

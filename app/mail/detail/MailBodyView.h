@@ -3,8 +3,8 @@
 // the mail's HTML in the hardened view, or a notice for a mail without HTML.
 #pragma once
 
-#include "app/kit/Cards.h"
-#include "app/kit/HtmlView.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/html/HtmlView.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/detail/MailDetailPane.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/detail/MailBodyView.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/workbench/MailReportView.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/detail/MailDetailPane.h"
 #include "app/mail/workbench/MailListPane.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/workbench/MailRowList.h"
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/mail/workbench/MailboxFilterBar.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Motion.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/reports/history/ReportsHistoryView.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/ScrollingPage.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/reports/viewer/ReportsViewerModel.h"
 
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/analysis/AnalysisRange.h"
+#include "app/kit/text/ViewModifiers.h"
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/reports/ReportsStore.h"

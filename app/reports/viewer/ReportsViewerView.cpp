@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "app/reports/viewer/ReportsViewerView.h"
 
-#include "app/kit/AccountWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/CapsuleButton.h"
-#include "app/kit/ChineseDates.h"
-#include "app/kit/DateStepper.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/HtmlView.h"
-#include "app/kit/Paint.h"
-#include "app/kit/RangePill.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/buttons/CapsuleButton.h"
+#include "app/kit/buttons/DateStepper.h"
+#include "app/kit/buttons/RangePill.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/page/AccountWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/ChineseDates.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 // keeps a snapshot of what it shows; no screen places it yet.
 #pragma once
 
-#include "app/kit/DashboardCard.h"
+#include "app/kit/cards/DashboardCard.h"
 #include "app/servers/dashboard/ServerHealthModel.h"
 
 class QVBoxLayout;

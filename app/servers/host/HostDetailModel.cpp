@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/host/HostDetailModel.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "app/servers/ResourceCapacityModel.h"
 
 namespace kovalt::servers {

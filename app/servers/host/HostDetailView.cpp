@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/host/HostDetailView.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/HostCardView.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/service/ServiceDetailView.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/HostCardView.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/analysis/AttributionInsightModel.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 
 #include <algorithm>
 #include <cmath>

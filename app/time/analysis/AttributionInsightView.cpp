@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/analysis/AttributionInsightView.h"
 
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/time/analysis/AttributionInsightModel.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // the backend's answer; it has no state and no actions.
 #pragma once
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "core/records/AttributionModels.h"
 
 #include <QWidget>

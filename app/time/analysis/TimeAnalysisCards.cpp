@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/analysis/TimeAnalysisCards.h"
 
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
 #include "app/kit/charts/BarCharts.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // dimensions, categories, the daily push-against-rest chart and the list of entries.
 #pragma once
 
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "app/time/analysis/TimeAnalysisModel.h"
 
 #include <QWidget>

@@ -4,8 +4,8 @@
 // figures its cards show. Days are those of the zone given. QtCore only.
 #pragma once
 
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/StoreAwait.h"
+#include "app/kit/analysis/AnalysisRange.h"
+#include "app/kit/page/StoreAwait.h"
 #include "app/time/TimeViewModel.h"
 #include "core/client/CancelToken.h"
 #include "core/records/AnalysisModels.h"

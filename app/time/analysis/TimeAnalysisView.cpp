@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/analysis/TimeAnalysisView.h"
 
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/time/analysis/AttributionInsightView.h"
 #include "app/time/analysis/TimeAnalysisCards.h"
 #include "app/time/editor/TimeEntryEditor.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/capture/TimeCaptureHealthBanner.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Paint.h"
 #include "platform/AccessibilitySettings.h"
 
 #include <QHBoxLayout>

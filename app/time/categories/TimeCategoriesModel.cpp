@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/categories/TimeCategoriesModel.h"
 
-#include "app/kit/ColorText.h"
+#include "app/kit/theme/ColorText.h"
 #include "core/store/Detach.h"
 #include "core/time/TimeStore.h"
 

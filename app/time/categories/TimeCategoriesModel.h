@@ -4,7 +4,7 @@
 // QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/records/Models.h"
 
 #include <QCoroTask>

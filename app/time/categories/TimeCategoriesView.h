@@ -4,7 +4,7 @@
 // Delete key delete it at once, without asking.
 #pragma once
 
-#include "app/kit/CategoryEditorSheet.h"
+#include "app/kit/editors/CategoryEditorSheet.h"
 #include "app/time/categories/TimeCategoriesModel.h"
 #include "app/time/TimeViewModel.h"
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/dashboard/TimeWidget.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/time/review/TimePendingPromptPresentationGate.h"
-#include "app/time/review/TimePendingPromptSheet.h"
-#include "app/time/review/TimePendingPromptWindowPresenter.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/time/review/prompt/TimePendingPromptPresentationGate.h"
+#include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/time/review/prompt/TimePendingPromptWindowPresenter.h"
 #include "app/time/dashboard/TimeWidgetParts.h"
 #include "platform/AccessibilitySettings.h"
 

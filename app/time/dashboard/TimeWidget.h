@@ -4,7 +4,7 @@
 // health warning and the live capture line on top. Presents its own prompt sheet.
 #pragma once
 
-#include "app/kit/DashboardCard.h"
+#include "app/kit/cards/DashboardCard.h"
 #include "app/time/dashboard/TimeWidgetModel.h"
 
 

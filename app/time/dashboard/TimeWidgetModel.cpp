@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/dashboard/TimeWidgetModel.h"
 
-#include "app/time/review/TimePendingPromptPresentationGate.h"
-#include "app/time/review/TimePendingPromptSheetPageModel.h"
+#include "app/time/review/prompt/TimePendingPromptPresentationGate.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/client/CancelToken.h"

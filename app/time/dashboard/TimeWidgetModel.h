@@ -5,7 +5,7 @@
 // and its snooze. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "app/time/TimeBannersModel.h"
 #include "app/time/dashboard/TimeWidgetModels.h"
 #include "core/records/Json.h"

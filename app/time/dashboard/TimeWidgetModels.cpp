@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/dashboard/TimeWidgetModels.h"
 
-#include "app/kit/FixedDecimals.h"
+#include "app/kit/text/FixedDecimals.h"
 #include "app/time/review/TimePendingReviewCore.h"
 #include "core/time/TimePendingConfirmationRules.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/day/TimeDayPendingCard.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/PlainToolTip.h"
-#include "app/kit/Theme.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/PlainToolTip.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/day/TimeDayViewModel.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // Hidden while the day has none.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 class QHBoxLayout;
 

@@ -4,7 +4,7 @@
 // context menu, or the empty state. What a row or button asks for goes to the page.
 #pragma once
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "app/time/editor/TimeEntryEditorModel.h"
 
 #include <vector>

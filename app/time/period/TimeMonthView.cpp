@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/period/TimeMonthView.h"
 
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

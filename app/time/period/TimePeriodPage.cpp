@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/period/TimePeriodPage.h"
 
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"

@@ -5,7 +5,7 @@
 // its failure is dropped. Days and "today" are those of the zone given. QtCore only.
 #pragma once
 
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "app/time/day/TimeDayModels.h"
 #include "app/time/period/TimePeriodModels.h"
 #include "app/time/TimeViewModel.h"

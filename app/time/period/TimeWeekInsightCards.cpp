@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/period/TimeWeekInsightCards.h"
 
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

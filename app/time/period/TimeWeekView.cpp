@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/period/TimeWeekView.h"
 
-#include "app/kit/Cards.h"
-#include "app/kit/ClearLayout.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeFmt.h"
 #include "app/time/period/TimeWeekInsightCards.h"

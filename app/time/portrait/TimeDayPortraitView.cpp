@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/portrait/TimeDayPortraitView.h"
 
-#include "app/kit/Cards.h"
-#include "app/kit/DateStepper.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/buttons/DateStepper.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/portrait/TimeDayPortraitCards.h"
 #include "app/time/TimeSectionShell.h"

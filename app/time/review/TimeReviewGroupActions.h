@@ -8,7 +8,7 @@
 // authentication failure, the sheet only shows it and then reports `handled`. QtCore only.
 #pragma once
 
-#include "app/time/review/TimeReviewGroupCardModel.h"
+#include "app/time/review/cards/TimeReviewGroupCardModel.h"
 #include "core/store/StoreReply.h"
 #include "core/time/TimeOffscreenQuickLabels.h"
 

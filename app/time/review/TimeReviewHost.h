@@ -5,8 +5,8 @@
 // the prompt sheet are the two hosts; where they differ, `hostKind` says which one acts. QtCore only.
 #pragma once
 
-#include "app/time/review/OffscreenLabelSheetModel.h"
 #include "app/time/review/TimePendingReviewCore.h"
+#include "app/time/review/cards/OffscreenLabelSheetModel.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The body widgets in both appearances, for people to look at.
 #include "app/body/BodyComponents.h"
-#include "app/kit/Cards.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/layout/TimeActionGrid.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 

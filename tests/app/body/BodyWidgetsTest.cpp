@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/TimeStatusBanner.h"
+#include "app/kit/buttons/Buttons.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/TimeStatusBanner.h"
 #include "tests/app/kit/KitFixture.h"
 
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ChatDesignTokens.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/theme/Symbols.h"
 
 #include <gtest/gtest.h>
 

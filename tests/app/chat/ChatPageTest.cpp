@@ -6,7 +6,7 @@
 #include "app/chat/ChatPage.h"
 #include "app/chat/KovaltChatView.h"
 #include "app/chat/SubagentRunsView.h"
-#include "app/kit/Motion.h"
+#include "app/kit/theme/Motion.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/chat/ChatSessionsFixture.h"

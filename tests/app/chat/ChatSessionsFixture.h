@@ -4,8 +4,8 @@
 // the clock stands still.
 #pragma once
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/SessionsStore.h"
 #include "core/client/KeychainStore.h"

@@ -2,7 +2,7 @@
 // The image zoom's double click on a spring: where the image is drawn on the way and at the end,
 // a pinch or wheel that takes over mid-way, and reduced motion.
 #include "app/chat/ImageZoomView.h"
-#include "app/kit/Motion.h"
+#include "app/kit/theme/Motion.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
 #include "app/deadlines/sheets/DDLSheets.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/text/Tags.h"
 #include "core/deadlines/DDLStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/deadlines/DDLCardDriver.h"
@@ -16,7 +16,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QComboBox>
 #include <QDateEdit>

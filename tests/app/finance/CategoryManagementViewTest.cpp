@@ -4,8 +4,8 @@
 #include "tests/app/finance/CategorySheetsFixture.h"
 
 #include "app/finance/categories/CategoryManagementView.h"
-#include "app/kit/Tags.h"
-#include "app/kit/Theme.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // with the application's fonts, a light appearance and an English locale for grouped amounts.
 #pragma once
 
-#include "app/kit/Fonts.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/core/finance/FinanceFixture.h"
 #include "tests/support/Wait.h"

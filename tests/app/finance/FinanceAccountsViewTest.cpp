@@ -5,8 +5,8 @@
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
 #include "app/finance/accounts/FinanceAccountsView.h"
-#include "app/kit/Components/ColorPresetRow.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/editors/ColorPresetRow.h"
+#include "app/kit/page/SectionStatus.h"
 
 #include <QApplication>
 #include <QComboBox>

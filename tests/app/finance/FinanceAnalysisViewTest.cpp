@@ -7,7 +7,7 @@
 #include "app/finance/FinanceSubScreenView.h"
 #include "app/finance/ledger/TransactionEditSheet.h"
 #include "app/finance/ledger/TransactionRow.h"
-#include "app/kit/AnalysisWidgets.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
 #include "app/kit/charts/BarCharts.h"
 #include "core/appstate/AppState.h"
 #include "tests/support/Gate.h"

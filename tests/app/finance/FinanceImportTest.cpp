@@ -9,7 +9,7 @@
 #include "tests/support/FifoFeeder.h"
 #include "tests/support/Wait.h"
 
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <QPushButton>
 #include <QAbstractButton>

@@ -5,15 +5,15 @@
 #include "app/finance/inbox/FinancePendingModel.h"
 #include "app/finance/inbox/FinancePendingView.h"
 #include "app/finance/inbox/PendingRowActions.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Paint.h"
 #include "core/chat/AgentClient.h"
 #include "core/chat/KovaltChatStore.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/core/store/StoreFixture.h"
 #include "tests/support/Wait.h"
 
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 
 #include <QMessageBox>
 

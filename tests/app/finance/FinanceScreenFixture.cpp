@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/app/finance/FinanceScreenFixture.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 
 #include <QFile>

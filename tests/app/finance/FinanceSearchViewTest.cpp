@@ -7,7 +7,7 @@
 #include "app/finance/FinanceView.h"
 #include "app/finance/ledger/TransactionEditSheet.h"
 #include "app/finance/ledger/TransactionRow.h"
-#include "app/kit/Tags.h"
+#include "app/kit/text/Tags.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 

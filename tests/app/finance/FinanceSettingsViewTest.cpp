@@ -4,7 +4,7 @@
 #include "app/finance/dashboard/FXRateCardModel.h"
 #include "app/finance/settings/FinanceSettingsView.h"
 #include "app/finance/FinanceSubScreenView.h"
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 #include "tests/app/finance/FxRateFixture.h"
 #include "tests/support/Gate.h"

@@ -2,9 +2,9 @@
 // The month ledger over small scripted ledgers: the row cap, the empty states and a refused delete.
 #include "app/finance/FinanceView.h"
 #include "app/finance/ledger/TransactionRow.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Paint.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"

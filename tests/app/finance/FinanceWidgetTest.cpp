@@ -2,7 +2,7 @@
 // The dashboard's finance card: the member's share of today's ledger, the snapshot per account,
 // failed and overtaken refreshes.
 #include "app/finance/dashboard/FinanceWidget.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "core/store/WidgetCache.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/ShownToolTip.h"

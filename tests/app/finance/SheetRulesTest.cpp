@@ -3,7 +3,7 @@
 // enables saving, the balance gap alert, the draft rewrite and the line-item verdicts.
 #include "app/finance/accounts/FinanceAccountSheetsModel.h"
 #include "app/finance/ledger/TransactionEditSheetModel.h"
-#include "app/kit/ColorText.h"
+#include "app/kit/theme/ColorText.h"
 #include "tests/support/TempHome.h"
 
 #include <QLocale>

@@ -4,9 +4,9 @@
 
 #include "app/finance/accounts/FinanceAccountsView.h"
 #include "app/finance/ledger/TransactionEditSheet.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Tags.h"
-#include "app/kit/Theme.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/support/Wait.h"
 

@@ -4,7 +4,7 @@
 // width and the layout.
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
-#include "app/kit/Tags.h"
+#include "app/kit/text/Tags.h"
 
 #include <gtest/gtest.h>
 

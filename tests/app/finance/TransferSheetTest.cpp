@@ -5,7 +5,7 @@
 #include "tests/app/finance/FinanceAccountsFixture.h"
 
 #include "app/finance/accounts/TransferSheet.h"
-#include "app/kit/Buttons.h"
+#include "app/kit/buttons/Buttons.h"
 
 #include <QLabel>
 #include <QLineEdit>

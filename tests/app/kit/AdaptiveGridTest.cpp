@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/AdaptiveGridModel.h"
-#include "app/kit/TimeActionGrid.h"
+#include "app/kit/layout/AdaptiveGridModel.h"
+#include "app/kit/layout/TimeActionGrid.h"
 #include "tests/app/kit/KitFixture.h"
 
 #include <QPushButton>

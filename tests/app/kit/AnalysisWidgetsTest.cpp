@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/AnalysisWidgetsModel.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
+#include "app/kit/analysis/AnalysisWidgetsModel.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/support/TestClock.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Emptying a rebuilt layout: what goes, what stays, when the widgets are deleted, and a widget
 // whose own click asked for the rebuild.
-#include "app/kit/ClearLayout.h"
+#include "app/kit/layout/ClearLayout.h"
 
 #include <QCoreApplication>
 #include <QEvent>

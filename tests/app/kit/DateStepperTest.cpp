@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The date stepper: what its arrows and "今天" emit, the limit of "next" in both looks, and the
 // order of its parts.
-#include "app/kit/DateStepper.h"
+#include "app/kit/buttons/DateStepper.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The question before a deletion: Return and Escape keep the row, only the destructive button
 // deletes, and the box goes away once answered.
-#include "app/kit/DeleteQuestion.h"
+#include "app/kit/editors/DeleteQuestion.h"
 
 #include "tests/support/Wait.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The kit's interactive pieces driven the way a user drives them.
-#include "app/kit/AdaptiveHMPicker.h"
-#include "app/kit/CSVShareSheet.h"
-#include "app/kit/CategoryEditorSheet.h"
-#include "app/kit/Components/ColorPresetRow.h"
+#include "app/kit/editors/AdaptiveHMPicker.h"
+#include "app/kit/editors/CSVShareSheet.h"
+#include "app/kit/editors/CategoryEditorSheet.h"
+#include "app/kit/editors/ColorPresetRow.h"
 #include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"

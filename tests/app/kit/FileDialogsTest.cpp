@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where file dialogs start, and Qt's own texts in Chinese.
-#include "app/kit/FileDialogs.h"
+#include "app/kit/editors/FileDialogs.h"
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The chip wrap's line breaking, size and placement on plain geometry, and the layout placing
 // real widgets by it.
-#include "app/kit/FlowLayout.h"
+#include "app/kit/layout/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/ViewModifiers.h"
+#include "app/kit/text/ViewModifiers.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hardened HTML view's decisions without the engine: the mail document's bytes, which
 // requests may go out, where a clicked link goes.
-#include "app/kit/HtmlPolicy.h"
+#include "app/kit/html/HtmlPolicy.h"
 
 #include <gtest/gtest.h>
 

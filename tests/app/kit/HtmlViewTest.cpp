@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/HtmlView.h"
-#include "app/kit/Theme.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/kit/HtmlViewProbe.h"
 #include "tests/support/FakeServer.h"
 #include "tests/support/TempHome.h"

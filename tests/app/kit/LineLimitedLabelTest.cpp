@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A label that wraps to at most a given number of lines and ends the last with "…".
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The kit's pure rules: analysis ranges and dates, editors, the CSV file and chart scales.
-#include "app/kit/AnalysisRange.h"
-#include "app/kit/CsvExport.h"
-#include "app/kit/EditorModels.h"
+#include "app/kit/analysis/AnalysisRange.h"
 #include "app/kit/charts/ChartScale.h"
+#include "app/kit/editors/CsvExport.h"
+#include "app/kit/editors/EditorModels.h"
 #include "tests/support/DeviceZone.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"

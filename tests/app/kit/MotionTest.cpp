@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/Motion.h"
+#include "app/kit/theme/Motion.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/Wait.h"
 

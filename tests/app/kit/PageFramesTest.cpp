@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The kit's page frames: the scrolling page and the dashboard card base.
-#include "app/kit/DashboardCard.h"
-#include "app/kit/ScrollingPage.h"
+#include "app/kit/cards/DashboardCard.h"
+#include "app/kit/page/ScrollingPage.h"
 
 #include "tests/support/Wait.h"
 

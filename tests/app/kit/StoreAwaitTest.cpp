@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How screen models await their stores: the newest load wins, one write at a time.
-#include "app/kit/StoreAwait.h"
+#include "app/kit/page/StoreAwait.h"
 #include "tests/support/Async.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/Tags.h"
-#include "app/kit/TagsModel.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/text/TagsModel.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
 

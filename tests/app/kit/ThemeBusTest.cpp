@@ -2,7 +2,7 @@
 // The appearance and the desktop's session bus. Each case needs a process of its own with the
 // bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
 // they skip.
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/ColorText.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Symbols.h"
-#include "app/kit/Theme.h"
-#include "app/kit/ThemeModel.h"
+#include "app/kit/theme/ColorText.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Symbols.h"
+#include "app/kit/theme/Theme.h"
+#include "app/kit/theme/ThemeModel.h"
 #include "tests/support/Wait.h"
 #include "tests/app/kit/KitFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/support/Async.h"
 
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/standin/StandinFixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/login/BrellinTokenSetupView.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "platform/Paths.h"
 #include "tests/app/login/AccountScreenFixture.h"
 

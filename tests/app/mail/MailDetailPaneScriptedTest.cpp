@@ -4,11 +4,11 @@
 // the remote-content permission, links, and hostile or broken mail HTML.
 // Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
 // takes many times what it takes on a quiet machine.
-#include "app/kit/HtmlPolicy.h"
-#include "app/kit/HtmlView.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Theme.h"
+#include "app/kit/html/HtmlPolicy.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/detail/MailBodyView.h"

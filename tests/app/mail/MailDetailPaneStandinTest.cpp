@@ -3,8 +3,8 @@
 // header, chips and analysis of a mail, the action bar as the status and the advertising mark
 // change (and as the stand-in keeps them), plain-text mail, the rich demo newsletter, and a mail
 // opened before showing at once.
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/detail/MailBodyView.h"

@@ -2,15 +2,15 @@
 // The mail workbench over the demo owner's mail in the stand-in started in this process: the
 // counts and pills, the rows with their ages, summaries and chips, the ads section that counts
 // only the chosen mailbox's ads and stays open across mailboxes, and the one selection.
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Theme.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailStates.h"
 #include "app/mail/workbench/MailListPane.h"
 #include "app/mail/workbench/MailReportView.h"
 #include "app/mail/workbench/MailRowList.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 #include "app/mail/workbench/MailboxFilterBar.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 #include "core/mail/MailStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/standin/StandinClientFixture.h"

@@ -2,8 +2,8 @@
 // The mail workbench's stand-in views and small pieces as widgets: the skeleton's bars at any
 // width, the error card and the banner whose "重试" runs on every click, the chips' colours in both
 // appearances and the avatar; with their pictures.
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/mail/MailChips.h"
 #include "app/mail/MailStates.h"
 #include "tests/app/Screenshots.h"

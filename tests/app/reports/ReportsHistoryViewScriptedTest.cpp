@@ -2,9 +2,9 @@
 // The report history against a fake server: rows as received (odd periods, long and empty keys,
 // short dates), the empty card and the spinner, failures of the refresh and of the viewer above
 // the rows, an answer that does not decode, and F5.
-#include "app/kit/Cards.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Paint.h"
 #include "app/reports/history/ReportsHistoryView.h"
 #include "core/reports/ReportsStore.h"
 #include "core/store/Detach.h"

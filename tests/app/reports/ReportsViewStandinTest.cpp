@@ -2,8 +2,8 @@
 // The reports section against the stand-in's demo owner, on a fixed day in Melbourne: the router's
 // screens, the demo reports in the web view, the period picker, the custom range and the
 // stand-in's refusal of a range it cannot report on.
-#include "app/kit/CapsuleButton.h"
-#include "app/kit/RangePill.h"
+#include "app/kit/buttons/CapsuleButton.h"
+#include "app/kit/buttons/RangePill.h"
 #include "app/reports/ReportsView.h"
 #include "app/reports/history/ReportsHistoryView.h"
 #include "core/reports/ReportsStore.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The report viewer's keys, starting days and custom ranges, and its loads against a fake server:
 // the stored report first, the spinner, the error, regeneration and answers that come too late.
-#include "app/kit/AnalysisRange.h"
+#include "app/kit/analysis/AnalysisRange.h"
 #include "app/reports/ReportsViewModel.h"
 #include "app/reports/viewer/ReportsViewerModel.h"
 #include "core/reports/ReportsStore.h"

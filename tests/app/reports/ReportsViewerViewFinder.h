@@ -3,11 +3,11 @@
 // loaded, its text once painted) and the header's controls.
 #pragma once
 
-#include "app/kit/AccountWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/HtmlView.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Tags.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/html/HtmlView.h"
+#include "app/kit/page/AccountWidgets.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Paint.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A report is shown with remote content off: an http image in it is never fetched, and a link in
 // it leaves for the desktop's browser while the report stays on screen.
-#include "app/kit/HtmlView.h"
+#include "app/kit/html/HtmlView.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 #include "core/reports/ReportsStore.h"
 #include "tests/app/kit/HtmlViewProbe.h"

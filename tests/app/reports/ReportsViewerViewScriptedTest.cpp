@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The report viewer against a fake server: the spinner of a held answer, the error view and its
 // retry, a report of 3 MB, and a period that tries to leave the reports' path.
-#include "app/kit/Buttons.h"
+#include "app/kit/buttons/Buttons.h"
 #include "app/reports/viewer/ReportsViewerView.h"
 #include "core/reports/ReportsStore.h"
 #include "tests/app/Screenshots.h"

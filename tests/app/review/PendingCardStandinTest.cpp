@@ -2,7 +2,7 @@
 // The owner's seeded pending item (咖啡 5.5) edited and confirmed through the card against the
 // stand-in started in this process.
 #include "app/review/PendingCardView.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 #include "core/finance/FinanceStore.h"
 #include "tests/app/StandinChatFixture.h"
 #include "tests/support/Wait.h"

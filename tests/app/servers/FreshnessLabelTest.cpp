@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The freshness label ticks once a second only while shown, and reads the age anew each tick.
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "app/servers/FreshnessLabel.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"

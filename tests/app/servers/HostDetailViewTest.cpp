@@ -2,9 +2,9 @@
 // The host detail over small host records: without metrics, the trend cards that qualify, the
 // network row, the chart's fixed 0–100 scale with values outside it, figures that do not fit,
 // and service rows that open their own service by position.
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/LineLimitedLabel.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/text/LineLimitedLabel.h"
 #include "app/servers/host/HostDetailView.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/servers/ServersViewFinder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The server health card as drawn: count text and its colour, rows with dots and labels, the
 // error icon with its message, and "无数据" before any hosts.
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/HostCardView.h"
 #include "app/servers/dashboard/ServerHealthWidget.h"
 #include "tests/app/Screenshots.h"

@@ -2,7 +2,7 @@
 // Reading the servers screens as a user sees them: shown texts, cards and their rows.
 #pragma once
 
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/HostCardList.h"
 
 #include <QLabel>

@@ -2,12 +2,12 @@
 // The "资源·容量" tab over small overviews: which parts show, water levels at the thresholds and
 // past the track, wrapped host names, quota bars and pills, money texts, paid machines and
 // suggestions, and numbers that do not fit.
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/LineLimitedLabel.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/TintedPanel.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/CapsuleLabel.h"
+#include "app/kit/text/LineLimitedLabel.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The servers page against a fake server: its load states (loading, nothing, incomplete data, an
 // error over the last overview), the refresh triggers, and the navigation stack.
-#include "app/kit/SectionStatus.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/servers/ServersView.h"
 #include "app/servers/service/ServiceDetailView.h"
 #include "tests/app/Screenshots.h"

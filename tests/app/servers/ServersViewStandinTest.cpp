@@ -2,11 +2,11 @@
 // The servers page against the stand-in's demo data: the owner's three hosts (fresh, warning and
 // offline) with their cards, health banner and freshness, and the member's "未配置" card on both
 // tabs.
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Tags.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/text/Tags.h"
 #include "app/servers/FreshnessLabel.h"
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/text/CapsuleLabel.h"
+#include "app/kit/text/LineLimitedLabel.h"
 #include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersView.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The service detail page: status block, the deployment card's rows and dividers, the read-only
 // note, and long values that wrap instead of being cut.
-#include "app/kit/BasicWidgets.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "app/servers/HostCardView.h"
 #include "app/servers/service/ServiceDetailView.h"
 #include "tests/app/Screenshots.h"

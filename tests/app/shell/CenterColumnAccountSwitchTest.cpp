@@ -12,7 +12,7 @@
 #include "app/body/fitness/FitnessEntryEditor.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricEntryEditor.h"
-#include "app/kit/Buttons.h"
+#include "app/kit/buttons/Buttons.h"
 #include "app/mail/workbench/MailReportView.h"
 #include "app/mail/workbench/MailWorkbenchModel.h"
 #include "app/reports/viewer/ReportsViewerView.h"

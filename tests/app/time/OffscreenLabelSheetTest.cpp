@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/review/OffscreenLabelSheet.h"
-#include "app/time/review/TimeConfirmNoteField.h"
-#include "app/kit/Theme.h"
+#include "app/time/review/cards/OffscreenLabelSheet.h"
+#include "app/time/review/cards/TimeConfirmNoteField.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/app/time/TimeShellFixture.h"
 #include "tests/support/Wait.h"

@@ -2,7 +2,7 @@
 // The time analysis page against the stand-in's demo owner (Wednesday 12 March 2025, Melbourne:
 // this week is 10 to 12 March) and against a scripted server for failures, late answers and the
 // hand-over of ranges from other screens.
-#include "app/kit/AnalysisWidgets.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
 #include "app/time/analysis/AttributionInsightView.h"
 #include "app/time/analysis/TimeAnalysisCards.h"
 #include "app/time/analysis/TimeAnalysisView.h"

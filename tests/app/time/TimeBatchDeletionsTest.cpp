@@ -2,8 +2,8 @@
 // The two-click deletions the queue's header and the prompt sheet's batch row share: which show,
 // their faces and their arming, over sets the test chooses.
 #include "app/time/review/TimeBatchDeletions.h"
-#include "app/time/review/TimeConfirmQueueModel.h"
 #include "app/time/review/TimeReviewGroupActions.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 

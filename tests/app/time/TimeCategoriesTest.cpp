@@ -2,9 +2,9 @@
 // The time categories page: its grouping and texts without widgets, then the screen against the
 // stand-in's demo owner and against a scripted server for an empty list, a running load, a
 // category without a value dimension and a refused delete.
-#include "app/kit/CategoryEditorSheet.h"
-#include "app/kit/Components/ColorPresetRow.h"
-#include "app/kit/SectionStatus.h"
+#include "app/kit/editors/CategoryEditorSheet.h"
+#include "app/kit/editors/ColorPresetRow.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/categories/TimeCategoriesView.h"
 #include "core/time/TimeStore.h"

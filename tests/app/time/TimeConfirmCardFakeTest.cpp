@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The confirmation cards against a scripted server: the exact requests, slow and failing answers,
 // the two-click deletion and the answer's habit flag.
-#include "app/time/review/TimeConfirmCard.h"
-#include "app/time/review/TimeOffscreenConfirmCard.h"
+#include "app/time/review/cards/TimeConfirmCard.h"
+#include "app/time/review/cards/TimeOffscreenConfirmCard.h"
 #include "core/records/Json.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ConfirmCardFixture.h"

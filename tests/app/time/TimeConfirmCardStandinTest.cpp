@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The confirmation cards over the stand-in's demo segments: what a confirmation writes, when the
 // card closes and how often the time store's change counter rises.
-#include "app/time/review/TimeConfirmCard.h"
-#include "app/time/review/TimeOffscreenConfirmCard.h"
+#include "app/time/review/cards/TimeConfirmCard.h"
+#include "app/time/review/cards/TimeOffscreenConfirmCard.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ConfirmCardFixture.h"

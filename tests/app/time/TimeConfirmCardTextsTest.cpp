@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The texts and derived values of the confirmation cards and the label sheet, without widgets.
-#include "app/time/review/OffscreenLabelSheetModel.h"
-#include "app/time/review/RestQualityRowModel.h"
-#include "app/kit/TimeActionGrid.h"
-#include "app/time/review/TimeConfirmCardModel.h"
-#include "app/time/review/TimeOffscreenConfirmCardModel.h"
+#include "app/time/review/cards/OffscreenLabelSheetModel.h"
+#include "app/time/review/cards/RestQualityRowModel.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/time/review/cards/TimeConfirmCardModel.h"
+#include "app/time/review/cards/TimeOffscreenConfirmCardModel.h"
 
 #include <gtest/gtest.h>
 

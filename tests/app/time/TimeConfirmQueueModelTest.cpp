@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/review/TimeConfirmQueueModel.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 
 #include <QSignalSpy>

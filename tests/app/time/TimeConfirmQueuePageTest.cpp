@@ -2,13 +2,13 @@
 // The confirmation queue page: its texts as tables of named cases, its load, deletions and
 // recommended batch against a scripted server, and the page over the stand-in's demo owner as the
 // user meets it, with light and dark grabs of its states.
-#include "app/time/review/TimeConfirmQueueView.h"
-#include "app/time/review/TimeConfirmCard.h"
-#include "app/time/review/TimeOffscreenConfirmCard.h"
-#include "app/kit/SectionStatus.h"
+#include "app/time/review/queue/TimeConfirmQueueView.h"
+#include "app/time/review/cards/TimeConfirmCard.h"
+#include "app/time/review/cards/TimeOffscreenConfirmCard.h"
+#include "app/kit/page/SectionStatus.h"
 #include "app/time/TimeBanners.h"
-#include "app/time/review/TimePendingPromptSheetPageModel.h"
-#include "app/time/review/TimeQueueScopeButton.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
+#include "app/time/review/queue/TimeQueueScopeButton.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/app/time/TimeShellFixture.h"

@@ -2,7 +2,7 @@
 // The day page's figures without widgets: an entry's minutes on the day shown, the longest
 // stretch, the timeline's order, the summary built from the store's entries, category names and
 // colours, and the texts of the pending card.
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/TimeColor.h"
 #include "app/time/day/TimeDayModels.h"
 

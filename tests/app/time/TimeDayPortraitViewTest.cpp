@@ -2,8 +2,8 @@
 // The day portrait against the stand-in's demo owner (Wednesday 12 March 2025, Melbourne: nothing
 // confirmed today yet, a full working day before) and against a scripted server for failures,
 // held answers and answers that come late.
-#include "app/kit/AnalysisWidgets.h"
-#include "app/kit/Cards.h"
+#include "app/kit/analysis/AnalysisWidgets.h"
+#include "app/kit/cards/Cards.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"

@@ -2,7 +2,7 @@
 // The day page against the stand-in's demo owner (Wednesday 12 March 2025, Melbourne: last
 // night's sleep is the only confirmed time of the day, the capture agent's segments wait) and
 // against a scripted server for late answers, failures and deletes.
-#include "app/kit/Cards.h"
+#include "app/kit/cards/Cards.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/day/TimeDayPendingCard.h"

@@ -2,10 +2,10 @@
 // The entry editor as a person uses it: against the stand-in for a new entry, and against a
 // scripted server for a change, a deletion and the ways out that send nothing. The device zone
 // and the clock are Melbourne's.
-#include "app/kit/AdaptiveHMPicker.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Theme.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/editors/AdaptiveHMPicker.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/editor/TimeEntryEditor.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/finance/CategorySheetsFixture.h"

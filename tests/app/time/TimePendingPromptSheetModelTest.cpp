@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/time/review/TimePendingPromptSheetModel.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 
 #include <QSignalSpy>

@@ -6,10 +6,10 @@
 // Waits are bounded for a shard under the sanitizers beside others on two busy cores, where work
 // takes many times what it takes on a quiet machine.
 #include "app/time/capture/TimeCaptureHealthPoll.h"
-#include "app/kit/Buttons.h"
-#include "app/time/review/TimeConfirmCard.h"
-#include "app/time/review/TimePendingPromptSheet.h"
-#include "app/time/review/TimePendingPromptSnapshots.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/time/review/cards/TimeConfirmCard.h"
+#include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/time/review/prompt/TimePendingPromptSnapshots.h"
 #include "core/appstate/AppState.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingPromptMemoryStore.h"

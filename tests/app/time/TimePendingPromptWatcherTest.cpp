@@ -2,10 +2,10 @@
 // The pending-time watcher and its background attention: the launcher count, the notification
 // text and id and when the user is told at all, against a desktop that records what it is asked;
 // and the watcher's checks over a scripted server, with its own presenter and gate.
-#include "app/time/review/TimeGlobalPendingPromptModifier.h"
-#include "app/time/review/TimePendingAttention.h"
-#include "app/time/review/TimePendingPromptPresentationGate.h"
-#include "app/time/review/TimePendingPromptWindowPresenter.h"
+#include "app/time/review/prompt/TimeGlobalPendingPromptModifier.h"
+#include "app/time/review/prompt/TimePendingAttention.h"
+#include "app/time/review/prompt/TimePendingPromptPresentationGate.h"
+#include "app/time/review/prompt/TimePendingPromptWindowPresenter.h"
 #include "core/appstate/AppState.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimeStore.h"

@@ -2,8 +2,8 @@
 // The prompt window and the presentation gate: who holds the gate after each claim and release,
 // and which of the caller's callbacks each way of closing the window runs, over a scripted server
 // with light and dark grabs of the window.
-#include "app/time/review/TimePendingPromptPresentationGate.h"
-#include "app/time/review/TimePendingPromptWindowPresenter.h"
+#include "app/time/review/prompt/TimePendingPromptPresentationGate.h"
+#include "app/time/review/prompt/TimePendingPromptWindowPresenter.h"
 #include "core/appstate/AppState.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ConfirmCardFixture.h"

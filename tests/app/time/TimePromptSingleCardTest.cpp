@@ -2,8 +2,8 @@
 // The prompt sheet's single cards: which card an entry gets, its review hint, leaving the sheet
 // when done, and the editor whose save or delete the sheet's presenter hears of.
 #include "app/time/editor/TimeEntryEditor.h"
-#include "app/time/review/TimePendingPromptSheetModel.h"
-#include "app/time/review/TimePromptSingleCard.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
+#include "app/time/review/prompt/TimePromptSingleCard.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ConfirmCardFixture.h"
 #include "tests/app/time/ReviewModelFixtures.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The review group actions against a scripted server, for the queue and for the prompt sheet: what
 // each button sends, partial failures, the one busy flag and what each host does at the end.
-#include "app/time/review/TimeConfirmQueueModel.h"
-#include "app/time/review/TimePendingPromptSheetModel.h"
 #include "app/time/review/TimeReviewGroupActions.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
 #include "core/time/TimePendingConfirmationRules.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ReviewModelFixtures.h"

@@ -2,9 +2,9 @@
 // What the review group cards show, without widgets: time lines, titles and keys, the choice
 // tables, suggestion texts, the leisure card's hint and delete, the single cards' warning and the
 // notices of the review hosts.
-#include "app/time/review/TimeConfirmQueueModel.h"
-#include "app/time/review/TimePendingPromptSheetModel.h"
-#include "app/time/review/TimeReviewGroupCardModel.h"
+#include "app/time/review/cards/TimeReviewGroupCardModel.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
 #include "tests/app/time/ReviewModelFixtures.h"
 
 #include <QSignalSpy>

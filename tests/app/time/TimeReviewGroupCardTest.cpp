@@ -2,11 +2,11 @@
 // The five review group cards as the user meets them: typing a note and clicking through real
 // widgets against a scripted server and over the stand-in's demo groups, the one armed delete of a
 // host, every card disabled while an action runs, and light and dark grabs of each card.
-#include "app/time/review/OffscreenLabelSheet.h"
-#include "app/kit/TimeActionGrid.h"
-#include "app/time/review/TimeConfirmQueueModel.h"
-#include "app/time/review/TimePendingPromptSheetModel.h"
-#include "app/time/review/TimeReviewGroupCard.h"
+#include "app/time/review/cards/OffscreenLabelSheet.h"
+#include "app/kit/layout/TimeActionGrid.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
+#include "app/time/review/prompt/TimePendingPromptSheetModel.h"
+#include "app/time/review/cards/TimeReviewGroupCard.h"
 #include "core/time/TimeStore.h"
 #include "tests/app/time/ConfirmCardFixture.h"
 #include "tests/app/time/ReviewModelFixtures.h"

@@ -3,7 +3,7 @@
 // Each page that lands turns its row below from the organ's empty state into its own screen.
 #include "app/time/analysis/TimeAnalysisView.h"
 #include "app/time/categories/TimeCategoriesView.h"
-#include "app/time/review/TimeConfirmQueueView.h"
+#include "app/time/review/queue/TimeConfirmQueueView.h"
 #include "app/time/portrait/TimeDayPortraitView.h"
 #include "app/time/day/TimeDayView.h"
 #include "app/time/period/TimeMonthView.h"

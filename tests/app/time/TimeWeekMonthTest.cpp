@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The week and month pages against the stand-in's demo owner (Wednesday 12 March 2025, Melbourne)
 // and against a scripted server for the cache, late answers and failures.
-#include "app/kit/Buttons.h"
-#include "app/kit/Cards.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/cards/Cards.h"
 #include "app/kit/charts/XYCharts.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"

@@ -3,8 +3,8 @@
 // snapshot per account and Melbourne day, failed and overtaken reloads, the restart button, the
 // prompt sheet and the snooze, with screenshots of each state.
 #include "app/time/dashboard/TimeWidget.h"
-#include "app/kit/Buttons.h"
-#include "app/time/review/TimePendingPromptSheetPageModel.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
 #include "core/store/WidgetCache.h"
 #include "core/time/TimePendingPromptMemoryStore.h"
 #include "tests/app/ShownToolTip.h"

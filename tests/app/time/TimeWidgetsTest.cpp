@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "app/time/capture/TimeCaptureHealthBanner.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"

@@ -3,8 +3,8 @@
 // that lay it out have run.
 #pragma once
 
-#include "app/kit/CapsuleLabel.h"
-#include "app/kit/LineLimitedLabel.h"
+#include "app/kit/text/CapsuleLabel.h"
+#include "app/kit/text/LineLimitedLabel.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,11 +4,11 @@
 // server for an estimate that runs and one that fails. The clock is Melbourne's, 08:00 on
 // Friday 14 March 2025.
 #include "app/body/diet/DietEntryEditor.h"
-#include "app/kit/BasicWidgets.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Paint.h"
-#include "app/kit/SectionStatus.h"
-#include "app/kit/Theme.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
 #include "core/body/BodyStore.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"

@@ -2,13 +2,13 @@
 // The fitness page over the stand-in started in this process: the demo owner's week (a streak up
 // to today), and a workout added, edited and deleted through the page on Wednesday 4 March 2026.
 #include "app/body/BodyComponents.h"
-#include "app/kit/Buttons.h"
+#include "app/kit/buttons/Buttons.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/fitness/FitnessCards.h"
 #include "app/body/fitness/FitnessEntryEditor.h"
-#include "app/kit/Cards.h"
-#include "app/kit/TimeStatusBanner.h"
-#include "app/kit/Theme.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/theme/Theme.h"
 #include "app/kit/charts/BarCharts.h"
 #include "core/body/BodyStore.h"
 #include "tests/app/Screenshots.h"

@@ -3,8 +3,8 @@
 // what "保存" and "取消" hand to the caller, and the form filled for an edit.
 #include "app/body/BodyPalette.h"
 #include "app/body/fitness/FitnessEntryEditor.h"
-#include "app/kit/Tags.h"
-#include "app/kit/Theme.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/support/Wait.h"
 

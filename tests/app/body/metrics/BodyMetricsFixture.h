@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/body/BodyViewModel.h"
-#include "app/kit/Theme.h"
+#include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"

@@ -7,9 +7,9 @@
 #include "app/body/metrics/BodyMetricsComponents.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricEntryEditor.h"
-#include "app/kit/Buttons.h"
-#include "app/kit/Paint.h"
-#include "app/kit/TimeStatusBanner.h"
+#include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/theme/Paint.h"
 #include "tests/app/body/metrics/BodyMetricsFixture.h"
 
 #include <QTest>

@@ -4,11 +4,11 @@
 #include "app/body/BodyComponents.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/metrics/MetricDetailView.h"
-#include "app/kit/Paint.h"
-#include "app/kit/Tags.h"
-#include "app/kit/TimeStatusBanner.h"
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Paint.h"
 #include "tests/app/body/metrics/BodyMetricsFixture.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // The manual entry sheet over a scripted server: its defaults, the one request a save sends,
 // cancelling, and typed values it refuses with everything kept.
 #include "app/body/metrics/MetricEntryEditor.h"
-#include "app/kit/Paint.h"
+#include "app/kit/theme/Paint.h"
 #include "tests/app/body/metrics/BodyMetricsFixture.h"
 
 #include <QComboBox>

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+// The module that holds Qt WebEngine for HtmlView (see app/kit/html/HtmlEngine.h): a view on its own
+// off-the-record profile, whose every request, navigation and new window the view decides.
+#include "app/kit/html/HtmlEngine.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace kovalt {
+namespace {
+
+//! Prepares the engine before its first profile: registers the document scheme, and has the view
+//! drawn in software. Drawn with OpenGL, the first view would switch its whole window to an OpenGL
+//! surface (the window shows black while it is made anew), and every start would have to map the
+//! OpenGL driver for a context shared in advance. Later calls are ignored.
+void prepareEngine(const QString& name)
+{
+    static const bool prepared = [&name] {
+        QWebEngineUrlScheme scheme(name.toLatin1());
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
+//! The view an engine works for, if any: a kept engine works for none, and then loads only its
+//! own blank document.
+struct Owner {
+    HtmlEngine::Host* host = nullptr;
+    QString scheme;
+
+    bool allowsRequest(const QUrl& url, bool document) const
+    {
+        if (host)
+            return host->allowsRequest(url, document);
+        return document && url.scheme() == scheme;
+    }
+    void linkClicked(const QUrl& url) const
+    {
+        if (host)
+            host->linkClicked(url);
+    }
+};
+
+//! Refuses every request the view does not allow, before it is made.
+class Guard : public QWebEngineUrlRequestInterceptor {
+public:
+    Guard(const Owner& owner, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_owner(owner) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        info.block(!m_owner.allowsRequest(info.requestUrl(),
+                                          info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame));
+    }
+
+private:
+    const Owner& m_owner;
+};
+
+//! Serves the view's document. (QWebEnginePage::setHtml would make a data: address of it, which
+//! the engine refuses past 2 MB and which costs more to encode and to read than the text itself.)
+class Documents : public QWebEngineUrlSchemeHandler {
+public:
+    Documents(QString scheme, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_scheme(std::move(scheme)) {}
+
+    //! The address of `html` from now on; each document gets its own, so none is taken from a cache.
+    QUrl publish(const QString& html)
+    {
+        // The byte-order mark makes the engine read UTF-8 whatever the document declares.
+        m_document = QByteArrayLiteral("\xEF\xBB\xBF") + html.toUtf8();
+        m_path = QStringLiteral("document/%1").arg(++m_serial);
+        QUrl url;
+        url.setScheme(m_scheme);
+        url.setPath(m_path);
+        return url;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        if (job->requestUrl().path() != m_path) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(m_document);
+        body->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), body);
+    }
+
+private:
+    QString m_scheme;
+    QByteArray m_document;
+    QString m_path;
+    quint64 m_serial = 0;
+};
+
+//! Takes only the view's own loads; links go to the host and new windows are never made.
+class Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, const Owner& owner, QObject* parent)
+        : QWebEnginePage(profile, parent), m_owner(owner)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        // Only the view loads documents (scripts are off, and a refresh or a form is a navigation
+        // of another type); a clicked link leaves the page as it is.
+        if (type == NavigationTypeTyped && isMainFrame && m_owner.allowsRequest(url, true))
+            return true;
+        if (type == NavigationTypeLinkClicked)
+            m_owner.linkClicked(url);
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        // A link that asks for a new window: the page made for it only hands its address on.
+        return new LinkCatcher(profile(), m_owner, this);
+    }
+
+private:
+    class LinkCatcher : public QWebEnginePage {
+    public:
+        LinkCatcher(QWebEngineProfile* profile, const Owner& owner, QObject* parent)
+            : QWebEnginePage(profile, parent), m_owner(owner)
+        {
+        }
+
+    protected:
+        bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
+        {
+            // A form sent to a new window is no link the reader clicked.
+            if (type == NavigationTypeLinkClicked)
+                m_owner.linkClicked(url);
+            deleteLater();
+            return false;
+        }
+
+    private:
+        const Owner& m_owner;
+    };
+
+    const Owner& m_owner;
+};
+
+//! A web view on its own profile. Made once per process: when its view goes, it is kept for the
+//! next one (a new view, its page and the engine's render process take most of a second to start).
+class Session {
+public:
+    explicit Session(const QString& scheme)
+    {
+        prepareEngine(scheme);
+        m_owner.scheme = scheme;
+        // No storage name: off the record, nothing of it reaches the disk.
+        m_profile = new QWebEngineProfile;
+        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_profile->setSpellCheckEnabled(false);
+        m_profile->setUrlRequestInterceptor(new Guard(m_owner, m_profile));
+        m_documents = new Documents(scheme, m_profile);
+        m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_documents);
+
+        m_view = new QWebEngineView;
+        auto* page = new Page(m_profile, m_owner, m_view);
+        QWebEngineSettings* settings = page->settings();
+        for (const auto off : {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
+                               QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::PluginsEnabled,
+                               QWebEngineSettings::LocalStorageEnabled, QWebEngineSettings::LocalContentCanAccessFileUrls,
+                               QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                               QWebEngineSettings::AutoLoadIconsForPage, QWebEngineSettings::NavigateOnDropEnabled,
+                               QWebEngineSettings::PdfViewerEnabled, QWebEngineSettings::ScreenCaptureEnabled,
+                               QWebEngineSettings::WebGLEnabled, QWebEngineSettings::DnsPrefetchEnabled})
+            settings->setAttribute(off, false);
+        m_view->setPage(page);
+        m_view->setContextMenuPolicy(Qt::NoContextMenu);
+        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this] {
+            if (m_owner.host)
+                m_owner.host->documentResized();
+        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
+            if (m_owner.host)
+                m_owner.host->documentLoaded(ok);
+        });
+        QObject::connect(page, &QWebEnginePage::loadingChanged, m_view, [this](const QWebEngineLoadingInfo& info) {
+            if (info.url() == m_blank && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                m_blank.clear();
+        });
+    }
+
+    ~Session()
+    {
+        // The page goes before its profile.
+        delete m_view;
+        delete m_profile;
+    }
+
+    void attach(HtmlEngine::Host& host, QWidget* parent, const QColor& background)
+    {
+        m_owner.host = &host;
+        m_view->page()->setBackgroundColor(background);
+        m_view->setParent(parent);
+        m_view->show();
+    }
+
+    //! Lets go of the view it works for, of its document and of what its remote content left.
+    void detach()
+    {
+        m_owner.host = nullptr;
+        m_view->setParent(nullptr);
+        m_profile->clearHttpCache();
+        m_profile->cookieStore()->deleteAllCookies();
+        m_blank = m_documents->publish(QString());
+        m_view->page()->load(m_blank);
+    }
+
+    //! Whether the blank document loaded since detach() is in place: until then the page still
+    //! signals for the view that went.
+    bool blank() const { return m_blank.isEmpty(); }
+
+    QWebEngineView* view() const { return m_view; }
+    void load(const QString& html) { m_view->page()->load(m_documents->publish(html)); }
+
+private:
+    Owner m_owner;
+    QWebEngineProfile* m_profile = nullptr;
+    Documents* m_documents = nullptr;
+    QWebEngineView* m_view = nullptr;
+    QUrl m_blank;
+};
+
+//! The session kept for the next view, and whether the application is closing and keeps none.
+struct Kept {
+    std::unique_ptr<Session> session;
+    bool closing = false;
+};
+
+Kept& kept()
+{
+    static Kept* const instance = new Kept;
+    return *instance;
+}
+
+//! Keeps no session from now on: the engine's objects go while the application object still stands.
+void close()
+{
+    Kept& k = kept();
+    k.closing = true;
+    k.session.reset();
+}
+
+//! Keeps `session` for the next view.
+void keep(std::unique_ptr<Session> session)
+{
+    Kept& k = kept();
+    static const bool hooked = [] {
+        // Hooked once a view has been shown: the routines run last to first, so this one runs
+        // while Qt Quick, which the view's surface uses, still stands.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, close);
+        qAddPostRoutine(close);
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    k.session = std::move(session);
+}
+
+class WebEngine final : public HtmlEngine {
+public:
+    WebEngine(Host& host, QWidget* parent, const QString& scheme, const QColor& background)
+        : m_session(kept().session && kept().session->blank() ? std::move(kept().session)
+                                                                : std::make_unique<Session>(scheme))
+    {
+        m_session->attach(host, parent, background);
+    }
+
+    ~WebEngine() override
+    {
+        Kept& k = kept();
+        if (k.closing || k.session)
+            return;
+        m_session->detach();
+        keep(std::move(m_session));
+    }
+
+    QWidget* widget() override { return m_session->view(); }
+    QWebEnginePage* page() override { return m_session->view()->page(); }
+    void load(const QString& html) override { m_session->load(html); }
+    QSizeF contentsSize() const override { return m_session->view()->page()->contentsSize(); }
+    bool isLoading() const override { return m_session->view()->page()->isLoading(); }
+
+private:
+    std::unique_ptr<Session> m_session;
+};
+
+} // namespace
+} // namespace kovalt
+
+extern "C" Q_DECL_EXPORT kovalt::HtmlEngine* kovalt_create_html_engine(kovalt::HtmlEngine::Host& host, QWidget* parent,
+                                                                       const QString& scheme, const QColor& background)
+{
+    return new kovalt::WebEngine(host, parent, scheme, background);
+}

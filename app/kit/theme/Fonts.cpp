@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/theme/Fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace kovalt {
+namespace {
+
+QFont make(const QStringList& families, int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QStringList textFamilies()
+{
+    return {QString::fromLatin1(Fonts::kTextFamily), QString::fromLatin1(Fonts::kEmojiFamily)};
+}
+
+} // namespace
+
+void Fonts::install()
+{
+    if (!QFontDatabase::families().contains(QString::fromLatin1(kIconFamily)))
+        QFontDatabase::addApplicationFont(QString::fromLatin1(kMaterialIconsPath));
+    QGuiApplication::setFont(ui(13));
+}
+
+QFont Fonts::ui(int pixelSize, QFont::Weight weight)
+{
+    return make(textFamilies(), pixelSize, weight);
+}
+
+bool Fonts::hasEqualWidthDigits(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char c = '1'; c <= '9'; ++c) {
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(c)) - zero) > 0.01)
+            return false;
+    }
+    return true;
+}
+
+QString Fonts::figureFamily()
+{
+    static const QString family = [] {
+        const QStringList candidates{QString::fromLatin1(kTextFamily), QStringLiteral("Noto Sans"),
+                                     QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Mono CJK SC")};
+        for (const QString& candidate : candidates) {
+            QFont probe(candidate);
+            probe.setPixelSize(40);
+            if (QFontInfo(probe).family() == candidate && hasEqualWidthDigits(probe))
+                return candidate;
+        }
+        return QString::fromLatin1(kTextFamily);
+    }();
+    return family;
+}
+
+QFont Fonts::figures(int pixelSize, QFont::Weight weight)
+{
+    QStringList families = textFamilies();
+    const QString figure = figureFamily();
+    if (figure != families.front())
+        families.prepend(figure);
+    return make(families, pixelSize, weight);
+}
+
+QFont Fonts::mono(int pixelSize, QFont::Weight weight)
+{
+    return make({QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono"),
+                 QString::fromLatin1(kEmojiFamily)},
+                pixelSize, weight);
+}
+
+QFont Fonts::icon(int pixelSize)
+{
+    QFont font = make({QString::fromLatin1(kIconFamily)}, pixelSize, QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace kovalt

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Small painting and labelling helpers shared by the kit's widgets.
+#pragma once
+
+#include "app/kit/theme/Theme.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace kovalt {
+
+//! A rounded rectangle path; radius is clamped to half the shorter side (so a capsule stays one).
+QPainterPath roundedPath(const QRectF& rect, double radius);
+//! A capsule (fully rounded ends).
+QPainterPath capsulePath(const QRectF& rect);
+//! Strokes `path` with a line of `width` drawn inside its outline (inset by half the width).
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width);
+
+//! Focus rings show only for focus that came from the keyboard (Tab, Backtab, shortcuts), not for
+//! a click or a window that opens: call once per widget, then ask showsFocusRing while painting.
+void trackKeyboardFocus(QWidget* widget);
+bool showsFocusRing(const QWidget* widget);
+
+//! `text` as it fits `width`: whole, or its first whole words (split at blanks) and "…", leaving
+//! out a separator such as "›" that would end the cut text. Where not even the first word fits,
+//! the text is cut at the character before "…".
+QString elideWords(const QFontMetrics& metrics, const QString& text, int width);
+
+//! Repaints `widget` whenever the appearance changes.
+void followTheme(QWidget* widget);
+
+//! A plain-text label in a kit font and a token colour that follows the appearance.
+class KitLabel : public QLabel {
+    Q_OBJECT
+public:
+    KitLabel(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);
+
+    void setColor(const DynamicColor& color);
+    const DynamicColor& color() const { return m_color; }
+
+private:
+    void applyColor();
+    DynamicColor m_color;
+};
+
+//! A KitLabel in the interface font at `size` points.
+KitLabel* uiLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent,
+                  QFont::Weight weight = QFont::Normal);
+
+} // namespace kovalt

@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: MIT
+#include "app/kit/theme/Theme.h"
+
+#include "app/kit/theme/ColorText.h"
+#include "platform/SessionBus.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace kovalt {
+namespace {
+
+QColor hex(const char* text)
+{
+    return QColor(QString::fromLatin1(text));
+}
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
+
+// The portal wraps the value in one or two variants depending on its version.
+std::optional<std::uint32_t> schemeFromVariant(QVariant value)
+{
+    for (int i = 0; i < 3 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return scheme;
+}
+
+} // namespace
+
+QColor DynamicColor::operator()() const
+{
+    return resolve(Theme::shared().appearance());
+}
+
+const DynamicColor DSColor::indigo{hex("#4F46E5"), hex("#6366F1")};
+const DynamicColor DSColor::indigoDeep{hex("#4338CA")};
+const DynamicColor DSColor::indigoSoft{hex("#EEF2FF"), hex("#2A2845")};
+const DynamicColor DSColor::indigoRing{hex("#A5B4FC")};
+const DynamicColor DSColor::arvel{hex("#4F46E5")};
+const DynamicColor DSColor::selka{hex("#EC4899")};
+const DynamicColor DSColor::shared{hex("#06B6D4")};
+const DynamicColor DSColor::gray900{hex("#111827"), hex("#F2F2F7")};
+const DynamicColor DSColor::gray800{hex("#1F2937"), hex("#E5E5EA")};
+const DynamicColor DSColor::gray700{hex("#374151"), hex("#D1D1D6")};
+const DynamicColor DSColor::gray600{hex("#4B5563"), hex("#AEAEB2")};
+const DynamicColor DSColor::gray500{hex("#6B7280"), hex("#98989F")};
+const DynamicColor DSColor::gray400{hex("#9CA3AF"), hex("#7C7C82")};
+const DynamicColor DSColor::gray300{hex("#D1D5DB"), hex("#5A5A5F")};
+const DynamicColor DSColor::gray200{hex("#E5E7EB"), hex("#3A3A3C")};
+const DynamicColor DSColor::gray100{hex("#F3F4F6"), hex("#2C2C2E")};
+const DynamicColor DSColor::gray50{hex("#F9FAFB"), hex("#1C1C1E")};
+const DynamicColor DSColor::income{hex("#16A34A")};
+const DynamicColor DSColor::expense{hex("#EF4444")};
+const DynamicColor DSColor::warning{hex("#F59E0B")};
+const DynamicColor DSColor::success{hex("#10B981")};
+
+const DynamicColor& DSColor::spender(const std::optional<QString>& name)
+{
+    if (!name)
+        return gray400;
+    if (*name == u"Arvel")
+        return arvel;
+    if (*name == u"Selka")
+        return selka;
+    if (*name == u"split" || *name == u"公共")
+        return shared;
+    return gray400;
+}
+
+const DynamicColor SystemColor::controlBackground{hex("#FFFFFF"), hex("#1E1E1E")};
+const DynamicColor SystemColor::windowBackground{hex("#ECECEC"), hex("#323232")};
+const DynamicColor SystemColor::orange{hex("#FF9500"), hex("#FF9F0A")};
+const DynamicColor SystemColor::label{QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)};
+const DynamicColor SystemColor::secondaryLabel{QColor(0, 0, 0, 128), QColor(255, 255, 255, 140)};
+
+QColor SystemColor::standardGray()
+{
+    return toQColor(RgbColor::standardGray());
+}
+
+QColor toQColor(RgbColor color)
+{
+    return QColor(color.red, color.green, color.blue);
+}
+
+QColor colorFromHex(QStringView text)
+{
+    const std::optional<RgbColor> rgb = parseHexColor(text);
+    return rgb ? toQColor(*rgb) : SystemColor::standardGray();
+}
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    // A blur of radius r approximated by r+1 concentric layers whose alphas add up to the opacity.
+    // Each layer leaves out the card's own shape, which the card then paints over: filling it
+    // too blended every pixel of a tall card six times for nothing.
+    const auto layer = [&](double opacity, double blur) {
+        const int steps = int(blur) + 1;
+        for (int i = steps; i >= 1; --i) {
+            const double grow = blur * double(i) / double(steps);
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            path.addRoundedRect(rect.translated(0, 1).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+            path.addRoundedRect(rect, radius, radius);
+            painter.setBrush(QColor(0, 0, 0, int(255 * opacity / steps + 0.5)));
+            painter.drawPath(path);
+        }
+    };
+    layer(0.06, 3);
+    layer(0.04, 1);
+    painter.restore();
+}
+
+Theme& Theme::shared()
+{
+    static Theme* theme = new Theme; // lives as long as the process; the app object outlives no widget
+    return *theme;
+}
+
+Theme::Theme() = default;
+
+void Theme::install()
+{
+    if (m_installed)
+        return;
+    m_installed = true;
+    m_desktopPalette = QGuiApplication::palette();
+    qApp->installEventFilter(this);
+    // Never the unguarded session bus: without one configured, asking starts a bus of its own.
+    if (std::optional<QDBusConnection> bus = sessionbus::connection(); bus && bus->isConnected()) {
+        // The whole message: QtDBus cannot match a slot that takes a QDBusVariant by its type's
+        // name, and no change would ever arrive.
+        bus->connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                     SLOT(onPortalSettingChanged(QDBusMessage)));
+        queryPortal(*bus);
+    }
+    recompute();
+}
+
+void Theme::queryPortal(QDBusConnection& bus)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
+    call << kAppearanceGroup << kColorScheme;
+    // Asynchronous: a desktop without the portal must not hold up the first window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        QDBusPendingReply<QVariant> reply = *w;
+        if (reply.isError())
+            return;
+        m_portalScheme = schemeFromVariant(reply.value());
+        recompute();
+    });
+}
+
+void Theme::onPortalSettingChanged(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != kAppearanceGroup || args[1].toString() != kColorScheme)
+        return;
+    m_portalScheme = schemeFromVariant(args[2]);
+    recompute();
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
+        // The desktop changed its palette (not us re-colouring it): read it again. A desktop that
+        // re-themes also resends the application palette, which is then still one of our own:
+        // taken for the desktop's, a dark one kept "no preference" dark.
+        const QPalette now = QGuiApplication::palette();
+        if (now != palette(Appearance::Light) && now != palette(Appearance::Dark)) {
+            m_desktopPalette = now;
+            recompute();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Theme::setOverride(std::optional<Appearance> appearance)
+{
+    m_override = appearance;
+    recompute();
+}
+
+void Theme::recompute()
+{
+    const Appearance next = m_override ? *m_override
+                                       : resolveAppearance(m_portalScheme, m_desktopPalette.color(QPalette::Window).lightness());
+    apply(next);
+}
+
+void Theme::apply(Appearance appearance)
+{
+    const bool differs = appearance != m_appearance;
+    m_appearance = appearance;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QPalette next = palette(appearance);
+        if (QApplication::palette() != next) {
+            m_applying = true;
+            QApplication::setPalette(next);
+            m_applying = false;
+        }
+    }
+    if (differs)
+        emit changed();
+}
+
+QPalette Theme::palette(Appearance a)
+{
+    QPalette p;
+    const QColor window = SystemColor::windowBackground.resolve(a);
+    const QColor base = SystemColor::controlBackground.resolve(a);
+    const QColor text = DSColor::gray900.resolve(a);
+    const QColor dim = DSColor::gray400.resolve(a);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, DSColor::gray50.resolve(a));
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, DSColor::gray100.resolve(a));
+        p.setColor(group, QPalette::ButtonText, DSColor::gray700.resolve(a));
+        p.setColor(group, QPalette::BrightText, Qt::white);
+        p.setColor(group, QPalette::Highlight, DSColor::indigo.resolve(a));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::ToolTipBase, base);
+        p.setColor(group, QPalette::ToolTipText, text);
+        p.setColor(group, QPalette::PlaceholderText, dim);
+        p.setColor(group, QPalette::Link, DSColor::indigo.resolve(a));
+        p.setColor(group, QPalette::Light, DSColor::gray50.resolve(a));
+        p.setColor(group, QPalette::Midlight, DSColor::gray100.resolve(a));
+        p.setColor(group, QPalette::Mid, DSColor::gray300.resolve(a));
+        p.setColor(group, QPalette::Dark, DSColor::gray400.resolve(a));
+        p.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 60));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, window);
+    p.setColor(QPalette::Disabled, QPalette::Base, base);
+    p.setColor(QPalette::Disabled, QPalette::Button, DSColor::gray100.resolve(a));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dim);
+    p.setColor(QPalette::Disabled, QPalette::Text, dim);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, dim);
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, dim);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, DSColor::gray300.resolve(a));
+    return p;
+}
+
+void fillWithWindowBackground(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    const auto apply = [widget] {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, SystemColor::windowBackground());
+        widget->setPalette(p);
+    };
+    apply();
+    QObject::connect(&Theme::shared(), &Theme::changed, widget, apply);
+}
+
+} // namespace kovalt
