@@ -83,12 +83,14 @@ FakeServer::FakeServer()
         const std::size_t pieceSize = std::max<std::size_t>(1, (body->size() + std::size_t(std::max(1, reply.pieces)) - 1) /
                                                                    std::size_t(std::max(1, reply.pieces)));
         const auto pause = reply.trickle;
-        auto provide = [body, pieceSize, pause](std::size_t offset, httplib::DataSink& sink) {
+        auto provide = [body, pieceSize, pause, before = reply.beforePiece](std::size_t offset, httplib::DataSink& sink) {
             if (offset >= body->size()) {
                 sink.done();
                 return true;
             }
             std::this_thread::sleep_for(pause);
+            if (before)
+                before(int(offset / pieceSize));
             const std::size_t n = std::min(pieceSize, body->size() - offset);
             return sink.write(body->data() + offset, n);
         };

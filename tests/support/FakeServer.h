@@ -48,6 +48,9 @@ struct FakeReply {
     //! keeps trickling in).
     std::chrono::milliseconds trickle{0};
     int pieces = 1;
+    //! With a pause, runs on the server's thread before each piece goes out, given the piece's
+    //! index: a test holds a piece back (Gate::waiter) until it has seen what the one before shows.
+    std::function<void(int piece)> beforePiece;
     //! Send with chunked transfer encoding instead of a Content-Length.
     bool chunked = false;
 

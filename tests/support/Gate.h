@@ -5,6 +5,7 @@
 
 #include "tests/support/FakeServer.h"
 
+#include <functional>
 #include <future>
 
 namespace kovalt::test {
@@ -32,6 +33,11 @@ public:
     {
         std::shared_future<void> own = m_future;
         own.wait();
+    }
+    //! What wait() does, for a caller that may outlive the gate (a reply's piece held back).
+    std::function<void()> waiter() const
+    {
+        return [future = m_future] { future.wait(); };
     }
     //! Lets every held and later answer go.
     void open()

@@ -14,6 +14,7 @@
 #include "core/appstate/AppState.h"
 #include "tests/app/Screenshots.h"
 #include "tests/core/chat/ChatStoreFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -31,17 +32,22 @@ namespace {
 using Json = nlohmann::json;
 
 //! An agent reply that trickles in: `early` events, then after a pause `late` ones, then the end.
-FakeReply slowReply(const std::vector<SseEvent>& early, const std::vector<SseEvent>& late)
+FakeReply slowReply(const std::vector<SseEvent>& early, const std::vector<SseEvent>& late,
+                    std::vector<std::function<void()>> holds)
 {
-    // Three equal pieces 250 ms apart; padding comments place `early` in the first piece and
-    // `late` in the second, so each state is on screen for a while.
+    // Three equal pieces, each held back by its entry of `holds`; padding comments place `early`
+    // in the first piece and `late` in the second, so the test sees each state before the next.
     const std::string pad = ": " + std::string(3000, 'x') + "\n\n";
     std::string body = sse(early, false).toStdString() + pad;
     body += sse(late, false).toStdString().substr(std::string(": ping\n\n").size()) + pad;
     body += sse({{"result", Json{{"reason", "end_turn"}, {"iterations", 1}}}}).toStdString().substr(std::string(": ping\n\n").size());
     FakeReply r{200, QByteArray::fromStdString(body), "text/event-stream"};
-    r.trickle = std::chrono::milliseconds(250);
+    r.trickle = std::chrono::milliseconds(1);
     r.pieces = 3;
+    r.beforePiece = [holds = std::move(holds)](int piece) {
+        if (piece < int(holds.size()))
+            holds[std::size_t(piece)]();
+    };
     return r;
 }
 
@@ -113,11 +119,13 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
 {
     const Json card = pendingJson("p1", "finance", {{"_kind", "create"}, {"amount", 50}, {"currency", "AUD"}, {"category", "餐饮"}});
     server.on("GET", "/pending/p1", FakeReply::json(QByteArray::fromStdString(card.dump())));
+    Gate text, card, end;
     server.on("POST", "/agent/chat",
               std::vector<FakeReply>{
                   slowReply({{"text_delta", {{"text", "记一笔支出："}}}, {"text_delta", {{"text", "午饭 AUD 50.00"}}}},
                             {{"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", card["payload"]},
-                                               {"source_text", "今天午餐 50"}}}}),
+                                               {"source_text", "今天午餐 50"}}}},
+                            {text.waiter(), card.waiter(), end.waiter()}),
                   sseReply({{"error", {{"code", "agent_error"}, {"message", "代理出错了"}}}, {"result", Json::object()}})});
     auto* store = makeStore(*agent);
     KovaltChatView& v = open(*store);
@@ -135,6 +143,7 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
 
     WAIT_TRUE(v.liveRow() && v.liveRow() == v.thinkingRow(), 30000);
     EXPECT_EQ(v.thinkingRow()->label()->text(), QStringLiteral("思考中"));
+    text.open();
     WAIT_TRUE(v.liveRow() && v.liveRow() == v.streamingBubble(), 30000);
     EXPECT_EQ(v.streamingBubble()->textLabel()->text(), QStringLiteral("记一笔支出：午饭 AUD 50.00"));
     EXPECT_EQ(v.streamingBubble()->iterationLabel()->text(), QStringLiteral("iter ") + QString::number(store->currentLoopIteration()));
@@ -142,6 +151,8 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
     ASSERT_TRUE(v.lastScroll());
     EXPECT_TRUE(v.lastScroll()->targetsStreamingRow()) << "the list follows the streamed text";
     QWidget* const streamingRow = v.streamingBubble();
+    card.open();
+    end.open();
 
     WAIT_TRUE(idle(*store) && !rowsOf<PendingCardView>(v).empty(), 30000);
     EXPECT_EQ(v.liveRow(), nullptr) << "the live row goes away with the turn";
