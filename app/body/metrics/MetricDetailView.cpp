@@ -24,8 +24,8 @@ constexpr int kDetailChartHeight = 200;
 constexpr int kDetailTicks = 4;
 constexpr double kDetailLineWidth = 2.5;
 constexpr double kDetailNewestDot = 60; // symbol area of the newest day's dot
-constexpr int kCloseSide = 30;
-constexpr int kCloseSymbol = 12;
+constexpr int kDetailCloseSide = 30;
+constexpr int kDetailCloseSymbol = 12;
 
 const DynamicColor& detailStatColor(StatAccent accent, const DynamicColor& metric)
 {
@@ -57,8 +57,8 @@ MetricDetailView::MetricDetailView(BodyStore& store, const BodyMetric& initialMe
                               PageHeaderOptions{detailSubtitle(m_model.type(), m_model.range()), {}, {}, {}, nullptr});
     m_shell->addContent(m_header);
     // Escape alone was no way out for a pointer: the sheet has its close button, as the editors do.
-    DSButton* close = DSButton::icon(QStringLiteral("xmark"), kCloseSide, this);
-    close->setSymbolSize(kCloseSymbol);
+    DSButton* close = DSButton::icon(QStringLiteral("xmark"), kDetailCloseSide, this);
+    close->setSymbolSize(kDetailCloseSymbol);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("关闭"));
     close->resize(close->sizeHint()); // outside any layout: a child starts 100 wide

@@ -152,7 +152,9 @@ TEST_F(ServersViewStandin, TheFreshnessAdvancesEverySecondWithoutARefresh)
 
 TEST_F(ServersViewStandin, AnHourAfterTheSeedTheLiveHostsAreFreshAndTheOfflineOneIsNot)
 {
-    // The same stand-in data read an hour after it was seeded.
+    // The same stand-in data read an hour after it was seeded. The client goes first: the connection
+    // it keeps open would hold the stand-in's stop for the server's whole keep-alive time.
+    client.reset();
     server.stop();
     kovalt::standin::StandinOptions later = options();
     later.clock = [] { return kovalt::standin::test::pinnedNow().addSecs(3600); };
