@@ -85,9 +85,9 @@ DietFoodRow::DietFoodRow(const DietEntry& entry, QWidget* parent) : QWidget(pare
     row->setSpacing(ds::spacing);
     auto* left = new QVBoxLayout;
     left->setSpacing(kFoodNameToDetail);
-    auto* name = new FittedText(entry.food_name, ds::fontCallout, QFont::Normal, false, DSColor::gray900);
-    name->setObjectName(QStringLiteral("dietFoodName"));
-    left->addWidget(name);
+    m_name = new FittedText(entry.food_name, ds::fontCallout, QFont::Normal, false, DSColor::gray900);
+    m_name->setObjectName(QStringLiteral("dietFoodName"));
+    left->addWidget(m_name);
     auto* detail = new QHBoxLayout;
     detail->setSpacing(ds::spacingSmall);
     if (const std::optional<QString> quantity = foodQuantity(entry)) {
@@ -108,6 +108,21 @@ DietFoodRow::DietFoodRow(const DietEntry& entry, QWidget* parent) : QWidget(pare
     m_calories = new KitLabel(kcalText(entry.calories_kcal), Fonts::figures(ds::fontSmall), BodyPalette::intake());
     m_calories->setObjectName(QStringLiteral("dietFoodCalories"));
     row->addWidget(m_calories, 0, Qt::AlignTop);
+}
+
+bool DietFoodRow::setEntry(const DietEntry& entry)
+{
+    const std::optional<QString> quantity = foodQuantity(entry);
+    const std::optional<QString> macros = macroMicro(entry);
+    if (quantity.has_value() != bool(m_quantity) || macros.has_value() != bool(m_macros))
+        return false;
+    m_name->setText(entry.food_name);
+    if (quantity)
+        m_quantity->setText(*quantity);
+    if (macros)
+        m_macros->setText(*macros);
+    m_calories->setText(kcalText(entry.calories_kcal));
+    return true;
 }
 
 } // namespace kovalt

@@ -8,6 +8,7 @@
 
 namespace kovalt {
 
+class FittedText;
 class KitLabel;
 
 //! The track and fill of one macro bar.
@@ -57,12 +58,16 @@ class DietFoodRow : public QWidget {
     Q_OBJECT
 public:
     explicit DietFoodRow(const DietEntry& entry, QWidget* parent = nullptr);
+    //! Shows `entry` instead, in the labels there are; false (nothing changed) when its detail line
+    //! needs other labels than this row has.
+    bool setEntry(const DietEntry& entry);
     //! Null when not shown.
     KitLabel* quantityLabel() const { return m_quantity; }
     KitLabel* macroLabel() const { return m_macros; }
     KitLabel* caloriesLabel() const { return m_calories; }
 
 private:
+    FittedText* m_name;
     KitLabel* m_quantity = nullptr;
     KitLabel* m_macros = nullptr;
     KitLabel* m_calories;

@@ -27,6 +27,7 @@ struct LevelRow {
     QString text;
     double fill = 0;
     Tone tone = Tone::Success;
+    bool operator==(const LevelRow&) const = default;
 };
 
 //! A host's water level: its short name, the truncated percentage and a fill of pct / 100 that
@@ -61,6 +62,7 @@ struct QuotaCard {
     std::vector<LevelRow> bars;
     std::optional<QString> note; //!< under a count bar
     std::optional<QString> tip;  //!< the tip box under the dimensions
+    bool operator==(const QuotaCard&) const = default;
 };
 QuotaCard quotaCard(const Quota& quota);
 
@@ -69,11 +71,13 @@ struct CostRow {
     QString label;
     QString amount; //!< "$0" when free, else "A$%.2f"
     bool free = false;
+    bool operator==(const CostRow&) const = default;
 };
 struct CostCard {
     QString monthly;
     QString yearly;
     std::vector<CostRow> rows;
+    bool operator==(const CostCard&) const = default;
 };
 CostCard costCard(const CostBlock& cost);
 
@@ -81,6 +85,7 @@ CostCard costCard(const CostBlock& cost);
 struct PaidCard {
     QString title;
     QString detail;
+    bool operator==(const PaidCard&) const = default;
 };
 PaidCard paidCard(const PaidInstance& paid);
 
@@ -89,6 +94,7 @@ struct SuggestionCard {
     bool warning = false;
     QString marker;
     QString text;
+    bool operator==(const SuggestionCard&) const = default;
 };
 SuggestionCard suggestionCard(const Suggestion& suggestion);
 
@@ -101,6 +107,7 @@ struct ResourceTab {
     std::vector<QuotaCard> quotas;
     std::vector<PaidCard> paid;
     std::vector<SuggestionCard> suggestions;
+    bool operator==(const ResourceTab&) const = default;
 };
 ResourceTab resourceTab(const ServerOverview& overview);
 

@@ -266,7 +266,11 @@ void addResourceCapacityTab(QVBoxLayout* column, QWidget* parent, const std::opt
         column->addWidget(empty);
         return;
     }
-    const ResourceTab tab = resourceTab(*overview);
+    addResourceCapacityTab(column, parent, resourceTab(*overview));
+}
+
+void addResourceCapacityTab(QVBoxLayout* column, QWidget* parent, const ResourceTab& tab)
+{
     if (tab.cost)
         column->addWidget(costSummaryCard(*tab.cost, parent));
     if (tab.memory && tab.disk) {

@@ -54,5 +54,7 @@ private:
 //! overview, else the cost card, the water levels, the Oracle quotas, the paid machines and the
 //! suggestions that the overview has.
 void addResourceCapacityTab(QVBoxLayout* column, QWidget* parent, const std::optional<ServerOverview>& overview);
+//! Adds `tab`'s cards to `column` (children of `parent`).
+void addResourceCapacityTab(QVBoxLayout* column, QWidget* parent, const ResourceTab& tab);
 
 } // namespace kovalt::servers

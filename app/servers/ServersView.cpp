@@ -148,7 +148,7 @@ void ServersView::sync()
     m_built = key;
     if (sameContent && content == ServersContent::Hosts)
         showHosts();
-    else
+    else if (!(sameContent && content == ServersContent::Resources && sameResources()))
         rebuildContent(content);
 }
 
@@ -159,10 +159,19 @@ void ServersView::showHosts()
     m_hostCards->setHosts(*overview.hosts);
 }
 
+bool ServersView::sameResources() const
+{
+    // A refresh brings new report times, which the tab does not show: its cards stay while the
+    // figures they show are the same.
+    const std::optional<ServerOverview>& overview = m_model.store().overview();
+    return overview && m_resources && resourceTab(*overview) == *m_resources;
+}
+
 void ServersView::rebuildContent(ServersContent content)
 {
     clearLayout(m_contentColumn);
     m_healthBanner = nullptr;
+    m_resources.reset();
     const std::optional<ServerOverview>& overview = m_model.store().overview();
     const QString rack = QStringLiteral("server.rack");
     QWidget* single = nullptr;
@@ -182,7 +191,12 @@ void ServersView::rebuildContent(ServersContent content)
         break;
     case ServersContent::Resources:
         m_content->setUpdatesEnabled(false);
-        addResourceCapacityTab(m_contentColumn, m_content, overview);
+        if (overview) {
+            m_resources = resourceTab(*overview);
+            addResourceCapacityTab(m_contentColumn, m_content, *m_resources);
+        } else {
+            addResourceCapacityTab(m_contentColumn, m_content, overview);
+        }
         m_content->setUpdatesEnabled(true);
         return;
     case ServersContent::Hosts:

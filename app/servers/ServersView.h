@@ -4,6 +4,7 @@
 // Detail pages are pushed onto the stack and the back button ("返回") returns.
 #pragma once
 
+#include "app/servers/ResourceCapacityModel.h"
 #include "app/servers/ServersPageModel.h"
 
 #include <QWidget>
@@ -51,6 +52,8 @@ private:
     void rebuildContent(ServersContent content);
     //! The overview's banner and cards, changed in place.
     void showHosts();
+    //! Whether the store's overview makes the resources tab that is shown.
+    bool sameResources() const;
 
     QString m_sub;
     const Clock& m_clock;
@@ -67,6 +70,8 @@ private:
     //! What the content area was last built for: nothing changes while both are the same, and a
     //! new overview on the same content is shown in place.
     std::optional<std::pair<ServersContent, std::uint64_t>> m_built;
+    //! The resources tab shown, while it is.
+    std::optional<ResourceTab> m_resources;
 };
 
 } // namespace kovalt::servers

@@ -428,6 +428,10 @@ DietFoodLibraryView::DietFoodLibraryView(QWidget* parent) : DietWorkspaceColumn(
 
 void DietFoodLibraryView::setDashboard(const DietDashboardV2& dashboard)
 {
+    // Another day's dashboard mostly lists the same foods: then the cards and their built rows stay.
+    if (m_filled && dashboard.food_items == m_foods)
+        return;
+    m_filled = true;
     clear();
     m_foods = dashboard.food_items;
     factsCard(QStringLiteral("大食物库规则"), factList(libraryRules()));
@@ -489,11 +493,16 @@ DietRecipeCookbookView::DietRecipeCookbookView(QWidget* parent) : DietWorkspaceC
 
 void DietRecipeCookbookView::setDashboard(const DietDashboardV2& dashboard)
 {
-    clear();
-    m_recipes.clear();
+    std::vector<DietMealTemplate> shown;
     for (const DietMealTemplate* recipe : recipes(dashboard.meal_templates))
-        m_recipes.push_back(*recipe);
-    factsCard(QStringLiteral("食谱库"), factList(recipeRules(recipes(dashboard.meal_templates).size())));
+        shown.push_back(*recipe);
+    // The same recipes keep their cards.
+    if (m_filled && shown == m_recipes)
+        return;
+    m_filled = true;
+    clear();
+    m_recipes = std::move(shown);
+    factsCard(QStringLiteral("食谱库"), factList(recipeRules(m_recipes.size())));
     if (m_recipes.empty())
         return;
     addCard(new DietLazyColumn(m_recipes.size(), ds::spacingColumn, kRecipeCardEstimate,

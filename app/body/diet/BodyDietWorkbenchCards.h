@@ -165,6 +165,7 @@ public:
 
 private:
     std::vector<DietFoodItem> m_foods; //!< what the shown groups point into
+    bool m_filled = false;
 };
 
 //! The home-cooked recipes of the dashboard, one template card each, after the cookbook's rules.
@@ -176,6 +177,7 @@ public:
 
 private:
     std::vector<DietMealTemplate> m_recipes;
+    bool m_filled = false;
 };
 
 //! One recipe: subtitle, components, macros, the cooking steps and the substitution rules.

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kovalt {
 
 namespace {
@@ -100,61 +102,138 @@ DietCalorieCard::DietCalorieCard(const diet::CalorieFigures& f, QWidget* parent)
 
 DietMealSectionView::DietMealSectionView(const diet::MealGroup& group, std::function<void(const DietEntry&)> onEdit,
                                          std::function<void(const DietEntry&)> onDelete, QWidget* parent)
-    : Card(ds::spacingSection, ds::radiusCard, parent), m_meal(group.meal), m_entries(group.entries)
+    : Card(ds::spacingSection, ds::radiusCard, parent), m_meal(group.meal), m_onEdit(std::move(onEdit)),
+      m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("dietMealSection-") + json::toText(group.meal));
     QVBoxLayout* column = contentLayout();
     column->setSpacing(ds::spacingSmall);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(ds::spacingSmall);
-    header->addWidget(new TintBadge(kMealTileSide, ds::radiusSmall, BodyPalette::intake(), kMealTileOpacity,
-                                    systemImage(group.meal), kMealSymbolSize),
-                      0, Qt::AlignVCenter);
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(ds::spacingSmall);
+    m_header->addWidget(new TintBadge(kMealTileSide, ds::radiusSmall, BodyPalette::intake(), kMealTileOpacity,
+                                      systemImage(group.meal), kMealSymbolSize),
+                        0, Qt::AlignVCenter);
     m_name = new KitLabel(displayName(group.meal), Fonts::ui(ds::fontHeadline, QFont::DemiBold), DSColor::gray700);
-    header->addWidget(m_name, 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    m_header->addWidget(m_name, 0, Qt::AlignVCenter);
+    m_header->addStretch(1);
+    column->addLayout(m_header);
+
+    m_rowColumn = new QVBoxLayout;
+    m_rowColumn->setSpacing(ds::spacingNone);
+    column->addLayout(m_rowColumn);
+    setGroup(group);
+}
+
+namespace {
+
+//! Out of the layout and out of sight at once, deleted later: it may be the row whose action runs.
+void dropLater(QBoxLayout* layout, QWidget* widget)
+{
+    if (!widget)
+        return;
+    layout->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
+bool DietMealSectionView::setGroup(const diet::MealGroup& group)
+{
+    if (group.meal != m_meal)
+        return false;
+    m_entries = group.entries;
+
     const QString kcal = group.kcalText();
-    if (!kcal.isEmpty()) {
+    if (kcal.isEmpty()) {
+        dropLater(m_header, m_kcal);
+        m_kcal = nullptr;
+    } else if (m_kcal) {
+        m_kcal->setText(kcal);
+    } else {
         m_kcal = new KitLabel(kcal, Fonts::figures(ds::fontSmall), DSColor::gray400);
         m_kcal->setObjectName(QStringLiteral("dietMealKcal"));
-        header->addWidget(m_kcal, 0, Qt::AlignVCenter);
+        m_header->addWidget(m_kcal, 0, Qt::AlignVCenter);
     }
-    column->addLayout(header);
 
-    if (m_entries.empty()) {
+    // The rows there are show the new entries in turn; only the rows beyond them come or go.
+    while (m_rows.size() > m_entries.size()) {
+        dropLater(m_rowColumn, m_rows.back());
+        m_rows.pop_back();
+        m_foods.pop_back();
+        if (!m_dividers.empty() && m_dividers.size() >= m_rows.size()) {
+            dropLater(m_rowColumn, m_dividers.back());
+            m_dividers.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const DietEntry& entry = m_entries[i];
+        m_rows[i]->setAccessibleName(entry.food_name);
+        if (m_foods[i]->setEntry(entry))
+            continue;
+        auto* food = new DietFoodRow(entry);
+        food->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_rows[i]->layout()->replaceWidget(m_foods[i], food);
+        m_foods[i]->hide();
+        m_foods[i]->deleteLater();
+        m_foods[i] = food;
+    }
+    for (std::size_t i = m_rows.size(); i < m_entries.size(); ++i)
+        addRow(m_entries[i]);
+
+    if (m_entries.empty() && !m_empty) {
         m_empty = new KitLabel(QStringLiteral("暂无记录"), Fonts::ui(ds::fontSmall), DSColor::gray400);
         m_empty->setContentsMargins(0, ds::spacingTight, 0, ds::spacingTight);
-        column->addWidget(m_empty);
-        return;
+        m_rowColumn->addWidget(m_empty);
+    } else if (!m_entries.empty() && m_empty) {
+        dropLater(m_rowColumn, m_empty);
+        m_empty = nullptr;
     }
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(ds::spacingNone);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const DietEntry& entry = m_entries[i];
-        if (i > 0)
-            rows->addWidget(new Hairline(nullptr, DSColor::gray200));
-        auto* button = new PlainRowButton;
-        button->setObjectName(QStringLiteral("dietEntryRow"));
-        button->setAccessibleName(entry.food_name);
-        auto* inside = new QVBoxLayout(button);
-        inside->setContentsMargins(0, 0, 0, 0);
-        auto* food = new DietFoodRow(entry, button);
-        food->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inside->addWidget(food);
-        connect(button, &QAbstractButton::clicked, this, [onEdit, entry] { onEdit(entry); });
-        auto* remove = new QAction(QStringLiteral("删除"), button);
-        remove->setObjectName(QStringLiteral("dietEntryDelete"));
-        connect(remove, &QAction::triggered, this, [onDelete, entry] { onDelete(entry); });
-        button->addAction(remove);
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this,
-                [this, button](const QPoint& at) { showRowMenu(button, at); });
-        button->installEventFilter(this);
-        rows->addWidget(button);
-        m_rows.push_back(button);
+    return true;
+}
+
+void DietMealSectionView::addRow(const DietEntry& entry)
+{
+    if (!m_rows.empty()) {
+        auto* divider = new Hairline(nullptr, DSColor::gray200);
+        m_rowColumn->addWidget(divider);
+        m_dividers.push_back(divider);
     }
-    column->addLayout(rows);
+    auto* button = new PlainRowButton;
+    button->setObjectName(QStringLiteral("dietEntryRow"));
+    button->setAccessibleName(entry.food_name);
+    auto* inside = new QVBoxLayout(button);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto* food = new DietFoodRow(entry, button);
+    food->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(food);
+    // A row shows whichever entry is at its place now.
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+        // A copy: what the edit sets off may show other entries in this section at once.
+        if (const DietEntry* shown = entryOf(button))
+            m_onEdit(DietEntry(*shown));
+    });
+    auto* remove = new QAction(QStringLiteral("删除"), button);
+    remove->setObjectName(QStringLiteral("dietEntryDelete"));
+    connect(remove, &QAction::triggered, this, [this, button] {
+        if (const DietEntry* shown = entryOf(button))
+            m_onDelete(DietEntry(*shown));
+    });
+    button->addAction(remove);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this,
+            [this, button](const QPoint& at) { showRowMenu(button, at); });
+    button->installEventFilter(this);
+    m_rowColumn->addWidget(button);
+    m_rows.push_back(button);
+    m_foods.push_back(food);
+}
+
+const DietEntry* DietMealSectionView::entryOf(const QAbstractButton* row) const
+{
+    const auto found = std::find(m_rows.begin(), m_rows.end(), row);
+    return found == m_rows.end() ? nullptr : &m_entries[std::size_t(found - m_rows.begin())];
 }
 
 void DietMealSectionView::showRowMenu(QAbstractButton* row, const QPoint& at)
@@ -205,45 +284,107 @@ void DietRecordsWorkspace::showDay(const DietDay* day, const BodyTargets& target
     if (m_shown == next)
         return;
     m_shown = std::move(next);
-    rebuild();
+    if (m_shown->day) {
+        dropEmpty();
+        if (!(m_dayContent && showInPlace()))
+            buildDay();
+        m_dayContent->show();
+        m_dayShown = true;
+        return;
+    }
+    // Between days (a step waits for its day) the day's cards only hide: the next day shows in them.
+    if (m_dayContent)
+        m_dayContent->hide();
+    m_dayShown = false;
+    if (m_shown->loading)
+        dropEmpty();
+    else if (!m_emptyContent)
+        buildEmpty();
 }
 
-void DietRecordsWorkspace::rebuild()
+const std::vector<DietMealSectionView*>& DietRecordsWorkspace::sections() const
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
+    static const std::vector<DietMealSectionView*> none;
+    return m_dayShown ? m_sections : none;
+}
+
+bool DietRecordsWorkspace::showInPlace()
+{
+    const DietDay& day = *m_shown->day;
+    const std::array<diet::MealGroup, 4> groups = diet::mealGroups(day.entries);
+    if (groups.size() != m_sections.size())
+        return false;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].meal != m_sections[i]->meal())
+            return false;
+    // The cards of the totals are few and made again; the meals keep their rows, which a day of
+    // many entries would otherwise build all over again at each step.
+    auto* calorie = new DietCalorieCard(diet::calorieFigures(day.totals, m_shown->targets));
+    auto* macros = new MacroBarsCard(day.totals, m_shown->targets, QStringLiteral("宏量营养"));
+    QLayout* column = m_dayContent->layout();
+    for (auto [old, replacement] : {std::pair<QWidget*, QWidget*>{m_calorie, calorie}, {m_macros, macros}}) {
+        delete column->replaceWidget(old, replacement);
+        old->hide();
+        old->deleteLater();
     }
-    m_calorie = nullptr;
-    m_macros = nullptr;
+    m_calorie = calorie;
+    m_macros = macros;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        m_sections[i]->setGroup(groups[i]);
+    return true;
+}
+
+void DietRecordsWorkspace::buildDay()
+{
+    if (m_dayContent) {
+        m_dayContent->hide();
+        m_dayContent->deleteLater();
+    }
     m_sections.clear();
-    m_empty = nullptr;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
+    const DietDay& day = *m_shown->day;
+    m_dayContent = new QWidget(this);
+    auto* column = new QVBoxLayout(m_dayContent);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ds::spacingColumn);
-    if (const std::optional<DietDay>& day = m_shown->day) {
-        m_calorie = new DietCalorieCard(diet::calorieFigures(day->totals, m_shown->targets));
-        column->addWidget(m_calorie);
-        m_macros = new MacroBarsCard(day->totals, m_shown->targets, QStringLiteral("宏量营养"));
-        column->addWidget(m_macros);
-        auto* meals = new QVBoxLayout;
-        meals->setSpacing(ds::spacing);
-        for (const diet::MealGroup& group : diet::mealGroups(day->entries)) {
-            auto* section = new DietMealSectionView(group, m_actions.edit, m_actions.remove);
-            meals->addWidget(section);
-            m_sections.push_back(section);
-        }
-        column->addLayout(meals);
-    } else if (!m_shown->loading) {
-        m_empty = new BodyEmptyState(QStringLiteral("fork.knife"), QStringLiteral("还没有饮食记录"),
-                                     QStringLiteral("点击右上角「+」记录今天吃了什么"), BodyPalette::intake(), false,
-                                     BodyEmptyState::Action{QStringLiteral("记录第一餐"), m_actions.add});
-        m_empty->setObjectName(QStringLiteral("dietRecordsEmpty"));
-        column->addWidget(m_empty);
+    m_calorie = new DietCalorieCard(diet::calorieFigures(day.totals, m_shown->targets));
+    column->addWidget(m_calorie);
+    m_macros = new MacroBarsCard(day.totals, m_shown->targets, QStringLiteral("宏量营养"));
+    column->addWidget(m_macros);
+    auto* meals = new QVBoxLayout;
+    meals->setSpacing(ds::spacing);
+    for (const diet::MealGroup& group : diet::mealGroups(day.entries)) {
+        auto* section = new DietMealSectionView(group, m_actions.edit, m_actions.remove);
+        meals->addWidget(section);
+        m_sections.push_back(section);
     }
-    m_column->addWidget(m_content);
-    m_content->show();
+    column->addLayout(meals);
+    m_column->addWidget(m_dayContent);
+}
+
+void DietRecordsWorkspace::buildEmpty()
+{
+    m_emptyContent = new QWidget(this);
+    auto* column = new QVBoxLayout(m_emptyContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ds::spacingColumn);
+    m_empty = new BodyEmptyState(QStringLiteral("fork.knife"), QStringLiteral("还没有饮食记录"),
+                                 QStringLiteral("点击右上角「+」记录今天吃了什么"), BodyPalette::intake(), false,
+                                 BodyEmptyState::Action{QStringLiteral("记录第一餐"), m_actions.add});
+    m_empty->setObjectName(QStringLiteral("dietRecordsEmpty"));
+    column->addWidget(m_empty);
+    m_column->addWidget(m_emptyContent);
+    m_emptyContent->show();
+}
+
+void DietRecordsWorkspace::dropEmpty()
+{
+    if (!m_emptyContent)
+        return;
+    // Its button may be the one whose click runs.
+    m_emptyContent->hide();
+    m_emptyContent->deleteLater();
+    m_emptyContent = nullptr;
+    m_empty = nullptr;
 }
 
 } // namespace kovalt

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -66,6 +67,9 @@ class DietMealSectionView : public Card {
 public:
     DietMealSectionView(const diet::MealGroup& group, std::function<void(const DietEntry&)> onEdit,
                         std::function<void(const DietEntry&)> onDelete, QWidget* parent = nullptr);
+    //! Shows `group` of the same meal in place: its rows take the new entries and only the rows
+    //! beyond them are added or removed. False (nothing changed) for another meal.
+    bool setGroup(const diet::MealGroup& group);
     Meal meal() const { return m_meal; }
     KitLabel* nameLabel() const { return m_name; }
     //! Null when the meal adds up to nothing.
@@ -84,12 +88,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addRow(const DietEntry& entry);
+    //! The entry `row` shows now; null for a row no longer listed.
+    const DietEntry* entryOf(const QAbstractButton* row) const;
+
     Meal m_meal;
+    std::function<void(const DietEntry&)> m_onEdit;
+    std::function<void(const DietEntry&)> m_onDelete;
     std::vector<DietEntry> m_entries;
+    QHBoxLayout* m_header;
+    QVBoxLayout* m_rowColumn;
     KitLabel* m_name;
     KitLabel* m_kcal = nullptr;
     KitLabel* m_empty = nullptr;
     std::vector<QAbstractButton*> m_rows;
+    std::vector<DietFoodRow*> m_foods;      //!< the content of each row
+    std::vector<QWidget*> m_dividers;       //!< before every row but the first
 };
 
 class DietRecordsWorkspace : public QWidget {
@@ -102,13 +116,14 @@ public:
     };
     explicit DietRecordsWorkspace(Actions actions, QWidget* parent = nullptr);
 
-    //! Shows `day` (the viewed day, or none) against `targets`; rebuilt only when what it shows changes.
+    //! Shows `day` (the viewed day, or none) against `targets`, only when what it shows changes; a
+    //! day shown after another keeps the meals' rows, which take its entries.
     void showDay(const DietDay* day, const BodyTargets& targets, bool loading);
 
     //! Null while not shown.
-    DietCalorieCard* calorieCard() const { return m_calorie; }
-    MacroBarsCard* macroCard() const { return m_macros; }
-    const std::vector<DietMealSectionView*>& sections() const { return m_sections; }
+    DietCalorieCard* calorieCard() const { return m_dayShown ? m_calorie : nullptr; }
+    MacroBarsCard* macroCard() const { return m_dayShown ? m_macros : nullptr; }
+    const std::vector<DietMealSectionView*>& sections() const;
     BodyEmptyState* emptyState() const { return m_empty; }
 
 private:
@@ -118,15 +133,23 @@ private:
         bool loading = false;
         bool operator==(const Shown&) const;
     };
-    void rebuild();
+    //! Shows the day over the one shown before without building its meals again; false when the
+    //! sections kept are not those of the day's meals.
+    bool showInPlace();
+    void buildDay();
+    void buildEmpty();
+    void dropEmpty();
 
     Actions m_actions;
     QVBoxLayout* m_column;
     std::optional<Shown> m_shown;
-    QWidget* m_content = nullptr;
+    //! The day's cards, kept (hidden) between days; shown with a day.
+    QWidget* m_dayContent = nullptr;
+    bool m_dayShown = false;
     DietCalorieCard* m_calorie = nullptr;
     MacroBarsCard* m_macros = nullptr;
     std::vector<DietMealSectionView*> m_sections;
+    QWidget* m_emptyContent = nullptr;
     BodyEmptyState* m_empty = nullptr;
 };
 

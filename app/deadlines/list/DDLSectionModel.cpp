@@ -27,12 +27,19 @@ DDLSectionModel::Row DDLSectionModel::rowFor(const DDLItem& item) const
 
 void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
 {
+    QHash<QString, int> shownAt;
+    shownAt.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        shownAt.insert(m_rows[std::size_t(i)].item.id, i);
     std::vector<Row> next;
     next.reserve(items.size());
     QSet<QString> nextIds;
     nextIds.reserve(qsizetype(items.size()));
     for (const DDLItem& item : items) {
-        next.push_back(rowFor(item));
+        // A deadline shown as it is keeps its row: its chips and texts are not made again.
+        const auto at = shownAt.constFind(item.id);
+        next.push_back(at != shownAt.cend() && m_rows[std::size_t(*at)].item == item ? m_rows[std::size_t(*at)]
+                                                                                    : rowFor(item));
         nextIds.insert(item.id);
     }
     if (std::size_t(nextIds.size()) != next.size()) {

@@ -180,9 +180,14 @@ void DDLView::setDoneExpanded(bool expanded)
 
 void DDLView::rebuild()
 {
+    const LoadState& state = m_store.state();
+    // The store tells of every change, its undo offers too: the sections only follow what they show.
+    Shown shown{m_store.items(), state.isLoading, state.errorMessage, m_showDone, m_doneReveal->running()};
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     const std::vector<DDLItem> open = m_store.openItems();
     const std::vector<DDLItem> done = m_store.doneItems();
-    const LoadState& state = m_store.state();
     m_banner->setState(false, state.errorMessage);
 
     const ddl::DDLOpenBody body = ddl::openBody(open.size(), m_store.items().size(), state.isLoading);

@@ -6,14 +6,18 @@
 // the banner's "重试"; the add and edit sheets hand their requests to the store.
 #pragma once
 
+#include "core/records/DDLDomainModels.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class QScrollArea;
 
 namespace kovalt {
 
-struct DDLItem;
 class DDLAddSheet;
 class DDLEditSheet;
 class DDLCardList;
@@ -83,6 +87,16 @@ private:
     Reveal* m_doneReveal;
     QPointer<DDLAddSheet> m_addSheet;
     QPointer<DDLEditSheet> m_editSheet;
+    //! What the screen shows was made of: the store's items and state, and the done section's fold.
+    struct Shown {
+        std::vector<DDLItem> items;
+        bool loading = false;
+        std::optional<QString> error;
+        bool showDone = false;
+        bool folding = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
 };
 
 } // namespace kovalt

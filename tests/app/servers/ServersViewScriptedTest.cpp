@@ -2,6 +2,7 @@
 // The servers page against a fake server: its load states (loading, nothing, incomplete data, an
 // error over the last overview), the refresh triggers, and the navigation stack.
 #include "app/kit/page/SectionStatus.h"
+#include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersView.h"
 #include "app/servers/service/ServiceDetailView.h"
 #include "tests/app/Screenshots.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -126,6 +128,37 @@ TEST_F(ServersViewScripted, ARefreshOfTheSameHostsChangesTheirCardsInPlace)
     EXPECT_EQ(reset.size(), 1) << "other hosts replace the rows";
     ASSERT_EQ(hostCards(view.get()).size(), 1u);
     EXPECT_EQ(hostCards(view.get())[0].id, QStringLiteral("sg-1"));
+}
+
+TEST_F(ServersViewScripted, ARefreshKeepsTheResourcesTabUntilWhatItShowsChanges)
+{
+    QByteArray later = hostJson("syd-1", "ok");
+    later.replace("09:29:30", "09:30:30");
+    QByteArray fuller = hostJson("syd-1", "ok");
+    fuller.replace(R"("mem_pct":61.2)", R"("mem_pct":72.9)");
+    server.on("GET", "/servers/overview",
+              {FakeReply::json(overviewJson(hostJson("syd-1", "ok"))), FakeReply::json(overviewJson(later)),
+               FakeReply::json(overviewJson(fuller))});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return hostCards(view.get()).size() == 1 && !store.state().isLoading; }));
+    view->model().setSegment(1);
+    QApplication::processEvents();
+    const auto memoryCard = [this] { return view->findChild<WaterLevelCard*>(QStringLiteral("resourcesMemoryCard")); };
+    QPointer<WaterLevelCard> memory = memoryCard();
+    ASSERT_TRUE(memory);
+    const QString before = memory->rows().at(0).text;
+
+    // A later report of the same figures.
+    kovalt::test::await(store.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(memoryCard(), memory.data());
+    EXPECT_EQ(memory->rows().at(0).text, before);
+
+    kovalt::test::await(store.refresh());
+    ASSERT_TRUE(waitUntil([&] { return memory.isNull(); })) << "new figures, new cards";
+    ASSERT_TRUE(memoryCard());
+    EXPECT_EQ(memoryCard()->rows().at(0).text, QStringLiteral("72%"));
+    EXPECT_NE(before, QStringLiteral("72%"));
 }
 
 TEST_F(ServersViewScripted, IncompleteDataAndAnEmptyHostList)

@@ -434,6 +434,80 @@ TEST_F(BodyDietScripted, MealsListTheirEntriesByIdAndUnknownMealsAsSnacks)
     EXPECT_FALSE(painted.isNull());
 }
 
+//! The food a row shows: the one it holds in sight (one it replaced may wait for its deletion).
+DietFoodRow* foodOf(QAbstractButton* row)
+{
+    for (DietFoodRow* food : row->findChildren<DietFoodRow*>())
+        if (!food->isHidden())
+            return food;
+    return nullptr;
+}
+
+//! The name, quantity (or "-") and calories a row shows.
+QStringList rowTexts(QAbstractButton* row)
+{
+    DietFoodRow* food = foodOf(row);
+    if (!food)
+        return {};
+    return {food->findChild<FittedText*>(QStringLiteral("dietFoodName"))->text(),
+            food->quantityLabel() ? food->quantityLabel()->text() : QStringLiteral("-"), food->caloriesLabel()->text()};
+}
+
+TEST_F(BodyDietScripted, ADayStepShowsTheOtherDaysEntriesInTheRowsItKeeps)
+{
+    Json porridge = entry(3, "breakfast", 120, "燕麦粥", "2026-03-03");
+    porridge["quantity_desc"] = "1碗";
+    serveDays({{kToday, Json::array({entry(7, "lunch", 200, "米饭"), entry(19, "lunch", 300, "面条"), entry(23, "dinner", 450, "火锅")})},
+               {kYesterday, Json::array({porridge, entry(8, "lunch", 500, "牛肉面", "2026-03-03")})}});
+    BodyDietView& v = shown();
+    using Listed = std::vector<std::vector<std::int64_t>>;
+    ASSERT_EQ(listed(), (Listed{{}, {7, 19}, {23}, {}}));
+    QPointer<QAbstractButton> lunchRow = v.records()->sections()[1]->rows().front();
+
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(idle() && v.model().holdsViewedDay() && listed() == (Listed{{3}, {8}, {}, {}}), 5000);
+    const std::vector<DietMealSectionView*>& sections = v.records()->sections();
+    EXPECT_EQ(sections[1]->rows().front(), lunchRow.data()) << "the row stays for the other day's entry";
+    EXPECT_EQ(rowTexts(sections[1]->rows().front()), (QStringList{"牛肉面", "-", "500 kcal"}));
+    EXPECT_EQ(sections[1]->rows().front()->accessibleName(), QStringLiteral("牛肉面"));
+    EXPECT_EQ(rowTexts(sections[0]->rows().front()), (QStringList{"燕麦粥", "1碗", "120 kcal"}));
+    EXPECT_EQ(sections[1]->kcalLabel()->text(), QStringLiteral("500 kcal"));
+    ASSERT_TRUE(sections[0]->kcalLabel());
+    EXPECT_EQ(sections[0]->kcalLabel()->text(), QStringLiteral("120 kcal"));
+    EXPECT_FALSE(sections[0]->emptyLabel());
+    EXPECT_FALSE(sections[2]->kcalLabel()) << "dinner adds up to nothing";
+    ASSERT_TRUE(sections[2]->emptyLabel());
+    EXPECT_TRUE(sections[2]->emptyLabel()->isVisibleTo(sections[2]));
+    EXPECT_EQ(v.records()->calorieCard()->legend()[0]->value()->text(), QStringLiteral("620"));
+
+    // The kept row opens, and deletes, the entry it shows now.
+    WAIT_TRUE(lunchRow->height() > 0, 5000);
+    QTest::mouseClick(lunchRow, Qt::LeftButton);
+    WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
+    ASSERT_TRUE(v.editor()->model().mode().entry());
+    EXPECT_EQ(v.editor()->model().mode().entry()->id, 8);
+    v.editor()->close();
+    WAIT_TRUE(!v.editor(), 5000);
+    server.on("DELETE", "/body/diet/8", FakeReply::json(R"({"ok":true})"));
+    serveDays({{kToday, Json::array({entry(7, "lunch", 200, "米饭"), entry(19, "lunch", 300, "面条"), entry(23, "dinner", 450, "火锅")})},
+               {kYesterday, Json::array({porridge})}});
+    lunchRow->actions().front()->trigger();
+    WAIT_TRUE(idle() && received("DELETE", "/body/diet/8"), 5000);
+    EXPECT_EQ(listed(), (Listed{{3}, {}, {}, {}}));
+    EXPECT_TRUE(sections[1]->emptyLabel());
+
+    // Back on today the rows come again, each with its own entry.
+    QTest::mouseClick(v.nextButton(), Qt::LeftButton);
+    WAIT_TRUE(idle() && listed() == (Listed{{}, {7, 19}, {23}, {}}), 5000);
+    EXPECT_FALSE(v.records()->sections()[1]->emptyLabel());
+    QStringList shown;
+    for (DietMealSectionView* section : v.records()->sections())
+        for (QAbstractButton* row : section->rows())
+            shown << rowTexts(row).join(u'|');
+    EXPECT_EQ(shown, (QStringList{"米饭|-|200 kcal", "面条|-|300 kcal", "火锅|-|450 kcal"}));
+    EXPECT_TRUE(sections[0]->emptyLabel());
+}
+
 TEST_F(BodyDietScripted, AnotherDaysStoreDayIsNoDayAndNoDayOffersTheFirstMeal)
 {
     serveDays({{QStringLiteral("2026-03-01"), Json::array({entry(1, "lunch", 900, "米饭", "2026-03-01")})}});

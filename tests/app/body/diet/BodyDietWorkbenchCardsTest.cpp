@@ -14,6 +14,7 @@
 #include "tests/app/kit/KitFixture.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -488,6 +490,45 @@ TEST_F(DietWorkbenchView, ANewDashboardReplacesTheOldContent)
     settleCards();
     EXPECT_EQ(cardTitles(view.get()), QStringList{QStringLiteral("大食物库规则")});
     EXPECT_EQ(view->findChildren<DietFoodFactRow*>().size(), 0);
+}
+
+// Another day's dashboard lists the same foods and recipes: their cards stay, and a changed one
+// is shown all the same.
+template <class View>
+void keepsItsCardsUntilWhatItListsChanges(DietDashboardV2 dashboard, const std::function<void(DietDashboardV2&)>& change,
+                                          const QString& changedText)
+{
+    auto view = shownWorkspace<View>(dashboard);
+    const QWidget* root = view.get();
+    QPointer<TitledCard> card = root->findChild<TitledCard*>();
+    ASSERT_TRUE(card);
+    ASSERT_FALSE(shownCardTexts(view.get()).contains(changedText));
+
+    dashboard.pending_cards.clear();
+    dashboard.signal_summary.reset();
+    view->setDashboard(dashboard);
+    settleCards();
+    EXPECT_EQ(root->findChild<TitledCard*>(), card.data()) << "nothing it shows changed";
+
+    change(dashboard);
+    view->setDashboard(dashboard);
+    settleCards();
+    EXPECT_TRUE(card.isNull());
+    EXPECT_TRUE(shownCardTexts(view.get()).contains(changedText) || cardTitles(view.get()).contains(changedText));
+}
+
+TEST_F(DietWorkbenchView, TheSameListKeepsItsCardsAndAChangedOneIsShown)
+{
+    DietDashboardV2 dashboard = DietV1Seed::dashboard(kDay);
+    dashboard.food_items = {food("a", "燕麦", QStringLiteral("fruit")), food("b", "牛奶", QStringLiteral("drink"))};
+    dashboard.meal_templates = {recipe("r1", "番茄炒蛋"), recipe("r2", "凉拌黄瓜")};
+    keepsItsCardsUntilWhatItListsChanges<DietFoodLibraryView>(
+        dashboard, [](DietDashboardV2& d) { d.food_items[1].name = QStringLiteral("脱脂牛奶"); }, QStringLiteral("脱脂牛奶"));
+    keepsItsCardsUntilWhatItListsChanges<DietRecipeCookbookView>(
+        dashboard, [](DietDashboardV2& d) { d.meal_templates[1].title = QStringLiteral("拍黄瓜"); }, QStringLiteral("拍黄瓜"));
+    keepsItsCardsUntilWhatItListsChanges<DietRecipeCookbookView>(
+        dashboard, [](DietDashboardV2& d) { d.meal_templates.pop_back(); },
+        QStringLiteral("1 道自制菜种子数据，先用于明天参考和 UI 骨架验收。"));
 }
 
 TEST_F(DietWorkbenchView, BackendConfidenceBeyondRangeShowsTheNameAlone)
