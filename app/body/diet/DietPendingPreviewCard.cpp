@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietPendingPreviewCard.h"
 
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Buttons.h"
 #include "app/kit/TintedPanel.h"

@@ -2,7 +2,7 @@
 #include "app/body/diet/DietQuickRecordCard.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/BasicWidgets.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Paint.h"

@@ -3,8 +3,8 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/Paint.h"
 #include "app/kit/TimeActionGrid.h"
 #include "app/kit/TintedPanel.h"
