@@ -12,7 +12,9 @@
 //
 //   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/body/diet/BodyDietView.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
+#include "app/body/diet/DietFoodLibraryView.h"
+#include "app/body/diet/DietRecipeCookbookView.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricDetailView.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietPendingPreviewCard.h"
 
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/cards/TintedPanel.h"
 #include "app/kit/page/BasicWidgets.h"

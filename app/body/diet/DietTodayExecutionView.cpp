@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/body/diet/DietTodayExecutionView.h"
 
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietCommandDeck.h"
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/layout/ClearLayout.h"
 
 #include <QVBoxLayout>

@@ -2,7 +2,13 @@
 // The diet workbench's workspaces over the local seed and small dashboards built here: what each
 // shows, what it leaves out, bad input, the lazily built library and the adaptive columns.
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
+#include "app/body/diet/DietFoodLibraryView.h"
+#include "app/body/diet/DietInventoryView.h"
+#include "app/body/diet/DietMealPlanView.h"
+#include "app/body/diet/DietRecipeCookbookView.h"
+#include "app/body/diet/DietShoppingPlanView.h"
+#include "app/body/diet/DietSignalSummaryView.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/page/ScrollingPage.h"

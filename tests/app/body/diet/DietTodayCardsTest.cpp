@@ -3,12 +3,12 @@
 // looks, the pending preview card's lines and buttons, the night rescue and habit profile cards.
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietCommandDeck.h"
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
 #include "app/body/diet/DietTodayExecutionView.h"
+#include "app/body/diet/DietWorkbenchPieces.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/page/BasicWidgets.h"

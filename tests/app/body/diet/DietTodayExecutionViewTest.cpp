@@ -4,7 +4,6 @@
 // becomes a pending card that is written or dropped; failures under the input row; screenshots of
 // each state at 900 × 1000 in both appearances.
 #include "app/body/diet/BodyDietView.h"
-#include "app/body/diet/BodyDietWorkbenchCards.h"
 #include "app/body/diet/DietCommandDeck.h"
 #include "app/body/diet/DietEntryEditor.h"
 #include "app/body/diet/DietPendingPreviewCard.h"

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The diet workbench's read-only workspaces (food library, recipes, day plans, shopping, inventory,
-// signals) and the small cards they and the today workspace share. All of them are stateless:
-// a workspace is rebuilt from the dashboard the diet page hands it and talks to no store.
+// What the diet workbench's read-only workspaces and its today workspace share: text lines and
+// columns, badges, fact rows, macro capsules, the lazily built column, and the column every workspace
+// stacks its cards in. All of them are stateless: a workspace is rebuilt from the dashboard the diet
+// page hands it and talks to no store.
 #pragma once
 
 #include "app/body/diet/BodyDietWorkbenchCardsModel.h"
-#include "app/kit/cards/Cards.h"
-#include "app/kit/cards/TintedPanel.h"
 #include "app/kit/text/CapsuleLabel.h"
 
 #include <QFont>
@@ -15,12 +14,13 @@
 #include <functional>
 #include <vector>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace kovalt {
 
 class KitLabel;
-class TimeActionGrid;
+class TintedPanel;
 
 // ---- shared pieces --------------------------------------------------------------------------------
 
@@ -31,6 +31,25 @@ KitLabel* textLine(const QString& text, int size, const DynamicColor& color, QFo
 QVBoxLayout* column(int spacing, QWidget* parent = nullptr);
 //! DSColor success, warning or gray500.
 const DynamicColor& toneColor(DietWorkbench::Tone tone);
+
+// Metrics several cards use.
+constexpr int kNameGap = 3;   // a row's name over its detail line
+constexpr int kMarkSide = 24; // the fact row's symbol tile, the shopping mark's column
+constexpr int kMarkSize = 14; // the symbols of shopping and inventory rows
+
+//! The rounded gray50 surface of a list row, its parts side by side and aligned at the top.
+TintedPanel* listRow(QHBoxLayout*& layout);
+//! A name in 15 px medium over its detail lines in 11 px, `gap` apart.
+QVBoxLayout* nameBlock(const QString& name, const QString& detail, int gap);
+//! The padding of a badge's text in its pill.
+QSize badgePadding();
+
+//! A workspace's rules as the facts of its explanation card.
+template <std::size_t N>
+std::vector<DietWorkbench::Fact> factList(const std::array<DietWorkbench::Fact, N>& facts)
+{
+    return {facts.begin(), facts.end()};
+}
 } // namespace DietCards
 
 // ---- shared cards ---------------------------------------------------------------------------------
@@ -85,14 +104,6 @@ protected:
 
 private:
     std::array<DietWorkbench::MacroPill, 4> m_pills;
-};
-
-//! One food of the library: name, serving, badges and capsules; when expanded also its summary,
-//! meta line and composition; its note in any case.
-class DietFoodFactRow : public TintedPanel {
-    Q_OBJECT
-public:
-    DietFoodFactRow(const DietFoodItem& item, bool expanded, QWidget* parent = nullptr);
 };
 
 // ---- lazily built rows ----------------------------------------------------------------------------
@@ -154,105 +165,6 @@ protected:
 
 private:
     QVBoxLayout* m_column;
-};
-
-//! The foods of the dashboard grouped by type, one card per group, after the library's rules.
-class DietFoodLibraryView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietFoodLibraryView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-
-private:
-    std::vector<DietFoodItem> m_foods; //!< what the shown groups point into
-    bool m_filled = false;
-};
-
-//! The home-cooked recipes of the dashboard, one template card each, after the cookbook's rules.
-class DietRecipeCookbookView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietRecipeCookbookView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-
-private:
-    std::vector<DietMealTemplate> m_recipes;
-    bool m_filled = false;
-};
-
-//! One recipe: subtitle, components, macros, the cooking steps and the substitution rules.
-class DietTemplateCard : public TitledCard {
-    Q_OBJECT
-public:
-    explicit DietTemplateCard(const DietMealTemplate& meal, QWidget* parent = nullptr);
-    TimeActionGrid* componentGrid() const { return m_grid; }
-
-private:
-    TimeActionGrid* m_grid;
-};
-
-//! The day plans of the dashboard after the explanation card.
-class DietMealPlanView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietMealPlanView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-};
-
-//! One day plan: goal, planned meals and their totals, its raw status as the badge.
-class DietDayPlanCard : public TitledCard {
-    Q_OBJECT
-public:
-    explicit DietDayPlanCard(const DietDayPlan& plan, QWidget* parent = nullptr);
-    static QString mealTitle(const QString& meal) { return DietWorkbench::mealTitle(meal); }
-};
-
-//! The shopping lists of the dashboard after the explanation card.
-class DietShoppingPlanView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietShoppingPlanView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-};
-
-//! The explanation card and the pantry's items, in stock or needing attention.
-class DietInventoryView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietInventoryView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-};
-
-//! A figure of the signal summary on its accent at 8 %.
-class DietSignalMetric : public TintedPanel {
-    Q_OBJECT
-public:
-    DietSignalMetric(const QString& label, const QString& value, const QString& unit, const DynamicColor& accent,
-                     QWidget* parent = nullptr);
-};
-
-//! A flag line: its label beside a warning triangle while raised, a green check otherwise.
-class DietFlagRow : public QWidget {
-    Q_OBJECT
-public:
-    DietFlagRow(bool active, const QString& label, QWidget* parent = nullptr);
-    bool isActive() const { return m_active; }
-
-private:
-    bool m_active;
-};
-
-//! The day's signal summary, when there is one, and what the signals are for.
-class DietSignalSummaryView : public DietWorkspaceColumn {
-    Q_OBJECT
-public:
-    explicit DietSignalSummaryView(QWidget* parent = nullptr);
-    void setDashboard(const DietDashboardV2& dashboard) override;
-    //! The metric grid of the summary card; null without a summary.
-    TimeActionGrid* metricGrid() const { return m_grid; }
-
-private:
-    TimeActionGrid* m_grid = nullptr;
 };
 
 } // namespace kovalt

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+#include "app/body/diet/DietWorkbenchPieces.h"
+
+#include "app/body/BodyPalette.h"
+#include "app/body/BodyWidgets.h"
+#include "app/kit/cards/Cards.h"
+#include "app/kit/cards/TintedPanel.h"
+#include "app/kit/layout/ClearLayout.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace kovalt {
+
+using namespace DietWorkbench;
+
+namespace DietCards {
+
+const DynamicColor& toneColor(Tone tone)
+{
+    switch (tone) {
+    case Tone::Success:
+        return DSColor::success;
+    case Tone::Warning:
+        return DSColor::warning;
+    case Tone::Neutral:
+        break;
+    }
+    return DSColor::gray500;
+}
+
+KitLabel* textLine(const QString& text, int size, const DynamicColor& color, QFont::Weight weight)
+{
+    auto* label = uiLabel(text, size, color, nullptr, weight);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (text.isEmpty())
+        label->setMinimumHeight(label->fontMetrics().height());
+    return label;
+}
+
+QVBoxLayout* column(int spacing, QWidget* parent)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+TintedPanel* listRow(QHBoxLayout*& layout)
+{
+    auto* row = new TintedPanel(TintedPanel::Look{DSColor::gray50, 1.0, 0, ds::radiusField});
+    layout = new QHBoxLayout(row);
+    layout->setContentsMargins(ds::margins(ds::spacingSmall));
+    layout->setSpacing(ds::spacing);
+    layout->setAlignment(Qt::AlignTop);
+    return row;
+}
+
+QVBoxLayout* nameBlock(const QString& name, const QString& detail, int gap)
+{
+    auto* block = column(gap);
+    block->addWidget(textLine(name, ds::fontCallout, DSColor::gray900, QFont::Medium));
+    block->addWidget(textLine(detail, ds::fontCaption, DSColor::gray500));
+    return block;
+}
+
+QSize badgePadding()
+{
+    return {ds::spacingSmall, ds::spacingTight};
+}
+
+} // namespace DietCards
+
+namespace {
+
+// Metrics these cards alone use.
+constexpr double kBadgeOpacity = 0.11; // a badge's fill: its colour at 11 %
+
+using DietCards::badgePadding;
+using DietCards::column;
+using DietCards::kMarkSide;
+using DietCards::textLine;
+using DietCards::toneColor;
+
+CapsuleLabel::Colors badgeColors(Tone tone)
+{
+    return [tone] {
+        const QColor color = toneColor(tone)();
+        return std::pair{withAlpha(color, kBadgeOpacity), color};
+    };
+}
+
+} // namespace
+
+// ---- badges and rows ------------------------------------------------------------------------------
+
+DietBadge::DietBadge(const QString& text, Tone tone, QWidget* parent)
+    : CapsuleLabel(text, Fonts::ui(ds::fontCaption), badgePadding(), badgeColors(tone), parent), m_tone(tone)
+{
+}
+
+DietSourceBadge::DietSourceBadge(DietNutritionSource source, double confidence, QWidget* parent)
+    : DietBadge(sourceBadgeText(source, confidence), sourceTone(source), parent)
+{
+}
+
+DietStatusBadge::DietStatusBadge(DietFactStatus status, QWidget* parent)
+    : DietBadge(displayName(status), statusTone(status), parent)
+{
+}
+
+DietFactRow::DietFactRow(const QString& label, const QString& value, const QString& icon, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ds::spacing);
+    auto* tile = new TintBadge(kMarkSide, ds::radiusSmall, DSColor::indigoSoft, 1.0, icon, ds::fontSmall);
+    tile->setSymbolColor(DSColor::indigo);
+    layout->addWidget(tile, 0, Qt::AlignTop);
+    auto* texts = column(ds::spacingHairline);
+    texts->addWidget(textLine(label, ds::fontCaption, DSColor::gray400));
+    texts->addWidget(textLine(value, ds::fontSmall, DSColor::gray700));
+    layout->addLayout(texts, 1);
+}
+
+// ---- macro capsules -------------------------------------------------------------------------------
+
+namespace {
+
+struct PillMetrics {
+    QFont text = Fonts::ui(ds::fontCaption);
+    QFont figures = Fonts::figures(ds::fontCaption);
+    int label(const MacroPill& pill) const { return QFontMetrics(text).horizontalAdvance(pill.label); }
+    int value(const MacroPill& pill) const { return QFontMetrics(figures).horizontalAdvance(pill.value); }
+    int unit(const MacroPill& pill) const { return QFontMetrics(text).horizontalAdvance(pill.unit); }
+    int width(const MacroPill& pill) const
+    {
+        return 2 * ds::spacingList + label(pill) + value(pill) + unit(pill) + 2 * ds::spacingHairline;
+    }
+    int height() const { return std::max(QFontMetrics(text).height(), QFontMetrics(figures).height()) + 2 * ds::spacingTight; }
+};
+
+} // namespace
+
+DietMacroCapsule::DietMacroCapsule(const NutritionTotals& totals, QWidget* parent)
+    : QWidget(parent), m_pills(macroPills(totals))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    followTheme(this);
+}
+
+QSize DietMacroCapsule::sizeHint() const
+{
+    const PillMetrics metrics;
+    int width = ds::spacingCompact * int(m_pills.size() - 1);
+    for (const MacroPill& pill : m_pills)
+        width += metrics.width(pill);
+    return {width, metrics.height()};
+}
+
+void DietMacroCapsule::paintEvent(QPaintEvent*)
+{
+    const PillMetrics metrics;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int height = metrics.height();
+    double x = 0;
+    for (const MacroPill& pill : m_pills) {
+        const QRectF pillRect(x, 0, metrics.width(pill), height);
+        const QPainterPath shape = capsulePath(pillRect);
+        p.fillPath(shape, SystemColor::controlBackground());
+        strokeInside(p, pillRect, height / 2.0, DSColor::gray200(), 1.0);
+        double textX = x + ds::spacingList;
+        const auto draw = [&](const QString& text, const QFont& font, const QColor& color, int width) {
+            p.setFont(font);
+            p.setPen(color);
+            p.drawText(QRectF(textX, 0, width, height), Qt::AlignLeft | Qt::AlignVCenter, text);
+            textX += width + ds::spacingHairline;
+        };
+        draw(pill.label, metrics.text, BodyPalette::of(pill.role)(), metrics.label(pill));
+        draw(pill.value, metrics.figures, SystemColor::label(), metrics.value(pill));
+        draw(pill.unit, metrics.text, DSColor::gray400(), metrics.unit(pill));
+        x = pillRect.right() + ds::spacingCompact;
+    }
+}
+
+// ---- lazy column ----------------------------------------------------------------------------------
+
+DietLazyColumn::DietLazyColumn(std::size_t count, int spacing, int estimate, Build build, QWidget* parent)
+    : QWidget(parent), m_rows(count, nullptr), m_spacing(spacing), m_estimate(estimate), m_build(std::move(build))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+std::size_t DietLazyColumn::builtCount() const
+{
+    return std::size_t(std::count_if(m_rows.begin(), m_rows.end(), [](QWidget* row) { return row != nullptr; }));
+}
+
+int DietLazyColumn::rowHeight(std::size_t index, int width) const
+{
+    QWidget* row = m_rows[index];
+    if (!row)
+        return m_estimate;
+    return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+}
+
+int DietLazyColumn::heightForWidth(int width) const
+{
+    int height = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        height += rowHeight(i, width) + (i > 0 ? m_spacing : 0);
+    return height;
+}
+
+QSize DietLazyColumn::sizeHint() const
+{
+    int width = 0;
+    for (QWidget* row : m_rows)
+        if (row)
+            width = std::max(width, row->sizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize DietLazyColumn::minimumSizeHint() const
+{
+    int width = 0;
+    for (QWidget* row : m_rows)
+        if (row)
+            width = std::max(width, row->minimumSizeHint().width());
+    return {width, 0};
+}
+
+void DietLazyColumn::arrange()
+{
+    int y = 0;
+    const int w = width();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const int height = rowHeight(i, w);
+        if (m_rows[i])
+            m_rows[i]->setGeometry(0, y, w, height);
+        y += height + m_spacing;
+    }
+}
+
+void DietLazyColumn::buildNearView()
+{
+    m_scheduled = false;
+    if (!isVisible())
+        return;
+    // The scroll area's view, in this column's coordinates and widened by its height both ways;
+    // without a scroll area every row is near.
+    QRect near(0, 0, width(), std::numeric_limits<int>::max() / 2);
+    if (m_viewport) {
+        const QRect view(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
+        near = view.adjusted(0, -view.height(), 0, view.height());
+    }
+    bool built = false;
+    int y = 0;
+    const int w = width();
+    for (std::size_t i = 0; i < m_rows.size() && y <= near.bottom(); ++i) {
+        if (!m_rows[i] && y + m_estimate >= near.top()) {
+            QWidget* row = m_build(i);
+            row->setParent(this);
+            m_rows[i] = row;
+            row->show();
+            built = true;
+        }
+        y += rowHeight(i, w) + m_spacing;
+    }
+    if (built) {
+        arrange();
+        updateGeometry();
+        // The real heights move the rows below: look again once the layouts have settled.
+        scheduleBuild();
+    }
+}
+
+void DietLazyColumn::scheduleBuild()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &DietLazyColumn::buildNearView);
+}
+
+bool DietLazyColumn::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void DietLazyColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_viewport) {
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                m_viewport = area->viewport();
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &DietLazyColumn::scheduleBuild);
+                break;
+            }
+        }
+    }
+    // After the layouts have placed this column: before that every column seems to be at the top.
+    scheduleBuild();
+}
+
+void DietLazyColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+    scheduleBuild();
+}
+
+void DietLazyColumn::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    scheduleBuild();
+}
+
+// ---- workspaces -----------------------------------------------------------------------------------
+
+DietWorkspaceColumn::DietWorkspaceColumn(QWidget* parent) : QWidget(parent), m_column(column(ds::spacingColumn, this))
+{
+    // Cards keep their own heights when the page is taller than they are.
+    m_column->setAlignment(Qt::AlignTop);
+}
+
+void DietWorkspaceColumn::clear()
+{
+    // Deleted at once: lazily built rows point into the dashboard the workspace is replacing.
+    clearLayout(m_column, {WidgetDeletion::Now});
+}
+
+void DietWorkspaceColumn::addCard(QWidget* card)
+{
+    m_column->addWidget(card);
+}
+
+QVBoxLayout* DietWorkspaceColumn::factsCard(const QString& title, const std::vector<Fact>& facts)
+{
+    auto* card = new TitledCard(title);
+    auto* rows = column(ds::spacingSmall);
+    for (const Fact& fact : facts)
+        rows->addWidget(new DietFactRow(fact));
+    card->contentLayout()->addLayout(rows);
+    addCard(card);
+    return rows;
+}
+
+} // namespace kovalt
