@@ -163,7 +163,8 @@ int UserMessageRow::estimatedHeight(const QString& text, int width)
 {
     const QFont font = Fonts::ui(ds::fontCallout);
     const QSize natural = QFontMetrics(font).size(0, text);
-    const int widest = std::max(48, width - 60 - 12) - 28;
+    // The row keeps 60 px on its leading side; the bubble may take all of the rest.
+    const int widest = std::max(48, width - 60) - 28;
     // A text that fits keeps its own lines: only a longer one is laid out again to wrap.
     return (natural.width() + 1 <= widest ? natural.height() : chatWrappedTextHeight(text, font, widest)) + 16;
 }
