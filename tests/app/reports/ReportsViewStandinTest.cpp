@@ -247,7 +247,8 @@ TEST_F(ReportsViewStandin, TheChipsStepUpToTheLastPeriodThatHasBegun)
         EXPECT_TRUE(v.navRow()->isVisible());
         EXPECT_EQ(v.previousChip()->text(), QString::fromUtf8(s.prev));
         EXPECT_EQ(v.periodMenuButton()->text(), QString::fromUtf8(s.current));
-        EXPECT_GE(v.periodMenuButton()->width(), v.periodMenuButton()->sizeHint().width()) << "never truncated";
+        // The chip stands in the stepper's own layout: its new width reaches the row a pass later.
+        WAIT_TRUE(v.periodMenuButton()->width() >= v.periodMenuButton()->sizeHint().width(), 2000);
         EXPECT_EQ(v.nextChip()->isVisible(), *s.next != 0) << "absent, not disabled";
         EXPECT_TRUE(v.nextChip()->isEnabled());
         if (*s.next) {
