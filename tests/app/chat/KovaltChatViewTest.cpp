@@ -119,13 +119,13 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
 {
     const Json card = pendingJson("p1", "finance", {{"_kind", "create"}, {"amount", 50}, {"currency", "AUD"}, {"category", "餐饮"}});
     server.on("GET", "/pending/p1", FakeReply::json(QByteArray::fromStdString(card.dump())));
-    Gate text, card, end;
+    Gate textGate, cardGate, endGate;
     server.on("POST", "/agent/chat",
               std::vector<FakeReply>{
                   slowReply({{"text_delta", {{"text", "记一笔支出："}}}, {"text_delta", {{"text", "午饭 AUD 50.00"}}}},
                             {{"pending_card", {{"pending_id", "p1"}, {"domain", "finance"}, {"payload", card["payload"]},
                                                {"source_text", "今天午餐 50"}}}},
-                            {text.waiter(), card.waiter(), end.waiter()}),
+                            {textGate.waiter(), cardGate.waiter(), endGate.waiter()}),
                   sseReply({{"error", {{"code", "agent_error"}, {"message", "代理出错了"}}}, {"result", Json::object()}})});
     auto* store = makeStore(*agent);
     KovaltChatView& v = open(*store);
@@ -143,7 +143,7 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
 
     WAIT_TRUE(v.liveRow() && v.liveRow() == v.thinkingRow(), 30000);
     EXPECT_EQ(v.thinkingRow()->label()->text(), QStringLiteral("思考中"));
-    text.open();
+    textGate.open();
     WAIT_TRUE(v.liveRow() && v.liveRow() == v.streamingBubble(), 30000);
     EXPECT_EQ(v.streamingBubble()->textLabel()->text(), QStringLiteral("记一笔支出：午饭 AUD 50.00"));
     EXPECT_EQ(v.streamingBubble()->iterationLabel()->text(), QStringLiteral("iter ") + QString::number(store->currentLoopIteration()));
@@ -151,8 +151,8 @@ TEST_F(ChatViewTest, ASlowTurnShowsThinkingThenItsTextThenItsRowsAndAnErrorKeeps
     ASSERT_TRUE(v.lastScroll());
     EXPECT_TRUE(v.lastScroll()->targetsStreamingRow()) << "the list follows the streamed text";
     QWidget* const streamingRow = v.streamingBubble();
-    card.open();
-    end.open();
+    cardGate.open();
+    endGate.open();
 
     WAIT_TRUE(idle(*store) && !rowsOf<PendingCardView>(v).empty(), 30000);
     EXPECT_EQ(v.liveRow(), nullptr) << "the live row goes away with the turn";
