@@ -134,6 +134,9 @@ void firstReport(benchmark::State& state)
             state.SkipWithError("the first report was not shown within 60 s");
             g_failed = true;
         } else if (glAtStart || blackFrames > 0 || recreated) {
+            std::fprintf(stderr, "rss_start_MB %.0f gl_at_start %d black_frames %d recreated %d first_report_ms %.0f rss_MB %.0f\n",
+                         double(state.counters["rss_start_MB"]), glAtStart ? 1 : 0, blackFrames, recreated ? 1 : 0,
+                         double(state.counters["first_report_ms"]), double(state.counters["rss_MB"]));
             state.SkipWithError("OpenGL was mapped at start, or the window turned black or was made anew");
             g_failed = true;
         }

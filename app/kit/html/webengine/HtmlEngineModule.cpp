@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
@@ -20,8 +21,27 @@
 
 #include <memory>
 
+// QtGui's own, exported but in no public header: the engine reads the context set here.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace kovalt {
 namespace {
+
+//! The engine reads the application's shared OpenGL context whenever the display offers OpenGL,
+//! and crashes on the first document without one. Made here, it maps the driver only once a
+//! document is shown instead of at every start; where no context can be made (offscreen), the
+//! engine never asks for one.
+void shareContextWhereTheDisplayHasOne()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (context->create())
+        qt_gl_set_global_share_context(context);
+    else
+        delete context;
+}
 
 //! Prepares the engine before its first profile: registers the document scheme, and has the view
 //! drawn in software. Drawn with OpenGL, the first view would switch its whole window to an OpenGL
@@ -34,6 +54,7 @@ void prepareEngine(const QString& name)
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        shareContextWhereTheDisplayHasOne();
         return true;
     }();
     Q_UNUSED(prepared);
