@@ -14,7 +14,7 @@
 #include "app/body/diet/BodyDietView.h"
 #include "app/body/diet/DietFoodLibraryView.h"
 #include "app/body/diet/DietRecipeCookbookView.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricDetailView.h"

@@ -3,7 +3,7 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/theme/Paint.h"

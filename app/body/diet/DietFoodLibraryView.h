@@ -3,7 +3,7 @@
 // built as it comes near the view.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/TintedPanel.h"
 
 #include <vector>

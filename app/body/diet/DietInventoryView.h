@@ -2,7 +2,7 @@
 // The diet workbench's inventory: the explanation card and the pantry's items.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 
 namespace kovalt {
 

@@ -2,7 +2,7 @@
 // The diet workbench's day plans: the plans of the dashboard after the explanation card.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/Cards.h"
 
 namespace kovalt {

@@ -2,7 +2,7 @@
 #include "app/body/diet/DietPendingPreviewCard.h"
 
 #include "app/body/diet/DietTodayExecutionModel.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/cards/TintedPanel.h"
 #include "app/kit/page/BasicWidgets.h"

@@ -2,7 +2,7 @@
 #include "app/body/diet/DietQuickRecordCard.h"
 
 #include "app/body/BodyWidgets.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Fonts.h"

@@ -2,7 +2,7 @@
 // The diet workbench's cookbook: the home-cooked recipes of the dashboard, one template card each.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/Cards.h"
 
 #include <vector>

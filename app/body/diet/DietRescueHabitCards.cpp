@@ -4,7 +4,7 @@
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/diet/DietTodayExecutionModel.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/TintedPanel.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/theme/Paint.h"

@@ -2,7 +2,7 @@
 // The diet workbench's shopping: the shopping lists of the dashboard after the explanation card.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 
 namespace kovalt {
 

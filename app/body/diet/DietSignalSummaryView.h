@@ -3,7 +3,7 @@
 // signals are for.
 #pragma once
 
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/TintedPanel.h"
 
 namespace kovalt {

@@ -5,7 +5,7 @@
 #include "app/body/diet/DietPendingPreviewCard.h"
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/layout/ClearLayout.h"
 
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 #include "app/body/diet/DietRecipeCookbookView.h"
 #include "app/body/diet/DietShoppingPlanView.h"
 #include "app/body/diet/DietSignalSummaryView.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/page/ScrollingPage.h"

@@ -8,7 +8,7 @@
 #include "app/body/diet/DietQuickRecordCard.h"
 #include "app/body/diet/DietRescueHabitCards.h"
 #include "app/body/diet/DietTodayExecutionView.h"
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/page/BasicWidgets.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/body/diet/DietWorkbenchPieces.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 
 #include "app/body/BodyPalette.h"
 #include "app/body/BodyWidgets.h"
