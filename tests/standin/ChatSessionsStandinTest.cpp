@@ -111,9 +111,13 @@ TEST_F(ChatSessionsStandinTest, ChangesMigrationAndDeletionsElsewhereReachBothSi
     run(restarted.refreshFromServer());
     const Strings ids = idsOf(restarted.sessions());
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "OFFLINE-1"), 0);
+    // The log moves on its own worker, after what was queued for it.
+    const auto trashed = [&] {
+        return QDir(home.dataHome() + QStringLiteral("/Kovalt/users/owner/trash")).entryList(QDir::Files);
+    };
+    EXPECT_TRUE(kovalt::test::waitUntil([&] { return !trashed().isEmpty(); }));
     EXPECT_FALSE(QFile::exists(log.filePath()));
-    const QStringList trash =
-        QDir(home.dataHome() + QStringLiteral("/Kovalt/users/owner/trash")).entryList(QDir::Files);
+    const QStringList trash = trashed();
     ASSERT_EQ(trash.size(), 1);
     EXPECT_TRUE(trash.front().startsWith(QStringLiteral("OFFLINE-1-")));
 }

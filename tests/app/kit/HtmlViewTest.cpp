@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -346,6 +347,10 @@ TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewServesOnlyThatView)
     QPointer<QWebEnginePage> kept;
     QUrl shown;
     std::vector<QUrl> openedBefore;
+    // Only a kept engine whose blank page has loaded serves the next view; its url changes and its
+    // loading flag stays false before that load has even begun.
+    bool blankLoaded = false;
+    QObject watcher;
     {
         HtmlView before;
         before.resize(600, 400);
@@ -358,11 +363,15 @@ TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewServesOnlyThatView)
         ASSERT_TRUE(test::waitPainted(&before, kHostile, std::chrono::milliseconds(40000)));
         kept = before.page();
         shown = kept->url();
+        QObject::connect(kept, &QWebEnginePage::loadingChanged, &watcher, [&](const QWebEngineLoadingInfo& info) {
+            if (info.url() != shown && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                blankLoaded = true;
+        });
     }
     ASSERT_TRUE(kept) << "the engine was not kept";
     const std::size_t fetched = server.requestCount();
     // The view that went leaves a blank page behind.
-    WAIT_TRUE(!kept->isLoading() && kept->url() != shown, 10000);
+    WAIT_TRUE(blankLoaded, 10000);
 
     showPainted(markedDocument({}, link + image));
     EXPECT_EQ(view.page(), kept.data());
