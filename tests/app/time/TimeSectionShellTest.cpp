@@ -203,7 +203,9 @@ TEST_F(TimeShellFakeTest, OnceTheStateIsGoneNothingIsPolledOrApplied)
 
     QSignalSpy changes(&model, &TimeSectionShellModel::changed);
     auto reading = model.refreshHealth();
-    disconnect(); // the state goes while the reading is under way
+    // The state goes while the reading is under way: at once, without turning the event loop,
+    // which could deliver the reading first.
+    app.reset();
     EXPECT_FALSE(model.isActive()) << "the polls stop with the state";
     await(std::move(reading));
     EXPECT_EQ(changes.count(), 0) << "the reading is not applied";

@@ -313,8 +313,9 @@ public:
 
     ~WebEngine() override
     {
-        Kept& k = kept();
-        if (k.closing || k.session)
+        // Kept in place of a session kept before (two views at once, or a view that passed over
+        // one still loading its blank page): one is enough.
+        if (kept().closing)
             return;
         m_session->detach();
         keep(std::move(m_session));
