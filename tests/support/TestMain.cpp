@@ -101,6 +101,8 @@ class PinnedLookAtStart : public ::testing::EmptyTestEventListener {
     {
         kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
         kovalt::Motion::shared().setOverride(false);
+        // A test that sets another locale must not decide how the next one groups its figures.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 };
 

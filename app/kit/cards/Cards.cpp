@@ -156,6 +156,7 @@ void StatCard::paintEvent(QPaintEvent*)
 PageHeader::PageHeader(const QString& title, Options options, QWidget* parent)
     : QWidget(parent)
     , m_trailing(options.trailing)
+    , m_trailingAsTallAsTitles(options.trailingAsTallAsTitles)
 {
     m_titleBlock = new QWidget(this);
     auto* titleLayout = new QVBoxLayout(m_titleBlock);
@@ -253,7 +254,7 @@ void PageHeader::arrange(bool compact)
         if (m_monthBlock)
             m_row1->addWidget(m_monthBlock, 0, Qt::AlignVCenter);
         if (m_trailing)
-            m_row1->addWidget(m_trailing, 0, Qt::AlignVCenter);
+            m_row1->addWidget(m_trailing, 0, m_trailingAsTallAsTitles ? Qt::Alignment() : Qt::AlignVCenter);
     } else {
         m_row1->addWidget(m_titleBlock);
         m_row2->setSpacing(12);

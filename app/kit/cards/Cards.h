@@ -89,6 +89,10 @@ struct PageHeaderOptions {
     std::function<void()> onPrevMonth;
     std::function<void()> onNextMonth;
     QWidget* trailing = nullptr; //!< becomes a child of the header
+    //! Side by side, the trailing piece stands as tall as the title block instead of at its own
+    //! height: a count capsule as tall as title and subtitle, or a row of actions that centres each
+    //! of them on the titles.
+    bool trailingAsTallAsTitles = false;
 };
 
 //! The top row of a section screen: title, subtitle, month switcher and a trailing slot; side by
@@ -125,6 +129,7 @@ private:
     DSButton* m_next = nullptr;
     KitLabel* m_month = nullptr;
     QWidget* m_trailing = nullptr;
+    bool m_trailingAsTallAsTitles = false;
     QVBoxLayout* m_root = nullptr;
     QHBoxLayout* m_row1 = nullptr;
     QHBoxLayout* m_row2 = nullptr;

@@ -112,6 +112,7 @@ QWidget* TimeDayView::buildHeader()
     PageHeader::Options options;
     options.subtitle = QStringLiteral("今天");
     options.trailing = actions;
+    options.trailingAsTallAsTitles = true;
     auto* header = new PageHeader(QStringLiteral("时间"), std::move(options));
     header->setObjectName(QStringLiteral("timeDayHeader"));
     m_todayLabel = header->subtitleLabel();

@@ -28,19 +28,17 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 namespace kovalt {
 namespace {
 
-//! The engine reads the application's shared OpenGL context whenever the display offers OpenGL,
-//! and crashes on the first document without one. Made here, it maps the driver only once a
-//! document is shown instead of at every start; where no context can be made (offscreen), the
-//! engine never asks for one.
-void shareContextWhereTheDisplayHasOne()
+//! The engine reads the application's shared OpenGL context as it starts, and crashes on the
+//! first document without one. Made here, it maps the driver only once a document is shown instead
+//! of at every start. Where the display can make none (offscreen, no driver) the context stays
+//! invalid, and the engine, seeing that, draws without OpenGL.
+void shareContext()
 {
     if (qt_gl_global_share_context())
         return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (context->create())
-        qt_gl_set_global_share_context(context);
-    else
-        delete context;
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 //! Prepares the engine before its first profile: registers the document scheme, and has the view
@@ -54,7 +52,7 @@ void prepareEngine(const QString& name)
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        shareContextWhereTheDisplayHasOne();
+        shareContext();
         return true;
     }();
     Q_UNUSED(prepared);

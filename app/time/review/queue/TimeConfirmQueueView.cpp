@@ -138,6 +138,7 @@ QWidget* TimeConfirmQueueView::buildHeader()
     PageHeader::Options options;
     options.subtitle = QStringLiteral("tarnix 自动捕获 · 等待标注");
     options.trailing = capsule;
+    options.trailingAsTallAsTitles = true;
     auto* header = new PageHeader(QStringLiteral("待确认"), std::move(options));
     header->setObjectName(QStringLiteral("queueHeader"));
     header->subtitleLabel()->setObjectName(QStringLiteral("screenSubtitle"));
