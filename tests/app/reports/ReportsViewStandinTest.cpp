@@ -310,7 +310,10 @@ TEST_F(ReportsViewStandin, TheMenusAndTheJumpPopoverSetTheAnchor)
     choose(QStringLiteral("3/9 周日"));
     EXPECT_EQ(v.model().identity(), QStringLiteral("daily|2025-03-09"));
 
-    // The jump popover opens on the anchor; Escape closes it unchanged.
+    // The jump popover opens on the anchor; Escape closes it unchanged. The stepper's new texts
+    // move the chip beside it over nested layout passes, done by the time anyone could click.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(v.jumpChip(), Qt::LeftButton);
     ASSERT_TRUE(v.jumpPopup()->isVisible());
     EXPECT_EQ(v.jumpTitle()->text(), QStringLiteral("跳到任意日期"));
