@@ -201,10 +201,13 @@ TEST_F(TimeShellFakeTest, OnceTheStateIsGoneNothingIsPolledOrApplied)
     WAIT_TRUE(model.agentHealth() && requestsTo(server, "GET", "/time/list") == 1 && client->requestsInFlight() == 0, 5000);
     ASSERT_TRUE(model.isActive());
 
-    QSignalSpy changes(&model, &TimeSectionShellModel::changed);
+    // A reading of the small file can be done before the call returns; the case is one still under way.
     auto reading = model.refreshHealth();
-    // The state goes while the reading is under way: at once, without turning the event loop,
-    // which could deliver the reading first.
+    for (int tries = 0; reading.isReady() && tries < 50; ++tries)
+        reading = model.refreshHealth();
+    ASSERT_FALSE(reading.isReady()) << "no reading stayed under way";
+    QSignalSpy changes(&model, &TimeSectionShellModel::changed);
+    // The state goes at once, without turning the event loop, which could deliver the reading first.
     app.reset();
     EXPECT_FALSE(model.isActive()) << "the polls stop with the state";
     await(std::move(reading));
