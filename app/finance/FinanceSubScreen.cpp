@@ -69,12 +69,26 @@ std::optional<QDate> readFinanceDay(QStringView text)
         }
         return value;
     };
-    const bool dayFirst = text.count(u'/') == 2;
-    const QChar separator = dayFirst ? u'/' : u'-';
-    if (!dayFirst && text.count(u'-') != 2)
+    // One pass finds both separators' counts and first two places.
+    qsizetype slashes = 0, dashes = 0;
+    qsizetype slashAt[2] = {-1, -1}, dashAt[2] = {-1, -1};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'/') {
+            if (slashes < 2)
+                slashAt[slashes] = i;
+            ++slashes;
+        } else if (c == u'-') {
+            if (dashes < 2)
+                dashAt[dashes] = i;
+            ++dashes;
+        }
+    }
+    const bool dayFirst = slashes == 2;
+    if (!dayFirst && dashes != 2)
         return std::nullopt;
-    const qsizetype first = text.indexOf(separator);
-    const qsizetype second = text.indexOf(separator, first + 1);
+    const qsizetype first = dayFirst ? slashAt[0] : dashAt[0];
+    const qsizetype second = dayFirst ? slashAt[1] : dashAt[1];
     const QStringView a = text.first(first);
     const QStringView b = text.sliced(first + 1, second - first - 1);
     const QStringView c = text.sliced(second + 1);

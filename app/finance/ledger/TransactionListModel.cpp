@@ -3,9 +3,21 @@
 
 #include "app/finance/FinanceViewModel.h"
 
+#include <atomic>
 #include <map>
 
 namespace kovalt {
+namespace {
+
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TransactionListModel::TransactionListModel(QObject* parent) : QAbstractListModel(parent), m_revision(nextRevision()) {}
 
 void TransactionListModel::setRows(const std::vector<Transaction>& filtered, const std::vector<FinanceCategory>& categories,
                                    const std::vector<kovalt::Account>& accounts, const std::optional<QString>& username,
@@ -65,6 +77,7 @@ void TransactionListModel::replaceRows(std::vector<Row> rows)
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    m_revision = nextRevision();
     endResetModel();
 }
 

@@ -377,19 +377,31 @@ QString heightKey(const TransactionListModel::Row& row, Layout layout)
     const TransactionRowModel& m = row.texts;
     // The regular layout's columns are each one line, whatever their texts; the others wrap or
     // cut the title beside the amounts, and a title's fonts set its line's height.
+    // Built in one piece: a long list asks it for every row.
+    const QString noAmount;
+    const QString& secondAmount = m.secondAmount ? *m.secondAmount : noAmount;
     QString key;
+    key.reserve(3 + (layout == Layout::regular ? 0 : 1 + m.primaryDesc.size()) +
+                (layout == Layout::compact || layout == Layout::result ? 2 + m.mainAmount.size() + secondAmount.size() : 0) +
+                (layout == Layout::result ? 1 + row.spender.size() : 0));
     key += QChar(m.secondaryDesc ? u'd' : u'-');
     key += QChar(m.itemsBadge ? u'b' : u'-');
     key += QChar(m.secondAmount ? u'a' : u'-');
     if (layout == Layout::regular)
         return key;
-    key += QChar(u'\x1f') + m.primaryDesc;
+    key += QChar(u'\x1f');
+    key += m.primaryDesc;
     // The analysis list cuts its one-line title: the amounts beside it only narrow it.
     if (layout == Layout::analysis)
         return key;
-    key += QChar(u'\x1f') + m.mainAmount + QChar(u'\x1f') + m.secondAmount.value_or(QString());
-    if (layout == Layout::result)
-        key += QChar(u'\x1f') + row.spender;
+    key += QChar(u'\x1f');
+    key += m.mainAmount;
+    key += QChar(u'\x1f');
+    key += secondAmount;
+    if (layout == Layout::result) {
+        key += QChar(u'\x1f');
+        key += row.spender;
+    }
     return key;
 }
 
