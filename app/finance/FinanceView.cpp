@@ -221,7 +221,7 @@ void FinanceView::refresh()
 
 void FinanceView::refreshStats()
 {
-    const ledger::StatRollup stats = ledger::computeStats(m_model->displayMonthTx());
+    const ledger::StatRollup& stats = m_model->monthStats();
     const QString aud = QStringLiteral("AUD");
     m_stats[0]->setValue(DSFormat::amountGrouped(stats.total, aud));
     m_stats[0]->setDetail(QString::number(stats.count) + QStringLiteral(" 笔 · A$ 折算"));
@@ -233,8 +233,7 @@ void FinanceView::refreshStats()
 
 void FinanceView::refreshCharts()
 {
-    const std::vector<Transaction>& month = m_model->displayMonthTx();
-    const std::vector<ledger::DailyBucket> buckets = ledger::dailyBuckets(month, 7, m_model->today());
+    const std::vector<ledger::DailyBucket>& buckets = m_model->weekTrend();
     std::vector<charts::BarChart::Bar> bars;
     QStringList days;
     for (const ledger::DailyBucket& b : buckets) {
@@ -244,7 +243,7 @@ void FinanceView::refreshCharts()
     m_trend->setBars(std::move(bars));
     m_trend->setXLabels(days);
 
-    const std::vector<ledger::CategorySlice> slices = ledger::categorySlices(month, m_model->store().categories());
+    const std::vector<ledger::CategorySlice>& slices = m_model->monthSlices();
     if (m_pieBody) {
         m_pieCard->contentLayout()->removeWidget(m_pieBody);
         delete m_pieBody;

@@ -57,8 +57,11 @@ bool leftOutOfMonth(const Transaction& tx)
 
 } // namespace
 
-std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month)
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month,
+                                   std::vector<QDate>* days)
 {
+    if (days)
+        days->clear();
     std::vector<int> numbers;
     for (const QString& piece : month.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -68,14 +71,23 @@ std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions,
     }
     if (numbers.size() != 2)
         return {};
+    // The month as a span of day numbers: a day's year and month cost more to work out.
+    const QDate first(numbers[0], numbers[1], 1);
+    if (!first.isValid())
+        return {};
+    const qint64 from = first.toJulianDay();
+    const qint64 to = from + first.daysInMonth() - 1;
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const Transaction& tx = transactions[i];
         if (leftOutOfMonth(tx))
             continue;
         const std::optional<QDate> day = readFinanceDay(tx.date);
-        if (day && day->year() == numbers[0] && day->month() == numbers[1])
+        if (day && day->toJulianDay() >= from && day->toJulianDay() <= to) {
             out.push_back(i);
+            if (days)
+                days->push_back(*day);
+        }
     }
     return out;
 }
@@ -123,11 +135,10 @@ QString staleAgeText(const std::optional<QDateTime>& lastRefreshedAt, const QDat
     return QString::number(s / 86400) + QStringLiteral(" 天前");
 }
 
-bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+namespace {
+
+bool dayInRange(const std::optional<QDate>& day, TxDateFilter filter, const QDate& today)
 {
-    if (filter == TxDateFilter::all)
-        return true;
-    const std::optional<QDate> day = readFinanceDay(tx.date);
     if (!day)
         return false;
     QDate from;
@@ -144,12 +155,15 @@ bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
     return from <= *day && *day <= today;
 }
 
-std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
-                                              const QDate& today)
+//! applyTxFilterAndSort, `dayOf(i)` giving the day of `list[i]`.
+template <class DayOf>
+std::vector<Transaction> filterAndSort(const std::vector<Transaction>& list, DayOf&& dayOf, const TxFilters& filters,
+                                       const QDate& today)
 {
     // The rows kept and their keys are found first and each kept row is copied once, in its
     // place: a month can hold thousands. Unreadable dates count as the distant past.
     const bool byDate = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::dateAsc;
+    const QDate distantPast(-4713, 1, 2);
     std::vector<std::pair<double, std::size_t>> keys;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Transaction& tx = list[i];
@@ -161,9 +175,9 @@ std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& li
             if (!same && !sharedAlias)
                 continue;
         }
-        if (!dateInRange(tx, filters.date, today))
+        if (filters.date != TxDateFilter::all && !dayInRange(dayOf(i), filters.date, today))
             continue;
-        keys.emplace_back(byDate ? double(readFinanceDay(tx.date).value_or(QDate(-4713, 1, 2)).toJulianDay()) : tx.amount, i);
+        keys.emplace_back(byDate ? double(dayOf(i).value_or(distantPast).toJulianDay()) : tx.amount, i);
     }
     const bool descending = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::amtDesc;
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
@@ -174,6 +188,51 @@ std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& li
     for (const auto& [key, i] : keys)
         out.push_back(list[i]);
     return out;
+}
+
+template <class DayOf>
+std::vector<DailyBucket> bucketsOf(const std::vector<Transaction>& txs, DayOf&& dayOf, int days, const QDate& today)
+{
+    std::map<QDate, double> sums;
+    for (int k = 0; k < days; ++k) {
+        const QDate day = today.addDays(-k);
+        if (day.isValid())
+            sums[day] = 0;
+    }
+    if (!sums.empty()) {
+        for (std::size_t i = 0; i < txs.size(); ++i) {
+            const std::optional<QDate> day = dayOf(i);
+            if (!day)
+                continue;
+            if (auto it = sums.find(*day); it != sums.end())
+                it->second += txs[i].audEquiv();
+        }
+    }
+    std::vector<DailyBucket> out;
+    for (const auto& [day, sum] : sums) // std::map: oldest first
+        out.push_back({day, sum >= 0 ? sum : 0});
+    return out;
+}
+
+} // namespace
+
+bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+{
+    if (filter == TxDateFilter::all)
+        return true;
+    return dayInRange(readFinanceDay(tx.date), filter, today);
+}
+
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
+                                              const QDate& today)
+{
+    return filterAndSort(list, [&list](std::size_t i) { return readFinanceDay(list[i].date); }, filters, today);
+}
+
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const std::vector<QDate>& days,
+                                              const TxFilters& filters, const QDate& today)
+{
+    return filterAndSort(list, [&days](std::size_t i) { return std::optional<QDate>(days[i]); }, filters, today);
 }
 
 QString StatRollup::detail(const QString& person) const
@@ -193,46 +252,43 @@ QString StatRollup::detail(const QString& person) const
 
 StatRollup computeStats(const std::vector<Transaction>& txs)
 {
+    // Counted apart and put in the map once: a month can hold thousands.
+    const QString arvel = QStringLiteral("Arvel"), selka = QStringLiteral("Selka"), split = QStringLiteral("split");
+    const QString shared = QStringLiteral("公共");
+    int arvels = 0, selkas = 0, splits = 0;
     StatRollup r;
     for (const Transaction& tx : txs) {
         const double a = tx.audEquiv();
         r.total += a;
-        if (tx.spender == QStringLiteral("Arvel")) {
+        if (tx.spender == arvel) {
             r.arvel += a;
-            ++r.byPerson[QStringLiteral("Arvel")];
-        } else if (tx.spender == QStringLiteral("Selka")) {
+            ++arvels;
+        } else if (tx.spender == selka) {
             r.selka += a;
-            ++r.byPerson[QStringLiteral("Selka")];
-        } else if (tx.spender == QStringLiteral("split") || tx.spender == QStringLiteral("公共")) {
+            ++selkas;
+        } else if (tx.spender == split || tx.spender == shared) {
             r.shared += a;
             r.arvel += a * 0.5;
             r.selka += a * 0.5;
-            ++r.byPerson[QStringLiteral("split")];
+            ++splits;
         }
     }
+    for (const auto& [person, count] : {std::pair{arvel, arvels}, std::pair{selka, selkas}, std::pair{split, splits}})
+        if (count > 0)
+            r.byPerson[person] = count;
     r.count = int(txs.size());
     return r;
 }
 
 std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today)
 {
-    std::map<QDate, double> sums;
-    for (int k = 0; k < days; ++k) {
-        const QDate day = today.addDays(-k);
-        if (day.isValid())
-            sums[day] = 0;
-    }
-    for (const Transaction& tx : txs) {
-        const std::optional<QDate> day = readFinanceDay(tx.date);
-        if (!day)
-            continue;
-        if (auto it = sums.find(*day); it != sums.end())
-            it->second += tx.audEquiv();
-    }
-    std::vector<DailyBucket> out;
-    for (const auto& [day, sum] : sums) // std::map: oldest first
-        out.push_back({day, sum >= 0 ? sum : 0});
-    return out;
+    return bucketsOf(txs, [&txs](std::size_t i) { return readFinanceDay(txs[i].date); }, days, today);
+}
+
+std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, const std::vector<QDate>& txDays, int days,
+                                      const QDate& today)
+{
+    return bucketsOf(txs, [&txDays](std::size_t i) { return std::optional<QDate>(txDays[i]); }, days, today);
 }
 
 std::optional<QString> categoryColorHex(const std::optional<FinanceCategory>& category)
@@ -392,17 +448,50 @@ const std::vector<Transaction>& FinanceViewModel::filteredTx() const
     // Kept until the month's rows, the filters or the day change: every redraw reads it.
     const QDate day = today();
     if (!m_filtered || m_filteredOn != day) {
-        m_filtered = ledger::applyTxFilterAndSort(m_monthTx, m_filters, day);
+        m_filtered = ledger::applyTxFilterAndSort(m_monthTx, m_monthDays, m_filters, day);
         m_filteredOn = day;
     }
     return *m_filtered;
 }
 
+const ledger::StatRollup& FinanceViewModel::monthStats() const
+{
+    if (!m_stats)
+        m_stats = ledger::computeStats(m_monthTx);
+    return *m_stats;
+}
+
+const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
+{
+    const QDate day = today();
+    if (!m_trend || m_trendOn != day) {
+        m_trend = ledger::dailyBuckets(m_monthTx, m_monthDays, 7, day);
+        m_trendOn = day;
+    }
+    return *m_trend;
+}
+
+const std::vector<ledger::CategorySlice>& FinanceViewModel::monthSlices() const
+{
+    const std::vector<FinanceCategory>& categories = store().categories();
+    if (!m_slices || m_slicesCategories != categories) {
+        m_slices = ledger::categorySlices(m_monthTx, categories);
+        m_slicesCategories = categories;
+    }
+    return *m_slices;
+}
+
 void FinanceViewModel::takeMonthFromStore()
 {
-    // The month is copied out of the ledger only when it differs from the copy held.
+    // Nothing to look at while the ledger has not changed since the month was taken; else the
+    // month is copied out of the ledger only when it differs from the copy held.
+    std::pair<std::uint64_t, QString> at{store().transactionsRevision(), m_viewedMonth};
+    if (m_monthTakenAt == at)
+        return;
+    m_monthTakenAt = std::move(at);
     const std::vector<Transaction>& all = store().transactions();
-    const std::vector<std::size_t> rows = ledger::monthRows(all, m_viewedMonth);
+    std::vector<QDate> days;
+    const std::vector<std::size_t> rows = ledger::monthRows(all, m_viewedMonth, &days);
     const bool same = rows.size() == m_monthTx.size() &&
                       std::equal(rows.begin(), rows.end(), m_monthTx.begin(),
                                  [&all](std::size_t i, const Transaction& held) { return all[i] == held; });
@@ -412,7 +501,11 @@ void FinanceViewModel::takeMonthFromStore()
     m_monthTx.reserve(rows.size());
     for (const std::size_t i : rows)
         m_monthTx.push_back(all[i]);
+    m_monthDays = std::move(days);
     m_filtered.reset();
+    m_stats.reset();
+    m_trend.reset();
+    m_slices.reset();
 }
 
 void FinanceViewModel::setFilters(TxFilters filters)

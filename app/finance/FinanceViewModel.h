@@ -81,8 +81,9 @@ inline constexpr int kRowCap = 200;
 //! The transactions of a "yyyy-MM" month, in list order, leaving out "余额调整", "转账" and
 //! unreadable dates. A month that is not exactly two whole numbers gives nothing.
 std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month);
-//! The positions in `transactions` of computeMonthTx's rows.
-std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month);
+//! The positions in `transactions` of computeMonthTx's rows; `days`, when given, gets each one's day.
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month,
+                                   std::vector<QDate>* days = nullptr);
 //! The month moved by `delta` months; unchanged when it does not read as "yyyy-MM".
 QString shiftMonth(const QString& month, int delta);
 //! "yyyy 年 M 月"; unchanged when it does not read as "yyyy-MM".
@@ -95,6 +96,9 @@ QString staleAgeText(const std::optional<QDateTime>& lastRefreshedAt, const QDat
 bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today);
 std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
                                               const QDate& today);
+//! The same over rows whose days were read before: `days[i]` is the day of `list[i]`.
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const std::vector<QDate>& days,
+                                              const TxFilters& filters, const QDate& today);
 
 struct StatRollup {
     double total = 0;
@@ -116,6 +120,9 @@ struct DailyBucket {
 };
 //! Today and the `days` − 1 days before it, oldest first; negative sums show as 0.
 std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today);
+//! The same over rows whose days were read before: `txDays[i]` is the day of `txs[i]`.
+std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, const std::vector<QDate>& txDays, int days,
+                                      const QDate& today);
 
 struct CategorySlice {
     QString name;
@@ -177,6 +184,11 @@ public:
     const std::vector<Transaction>& displayMonthTx() const;
     //! The month list filtered and ordered.
     const std::vector<Transaction>& filteredTx() const;
+    //! The month's statistics, its last seven days' spending and its spending by category, kept
+    //! until its rows change (and the days with today, the slices with the categories).
+    const ledger::StatRollup& monthStats() const;
+    const std::vector<ledger::DailyBucket>& weekTrend() const;
+    const std::vector<ledger::CategorySlice>& monthSlices() const;
     //! The header subtitle: the store's error, or the count and the data age.
     QString subtitle() const;
 
@@ -245,10 +257,19 @@ private:
 
     QString m_viewedMonth;
     std::vector<Transaction> m_monthTx;
+    std::vector<QDate> m_monthDays; //!< each of m_monthTx's days, read once
+    //! The store's revision and the month m_monthTx was last taken or found the same at.
+    std::optional<std::pair<std::uint64_t, QString>> m_monthTakenAt;
     TxFilters m_filters;
     //! filteredTx() as last computed, and the day it was computed for.
     mutable std::optional<std::vector<Transaction>> m_filtered;
     mutable QDate m_filteredOn;
+    //! What the statistics and charts show, as last computed, with what they depend on besides the rows.
+    mutable std::optional<ledger::StatRollup> m_stats;
+    mutable std::optional<std::vector<ledger::DailyBucket>> m_trend;
+    mutable QDate m_trendOn;
+    mutable std::optional<std::vector<ledger::CategorySlice>> m_slices;
+    mutable std::vector<FinanceCategory> m_slicesCategories;
     std::optional<Transaction> m_deleting;
     //! The categories when last seen, to tell when they changed.
     std::vector<FinanceCategory> m_seenCategories;

@@ -308,8 +308,10 @@ void FinanceView::rebuildTransactions()
     }
     m_txCard->contentLayout()->addWidget(m_txBody);
     // Shown now, not on the layout's next turn: hidden, it would take no room for a moment, the
-    // page would shrink and the scroll position would jump to the top.
-    m_txBody->show();
+    // page would shrink and the scroll position would jump to the top. Before the screen is shown
+    // it comes with it, laid out at the screen's size: rows are not measured for a size not shown.
+    if (isVisible())
+        m_txBody->show();
 }
 
 void FinanceView::rebuildDrafts()

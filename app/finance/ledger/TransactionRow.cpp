@@ -48,7 +48,7 @@ void TransactionRow::setLayout(txrow::Layout layout)
 int TransactionRow::rowHeight(const TransactionListModel::Row& row, int width, bool first) const
 {
     const int height = m_heights.height(txrow::heightKey(row, m_layout), width,
-                                         [&] { return piecesOf(row, width, m_layout).height; });
+                                         [&] { return txrow::heightOf(row, width, m_layout); });
     return height + (first ? 0 : kDivider);
 }
 
@@ -212,8 +212,10 @@ QSize TransactionList::sizeHint() const
 
 void TransactionList::fitRows()
 {
+    // The height is asked of sizeHint() (the vertical policy is fixed) when the list is laid out:
+    // rows set or re-laid while the screen is still being built are not measured for nothing.
     m_fittedWidth = viewport()->width();
-    setFixedHeight(sizeHint().height());
+    updateGeometry();
 }
 
 void TransactionList::resizeEvent(QResizeEvent* event)
