@@ -58,6 +58,16 @@ std::optional<QDate> readFinanceDay(QStringView text)
     // are d/m/yy, d/m/yyyy and yyyy-m-d, in ASCII digits, with a last line break allowed (as "$").
     if (text.endsWith(u'\n'))
         text.chop(1);
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    // The ledger's own form, yyyy-MM-dd, read at once: the general reading below gives the same.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9)) {
+        const auto at = [&text](qsizetype i) { return int(text[i].unicode() - u'0'); };
+        const QDate day(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(5) * 10 + at(6), at(8) * 10 + at(9));
+        if (!day.isValid())
+            return std::nullopt;
+        return day;
+    }
     const auto number = [](QStringView digits, qsizetype shortest, qsizetype longest) -> int {
         if (digits.size() < shortest || digits.size() > longest)
             return -1;

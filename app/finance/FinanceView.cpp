@@ -176,7 +176,8 @@ void FinanceView::showEvent(QShowEvent* event)
 
 void FinanceView::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    // The rows take the new layout before the scroll area sizes the page: else the page would
+    // measure them in the layout they are leaving.
     if (isCompact() != m_lastCompact) {
         m_lastCompact = isCompact();
         arrangeRows();
@@ -184,6 +185,7 @@ void FinanceView::resizeEvent(QResizeEvent* event)
     } else {
         arrangeRows();
     }
+    QScrollArea::resizeEvent(event);
 }
 
 void FinanceView::arrangeRows()

@@ -155,13 +155,13 @@ bool dayInRange(const std::optional<QDate>& day, TxDateFilter filter, const QDat
     return from <= *day && *day <= today;
 }
 
-//! applyTxFilterAndSort, `dayOf(i)` giving the day of `list[i]`.
-template <class DayOf>
-std::vector<Transaction> filterAndSort(const std::vector<Transaction>& list, DayOf&& dayOf, const TxFilters& filters,
-                                       const QDate& today)
+//! The places in `list` of applyTxFilterAndSort's rows, in its order; `dayOf(i)` gives the day
+//! of `list[i]`. `Rows` is a vector of transactions or RowsAt.
+template <class Rows, class DayOf>
+std::vector<std::size_t> orderOf(const Rows& list, DayOf&& dayOf, const TxFilters& filters, const QDate& today)
 {
-    // The rows kept and their keys are found first and each kept row is copied once, in its
-    // place: a month can hold thousands. Unreadable dates count as the distant past.
+    // The rows kept and their keys are found first, then ordered: a month can hold thousands, and
+    // they are copied (when they are) once, in their places. Unreadable dates count as the distant past.
     const bool byDate = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::dateAsc;
     const QDate distantPast(-4713, 1, 2);
     std::vector<std::pair<double, std::size_t>> keys;
@@ -180,18 +180,36 @@ std::vector<Transaction> filterAndSort(const std::vector<Transaction>& list, Day
         keys.emplace_back(byDate ? double(dayOf(i).value_or(distantPast).toJulianDay()) : tx.amount, i);
     }
     const bool descending = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::amtDesc;
+    std::vector<std::size_t> out;
+    out.reserve(keys.size());
+    // Days a month or so apart are counted into their places, in list order within a day, as the
+    // stable sort would place them; amounts and wider spans are sorted.
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    constexpr double kCountedSpan = 400;
+    if (byDate && !keys.empty() && highest->first - lowest->first <= kCountedSpan) {
+        const auto slot = [&, low = lowest->first, high = highest->first](double key) {
+            return std::size_t(descending ? high - key : key - low);
+        };
+        std::vector<std::size_t> starts(std::size_t(highest->first - lowest->first) + 2, 0);
+        for (const auto& [key, i] : keys)
+            ++starts[slot(key) + 1];
+        for (std::size_t k = 1; k < starts.size(); ++k)
+            starts[k] += starts[k - 1];
+        out.resize(keys.size());
+        for (const auto& [key, i] : keys)
+            out[starts[slot(key)]++] = i;
+        return out;
+    }
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
         return descending ? a.first > b.first : a.first < b.first;
     });
-    std::vector<Transaction> out;
-    out.reserve(keys.size());
     for (const auto& [key, i] : keys)
-        out.push_back(list[i]);
+        out.push_back(i);
     return out;
 }
 
-template <class DayOf>
-std::vector<DailyBucket> bucketsOf(const std::vector<Transaction>& txs, DayOf&& dayOf, int days, const QDate& today)
+template <class Rows, class DayOf>
+std::vector<DailyBucket> bucketsOf(const Rows& txs, DayOf&& dayOf, int days, const QDate& today)
 {
     std::map<QDate, double> sums;
     for (int k = 0; k < days; ++k) {
@@ -214,50 +232,16 @@ std::vector<DailyBucket> bucketsOf(const std::vector<Transaction>& txs, DayOf&& 
     return out;
 }
 
-} // namespace
-
-bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
-{
-    if (filter == TxDateFilter::all)
-        return true;
-    return dayInRange(readFinanceDay(tx.date), filter, today);
-}
-
-std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
-                                              const QDate& today)
-{
-    return filterAndSort(list, [&list](std::size_t i) { return readFinanceDay(list[i].date); }, filters, today);
-}
-
-std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const std::vector<QDate>& days,
-                                              const TxFilters& filters, const QDate& today)
-{
-    return filterAndSort(list, [&days](std::size_t i) { return std::optional<QDate>(days[i]); }, filters, today);
-}
-
-QString StatRollup::detail(const QString& person) const
-{
-    const auto count = [this](const QString& key) {
-        const auto it = byPerson.find(key);
-        return it == byPerson.end() ? 0 : it->second;
-    };
-    const int own = count(person);
-    const int split = count(QStringLiteral("split"));
-    if (own == 0 && split == 0)
-        return QStringLiteral("—");
-    if (split == 0)
-        return QString::number(own) + QStringLiteral(" 笔");
-    return QString::number(own) + QStringLiteral(" 笔 · 拆 ") + QString::number(split);
-}
-
-StatRollup computeStats(const std::vector<Transaction>& txs)
+template <class Rows>
+StatRollup statsOf(const Rows& txs)
 {
     // Counted apart and put in the map once: a month can hold thousands.
     const QString arvel = QStringLiteral("Arvel"), selka = QStringLiteral("Selka"), split = QStringLiteral("split");
     const QString shared = QStringLiteral("公共");
     int arvels = 0, selkas = 0, splits = 0;
     StatRollup r;
-    for (const Transaction& tx : txs) {
+    for (std::size_t i = 0; i < txs.size(); ++i) {
+        const Transaction& tx = txs[i];
         const double a = tx.audEquiv();
         r.total += a;
         if (tx.spender == arvel) {
@@ -280,13 +264,83 @@ StatRollup computeStats(const std::vector<Transaction>& txs)
     return r;
 }
 
+template <class Rows>
+std::vector<CategorySlice> slicesOf(const Rows& txs, const std::vector<FinanceCategory>& categories)
+{
+    std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
+    for (std::size_t i = 0; i < txs.size(); ++i) {
+        const Transaction& tx = txs[i];
+        const QString key = tx.category.value_or(QStringLiteral("未分类"));
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
+        if (it == sums.end())
+            sums.emplace_back(key, tx.audEquiv());
+        else
+            it->second += tx.audEquiv();
+    }
+    std::vector<CategorySlice> out;
+    for (const auto& [name, sum] : sums) {
+        if (sum > 0)
+            out.push_back({name, sum, categoryColorHex(categoryNamed(categories, name))});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    return out;
+}
+
+} // namespace
+
+bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+{
+    if (filter == TxDateFilter::all)
+        return true;
+    return dayInRange(readFinanceDay(tx.date), filter, today);
+}
+
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
+                                              const QDate& today)
+{
+    std::vector<Transaction> out;
+    for (const std::size_t i : orderOf(list, [&list](std::size_t i) { return readFinanceDay(list[i].date); }, filters, today))
+        out.push_back(list[i]);
+    return out;
+}
+
+std::vector<std::size_t> txFilterAndSortOrder(const RowsAt& rows, const std::vector<QDate>& days, const TxFilters& filters,
+                                              const QDate& today)
+{
+    return orderOf(rows, [&days](std::size_t i) { return std::optional<QDate>(days[i]); }, filters, today);
+}
+
+QString StatRollup::detail(const QString& person) const
+{
+    const auto count = [this](const QString& key) {
+        const auto it = byPerson.find(key);
+        return it == byPerson.end() ? 0 : it->second;
+    };
+    const int own = count(person);
+    const int split = count(QStringLiteral("split"));
+    if (own == 0 && split == 0)
+        return QStringLiteral("—");
+    if (split == 0)
+        return QString::number(own) + QStringLiteral(" 笔");
+    return QString::number(own) + QStringLiteral(" 笔 · 拆 ") + QString::number(split);
+}
+
+StatRollup computeStats(const std::vector<Transaction>& txs)
+{
+    return statsOf(txs);
+}
+
+StatRollup computeStats(const RowsAt& rows)
+{
+    return statsOf(rows);
+}
+
 std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today)
 {
     return bucketsOf(txs, [&txs](std::size_t i) { return readFinanceDay(txs[i].date); }, days, today);
 }
 
-std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, const std::vector<QDate>& txDays, int days,
-                                      const QDate& today)
+std::vector<DailyBucket> dailyBuckets(const RowsAt& txs, const std::vector<QDate>& txDays, int days, const QDate& today)
 {
     return bucketsOf(txs, [&txDays](std::size_t i) { return std::optional<QDate>(txDays[i]); }, days, today);
 }
@@ -309,22 +363,12 @@ std::optional<FinanceCategory> categoryNamed(const std::vector<FinanceCategory>&
 
 std::vector<CategorySlice> categorySlices(const std::vector<Transaction>& txs, const std::vector<FinanceCategory>& categories)
 {
-    std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
-    for (const Transaction& tx : txs) {
-        const QString key = tx.category.value_or(QStringLiteral("未分类"));
-        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
-        if (it == sums.end())
-            sums.emplace_back(key, tx.audEquiv());
-        else
-            it->second += tx.audEquiv();
-    }
-    std::vector<CategorySlice> out;
-    for (const auto& [name, sum] : sums) {
-        if (sum > 0)
-            out.push_back({name, sum, categoryColorHex(categoryNamed(categories, name))});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
-    return out;
+    return slicesOf(txs, categories);
+}
+
+std::vector<CategorySlice> categorySlices(const RowsAt& rows, const std::vector<FinanceCategory>& categories)
+{
+    return slicesOf(rows, categories);
 }
 
 CountText countText(std::size_t filteredCount, std::size_t monthCount, const QString& monthLabel)
@@ -402,7 +446,7 @@ FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, 
       m_chat(context.chat),
       m_viewedMonth(ledger::currentMonth(*m_clock))
 {
-    takeMonthFromStore();
+    heldMonth();
     m_seenCategories = store().categories();
     connect(&store(), &FinanceStore::changed, this, &FinanceViewModel::onStoreChanged);
     if (m_chat) {
@@ -438,34 +482,98 @@ void FinanceViewModel::shiftMonth(int delta)
     recomputeMonth();
 }
 
-const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
+const FinanceViewModel::Month& FinanceViewModel::heldMonth() const
 {
-    return m_monthTx;
+    // The store moves its revision on before any change of its transactions: while it stays, the
+    // places taken hold.
+    const std::uint64_t revision = store().transactionsRevision();
+    if (m_month && m_month->revision == revision && m_month->month == m_viewedMonth)
+        return *m_month;
+    Month taken{revision, m_viewedMonth, {}, {}};
+    taken.rows = ledger::monthRows(store().transactions(), m_viewedMonth, &taken.days);
+    m_month = std::move(taken);
+    m_monthCopy.reset();
+    m_filtered.reset();
+    m_filteredCopy.reset();
+    m_stats.reset();
+    m_trend.reset();
+    m_slices.reset();
+    return *m_month;
 }
 
-const std::vector<Transaction>& FinanceViewModel::filteredTx() const
+ledger::RowsAt FinanceViewModel::monthRowsAt() const
+{
+    return {store().transactions(), heldMonth().rows};
+}
+
+const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
+{
+    const ledger::RowsAt month = monthRowsAt();
+    if (!m_monthCopy) {
+        m_monthCopy.emplace();
+        m_monthCopy->reserve(month.size());
+        for (std::size_t i = 0; i < month.size(); ++i)
+            m_monthCopy->push_back(month[i]);
+    }
+    return *m_monthCopy;
+}
+
+std::size_t FinanceViewModel::monthCount() const
+{
+    return heldMonth().rows.size();
+}
+
+const std::vector<std::size_t>& FinanceViewModel::filteredOrder() const
 {
     // Kept until the month's rows, the filters or the day change: every redraw reads it.
+    const Month& month = heldMonth();
     const QDate day = today();
     if (!m_filtered || m_filteredOn != day) {
-        m_filtered = ledger::applyTxFilterAndSort(m_monthTx, m_monthDays, m_filters, day);
+        m_filtered = ledger::txFilterAndSortOrder(monthRowsAt(), month.days, m_filters, day);
         m_filteredOn = day;
+        m_filteredCopy.reset();
     }
     return *m_filtered;
 }
 
+const std::vector<Transaction>& FinanceViewModel::filteredTx() const
+{
+    const std::vector<std::size_t>& order = filteredOrder();
+    if (!m_filteredCopy)
+        m_filteredCopy = filteredHead(order.size());
+    return *m_filteredCopy;
+}
+
+std::size_t FinanceViewModel::filteredCount() const
+{
+    return filteredOrder().size();
+}
+
+std::vector<Transaction> FinanceViewModel::filteredHead(std::size_t count) const
+{
+    const std::vector<std::size_t>& order = filteredOrder();
+    const ledger::RowsAt month = monthRowsAt();
+    std::vector<Transaction> out;
+    out.reserve(std::min(count, order.size()));
+    for (std::size_t i = 0; i < order.size() && i < count; ++i)
+        out.push_back(month[order[i]]);
+    return out;
+}
+
 const ledger::StatRollup& FinanceViewModel::monthStats() const
 {
+    const ledger::RowsAt month = monthRowsAt();
     if (!m_stats)
-        m_stats = ledger::computeStats(m_monthTx);
+        m_stats = ledger::computeStats(month);
     return *m_stats;
 }
 
 const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
 {
+    const ledger::RowsAt month = monthRowsAt();
     const QDate day = today();
     if (!m_trend || m_trendOn != day) {
-        m_trend = ledger::dailyBuckets(m_monthTx, m_monthDays, 7, day);
+        m_trend = ledger::dailyBuckets(month, m_month->days, 7, day);
         m_trendOn = day;
     }
     return *m_trend;
@@ -473,45 +581,20 @@ const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
 
 const std::vector<ledger::CategorySlice>& FinanceViewModel::monthSlices() const
 {
+    const ledger::RowsAt month = monthRowsAt();
     const std::vector<FinanceCategory>& categories = store().categories();
     if (!m_slices || m_slicesCategories != categories) {
-        m_slices = ledger::categorySlices(m_monthTx, categories);
+        m_slices = ledger::categorySlices(month, categories);
         m_slicesCategories = categories;
     }
     return *m_slices;
-}
-
-void FinanceViewModel::takeMonthFromStore()
-{
-    // Nothing to look at while the ledger has not changed since the month was taken; else the
-    // month is copied out of the ledger only when it differs from the copy held.
-    std::pair<std::uint64_t, QString> at{store().transactionsRevision(), m_viewedMonth};
-    if (m_monthTakenAt == at)
-        return;
-    m_monthTakenAt = std::move(at);
-    const std::vector<Transaction>& all = store().transactions();
-    std::vector<QDate> days;
-    const std::vector<std::size_t> rows = ledger::monthRows(all, m_viewedMonth, &days);
-    const bool same = rows.size() == m_monthTx.size() &&
-                      std::equal(rows.begin(), rows.end(), m_monthTx.begin(),
-                                 [&all](std::size_t i, const Transaction& held) { return all[i] == held; });
-    if (same)
-        return;
-    m_monthTx.clear();
-    m_monthTx.reserve(rows.size());
-    for (const std::size_t i : rows)
-        m_monthTx.push_back(all[i]);
-    m_monthDays = std::move(days);
-    m_filtered.reset();
-    m_stats.reset();
-    m_trend.reset();
-    m_slices.reset();
 }
 
 void FinanceViewModel::setFilters(TxFilters filters)
 {
     m_filters = std::move(filters);
     m_filtered.reset();
+    m_filteredCopy.reset();
     emit changed();
 }
 
@@ -519,7 +602,7 @@ QString FinanceViewModel::subtitle() const
 {
     if (store().state().errorMessage)
         return *store().state().errorMessage;
-    return QStringLiteral("共 ") + QString::number(displayMonthTx().size()) + QStringLiteral(" 笔交易 · 数据 ") +
+    return QStringLiteral("共 ") + QString::number(monthCount()) + QStringLiteral(" 笔交易 · 数据 ") +
            ledger::staleAgeText(store().state().lastRefreshedAt, m_clock->now());
 }
 
@@ -580,15 +663,13 @@ void FinanceViewModel::refresh()
 
 void FinanceViewModel::recomputeMonth()
 {
-    takeMonthFromStore();
+    heldMonth();
     emit changed();
 }
 
 void FinanceViewModel::onStoreChanged()
 {
-    // One pass over the ledger, cheaper than comparing it with a copy kept to tell whether it
-    // changed (a copy of a ledger of years besides).
-    takeMonthFromStore();
+    heldMonth();
     if (store().categories() != m_seenCategories) {
         m_seenCategories = store().categories();
         // A category filter whose category is gone is cleared.
@@ -597,6 +678,7 @@ void FinanceViewModel::onStoreChanged()
                          [&](const FinanceCategory& c) { return c.name == *m_filters.category; })) {
             m_filters.category.reset();
             m_filtered.reset();
+            m_filteredCopy.reset();
         }
     }
     emit changed();
