@@ -155,6 +155,16 @@ TEST(LedgerSort, StableWithUnreadableDatesAtTheEndsAndRawAmounts)
         f.sort = c.mode;
         EXPECT_EQ(ids(applyTxFilterAndSort(month, f, today)), c.order) << label(c.mode).toStdString();
     }
+    // Readable days only, a month or so apart: ordered by counting, the same day keeps its order.
+    std::vector<Transaction> readable = month;
+    readable.erase(readable.begin() + 1);
+    readable.push_back(tx(4, "2025-02-01", 1));
+    for (const auto& [mode, order] : {std::pair{TxSortMode::dateDesc, std::vector<std::int64_t>{5, 9, 7, 6, 4}},
+                                      std::pair{TxSortMode::dateAsc, std::vector<std::int64_t>{4, 6, 9, 7, 5}}}) {
+        TxFilters f;
+        f.sort = mode;
+        EXPECT_EQ(ids(applyTxFilterAndSort(readable, f, today)), order) << label(mode).toStdString();
+    }
     EXPECT_TRUE(applyTxFilterAndSort({}, TxFilters{TxSortMode::amtAsc, QStringLiteral("x"), {}, TxDateFilter::week}, today).empty());
 }
 
