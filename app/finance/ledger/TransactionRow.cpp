@@ -212,10 +212,26 @@ QSize TransactionList::sizeHint() const
 
 void TransactionList::fitRows()
 {
-    // The height is asked of sizeHint() (the vertical policy is fixed) when the list is laid out:
-    // rows set or re-laid while the screen is still being built are not measured for nothing.
     m_fittedWidth = viewport()->width();
-    updateGeometry();
+    if (!isVisible()) {
+        // Measured when shown: rows set or re-laid while a screen is still being built are not
+        // measured for a size it will not show. Till then a layout asks sizeHint() (the vertical
+        // policy is fixed).
+        m_fitWhenShown = true;
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        updateGeometry();
+        return;
+    }
+    m_fitWhenShown = false;
+    setFixedHeight(sizeHint().height());
+}
+
+void TransactionList::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (m_fitWhenShown)
+        fitRows();
 }
 
 void TransactionList::resizeEvent(QResizeEvent* event)

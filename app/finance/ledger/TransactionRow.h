@@ -87,14 +87,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    //! Sizes the list to its rows.
+    //! Sizes the list to its rows, or once it is shown.
     void fitRows();
 
     TransactionListModel* m_model;
     TransactionRow* m_delegate;
     int m_fittedWidth = -1;
+    bool m_fitWhenShown = false;
 };
 
 } // namespace kovalt
