@@ -268,9 +268,11 @@ template <class Rows>
 std::vector<CategorySlice> slicesOf(const Rows& txs, const std::vector<FinanceCategory>& categories)
 {
     std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
+    const QString uncategorized = QStringLiteral("未分类");
     for (std::size_t i = 0; i < txs.size(); ++i) {
         const Transaction& tx = txs[i];
-        const QString key = tx.category.value_or(QStringLiteral("未分类"));
+        // Not a copy: a month's thousands of rows would each touch their text's count.
+        const QString& key = tx.category ? *tx.category : uncategorized;
         auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
         if (it == sums.end())
             sums.emplace_back(key, tx.audEquiv());
