@@ -69,6 +69,16 @@ private:
 
     std::vector<Row> m_rows;
     quint64 m_revision;
+    //! What setRows() last made the rows of besides the transactions: the screen sets the same
+    //! again at each redraw, and rows made of the same come out the same.
+    struct LedgerInputs {
+        std::vector<FinanceCategory> categories;
+        std::vector<kovalt::Account> accounts;
+        std::optional<QString> username;
+        QDate today;
+        bool operator==(const LedgerInputs&) const = default;
+    };
+    std::optional<LedgerInputs> m_ledgerInputs;
 };
 
 } // namespace kovalt
