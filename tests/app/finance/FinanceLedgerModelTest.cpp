@@ -414,6 +414,32 @@ TEST(TransactionListRows, TheFirstTwoHundredWithTheirFirstCategoryAndAccount)
     model.setRows(filtered, {dining, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.row(5).tx.amount, 2);
+
+    // The same transactions under another category, account, user or day: the rows are those a
+    // new list makes of them.
+    FinanceCategory recoloured = dining;
+    recoloured.color = QStringLiteral("#2563EB");
+    Account renamed = wallet;
+    renamed.name = QStringLiteral("新钱包");
+    const struct {
+        const char* name;
+        std::vector<FinanceCategory> categories;
+        std::vector<Account> accounts;
+        QString username;
+        QDate today;
+    } others[] = {
+        {"category", {recoloured, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12)},
+        {"account", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12)},
+        {"user", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("selka"), QDate(2025, 3, 12)},
+        {"day", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("selka"), QDate(2026, 1, 2)},
+    };
+    for (const auto& c : others) {
+        model.setRows(filtered, c.categories, c.accounts, c.username, c.today);
+        TransactionListModel fresh;
+        fresh.setRows(filtered, c.categories, c.accounts, c.username, c.today);
+        EXPECT_EQ(model.rows(), fresh.rows()) << c.name;
+    }
+    EXPECT_GE(resets.count(), 4) << "the category, the account and the day show in the rows";
 }
 
 } // namespace
