@@ -58,6 +58,16 @@ std::optional<QDate> readFinanceDay(QStringView text)
     // are d/m/yy, d/m/yyyy and yyyy-m-d, in ASCII digits, with a last line break allowed (as "$").
     if (text.endsWith(u'\n'))
         text.chop(1);
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    // The ledger's own form, yyyy-MM-dd, read at once: the general reading below gives the same.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9)) {
+        const auto at = [&text](qsizetype i) { return int(text[i].unicode() - u'0'); };
+        const QDate day(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(5) * 10 + at(6), at(8) * 10 + at(9));
+        if (!day.isValid())
+            return std::nullopt;
+        return day;
+    }
     const auto number = [](QStringView digits, qsizetype shortest, qsizetype longest) -> int {
         if (digits.size() < shortest || digits.size() > longest)
             return -1;
@@ -69,12 +79,26 @@ std::optional<QDate> readFinanceDay(QStringView text)
         }
         return value;
     };
-    const bool dayFirst = text.count(u'/') == 2;
-    const QChar separator = dayFirst ? u'/' : u'-';
-    if (!dayFirst && text.count(u'-') != 2)
+    // One pass finds both separators' counts and first two places.
+    qsizetype slashes = 0, dashes = 0;
+    qsizetype slashAt[2] = {-1, -1}, dashAt[2] = {-1, -1};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'/') {
+            if (slashes < 2)
+                slashAt[slashes] = i;
+            ++slashes;
+        } else if (c == u'-') {
+            if (dashes < 2)
+                dashAt[dashes] = i;
+            ++dashes;
+        }
+    }
+    const bool dayFirst = slashes == 2;
+    if (!dayFirst && dashes != 2)
         return std::nullopt;
-    const qsizetype first = text.indexOf(separator);
-    const qsizetype second = text.indexOf(separator, first + 1);
+    const qsizetype first = dayFirst ? slashAt[0] : dashAt[0];
+    const qsizetype second = dayFirst ? slashAt[1] : dashAt[1];
     const QStringView a = text.first(first);
     const QStringView b = text.sliced(first + 1, second - first - 1);
     const QStringView c = text.sliced(second + 1);

@@ -176,7 +176,8 @@ void FinanceView::showEvent(QShowEvent* event)
 
 void FinanceView::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    // The rows take the new layout before the scroll area sizes the page: else the page would
+    // measure them in the layout they are leaving.
     if (isCompact() != m_lastCompact) {
         m_lastCompact = isCompact();
         arrangeRows();
@@ -184,6 +185,7 @@ void FinanceView::resizeEvent(QResizeEvent* event)
     } else {
         arrangeRows();
     }
+    QScrollArea::resizeEvent(event);
 }
 
 void FinanceView::arrangeRows()
@@ -221,7 +223,7 @@ void FinanceView::refresh()
 
 void FinanceView::refreshStats()
 {
-    const ledger::StatRollup stats = ledger::computeStats(m_model->displayMonthTx());
+    const ledger::StatRollup& stats = m_model->monthStats();
     const QString aud = QStringLiteral("AUD");
     m_stats[0]->setValue(DSFormat::amountGrouped(stats.total, aud));
     m_stats[0]->setDetail(QString::number(stats.count) + QStringLiteral(" 笔 · A$ 折算"));
@@ -233,8 +235,7 @@ void FinanceView::refreshStats()
 
 void FinanceView::refreshCharts()
 {
-    const std::vector<Transaction>& month = m_model->displayMonthTx();
-    const std::vector<ledger::DailyBucket> buckets = ledger::dailyBuckets(month, 7, m_model->today());
+    const std::vector<ledger::DailyBucket>& buckets = m_model->weekTrend();
     std::vector<charts::BarChart::Bar> bars;
     QStringList days;
     for (const ledger::DailyBucket& b : buckets) {
@@ -244,7 +245,7 @@ void FinanceView::refreshCharts()
     m_trend->setBars(std::move(bars));
     m_trend->setXLabels(days);
 
-    const std::vector<ledger::CategorySlice> slices = ledger::categorySlices(month, m_model->store().categories());
+    const std::vector<ledger::CategorySlice>& slices = m_model->monthSlices();
     if (m_pieBody) {
         m_pieCard->contentLayout()->removeWidget(m_pieBody);
         delete m_pieBody;

@@ -57,8 +57,11 @@ bool leftOutOfMonth(const Transaction& tx)
 
 } // namespace
 
-std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month)
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month,
+                                   std::vector<QDate>* days)
 {
+    if (days)
+        days->clear();
     std::vector<int> numbers;
     for (const QString& piece : month.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -68,14 +71,23 @@ std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions,
     }
     if (numbers.size() != 2)
         return {};
+    // The month as a span of day numbers: a day's year and month cost more to work out.
+    const QDate first(numbers[0], numbers[1], 1);
+    if (!first.isValid())
+        return {};
+    const qint64 from = first.toJulianDay();
+    const qint64 to = from + first.daysInMonth() - 1;
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const Transaction& tx = transactions[i];
         if (leftOutOfMonth(tx))
             continue;
         const std::optional<QDate> day = readFinanceDay(tx.date);
-        if (day && day->year() == numbers[0] && day->month() == numbers[1])
+        if (day && day->toJulianDay() >= from && day->toJulianDay() <= to) {
             out.push_back(i);
+            if (days)
+                days->push_back(*day);
+        }
     }
     return out;
 }
@@ -123,11 +135,10 @@ QString staleAgeText(const std::optional<QDateTime>& lastRefreshedAt, const QDat
     return QString::number(s / 86400) + QStringLiteral(" 天前");
 }
 
-bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+namespace {
+
+bool dayInRange(const std::optional<QDate>& day, TxDateFilter filter, const QDate& today)
 {
-    if (filter == TxDateFilter::all)
-        return true;
-    const std::optional<QDate> day = readFinanceDay(tx.date);
     if (!day)
         return false;
     QDate from;
@@ -144,12 +155,15 @@ bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
     return from <= *day && *day <= today;
 }
 
-std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
-                                              const QDate& today)
+//! The places in `list` of applyTxFilterAndSort's rows, in its order; `dayOf(i)` gives the day
+//! of `list[i]`. `Rows` is a vector of transactions or RowsAt.
+template <class Rows, class DayOf>
+std::vector<std::size_t> orderOf(const Rows& list, DayOf&& dayOf, const TxFilters& filters, const QDate& today)
 {
-    // The rows kept and their keys are found first and each kept row is copied once, in its
-    // place: a month can hold thousands. Unreadable dates count as the distant past.
+    // The rows kept and their keys are found first, then ordered: a month can hold thousands, and
+    // they are copied (when they are) once, in their places. Unreadable dates count as the distant past.
     const bool byDate = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::dateAsc;
+    const QDate distantPast(-4713, 1, 2);
     std::vector<std::pair<double, std::size_t>> keys;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Transaction& tx = list[i];
@@ -161,19 +175,141 @@ std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& li
             if (!same && !sharedAlias)
                 continue;
         }
-        if (!dateInRange(tx, filters.date, today))
+        if (filters.date != TxDateFilter::all && !dayInRange(dayOf(i), filters.date, today))
             continue;
-        keys.emplace_back(byDate ? double(readFinanceDay(tx.date).value_or(QDate(-4713, 1, 2)).toJulianDay()) : tx.amount, i);
+        keys.emplace_back(byDate ? double(dayOf(i).value_or(distantPast).toJulianDay()) : tx.amount, i);
     }
     const bool descending = filters.sort == TxSortMode::dateDesc || filters.sort == TxSortMode::amtDesc;
+    std::vector<std::size_t> out;
+    out.reserve(keys.size());
+    // Days a month or so apart are counted into their places, in list order within a day, as the
+    // stable sort would place them; amounts and wider spans are sorted.
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    constexpr double kCountedSpan = 400;
+    if (byDate && !keys.empty() && highest->first - lowest->first <= kCountedSpan) {
+        const auto slot = [&, low = lowest->first, high = highest->first](double key) {
+            return std::size_t(descending ? high - key : key - low);
+        };
+        std::vector<std::size_t> starts(std::size_t(highest->first - lowest->first) + 2, 0);
+        for (const auto& [key, i] : keys)
+            ++starts[slot(key) + 1];
+        for (std::size_t k = 1; k < starts.size(); ++k)
+            starts[k] += starts[k - 1];
+        out.resize(keys.size());
+        for (const auto& [key, i] : keys)
+            out[starts[slot(key)]++] = i;
+        return out;
+    }
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
         return descending ? a.first > b.first : a.first < b.first;
     });
-    std::vector<Transaction> out;
-    out.reserve(keys.size());
     for (const auto& [key, i] : keys)
+        out.push_back(i);
+    return out;
+}
+
+template <class Rows, class DayOf>
+std::vector<DailyBucket> bucketsOf(const Rows& txs, DayOf&& dayOf, int days, const QDate& today)
+{
+    std::map<QDate, double> sums;
+    for (int k = 0; k < days; ++k) {
+        const QDate day = today.addDays(-k);
+        if (day.isValid())
+            sums[day] = 0;
+    }
+    if (!sums.empty()) {
+        for (std::size_t i = 0; i < txs.size(); ++i) {
+            const std::optional<QDate> day = dayOf(i);
+            if (!day)
+                continue;
+            if (auto it = sums.find(*day); it != sums.end())
+                it->second += txs[i].audEquiv();
+        }
+    }
+    std::vector<DailyBucket> out;
+    for (const auto& [day, sum] : sums) // std::map: oldest first
+        out.push_back({day, sum >= 0 ? sum : 0});
+    return out;
+}
+
+template <class Rows>
+StatRollup statsOf(const Rows& txs)
+{
+    // Counted apart and put in the map once: a month can hold thousands.
+    const QString arvel = QStringLiteral("Arvel"), selka = QStringLiteral("Selka"), split = QStringLiteral("split");
+    const QString shared = QStringLiteral("公共");
+    int arvels = 0, selkas = 0, splits = 0;
+    StatRollup r;
+    for (std::size_t i = 0; i < txs.size(); ++i) {
+        const Transaction& tx = txs[i];
+        const double a = tx.audEquiv();
+        r.total += a;
+        if (tx.spender == arvel) {
+            r.arvel += a;
+            ++arvels;
+        } else if (tx.spender == selka) {
+            r.selka += a;
+            ++selkas;
+        } else if (tx.spender == split || tx.spender == shared) {
+            r.shared += a;
+            r.arvel += a * 0.5;
+            r.selka += a * 0.5;
+            ++splits;
+        }
+    }
+    for (const auto& [person, count] : {std::pair{arvel, arvels}, std::pair{selka, selkas}, std::pair{split, splits}})
+        if (count > 0)
+            r.byPerson[person] = count;
+    r.count = int(txs.size());
+    return r;
+}
+
+template <class Rows>
+std::vector<CategorySlice> slicesOf(const Rows& txs, const std::vector<FinanceCategory>& categories)
+{
+    std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
+    const QString uncategorized = QStringLiteral("未分类");
+    for (std::size_t i = 0; i < txs.size(); ++i) {
+        const Transaction& tx = txs[i];
+        // Not a copy: a month's thousands of rows would each touch their text's count.
+        const QString& key = tx.category ? *tx.category : uncategorized;
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
+        if (it == sums.end())
+            sums.emplace_back(key, tx.audEquiv());
+        else
+            it->second += tx.audEquiv();
+    }
+    std::vector<CategorySlice> out;
+    for (const auto& [name, sum] : sums) {
+        if (sum > 0)
+            out.push_back({name, sum, categoryColorHex(categoryNamed(categories, name))});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    return out;
+}
+
+} // namespace
+
+bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today)
+{
+    if (filter == TxDateFilter::all)
+        return true;
+    return dayInRange(readFinanceDay(tx.date), filter, today);
+}
+
+std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
+                                              const QDate& today)
+{
+    std::vector<Transaction> out;
+    for (const std::size_t i : orderOf(list, [&list](std::size_t i) { return readFinanceDay(list[i].date); }, filters, today))
         out.push_back(list[i]);
     return out;
+}
+
+std::vector<std::size_t> txFilterAndSortOrder(const RowsAt& rows, const std::vector<QDate>& days, const TxFilters& filters,
+                                              const QDate& today)
+{
+    return orderOf(rows, [&days](std::size_t i) { return std::optional<QDate>(days[i]); }, filters, today);
 }
 
 QString StatRollup::detail(const QString& person) const
@@ -193,46 +329,22 @@ QString StatRollup::detail(const QString& person) const
 
 StatRollup computeStats(const std::vector<Transaction>& txs)
 {
-    StatRollup r;
-    for (const Transaction& tx : txs) {
-        const double a = tx.audEquiv();
-        r.total += a;
-        if (tx.spender == QStringLiteral("Arvel")) {
-            r.arvel += a;
-            ++r.byPerson[QStringLiteral("Arvel")];
-        } else if (tx.spender == QStringLiteral("Selka")) {
-            r.selka += a;
-            ++r.byPerson[QStringLiteral("Selka")];
-        } else if (tx.spender == QStringLiteral("split") || tx.spender == QStringLiteral("公共")) {
-            r.shared += a;
-            r.arvel += a * 0.5;
-            r.selka += a * 0.5;
-            ++r.byPerson[QStringLiteral("split")];
-        }
-    }
-    r.count = int(txs.size());
-    return r;
+    return statsOf(txs);
+}
+
+StatRollup computeStats(const RowsAt& rows)
+{
+    return statsOf(rows);
 }
 
 std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today)
 {
-    std::map<QDate, double> sums;
-    for (int k = 0; k < days; ++k) {
-        const QDate day = today.addDays(-k);
-        if (day.isValid())
-            sums[day] = 0;
-    }
-    for (const Transaction& tx : txs) {
-        const std::optional<QDate> day = readFinanceDay(tx.date);
-        if (!day)
-            continue;
-        if (auto it = sums.find(*day); it != sums.end())
-            it->second += tx.audEquiv();
-    }
-    std::vector<DailyBucket> out;
-    for (const auto& [day, sum] : sums) // std::map: oldest first
-        out.push_back({day, sum >= 0 ? sum : 0});
-    return out;
+    return bucketsOf(txs, [&txs](std::size_t i) { return readFinanceDay(txs[i].date); }, days, today);
+}
+
+std::vector<DailyBucket> dailyBuckets(const RowsAt& txs, const std::vector<QDate>& txDays, int days, const QDate& today)
+{
+    return bucketsOf(txs, [&txDays](std::size_t i) { return std::optional<QDate>(txDays[i]); }, days, today);
 }
 
 std::optional<QString> categoryColorHex(const std::optional<FinanceCategory>& category)
@@ -253,22 +365,12 @@ std::optional<FinanceCategory> categoryNamed(const std::vector<FinanceCategory>&
 
 std::vector<CategorySlice> categorySlices(const std::vector<Transaction>& txs, const std::vector<FinanceCategory>& categories)
 {
-    std::vector<std::pair<QString, double>> sums; // first-seen order, so ties stay put
-    for (const Transaction& tx : txs) {
-        const QString key = tx.category.value_or(QStringLiteral("未分类"));
-        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == key; });
-        if (it == sums.end())
-            sums.emplace_back(key, tx.audEquiv());
-        else
-            it->second += tx.audEquiv();
-    }
-    std::vector<CategorySlice> out;
-    for (const auto& [name, sum] : sums) {
-        if (sum > 0)
-            out.push_back({name, sum, categoryColorHex(categoryNamed(categories, name))});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
-    return out;
+    return slicesOf(txs, categories);
+}
+
+std::vector<CategorySlice> categorySlices(const RowsAt& rows, const std::vector<FinanceCategory>& categories)
+{
+    return slicesOf(rows, categories);
 }
 
 CountText countText(std::size_t filteredCount, std::size_t monthCount, const QString& monthLabel)
@@ -346,7 +448,7 @@ FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, 
       m_chat(context.chat),
       m_viewedMonth(ledger::currentMonth(*m_clock))
 {
-    takeMonthFromStore();
+    heldMonth();
     m_seenCategories = store().categories();
     connect(&store(), &FinanceStore::changed, this, &FinanceViewModel::onStoreChanged);
     if (m_chat) {
@@ -382,43 +484,119 @@ void FinanceViewModel::shiftMonth(int delta)
     recomputeMonth();
 }
 
-const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
+const FinanceViewModel::Month& FinanceViewModel::heldMonth() const
 {
-    return m_monthTx;
+    // The store moves its revision on before any change of its transactions: while it stays, the
+    // places taken hold.
+    const std::uint64_t revision = store().transactionsRevision();
+    if (m_month && m_month->revision == revision && m_month->month == m_viewedMonth)
+        return *m_month;
+    Month taken{revision, m_viewedMonth, {}, {}};
+    taken.rows = ledger::monthRows(store().transactions(), m_viewedMonth, &taken.days);
+    m_month = std::move(taken);
+    m_monthCopy.reset();
+    m_filtered.reset();
+    m_filteredCopy.reset();
+    m_stats.reset();
+    m_trend.reset();
+    m_slices.reset();
+    return *m_month;
 }
 
-const std::vector<Transaction>& FinanceViewModel::filteredTx() const
+ledger::RowsAt FinanceViewModel::monthRowsAt() const
+{
+    return {store().transactions(), heldMonth().rows};
+}
+
+const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
+{
+    const ledger::RowsAt month = monthRowsAt();
+    if (!m_monthCopy) {
+        m_monthCopy.emplace();
+        m_monthCopy->reserve(month.size());
+        for (std::size_t i = 0; i < month.size(); ++i)
+            m_monthCopy->push_back(month[i]);
+    }
+    return *m_monthCopy;
+}
+
+std::size_t FinanceViewModel::monthCount() const
+{
+    return heldMonth().rows.size();
+}
+
+const std::vector<std::size_t>& FinanceViewModel::filteredOrder() const
 {
     // Kept until the month's rows, the filters or the day change: every redraw reads it.
+    const Month& month = heldMonth();
     const QDate day = today();
     if (!m_filtered || m_filteredOn != day) {
-        m_filtered = ledger::applyTxFilterAndSort(m_monthTx, m_filters, day);
+        m_filtered = ledger::txFilterAndSortOrder(monthRowsAt(), month.days, m_filters, day);
         m_filteredOn = day;
+        m_filteredCopy.reset();
     }
     return *m_filtered;
 }
 
-void FinanceViewModel::takeMonthFromStore()
+const std::vector<Transaction>& FinanceViewModel::filteredTx() const
 {
-    // The month is copied out of the ledger only when it differs from the copy held.
-    const std::vector<Transaction>& all = store().transactions();
-    const std::vector<std::size_t> rows = ledger::monthRows(all, m_viewedMonth);
-    const bool same = rows.size() == m_monthTx.size() &&
-                      std::equal(rows.begin(), rows.end(), m_monthTx.begin(),
-                                 [&all](std::size_t i, const Transaction& held) { return all[i] == held; });
-    if (same)
-        return;
-    m_monthTx.clear();
-    m_monthTx.reserve(rows.size());
-    for (const std::size_t i : rows)
-        m_monthTx.push_back(all[i]);
-    m_filtered.reset();
+    const std::vector<std::size_t>& order = filteredOrder();
+    if (!m_filteredCopy)
+        m_filteredCopy = filteredHead(order.size());
+    return *m_filteredCopy;
+}
+
+std::size_t FinanceViewModel::filteredCount() const
+{
+    return filteredOrder().size();
+}
+
+std::vector<Transaction> FinanceViewModel::filteredHead(std::size_t count) const
+{
+    const std::vector<std::size_t>& order = filteredOrder();
+    const ledger::RowsAt month = monthRowsAt();
+    std::vector<Transaction> out;
+    out.reserve(std::min(count, order.size()));
+    for (std::size_t i = 0; i < order.size() && i < count; ++i)
+        out.push_back(month[order[i]]);
+    return out;
+}
+
+const ledger::StatRollup& FinanceViewModel::monthStats() const
+{
+    const ledger::RowsAt month = monthRowsAt();
+    if (!m_stats)
+        m_stats = ledger::computeStats(month);
+    return *m_stats;
+}
+
+const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
+{
+    const ledger::RowsAt month = monthRowsAt();
+    const QDate day = today();
+    if (!m_trend || m_trendOn != day) {
+        m_trend = ledger::dailyBuckets(month, m_month->days, 7, day);
+        m_trendOn = day;
+    }
+    return *m_trend;
+}
+
+const std::vector<ledger::CategorySlice>& FinanceViewModel::monthSlices() const
+{
+    const ledger::RowsAt month = monthRowsAt();
+    const std::vector<FinanceCategory>& categories = store().categories();
+    if (!m_slices || m_slicesCategories != categories) {
+        m_slices = ledger::categorySlices(month, categories);
+        m_slicesCategories = categories;
+    }
+    return *m_slices;
 }
 
 void FinanceViewModel::setFilters(TxFilters filters)
 {
     m_filters = std::move(filters);
     m_filtered.reset();
+    m_filteredCopy.reset();
     emit changed();
 }
 
@@ -426,7 +604,7 @@ QString FinanceViewModel::subtitle() const
 {
     if (store().state().errorMessage)
         return *store().state().errorMessage;
-    return QStringLiteral("共 ") + QString::number(displayMonthTx().size()) + QStringLiteral(" 笔交易 · 数据 ") +
+    return QStringLiteral("共 ") + QString::number(monthCount()) + QStringLiteral(" 笔交易 · 数据 ") +
            ledger::staleAgeText(store().state().lastRefreshedAt, m_clock->now());
 }
 
@@ -487,15 +665,13 @@ void FinanceViewModel::refresh()
 
 void FinanceViewModel::recomputeMonth()
 {
-    takeMonthFromStore();
+    heldMonth();
     emit changed();
 }
 
 void FinanceViewModel::onStoreChanged()
 {
-    // One pass over the ledger, cheaper than comparing it with a copy kept to tell whether it
-    // changed (a copy of a ledger of years besides).
-    takeMonthFromStore();
+    heldMonth();
     if (store().categories() != m_seenCategories) {
         m_seenCategories = store().categories();
         // A category filter whose category is gone is cleared.
@@ -504,6 +680,7 @@ void FinanceViewModel::onStoreChanged()
                          [&](const FinanceCategory& c) { return c.name == *m_filters.category; })) {
             m_filters.category.reset();
             m_filtered.reset();
+            m_filteredCopy.reset();
         }
     }
     emit changed();

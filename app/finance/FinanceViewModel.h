@@ -78,11 +78,20 @@ namespace ledger {
 
 inline constexpr int kRowCap = 200;
 
+//! The rows of `all` at `positions`, in that order: a month of the ledger without a copy of it.
+struct RowsAt {
+    const std::vector<Transaction>& all;
+    const std::vector<std::size_t>& positions;
+    std::size_t size() const { return positions.size(); }
+    const Transaction& operator[](std::size_t i) const { return all[positions[i]]; }
+};
+
 //! The transactions of a "yyyy-MM" month, in list order, leaving out "余额调整", "转账" and
 //! unreadable dates. A month that is not exactly two whole numbers gives nothing.
 std::vector<Transaction> computeMonthTx(const std::vector<Transaction>& transactions, const QString& month);
-//! The positions in `transactions` of computeMonthTx's rows.
-std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month);
+//! The positions in `transactions` of computeMonthTx's rows; `days`, when given, gets each one's day.
+std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions, const QString& month,
+                                   std::vector<QDate>* days = nullptr);
 //! The month moved by `delta` months; unchanged when it does not read as "yyyy-MM".
 QString shiftMonth(const QString& month, int delta);
 //! "yyyy 年 M 月"; unchanged when it does not read as "yyyy-MM".
@@ -94,6 +103,10 @@ QString staleAgeText(const std::optional<QDateTime>& lastRefreshedAt, const QDat
 //! The date window test; `today` is the device's current day.
 bool dateInRange(const Transaction& tx, TxDateFilter filter, const QDate& today);
 std::vector<Transaction> applyTxFilterAndSort(const std::vector<Transaction>& list, const TxFilters& filters,
+                                              const QDate& today);
+//! The places in `rows` of applyTxFilterAndSort's rows, in its order, over rows whose days were
+//! read before: `days[i]` is the day of `rows[i]`.
+std::vector<std::size_t> txFilterAndSortOrder(const RowsAt& rows, const std::vector<QDate>& days, const TxFilters& filters,
                                               const QDate& today);
 
 struct StatRollup {
@@ -108,6 +121,7 @@ struct StatRollup {
     QString detail(const QString& person) const;
 };
 StatRollup computeStats(const std::vector<Transaction>& txs);
+StatRollup computeStats(const RowsAt& rows);
 
 struct DailyBucket {
     QDate day;
@@ -116,6 +130,8 @@ struct DailyBucket {
 };
 //! Today and the `days` − 1 days before it, oldest first; negative sums show as 0.
 std::vector<DailyBucket> dailyBuckets(const std::vector<Transaction>& txs, int days, const QDate& today);
+//! The same over rows whose days were read before: `txDays[i]` is the day of `txs[i]`.
+std::vector<DailyBucket> dailyBuckets(const RowsAt& txs, const std::vector<QDate>& txDays, int days, const QDate& today);
 
 struct CategorySlice {
     QString name;
@@ -124,6 +140,7 @@ struct CategorySlice {
 };
 //! Positive sums per category ("未分类" without one), largest first.
 std::vector<CategorySlice> categorySlices(const std::vector<Transaction>& txs, const std::vector<FinanceCategory>& categories);
+std::vector<CategorySlice> categorySlices(const RowsAt& rows, const std::vector<FinanceCategory>& categories);
 //! The first category of that exact name.
 std::optional<FinanceCategory> categoryNamed(const std::vector<FinanceCategory>& categories, const QString& name);
 
@@ -177,6 +194,16 @@ public:
     const std::vector<Transaction>& displayMonthTx() const;
     //! The month list filtered and ordered.
     const std::vector<Transaction>& filteredTx() const;
+    //! What the screen reads of those two without copying a long month: their counts, and the
+    //! first `count` of the filtered list.
+    std::size_t monthCount() const;
+    std::size_t filteredCount() const;
+    std::vector<Transaction> filteredHead(std::size_t count) const;
+    //! The month's statistics, its last seven days' spending and its spending by category, kept
+    //! until its rows change (and the days with today, the slices with the categories).
+    const ledger::StatRollup& monthStats() const;
+    const std::vector<ledger::DailyBucket>& weekTrend() const;
+    const std::vector<ledger::CategorySlice>& monthSlices() const;
     //! The header subtitle: the store's error, or the count and the data age.
     QString subtitle() const;
 
@@ -231,8 +258,19 @@ private:
     void onStoreChanged();
     void onChatChanged();
     void recomputeMonth();
-    //! Takes the viewed month's rows from the store, when they changed.
-    void takeMonthFromStore();
+    //! The viewed month's rows: their places in the store's transactions, and their days.
+    struct Month {
+        std::uint64_t revision = 0; //!< the store's transactions' when taken
+        QString month;
+        std::vector<std::size_t> rows;
+        std::vector<QDate> days;
+    };
+    //! The month, taken again from the store when its transactions or the viewed month changed
+    //! (and what was worked out of it let go).
+    const Month& heldMonth() const;
+    ledger::RowsAt monthRowsAt() const;
+    //! The filtered list's rows as places in the month, in list order.
+    const std::vector<std::size_t>& filteredOrder() const;
     void setFilters(TxFilters filters);
     QCoro::Task<void> createTransaction(CreateTransactionRequest request);
     QCoro::Task<void> updateAndReload(std::int64_t id, UpdateTransactionRequest request);
@@ -244,11 +282,20 @@ private:
     std::int64_t m_seenFinanceActivity = 0;
 
     QString m_viewedMonth;
-    std::vector<Transaction> m_monthTx;
+    mutable std::optional<Month> m_month;
+    //! displayMonthTx(), copied out when asked.
+    mutable std::optional<std::vector<Transaction>> m_monthCopy;
     TxFilters m_filters;
-    //! filteredTx() as last computed, and the day it was computed for.
-    mutable std::optional<std::vector<Transaction>> m_filtered;
+    //! filteredOrder() as last worked out, and the day it was for; filteredTx(), copied out when asked.
+    mutable std::optional<std::vector<std::size_t>> m_filtered;
     mutable QDate m_filteredOn;
+    mutable std::optional<std::vector<Transaction>> m_filteredCopy;
+    //! What the statistics and charts show, as last computed, with what they depend on besides the rows.
+    mutable std::optional<ledger::StatRollup> m_stats;
+    mutable std::optional<std::vector<ledger::DailyBucket>> m_trend;
+    mutable QDate m_trendOn;
+    mutable std::optional<std::vector<ledger::CategorySlice>> m_slices;
+    mutable std::vector<FinanceCategory> m_slicesCategories;
     std::optional<Transaction> m_deleting;
     //! The categories when last seen, to tell when they changed.
     std::vector<FinanceCategory> m_seenCategories;

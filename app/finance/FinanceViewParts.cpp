@@ -230,10 +230,10 @@ QWidget* FinanceView::buildFilterBar()
 
 void FinanceView::rebuildTransactions()
 {
-    const std::vector<Transaction>& month = m_model->displayMonthTx();
-    const std::vector<Transaction>& filtered = m_model->filteredTx();
+    const std::size_t month = m_model->monthCount();
+    const std::size_t filtered = m_model->filteredCount();
     const FinanceStore& store = m_model->store();
-    const ledger::CountText count = ledger::countText(filtered.size(), month.size(), m_model->monthDisplayLabel());
+    const ledger::CountText count = ledger::countText(filtered, month, m_model->monthDisplayLabel());
     m_countText->setText(count.text);
     m_countText->setColor(count.filtered ? DSColor::indigo : DSColor::gray400);
 
@@ -263,7 +263,7 @@ void FinanceView::rebuildTransactions()
     body->addSpacing(8);
 
     const bool compact = isCompact();
-    if (month.empty()) {
+    if (month == 0) {
         const ledger::EmptyState e = ledger::emptyState(!store.transactions().empty(), m_model->monthDisplayLabel());
         auto* box = new QWidget(m_txBody);
         box->setObjectName(QStringLiteral("txEmptyState"));
@@ -277,7 +277,7 @@ void FinanceView::rebuildTransactions()
         message->setWordWrap(true);
         v->addWidget(message);
         body->addWidget(box);
-    } else if (filtered.empty()) {
+    } else if (filtered == 0) {
         auto* box = new QWidget(m_txBody);
         box->setObjectName(QStringLiteral("txFilteredEmpty"));
         auto* v = new QVBoxLayout(box);
@@ -291,14 +291,15 @@ void FinanceView::rebuildTransactions()
     } else {
         const std::optional<QString> username =
             m_model->app().currentUser() ? std::optional(m_model->app().currentUser()->username) : std::nullopt;
-        m_txRows->setRows(filtered, store.categories(), store.accounts(), username, m_model->today());
+        m_txRows->setRows(m_model->filteredHead(ledger::kRowCap), store.categories(), store.accounts(), username,
+                          m_model->today());
         if (!compact) // after the rows: its owner column is as wide as theirs
             body->addWidget(new TxHeaderRow(m_txList, m_txBody));
         m_txList->setParent(m_txBody);
         m_txList->setCompact(compact);
         body->addWidget(m_txList);
         m_txList->show();
-        if (const std::optional<QString> footer = ledger::footerText(filtered.size())) {
+        if (const std::optional<QString> footer = ledger::footerText(filtered)) {
             auto* line = new KitLabel(*footer, Fonts::ui(13), DSColor::gray400, m_txBody);
             line->setObjectName(QStringLiteral("txFooter"));
             line->setAlignment(Qt::AlignHCenter);
@@ -308,8 +309,10 @@ void FinanceView::rebuildTransactions()
     }
     m_txCard->contentLayout()->addWidget(m_txBody);
     // Shown now, not on the layout's next turn: hidden, it would take no room for a moment, the
-    // page would shrink and the scroll position would jump to the top.
-    m_txBody->show();
+    // page would shrink and the scroll position would jump to the top. Before the screen is shown
+    // it comes with it, laid out at the screen's size: rows are not measured for a size not shown.
+    if (isVisible())
+        m_txBody->show();
 }
 
 void FinanceView::rebuildDrafts()

@@ -41,7 +41,7 @@ void FinanceStore::clearForUser()
     m_imageDownloads.cancel();
     m_imageDownloads = CancelSource();
     m_categories.clear();
-    m_transactions.clear();
+    transactionsToChange().clear();
     m_ledgerCursor.reset();
     m_pendingImports.clear();
     m_settledPending.clear();
@@ -179,7 +179,7 @@ void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString&
         m_ledgerLoaded.transactions = true;
         markLedger(m_ledgerCursor != changes.cursor);
         m_ledgerCursor = std::move(changes.cursor);
-        assignLedger(m_transactions, std::move(changes.transactions));
+        assignLedger(transactionsToChange(), std::move(changes.transactions));
         return;
     }
     // Changes count only on the copy they were asked for: a load that ended first, or another
@@ -189,7 +189,7 @@ void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString&
     m_ledgerLoaded.transactions = true;
     markLedger(m_ledgerCursor != changes.cursor);
     m_ledgerCursor = std::move(changes.cursor);
-    editLedger(m_transactions, [&](std::vector<Transaction>& rows) { return mergeLedgerChanges(rows, changes); });
+    editLedger(transactionsToChange(), [&](std::vector<Transaction>& rows) { return mergeLedgerChanges(rows, changes); });
 }
 
 bool FinanceStore::mergeLedgerChanges(std::vector<Transaction>& rows, TransactionChanges& changes)

@@ -90,6 +90,9 @@ public:
     const std::vector<FinanceCategory>& categories() const { return m_categories; }
     //! Larger ids first.
     const std::vector<Transaction>& transactions() const { return m_transactions; }
+    //! Moves on before any change of transactions() (and their observers hear of it): rows taken
+    //! from them at one revision need not be looked at again while it stays.
+    std::uint64_t transactionsRevision() const { return m_transactionsRevision; }
     const std::vector<PendingImport>& pendingImports() const { return m_pendingImports; }
     const LoadState& state() const { return m_state; }
     const std::map<QString, AnyCodableValue>& summary() const { return m_summary; }
@@ -298,6 +301,12 @@ private:
         m_ledgerSnapshotStale = m_ledgerSnapshotStale || changed;
         return changed;
     }
+    //! m_transactions, to be changed: every change goes through it.
+    std::vector<Transaction>& transactionsToChange()
+    {
+        ++m_transactionsRevision;
+        return m_transactions;
+    }
     template <class T, class V>
     bool assignLedger(T& field, V&& value)
     {
@@ -347,6 +356,7 @@ private:
 
     std::vector<FinanceCategory> m_categories;
     std::vector<Transaction> m_transactions;
+    std::uint64_t m_transactionsRevision = 0;
     std::optional<QString> m_ledgerCursor;
     std::vector<PendingImport> m_pendingImports;
     //! Counts settled pending rows; each settled row keeps the count it was settled at.

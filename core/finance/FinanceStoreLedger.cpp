@@ -73,13 +73,13 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t 
         co_return {};
     const Transaction before = m_transactions[*at];
     const Transaction after = merged(before, request);
-    editLedger(m_transactions, [&](std::vector<Transaction>& rows) {
+    editLedger(transactionsToChange(), [&](std::vector<Transaction>& rows) {
         rows[*at] = after;
         return !(after == before);
     });
     // Only a row that still shows this edit goes back; a newer load or edit stays.
     Undo undo = [this, before, after] {
-        editLedger(m_transactions, [&](auto& rows) { return revertRow(rows, before, after); });
+        editLedger(transactionsToChange(), [&](auto& rows) { return revertRow(rows, before, after); });
     };
     const bool amountChanged = request.amount.has_value();
     auto update = api().financeUpdateTransaction(id, request);
@@ -93,12 +93,12 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::deleteTransaction(std::int64_t 
 {
     // The removed rows with their places, so that a failure puts back only them.
     RemovedRows<Transaction> removed;
-    editLedger(m_transactions, [&](auto& rows) {
+    editLedger(transactionsToChange(), [&](auto& rows) {
         removed = takeOutRows(rows, id);
         return !removed.empty();
     });
     Undo undo = [this, removed] {
-        editLedger(m_transactions, [&](auto& rows) { return putBackRows(rows, removed); });
+        editLedger(transactionsToChange(), [&](auto& rows) { return putBackRows(rows, removed); });
     };
     auto request = api().financeDeleteTransaction(id);
     co_return co_await write(std::move(request), m_state, undo);

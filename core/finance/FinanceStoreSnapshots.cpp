@@ -252,7 +252,7 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
     if (snapshot) {
         // A load that came back first is newer than any snapshot.
         if (!m_ledgerLoaded.transactions) {
-            assign(m_transactions, std::move(snapshot->transactions));
+            assign(transactionsToChange(), std::move(snapshot->transactions));
             m_ledgerCursor = std::move(snapshot->ledgerCursor);
         }
         if (!m_ledgerLoaded.categories)

@@ -3,19 +3,37 @@
 
 #include "app/finance/FinanceViewModel.h"
 
+#include <atomic>
 #include <map>
 
 namespace kovalt {
+namespace {
+
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TransactionListModel::TransactionListModel(QObject* parent) : QAbstractListModel(parent), m_revision(nextRevision()) {}
 
 void TransactionListModel::setRows(const std::vector<Transaction>& filtered, const std::vector<FinanceCategory>& categories,
                                    const std::vector<kovalt::Account>& accounts, const std::optional<QString>& username,
                                    const QDate& today)
 {
+    const std::size_t shown = std::min<std::size_t>(filtered.size(), ledger::kRowCap);
+    LedgerInputs inputs{categories, accounts, username, today};
+    if (m_ledgerInputs == inputs && m_rows.size() == shown &&
+        std::equal(filtered.begin(), filtered.begin() + std::ptrdiff_t(shown), m_rows.begin(),
+                   [](const Transaction& tx, const Row& row) { return tx == row.tx; }))
+        return;
+    m_ledgerInputs = std::move(inputs);
     std::map<std::int64_t, Account> byId;
     for (const kovalt::Account& a : accounts)
         byId.try_emplace(a.id, Account{a.name, a.color}); // the first of an id counts
     std::vector<Row> rows;
-    const std::size_t shown = std::min<std::size_t>(filtered.size(), ledger::kRowCap);
     rows.reserve(shown);
     for (std::size_t i = 0; i < shown; ++i) {
         const Transaction& tx = filtered[i];
@@ -47,6 +65,7 @@ void TransactionListModel::setAnalysisRows(const std::vector<Transaction>& expen
 void TransactionListModel::setTextRows(const std::vector<Transaction>& list, const std::vector<FinanceCategory>& categories,
                                        TransactionRowModel (*texts)(const Transaction&))
 {
+    m_ledgerInputs.reset();
     std::vector<Row> rows;
     rows.reserve(list.size());
     for (const Transaction& tx : list) {
@@ -65,6 +84,7 @@ void TransactionListModel::replaceRows(std::vector<Row> rows)
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    m_revision = nextRevision();
     endResetModel();
 }
 

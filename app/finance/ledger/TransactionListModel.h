@@ -38,7 +38,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    explicit TransactionListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit TransactionListModel(QObject* parent = nullptr);
 
     //! The first rows of `filtered` (at most the ledger's cap), each with the first category of
     //! its name and the first account of its id. `today` dates the rows; `username` is the
@@ -54,6 +54,9 @@ public:
 
     const Row& row(int index) const { return m_rows[std::size_t(index)]; }
     const std::vector<Row>& rows() const { return m_rows; }
+    //! Changes whenever the rows do, and differs between models: what the list keeps of its rows
+    //! (their heights) holds while it stays the same.
+    quint64 revision() const { return m_revision; }
     int rowCount(const QModelIndex& parent = {}) const override;
     //! DisplayRole: the description; AccessibleTextRole: the row read out; TransactionIdRole.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -65,6 +68,17 @@ private:
     void replaceRows(std::vector<Row> rows);
 
     std::vector<Row> m_rows;
+    quint64 m_revision;
+    //! What setRows() last made the rows of besides the transactions: the screen sets the same
+    //! again at each redraw, and rows made of the same come out the same.
+    struct LedgerInputs {
+        std::vector<FinanceCategory> categories;
+        std::vector<kovalt::Account> accounts;
+        std::optional<QString> username;
+        QDate today;
+        bool operator==(const LedgerInputs&) const = default;
+    };
+    std::optional<LedgerInputs> m_ledgerInputs;
 };
 
 } // namespace kovalt

@@ -37,24 +37,60 @@ const TransactionListModel::Row* rowAt(const QModelIndex& index)
 
 void TransactionRow::setLayout(txrow::Layout layout)
 {
-    if (layout != m_layout)
+    if (layout != m_layout) {
         m_heights.clear();
+        for (KeptRows& kept : m_rows)
+            kept = KeptRows{};
+    }
     m_layout = layout;
 }
 
 int TransactionRow::rowHeight(const TransactionListModel::Row& row, int width, bool first) const
 {
     const int height = m_heights.height(txrow::heightKey(row, m_layout), width,
-                                         [&] { return piecesOf(row, width, m_layout).height; });
+                                         [&] { return txrow::heightOf(row, width, m_layout); });
     return height + (first ? 0 : kDivider);
+}
+
+const TransactionRow::KeptRows& TransactionRow::keptRows(const TransactionListModel& model, int width) const
+{
+    const auto holds = [&](const KeptRows& kept) { return kept.revision == model.revision() && kept.width == width; };
+    if (!holds(m_rows[0])) {
+        std::swap(m_rows[0], m_rows[1]);
+        if (!holds(m_rows[0])) {
+            KeptRows& kept = m_rows[0];
+            kept.revision = model.revision();
+            kept.width = width;
+            kept.heights.clear();
+            kept.heights.reserve(std::size_t(model.rowCount()));
+            kept.total = 0;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                kept.heights.push_back(rowHeight(model.row(i), width, i == 0));
+                kept.total += kept.heights.back();
+            }
+        }
+    }
+    return m_rows[0];
+}
+
+int TransactionRow::rowHeightAt(const TransactionListModel& model, int row, int width) const
+{
+    return keptRows(model, width).heights[std::size_t(row)];
+}
+
+int TransactionRow::rowsHeight(const TransactionListModel& model, int width) const
+{
+    return keptRows(model, width).total;
 }
 
 QSize TransactionRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const TransactionListModel::Row* row = rowAt(index);
+    const auto* model = qobject_cast<const TransactionListModel*>(index.model());
+    if (!model || !index.isValid() || index.row() >= model->rowCount())
+        return QSize();
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
-    return row ? QSize(width, rowHeight(*row, width, index.row() == 0)) : QSize();
+    return QSize(width, rowHeightAt(*model, index.row(), width));
 }
 
 void TransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -171,16 +207,31 @@ void TransactionList::setCompact(bool compact)
 
 QSize TransactionList::sizeHint() const
 {
-    int height = 0;
-    for (int i = 0; i < m_model->rowCount(); ++i)
-        height += m_delegate->rowHeight(m_model->row(i), viewport()->width(), i == 0);
-    return {QListView::sizeHint().width(), height};
+    return {QListView::sizeHint().width(), m_delegate->rowsHeight(*m_model, viewport()->width())};
 }
 
 void TransactionList::fitRows()
 {
     m_fittedWidth = viewport()->width();
+    if (!isVisible()) {
+        // Measured when shown: rows set or re-laid while a screen is still being built are not
+        // measured for a size it will not show. Till then a layout asks sizeHint() (the vertical
+        // policy is fixed).
+        m_fitWhenShown = true;
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        updateGeometry();
+        return;
+    }
+    m_fitWhenShown = false;
     setFixedHeight(sizeHint().height());
+}
+
+void TransactionList::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (m_fitWhenShown)
+        fitRows();
 }
 
 void TransactionList::resizeEvent(QResizeEvent* event)

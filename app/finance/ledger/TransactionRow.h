@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 class QMenu;
 
@@ -41,11 +42,26 @@ public:
     //! The height of a row `width` wide. Heights are kept by what they depend on: a long list
     //! measures each kind of row once, not every row.
     int rowHeight(const TransactionListModel::Row& row, int width, bool first) const;
+    //! The height of every row of `model` `width` wide (dividers included) and their sum, kept
+    //! until the rows, the layout or the width change: the list asks them over and over while it
+    //! is laid out, and each row's height again.
+    int rowHeightAt(const TransactionListModel& model, int row, int width) const;
+    int rowsHeight(const TransactionListModel& model, int width) const;
 
 private:
+    struct KeptRows {
+        quint64 revision = 0; //!< the model's; 0: nothing kept
+        int width = -1;
+        std::vector<int> heights;
+        int total = 0;
+    };
+    const KeptRows& keptRows(const TransactionListModel& model, int width) const;
+
     txrow::Layout m_layout = txrow::Layout::regular;
     double m_ownerWidth = txrow::kOwnerWidth;
     mutable KeptHeights m_heights; //!< by txrow::heightKey, in m_layout
+    //! Of the last two widths, as m_heights, so a scroll bar's coming and going costs no pass.
+    mutable KeptRows m_rows[2];
 };
 
 //! The list itself, as tall as its rows: the ledger page scrolls it. A click asks for the edit
@@ -71,14 +87,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    //! Sizes the list to its rows.
+    //! Sizes the list to its rows, or once it is shown.
     void fitRows();
 
     TransactionListModel* m_model;
     TransactionRow* m_delegate;
     int m_fittedWidth = -1;
+    bool m_fitWhenShown = false;
 };
 
 } // namespace kovalt

@@ -80,12 +80,21 @@ void accountChip(Pieces& out, const TransactionListModel::Account& account, doub
 
 double ownerColumnWidth(const std::vector<TransactionListModel::Row>& rows)
 {
+    // A list holds a handful of distinct tags: each is measured once.
+    std::vector<std::pair<TagSpec, int>> measured;
+    const auto widthOf = [&measured](const TagSpec& spec) {
+        const auto kept = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == spec; });
+        if (kept != measured.end())
+            return kept->second;
+        measured.emplace_back(spec, tagPillSize(spec).width());
+        return measured.back().second;
+    };
     double widest = 0;
     for (const TransactionListModel::Row& r : rows) {
         double tags = 0;
-        for (const std::optional<TagSpec>& spec : {r.direction, r.owner})
-            if (spec)
-                tags += (tags > 0 ? kOwnerTagGap : 0) + tagPillSize(*spec).width();
+        for (const std::optional<TagSpec>* spec : {&r.direction, &r.owner})
+            if (*spec)
+                tags += (tags > 0 ? kOwnerTagGap : 0) + widthOf(**spec);
         widest = std::max(widest, tags);
     }
     return std::clamp<double>(widest, kOwnerMinWidth, kOwnerMaxWidth);
@@ -230,28 +239,83 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width, double ow
     return out;
 }
 
+//! The compact layout's fonts.
+struct CompactFonts {
+    QFont primary = Fonts::ui(15);
+    QFont small = Fonts::ui(11);
+    QFont main = Fonts::figures(15, QFont::DemiBold);
+    QFont second = Fonts::figures(10);
+    QFont date = Fonts::figures(11);
+};
+
+//! The compact layout's first line: the descriptions (the first up to two lines) and, on the
+//! right, the amounts.
+struct CompactLine1 {
+    double rightWidth = 0;
+    double leftWidth = 0;
+    int primaryHeight = 0;
+    int height = 0;
+};
+
+CompactLine1 compactLine1(const TransactionRowModel& m, const CompactFonts& f, double inner)
+{
+    CompactLine1 l;
+    l.rightWidth = std::max(textWidth(f.main, m.mainAmount), m.secondAmount ? textWidth(f.second, *m.secondAmount) : 0);
+    l.leftWidth = std::max(0.0, inner - 12 - l.rightWidth);
+    const QFontMetrics primary(f.primary);
+    const QRect wrapped = primary.boundingRect(QRect(0, 0, int(l.leftWidth), 2 * primary.lineSpacing()),
+                                               Qt::TextWordWrap, m.primaryDesc);
+    l.primaryHeight = std::min(wrapped.height(), 2 * primary.lineSpacing());
+    const int leftHeight = l.primaryHeight + (m.secondaryDesc ? 1 + lineHeight(f.small) : 0);
+    const int rightHeight = lineHeight(f.main) + (m.secondAmount ? 1 + lineHeight(f.second) : 0);
+    l.height = std::max(leftHeight, rightHeight);
+    return l;
+}
+
+//! The compact layout's second line (the tags, the category and the items badge) and third (the
+//! date and the account): as tall whatever their texts.
+int compactLine2(const TransactionRowModel& m, const CompactFonts& f)
+{
+    const int pillHeight = tagPillSize(TagSpec{QStringLiteral("支出")}).height();
+    const QString badgeCount = m.itemsBadge ? QString::number(*m.itemsBadge) : QString();
+    return std::max({pillHeight, lineHeight(f.small), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0});
+}
+
+int compactLine3(const CompactFonts& f)
+{
+    return std::max(lineHeight(f.date), lineHeight(f.small));
+}
+
+//! compactPieces(…).height without placing the texts: what a list measures every row for.
+int compactHeight(const TransactionListModel::Row& r, double width)
+{
+    const CompactFonts f;
+    const double inner = std::max(0.0, width - 2 * kPadH);
+    double y = kPadVCompact;
+    y += compactLine1(r.texts, f, inner).height + kCompactLineGap;
+    y += compactLine2(r.texts, f) + kCompactLineGap;
+    return int(y + compactLine3(f) + kPadVCompact);
+}
+
 Pieces compactPieces(const TransactionListModel::Row& r, double width)
 {
     const TransactionRowModel& m = r.texts;
     Pieces out;
-    const QFont primaryFont = Fonts::ui(15);
-    const QFont smallFont = Fonts::ui(11);
-    const QFont mainFont = Fonts::figures(15, QFont::DemiBold);
-    const QFont secondFont = Fonts::figures(10);
-    const QFont dateFont = Fonts::figures(11);
+    const CompactFonts f;
+    const QFont& primaryFont = f.primary;
+    const QFont& smallFont = f.small;
+    const QFont& mainFont = f.main;
+    const QFont& secondFont = f.second;
+    const QFont& dateFont = f.date;
     const double inner = std::max(0.0, width - 2 * kPadH);
     double y = kPadVCompact;
 
     // Line 1: the descriptions (the first up to two lines) and, on the right, the amounts.
-    const double rightWidth = std::max(textWidth(mainFont, m.mainAmount), m.secondAmount ? textWidth(secondFont, *m.secondAmount) : 0);
-    const double leftWidth = std::max(0.0, inner - 12 - rightWidth);
-    const QFontMetrics primary(primaryFont);
-    const QRect wrapped = primary.boundingRect(QRect(0, 0, int(leftWidth), 2 * primary.lineSpacing()),
-                                               Qt::TextWordWrap, m.primaryDesc);
-    const int primaryHeight = std::min(wrapped.height(), 2 * primary.lineSpacing());
-    const int leftHeight = primaryHeight + (m.secondaryDesc ? 1 + lineHeight(smallFont) : 0);
-    const int rightHeight = lineHeight(mainFont) + (m.secondAmount ? 1 + lineHeight(secondFont) : 0);
-    const int line1 = std::max(leftHeight, rightHeight);
+    const CompactLine1 l1 = compactLine1(m, f, inner);
+    const double rightWidth = l1.rightWidth;
+    const double leftWidth = l1.leftWidth;
+    const int primaryHeight = l1.primaryHeight;
+    const int line1 = l1.height;
     out.texts.push_back({QRectF(kPadH, y, leftWidth, primaryHeight), m.primaryDesc, QString(), primaryFont, DSColor::gray900(),
                          Qt::AlignLeft | Qt::AlignTop, Qt::TextWordWrap});
     if (m.secondaryDesc)
@@ -267,9 +331,8 @@ Pieces compactPieces(const TransactionListModel::Row& r, double width)
     y += line1 + kCompactLineGap;
 
     // Line 2: direction, nature, the category, the items badge and, whole at the end, the owner.
-    const int pillHeight = tagPillSize(TagSpec{QStringLiteral("支出")}).height();
     const QString badgeCount = m.itemsBadge ? QString::number(*m.itemsBadge) : QString();
-    const int line2 = std::max({pillHeight, lineHeight(smallFont), m.itemsBadge ? int(badgeSize(badgeCount).height()) : 0});
+    const int line2 = compactLine2(m, f);
     const double mid2 = y + line2 / 2.0;
     double x = kPadH;
     for (const std::optional<TagSpec>& spec : {r.direction, r.nature}) {
@@ -298,7 +361,7 @@ Pieces compactPieces(const TransactionListModel::Row& r, double width)
     y += line2 + kCompactLineGap;
 
     // Line 3: the date and the account.
-    const int line3 = std::max(lineHeight(dateFont), lineHeight(smallFont));
+    const int line3 = compactLine3(f);
     const double mid3 = y + line3 / 2.0;
     const int dateWidth = textWidth(dateFont, m.displayDate);
     out.texts.push_back({QRectF(kPadH, y, dateWidth + 1, line3), m.displayDate, QString(), dateFont, DSColor::gray500()});
@@ -377,20 +440,37 @@ QString heightKey(const TransactionListModel::Row& row, Layout layout)
     const TransactionRowModel& m = row.texts;
     // The regular layout's columns are each one line, whatever their texts; the others wrap or
     // cut the title beside the amounts, and a title's fonts set its line's height.
+    // Built in one piece: a long list asks it for every row.
+    const QString noAmount;
+    const QString& secondAmount = m.secondAmount ? *m.secondAmount : noAmount;
     QString key;
+    key.reserve(3 + (layout == Layout::regular ? 0 : 1 + m.primaryDesc.size()) +
+                (layout == Layout::compact || layout == Layout::result ? 2 + m.mainAmount.size() + secondAmount.size() : 0) +
+                (layout == Layout::result ? 1 + row.spender.size() : 0));
     key += QChar(m.secondaryDesc ? u'd' : u'-');
     key += QChar(m.itemsBadge ? u'b' : u'-');
     key += QChar(m.secondAmount ? u'a' : u'-');
     if (layout == Layout::regular)
         return key;
-    key += QChar(u'\x1f') + m.primaryDesc;
+    key += QChar(u'\x1f');
+    key += m.primaryDesc;
     // The analysis list cuts its one-line title: the amounts beside it only narrow it.
     if (layout == Layout::analysis)
         return key;
-    key += QChar(u'\x1f') + m.mainAmount + QChar(u'\x1f') + m.secondAmount.value_or(QString());
-    if (layout == Layout::result)
-        key += QChar(u'\x1f') + row.spender;
+    key += QChar(u'\x1f');
+    key += m.mainAmount;
+    key += QChar(u'\x1f');
+    key += secondAmount;
+    if (layout == Layout::result) {
+        key += QChar(u'\x1f');
+        key += row.spender;
+    }
     return key;
+}
+
+int heightOf(const TransactionListModel::Row& row, double width, Layout layout)
+{
+    return layout == Layout::compact ? compactHeight(row, width) : piecesOf(row, width, layout).height;
 }
 
 Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout, double ownerWidth)

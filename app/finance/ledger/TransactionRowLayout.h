@@ -70,6 +70,8 @@ double ownerColumnWidth(const std::vector<TransactionListModel::Row>& rows);
 //! The pieces of `row` laid out `width` wide; `height` is the row's, without its divider. The
 //! regular layout's owner column is `ownerWidth` wide.
 Pieces piecesOf(const TransactionListModel::Row& row, double width, Layout layout, double ownerWidth = kOwnerWidth);
+//! piecesOf(…).height, without placing what the height does not depend on where that costs.
+int heightOf(const TransactionListModel::Row& row, double width, Layout layout);
 //! What a row's height in `layout` depends on besides the width: rows of one key are as tall.
 QString heightKey(const TransactionListModel::Row& row, Layout layout);
 

@@ -50,6 +50,9 @@ TEST(FinanceDayReader, OneReaderForBothRecordForms)
         {"2024-5-031", QDate()},            {"1-2/3/2024", QDate()},          {"05/03/2024/", QDate()},
         {"٠٥/03/2024", QDate()},            {"0/03/2024", QDate()},           {"29/02/23", QDate()},
         {"29/2/24", QDate(2024, 2, 29)},    {"\n", QDate()},
+        // The ledger's own form, read at once, as strictly.
+        {"2024-02-29", QDate(2024, 2, 29)}, {"2023-02-29", QDate()},         {"2024-00-10", QDate()},
+        {"0000-01-01", QDate()},            {"2024-05-0a", QDate()},         {"2024-05/03", QDate()},
     };
     for (const auto& c : cases) {
         const auto day = readFinanceDay(QString::fromUtf8(c.text));

@@ -155,6 +155,16 @@ TEST(LedgerSort, StableWithUnreadableDatesAtTheEndsAndRawAmounts)
         f.sort = c.mode;
         EXPECT_EQ(ids(applyTxFilterAndSort(month, f, today)), c.order) << label(c.mode).toStdString();
     }
+    // Readable days only, a month or so apart: ordered by counting, the same day keeps its order.
+    std::vector<Transaction> readable = month;
+    readable.erase(readable.begin() + 1);
+    readable.push_back(tx(4, "2025-02-01", 1));
+    for (const auto& [mode, order] : {std::pair{TxSortMode::dateDesc, std::vector<std::int64_t>{5, 9, 7, 6, 4}},
+                                      std::pair{TxSortMode::dateAsc, std::vector<std::int64_t>{4, 6, 9, 7, 5}}}) {
+        TxFilters f;
+        f.sort = mode;
+        EXPECT_EQ(ids(applyTxFilterAndSort(readable, f, today)), order) << label(mode).toStdString();
+    }
     EXPECT_TRUE(applyTxFilterAndSort({}, TxFilters{TxSortMode::amtAsc, QStringLiteral("x"), {}, TxDateFilter::week}, today).empty());
 }
 
@@ -404,6 +414,32 @@ TEST(TransactionListRows, TheFirstTwoHundredWithTheirFirstCategoryAndAccount)
     model.setRows(filtered, {dining, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.row(5).tx.amount, 2);
+
+    // The same transactions under another category, account, user or day: the rows are those a
+    // new list makes of them.
+    FinanceCategory recoloured = dining;
+    recoloured.color = QStringLiteral("#2563EB");
+    Account renamed = wallet;
+    renamed.name = QStringLiteral("新钱包");
+    const struct {
+        const char* name;
+        std::vector<FinanceCategory> categories;
+        std::vector<Account> accounts;
+        QString username;
+        QDate today;
+    } others[] = {
+        {"category", {recoloured, diningAgain, blank}, {wallet, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12)},
+        {"account", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("arvel"), QDate(2025, 3, 12)},
+        {"user", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("selka"), QDate(2025, 3, 12)},
+        {"day", {recoloured, diningAgain, blank}, {renamed, sameId}, QStringLiteral("selka"), QDate(2026, 1, 2)},
+    };
+    for (const auto& c : others) {
+        model.setRows(filtered, c.categories, c.accounts, c.username, c.today);
+        TransactionListModel fresh;
+        fresh.setRows(filtered, c.categories, c.accounts, c.username, c.today);
+        EXPECT_EQ(model.rows(), fresh.rows()) << c.name;
+    }
+    EXPECT_GE(resets.count(), 4) << "the category, the account and the day show in the rows";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The ledger's regular columns: the merchant column keeps a readable width, the others give way.
 // The rows' heights: rows of one height key are as tall, and the list's kept heights follow the
-// width and the layout.
+// width, the layout and the rows.
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionRowLayout.h"
 #include "app/kit/text/Tags.h"
@@ -226,6 +226,48 @@ TEST(TransactionRowLayoutHeights, TheListsKeptHeightsFollowTheWidthAndTheLayout)
         }
     }
     EXPECT_TRUE(wrapped) << "the case needs a row that is taller in some layout";
+}
+
+TEST(TransactionRowLayoutHeights, TheListsKeptRowsFollowItsRowsTheLayoutAndTheWidth)
+{
+    const auto results = [](std::initializer_list<const char*> titles) {
+        std::vector<Transaction> out;
+        for (const char* title : titles) {
+            Transaction t;
+            t.id = std::int64_t(out.size()) + 1;
+            t.date = QStringLiteral("2025-03-01");
+            t.amount = 12.5;
+            t.currency = QStringLiteral("AUD");
+            t.desc_cn = QString::fromUtf8(title);
+            out.push_back(t);
+        }
+        return out;
+    };
+    // The long title wraps when narrow: the rows that replace the short ones are taller, and more.
+    const char* const shortTitle = "午饭";
+    const char* const longTitle = "Woolworths 周末采购 牛奶 鸡蛋 面包 蔬菜 水果 还有一些别的东西";
+    TransactionListModel model;
+    TransactionRow delegate;
+    const auto expectFresh = [&](Layout layout, int width) {
+        int total = 0;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const int fresh = txrow::piecesOf(model.row(i), width, layout).height + (i == 0 ? 0 : 1);
+            EXPECT_EQ(delegate.rowHeightAt(model, i, width), fresh) << "row " << i;
+            total += fresh;
+        }
+        EXPECT_EQ(delegate.rowsHeight(model, width), total);
+    };
+    model.setResultRows(results({shortTitle, shortTitle}), {});
+    for (const Layout layout : {Layout::result, Layout::compact, Layout::analysis}) {
+        delegate.setLayout(layout);
+        for (const int width : {320, 1100, 320}) {
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", width " << width);
+            expectFresh(layout, width);
+            model.setResultRows(results({longTitle, shortTitle, longTitle}), {});
+            expectFresh(layout, width);
+            model.setResultRows(results({shortTitle, shortTitle}), {});
+        }
+    }
 }
 
 } // namespace
