@@ -182,6 +182,9 @@ public:
             else
                 response.status = 404;
         });
+        // As the stand-in answers: a reply leaves in more than one write, and with Nagle on each
+        // waits for the client's delayed acknowledgement (tens of milliseconds a request).
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -362,6 +365,7 @@ public:
         m_server.Get("/servers/overview", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(m_overviews[m_sent++ % 2], kJson);
         });
+        m_server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -653,6 +657,7 @@ int serveMail(int port)
     server.Get("/mail", [&](const httplib::Request& request, httplib::Response& response) {
         response.set_content(request.get_param_value("include_ads") == "true" ? allList : ordinaryList, kJson);
     });
+    server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
     if (!server.bind_to_port("127.0.0.1", port))
         return 1;
     std::thread serving([&] { server.listen_after_bind(); });
@@ -811,6 +816,7 @@ public:
             else
                 response.status = 404;
         });
+        m_server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -952,6 +958,7 @@ public:
                                      .dump(),
                                  kJson);
         });
+        m_server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -1130,6 +1137,7 @@ public:
         m_server.Get("/body/diet/dashboard", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(m_dashboard, kJson);
         });
+        m_server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())

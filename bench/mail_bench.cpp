@@ -88,6 +88,9 @@ public:
             else
                 response.status = 404;
         });
+        // As the stand-in answers: a reply leaves in more than one write, and with Nagle on each
+        // waits for the client's delayed acknowledgement (tens of milliseconds a request).
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
