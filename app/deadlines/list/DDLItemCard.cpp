@@ -376,8 +376,9 @@ DDLCardList::DDLCardList(DDLSectionModel* model, DDLStore& store, bool dimmed, Q
         for (auto& [width, heights] : m_heights) {
             heights.insert(heights.begin() + std::min<std::ptrdiff_t>(first, std::ptrdiff_t(heights.size())),
                            std::size_t(last - first + 1), -1);
-            for (std::size_t i = 0; i < std::min<std::size_t>(2, heights.size()); ++i)
-                heights[i] = -1;
+            // The row that was first is now below the new ones.
+            if (first == 0 && std::size_t(last + 1) < heights.size())
+                heights[std::size_t(last + 1)] = -1;
         }
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {

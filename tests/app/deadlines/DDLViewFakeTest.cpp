@@ -575,6 +575,7 @@ TEST_F(DDLCardListHeights, FollowEveryChangeOfTheRows)
         {"the rows swap", {item("b", shortTitle), item("a", longTitle)}},
         {"a row comes", {item("b", shortTitle), item("a", longTitle), item("c", longTitle)}},
         {"the first row goes", {item("a", longTitle), item("c", longTitle)}},
+        {"two rows come first", {item("d", shortTitle), item("e", shortTitle), item("a", longTitle), item("c", longTitle)}},
         {"a reset", {item("c", shortTitle), item("c", shortTitle)}},
     };
     DDLSectionModel rows(true);
