@@ -23,22 +23,38 @@ const QString kDone = QStringLiteral("done");
 const QString kOpen = QStringLiteral("open");
 
 // Due days compare by code point, canonically equal texts as equal.
+QList<uint> dueKey(const QString& due)
+{
+    return due.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
 bool dueBefore(const DDLItem& a, const DDLItem& b)
 {
     if (a.due_at == b.due_at)
         return false;
-    const QList<uint> x = a.due_at.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> y = b.due_at.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> x = dueKey(a.due_at);
+    const QList<uint> y = dueKey(b.due_at);
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 
 std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
 {
-    std::vector<DDLItem> out;
+    // Each due day is normalised once, not at every comparison of the sort.
+    struct Keyed {
+        QList<uint> key;
+        const DDLItem* item;
+    };
+    std::vector<Keyed> keyed;
     for (const DDLItem& item : items)
         if ((item.status == kDone) == done)
-            out.push_back(item);
-    std::stable_sort(out.begin(), out.end(), dueBefore);
+            keyed.push_back({dueKey(item.due_at), &item});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end());
+    });
+    std::vector<DDLItem> out;
+    out.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        out.push_back(*k.item);
     return out;
 }
 

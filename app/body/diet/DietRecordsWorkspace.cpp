@@ -317,8 +317,15 @@ bool DietRecordsWorkspace::showInPlace()
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (groups[i].meal != m_sections[i]->meal())
             return false;
-    // The cards of the totals are few and made again; the meals keep their rows, which a day of
-    // many entries would otherwise build all over again at each step.
+    // The cards of the totals are few and made again when the totals or targets change; the
+    // meals keep their rows, which a day of many entries would otherwise build all over again
+    // at each step.
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        m_sections[i]->setGroup(groups[i]);
+    std::pair<NutritionTotals, BodyTargets> totals{day.totals, m_shown->targets};
+    if (m_totalsShown == totals)
+        return true;
+    m_totalsShown = std::move(totals);
     auto* calorie = new DietCalorieCard(diet::calorieFigures(day.totals, m_shown->targets));
     auto* macros = new MacroBarsCard(day.totals, m_shown->targets, QStringLiteral("宏量营养"));
     QLayout* column = m_dayContent->layout();
@@ -329,8 +336,6 @@ bool DietRecordsWorkspace::showInPlace()
     }
     m_calorie = calorie;
     m_macros = macros;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        m_sections[i]->setGroup(groups[i]);
     return true;
 }
 
@@ -350,6 +355,7 @@ void DietRecordsWorkspace::buildDay()
     column->addWidget(m_calorie);
     m_macros = new MacroBarsCard(day.totals, m_shown->targets, QStringLiteral("宏量营养"));
     column->addWidget(m_macros);
+    m_totalsShown = std::pair{day.totals, m_shown->targets};
     auto* meals = new QVBoxLayout;
     meals->setSpacing(ds::spacing);
     for (const diet::MealGroup& group : diet::mealGroups(day.entries)) {

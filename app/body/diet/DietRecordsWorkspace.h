@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -148,6 +149,8 @@ private:
     bool m_dayShown = false;
     DietCalorieCard* m_calorie = nullptr;
     MacroBarsCard* m_macros = nullptr;
+    //! The totals and targets the calorie and macro cards show.
+    std::optional<std::pair<NutritionTotals, BodyTargets>> m_totalsShown;
     std::vector<DietMealSectionView*> m_sections;
     QWidget* m_emptyContent = nullptr;
     BodyEmptyState* m_empty = nullptr;

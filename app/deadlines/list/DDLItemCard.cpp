@@ -39,6 +39,8 @@ constexpr double kChipPadX = 8;
 constexpr double kChipPadY = 3;
 // Texts measured before a cache starts again (a few thousand cards).
 constexpr qsizetype kMeasuresKept = 20000;
+// Widths whose row heights a list keeps at once.
+constexpr std::size_t kWidthsKept = 8;
 
 QFont ddlPillFont()
 {
@@ -243,7 +245,11 @@ QSize DDLItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 {
     const DDLSectionModel::Row* row = rowAt(index);
     const int width = viewWidth(option);
-    return row ? QSize(width, rowHeight(*row, width, index.row() == 0)) : QSize();
+    if (!row)
+        return {};
+    if (const auto* list = qobject_cast<const DDLCardList*>(option.widget); list && list->rows() == index.model())
+        return QSize(width, list->rowHeightAt(index.row(), width));
+    return QSize(width, rowHeight(*row, width, index.row() == 0));
 }
 
 void DDLItemCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -360,6 +366,36 @@ DDLCardList::DDLCardList(DDLSectionModel* model, DDLStore& store, bool dimmed, Q
 {
     setObjectName(dimmed ? QStringLiteral("ddlDoneList") : QStringLiteral("ddlOpenList"));
     setAccessibleName(dimmed ? QStringLiteral("已完成") : QStringLiteral("待办"));
+    // Connected before the view's own handlers, so that none of them reads a height gone stale.
+    // Rows that come, go or change lose their heights, and the first row (its card has no gap
+    // above it); the rest keep theirs.
+    const auto dropHeights = [this] { m_heights.clear(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, dropHeights);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, dropHeights);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (auto& [width, heights] : m_heights) {
+            heights.insert(heights.begin() + std::min<std::ptrdiff_t>(first, std::ptrdiff_t(heights.size())),
+                           std::size_t(last - first + 1), -1);
+            // The row that was first is now below the new ones.
+            if (first == 0 && std::size_t(last + 1) < heights.size())
+                heights[std::size_t(last + 1)] = -1;
+        }
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (auto& [width, heights] : m_heights) {
+            const auto from = std::min<std::ptrdiff_t>(first, std::ptrdiff_t(heights.size()));
+            const auto to = std::min<std::ptrdiff_t>(last + 1, std::ptrdiff_t(heights.size()));
+            heights.erase(heights.begin() + from, heights.begin() + to);
+            if (!heights.empty())
+                heights.front() = -1;
+        }
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                for (auto& [width, heights] : m_heights)
+                    for (int i = std::max(0, topLeft.row()); i <= bottomRight.row() && i < int(heights.size()); ++i)
+                        heights[std::size_t(i)] = -1;
+            });
     setModel(m_model);
     setItemDelegate(m_card);
     setFrameShape(QFrame::NoFrame);
@@ -385,12 +421,27 @@ DDLCardList::DDLCardList(DDLSectionModel* model, DDLStore& store, bool dimmed, Q
     });
 }
 
+int DDLCardList::rowHeightAt(int row, int width) const
+{
+    const int count = m_model->rowCount();
+    // A layout tries a few widths; a resize by hand may go through many.
+    if (m_heights.size() >= kWidthsKept && !m_heights.count(width))
+        m_heights.clear();
+    std::vector<int>& heights = m_heights[width];
+    if (int(heights.size()) != count)
+        heights.assign(std::size_t(count), -1);
+    int& height = heights[std::size_t(row)];
+    if (height < 0)
+        height = m_card->rowHeight(m_model->row(row), width, row == 0);
+    return height;
+}
+
 int DDLCardList::heightForWidth(int width) const
 {
     const int inner = width - 2 * frameWidth();
     int height = 0;
     for (int i = 0; i < m_model->rowCount(); ++i)
-        height += m_card->rowHeight(m_model->row(i), inner, i == 0);
+        height += rowHeightAt(i, inner);
     return height + 2 * frameWidth();
 }
 

@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 class QMenu;
 
@@ -95,6 +97,9 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
+    //! The row's height at `width`, kept until the rows change: the layouts and the list's own
+    //! item layout ask for every row's height many times per change.
+    int rowHeightAt(int row, int width) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -118,6 +123,8 @@ private:
     QPersistentModelIndex m_pressed;
     Part m_pressedPart = Part::None;
     int m_fittedWidth = -1;
+    //! Each row's height (or -1, not measured yet) at each width asked for since the rows changed.
+    mutable std::map<int, std::vector<int>> m_heights;
 };
 
 //! A `ddl::Colour` in the current appearance.

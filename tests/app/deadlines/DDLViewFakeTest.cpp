@@ -547,6 +547,52 @@ TEST_F(DDLViewMotion, TheExamRowsUnfoldBetweenSchoolKindsAndTheCardComesAtOnce)
     }
 }
 
+//! The list keeps its rows' heights between changes: every change of the rows must drop them.
+class DDLCardListHeights : public DDLViewFake {};
+
+TEST_F(DDLCardListHeights, FollowEveryChangeOfTheRows)
+{
+    const auto item = [](const char* id, const QString& title) {
+        DDLItem d;
+        d.id = QString::fromLatin1(id);
+        d.title = title;
+        d.source = QStringLiteral("canvas");
+        d.due_at = QStringLiteral("2025-03-14");
+        d.kind = QStringLiteral("personal");
+        d.status = QStringLiteral("open");
+        d.days_left = 2;
+        return d;
+    };
+    const QString shortTitle = QStringLiteral("交论文");
+    const QString longTitle = QString(80, QChar(u'长'));
+    struct Step {
+        const char* change;
+        std::vector<DDLItem> items;
+    };
+    const std::vector<Step> steps{
+        {"first rows", {item("a", shortTitle), item("b", shortTitle)}},
+        {"a title wraps in place", {item("a", longTitle), item("b", shortTitle)}},
+        {"the rows swap", {item("b", shortTitle), item("a", longTitle)}},
+        {"a row comes", {item("b", shortTitle), item("a", longTitle), item("c", longTitle)}},
+        {"the first row goes", {item("a", longTitle), item("c", longTitle)}},
+        {"two rows come first", {item("d", shortTitle), item("e", shortTitle), item("a", longTitle), item("c", longTitle)}},
+        {"a reset", {item("c", shortTitle), item("c", shortTitle)}},
+    };
+    DDLSectionModel rows(true);
+    DDLCardList list(&rows, store, false);
+    const int width = 400;
+    for (const Step& step : steps) {
+        rows.setItems(step.items);
+        int expected = 0;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            expected += list.card()->rowHeight(rows.row(i), width, i == 0);
+        EXPECT_EQ(list.heightForWidth(width), expected) << step.change;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            EXPECT_EQ(list.rowHeightAt(i, width), list.card()->rowHeight(rows.row(i), width, i == 0))
+                << step.change << ", row " << i;
+    }
+}
+
 TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
 {
     struct Title {
