@@ -494,9 +494,7 @@ const FinanceViewModel::Month& FinanceViewModel::heldMonth() const
     Month taken{revision, m_viewedMonth, {}, {}};
     taken.rows = ledger::monthRows(store().transactions(), m_viewedMonth, &taken.days);
     m_month = std::move(taken);
-    m_monthCopy.reset();
     m_filtered.reset();
-    m_filteredCopy.reset();
     m_stats.reset();
     m_trend.reset();
     m_slices.reset();
@@ -508,16 +506,14 @@ ledger::RowsAt FinanceViewModel::monthRowsAt() const
     return {store().transactions(), heldMonth().rows};
 }
 
-const std::vector<Transaction>& FinanceViewModel::displayMonthTx() const
+std::vector<Transaction> FinanceViewModel::displayMonthTx() const
 {
     const ledger::RowsAt month = monthRowsAt();
-    if (!m_monthCopy) {
-        m_monthCopy.emplace();
-        m_monthCopy->reserve(month.size());
-        for (std::size_t i = 0; i < month.size(); ++i)
-            m_monthCopy->push_back(month[i]);
-    }
-    return *m_monthCopy;
+    std::vector<Transaction> out;
+    out.reserve(month.size());
+    for (std::size_t i = 0; i < month.size(); ++i)
+        out.push_back(month[i]);
+    return out;
 }
 
 std::size_t FinanceViewModel::monthCount() const
@@ -533,17 +529,13 @@ const std::vector<std::size_t>& FinanceViewModel::filteredOrder() const
     if (!m_filtered || m_filteredOn != day) {
         m_filtered = ledger::txFilterAndSortOrder(monthRowsAt(), month.days, m_filters, day);
         m_filteredOn = day;
-        m_filteredCopy.reset();
     }
     return *m_filtered;
 }
 
-const std::vector<Transaction>& FinanceViewModel::filteredTx() const
+std::vector<Transaction> FinanceViewModel::filteredTx() const
 {
-    const std::vector<std::size_t>& order = filteredOrder();
-    if (!m_filteredCopy)
-        m_filteredCopy = filteredHead(order.size());
-    return *m_filteredCopy;
+    return filteredHead(filteredCount());
 }
 
 std::size_t FinanceViewModel::filteredCount() const
@@ -572,10 +564,10 @@ const ledger::StatRollup& FinanceViewModel::monthStats() const
 
 const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
 {
-    const ledger::RowsAt month = monthRowsAt();
+    const Month& month = heldMonth();
     const QDate day = today();
     if (!m_trend || m_trendOn != day) {
-        m_trend = ledger::dailyBuckets(month, m_month->days, 7, day);
+        m_trend = ledger::dailyBuckets(monthRowsAt(), month.days, 7, day);
         m_trendOn = day;
     }
     return *m_trend;
@@ -596,7 +588,6 @@ void FinanceViewModel::setFilters(TxFilters filters)
 {
     m_filters = std::move(filters);
     m_filtered.reset();
-    m_filteredCopy.reset();
     emit changed();
 }
 
@@ -680,7 +671,6 @@ void FinanceViewModel::onStoreChanged()
                          [&](const FinanceCategory& c) { return c.name == *m_filters.category; })) {
             m_filters.category.reset();
             m_filtered.reset();
-            m_filteredCopy.reset();
         }
     }
     emit changed();

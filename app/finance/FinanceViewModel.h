@@ -190,10 +190,10 @@ public:
     const QString& viewedMonth() const { return m_viewedMonth; }
     QString monthDisplayLabel() const { return ledger::monthDisplayLabel(m_viewedMonth); }
     void shiftMonth(int delta);
-    //! The month's transactions the screen draws from.
-    const std::vector<Transaction>& displayMonthTx() const;
-    //! The month list filtered and ordered.
-    const std::vector<Transaction>& filteredTx() const;
+    //! The month's transactions the screen draws from, copied out.
+    std::vector<Transaction> displayMonthTx() const;
+    //! The month list filtered and ordered, copied out.
+    std::vector<Transaction> filteredTx() const;
     //! What the screen reads of those two without copying a long month: their counts, and the
     //! first `count` of the filtered list.
     std::size_t monthCount() const;
@@ -283,13 +283,10 @@ private:
 
     QString m_viewedMonth;
     mutable std::optional<Month> m_month;
-    //! displayMonthTx(), copied out when asked.
-    mutable std::optional<std::vector<Transaction>> m_monthCopy;
     TxFilters m_filters;
-    //! filteredOrder() as last worked out, and the day it was for; filteredTx(), copied out when asked.
+    //! filteredOrder() as last worked out, and the day it was for.
     mutable std::optional<std::vector<std::size_t>> m_filtered;
     mutable QDate m_filteredOn;
-    mutable std::optional<std::vector<Transaction>> m_filteredCopy;
     //! What the statistics and charts show, as last computed, with what they depend on besides the rows.
     mutable std::optional<ledger::StatRollup> m_stats;
     mutable std::optional<std::vector<ledger::DailyBucket>> m_trend;

@@ -28,13 +28,14 @@ QList<uint> dueKey(const QString& due)
     return due.normalized(QString::NormalizationForm_C).toUcs4();
 }
 
+bool keyBefore(const QList<uint>& x, const QList<uint>& y)
+{
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
 bool dueBefore(const DDLItem& a, const DDLItem& b)
 {
-    if (a.due_at == b.due_at)
-        return false;
-    const QList<uint> x = dueKey(a.due_at);
-    const QList<uint> y = dueKey(b.due_at);
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    return a.due_at != b.due_at && keyBefore(dueKey(a.due_at), dueKey(b.due_at));
 }
 
 std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
@@ -48,9 +49,7 @@ std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
     for (const DDLItem& item : items)
         if ((item.status == kDone) == done)
             keyed.push_back({dueKey(item.due_at), &item});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end());
-    });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return keyBefore(a.key, b.key); });
     std::vector<DDLItem> out;
     out.reserve(keyed.size());
     for (const Keyed& k : keyed)
