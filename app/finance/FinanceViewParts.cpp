@@ -11,6 +11,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
+#include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Symbols.h"
 #include "app/kit/text/ViewModifiers.h"
@@ -225,6 +226,7 @@ QWidget* FinanceView::buildFilterBar()
         connect(reset, &QAbstractButton::clicked, m_model, &FinanceViewModel::resetFilters);
         row->addWidget(reset);
     }
+    row->addStretch(1);
     return bar;
 }
 
@@ -249,17 +251,7 @@ void FinanceView::rebuildTransactions()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
 
-    auto* strip = new QScrollArea(m_txBody);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setWidgetResizable(false);
-    strip->viewport()->setAutoFillBackground(false);
-    QWidget* bar = buildFilterBar();
-    bar->adjustSize();
-    strip->setWidget(bar);
-    strip->setFixedHeight(bar->sizeHint().height());
-    body->addWidget(strip);
+    body->addWidget(sidewaysStrip(buildFilterBar(), m_txBody));
     body->addSpacing(8);
 
     const bool compact = isCompact();

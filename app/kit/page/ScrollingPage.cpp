@@ -56,9 +56,13 @@ private:
 
 } // namespace
 
-QScrollArea* sidewaysStrip(QWidget* parent)
+QScrollArea* sidewaysStrip(QWidget* content, QWidget* parent)
 {
-    return new SidewaysStrip(parent);
+    auto* strip = new SidewaysStrip(parent);
+    strip->setWidget(content);
+    // setWidget() makes the content fill itself with the window's colour: a grey band on a card.
+    content->setAutoFillBackground(false);
+    return strip;
 }
 
 QScrollArea* scrollingPage(QWidget* parent, Qt::ScrollBarPolicy vertical)

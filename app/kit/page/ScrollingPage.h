@@ -14,8 +14,9 @@ namespace kovalt {
 //! a strip that scrolls without an indicator).
 QScrollArea* scrollingPage(QWidget* parent = nullptr, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded);
 
-//! A borderless row that scrolls sideways without bars, as tall as its widget: the widget keeps
-//! the width it needs, and the wheel (either way) or a focus change brings the rest in.
-QScrollArea* sidewaysStrip(QWidget* parent = nullptr);
+//! A borderless row holding `content` that scrolls sideways without bars, as tall as its content:
+//! the content keeps the width it needs, the wheel (either way) or a focus change brings the rest
+//! in, and the background of what holds the strip shows through it.
+QScrollArea* sidewaysStrip(QWidget* content, QWidget* parent = nullptr);
 
 } // namespace kovalt

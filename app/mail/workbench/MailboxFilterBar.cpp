@@ -170,9 +170,8 @@ MailboxFilterBar::MailboxFilterBar(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
 
     // As tall as the pills with their badges, however many arrive; the wheel moves the row.
-    m_scroll = sidewaysStrip();
+    m_scroll = sidewaysStrip(m_strip);
     m_scroll->setObjectName(QStringLiteral("mailboxPillScroll"));
-    m_scroll->setWidget(m_strip);
     column->addWidget(m_scroll);
     column->addWidget(new Hairline(this));
 }

@@ -159,6 +159,17 @@ TEST_F(FinanceScreensTest, LedgerCategoryFilterShowsTheFilteredCountAndResetRest
     for (const bool dark : {false, true})
         screenshot(&view, QStringLiteral("finance"), QStringLiteral("FinanceView-") + (dark ? "dark" : "light"),
                    ShotOptions{dark, 1.0, QSize(1100, 720)});
+    // The rows' columns as the window shows them at 1380 and at its minimum of 962 (less the
+    // sidebar): tags whole, cut texts ending in "…".
+    for (const int width : {1180, 762}) {
+        view.resize(width, 720);
+        QCoreApplication::sendPostedEvents();
+        view.verticalScrollBar()->setValue(count->mapTo(view.widget(), QPoint()).y() - 40);
+        for (const bool dark : {false, true})
+            screenshot(&view, QStringLiteral("finance"),
+                       QStringLiteral("FinanceView-rows-%1-%2").arg(width).arg(dark ? "dark" : "light"),
+                       ShotOptions{dark, 1.0, QSize(width, 720)});
+    }
     view.resize(700, 720); // narrower than the regular row needs: the compact layout
     screenshot(&view, QStringLiteral("finance"), QStringLiteral("FinanceView-compact-light"), ShotOptions{false, 1.0, QSize(700, 720)});
     Theme::shared().setOverride(Appearance::Light);

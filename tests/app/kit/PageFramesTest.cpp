@@ -5,6 +5,8 @@
 
 #include "tests/support/Wait.h"
 
+#include <QHBoxLayout>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -44,6 +46,39 @@ TEST(ScrollingPage, ScrollsDownOnlyAndGivesItsWidgetTheWholeWidth)
         EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column scrolls down either way";
         EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "never sideways";
     }
+}
+
+TEST(SidewaysStrip, ScrollsSidewaysAsTallAsItsContentOverTheHoldersBackground)
+{
+    QWidget holder;
+    holder.setAutoFillBackground(true);
+    QPalette palette = holder.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    holder.setPalette(palette);
+    auto* layout = new QVBoxLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* wide = new QWidget;
+    wide->setFixedSize(600, 30);
+    row->addWidget(wide);
+    QScrollArea* strip = sidewaysStrip(content, &holder);
+    layout->addWidget(strip);
+    layout->addStretch(1);
+    holder.resize(300, 200);
+    holder.show();
+    WAIT_TRUE(strip->isVisible(), 2000);
+    EXPECT_EQ(strip->height(), 30);
+    EXPECT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the rest of the row scrolls in";
+    EXPECT_FALSE(strip->horizontalScrollBar()->isVisible());
+
+    // What the window's palette would fill is the holder's white, not the window colour's band.
+    palette.setColor(QPalette::Window, Qt::darkGray);
+    strip->setPalette(palette);
+    content->setPalette(palette);
+    const QImage shot = holder.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(150, 15), QColor(Qt::white));
 }
 
 TEST(DashboardCard, ItsModelWorksOnlyWhileTheCardIsShown)
