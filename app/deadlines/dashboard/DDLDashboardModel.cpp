@@ -27,46 +27,29 @@ bool showsSpinner(const std::vector<DDLItem>& items, bool isLoading)
     return isLoading && items.empty();
 }
 
-namespace {
-
-Colour fixed(const char* hex, double opacity = 1.0)
-{
-    return Colour{QString::fromLatin1(hex), QString::fromLatin1(hex), {}, opacity};
-}
-Colour pair(const char* light, const char* dark)
-{
-    return Colour{QString::fromLatin1(light), QString::fromLatin1(dark), {}, 1.0};
-}
-Colour token(const char* name)
-{
-    return Colour{{}, {}, QString::fromLatin1(name), 1.0};
-}
-
-} // namespace
-
 Colour urgencyColor(const DDLItem& item)
 {
     if (item.days_left < 0 && item.status != QLatin1String("done"))
-        return fixed("#ff3b30");
+        return fixedColour("#ff3b30");
     if (item.days_left <= 1)
-        return fixed("#ff9500");
+        return fixedColour("#ff9500");
     if (item.days_left <= 7)
-        return fixed("#34c759");
-    return token("gray200");
+        return fixedColour("#34c759");
+    return tokenColour("gray200");
 }
 
 ChipStyle chipStyle(std::int64_t daysLeft)
 {
     if (daysLeft < 0)
-        return {QStringLiteral("过期"), pair("#c00000", "#ff6b66"), fixed("#ff3b30", 0.12)};
+        return {QStringLiteral("过期"), pairedColour("#c00000", "#ff6b66"), fixedColour("#ff3b30", 0.12)};
     if (daysLeft == 0)
-        return {QStringLiteral("今天"), pair("#c00000", "#ff6b66"), fixed("#ff3b30", 0.12)};
+        return {QStringLiteral("今天"), pairedColour("#c00000", "#ff6b66"), fixedColour("#ff3b30", 0.12)};
     if (daysLeft == 1)
-        return {QStringLiteral("明天"), pair("#c77800", "#ffb340"), fixed("#ff9500", 0.14)};
+        return {QStringLiteral("明天"), pairedColour("#c77800", "#ffb340"), fixedColour("#ff9500", 0.14)};
     const QString days = QString::number(daysLeft) + QLatin1Char('d');
     if (daysLeft <= 7)
-        return {days, pair("#1a7a3e", "#4ade80"), fixed("#34c759", 0.13)};
-    return {days, token("gray500"), token("gray100")};
+        return {days, pairedColour("#1a7a3e", "#4ade80"), fixedColour("#34c759", 0.13)};
+    return {days, tokenColour("gray500"), tokenColour("gray100")};
 }
 
 QString toastText(const DDLStore::DDLUndo& undo)

@@ -20,6 +20,21 @@ struct Colour {
     bool operator==(const Colour&) const = default;
 };
 
+//! One colour for both appearances.
+inline Colour fixedColour(const char* hex, double opacity = 1.0)
+{
+    return Colour{QString::fromLatin1(hex), QString::fromLatin1(hex), {}, opacity};
+}
+//! A text colour with its dark-appearance counterpart, so that it stays readable on dark cards.
+inline Colour pairedColour(const char* light, const char* dark)
+{
+    return Colour{QString::fromLatin1(light), QString::fromLatin1(dark), {}, 1.0};
+}
+inline Colour tokenColour(const char* name)
+{
+    return Colour{{}, {}, QString::fromLatin1(name), 1.0};
+}
+
 struct ChipStyle {
     QString text;
     Colour foreground;

@@ -159,7 +159,8 @@ QColor ddlColour(const ddl::Colour& colour)
 {
     static const std::pair<const char*, const DynamicColor*> tokens[] = {
         {"gray100", &DSColor::gray100}, {"gray200", &DSColor::gray200}, {"gray400", &DSColor::gray400},
-        {"gray500", &DSColor::gray500}, {"indigo", &DSColor::indigo},   {"indigoSoft", &DSColor::indigoSoft},
+        {"gray500", &DSColor::gray500}, {"gray600", &DSColor::gray600}, {"indigo", &DSColor::indigo},
+        {"indigoSoft", &DSColor::indigoSoft},
     };
     if (!colour.token.isEmpty()) {
         for (const auto& [name, token] : tokens)

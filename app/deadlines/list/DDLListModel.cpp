@@ -3,17 +3,11 @@
 
 namespace kovalt::ddl {
 
+using ddlcard::fixedColour;
+using ddlcard::pairedColour;
+using ddlcard::tokenColour;
+
 namespace {
-
-Colour ddlHex(const char* hex, double opacity = 1.0)
-{
-    return Colour{QString::fromLatin1(hex), QString::fromLatin1(hex), {}, opacity};
-}
-
-Colour ddlToken(const char* name)
-{
-    return Colour{{}, {}, QString::fromLatin1(name), 1.0};
-}
 
 bool ddlNonEmpty(const std::optional<QString>& text)
 {
@@ -35,59 +29,60 @@ std::optional<DDLPillFace> countdownChip(std::int64_t n, bool isDone)
         return std::nullopt;
     const QString left = QStringLiteral("还剩 ") + ddlDayCount(n) + QLatin1Char('d');
     if (n < 0)
-        return DDLPillFace{QStringLiteral("过期 ") + ddlDayCount(n) + QLatin1Char('d'), ddlHex("#c00000"),
-                           ddlHex("#ff3b30", 0.13)};
+        return DDLPillFace{QStringLiteral("过期 ") + ddlDayCount(n) + QLatin1Char('d'),
+                           pairedColour("#c00000", "#ff6b66"),
+                           fixedColour("#ff3b30", 0.13)};
     if (n == 0)
-        return DDLPillFace{QStringLiteral("今天"), ddlHex("#c00000"), ddlHex("#ff3b30", 0.13)};
+        return DDLPillFace{QStringLiteral("今天"), pairedColour("#c00000", "#ff6b66"), fixedColour("#ff3b30", 0.13)};
     if (n == 1)
-        return DDLPillFace{QStringLiteral("明天"), ddlHex("#c77800"), ddlHex("#ff9500", 0.15)};
+        return DDLPillFace{QStringLiteral("明天"), pairedColour("#c77800", "#ffb340"), fixedColour("#ff9500", 0.15)};
     if (n <= 3)
-        return DDLPillFace{left, ddlHex("#c77800"), ddlHex("#ff9500", 0.15)};
+        return DDLPillFace{left, pairedColour("#c77800", "#ffb340"), fixedColour("#ff9500", 0.15)};
     if (n <= 7)
-        return DDLPillFace{left, ddlHex("#1a7a3e"), ddlHex("#34c759", 0.14)};
-    return DDLPillFace{left, ddlToken("gray500"), ddlToken("gray100")};
+        return DDLPillFace{left, pairedColour("#1a7a3e", "#4ade80"), fixedColour("#34c759", 0.14)};
+    return DDLPillFace{left, tokenColour("gray500"), tokenColour("gray100")};
 }
 
 DDLBorder urgencyBorder(const DDLItem& item)
 {
     if (item.isDone())
-        return {ddlToken("gray200"), 0.5};
+        return {tokenColour("gray200"), 0.5};
     if (item.days_left < 0)
-        return {ddlHex("#ff3b30", 0.4), 1.5};
+        return {fixedColour("#ff3b30", 0.4), 1.5};
     if (item.days_left <= 3)
-        return {ddlHex("#ff9500", 0.35), 0.5};
-    return {ddlToken("gray200"), 0.5};
+        return {fixedColour("#ff9500", 0.35), 0.5};
+    return {tokenColour("gray200"), 0.5};
 }
 
 DDLPillFace sourcePill(const QString& source)
 {
     if (source == QLatin1String("canvas"))
-        return {QStringLiteral("Canvas"), ddlHex("#e31e24"), ddlHex("#e31e24", 0.1)};
+        return {QStringLiteral("Canvas"), fixedColour("#e31e24"), fixedColour("#e31e24", 0.1)};
     if (source == QLatin1String("zevazad"))
-        return {QStringLiteral("RiR"), ddlHex("#003b7a"), ddlHex("#003b7a", 0.1)};
-    return {QStringLiteral("手动"), ddlToken("indigo"), ddlToken("indigoSoft")};
+        return {QStringLiteral("RiR"), pairedColour("#003b7a", "#60a5fa"), fixedColour("#003b7a", 0.1)};
+    return {QStringLiteral("手动"), tokenColour("indigo"), tokenColour("indigoSoft")};
 }
 
 DDLPillFace kindPill(DDLKind kind)
 {
     switch (kind) {
     case DDLKind::Assignment:
-        return {displayName(kind), ddlHex("#4B5563"), ddlToken("gray100")};
+        return {displayName(kind), tokenColour("gray600"), tokenColour("gray100")};
     case DDLKind::Exam:
-        return {displayName(kind), ddlHex("#a84500"), ddlHex("#ff6b1a", 0.12)};
+        return {displayName(kind), pairedColour("#a84500", "#FB923C"), fixedColour("#ff6b1a", 0.12)};
     case DDLKind::Personal:
-        return {displayName(kind), ddlHex("#1a5a7a"), ddlHex("#0ea5e9", 0.12)};
+        return {displayName(kind), pairedColour("#1a5a7a", "#38bdf8"), fixedColour("#0ea5e9", 0.12)};
     case DDLKind::Milestone:
-        return {displayName(kind), ddlHex("#5a1a7a"), ddlHex("#a855f7", 0.12)};
+        return {displayName(kind), pairedColour("#5a1a7a", "#c084fc"), fixedColour("#a855f7", 0.12)};
     }
-    return {displayName(DDLKind::Personal), ddlHex("#1a5a7a"), ddlHex("#0ea5e9", 0.12)};
+    return {displayName(DDLKind::Personal), pairedColour("#1a5a7a", "#38bdf8"), fixedColour("#0ea5e9", 0.12)};
 }
 
 std::vector<DDLPillFace> tagRow(const DDLItem& item)
 {
     std::vector<DDLPillFace> pills{sourcePill(item.source)};
     if (ddlNonEmpty(item.course))
-        pills.push_back({*item.course, ddlHex("#4B5563"), ddlToken("gray100")});
+        pills.push_back({*item.course, tokenColour("gray600"), tokenColour("gray100")});
     pills.push_back(kindPill(item.ddlKind()));
     return pills;
 }

@@ -14,6 +14,10 @@ Colour hex(const char* h, double opacity = 1.0)
 {
     return Colour{QString::fromLatin1(h), QString::fromLatin1(h), {}, opacity};
 }
+Colour pair(const char* light, const char* dark)
+{
+    return Colour{QString::fromLatin1(light), QString::fromLatin1(dark), {}, 1.0};
+}
 Colour token(const char* name)
 {
     return Colour{{}, {}, QString::fromLatin1(name), 1.0};
@@ -41,9 +45,9 @@ TEST(DDLListModelCountdown, ChipTextAndColoursByDaysLeft)
         Colour fg;
         Colour bg;
     };
-    const Case red{"", 0, "", hex("#c00000"), hex("#ff3b30", 0.13)};
-    const Case amber{"", 0, "", hex("#c77800"), hex("#ff9500", 0.15)};
-    const Case green{"", 0, "", hex("#1a7a3e"), hex("#34c759", 0.14)};
+    const Case red{"", 0, "", pair("#c00000", "#ff6b66"), hex("#ff3b30", 0.13)};
+    const Case amber{"", 0, "", pair("#c77800", "#ffb340"), hex("#ff9500", 0.15)};
+    const Case green{"", 0, "", pair("#1a7a3e", "#4ade80"), hex("#34c759", 0.14)};
     const Case grey{"", 0, "", token("gray500"), token("gray100")};
     const std::vector<Case> cases = {
         {"yesterday", -1, "过期 1d", red.fg, red.bg},
@@ -99,7 +103,7 @@ TEST(DDLListModelPills, SourceCourseAndKind)
     };
     const std::vector<SourceCase> sources = {
         {"canvas", {QStringLiteral("Canvas"), hex("#e31e24"), hex("#e31e24", 0.1)}},
-        {"zevazad", {QStringLiteral("RiR"), hex("#003b7a"), hex("#003b7a", 0.1)}},
+        {"zevazad", {QStringLiteral("RiR"), pair("#003b7a", "#60a5fa"), hex("#003b7a", 0.1)}},
         {"manual", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
         {"Canvas", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
         {"", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
@@ -115,8 +119,8 @@ TEST(DDLListModelPills, SourceCourseAndKind)
         Colour fg;
     };
     const std::vector<KindCase> kinds = {
-        {"assignment", "作业", hex("#4B5563")}, {"exam", "考试", hex("#a84500")},       {"personal", "个人", hex("#1a5a7a")},
-        {"milestone", "时间节点", hex("#5a1a7a")}, {"Exam", "个人", hex("#1a5a7a")}, {"", "个人", hex("#1a5a7a")},
+        {"assignment", "作业", token("gray600")}, {"exam", "考试", pair("#a84500", "#FB923C")},       {"personal", "个人", pair("#1a5a7a", "#38bdf8")},
+        {"milestone", "时间节点", pair("#5a1a7a", "#c084fc")}, {"Exam", "个人", pair("#1a5a7a", "#38bdf8")}, {"", "个人", pair("#1a5a7a", "#38bdf8")},
     };
     for (const KindCase& c : kinds) {
         SCOPED_TRACE(c.kind);
@@ -130,7 +134,7 @@ TEST(DDLListModelPills, SourceCourseAndKind)
     course.course = QStringLiteral("COMP90054");
     const std::vector<ddl::DDLPillFace> row = ddl::tagRow(course);
     ASSERT_EQ(row.size(), 3u);
-    EXPECT_EQ(row[1], (ddl::DDLPillFace{QStringLiteral("COMP90054"), hex("#4B5563"), token("gray100")}));
+    EXPECT_EQ(row[1], (ddl::DDLPillFace{QStringLiteral("COMP90054"), token("gray600"), token("gray100")}));
     course.course = QString();
     EXPECT_EQ(ddl::tagRow(course).size(), 2u) << "an empty course shows no pill";
 }

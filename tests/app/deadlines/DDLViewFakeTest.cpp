@@ -19,6 +19,7 @@
 #include "tests/app/Screenshots.h"
 #include "tests/app/deadlines/DDLCardDriver.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -591,6 +592,36 @@ TEST_F(DDLCardListHeights, FollowEveryChangeOfTheRows)
             EXPECT_EQ(list.rowHeightAt(i, width), list.card()->rowHeight(rows.row(i), width, i == 0))
                 << step.change << ", row " << i;
     }
+}
+
+TEST(DDLItemCardColours, EveryPillAndChipReadsOnItsCapsuleInBothLooks)
+{
+    std::vector<std::pair<std::string, ddl::DDLPillFace>> faces;
+    for (const char* source : {"canvas", "zevazad", "manual"})
+        faces.emplace_back(source, ddl::sourcePill(QString::fromLatin1(source)));
+    for (const char* kind : {"assignment", "exam", "personal", "milestone"}) {
+        DDLItem item;
+        item.source = QStringLiteral("manual");
+        item.kind = QString::fromLatin1(kind);
+        item.course = QStringLiteral("COMP90054");
+        const std::vector<ddl::DDLPillFace> row = ddl::tagRow(item);
+        faces.emplace_back(std::string(kind) + " course", row.at(1));
+        faces.emplace_back(kind, row.back());
+    }
+    for (const std::int64_t days : {-2, 0, 1, 3, 5, 10})
+        faces.emplace_back("countdown " + std::to_string(days), *ddl::countdownChip(days, false));
+
+    for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
+        Theme::shared().setOverride(look);
+        const QColor card = SystemColor::controlBackground();
+        for (const auto& [name, face] : faces) {
+            SCOPED_TRACE(name + (look == Appearance::Dark ? " in dark" : " in light"));
+            const QColor capsule = test::over(ddlColour(face.background), card);
+            EXPECT_GE(test::contrast(test::over(ddlColour(face.foreground), capsule), capsule), 3.0)
+                << "readable, not faint as a disabled control";
+        }
+    }
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)

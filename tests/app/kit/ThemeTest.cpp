@@ -4,6 +4,7 @@
 #include "app/kit/theme/Symbols.h"
 #include "app/kit/theme/Theme.h"
 #include "app/kit/theme/ThemeModel.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Wait.h"
 #include "tests/app/kit/KitFixture.h"
 
@@ -109,16 +110,7 @@ TEST_F(ThemeTest, TokensFollowTheAppearance)
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor("#111827"));
 }
 
-//! The contrast ratio of two opaque colours (WCAG's relative luminance).
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::contrast;
 
 TEST_F(ThemeTest, TextGreysStayReadableAndInOrderOnEitherBackground)
 {

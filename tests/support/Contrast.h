@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Readability checks on colours as painted.
+#pragma once
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kovalt::test {
+
+//! The contrast ratio of two opaque colours (WCAG's relative luminance).
+inline double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+//! `top`, with its alpha, painted over the opaque `below`.
+inline QColor over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+} // namespace kovalt::test
