@@ -14,9 +14,9 @@ namespace kovalt {
 
 namespace {
 
-constexpr std::string_view kEventPrefix = "event: ";
-constexpr std::string_view kDataPrefix = "data: ";
-constexpr std::string_view kDone = "[DONE]";
+constexpr char kEventPrefix[] = "event: ";
+constexpr char kDataPrefix[] = "data: ";
+constexpr char kDone[] = "[DONE]";
 // Array and object cells are rendered only this deep; the rest becomes "…".
 constexpr int kCellDepth = 16;
 
@@ -176,9 +176,17 @@ std::vector<std::map<QString, QString>> queryRows(const Json& obj)
     return out;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix)
+// Comparisons with a literal of known length: the compiler compares them in place, where a
+// string_view comparison calls memcmp for every line and key of the stream.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool startsWith(std::string_view s, const char (&prefix)[N])
 {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+    return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline bool isWord(std::string_view s, const char (&word)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), word, N - 1) == 0;
 }
 
 //! What a text delta's data says, read straight from the line.
@@ -203,8 +211,8 @@ bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
             json::Scanner::Text key;
             if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
                 return false;
-            const bool isText = key.bytes == "text";
-            const bool isType = !named && key.bytes == "type";
+            const bool isText = isWord(key.bytes, "text");
+            const bool isType = !named && isWord(key.bytes, "type");
             if ((isText || isType) && s.peek() == '"') {
                 json::Scanner::Text value;
                 if (!s.text(value))
@@ -212,7 +220,7 @@ bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
                 if (isText)
                     out.text = s.string(value);
                 else
-                    out.isDelta = value.bytes == "text_delta";
+                    out.isDelta = isWord(value.bytes, "text_delta");
             } else {
                 if (!s.skipValue(1))
                     return false;
@@ -226,6 +234,112 @@ bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
             return false;
     }
     return s.atEnd() && out.isDelta;
+}
+
+// A query result's line read straight into its rows, without a JSON tree: its rows are most of
+// a turn's bytes after the text deltas. False for anything the strict parser might read
+// differently, which then has the last word; repeated keys count with their last value.
+bool readQueryResult(std::string_view data, agent::QueryResult& out)
+{
+    json::Scanner s(data);
+    std::optional<QString> domain, title, summary, idHint;
+    std::vector<std::map<QString, QString>> rows;
+    std::vector<std::pair<std::string, QString>> names; // column names, decoded once
+    const auto columnName = [&names, &s](const json::Scanner::Text& key) {
+        for (const auto& [raw, name] : names)
+            if (raw == key.bytes)
+                return name;
+        QString name = s.string(key);
+        if (names.size() < 32)
+            names.emplace_back(std::string(key.bytes), name);
+        return name;
+    };
+    const auto readRow = [&](std::map<QString, QString>& cells) {
+        if (!s.enter('{', 2))
+            return false;
+        if (s.consume('}'))
+            return true;
+        do {
+            json::Scanner::Text key;
+            if (s.peek() != '"' || !s.text(key))
+                return false;
+            QString name = columnName(key);
+            if (!s.consume(':'))
+                return false;
+            if (s.peek() == '"') {
+                json::Scanner::Text value;
+                if (!s.text(value))
+                    return false;
+                cells.insert_or_assign(std::move(name), s.string(value));
+            } else {
+                Json value;
+                if (!s.tree(value, 3))
+                    return false;
+                cells.insert_or_assign(std::move(name), cellText(value));
+            }
+        } while (s.consume(','));
+        return s.consume('}');
+    };
+    const auto readRows = [&] {
+        rows.clear();
+        if (s.peek() != '[')
+            return s.skipValue(1);
+        s.enter('[', 1);
+        if (s.consume(']'))
+            return true;
+        bool allObjects = true;
+        do {
+            if (s.peek() == '{') {
+                std::map<QString, QString> cells;
+                if (!readRow(cells))
+                    return false;
+                if (allObjects)
+                    rows.push_back(std::move(cells));
+            } else {
+                if (!s.skipValue(2))
+                    return false;
+                allObjects = false; // a row that is no object leaves the table empty
+                rows.clear();
+            }
+        } while (s.consume(','));
+        return s.consume(']');
+    };
+
+    if (!s.enter('{', 0))
+        return false;
+    if (!s.consume('}')) {
+        do {
+            json::Scanner::Text key;
+            if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
+                return false;
+            std::optional<QString>* field = isWord(key.bytes, "domain")    ? &domain
+                                            : isWord(key.bytes, "title")   ? &title
+                                            : isWord(key.bytes, "summary") ? &summary
+                                            : isWord(key.bytes, "id_hint") ? &idHint
+                                                                     : nullptr;
+            if (isWord(key.bytes, "rows")) {
+                if (!readRows())
+                    return false;
+            } else if (field && s.peek() == '"') {
+                json::Scanner::Text value;
+                if (!s.text(value))
+                    return false;
+                *field = s.string(value);
+            } else {
+                if (!s.skipValue(1))
+                    return false;
+                if (field)
+                    field->reset();
+            }
+        } while (s.consume(','));
+        if (!s.consume('}'))
+            return false;
+    }
+    if (!s.atEnd())
+        return false;
+    out = agent::QueryResult{domain.value_or(QStringLiteral("finance")), title.value_or(QStringLiteral("查询结果")),
+                             summary.value_or(QString()), std::move(rows), idHint.value_or(QString())};
+    return true;
 }
 
 } // namespace
@@ -347,23 +461,32 @@ void SSEEventReader::finish(std::vector<AgentEvent>& out)
 void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
 {
     if (startsWith(text, kEventPrefix)) {
-        m_pendingName.assign(text.substr(kEventPrefix.size()));
+        m_pendingName.assign(text.substr(std::size(kEventPrefix) - 1));
         m_hasPendingName = true;
         return;
     }
     if (!startsWith(text, kDataPrefix))
         return;
-    const std::string_view data = text.substr(kDataPrefix.size());
-    if (data == kDone) {
+    const std::string_view data = text.substr(std::size(kDataPrefix) - 1);
+    if (isWord(data, kDone)) {
         m_done = true;
         return;
     }
     // Text deltas are most of a turn: they take the short road when their data allows it.
-    if (!m_hasPendingName || m_pendingName == "text_delta") {
+    if (!m_hasPendingName || isWord(m_pendingName, "text_delta")) {
         QuickDelta delta;
         if (readTextDelta(data, m_hasPendingName, delta)) {
             if (delta.text)
                 out.push_back(agent::TextDelta{std::move(*delta.text)});
+            m_hasPendingName = false;
+            m_pendingName.clear();
+            return;
+        }
+    }
+    if (m_hasPendingName && isWord(m_pendingName, "query_result")) {
+        agent::QueryResult result;
+        if (readQueryResult(data, result)) {
+            out.push_back(std::move(result));
             m_hasPendingName = false;
             m_pendingName.clear();
             return;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/chat/SSEEventReader.h"
+#include "core/records/Json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -203,6 +204,45 @@ TEST(SSEEventReader, DeeplyNestedInputStaysBounded)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].at("a").contains(QStringLiteral("[…]")));
     EXPECT_LT(rows[0].at("a").size(), 100);
+}
+
+TEST(SSEEventReader, QueryResultsReadAsTheStrictParserReadsThem)
+{
+    // Query results skip the JSON tree: whatever the line, the event is the tree's.
+    const std::vector<std::string> lines{
+        R"({"domain":"time","title":"本月","summary":"s","rows":[{"分类":"买菜","金额":214.99,"笔数":12,"已确认":true,"备注":null}],"id_hint":"h"})",
+        R"({"rows":[]})",
+        "{}",
+        R"({"title":"a","title":5,"summary":"x","summary":"y"})",
+        R"({"rows":[{"a":1}],"rows":[{"b":2},{"b":3}]})",
+        R"({"rows":[{"a":1},2,{"b":2}]})",
+        R"({"rows":[3,{"a":1}]})",
+        R"({"rows":{"a":1}})",
+        R"({"rows":[{"a":1,"a":"two"},{"a":"escaped name","中":"中"}]})",
+        R"({"rows":[{"n":-5,"u":18446744073709551615,"f":1e300,"g":-0.0,"h":2.50,"o":{"k":[1,{"z":null}]},"e":[],"s":"a"b\n"}]})",
+        R"({"type":"text_delta","text":"x","rows":[{"a":1}]})",
+        R"( { "rows" : [ { "a" : 1 } , { "b" : "2" } ] , "title" : "t" } )",
+        R"({"rows":[{"a":1}]} x)",
+        R"({"rows":[{"a":1},]})",
+        R"({"rows":[{"a":01}]})",
+        "{\"rows\":[{\"a\":\"\xC3\"}]}",
+        "{\"rows\":[{\"\xFF\":1}]}",
+        "{\"rows\":[{\"a\":1}]}\0"s,
+        "{\"rows\":[{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}]}",
+        R"([{"a":1}])",
+    };
+    for (const std::string& data : lines) {
+        SCOPED_TRACE(data.substr(0, 120));
+        std::vector<AgentEvent> expected;
+        try {
+            const Json obj = json::parse(QByteArray::fromStdString(data));
+            if (obj.is_object())
+                if (auto event = SSEEventReader::parseSSEEvent("query_result", obj))
+                    expected.push_back(std::move(*event));
+        } catch (const DecodeError&) {
+        }
+        EXPECT_EQ(readAll({"event: query_result\ndata: " + data + "\n"}), expected);
+    }
 }
 
 } // namespace
