@@ -236,9 +236,44 @@ bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
     return s.atEnd() && out.isDelta;
 }
 
-// A query result's line read straight into its rows, without a JSON tree: its rows are most of
-// a turn's bytes after the text deltas. False for anything the strict parser might read
-// differently, which then has the last word; repeated keys count with their last value.
+// The common events' lines read straight into their events, without a JSON tree: query results'
+// rows are most of a turn's bytes after the text deltas, tool calls and results most of its
+// events. Each reader says false for anything the strict parser might read differently, which then
+// has the last word. Repeated keys count with their last value, as in a tree.
+
+//! Reads the object that is the whole line, handing each member's key to `member`, which reads
+//! the value (the scanner stands before it) and says whether it could.
+template <typename Member>
+bool readObjectLine(json::Scanner& s, Member&& member)
+{
+    if (!s.enter('{', 0))
+        return false;
+    if (!s.consume('}')) {
+        do {
+            json::Scanner::Text key;
+            if (s.peek() != '"' || !s.text(key) || !s.consume(':') || !member(key.bytes))
+                return false;
+        } while (s.consume(','));
+        if (!s.consume('}'))
+            return false;
+    }
+    return s.atEnd();
+}
+
+//! A member read as text when it is a string, and as missing otherwise.
+bool readText(json::Scanner& s, std::optional<QString>& field)
+{
+    if (s.peek() != '"') {
+        field.reset();
+        return s.skipValue(1);
+    }
+    json::Scanner::Text value;
+    if (!s.text(value))
+        return false;
+    field = s.string(value);
+    return true;
+}
+
 bool readQueryResult(std::string_view data, agent::QueryResult& out)
 {
     json::Scanner s(data);
@@ -304,42 +339,107 @@ bool readQueryResult(std::string_view data, agent::QueryResult& out)
         } while (s.consume(','));
         return s.consume(']');
     };
-
-    if (!s.enter('{', 0))
-        return false;
-    if (!s.consume('}')) {
-        do {
-            json::Scanner::Text key;
-            if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
-                return false;
-            std::optional<QString>* field = isWord(key.bytes, "domain")    ? &domain
-                                            : isWord(key.bytes, "title")   ? &title
-                                            : isWord(key.bytes, "summary") ? &summary
-                                            : isWord(key.bytes, "id_hint") ? &idHint
-                                                                     : nullptr;
-            if (isWord(key.bytes, "rows")) {
-                if (!readRows())
-                    return false;
-            } else if (field && s.peek() == '"') {
-                json::Scanner::Text value;
-                if (!s.text(value))
-                    return false;
-                *field = s.string(value);
-            } else {
-                if (!s.skipValue(1))
-                    return false;
-                if (field)
-                    field->reset();
-            }
-        } while (s.consume(','));
-        if (!s.consume('}'))
-            return false;
-    }
-    if (!s.atEnd())
+    const bool read = readObjectLine(s, [&](std::string_view key) {
+        if (isWord(key, "rows"))
+            return readRows();
+        if (isWord(key, "domain"))
+            return readText(s, domain);
+        if (isWord(key, "title"))
+            return readText(s, title);
+        if (isWord(key, "summary"))
+            return readText(s, summary);
+        if (isWord(key, "id_hint"))
+            return readText(s, idHint);
+        return s.skipValue(1);
+    });
+    if (!read)
         return false;
     out = agent::QueryResult{domain.value_or(QStringLiteral("finance")), title.value_or(QStringLiteral("查询结果")),
                              summary.value_or(QString()), std::move(rows), idHint.value_or(QString())};
     return true;
+}
+
+bool readToolCallStart(std::string_view data, agent::ToolCallStart& out)
+{
+    json::Scanner s(data);
+    std::optional<QString> id, tool;
+    std::map<QString, JSONScalar> input;
+    const auto readInput = [&] {
+        input.clear();
+        if (s.peek() != '{')
+            return s.skipValue(1);
+        s.enter('{', 1);
+        if (s.consume('}'))
+            return true;
+        do {
+            json::Scanner::Text key;
+            if (s.peek() != '"' || !s.text(key))
+                return false;
+            QString name = s.string(key);
+            Json value;
+            if (!s.consume(':') || !s.tree(value, 2))
+                return false;
+            input.insert_or_assign(std::move(name), JSONScalar::fromAny(value));
+        } while (s.consume(','));
+        return s.consume('}');
+    };
+    const bool read = readObjectLine(s, [&](std::string_view key) {
+        if (isWord(key, "input"))
+            return readInput();
+        if (isWord(key, "tool_use_id"))
+            return readText(s, id);
+        if (isWord(key, "tool"))
+            return readText(s, tool);
+        return s.skipValue(1);
+    });
+    if (!read)
+        return false;
+    out = agent::ToolCallStart{id.value_or(QString()), tool.value_or(QString()), std::move(input)};
+    return true;
+}
+
+bool readToolResult(std::string_view data, agent::ToolResult& out)
+{
+    json::Scanner s(data);
+    std::optional<QString> id, preview;
+    std::optional<bool> ok;
+    const bool read = readObjectLine(s, [&](std::string_view key) {
+        if (isWord(key, "ok")) {
+            ok.reset();
+            if (s.peek() == 't' || s.peek() == 'f') {
+                ok = s.peek() == 't';
+                return s.literal(*ok ? "true" : "false");
+            }
+            return s.skipValue(1);
+        }
+        if (isWord(key, "tool_use_id"))
+            return readText(s, id);
+        if (isWord(key, "preview"))
+            return readText(s, preview);
+        return s.skipValue(1);
+    });
+    if (!read)
+        return false;
+    out = agent::ToolResult{id.value_or(QString()), ok.value_or(true), preview.value_or(QString())};
+    return true;
+}
+
+//! The event of a line whose event line named it, read by one of the readers above.
+bool readWithoutTree(std::string_view name, std::string_view data, std::vector<AgentEvent>& out)
+{
+    const auto take = [&out](auto&& read, std::string_view line, auto event) {
+        if (!read(line, event))
+            return false;
+        out.push_back(std::move(event));
+        return true;
+    };
+    if (isWord(name, "query_result"))
+        return take(readQueryResult, data, agent::QueryResult{});
+    if (isWord(name, "tool_call_start"))
+        return take(readToolCallStart, data, agent::ToolCallStart{});
+    if (isWord(name, "tool_result"))
+        return take(readToolResult, data, agent::ToolResult{});
+    return false;
 }
 
 } // namespace
@@ -483,14 +583,10 @@ void SSEEventReader::line(std::string_view text, std::vector<AgentEvent>& out)
             return;
         }
     }
-    if (m_hasPendingName && isWord(m_pendingName, "query_result")) {
-        agent::QueryResult result;
-        if (readQueryResult(data, result)) {
-            out.push_back(std::move(result));
-            m_hasPendingName = false;
-            m_pendingName.clear();
-            return;
-        }
+    if (m_hasPendingName && readWithoutTree(m_pendingName, data, out)) {
+        m_hasPendingName = false;
+        m_pendingName.clear();
+        return;
     }
     // The strict parse: the library alone would stop at a NUL and take what precedes it.
     Json obj;

@@ -206,42 +206,71 @@ TEST(SSEEventReader, DeeplyNestedInputStaysBounded)
     EXPECT_LT(rows[0].at("a").size(), 100);
 }
 
-TEST(SSEEventReader, QueryResultsReadAsTheStrictParserReadsThem)
+TEST(SSEEventReader, LinesReadWithoutATreeReadAsTheStrictParserReadsThem)
 {
-    // Query results skip the JSON tree: whatever the line, the event is the tree's.
-    const std::vector<std::string> lines{
-        R"({"domain":"time","title":"本月","summary":"s","rows":[{"分类":"买菜","金额":214.99,"笔数":12,"已确认":true,"备注":null}],"id_hint":"h"})",
-        R"({"rows":[]})",
-        "{}",
-        R"({"title":"a","title":5,"summary":"x","summary":"y"})",
-        R"({"rows":[{"a":1}],"rows":[{"b":2},{"b":3}]})",
-        R"({"rows":[{"a":1},2,{"b":2}]})",
-        R"({"rows":[3,{"a":1}]})",
-        R"({"rows":{"a":1}})",
-        R"({"rows":[{"a":1,"a":"two"},{"a":"escaped name","中":"中"}]})",
-        R"({"rows":[{"n":-5,"u":18446744073709551615,"f":1e300,"g":-0.0,"h":2.50,"o":{"k":[1,{"z":null}]},"e":[],"s":"a"b\n"}]})",
-        R"({"type":"text_delta","text":"x","rows":[{"a":1}]})",
-        R"( { "rows" : [ { "a" : 1 } , { "b" : "2" } ] , "title" : "t" } )",
-        R"({"rows":[{"a":1}]} x)",
-        R"({"rows":[{"a":1},]})",
-        R"({"rows":[{"a":01}]})",
-        "{\"rows\":[{\"a\":\"\xC3\"}]}",
-        "{\"rows\":[{\"\xFF\":1}]}",
-        "{\"rows\":[{\"a\":1}]}\0"s,
-        "{\"rows\":[{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}]}",
-        R"([{"a":1}])",
-    };
-    for (const std::string& data : lines) {
-        SCOPED_TRACE(data.substr(0, 120));
+    // Query results, tool calls and tool results skip the JSON tree: whatever the line, the event
+    // is the tree's.
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (std::string data : std::vector<std::string>{
+             R"({"domain":"time","title":"本月","summary":"s","rows":[{"分类":"买菜","金额":214.99,"笔数":12,"已确认":true,"备注":null}],"id_hint":"h"})",
+             R"({"rows":[]})",
+             "{}",
+             R"({"title":"a","title":5,"summary":"x","summary":"y"})",
+             R"({"rows":[{"a":1}],"rows":[{"b":2},{"b":3}]})",
+             R"({"rows":[{"a":1},2,{"b":2}]})",
+             R"({"rows":[3,{"a":1}]})",
+             R"({"rows":{"a":1}})",
+             R"({"rows":[{"a":1,"a":"two"},{"\u0061":"escaped name","\u4e2d":"中"}]})",
+             R"({"rows":[{"n":-5,"u":18446744073709551615,"f":1e300,"g":-0.0,"h":2.50,"o":{"k":[1,{"z":null}]},"e":[],"s":"a\"b\\n"}]})",
+             R"({"type":"text_delta","text":"x","rows":[{"a":1}]})",
+             R"( { "rows" : [ { "a" : 1 } , { "b" : "2" } ] , "title" : "t" } )",
+             R"({"rows":[{"a":1}]} x)",
+             R"({"rows":[{"a":1},]})",
+             R"({"rows":[{"a":01}]})",
+             "{\"rows\":[{\"a\":\"\xC3\"}]}",
+             "{\"rows\":[{\"\xFF\":1}]}",
+             "{\"rows\":[{\"a\":1}]}\0"s,
+             "{\"rows\":[{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}]}",
+             R"([{"a":1}])",
+         })
+        lines.emplace_back("query_result", std::move(data));
+    for (std::string data : std::vector<std::string>{
+             R"({"tool_use_id":"toolu_1","tool":"propose","input":{"start":"2026-03-01","limit":50,"x":[1,2.5,"s",null],"b":{"c":true}}})",
+             R"({"input":{"a":1,"a":2,"\u0062":"b"}})",
+             R"({"input":[1],"tool":7})",
+             R"({"input":{"a":1},"input":"x","tool":"t","tool":"u"})",
+             R"({"input":{"n":18446744073709551615,"m":-1,"f":1.5e300}})",
+             R"({"input":{"a":1},})",
+             "{\"tool\":\"\xC3\"}",
+             "{\"input\":{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}}",
+             "{}",
+         })
+        lines.emplace_back("tool_call_start", std::move(data));
+    for (std::string data : std::vector<std::string>{
+             R"({"tool_use_id":"toolu_1","ok":true,"preview":"已写入 1 条"})",
+             R"({"ok":false})",
+             R"({"ok":"false","preview":3})",
+             R"({"ok":false,"ok":null})",
+             R"({"ok":true,"ok":false,"preview":"a","preview":"b"})",
+             R"({"ok":tru})",
+             R"({"ok":falsey})",
+             R"({"ok":true} x)",
+             "{\"ok\":true}\0"s,
+             R"({"x":{"y":[]},"ok":false})",
+         })
+        lines.emplace_back("tool_result", std::move(data));
+
+    for (const auto& [name, data] : lines) {
+        SCOPED_TRACE(name + ": " + data.substr(0, 120));
         std::vector<AgentEvent> expected;
         try {
             const Json obj = json::parse(QByteArray::fromStdString(data));
             if (obj.is_object())
-                if (auto event = SSEEventReader::parseSSEEvent("query_result", obj))
+                if (auto event = SSEEventReader::parseSSEEvent(name, obj))
                     expected.push_back(std::move(*event));
         } catch (const DecodeError&) {
         }
-        EXPECT_EQ(readAll({"event: query_result\ndata: " + data + "\n"}), expected);
+        EXPECT_EQ(readAll({"event: " + name + "\ndata: " + data + "\n"}), expected);
     }
 }
 
