@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kovalt {
 
@@ -189,75 +190,28 @@ template <std::size_t N>
     return s.size() == N - 1 && std::memcmp(s.data(), word, N - 1) == 0;
 }
 
-//! What a text delta's data says, read straight from the line.
-struct QuickDelta {
-    bool isDelta = false;       //!< named by the event line, or by a "type" of "text_delta"
-    std::optional<QString> text; //!< the last "text" member, when it is a string
-};
-
-// The usual data line, a text delta's object (`{"text":"…"}`), read without building a JSON tree.
-// False for anything the strict parser would not read as the same object — malformed or trailing
-// text, invalid UTF-8, nesting past its limit — and for an object that turns out to be no text
-// delta: the line is then left to the strict parse. Repeated keys count with their last value, as
-// in a tree.
-bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
+//! Reads an object enclosed by `depth` containers, handing each member's key to `member`, which
+//! reads the value (the scanner stands before it) and says whether it could.
+template <typename Member>
+bool readObject(json::Scanner& s, int depth, Member&& member)
 {
-    json::Scanner s(data);
-    out.isDelta = named;
-    if (!s.enter('{', 0))
+    if (!s.enter('{', depth))
         return false;
-    if (!s.consume('}')) {
-        do {
-            json::Scanner::Text key;
-            if (s.peek() != '"' || !s.text(key) || !s.consume(':'))
-                return false;
-            const bool isText = isWord(key.bytes, "text");
-            const bool isType = !named && isWord(key.bytes, "type");
-            if ((isText || isType) && s.peek() == '"') {
-                json::Scanner::Text value;
-                if (!s.text(value))
-                    return false;
-                if (isText)
-                    out.text = s.string(value);
-                else
-                    out.isDelta = isWord(value.bytes, "text_delta");
-            } else {
-                if (!s.skipValue(1))
-                    return false;
-                if (isText)
-                    out.text.reset();
-                else if (isType)
-                    out.isDelta = false;
-            }
-        } while (s.consume(','));
-        if (!s.consume('}'))
+    if (s.consume('}'))
+        return true;
+    do {
+        json::Scanner::Text key;
+        if (s.peek() != '"' || !s.text(key) || !s.consume(':') || !member(key))
             return false;
-    }
-    return s.atEnd() && out.isDelta;
+    } while (s.consume(','));
+    return s.consume('}');
 }
 
-// The common events' lines read straight into their events, without a JSON tree: query results'
-// rows are most of a turn's bytes after the text deltas, tool calls and results most of its
-// events. Each reader says false for anything the strict parser might read differently, which then
-// has the last word. Repeated keys count with their last value, as in a tree.
-
-//! Reads the object that is the whole line, handing each member's key to `member`, which reads
-//! the value (the scanner stands before it) and says whether it could.
+//! The object that is the whole line.
 template <typename Member>
 bool readObjectLine(json::Scanner& s, Member&& member)
 {
-    if (!s.enter('{', 0))
-        return false;
-    if (!s.consume('}')) {
-        do {
-            json::Scanner::Text key;
-            if (s.peek() != '"' || !s.text(key) || !s.consume(':') || !member(key.bytes))
-                return false;
-        } while (s.consume(','));
-        if (!s.consume('}'))
-            return false;
-    }
-    return s.atEnd();
+    return readObject(s, 0, std::forward<Member>(member)) && s.atEnd();
 }
 
 //! A member read as text when it is a string, and as missing otherwise.
@@ -274,6 +228,43 @@ bool readText(json::Scanner& s, std::optional<QString>& field)
     return true;
 }
 
+//! What a text delta's data says, read straight from the line.
+struct QuickDelta {
+    bool isDelta = false;       //!< named by the event line, or by a "type" of "text_delta"
+    std::optional<QString> text; //!< the last "text" member, when it is a string
+};
+
+// The usual data line, a text delta's object (`{"text":"…"}`), read without building a JSON tree.
+// False for anything the strict parser would not read as the same object — malformed or trailing
+// text, invalid UTF-8, nesting past its limit — and for an object that turns out to be no text
+// delta: the line is then left to the strict parse. Repeated keys count with their last value, as
+// in a tree.
+bool readTextDelta(std::string_view data, bool named, QuickDelta& out)
+{
+    json::Scanner s(data);
+    out.isDelta = named;
+    const bool read = readObjectLine(s, [&](const json::Scanner::Text& key) {
+        if (isWord(key.bytes, "text"))
+            return readText(s, out.text);
+        if (named || !isWord(key.bytes, "type"))
+            return s.skipValue(1);
+        if (s.peek() != '"') {
+            out.isDelta = false;
+            return s.skipValue(1);
+        }
+        json::Scanner::Text type;
+        if (!s.text(type))
+            return false;
+        out.isDelta = isWord(type.bytes, "text_delta");
+        return true;
+    });
+    return read && out.isDelta;
+}
+
+// The common events' lines read straight into their events, without a JSON tree: query results'
+// rows are most of a turn's bytes after the text deltas, tool calls and results most of its
+// events. Each reader says false for anything the strict parser might read differently, which then
+// has the last word. Repeated keys count with their last value, as in a tree.
 bool readQueryResult(std::string_view data, agent::QueryResult& out)
 {
     json::Scanner s(data);
@@ -290,30 +281,21 @@ bool readQueryResult(std::string_view data, agent::QueryResult& out)
         return name;
     };
     const auto readRow = [&](std::map<QString, QString>& cells) {
-        if (!s.enter('{', 2))
-            return false;
-        if (s.consume('}'))
-            return true;
-        do {
-            json::Scanner::Text key;
-            if (s.peek() != '"' || !s.text(key))
-                return false;
+        return readObject(s, 2, [&](const json::Scanner::Text& key) {
             QString name = columnName(key);
-            if (!s.consume(':'))
-                return false;
             if (s.peek() == '"') {
                 json::Scanner::Text value;
                 if (!s.text(value))
                     return false;
                 cells.insert_or_assign(std::move(name), s.string(value));
-            } else {
-                Json value;
-                if (!s.tree(value, 3))
-                    return false;
-                cells.insert_or_assign(std::move(name), cellText(value));
+                return true;
             }
-        } while (s.consume(','));
-        return s.consume('}');
+            Json value;
+            if (!s.tree(value, 3))
+                return false;
+            cells.insert_or_assign(std::move(name), cellText(value));
+            return true;
+        });
     };
     const auto readRows = [&] {
         rows.clear();
@@ -339,16 +321,16 @@ bool readQueryResult(std::string_view data, agent::QueryResult& out)
         } while (s.consume(','));
         return s.consume(']');
     };
-    const bool read = readObjectLine(s, [&](std::string_view key) {
-        if (isWord(key, "rows"))
+    const bool read = readObjectLine(s, [&](const json::Scanner::Text& key) {
+        if (isWord(key.bytes, "rows"))
             return readRows();
-        if (isWord(key, "domain"))
+        if (isWord(key.bytes, "domain"))
             return readText(s, domain);
-        if (isWord(key, "title"))
+        if (isWord(key.bytes, "title"))
             return readText(s, title);
-        if (isWord(key, "summary"))
+        if (isWord(key.bytes, "summary"))
             return readText(s, summary);
-        if (isWord(key, "id_hint"))
+        if (isWord(key.bytes, "id_hint"))
             return readText(s, idHint);
         return s.skipValue(1);
     });
@@ -368,27 +350,21 @@ bool readToolCallStart(std::string_view data, agent::ToolCallStart& out)
         input.clear();
         if (s.peek() != '{')
             return s.skipValue(1);
-        s.enter('{', 1);
-        if (s.consume('}'))
-            return true;
-        do {
-            json::Scanner::Text key;
-            if (s.peek() != '"' || !s.text(key))
-                return false;
+        return readObject(s, 1, [&](const json::Scanner::Text& key) {
             QString name = s.string(key);
             Json value;
-            if (!s.consume(':') || !s.tree(value, 2))
+            if (!s.tree(value, 2))
                 return false;
             input.insert_or_assign(std::move(name), JSONScalar::fromAny(value));
-        } while (s.consume(','));
-        return s.consume('}');
+            return true;
+        });
     };
-    const bool read = readObjectLine(s, [&](std::string_view key) {
-        if (isWord(key, "input"))
+    const bool read = readObjectLine(s, [&](const json::Scanner::Text& key) {
+        if (isWord(key.bytes, "input"))
             return readInput();
-        if (isWord(key, "tool_use_id"))
+        if (isWord(key.bytes, "tool_use_id"))
             return readText(s, id);
-        if (isWord(key, "tool"))
+        if (isWord(key.bytes, "tool"))
             return readText(s, tool);
         return s.skipValue(1);
     });
@@ -403,8 +379,8 @@ bool readToolResult(std::string_view data, agent::ToolResult& out)
     json::Scanner s(data);
     std::optional<QString> id, preview;
     std::optional<bool> ok;
-    const bool read = readObjectLine(s, [&](std::string_view key) {
-        if (isWord(key, "ok")) {
+    const bool read = readObjectLine(s, [&](const json::Scanner::Text& key) {
+        if (isWord(key.bytes, "ok")) {
             ok.reset();
             if (s.peek() == 't' || s.peek() == 'f') {
                 ok = s.peek() == 't';
@@ -412,9 +388,9 @@ bool readToolResult(std::string_view data, agent::ToolResult& out)
             }
             return s.skipValue(1);
         }
-        if (isWord(key, "tool_use_id"))
+        if (isWord(key.bytes, "tool_use_id"))
             return readText(s, id);
-        if (isWord(key, "preview"))
+        if (isWord(key.bytes, "preview"))
             return readText(s, preview);
         return s.skipValue(1);
     });
