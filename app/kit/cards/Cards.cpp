@@ -7,11 +7,19 @@
 #include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kovalt {
+
+namespace {
+// How far past its rounded corner a card's shadow and antialiasing reach, with a pixel to spare.
+constexpr double kShadowReach = 6;
+} // namespace
 
 Card::Card(int padding, int radius, QWidget* parent)
     : QWidget(parent)
@@ -30,11 +38,20 @@ QRectF Card::surfaceRect() const
     return QRectF(rect()).marginsRemoved(QMarginsF(kShadowMargins));
 }
 
-void Card::paintEvent(QPaintEvent*)
+void Card::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = surfaceRect();
+    // A card far taller than what is painted (a long list in a scrolling page) is painted as if it
+    // ended a little beyond the painted band: its straight sides look the same there, and the
+    // shadow's and surface's rounded paths are not filled down the whole card each time.
+    QRectF r = surfaceRect();
+    const double reach = m_radius + kShadowReach;
+    const QRectF band = QRectF(event->rect()).adjusted(0, -reach, 0, reach);
+    r.setTop(std::max(r.top(), band.top()));
+    r.setBottom(std::min(r.bottom(), band.bottom()));
+    if (r.height() <= 0)
+        return;
     paintCardShadow(p, r, m_radius);
     p.fillPath(roundedPath(r, m_radius), SystemColor::controlBackground());
 }

@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace kovalt {
 
@@ -100,6 +104,58 @@ void followTheme(QWidget* widget)
     QObject::connect(&Theme::shared(), &Theme::changed, widget, qOverload<>(&QWidget::update));
 }
 
+namespace {
+
+//! Everything a plain label's sizes depend on.
+struct LabelSizeKey {
+    QFont font;
+    QString text;
+    std::array<int, 17> numbers;
+    bool operator==(const LabelSizeKey&) const = default;
+};
+
+size_t qHash(const LabelSizeKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, qHashRange(key.numbers.begin(), key.numbers.end()));
+}
+
+//! The sizes of a label's text measured so far, shared by every KitLabel.
+struct LabelSizes {
+    QSize hint;
+    QSize minimum;
+    //! Heights at widths asked (a wrapping label is asked at a few).
+    std::vector<std::pair<int, int>> heights;
+};
+
+// Far more than the distinct texts of a page; past it the cache starts over.
+constexpr qsizetype kLabelSizesKept = 4096;
+constexpr std::size_t kHeightsKept = 8;
+
+//! The shared sizes of `label` as it is now, measured by the label itself when first asked; null
+//! for a label without text (a picture, or nothing to measure).
+LabelSizes* sharedSizes(const KitLabel& label)
+{
+    // A style may still set the font.
+    label.ensurePolished();
+    if (label.text().isEmpty() || label.buddy())
+        return nullptr;
+    const QMargins margins = label.contentsMargins();
+    LabelSizeKey key{label.font(), label.text(),
+                     {int(label.textFormat()), int(label.wordWrap()), int(label.alignment()),
+                      int(label.textInteractionFlags()), label.margin(), label.indent(), label.frameWidth(),
+                      margins.left(), margins.top(), margins.right(), margins.bottom(), label.minimumWidth(),
+                      label.minimumHeight(), label.maximumWidth(), label.maximumHeight(), label.logicalDpiX(),
+                      label.logicalDpiY()}};
+    static QHash<LabelSizeKey, LabelSizes> sizes;
+    if (auto found = sizes.find(key); found != sizes.end())
+        return &*found;
+    if (sizes.size() >= kLabelSizesKept)
+        sizes.clear();
+    return &*sizes.insert(std::move(key), LabelSizes{label.QLabel::sizeHint(), label.QLabel::minimumSizeHint(), {}});
+}
+
+} // namespace
+
 KitLabel::KitLabel(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
     : QLabel(parent)
     , m_color(color)
@@ -123,6 +179,33 @@ void KitLabel::applyColor()
     p.setColor(QPalette::WindowText, m_color());
     p.setColor(QPalette::Text, m_color());
     setPalette(p);
+}
+
+QSize KitLabel::sizeHint() const
+{
+    const LabelSizes* sizes = sharedSizes(*this);
+    return sizes ? sizes->hint : QLabel::sizeHint();
+}
+
+QSize KitLabel::minimumSizeHint() const
+{
+    const LabelSizes* sizes = sharedSizes(*this);
+    return sizes ? sizes->minimum : QLabel::minimumSizeHint();
+}
+
+int KitLabel::heightForWidth(int width) const
+{
+    LabelSizes* sizes = sharedSizes(*this);
+    if (!sizes)
+        return QLabel::heightForWidth(width);
+    for (const auto& [asked, height] : sizes->heights)
+        if (asked == width)
+            return height;
+    const int height = QLabel::heightForWidth(width);
+    if (sizes->heights.size() >= kHeightsKept)
+        sizes->heights.erase(sizes->heights.begin());
+    sizes->heights.emplace_back(width, height);
+    return height;
 }
 
 KitLabel* uiLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent, QFont::Weight weight)

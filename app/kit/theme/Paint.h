@@ -32,7 +32,10 @@ QString elideWords(const QFontMetrics& metrics, const QString& text, int width);
 //! Repaints `widget` whenever the appearance changes.
 void followTheme(QWidget* widget);
 
-//! A plain-text label in a kit font and a token colour that follows the appearance.
+//! A plain-text label in a kit font and a token colour that follows the appearance. Its sizes
+//! come from a cache all kit labels share, keyed by everything a label's size depends on (text,
+//! font, wrapping, margins, limits): a page of many rows measures each text once, not at every
+//! ask of its layouts.
 class KitLabel : public QLabel {
     Q_OBJECT
 public:
@@ -40,6 +43,10 @@ public:
 
     void setColor(const DynamicColor& color);
     const DynamicColor& color() const { return m_color; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 private:
     void applyColor();
