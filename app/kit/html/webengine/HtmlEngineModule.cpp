@@ -99,8 +99,8 @@ private:
 
 //! A document handed to the engine in two parts. Given a long document whole, the engine parses
 //! all of it before its first frame (half a second for a report of 500 KB); given the beginning
-//! alone, it paints that, and parses the rest after. The rest follows once the page was laid out
-//! (Documents::pageLaidOut), or after kRestAtLatest whatever came. Read on the engine's IO thread.
+//! alone, it paints that, and parses the rest after. The rest follows once the beginning was laid
+//! out (Documents::pageLaidOut), or after kRestAtLatest whatever came. Read on the engine's IO thread.
 //! A random-access device, though it is read only forwards: the engine never ended the load of a
 //! sequential one.
 class DocumentBody : public QIODevice {
@@ -205,12 +205,14 @@ public:
         job->reply(QByteArrayLiteral("text/html"), body);
     }
 
-    //! The page reported a new size, which it does with a frame of a new layout: the beginning
-    //! of a document held back has been laid out, and the rest may follow.
-    void pageLaidOut()
+    //! The page at `url` reported a new size, which it does with a frame of a new layout. Once
+    //! that is the layout of the document held back, the rest may follow. (Before, the page still
+    //! reports for the document that was shown, and the engine's new page first as empty.)
+    void pageLaidOut(const QUrl& url, const QSizeF& size)
     {
-        if (m_held)
-            m_held->releaseRest();
+        if (!m_held || url.path() != m_path || size.isEmpty())
+            return;
+        m_held->releaseRest();
         m_held.clear();
     }
 
@@ -303,8 +305,8 @@ public:
             settings->setAttribute(off, false);
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this] {
-            m_documents->pageLaidOut();
+        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this, page](const QSizeF& size) {
+            m_documents->pageLaidOut(page->url(), size);
             if (m_owner.host)
                 m_owner.host->documentResized();
         });
