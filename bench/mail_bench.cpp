@@ -91,6 +91,13 @@ public:
         // As the stand-in answers: a reply leaves in more than one write, and with Nagle on each
         // waits for the client's delayed acknowledgement (tens of milliseconds a request).
         m_server.set_tcp_nodelay(true);
+        // And uncompressed, as the stand-in answers too: for a client that accepts brotli the
+        // library compresses at its slowest setting, 1.7 s of this process's time for the 1 MB
+        // newsletter, which the time to show it counted as the client's.
+        m_server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())

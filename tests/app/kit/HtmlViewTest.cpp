@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace kovalt {
 namespace {
@@ -324,6 +326,43 @@ INSTANTIATE_TEST_SUITE_P(Documents, HtmlViewLarge,
                          ::testing::Values(LargeCase{"ascii3MB", QStringLiteral("<td>report</td>"), 3 * 1024 * 1024 / 15},
                                            // 1.2 MB of UTF-8, three times that once percent-encoded
                                            LargeCase{"chinese1MB", QStringLiteral("报告"), 200 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LongTextCase {
+    const char* name;
+    bool hidden;
+};
+
+class HtmlViewLongText : public HtmlViewTest, public ::testing::WithParamInterface<LongTextCase> {};
+
+// A long document reaches the engine in more than one part (its beginning first, to be painted
+// sooner): every character arrives once and in place, also where a part ends inside one, and
+// also in a view that is hidden and paints nothing.
+TEST_P(HtmlViewLongText, ArrivesWhole)
+{
+    const LongTextCase& c = GetParam();
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("第%1段 ").arg(i);
+    text = text.trimmed();
+    view.show();
+    WAIT_TRUE(view.page(), 30000);
+    if (c.hidden)
+        view.hide();
+    QSignalSpy finished(&view, &HtmlView::loadFinished);
+    view.setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>%1</p></body></html>")
+                     .arg(text));
+    WAIT_EQ(finished.count(), 1, 30000);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    auto plain = std::make_shared<std::optional<QString>>();
+    view.page()->toPlainText([plain](const QString& answer) { *plain = answer; });
+    WAIT_TRUE(plain->has_value(), 10000);
+    EXPECT_EQ(plain->value().size(), text.size()) << c.name;
+    EXPECT_TRUE(plain->value() == text) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HtmlViewLongText,
+                         ::testing::Values(LongTextCase{"shown", false}, LongTextCase{"hidden", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)

@@ -3,11 +3,13 @@
 // off-the-record profile, whose every request, navigation and new window the view decides.
 #include "app/kit/html/HtmlEngine.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
+#include <QMutex>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -19,6 +21,9 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
 
 // QtGui's own, exported but in no public header: the engine reads the context set here.
@@ -92,6 +97,84 @@ private:
     const Owner& m_owner;
 };
 
+//! A document handed to the engine in two parts. Given a long document whole, the engine parses
+//! all of it before its first frame (half a second for a report of 500 KB); given the beginning
+//! alone, it paints that, and parses the rest after. The rest follows once the beginning was laid
+//! out (Documents::pageLaidOut), or after kRestAtLatest whatever came. Read on the engine's IO thread.
+//! A random-access device, though it is read only forwards: the engine never ended the load of a
+//! sequential one.
+class DocumentBody : public QIODevice {
+public:
+    //! A window's height of any document that is mostly text, and a few frames' worth of parsing.
+    static constexpr qint64 kFirstPart = 32 * 1024;
+    //! For a page that is never laid out while the rest is held (a hidden view).
+    static constexpr std::chrono::milliseconds kRestAtLatest{400};
+
+    DocumentBody(QByteArray data, QObject* parent)
+        : QIODevice(parent), m_data(std::move(data)), m_released(std::min(kFirstPart, qint64(m_data.size())))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        if (holdsBack())
+            QTimer::singleShot(kRestAtLatest, this, &DocumentBody::releaseRest);
+    }
+
+    bool holdsBack() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_released < m_data.size();
+    }
+
+    void releaseRest()
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_released == m_data.size())
+                return;
+            m_released = m_data.size();
+        }
+        emit readyRead();
+    }
+
+    //! The whole document, also while part of it is held: the engine takes it for the length.
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (!QIODevice::seek(pos))
+            return false;
+        const QMutexLocker lock(&m_mutex);
+        m_read = std::min(pos, qint64(m_data.size()));
+        return true;
+    }
+    qint64 bytesAvailable() const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return std::max(qint64(0), m_released - m_read);
+    }
+    //! Only at the document's end: the engine ends the document when it sees the end.
+    bool atEnd() const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_read == m_data.size();
+    }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        const qint64 count = std::clamp(m_released - m_read, qint64(0), most);
+        std::memcpy(out, m_data.constData() + m_read, std::size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    mutable QMutex m_mutex;
+    const QByteArray m_data;
+    qint64 m_released = 0;
+    qint64 m_read = 0;
+};
+
 //! Serves the view's document. (QWebEnginePage::setHtml would make a data: address of it, which
 //! the engine refuses past 2 MB and which costs more to encode and to read than the text itself.)
 class Documents : public QWebEngineUrlSchemeHandler {
@@ -116,10 +199,21 @@ public:
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        auto* body = new QBuffer(job);
-        body->setData(m_document);
-        body->open(QIODevice::ReadOnly);
+        auto* body = new DocumentBody(m_document, job);
+        if (body->holdsBack())
+            m_held = body;
         job->reply(QByteArrayLiteral("text/html"), body);
+    }
+
+    //! The page at `url` reported a new size, which it does with a frame of a new layout. Once
+    //! that is the layout of the document held back, the rest may follow. (Before, the page still
+    //! reports for the document that was shown, and the engine's new page first as empty.)
+    void pageLaidOut(const QUrl& url, const QSizeF& size)
+    {
+        if (!m_held || url.path() != m_path || size.isEmpty())
+            return;
+        m_held->releaseRest();
+        m_held.clear();
     }
 
 private:
@@ -127,6 +221,7 @@ private:
     QByteArray m_document;
     QString m_path;
     quint64 m_serial = 0;
+    QPointer<DocumentBody> m_held;
 };
 
 //! Takes only the view's own loads; links go to the host and new windows are never made.
@@ -210,7 +305,8 @@ public:
             settings->setAttribute(off, false);
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this] {
+        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this, page](const QSizeF& size) {
+            m_documents->pageLaidOut(page->url(), size);
             if (m_owner.host)
                 m_owner.host->documentResized();
         });
