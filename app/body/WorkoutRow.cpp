@@ -80,14 +80,20 @@ QSize WorkoutRow::sizeHint() const
     for (const QString& part : m_details)
         detailWidth += detail.horizontalAdvance(part) + ds::spacingSmall;
     const int textWidth = std::max(QFontMetrics(typeFont()).horizontalAdvance(m_type), detailWidth);
-    const int textHeight = QFontMetrics(typeFont()).height() + kWorkoutTypeToDetail + detail.height();
-    return {kWorkoutBadge + ds::spacing + textWidth + trailingWidth(),
-            std::max(kWorkoutBadge, textHeight) + 2 * ds::spacingCompact};
+    return {kWorkoutBadge + ds::spacing + textWidth + trailingWidth(), rowHeight()};
 }
 
 QSize WorkoutRow::minimumSizeHint() const
 {
-    return {kWorkoutBadge + ds::spacing + trailingWidth(), sizeHint().height()};
+    return {kWorkoutBadge + ds::spacing + trailingWidth(), rowHeight()};
+}
+
+int WorkoutRow::rowHeight() const
+{
+    // From the fonts' heights alone: measuring the texts' widths here cost a layout of a long
+    // week as much again.
+    const int textHeight = QFontMetrics(typeFont()).height() + kWorkoutTypeToDetail + QFontMetrics(detailFont()).height();
+    return std::max(kWorkoutBadge, textHeight) + 2 * ds::spacingCompact;
 }
 
 QRect WorkoutRow::badgeRect() const
