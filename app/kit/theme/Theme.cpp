@@ -164,11 +164,46 @@ void paintShadowRing(QPainter& painter, const QRectF& rect, double radius, const
 //! fill blends onto a card's background, so drawing the tiles ring by ring gives the same pixels
 //! as filling the rings there, at a fraction of the cost for a tall card.
 struct ShadowTiles {
+    struct Ring {
+        QImage image;
+        //! The part of each of the nine patches with any pixel painted, row by row.
+        std::array<QRect, 9> painted;
+    };
     double radius = 0;
     int corner = 0; //!< from the card's edge to its straight middle
     int side = 0;   //!< the smallest card: two corners and the middle
-    std::vector<QImage> rings;
+    std::vector<Ring> rings;
 };
+
+//! Where one of three patches goes along an axis, and where it starts in the tile.
+struct Span {
+    int from;
+    int length;
+    int source;
+};
+
+//! The corner, the middle pixel stretched, the other corner, along a card side at `from`.
+std::array<Span, 3> tileSpans(const ShadowTiles& tiles, int from, int length)
+{
+    const int lead = kShadowReach + tiles.corner;
+    const int trail = tiles.side - tiles.corner - 1 + kShadowReach;
+    return {{{from - kShadowReach, lead, 0},
+             {from + tiles.corner, length - tiles.side + 1, lead},
+             {from + length - tiles.side + tiles.corner + 1, trail, lead + 1}}};
+}
+
+//! The smallest rectangle of `area` holding every pixel of `image` that is not transparent.
+QRect paintedPart(const QImage& image, const QRect& area)
+{
+    QRect painted;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(line[x]) != 0)
+                painted |= QRect(x, y, 1, 1);
+    }
+    return painted;
+}
 
 const ShadowTiles& shadowTiles(double radius)
 {
@@ -192,7 +227,16 @@ const ShadowTiles& shadowTiles(double radius)
         p.setPen(Qt::NoPen);
         paintShadowRing(p, card, radius, ring);
         p.end();
-        tiles.rings.push_back(std::move(image));
+        ShadowTiles::Ring kept{std::move(image), {}};
+        const int whole = tiles.side + 2 * kShadowReach;
+        const std::array<Span, 3> spans = tileSpans(tiles, kShadowReach, tiles.side);
+        for (std::size_t row = 0; row < 3; ++row)
+            for (std::size_t column = 0; column < 3; ++column)
+                kept.painted[row * 3 + column] =
+                    paintedPart(kept.image, QRect(spans[column].source, spans[row].source,
+                                                  std::min(spans[column].length, whole - spans[column].source),
+                                                  std::min(spans[row].length, whole - spans[row].source)));
+        tiles.rings.push_back(std::move(kept));
     }
     kept.push_back(std::move(tiles));
     return kept.back();
@@ -234,27 +278,24 @@ void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
         paintCardShadowRings(painter, rect, radius);
         return;
     }
-    // Three spans each way: the corner, the middle pixel stretched, the other corner.
-    const int reach = kShadowReach;
-    const int lead = reach + tiles.corner;
-    const int trail = tiles.side - tiles.corner - 1 + reach;
-    const auto spans = [&](double from, double length) {
-        return std::array<std::pair<double, double>, 3>{
-            {{from - reach, lead}, {from + tiles.corner, length - tiles.side + 1}, {from + length - tiles.side + tiles.corner + 1, trail}}};
-    };
-    const std::array<std::pair<double, double>, 3> source{{{0, lead}, {lead, 1}, {lead + 1, trail}}};
-    const auto across = spans(rect.x(), rect.width());
-    const auto down = spans(rect.y(), rect.height());
+    const std::array<Span, 3> across = tileSpans(tiles, int(rect.x()), int(rect.width()));
+    const std::array<Span, 3> down = tileSpans(tiles, int(rect.y()), int(rect.height()));
     // The stretched middle repeats its pixel: filtering would blend it with its neighbours.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QImage& ring : tiles.rings) {
+    for (const ShadowTiles::Ring& ring : tiles.rings) {
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
-                if (row == 1 && column == 1)
-                    continue; // inside the card: nothing of the ring
-                painter.drawImage(QRectF(across[column].first, down[row].first, across[column].second, down[row].second),
-                                  ring, QRectF(source[column].first, source[row].first, source[column].second, source[row].second));
+                const QRect& from = ring.painted[std::size_t(row * 3 + column)];
+                if (from.isEmpty())
+                    continue;
+                // Only the painted part: along a straight side most of a tile is inside the card.
+                const auto place = [](const Span& target, int patch, int start, int length) {
+                    return patch == 1 ? target : Span{target.from + start - target.source, length, 0};
+                };
+                const Span x = place(across[std::size_t(column)], column, from.x(), from.width());
+                const Span y = place(down[std::size_t(row)], row, from.y(), from.height());
+                painter.drawImage(QRect(x.from, y.from, x.length, y.length), ring.image, from);
             }
         }
     }
