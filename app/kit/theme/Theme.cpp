@@ -254,10 +254,9 @@ bool tilesFit(const QPainter& painter, const QRectF& rect, int side)
     const QTransform& t = painter.deviceTransform();
     if (t.type() > QTransform::TxTranslate)
         return false;
-    const QRectF device = rect.translated(t.dx(), t.dy());
     const auto whole = [](double v) { return v == std::floor(v); };
-    return whole(device.x()) && whole(device.y()) && whole(device.width()) && whole(device.height()) &&
-           rect.width() >= side && rect.height() >= side;
+    return whole(t.dx()) && whole(t.dy()) && whole(rect.x()) && whole(rect.y()) && whole(rect.width()) &&
+           whole(rect.height()) && rect.width() >= side && rect.height() >= side;
 }
 
 } // namespace

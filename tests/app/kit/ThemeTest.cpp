@@ -126,7 +126,7 @@ TEST(CardShadow, KeptTilesPaintTheSamePixelsAsTheRings)
     struct Case {
         double radius;
         QRectF rect;
-        QPoint offset; //!< the painter's translation, as a child widget's painter has
+        QPointF offset; //!< the painter's translation, as a child widget's painter has
     };
     const Case cases[] = {
         {16, QRectF(10, 12, 380, 900), {0, 0}},
@@ -136,6 +136,7 @@ TEST(CardShadow, KeptTilesPaintTheSamePixelsAsTheRings)
         {12, QRectF(6, 6, 300, 500), {0, 0}},
         {10.5, QRectF(20, 20, 200, 21), {0, 0}}, // a capsule: its ends are all corner
         {16, QRectF(10.5, 12, 300, 300), {0, 0}}, // between pixels
+        {16, QRectF(10.5, 12, 300, 300), {0.5, 0}}, // between pixels, on a whole one with the offset
         {16, QRectF(10, 12, 300, 300), {0, 0}},   // the first radius again, once another was kept
     };
     for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
