@@ -6,9 +6,11 @@
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 
 namespace kovalt {
 namespace {
@@ -28,17 +30,37 @@ const DynamicColor& intensityColorOf(WorkoutIntensity level)
     return DSColor::warning;
 }
 
-QFont typeFont()
+// The row's fonts never change: made once, they keep their resolved faces between rows.
+const QFont& typeFont()
 {
-    return Fonts::ui(ds::fontCallout);
+    static const QFont font = Fonts::ui(ds::fontCallout);
+    return font;
 }
-QFont detailFont()
+const QFont& detailFont()
 {
-    return Fonts::figures(ds::fontCaption);
+    static const QFont font = Fonts::figures(ds::fontCaption);
+    return font;
 }
-QFont intensityFont()
+const QFont& intensityFont()
 {
-    return Fonts::ui(ds::fontCaption);
+    static const QFont font = Fonts::ui(ds::fontCaption);
+    return font;
+}
+
+//! The width of `text` in `font`, one of the row's fonts. A week lists the same few types,
+//! figures and intensities over and over, so each text of a font is measured once.
+int textWidth(const QFont& font, const QString& text)
+{
+    // Painted on the GUI thread only.
+    static std::map<const QFont*, QHash<QString, int>> measured;
+    QHash<QString, int>& widths = measured[&font];
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
 }
 } // namespace
 
@@ -67,7 +89,7 @@ int WorkoutRow::trailingWidth() const
     int width = 0;
     if (m_intensityColor)
         width += ds::spacing + kWorkoutIntensityDot + ds::spacingTight
-                 + QFontMetrics(intensityFont()).horizontalAdvance(m_intensityText);
+                 + textWidth(intensityFont(), m_intensityText);
     if (m_chevron)
         width += ds::spacing + kChevronSide;
     return width;
@@ -75,19 +97,26 @@ int WorkoutRow::trailingWidth() const
 
 QSize WorkoutRow::sizeHint() const
 {
-    const QFontMetrics detail(detailFont());
     int detailWidth = 0;
     for (const QString& part : m_details)
-        detailWidth += detail.horizontalAdvance(part) + ds::spacingSmall;
-    const int textWidth = std::max(QFontMetrics(typeFont()).horizontalAdvance(m_type), detailWidth);
-    const int textHeight = QFontMetrics(typeFont()).height() + kWorkoutTypeToDetail + detail.height();
-    return {kWorkoutBadge + ds::spacing + textWidth + trailingWidth(),
-            std::max(kWorkoutBadge, textHeight) + 2 * ds::spacingCompact};
+        detailWidth += textWidth(detailFont(), part) + ds::spacingSmall;
+    const int typeWidth = std::max(textWidth(typeFont(), m_type), detailWidth);
+    return {kWorkoutBadge + ds::spacing + typeWidth + trailingWidth(), rowHeight()};
 }
 
 QSize WorkoutRow::minimumSizeHint() const
 {
-    return {kWorkoutBadge + ds::spacing + trailingWidth(), sizeHint().height()};
+    return {kWorkoutBadge + ds::spacing + trailingWidth(), rowHeight()};
+}
+
+int WorkoutRow::rowHeight() const
+{
+    // From the fonts' heights alone: measuring the texts' widths here cost a layout of a long
+    // week as much again.
+    static const int height = std::max(kWorkoutBadge, QFontMetrics(typeFont()).height() + kWorkoutTypeToDetail +
+                                                          QFontMetrics(detailFont()).height()) +
+                              2 * ds::spacingCompact;
+    return height;
 }
 
 QRect WorkoutRow::badgeRect() const

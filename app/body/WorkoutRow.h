@@ -41,6 +41,7 @@ protected:
 
 private:
     int trailingWidth() const;
+    int rowHeight() const;
 
     QString m_symbol;
     QString m_type;

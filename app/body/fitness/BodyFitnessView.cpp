@@ -97,6 +97,13 @@ void BodyFitnessView::sync()
     m_volume->setWeek(fitness::volumeFigures(m_model.summary()), days);
     m_streak->setStreak(m_model.streakCount(), fitness::workoutDays(m_model.store().fitness(), days));
 
+    // The groups follow from the store's list and today alone (the zone is the page's own): most
+    // changes touch neither, and regrouping copies and sorts the whole week.
+    const QDate today = m_model.now().toTimeZone(m_model.zone()).date();
+    const std::vector<FitnessEntry>& entries = m_model.store().fitness();
+    if (m_groupedFrom && m_groupedFrom->first == today && m_groupedFrom->second == entries)
+        return;
+    m_groupedFrom.emplace(today, entries);
     const std::vector<FitnessEntryGroup> groups = m_model.groups();
     std::pair<QStringList, std::vector<FitnessEntry>> key;
     for (const FitnessEntryGroup& group : groups) {

@@ -78,6 +78,8 @@ private:
     BodyEmptyState* m_empty = nullptr;
     //! What the list was last built from: rebuilt only when it changes.
     std::optional<std::pair<QStringList, std::vector<FitnessEntry>>> m_listed;
+    //! The day and the store's list the groups were last made from.
+    std::optional<std::pair<QDate, std::vector<FitnessEntry>>> m_groupedFrom;
     QPointer<FitnessEntryEditor> m_editor;
 };
 

@@ -11,9 +11,16 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kovalt {
 namespace {
@@ -111,27 +118,186 @@ QColor withAlpha(QColor color, double opacity)
     return color;
 }
 
-void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
+namespace {
+
+//! One ring of the shadow: the card's shape grown by `grow`, 1 px down, less the card itself.
+struct ShadowRing {
+    double grow;
+    int alpha;
+};
+
+//! A blur of radius r approximated by r+1 concentric rings whose alphas add up to the opacity,
+//! outermost first: black 6 % blurred 3 px, then black 4 % blurred 1 px.
+const std::vector<ShadowRing>& shadowRings()
+{
+    static const std::vector<ShadowRing> rings = [] {
+        std::vector<ShadowRing> out;
+        for (const auto& [opacity, blur] : {std::pair{0.06, 3.0}, std::pair{0.04, 1.0}}) {
+            const int steps = int(blur) + 1;
+            for (int i = steps; i >= 1; --i)
+                out.push_back({blur * double(i) / double(steps), int(255 * opacity / steps + 0.5)});
+        }
+        return out;
+    }();
+    return rings;
+}
+
+// The rings reach this far out of the card (the largest blur and the 1 px down), with a pixel of
+// antialiasing.
+constexpr int kShadowReach = 5;
+
+void paintShadowRing(QPainter& painter, const QRectF& rect, double radius, const ShadowRing& ring)
+{
+    // Each ring leaves out the card's own shape, which the card then paints over: filling it
+    // too blended every pixel of a tall card six times for nothing.
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRoundedRect(rect.translated(0, 1).adjusted(-ring.grow, -ring.grow, ring.grow, ring.grow),
+                        radius + ring.grow, radius + ring.grow);
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, QColor(0, 0, 0, ring.alpha));
+}
+
+//! Each ring painted alone onto transparency around the smallest card of a radius whose sides
+//! still have a straight middle: a card of any larger size is the same corners with that
+//! middle row and column repeated. A solid fill over transparency stores exactly the colour the
+//! fill blends onto a card's background, so drawing the tiles ring by ring gives the same pixels
+//! as filling the rings there, at a fraction of the cost for a tall card.
+struct ShadowTiles {
+    struct Ring {
+        QImage image;
+        //! The part of each of the nine patches with any pixel painted, row by row.
+        std::array<QRect, 9> painted;
+    };
+    double radius = 0;
+    int corner = 0; //!< from the card's edge to its straight middle
+    int side = 0;   //!< the smallest card: two corners and the middle
+    std::vector<Ring> rings;
+};
+
+//! Where one of three patches goes along an axis, and where it starts in the tile.
+struct Span {
+    int from;
+    int length;
+    int source;
+};
+
+//! The corner, the middle pixel stretched, the other corner, along a card side at `from`.
+std::array<Span, 3> tileSpans(const ShadowTiles& tiles, int from, int length)
+{
+    const int lead = kShadowReach + tiles.corner;
+    const int trail = tiles.side - tiles.corner - 1 + kShadowReach;
+    return {{{from - kShadowReach, lead, 0},
+             {from + tiles.corner, length - tiles.side + 1, lead},
+             {from + length - tiles.side + tiles.corner + 1, trail, lead + 1}}};
+}
+
+//! The smallest rectangle of `area` holding every pixel of `image` that is not transparent.
+QRect paintedPart(const QImage& image, const QRect& area)
+{
+    QRect painted;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(line[x]) != 0)
+                painted |= QRect(x, y, 1, 1);
+    }
+    return painted;
+}
+
+const ShadowTiles& shadowTiles(double radius)
+{
+    // Painted on the GUI thread only; a handful of radii are in use.
+    static std::vector<ShadowTiles> kept;
+    for (const ShadowTiles& tiles : kept)
+        if (tiles.radius == radius)
+            return tiles;
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    ShadowTiles tiles;
+    tiles.radius = radius;
+    tiles.corner = int(std::ceil(radius)) + 2;
+    tiles.side = 2 * tiles.corner + 1;
+    const QRectF card(kShadowReach, kShadowReach, tiles.side, tiles.side);
+    for (const ShadowRing& ring : shadowRings()) {
+        QImage image(tiles.side + 2 * kShadowReach, tiles.side + 2 * kShadowReach, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        paintShadowRing(p, card, radius, ring);
+        p.end();
+        ShadowTiles::Ring kept{std::move(image), {}};
+        const int whole = tiles.side + 2 * kShadowReach;
+        const std::array<Span, 3> spans = tileSpans(tiles, kShadowReach, tiles.side);
+        for (std::size_t row = 0; row < 3; ++row)
+            for (std::size_t column = 0; column < 3; ++column)
+                kept.painted[row * 3 + column] =
+                    paintedPart(kept.image, QRect(spans[column].source, spans[row].source,
+                                                  std::min(spans[column].length, whole - spans[column].source),
+                                                  std::min(spans[row].length, whole - spans[row].source)));
+        tiles.rings.push_back(std::move(kept));
+    }
+    kept.push_back(std::move(tiles));
+    return kept.back();
+}
+
+//! Whether `rect` falls on whole device pixels of a raster painter that blends as filled paths
+//! do, so the tiles give the same pixels.
+bool tilesFit(const QPainter& painter, const QRectF& rect, int side)
+{
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return false;
+    const auto whole = [](double v) { return v == std::floor(v); };
+    return whole(t.dx()) && whole(t.dy()) && whole(rect.x()) && whole(rect.y()) && whole(rect.width()) &&
+           whole(rect.height()) && rect.width() >= side && rect.height() >= side;
+}
+
+} // namespace
+
+void paintCardShadowRings(QPainter& painter, const QRectF& rect, double radius)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    // A blur of radius r approximated by r+1 concentric layers whose alphas add up to the opacity.
-    // Each layer leaves out the card's own shape, which the card then paints over: filling it
-    // too blended every pixel of a tall card six times for nothing.
-    const auto layer = [&](double opacity, double blur) {
-        const int steps = int(blur) + 1;
-        for (int i = steps; i >= 1; --i) {
-            const double grow = blur * double(i) / double(steps);
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            path.addRoundedRect(rect.translated(0, 1).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
-            path.addRoundedRect(rect, radius, radius);
-            painter.setBrush(QColor(0, 0, 0, int(255 * opacity / steps + 0.5)));
-            painter.drawPath(path);
+    for (const ShadowRing& ring : shadowRings())
+        paintShadowRing(painter, rect, radius, ring);
+    painter.restore();
+}
+
+void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
+{
+    const ShadowTiles& tiles = shadowTiles(radius);
+    if (!tilesFit(painter, rect, tiles.side)) {
+        paintCardShadowRings(painter, rect, radius);
+        return;
+    }
+    const std::array<Span, 3> across = tileSpans(tiles, int(rect.x()), int(rect.width()));
+    const std::array<Span, 3> down = tileSpans(tiles, int(rect.y()), int(rect.height()));
+    // The stretched middle repeats its pixel: filtering would blend it with its neighbours.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const ShadowTiles::Ring& ring : tiles.rings) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const QRect& from = ring.painted[std::size_t(row * 3 + column)];
+                if (from.isEmpty())
+                    continue;
+                // Only the painted part: along a straight side most of a tile is inside the card.
+                const auto place = [](const Span& target, int patch, int start, int length) {
+                    return patch == 1 ? target : Span{target.from + start - target.source, length, 0};
+                };
+                const Span x = place(across[std::size_t(column)], column, from.x(), from.width());
+                const Span y = place(down[std::size_t(row)], row, from.y(), from.height());
+                painter.drawImage(QRect(x.from, y.from, x.length, y.length), ring.image, from);
+            }
         }
-    };
-    layer(0.06, 3);
-    layer(0.04, 1);
+    }
     painter.restore();
 }
 

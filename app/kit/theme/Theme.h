@@ -154,7 +154,10 @@ inline constexpr int fontDisplay = 28;     //!< stat card values; a draft's amou
 
 //! Paints the card shadow under a rounded rectangle: black 6 % blurred 3 px and black 4 % blurred
 //! 1 px, both 1 px down. Painted by hand, since an effect per card is slow.
+//! The pixels come from tiles kept per radius wherever the card lies on whole device pixels.
 void paintCardShadow(QPainter& painter, const QRectF& rect, double radius);
+//! The same shadow filled ring by ring, at any transform: what the tiles are painted from.
+void paintCardShadowRings(QPainter& painter, const QRectF& rect, double radius);
 
 //! The current appearance. It follows the desktop: the portal's colour-scheme setting over D-Bus,
 //! else the lightness of the desktop palette, re-read on palette changes; tests and screenshots

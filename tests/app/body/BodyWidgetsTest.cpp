@@ -475,6 +475,22 @@ TEST_F(WorkoutRowPresses, IntensityOnlyForTheThreeExactValues)
     EXPECT_EQ(none.details(), (QStringList{"45m"}));
 }
 
+// The same text in the type's font and in the figures' font measures differently, whichever
+// row measured it first.
+TEST_F(WorkoutRowPresses, SizeHintMeasuresEachTextInItsOwnFont)
+{
+    FitnessEntry figures = workout("x", std::nullopt); // its detail "45m" in the small figures
+    FitnessEntry type = workout("45m", std::nullopt);  // the same text as the type, larger
+    type.duration_min = 5;
+    const kovalt::WorkoutRow first(figures);
+    const int figuresWidth = first.sizeHint().width();
+    const kovalt::WorkoutRow second(type);
+    EXPECT_GT(second.sizeHint().width(), figuresWidth);
+    EXPECT_EQ(kovalt::WorkoutRow(figures).sizeHint(), first.sizeHint()) << "the same texts, the same size";
+    EXPECT_GT(kovalt::WorkoutRow(workout("跑步跑步跑步跑步", std::nullopt)).sizeHint().width(),
+              kovalt::WorkoutRow(workout("跑步", std::nullopt)).sizeHint().width());
+}
+
 // With an action every press on the row runs it once, the gaps between its parts included;
 // without one there is no chevron and a press does nothing.
 TEST_F(WorkoutRowPresses, PressAnywhereRunsTheActionOnce)

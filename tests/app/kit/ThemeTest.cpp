@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +110,54 @@ TEST_F(ThemeTest, TokensFollowTheAppearance)
     Theme::shared().setOverride(Appearance::Light);
     EXPECT_EQ(DSColor::gray900(), QColor("#111827"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor("#111827"));
+}
+
+//! A background whose every pixel differs, so any blending that rounds differently shows.
+QImage shadowBackground(QImage::Format format)
+{
+    QImage image(420, 980, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(40 + x % 200, 255 - y % 180, (x * 7 + y * 3) % 256));
+    return image;
+}
+
+TEST(CardShadow, KeptTilesPaintTheSamePixelsAsTheRings)
+{
+    struct Case {
+        double radius;
+        QRectF rect;
+        QPointF offset; //!< the painter's translation, as a child widget's painter has
+    };
+    const Case cases[] = {
+        {16, QRectF(10, 12, 380, 900), {0, 0}},
+        {16, QRectF(10, 12, 37, 37), {3, 5}}, // the smallest card the tiles serve at this radius
+        {16, QRectF(10, 12, 36, 200), {0, 0}}, // too narrow for the tiles
+        {8, QRectF(20, 30, 120, 64), {7, 1}},  // another radius after the first: its own tiles
+        {12, QRectF(6, 6, 300, 500), {0, 0}},
+        {10.5, QRectF(20, 20, 200, 21), {0, 0}}, // a capsule: its ends are all corner
+        {16, QRectF(10.5, 12, 300, 300), {0, 0}}, // between pixels
+        {16, QRectF(10.5, 12, 300, 300), {0.5, 0}}, // between pixels, on a whole one with the offset
+        {16, QRectF(10, 12, 300, 300), {0, 0}},   // the first radius again, once another was kept
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (const Case& c : cases) {
+            QImage rings = shadowBackground(format);
+            QImage tiled = rings;
+            for (QImage* image : {&rings, &tiled}) {
+                QPainter p(image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(c.offset);
+                if (image == &rings)
+                    paintCardShadowRings(p, c.rect, c.radius);
+                else
+                    paintCardShadow(p, c.rect, c.radius);
+            }
+            EXPECT_NE(rings, shadowBackground(format)) << "the shadow was painted";
+            EXPECT_EQ(tiled, rings) << "radius " << c.radius << " at " << c.rect.x() << "," << c.rect.y() << " "
+                                    << c.rect.width() << "x" << c.rect.height() << " format " << int(format);
+        }
+    }
 }
 
 using test::contrast;

@@ -224,6 +224,19 @@ TEST_F(BodyFitnessScripted, DayGroupsAndTheEmptyList)
     EXPECT_EQ(groupLabels(), std::vector<QString>{QStringLiteral("2月24日")}) << "a past week has no 今天";
 }
 
+TEST_F(BodyFitnessScripted, DayGroupsAreRenamedWhenTheDayTurnsOverTheSameList)
+{
+    serveRows(Json::array({workout(1, "2026-03-04"), workout(2, "2026-03-03")}));
+    BodyFitnessView& v = shown();
+    EXPECT_EQ(groupLabels(), (std::vector<QString>{QStringLiteral("今天"), QStringLiteral("昨天")}));
+
+    // Past midnight the store's list is the same, but its days are a day further back.
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(0, 30), melbourne()));
+    v.model().retry();
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_EQ(groupLabels(), (std::vector<QString>{QStringLiteral("昨天"), QStringLiteral("3月3日")}));
+}
+
 TEST_F(BodyFitnessScripted, VolumeCardFiguresAndBars)
 {
     serveSummary(summaryJson(Json::array({{{"date", "2026-03-03"}, {"duration_min", 20}, {"count", 1}},
