@@ -16,11 +16,6 @@
 
 namespace kovalt {
 
-namespace {
-// How far past its rounded corner a card's shadow and antialiasing reach, with a pixel to spare.
-constexpr double kShadowReach = 6;
-} // namespace
-
 Card::Card(int padding, int radius, QWidget* parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
@@ -46,7 +41,7 @@ void Card::paintEvent(QPaintEvent* event)
     // ended a little beyond the painted band: its straight sides look the same there, and the
     // shadow's and surface's rounded paths are not filled down the whole card each time.
     QRectF r = surfaceRect();
-    const double reach = m_radius + kShadowReach;
+    const double reach = m_radius + kCardShadowReach + 1; // a pixel to spare
     const QRectF band = QRectF(event->rect()).adjusted(0, -reach, 0, reach);
     r.setTop(std::max(r.top(), band.top()));
     r.setBottom(std::min(r.bottom(), band.bottom()));

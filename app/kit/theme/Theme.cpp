@@ -142,10 +142,6 @@ const std::vector<ShadowRing>& shadowRings()
     return rings;
 }
 
-// The rings reach this far out of the card (the largest blur and the 1 px down), with a pixel of
-// antialiasing.
-constexpr int kShadowReach = 5;
-
 void paintShadowRing(QPainter& painter, const QRectF& rect, double radius, const ShadowRing& ring)
 {
     // Each ring leaves out the card's own shape, which the card then paints over: filling it
@@ -185,9 +181,9 @@ struct Span {
 //! The corner, the middle pixel stretched, the other corner, along a card side at `from`.
 std::array<Span, 3> tileSpans(const ShadowTiles& tiles, int from, int length)
 {
-    const int lead = kShadowReach + tiles.corner;
-    const int trail = tiles.side - tiles.corner - 1 + kShadowReach;
-    return {{{from - kShadowReach, lead, 0},
+    const int lead = kCardShadowReach + tiles.corner;
+    const int trail = tiles.side - tiles.corner - 1 + kCardShadowReach;
+    return {{{from - kCardShadowReach, lead, 0},
              {from + tiles.corner, length - tiles.side + 1, lead},
              {from + length - tiles.side + tiles.corner + 1, trail, lead + 1}}};
 }
@@ -218,9 +214,10 @@ const ShadowTiles& shadowTiles(double radius)
     tiles.radius = radius;
     tiles.corner = int(std::ceil(radius)) + 2;
     tiles.side = 2 * tiles.corner + 1;
-    const QRectF card(kShadowReach, kShadowReach, tiles.side, tiles.side);
+    const QRectF card(kCardShadowReach, kCardShadowReach, tiles.side, tiles.side);
     for (const ShadowRing& ring : shadowRings()) {
-        QImage image(tiles.side + 2 * kShadowReach, tiles.side + 2 * kShadowReach, QImage::Format_ARGB32_Premultiplied);
+        QImage image(tiles.side + 2 * kCardShadowReach, tiles.side + 2 * kCardShadowReach,
+                     QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -228,8 +225,8 @@ const ShadowTiles& shadowTiles(double radius)
         paintShadowRing(p, card, radius, ring);
         p.end();
         ShadowTiles::Ring kept{std::move(image), {}};
-        const int whole = tiles.side + 2 * kShadowReach;
-        const std::array<Span, 3> spans = tileSpans(tiles, kShadowReach, tiles.side);
+        const int whole = tiles.side + 2 * kCardShadowReach;
+        const std::array<Span, 3> spans = tileSpans(tiles, kCardShadowReach, tiles.side);
         for (std::size_t row = 0; row < 3; ++row)
             for (std::size_t column = 0; column < 3; ++column)
                 kept.painted[row * 3 + column] =

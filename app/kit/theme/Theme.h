@@ -156,6 +156,9 @@ inline constexpr int fontDisplay = 28;     //!< stat card values; a draft's amou
 //! 1 px, both 1 px down. Painted by hand, since an effect per card is slow.
 //! The pixels come from tiles kept per radius wherever the card lies on whole device pixels.
 void paintCardShadow(QPainter& painter, const QRectF& rect, double radius);
+//! How far the card shadow reaches out of its rectangle (the largest blur and the 1 px down), with
+//! a pixel of antialiasing.
+inline constexpr int kCardShadowReach = 5;
 //! The same shadow filled ring by ring, at any transform: what the tiles are painted from.
 void paintCardShadowRings(QPainter& painter, const QRectF& rect, double radius);
 
