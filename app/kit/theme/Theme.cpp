@@ -224,16 +224,16 @@ const ShadowTiles& shadowTiles(double radius)
         p.setPen(Qt::NoPen);
         paintShadowRing(p, card, radius, ring);
         p.end();
-        ShadowTiles::Ring kept{std::move(image), {}};
+        ShadowTiles::Ring tile{std::move(image), {}};
         const int whole = tiles.side + 2 * kCardShadowReach;
         const std::array<Span, 3> spans = tileSpans(tiles, kCardShadowReach, tiles.side);
         for (std::size_t row = 0; row < 3; ++row)
             for (std::size_t column = 0; column < 3; ++column)
-                kept.painted[row * 3 + column] =
-                    paintedPart(kept.image, QRect(spans[column].source, spans[row].source,
+                tile.painted[row * 3 + column] =
+                    paintedPart(tile.image, QRect(spans[column].source, spans[row].source,
                                                   std::min(spans[column].length, whole - spans[column].source),
                                                   std::min(spans[row].length, whole - spans[row].source)));
-        tiles.rings.push_back(std::move(kept));
+        tiles.rings.push_back(std::move(tile));
     }
     kept.push_back(std::move(tiles));
     return kept.back();
