@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -83,6 +85,14 @@ bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::se
     poll.start(5);
     loop.exec();
     return condition();
+}
+
+//! Runs the layout passes already asked for, and those they ask for in turn: a change of size or
+//! text reaches nested pages over several passes, all done before a user sees the next frame.
+inline void settleLayouts()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 } // namespace kovalt::test

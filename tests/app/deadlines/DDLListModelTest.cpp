@@ -9,19 +9,9 @@ namespace kovalt::test {
 namespace {
 
 using ddl::Colour;
-
-Colour hex(const char* h, double opacity = 1.0)
-{
-    return Colour{QString::fromLatin1(h), QString::fromLatin1(h), {}, opacity};
-}
-Colour pair(const char* light, const char* dark)
-{
-    return Colour{QString::fromLatin1(light), QString::fromLatin1(dark), {}, 1.0};
-}
-Colour token(const char* name)
-{
-    return Colour{{}, {}, QString::fromLatin1(name), 1.0};
-}
+using ddlcard::fixedColour;
+using ddlcard::pairedColour;
+using ddlcard::tokenColour;
 
 DDLItem ddlItem(const char* kind, std::int64_t daysLeft = 5, const char* status = "open")
 {
@@ -45,10 +35,10 @@ TEST(DDLListModelCountdown, ChipTextAndColoursByDaysLeft)
         Colour fg;
         Colour bg;
     };
-    const Case red{"", 0, "", pair("#c00000", "#ff6b66"), hex("#ff3b30", 0.13)};
-    const Case amber{"", 0, "", pair("#c77800", "#ffb340"), hex("#ff9500", 0.15)};
-    const Case green{"", 0, "", pair("#1a7a3e", "#4ade80"), hex("#34c759", 0.14)};
-    const Case grey{"", 0, "", token("gray500"), token("gray100")};
+    const Case red{"", 0, "", pairedColour("#c00000", "#ff6b66"), fixedColour("#ff3b30", 0.13)};
+    const Case amber{"", 0, "", pairedColour("#c77800", "#ffb340"), fixedColour("#ff9500", 0.15)};
+    const Case green{"", 0, "", pairedColour("#1a7a3e", "#4ade80"), fixedColour("#34c759", 0.14)};
+    const Case grey{"", 0, "", tokenColour("gray500"), tokenColour("gray100")};
     const std::vector<Case> cases = {
         {"yesterday", -1, "过期 1d", red.fg, red.bg},
         {"far overdue", -100000, "过期 100000d", red.fg, red.bg},
@@ -82,12 +72,12 @@ TEST(DDLListModelUrgency, BorderColourAndWidth)
         ddl::DDLBorder border;
     };
     const std::vector<Case> cases = {
-        {"overdue", -1, "open", {hex("#ff3b30", 0.4), 1.5}},
-        {"overdue but done", -1, "done", {token("gray200"), 0.5}},
-        {"today", 0, "open", {hex("#ff9500", 0.35), 0.5}},
-        {"three days", 3, "open", {hex("#ff9500", 0.35), 0.5}},
-        {"four days", 4, "open", {token("gray200"), 0.5}},
-        {"any other status counts as open", -2, "waiting", {hex("#ff3b30", 0.4), 1.5}},
+        {"overdue", -1, "open", {fixedColour("#ff3b30", 0.4), 1.5}},
+        {"overdue but done", -1, "done", {tokenColour("gray200"), 0.5}},
+        {"today", 0, "open", {fixedColour("#ff9500", 0.35), 0.5}},
+        {"three days", 3, "open", {fixedColour("#ff9500", 0.35), 0.5}},
+        {"four days", 4, "open", {tokenColour("gray200"), 0.5}},
+        {"any other status counts as open", -2, "waiting", {fixedColour("#ff3b30", 0.4), 1.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,11 +92,11 @@ TEST(DDLListModelPills, SourceCourseAndKind)
         ddl::DDLPillFace pill;
     };
     const std::vector<SourceCase> sources = {
-        {"canvas", {QStringLiteral("Canvas"), hex("#e31e24"), hex("#e31e24", 0.1)}},
-        {"zevazad", {QStringLiteral("RiR"), pair("#003b7a", "#60a5fa"), hex("#003b7a", 0.1)}},
-        {"manual", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
-        {"Canvas", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
-        {"", {QStringLiteral("手动"), token("indigo"), token("indigoSoft")}},
+        {"canvas", {QStringLiteral("Canvas"), fixedColour("#e31e24"), fixedColour("#e31e24", 0.1)}},
+        {"zevazad", {QStringLiteral("RiR"), pairedColour("#003b7a", "#60a5fa"), fixedColour("#003b7a", 0.1)}},
+        {"manual", {QStringLiteral("手动"), tokenColour("indigo"), tokenColour("indigoSoft")}},
+        {"Canvas", {QStringLiteral("手动"), tokenColour("indigo"), tokenColour("indigoSoft")}},
+        {"", {QStringLiteral("手动"), tokenColour("indigo"), tokenColour("indigoSoft")}},
     };
     for (const SourceCase& c : sources) {
         SCOPED_TRACE(c.source);
@@ -119,8 +109,12 @@ TEST(DDLListModelPills, SourceCourseAndKind)
         Colour fg;
     };
     const std::vector<KindCase> kinds = {
-        {"assignment", "作业", token("gray600")}, {"exam", "考试", pair("#a84500", "#FB923C")},       {"personal", "个人", pair("#1a5a7a", "#38bdf8")},
-        {"milestone", "时间节点", pair("#5a1a7a", "#c084fc")}, {"Exam", "个人", pair("#1a5a7a", "#38bdf8")}, {"", "个人", pair("#1a5a7a", "#38bdf8")},
+        {"assignment", "作业", tokenColour("gray600")},
+        {"exam", "考试", pairedColour("#a84500", "#FB923C")},
+        {"personal", "个人", pairedColour("#1a5a7a", "#38bdf8")},
+        {"milestone", "时间节点", pairedColour("#5a1a7a", "#c084fc")},
+        {"Exam", "个人", pairedColour("#1a5a7a", "#38bdf8")},
+        {"", "个人", pairedColour("#1a5a7a", "#38bdf8")},
     };
     for (const KindCase& c : kinds) {
         SCOPED_TRACE(c.kind);
@@ -134,7 +128,7 @@ TEST(DDLListModelPills, SourceCourseAndKind)
     course.course = QStringLiteral("COMP90054");
     const std::vector<ddl::DDLPillFace> row = ddl::tagRow(course);
     ASSERT_EQ(row.size(), 3u);
-    EXPECT_EQ(row[1], (ddl::DDLPillFace{QStringLiteral("COMP90054"), token("gray600"), token("gray100")}));
+    EXPECT_EQ(row[1], (ddl::DDLPillFace{QStringLiteral("COMP90054"), tokenColour("gray600"), tokenColour("gray100")}));
     course.course = QString();
     EXPECT_EQ(ddl::tagRow(course).size(), 2u) << "an empty course shows no pill";
 }

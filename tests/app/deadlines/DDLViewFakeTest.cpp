@@ -549,21 +549,25 @@ TEST_F(DDLViewMotion, TheExamRowsUnfoldBetweenSchoolKindsAndTheCardComesAtOnce)
 }
 
 //! The list keeps its rows' heights between changes: every change of the rows must drop them.
+//! A synced personal item due in two days, as the card tests draw it.
+DDLItem cardItem(const QString& id, const QString& title, const char* status = "open")
+{
+    DDLItem d;
+    d.id = id;
+    d.title = title;
+    d.source = QStringLiteral("canvas");
+    d.due_at = QStringLiteral("2025-03-14");
+    d.kind = QStringLiteral("personal");
+    d.status = QString::fromLatin1(status);
+    d.days_left = 2;
+    return d;
+}
+
 class DDLCardListHeights : public DDLViewFake {};
 
 TEST_F(DDLCardListHeights, FollowEveryChangeOfTheRows)
 {
-    const auto item = [](const char* id, const QString& title) {
-        DDLItem d;
-        d.id = QString::fromLatin1(id);
-        d.title = title;
-        d.source = QStringLiteral("canvas");
-        d.due_at = QStringLiteral("2025-03-14");
-        d.kind = QStringLiteral("personal");
-        d.status = QStringLiteral("open");
-        d.days_left = 2;
-        return d;
-    };
+    const auto item = [](const char* id, const QString& title) { return cardItem(QString::fromLatin1(id), title); };
     const QString shortTitle = QStringLiteral("交论文");
     const QString longTitle = QString(80, QChar(u'长'));
     struct Step {
@@ -640,17 +644,8 @@ TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
         {"spaces around", QStringLiteral("  交论文  "), "open"},
     };
     std::vector<DDLItem> items;
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        DDLItem item;
-        item.id = QStringLiteral("inbox-%1").arg(i);
-        item.title = titles[i].text;
-        item.source = QStringLiteral("canvas");
-        item.due_at = QStringLiteral("2025-03-14");
-        item.kind = QStringLiteral("personal");
-        item.status = QString::fromLatin1(titles[i].status);
-        item.days_left = 2;
-        items.push_back(item);
-    }
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        items.push_back(cardItem(QStringLiteral("inbox-%1").arg(i), titles[i].text, titles[i].status));
     DDLSectionModel rows(true);
     rows.setItems(items);
     ASSERT_EQ(rows.rowCount(), int(titles.size()));

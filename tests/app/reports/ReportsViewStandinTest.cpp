@@ -312,8 +312,7 @@ TEST_F(ReportsViewStandin, TheMenusAndTheJumpPopoverSetTheAnchor)
 
     // The jump popover opens on the anchor; Escape closes it unchanged. The stepper's new texts
     // move the chip beside it over nested layout passes, done by the time anyone could click.
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ::kovalt::test::settleLayouts();
     QTest::mouseClick(v.jumpChip(), Qt::LeftButton);
     ASSERT_TRUE(v.jumpPopup()->isVisible());
     EXPECT_EQ(v.jumpTitle()->text(), QStringLiteral("跳到任意日期"));

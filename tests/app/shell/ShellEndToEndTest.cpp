@@ -73,11 +73,10 @@ QString shotsFolder()
 
 //! A resize reaches nested scrolling pages over several layout passes, done before a user sees a
 //! frame; one turn of the event loop leaves the page between them (a gap above the home cards).
-void settleLayouts()
+void settleResize()
 {
     QApplication::processEvents();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
 }
 
 void shoot(QWidget* widget, const QString& name)
@@ -240,7 +239,7 @@ TEST_F(ShellEndToEnd, AStoredTokenOpensTheDashboardWithGreetingDeadlinesAndActiv
 
     shoot(window.get(), "Home-1100x720");
     window->resize(window->minimumSize());
-    settleLayouts();
+    settleResize();
     EXPECT_LE(window->width(), 1000);
     shoot(window.get(), QString("Home-minimum-%1x%2").arg(window->width()).arg(window->height()));
 }
@@ -268,7 +267,7 @@ TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
     QApplication::processEvents();
     WAIT_TRUE(!runtime->appState().finance().transactions().empty(), 60000);
     window->resize(window->minimumSize());
-    settleLayouts();
+    settleResize();
     ASSERT_EQ(window->size(), QSize(962, 600));
     EXPECT_FALSE(root()->rightPane()->isVisible()) << "no room for it beside the ledger";
     QWidget* page = root()->centerColumn()->currentPage();
@@ -295,7 +294,7 @@ TEST_F(ShellEndToEnd, AtTheWindowsMinimumTheLedgerShowsWholeWithoutTheRightPane)
 
     // Wide enough again: the pane comes back, and still nothing is cut.
     window->resize(1100, 720);
-    settleLayouts();
+    settleResize();
     EXPECT_TRUE(root()->rightPane()->isVisible());
     EXPECT_EQ(clippedIn(root()->centerColumn()->currentPage()), QStringList{});
     shoot(window.get(), "Ledger-1100x720");
@@ -624,7 +623,7 @@ TEST_F(ShellEndToEnd, TheHealthOrgansFourEntriesEachShowTheirPage)
     WAIT_TRUE(client->requestsInFlight() == 0, 60000);
 
     window->resize(window->minimumSize());
-    settleLayouts();
+    settleResize();
     ASSERT_EQ(window->size(), QSize(962, 600));
     EXPECT_EQ(clippedIn(root()->centerColumn()->currentPage()), QStringList{});
     for (const bool dark : {false, true})
