@@ -7,10 +7,14 @@
 #include "core/records/Models.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QFuture>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace kovalt {
@@ -148,6 +152,29 @@ void OrvaneAPIClient::checkAcknowledged(const CreatedResponse& reply)
 {
     if (!reply.ok)
         throw OrvaneAPIError::refused();
+}
+
+QCoro::Task<void> OrvaneAPIClient::decodeOnWorker(std::function<void()> decode)
+{
+    // The promise carries the decode's error, if any; its future resumes this frame.
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> decoding = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, decode = std::move(decode)] {
+        QString error;
+        try {
+            decode();
+        } catch (const DecodeError& e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("decode failed");
+        }
+        promise->addResult(std::move(error));
+        promise->finish();
+    });
+    const QString error = co_await decoding;
+    if (!error.isEmpty())
+        throw OrvaneAPIError::decodeFailed(error);
 }
 
 std::chrono::milliseconds OrvaneAPIClient::retryPause(int attempt)

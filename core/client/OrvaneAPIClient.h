@@ -70,6 +70,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -177,6 +178,22 @@ public:
         T value = decodeReply<T>(reply);
         checkAcknowledged(value);
         co_return value;
+    }
+
+    //! A GET `request` whose reply is decoded on a pool thread (see decodeOnWorker): for replies of
+    //! thousands of records.
+    template <class T>
+    QCoro::Task<T> getOnWorker(QString path, QueryItems query = {}, Auth auth = Auth::Bearer,
+                               PathEncoding encoding = PathEncoding::Plain, CancelToken cancel = {})
+    {
+        auto sending = send(QByteArrayLiteral("GET"), std::move(path), std::move(query), auth, encoding, {},
+                            std::move(cancel));
+        const QByteArray reply = co_await std::move(sending);
+        auto value = std::make_shared<std::optional<T>>();
+        auto decoding = decodeOnWorker([value, reply] { value->emplace(decode<T>(reply)); });
+        co_await std::move(decoding);
+        checkAcknowledged(**value);
+        co_return std::move(**value);
     }
 
     //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
@@ -490,6 +507,12 @@ private:
             throw OrvaneAPIError::decodeFailed(QString::fromUtf8(e.what()));
         }
     }
+
+    //! Runs `decode` on a pool thread and resumes on the calling thread once it is done: a reply of
+    //! thousands of records would hold the GUI thread for its whole decode. A DecodeError thrown by
+    //! `decode` fails with decodeFailed. `decode` must own what it reads and writes (the awaiting
+    //! frame may be gone when it ends).
+    static QCoro::Task<void> decodeOnWorker(std::function<void()> decode);
 
     //! A body over `maxBytes` (none when negative) fails with transport.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QueryItems query, Auth auth, PathEncoding encoding,

@@ -3,11 +3,6 @@
 // setting, the ledger database connection, voice entry, summaries, months and trends.
 #include "core/client/OrvaneAPIClient.h"
 
-#include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
-
 #include <memory>
 
 namespace kovalt {
@@ -98,27 +93,10 @@ QCoro::Task<TransactionChanges> OrvaneAPIClient::financeTransactionChanges(QStri
     auto sending = send("GET", QStringLiteral("/finance/transactions"), std::move(query), Auth::Bearer,
                         PathEncoding::Plain, {}, std::move(cancel));
     const QByteArray reply = co_await std::move(sending);
-    struct Decoded {
-        TransactionChanges changes;
-        std::optional<QString> error;
-    };
-    auto promise = std::make_shared<QPromise<std::shared_ptr<Decoded>>>();
-    QFuture<std::shared_ptr<Decoded>> decoding = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, reply] {
-        auto decoded = std::make_shared<Decoded>();
-        try {
-            decoded->changes = TransactionChanges::decodeReply(reply);
-        } catch (const DecodeError& e) {
-            decoded->error = QString::fromUtf8(e.what());
-        }
-        promise->addResult(std::move(decoded));
-        promise->finish();
-    });
-    const std::shared_ptr<Decoded> decoded = co_await decoding;
-    if (decoded->error)
-        throw OrvaneAPIError::decodeFailed(*decoded->error);
-    co_return std::move(decoded->changes);
+    auto changes = std::make_shared<TransactionChanges>();
+    auto decoding = decodeOnWorker([changes, reply] { *changes = TransactionChanges::decodeReply(reply); });
+    co_await std::move(decoding);
+    co_return std::move(*changes);
 }
 
 QCoro::Task<CreateTransactionResponse> OrvaneAPIClient::financeCreateTransaction(CreateTransactionRequest body,

@@ -127,6 +127,16 @@ TEST_P(ReplyDecode, FailsWithDecodeFailed)
     EXPECT_GT(e.userMessage().size(), QStringLiteral("JSON 解析失败：").size()); // says what was wrong
 }
 
+TEST_P(ReplyDecode, FailsWithDecodeFailedWhenDecodedOnAWorker)
+{
+    FakeReply reply = FakeReply::json(GetParam().body, GetParam().status);
+    server.on("GET", "/x", reply);
+    const OrvaneAPIError e = apiError(client.getOnWorker<Reply>(QStringLiteral("/x"), {}, Auth::None));
+    EXPECT_EQ(e.kind(), Kind::DecodeFailed);
+    EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("JSON 解析失败："))) << e.userMessage().toStdString();
+    EXPECT_GT(e.userMessage().size(), QStringLiteral("JSON 解析失败：").size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Bodies, ReplyDecode,
                          ::testing::Values(DecodeCase{"Empty", 200, ""}, DecodeCase{"NoContent", 204, ""},
                                            DecodeCase{"NotJson", 200, "<html>ok</html>"},
@@ -134,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ReplyDecode,
                                            DecodeCase{"Null", 201, "null"}, DecodeCase{"ListForAnObject", 200, "[]"},
                                            DecodeCase{"WrongValueType", 200, R"({"a":1})"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, AReplyDecodedOnAWorkerArrivesWhole)
+{
+    server.on("GET", "/list", FakeReply::json(R"([{"a":"1"},{"a":"2"}])"));
+    const auto list = await(client.getOnWorker<std::vector<Reply>>(QStringLiteral("/list"), {}, Auth::None));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].at(QStringLiteral("a")), QStringLiteral("2"));
+}
 
 TEST_F(ClientTest, EmptyListsAndMapsAreValidReplies)
 {
