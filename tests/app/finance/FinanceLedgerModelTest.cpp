@@ -50,6 +50,24 @@ TEST(LedgerMonth, BothDateFormsLandInTheirMonthAndBookkeepingIsLeftOut)
         EXPECT_TRUE(computeMonthTx(all, QString::fromUtf8(broken)).empty()) << broken;
 }
 
+// Rows of other months are passed over by their date's first characters: the rows that remain
+// still land exactly where reading the whole date puts them.
+TEST(LedgerMonth, DatesNearTheMonthsEdgesLandWhereTheirDayIs)
+{
+    const std::vector<Transaction> all{
+        tx(1, "2025-03-01", 1),  tx(2, "2025-02-28", 1),  tx(3, "2025-04-01", 1),    tx(4, "2025-03-31\n", 1),
+        tx(5, "2025-02-30", 1),  tx(6, "2025-3-9", 1),    tx(7, "2024-03-15", 1),    tx(8, "2025-03-1x", 1),
+        tx(9, "9/3/2025", 1),    tx(10, "2025-03-00", 1), tx(11, "12025-03-05", 1), tx(12, "2025-13-01", 1),
+    };
+    struct Case {
+        const char* month;
+        std::vector<std::int64_t> ids;
+    };
+    for (const Case& c : {Case{"2025-03", {1, 4, 6, 9}}, Case{"2025-3", {1, 4, 6, 9}}, Case{"2025-02", {2}},
+                          Case{"2025-04", {3}}, Case{"2024-03", {7}}, Case{"2025-13", {}}})
+        EXPECT_EQ(ids(computeMonthTx(all, QString::fromUtf8(c.month))), c.ids) << c.month;
+}
+
 TEST(LedgerMonth, StepsAcrossYearsAndLabelsInChinese)
 {
     EXPECT_EQ(shiftMonth(QStringLiteral("2025-01"), -1), QStringLiteral("2024-12"));
