@@ -156,6 +156,7 @@ void OrvaneAPIClient::checkAcknowledged(const CreatedResponse& reply)
 
 QCoro::Task<void> OrvaneAPIClient::decodeOnWorker(std::function<void()> decode)
 {
+    const InFlight counted(this);
     // The promise carries the decode's error, if any; its future resumes this frame.
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> decoding = promise->future();

@@ -114,8 +114,8 @@ struct OrvaneAPIClientOptions {
 class OrvaneAPIClient : public QObject {
     Q_OBJECT
 public:
-    //! Requests begun and not yet ended, from the token look-up to the reply: whoever tears the
-    //! client down waits for none, so no caller is left suspended.
+    //! Requests begun and not yet ended, from the token look-up to the reply and its decode:
+    //! whoever tears the client down waits for none, so no caller is left suspended.
     std::size_t requestsInFlight() const { return m_requestsInFlight; }
 
     enum class Auth {
@@ -511,8 +511,8 @@ private:
     //! Runs `decode` on a pool thread and resumes on the calling thread once it is done: a reply of
     //! thousands of records would hold the GUI thread for its whole decode. A DecodeError thrown by
     //! `decode` fails with decodeFailed. `decode` must own what it reads and writes (the awaiting
-    //! frame may be gone when it ends).
-    static QCoro::Task<void> decodeOnWorker(std::function<void()> decode);
+    //! frame may be gone when it ends). The request counts as in flight until the decode ends.
+    QCoro::Task<void> decodeOnWorker(std::function<void()> decode);
 
     //! A body over `maxBytes` (none when negative) fails with transport.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QueryItems query, Auth auth, PathEncoding encoding,

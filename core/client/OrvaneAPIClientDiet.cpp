@@ -66,9 +66,9 @@ QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteDiet(std::int64_t id, CancelTo
 
 QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QString> date, CancelToken cancel)
 {
-    auto sending = request<DietDashboardV2>("GET", QStringLiteral("/body/diet/dashboard"), NoBody{},
-                                            optionalDate(date), Auth::Bearer, PathEncoding::Plain,
-                                            std::move(cancel));
+    // A day with the food library of thousands of foods: decoded off the GUI thread.
+    auto sending = getOnWorker<DietDashboardV2>(QStringLiteral("/body/diet/dashboard"), optionalDate(date),
+                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 
