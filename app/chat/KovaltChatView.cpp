@@ -85,6 +85,8 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     rows.keep = [this](const ChatHistoryModel::Key& key) { return keepsRow(key); };
     m_history = new ChatHistoryList(m_historyRows, std::move(rows), this);
     m_history->setObjectName(QStringLiteral("chatHistory"));
+    // Each appearance scrolls to the last event.
+    m_history->setOpensAtEnd(true);
     m_emptyHint = new EmptyHint(m_history->viewport());
     m_emptyHint->hide();
     stack->addWidget(m_history, 1);
