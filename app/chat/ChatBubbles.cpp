@@ -49,10 +49,21 @@ KitLabel* selectableText(const QString& text, const QFont& font, const DynamicCo
     return label;
 }
 
-//! The height of `text` wrapped at `width` in `font`, as a label lays it out.
-int chatWrappedTextHeight(const QString& text, const QFont& font, int width)
+//! The texts' font, made once: a long session estimates thousands of rows in it.
+const QFont& bubbleFont()
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 1 << 24), Qt::TextWordWrap, text).height();
+    static const QFont font = Fonts::ui(ds::fontCallout);
+    return font;
+}
+
+//! The height of `text` in the bubbles' font at `width`, as a label lays it out: a text that fits
+//! keeps its own lines; only a longer one is laid out again to wrap.
+int chatTextHeight(const QString& text, int width, BubbleTextSizes* sizes)
+{
+    const QSize natural = sizes ? sizes->natural(text) : QFontMetrics(bubbleFont()).size(0, text);
+    if (natural.width() + 1 <= width)
+        return natural.height();
+    return QFontMetrics(bubbleFont()).boundingRect(QRect(0, 0, std::max(1, width), 1 << 24), Qt::TextWordWrap, text).height();
 }
 
 //! The spinner of the live row, scaled from the small control size.
@@ -159,21 +170,28 @@ UserMessageRow::UserMessageRow(const QString& text, const std::vector<QByteArray
     row->addLayout(column, 100);
 }
 
-int UserMessageRow::estimatedHeight(const QString& text, int width)
+QSize BubbleTextSizes::natural(const QString& text)
 {
-    const QFont font = Fonts::ui(ds::fontCallout);
-    const QSize natural = QFontMetrics(font).size(0, text);
+    // A session of distinct texts would otherwise keep one size per row.
+    if (m_sizes.size() >= 4096)
+        m_sizes.clear();
+    auto kept = m_sizes.constFind(text);
+    if (kept == m_sizes.cend())
+        kept = m_sizes.insert(text, QFontMetrics(bubbleFont()).size(0, text));
+    return *kept;
+}
+
+int UserMessageRow::estimatedHeight(const QString& text, int width, BubbleTextSizes* sizes)
+{
     // The row keeps 60 px on its leading side; the bubble may take all of the rest.
-    const int widest = std::max(48, width - 60) - 28;
-    // A text that fits keeps its own lines: only a longer one is laid out again to wrap.
-    return (natural.width() + 1 <= widest ? natural.height() : chatWrappedTextHeight(text, font, widest)) + 16;
+    return chatTextHeight(text, std::max(48, width - 60) - 28, sizes) + 16;
 }
 
 // ---- assistant text -----------------------------------------------------------------------------
 
-int AssistantTextBubble::estimatedHeight(const QString& text, int width)
+int AssistantTextBubble::estimatedHeight(const QString& text, int width, BubbleTextSizes* sizes)
 {
-    return chatWrappedTextHeight(text, Fonts::ui(ds::fontCallout), width - 28) + 16;
+    return chatTextHeight(text, width - 28, sizes) + 16;
 }
 
 AssistantTextBubble::AssistantTextBubble(const QString& text, QWidget* parent)
@@ -260,13 +278,10 @@ ErrorRow::ErrorRow(const QString& message, QWidget* parent)
     outer->addStretch(1);
 }
 
-int ErrorRow::estimatedHeight(const QString& message, int width)
+int ErrorRow::estimatedHeight(const QString& message, int width, BubbleTextSizes* sizes)
 {
-    const QFont font = Fonts::ui(ds::fontCallout);
     const int icon = ds::fontCallout + 6;
-    const int room = std::max(48, width - 24 - icon);
-    const QSize natural = QFontMetrics(font).size(0, message);
-    const int text = natural.width() + 1 <= room ? natural.height() : chatWrappedTextHeight(message, font, room);
+    const int text = chatTextHeight(message, std::max(48, width - 24 - icon), sizes);
     return std::max(text, QFontMetrics(Fonts::icon(ds::fontCallout)).height()) + 16;
 }
 

@@ -8,6 +8,7 @@
 #include "app/kit/theme/Paint.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLabel>
 #include <QWidget>
 
@@ -22,6 +23,17 @@ namespace kovalt {
 class ImageThumbnailRow;
 class KovaltChatStore;
 class Spinner;
+
+//! Texts' sizes on their own lines in the bubbles' font, each measured once: whether a text fits a
+//! width, and so keeps those lines, is then known at any width. A list that changes width (a scroll
+//! bar comes) lays out again only the texts that wrap.
+class BubbleTextSizes {
+public:
+    QSize natural(const QString& text);
+
+private:
+    QHash<QString, QSize> m_sizes;
+};
 
 //! A rounded surface: a token colour at an opacity, optionally outlined inside its edge.
 class BubbleSurface : public QWidget {
@@ -59,8 +71,9 @@ class UserMessageRow : public QWidget {
     Q_OBJECT
 public:
     UserMessageRow(const QString& text, const std::vector<QByteArray>& thumbnails, QWidget* parent = nullptr);
-    //! About the height of a row without thumbnails `width` wide, before it is built.
-    static int estimatedHeight(const QString& text, int width);
+    //! About the height of a row without thumbnails `width` wide, before it is built; `sizes` keeps
+    //! the text's size for the next estimate.
+    static int estimatedHeight(const QString& text, int width, BubbleTextSizes* sizes = nullptr);
 
     const QString& text() const { return m_text; }
     //! None when only the thumbnails show.
@@ -85,7 +98,7 @@ public:
 
     explicit AssistantTextBubble(const QString& text, QWidget* parent = nullptr);
     //! About the height of a short text's bubble `width` wide, before it is built.
-    static int estimatedHeight(const QString& text, int width);
+    static int estimatedHeight(const QString& text, int width, BubbleTextSizes* sizes = nullptr);
 
     const QString& text() const { return m_text; }
     bool isLong() const { return m_scroll != nullptr; }
@@ -117,7 +130,7 @@ class ErrorRow : public QWidget {
 public:
     explicit ErrorRow(const QString& message, QWidget* parent = nullptr);
     //! About the height of the row `width` wide, before it is built.
-    static int estimatedHeight(const QString& message, int width);
+    static int estimatedHeight(const QString& message, int width, BubbleTextSizes* sizes = nullptr);
     QLabel* messageLabel() const { return m_label; }
 
 private:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -241,12 +242,28 @@ void ChatHistoryList::resizeEvent(QResizeEvent* event)
     settle();
 }
 
+void ChatHistoryList::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (!event->spontaneous())
+        m_appeared = true;
+}
+
+void ChatHistoryList::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    if (!event->spontaneous())
+        m_appeared = false;
+}
+
 void ChatHistoryList::placeRows()
 {
     if (m_placing || m_model->rowCount() == 0)
         return;
     const QScopedValueRollback placing(m_placing, true);
     QScrollBar* bar = verticalScrollBar();
+    if (m_opensAtEnd && !m_appeared)
+        bar->setValue(bar->maximum());
     const int height = viewport()->height();
     // Rows within a screen above and below the view are built; built plain rows more than three
     // screens away go again.

@@ -57,6 +57,9 @@ public:
     int rowWidth() const;
     //! The height the layout gives a row, spacing and padding included.
     int slotHeight(int row) const;
+    //! The owner shows the list's end each time the list appears: until then the list lays out at
+    //! its end, so the rows it builds are those seen first, not those at its top.
+    void setOpensAtEnd(bool opensAtEnd) { m_opensAtEnd = opensAtEnd; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +67,8 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -90,6 +95,9 @@ private:
     mutable QHash<ChatHistoryModel::Key, int> m_heights;
     mutable int m_heightsWidth = -1;
     bool m_placing = false;
+    bool m_opensAtEnd = false;
+    //! Shown, and not hidden since.
+    bool m_appeared = false;
     bool m_remeasureQueued = false;
     //! What the rows above the view grew by while placing rows.
     int m_shift = 0;

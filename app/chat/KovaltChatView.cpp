@@ -85,6 +85,8 @@ KovaltChatView::KovaltChatView(KovaltChatStore& store, AppState& appState, QWidg
     rows.keep = [this](const ChatHistoryModel::Key& key) { return keepsRow(key); };
     m_history = new ChatHistoryList(m_historyRows, std::move(rows), this);
     m_history->setObjectName(QStringLiteral("chatHistory"));
+    // Each appearance scrolls to the last event.
+    m_history->setOpensAtEnd(true);
     m_emptyHint = new EmptyHint(m_history->viewport());
     m_emptyHint->hide();
     stack->addWidget(m_history, 1);
@@ -325,14 +327,14 @@ int KovaltChatView::estimateRow(const ChatHistoryModel::Key& key, int width) con
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, chatevent::UserMessage>)
                 return thumbnailsOf(m_store, key.id).empty()
-                           ? m_estimates.height(QChar(u'u') + e.text, width, [&] { return UserMessageRow::estimatedHeight(e.text, width); })
+                           ? m_userEstimates.height(e.text, width, [&] { return UserMessageRow::estimatedHeight(e.text, width, &m_textSizes); })
                            : 120;
             else if constexpr (std::is_same_v<E, chatevent::AssistantText>)
                 return ChatBubbleModel::isLongText(e.text)
                            ? AssistantTextBubble::kLongMaxHeight + 40
-                           : m_estimates.height(QChar(u'a') + e.text, width, [&] { return AssistantTextBubble::estimatedHeight(e.text, width); });
+                           : m_answerEstimates.height(e.text, width, [&] { return AssistantTextBubble::estimatedHeight(e.text, width, &m_textSizes); });
             else if constexpr (std::is_same_v<E, chatevent::ErrorMessage>)
-                return m_estimates.height(QChar(u'e') + e.message, width, [&] { return ErrorRow::estimatedHeight(e.message, width); });
+                return m_errorEstimates.height(e.message, width, [&] { return ErrorRow::estimatedHeight(e.message, width, &m_textSizes); });
             else if constexpr (std::is_same_v<E, chatevent::QueryResult>)
                 return 80;
             else if constexpr (std::is_same_v<E, chatevent::PendingEmitted>)

@@ -6,6 +6,7 @@
 // keeps only view state.
 #pragma once
 
+#include "app/chat/ChatBubbles.h"
 #include "app/chat/ChatHistoryList.h"
 #include "app/chat/ChatHistoryScroll.h"
 #include "app/chat/ImageZoomView.h"
@@ -116,8 +117,13 @@ private:
     ChatComposer* m_composer;
 
     QHash<QUuid, Row> m_rows;
-    //! The estimates of text rows, by their kind and text: sessions repeat their short messages.
-    mutable KeptHeights m_estimates;
+    //! The estimates of text rows by their text (sessions repeat their short messages), one set
+    //! per kind: a layout pass looks up every row, and the text alone is a key made for nothing.
+    mutable KeptHeights m_userEstimates;
+    mutable KeptHeights m_answerEstimates;
+    mutable KeptHeights m_errorEstimates;
+    //! The texts' own sizes, whatever the width: a width change measures only the texts that wrap.
+    mutable BubbleTextSizes m_textSizes;
     ChatHistoryScroll m_scroll;
     std::optional<ScrollRequest> m_lastScroll;
     QPropertyAnimation* m_scrollAnimation;

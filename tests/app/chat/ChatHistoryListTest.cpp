@@ -93,6 +93,7 @@ protected:
         rows.estimate = [estimate](const Key&, int) { return estimate; };
         rows.keep = [](const Key&) { return false; };
         list = new ChatHistoryList(model, std::move(rows), &host);
+        list->setOpensAtEnd(opensAtEnd);
         host.resize(300, 400);
         list->resize(300, 400);
         const std::vector<Key> keys = eventKeys(count);
@@ -123,6 +124,7 @@ protected:
         return n;
     }
 
+    bool opensAtEnd = false;
     QWidget host;
     ChatHistoryModel* model = nullptr;
     ChatHistoryList* list = nullptr;
@@ -152,6 +154,25 @@ TEST_F(ListOfLabels, OnlyTheRowsNearTheViewAreBuiltAndTheyStandInPlace)
     EXPECT_GT(releases, 0);
     EXPECT_LT(builtCount(), 120);
     expectRowsInPlace();
+    EXPECT_EQ(list->builtWidget(model->key(0))->y(), ChatHistoryList::kPadding);
+}
+
+TEST_F(ListOfLabels, AListThatOpensAtItsEndBuildsOnlyTheRowsThere)
+{
+    opensAtEnd = true;
+    open(2000, 10);
+    QScrollBar* bar = list->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(releases, 0) << "no row was built far from the end";
+    EXPECT_LT(builds, 120);
+    ASSERT_TRUE(list->builtWidget(model->key(1999)));
+    expectRowsInPlace();
+
+    // Once shown, it stays where it is taken.
+    bar->setValue(0);
+    list->settle();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(list->builtWidget(model->key(0)));
     EXPECT_EQ(list->builtWidget(model->key(0))->y(), ChatHistoryList::kPadding);
 }
 

@@ -433,6 +433,29 @@ TEST(ChatBubblesEstimatedHeight, IsTheHeightTheBuiltRowMeasures)
     }
 }
 
+TEST(ChatBubblesEstimatedHeight, WithSizesKeptAcrossWidthsIsTheHeightTheBuiltRowMeasures)
+{
+    // One text fits a wide row and wraps in a narrow one; the kept size of the wide row's text must
+    // not stand for its wrapped height, nor the reverse.
+    const QString texts[] = {
+        QStringLiteral("今天午餐 35"),
+        QStringLiteral("第一行\n第二行"),
+        QStringLiteral("已记一笔餐饮支出，金额 35 澳元。本月餐饮合计已超过预算的八成，剩余额度约 120 澳元，请留意。"),
+    };
+    BubbleTextSizes sizes;
+    for (const int width : {1000, 240, 480, 1000, 240}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", " << text.toStdString());
+            const UserMessageRow user(text, {});
+            EXPECT_EQ(UserMessageRow::estimatedHeight(text, width, &sizes), user.heightForWidth(width));
+            const AssistantTextBubble assistant(text);
+            EXPECT_EQ(AssistantTextBubble::estimatedHeight(text, width, &sizes), assistant.heightForWidth(width));
+            const ErrorRow error(text);
+            EXPECT_EQ(ErrorRow::estimatedHeight(text, width, &sizes), error.heightForWidth(width));
+        }
+    }
+}
+
 TEST_F(ChatViewTest, AfterAWidthChangeEveryRowHasItsHeightAtTheNewWidth)
 {
     // Texts repeat, so rows share estimates; the longer answers wrap to more lines when narrow.

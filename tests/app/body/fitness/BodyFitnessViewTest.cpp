@@ -224,6 +224,21 @@ TEST_F(BodyFitnessScripted, DayGroupsAndTheEmptyList)
     EXPECT_EQ(groupLabels(), std::vector<QString>{QStringLiteral("2月24日")}) << "a past week has no 今天";
 }
 
+TEST_F(BodyFitnessScripted, TheFocusChainGoesThroughTheRowsInTheOrderShown)
+{
+    serveRows(Json::array({workout(1, "2026-03-02"), workout(2, "2026-03-04", 30, "2026-03-04T07:00:00Z"),
+                           workout(3, "2026-03-03"), workout(4, "2026-03-04", 30, "2026-03-04T09:00:00Z")}));
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.groupCards().size(), 3u);
+    ASSERT_EQ(v.rows().size(), 4u);
+    // The rows as the focus chain reaches them from the first.
+    std::vector<WorkoutRow*> chain{v.rows()[0]};
+    for (QWidget* w = v.rows()[0]->nextInFocusChain(); w != v.rows()[0]; w = w->nextInFocusChain())
+        if (auto* row = qobject_cast<WorkoutRow*>(w))
+            chain.push_back(row);
+    EXPECT_EQ(chain, v.rows());
+}
+
 TEST_F(BodyFitnessScripted, DayGroupsAreRenamedWhenTheDayTurnsOverTheSameList)
 {
     serveRows(Json::array({workout(1, "2026-03-04"), workout(2, "2026-03-03")}));
