@@ -79,6 +79,29 @@ HostCardFonts::HostCardFonts()
 {
 }
 
+HostCardFonts::ChipName& HostCardFonts::chipName(const QString& name) const
+{
+    auto at = m_chipNames.find(name);
+    if (at == m_chipNames.end())
+        at = m_chipNames.insert(name, ChipName{QFontMetrics(caption).horizontalAdvance(name)});
+    return *at;
+}
+
+int HostCardFonts::chipNameWidth(const QString& name) const
+{
+    return chipName(name).width;
+}
+
+QString HostCardFonts::elidedChipName(const QString& name, int width) const
+{
+    ChipName& measured = chipName(name);
+    if (measured.elidedTo != width) {
+        measured.elided = QFontMetrics(caption).elidedText(name, Qt::ElideRight, width);
+        measured.elidedTo = width;
+    }
+    return measured.elided;
+}
+
 int HostCardView::chipColumnsAt(int width)
 {
     return TimeActionGrid::columnCount(width, kChipColumn, ds::spacingTight);
@@ -160,8 +183,8 @@ QRect HostCardView::chipRect(int index) const
     const int cell = std::max(1, (m_chips.width() - (columns - 1) * ds::spacingTight) / columns);
     const int row = index / columns;
     const int column = index % columns;
-    const int natural = 2 * kChipPadX + kChipDot + ds::spacingTight +
-                        QFontMetrics(m_fonts.caption).horizontalAdvance(m_card.chips[std::size_t(index)].name);
+    const int natural =
+        2 * kChipPadX + kChipDot + ds::spacingTight + m_fonts.chipNameWidth(m_card.chips[std::size_t(index)].name);
     return {m_chips.left() + column * (cell + ds::spacingTight), m_chips.top() + row * (m_fonts.chipHeight + ds::spacingTight),
             std::min(natural, cell), m_fonts.chipHeight};
 }
@@ -219,7 +242,6 @@ void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now
         painter.drawText(m_bottom, kLeft, m_card.noMetrics);
     }
 
-    const QFontMetrics metrics(m_fonts.caption);
     const QColor chipFill = DSColor::gray100();
     const QColor chipText = DSColor::gray800();
     for (int i = 0; i < int(m_card.chips.size()); ++i) {
@@ -232,7 +254,7 @@ void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now
         const int textLeft = int(dot.right()) + ds::spacingTight;
         const QRect text(textLeft, chip.top(), chip.right() - kChipPadX - textLeft + 1, chip.height());
         painter.setPen(chipText);
-        painter.drawText(text, kLeft, metrics.elidedText(m_card.chips[std::size_t(i)].name, Qt::ElideRight, text.width()));
+        painter.drawText(text, kLeft, m_fonts.elidedChipName(m_card.chips[std::size_t(i)].name, text.width()));
     }
     painter.restore();
 }

@@ -8,6 +8,7 @@
 #include "app/servers/HostCardModel.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QWidget>
 
@@ -34,6 +35,11 @@ private:
 //! The fonts of a host card and the line heights that follow from them (made once per list).
 struct HostCardFonts {
     HostCardFonts();
+    //! A service chip's name: its width, and the name as it fits `width`. Hosts share their
+    //! services' names, so each is measured once for the list, not at every paint of every card.
+    int chipNameWidth(const QString& name) const;
+    QString elidedChipName(const QString& name, int width) const;
+
     QFont name;
     QFont tag;
     QFont meta;
@@ -45,6 +51,16 @@ struct HostCardFonts {
     int captionHeight;
     int usageHeight;
     int chipHeight;
+
+private:
+    struct ChipName {
+        int width = 0;
+        int elidedTo = -1; //!< the width `elided` fits, or -1
+        QString elided;
+    };
+    ChipName& chipName(const QString& name) const;
+
+    mutable QHash<QString, ChipName> m_chipNames;
 };
 
 //! A card laid out at a width. Every rectangle is relative to the card's top-left corner.

@@ -40,7 +40,11 @@ QCoro::Task<ServerOverview> OrvaneAPIClient::serversOverview(CancelToken cancel)
     auto sending = exchange(m_serversNetwork, std::move(request), "GET", QByteArray(),
                             std::move(account), std::move(cancel));
     const QByteArray reply = co_await std::move(sending);
-    co_return decodeReply<ServerOverview>(reply);
+    // Hundreds of hosts with their services: decoded off the GUI thread.
+    auto overview = std::make_shared<ServerOverview>();
+    auto decoding = decodeOnWorker([overview, reply] { *overview = decode<ServerOverview>(reply); });
+    co_await std::move(decoding);
+    co_return std::move(*overview);
 }
 
 } // namespace kovalt

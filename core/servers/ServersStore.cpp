@@ -2,6 +2,9 @@
 #include "core/servers/ServersStore.h"
 
 #include "core/client/OrvaneAPIClient.h"
+#include "core/store/WidgetCache.h"
+
+#include <memory>
 
 namespace kovalt {
 
@@ -19,6 +22,9 @@ ServersStore::ServersStore(const StoreContext& context, QObject* parent) : Store
 
 void ServersStore::restoreSnapshot()
 {
+    // A save still on its way is the newer file.
+    if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kServersSnapshotKey))
+        WidgetCache::finishJobsOn(*file);
     if (auto snapshot = loadSnapshot<Snapshot>(kServersSnapshotKey))
         m_overview = std::move(snapshot->overview);
     ++m_overviewRevision;
@@ -46,8 +52,21 @@ QCoro::Task<void> ServersStore::refresh()
     });
     // An unavailable overview is shown but not kept: the next launch shows the last good one.
     if (available)
-        saveSnapshot(kServersSnapshotKey, Snapshot{*m_overview});
+        saveSnapshotInBackground();
     edit(m_state, [](LoadState& s) { s.isLoading = false; });
+}
+
+void ServersStore::saveSnapshotInBackground() const
+{
+    // Hundreds of hosts take longer to code than a frame lasts: coded and written on the cache's
+    // thread, from a copy that shares its texts with the store's.
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kServersSnapshotKey);
+    if (!file)
+        return;
+    auto snapshot = std::make_shared<const Snapshot>(Snapshot{*m_overview});
+    WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
+        WidgetCache::saveSync(account, kServersSnapshotKey, *snapshot);
+    });
 }
 
 QCoro::Task<void> ServersStore::probe()

@@ -46,6 +46,7 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    void saveSnapshotInBackground() const;
 
     std::optional<ServerOverview> m_overview;
     std::uint64_t m_overviewRevision = 0;

@@ -173,8 +173,9 @@ void DDLView::setDoneExpanded(bool expanded)
     if (m_showDone == expanded)
         return;
     m_showDone = expanded;
-    // Folding keeps the cards while the reveal runs, so it starts before the rebuild.
-    m_doneReveal->setShown(expanded, MotionCurve::easeInOut(0.2));
+    // Folding keeps the cards while the reveal runs, so it starts before the rebuild. Off screen
+    // nobody sees it: each of its frames would lay out and repaint the whole page for nothing.
+    m_doneReveal->setShown(expanded, isVisible() ? MotionCurve::easeInOut(0.2) : MotionCurve{});
     rebuild();
 }
 
@@ -185,25 +186,35 @@ void DDLView::rebuild()
     Shown shown{m_store.items(), state.isLoading, state.errorMessage, m_showDone, m_doneReveal->running()};
     if (m_shown == shown)
         return;
+    // A load starting or failing leaves the rows as they are: a thousand of them are not sorted
+    // and matched again for it.
+    const bool sameRows = m_shown && m_shown->items == shown.items && m_shown->showDone == shown.showDone &&
+                          m_shown->folding == shown.folding;
     m_shown = std::move(shown);
-    const std::vector<DDLItem> open = m_store.openItems();
-    const std::vector<DDLItem> done = m_store.doneItems();
+    const std::vector<DDLItem> open = sameRows ? std::vector<DDLItem>{} : m_store.openItems();
+    const std::vector<DDLItem> done = sameRows ? std::vector<DDLItem>{} : m_store.doneItems();
+    const std::size_t openCount = sameRows ? std::size_t(m_openRows->rowCount()) : open.size();
+    const std::size_t doneCount = m_store.items().size() - openCount;
     m_banner->setState(false, state.errorMessage);
 
-    const ddl::DDLOpenBody body = ddl::openBody(open.size(), m_store.items().size(), state.isLoading);
+    const ddl::DDLOpenBody body = ddl::openBody(openCount, m_store.items().size(), state.isLoading);
     m_openSection->setVisible(body == ddl::DDLOpenBody::List);
     m_busy->setVisible(body == ddl::DDLOpenBody::Spinner);
     m_empty->setVisible(body == ddl::DDLOpenBody::Empty);
-    m_openCount->setText(ddl::openCountText(open.size()));
-    m_openRows->setItems(open);
+    if (!sameRows) {
+        m_openCount->setText(ddl::openCountText(openCount));
+        m_openRows->setItems(open);
+    }
 
-    m_doneSection->setVisible(!done.empty());
-    m_doneTitle->setText(ddl::doneHeaderText(done.size()));
+    m_doneSection->setVisible(doneCount > 0);
+    if (!sameRows)
+        m_doneTitle->setText(ddl::doneHeaderText(doneCount));
     m_chevronDown->setVisible(m_showDone);
     m_chevronRight->setVisible(!m_showDone);
     m_doneHeader->setAccessibleName(m_doneTitle->text());
     // Folded cards are not kept: they would only go stale. Folding, they stay until out of sight.
-    m_doneRows->setItems(m_showDone || m_doneReveal->running() ? done : std::vector<DDLItem>{});
+    if (!sameRows)
+        m_doneRows->setItems(m_showDone || m_doneReveal->running() ? done : std::vector<DDLItem>{});
 }
 
 void DDLView::showCurrent(DDLCardList* list)

@@ -2,7 +2,7 @@
 // The deadlines screen and its sheets against a scripted server: ticking, a refused write and
 // the banner's retry, the first load's spinner, what the add and edit sheets send, the course
 // list's failures, deleting from the item menu, and the done section and the exam rows unfolding
-// and folding (or changing at once under reduced motion).
+// and folding (or changing at once under reduced motion or off screen).
 #include "app/deadlines/list/DDLItemCard.h"
 #include "app/deadlines/list/DDLView.h"
 #include "app/deadlines/sheets/DDLFormWidgets.h"
@@ -497,6 +497,27 @@ TEST_F(DDLViewMotion, TheDoneSectionUnfoldsAndFoldsToItsStaticStates)
         EXPECT_TRUE(atRest(done));
         EXPECT_EQ(done->rows()->rowCount(), 0) << "folded cards are not kept";
     }
+}
+
+TEST_F(DDLViewMotion, OffScreenTheDoneSectionUnfoldsAndFoldsAtOnce)
+{
+    // Nobody sees a reveal off screen, and each of its frames would lay the whole page out again.
+    server.on("GET", "/ddl", FakeReply::json(ddlList({ddlJson("manual-a", "交论文", "2025-03-14", 2),
+                                                      ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done")})));
+    await(store.refresh());
+    Motion::shared().setOverride(true);
+    DDLView v(store);
+    v.resize(1100, 800);
+    DDLCardList* done = v.doneList();
+    v.setDoneExpanded(true);
+    EXPECT_TRUE(atRest(done));
+    EXPECT_FALSE(done->isHidden());
+    EXPECT_EQ(done->rows()->rowCount(), 1);
+    v.setDoneExpanded(false);
+    EXPECT_TRUE(atRest(done));
+    EXPECT_TRUE(done->isHidden());
+    EXPECT_EQ(done->rows()->rowCount(), 0);
+    Motion::shared().setOverride(false);
 }
 
 TEST_F(DDLViewMotion, TheExamRowsUnfoldBetweenSchoolKindsAndTheCardComesAtOnce)

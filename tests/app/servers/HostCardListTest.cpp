@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
-// differ, the cards' heights agree with how they are laid out, and in a scrolling page the list
-// is as tall as its cards and the page follows the keyboard's current card.
+// differ, the cards' heights agree with how they are laid out, a chip's name is measured and cut
+// as its font does at every width, and in a scrolling page the list is as tall as its cards and
+// the page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
 #include "tests/app/servers/ServerOverviewJson.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -117,6 +119,21 @@ TEST(HostCardView, TheHeightAgreesWithTheLayoutAndTheChipsStayInsideTheCard)
     over.usage[0].pct = 120;
     const HostCardView view(over, 840, fonts);
     EXPECT_NEAR(view.usageFillWidth(0), view.usageTrack(0).width() * 1.2, 0.01);
+}
+
+TEST(HostCardFonts, AChipNameIsMeasuredAndCutAsTheCaptionFontDoesAtEachWidthAskedFor)
+{
+    HostCardFonts fonts;
+    const QFontMetrics metrics(fonts.caption);
+    // Names and widths in turn, back and forth: a name cut for one width is no answer for another.
+    for (const QString& name : {QStringLiteral("postgres-replica"), QStringLiteral("api")}) {
+        for (int width : {200, 40, 40, 12, 200, 40}) {
+            SCOPED_TRACE(name.toStdString());
+            SCOPED_TRACE(width);
+            EXPECT_EQ(fonts.elidedChipName(name, width), metrics.elidedText(name, Qt::ElideRight, width));
+            EXPECT_EQ(fonts.chipNameWidth(name), metrics.horizontalAdvance(name));
+        }
+    }
 }
 
 //! The list in a page column of a scroll area, as the servers page places it.
