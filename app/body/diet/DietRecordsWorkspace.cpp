@@ -6,6 +6,7 @@
 #include "app/body/BodySectionShell.h"
 #include "app/body/BodyWidgets.h"
 #include "app/body/MacroBarsCard.h"
+#include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
@@ -30,6 +31,7 @@ constexpr double kCalorieRingSpacing = 6;
 constexpr int kMealTileSide = 30;
 constexpr double kMealTileOpacity = 0.12;
 constexpr int kMealSymbolSize = 14;
+constexpr int kMealRowEstimate = 53; // a meal row not built yet: one with its detail line and divider
 
 } // namespace
 
@@ -121,6 +123,10 @@ DietMealSectionView::DietMealSectionView(const diet::MealGroup& group, std::func
 
     m_rowColumn = new QVBoxLayout;
     m_rowColumn->setSpacing(ds::spacingNone);
+    m_lazyRows = new DietLazyColumn(0, ds::spacingNone, kMealRowEstimate,
+                                    [this](std::size_t i) { return buildRow(i); });
+    m_lazyRows->buildInOrder();
+    m_rowColumn->addWidget(m_lazyRows);
     column->addLayout(m_rowColumn);
     setGroup(group);
 }
@@ -158,15 +164,11 @@ bool DietMealSectionView::setGroup(const diet::MealGroup& group)
     }
 
     // The rows there are show the new entries in turn; only the rows beyond them come or go.
-    while (m_rows.size() > m_entries.size()) {
-        dropLater(m_rowColumn, m_rows.back());
-        m_rows.pop_back();
-        m_foods.pop_back();
-        if (!m_dividers.empty() && m_dividers.size() >= m_rows.size()) {
-            dropLater(m_rowColumn, m_dividers.back());
-            m_dividers.pop_back();
-        }
+    if (m_rows.size() > m_entries.size()) {
+        m_rows.resize(m_entries.size());
+        m_foods.resize(m_entries.size());
     }
+    m_lazyRows->setCount(m_entries.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const DietEntry& entry = m_entries[i];
         m_rows[i]->setAccessibleName(entry.food_name);
@@ -179,8 +181,6 @@ bool DietMealSectionView::setGroup(const diet::MealGroup& group)
         m_foods[i]->deleteLater();
         m_foods[i] = food;
     }
-    for (std::size_t i = m_rows.size(); i < m_entries.size(); ++i)
-        addRow(m_entries[i]);
 
     if (m_entries.empty() && !m_empty) {
         m_empty = new KitLabel(QStringLiteral("暂无记录"), Fonts::ui(ds::fontSmall), DSColor::gray400);
@@ -193,13 +193,15 @@ bool DietMealSectionView::setGroup(const diet::MealGroup& group)
     return true;
 }
 
-void DietMealSectionView::addRow(const DietEntry& entry)
+QWidget* DietMealSectionView::buildRow(std::size_t index)
 {
-    if (!m_rows.empty()) {
-        auto* divider = new Hairline(nullptr, DSColor::gray200);
-        m_rowColumn->addWidget(divider);
-        m_dividers.push_back(divider);
-    }
+    const DietEntry& entry = m_entries[index];
+    auto* row = new QWidget(m_lazyRows);
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(ds::spacingNone);
+    if (index > 0)
+        stack->addWidget(new Hairline(nullptr, DSColor::gray200));
     auto* button = new PlainRowButton;
     button->setObjectName(QStringLiteral("dietEntryRow"));
     button->setAccessibleName(entry.food_name);
@@ -225,9 +227,18 @@ void DietMealSectionView::addRow(const DietEntry& entry)
     connect(button, &QWidget::customContextMenuRequested, this,
             [this, button](const QPoint& at) { showRowMenu(button, at); });
     button->installEventFilter(this);
-    m_rowColumn->addWidget(button);
+    stack->addWidget(button);
+    // Tab goes from row to row in the order shown, whenever each was built.
+    if (!m_rows.empty())
+        setTabOrder(m_rows.back(), button);
     m_rows.push_back(button);
     m_foods.push_back(food);
+    return row;
+}
+
+void DietMealSectionView::buildNearView()
+{
+    m_lazyRows->buildNearView();
 }
 
 const DietEntry* DietMealSectionView::entryOf(const QAbstractButton* row) const
@@ -290,6 +301,9 @@ void DietRecordsWorkspace::showDay(const DietDay* day, const BodyTargets& target
             buildDay();
         m_dayContent->show();
         m_dayShown = true;
+        // The rows in sight come with the day, not a turn of the event loop after it.
+        for (DietMealSectionView* section : m_sections)
+            section->buildNearView();
         return;
     }
     // Between days (a step waits for its day) the day's cards only hide: the next day shows in them.

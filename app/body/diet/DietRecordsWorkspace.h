@@ -24,6 +24,7 @@ namespace kovalt {
 class ActivityRingView;
 class BodyEmptyState;
 class DietFoodRow;
+class DietLazyColumn;
 class KitLabel;
 class MacroBarsCard;
 
@@ -62,7 +63,8 @@ private:
     std::vector<DietCalorieLegendRow*> m_legend;
 };
 
-//! One meal: its header (symbol tile, name, kcal when above 0) and its rows, or "暂无记录".
+//! One meal: its header (symbol tile, name, kcal when above 0) and its rows, or "暂无记录". A row is
+//! built as it comes near the view, after all those above it.
 class DietMealSectionView : public Card {
     Q_OBJECT
 public:
@@ -77,10 +79,12 @@ public:
     KitLabel* kcalLabel() const { return m_kcal; }
     //! "暂无记录"; null while rows are listed.
     KitLabel* emptyLabel() const { return m_empty; }
-    //! The clickable rows, in the order shown.
+    //! The clickable rows built so far, in the order shown: those of the first entries.
     const std::vector<QAbstractButton*>& rows() const { return m_rows; }
     //! The entry a row shows.
     const DietEntry& entryAt(std::size_t row) const { return m_entries[row]; }
+    //! Builds the rows near the view now rather than on the next turn of the event loop.
+    void buildNearView();
     //! The row's context menu, as a right click shows it.
     void showRowMenu(QAbstractButton* row, const QPoint& at);
 
@@ -89,7 +93,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addRow(const DietEntry& entry);
+    //! The row of the entry at `index` (the first one not built), under its divider after the first.
+    QWidget* buildRow(std::size_t index);
     //! The entry `row` shows now; null for a row no longer listed.
     const DietEntry* entryOf(const QAbstractButton* row) const;
 
@@ -99,12 +104,12 @@ private:
     std::vector<DietEntry> m_entries;
     QHBoxLayout* m_header;
     QVBoxLayout* m_rowColumn;
+    DietLazyColumn* m_lazyRows;
     KitLabel* m_name;
     KitLabel* m_kcal = nullptr;
     KitLabel* m_empty = nullptr;
     std::vector<QAbstractButton*> m_rows;
     std::vector<DietFoodRow*> m_foods;      //!< the content of each row
-    std::vector<QWidget*> m_dividers;       //!< before every row but the first
 };
 
 class DietRecordsWorkspace : public QWidget {

@@ -10,6 +10,7 @@
 #include "app/kit/theme/Paint.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -198,6 +199,13 @@ void DietMacroCapsule::paintEvent(QPaintEvent*)
 
 // ---- lazy column ----------------------------------------------------------------------------------
 
+namespace {
+
+//! A change of height reaches the scroll area over a pass for each layout it goes through.
+constexpr int kLazyColumnLayoutPasses = 3;
+
+} // namespace
+
 DietLazyColumn::DietLazyColumn(std::size_t count, int spacing, int estimate, Build build, QWidget* parent)
     : QWidget(parent), m_rows(count, nullptr), m_spacing(spacing), m_estimate(estimate), m_build(std::move(build))
 {
@@ -209,6 +217,20 @@ DietLazyColumn::DietLazyColumn(std::size_t count, int spacing, int estimate, Bui
 std::size_t DietLazyColumn::builtCount() const
 {
     return std::size_t(std::count_if(m_rows.begin(), m_rows.end(), [](QWidget* row) { return row != nullptr; }));
+}
+
+void DietLazyColumn::setCount(std::size_t count)
+{
+    for (std::size_t i = count; i < m_rows.size(); ++i) {
+        if (m_rows[i]) {
+            m_rows[i]->hide();
+            m_rows[i]->deleteLater();
+        }
+    }
+    m_rows.resize(count, nullptr);
+    arrange();
+    updateGeometry();
+    scheduleBuild();
 }
 
 int DietLazyColumn::rowHeight(std::size_t index, int width) const
@@ -262,6 +284,12 @@ void DietLazyColumn::buildNearView()
     m_scheduled = false;
     if (!isVisible())
         return;
+    // Built in order, the layouts asked for run first (this column's new count, the rows above):
+    // before they have placed it, it seems to be at the top, as tall as its built rows, and would
+    // build every row down to where it seems the view ends.
+    if (m_inOrder)
+        for (int pass = 0; pass < kLazyColumnLayoutPasses; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The scroll area's view, in this column's coordinates and widened by its height both ways;
     // without a scroll area every row is near.
     QRect near(0, 0, width(), std::numeric_limits<int>::max() / 2);
@@ -273,7 +301,7 @@ void DietLazyColumn::buildNearView()
     int y = 0;
     const int w = width();
     for (std::size_t i = 0; i < m_rows.size() && y <= near.bottom(); ++i) {
-        if (!m_rows[i] && y + m_estimate >= near.top()) {
+        if (!m_rows[i] && (m_inOrder || y + m_estimate >= near.top())) {
             QWidget* row = m_build(i);
             row->setParent(this);
             m_rows[i] = row;

@@ -120,6 +120,14 @@ public:
     //! The row at `index`, or null while it is not built.
     QWidget* rowAt(std::size_t index) const { return m_rows[index]; }
     std::size_t builtCount() const;
+    //! `count` rows: the built ones before it stay, those from it on go (deleted later, as one of
+    //! them may be running the action that led here); the new ones are built as they come near.
+    void setCount(std::size_t count);
+    //! Rows are built from the first on, none before all above it: the built ones are always the
+    //! first rows of the list.
+    void buildInOrder() { m_inOrder = true; }
+    //! Builds the rows near the view now (else on the next turn of the event loop after a change).
+    void buildNearView();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -135,8 +143,6 @@ protected:
 private:
     int rowHeight(std::size_t index, int width) const;
     void arrange();
-    //! Builds the rows within a view's height of what the view shows.
-    void buildNearView();
     void scheduleBuild();
 
     std::vector<QWidget*> m_rows;
@@ -145,6 +151,7 @@ private:
     Build m_build;
     QWidget* m_viewport = nullptr;
     bool m_scheduled = false;
+    bool m_inOrder = false;
 };
 
 // ---- workspaces -----------------------------------------------------------------------------------

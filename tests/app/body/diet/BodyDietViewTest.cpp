@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -506,6 +508,58 @@ TEST_F(BodyDietScripted, ADayStepShowsTheOtherDaysEntriesInTheRowsItKeeps)
             shown << rowTexts(row).join(u'|');
     EXPECT_EQ(shown, (QStringList{"米饭|-|200 kcal", "面条|-|300 kcal", "火锅|-|450 kcal"}));
     EXPECT_TRUE(sections[0]->emptyLabel());
+}
+
+TEST_F(BodyDietScripted, ALongMealBuildsItsRowsFromTheTopAsTheyComeIntoView)
+{
+    Json entries = Json::array();
+    for (int id = 1; id <= 120; ++id)
+        entries.push_back(entry(id, "breakfast", 100, "燕麦粥"));
+    entries.push_back(entry(500, "lunch", 300, "牛肉面"));
+    serveDays({{kToday, entries}});
+    BodyDietView& v = shown();
+    DietMealSectionView* breakfast = v.records()->sections()[0];
+    DietMealSectionView* lunch = v.records()->sections()[1];
+    const std::size_t first = breakfast->rows().size();
+    EXPECT_GT(first, 0u) << "the rows in sight are there with the day";
+    EXPECT_LT(first, 120u);
+    EXPECT_TRUE(lunch->rows().empty()) << "far below the view";
+
+    QScrollBar* bar = v.shell()->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 20 && lunch->rows().empty(); ++i) {
+        bar->setValue(bar->maximum());
+        waitUntil([&] { return !lunch->rows().empty(); }, std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(lunch->rows().size(), 1u);
+    ASSERT_EQ(breakfast->rows().size(), 120u) << "every row above the ones in sight";
+    EXPECT_EQ(rowTexts(lunch->rows().front()), (QStringList{"牛肉面", "-", "300 kcal"}));
+    EXPECT_EQ(breakfast->entryAt(119).id, 120);
+    EXPECT_EQ(rowTexts(breakfast->rows()[119]), (QStringList{"燕麦粥", "-", "100 kcal"}));
+}
+
+//! The next row Tab moves to from `row`.
+QWidget* nextRow(QWidget* row)
+{
+    for (QWidget* next = row->nextInFocusChain(); next != row; next = next->nextInFocusChain())
+        if (next->objectName() == QStringLiteral("dietEntryRow"))
+            return next;
+    return nullptr;
+}
+
+TEST_F(BodyDietScripted, TabGoesThroughTheRowsInTheOrderShownAfterADayStep)
+{
+    serveDays({{kToday, Json::array({entry(1, "breakfast", 100), entry(2, "lunch", 200)})},
+               {kYesterday, Json::array({entry(3, "breakfast", 100, "米饭", "2026-03-03"),
+                                         entry(4, "breakfast", 100, "米饭", "2026-03-03"),
+                                         entry(5, "lunch", 200, "米饭", "2026-03-03")})}});
+    BodyDietView& v = shown();
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    using Listed = std::vector<std::vector<std::int64_t>>;
+    WAIT_TRUE(idle() && listed() == (Listed{{3, 4}, {5}, {}, {}}), 5000);
+    const std::vector<QAbstractButton*>& breakfast = v.records()->sections()[0]->rows();
+    const std::vector<QAbstractButton*>& lunch = v.records()->sections()[1]->rows();
+    EXPECT_EQ(nextRow(breakfast[0]), breakfast[1]) << "the row added for the other day follows its meal's";
+    EXPECT_EQ(nextRow(breakfast[1]), lunch[0]);
 }
 
 TEST_F(BodyDietScripted, AnotherDaysStoreDayIsNoDayAndNoDayOffersTheFirstMeal)
