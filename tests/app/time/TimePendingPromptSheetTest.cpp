@@ -689,10 +689,11 @@ TEST_F(TimePromptSheetFake, SnoozeAndCloseCallTheirCallbackThenDismiss)
 
 TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloads)
 {
-    std::atomic<int> lists{0};
+    // Shared with the server's thread: the shell may still list after this test's body has ended.
+    const auto lists = std::make_shared<std::atomic<int>>(0);
     const std::vector<TimeEntry> one = {sheetSeg(5, kSheetToday, "10:00", "11:05", "Xcode", 65)};
-    server.on("GET", "/time/list", [&lists, one](const ReceivedRequest&) {
-        ++lists;
+    server.on("GET", "/time/list", [lists, one](const ReceivedRequest&) {
+        ++*lists;
         return FakeReply::json(encode(one));
     });
     makeTimeShell(parts, *app, clock, healthFile());
@@ -702,27 +703,28 @@ TEST_F(TimePromptSheetFake, ConfirmingTheLastEntryClosesTheSheetAndTheShellReloa
     ASSERT_TRUE(dialog);
     auto* card = dialog->findChild<QWidget*>(QStringLiteral("timeConfirmCard"));
     ASSERT_NE(card, nullptr);
-    const int listedBefore = lists.load();
+    const int listedBefore = lists->load();
     press(*card, QStringLiteral("timeQuickConfirm_工作"));
     WAIT_TRUE(!dialog || !dialog->isVisible(), 30000);
     EXPECT_EQ(paths("PATCH"), (std::vector<QByteArray>{"/time/5"}));
     WAIT_TRUE(parts.mutations >= 1, 30000);
-    WAIT_TRUE(lists.load() > listedBefore, 30000);
+    WAIT_TRUE(lists->load() > listedBefore, 30000);
     EXPECT_FALSE(parts.shell->model().showingPendingPrompt());
 }
 
 TEST_F(TimePromptSheetFake, ALeisureCardKeepsItsRestQuestionThroughTheReloadThenCloses)
 {
     // The list holds the segment until it is confirmed, as the backend does.
-    std::atomic<bool> confirmed{false};
-    std::atomic<int> lists{0};
+    // Shared with the server's thread: the shell may still list after this test's body has ended.
+    const auto confirmed = std::make_shared<std::atomic<bool>>(false);
+    const auto lists = std::make_shared<std::atomic<int>>(0);
     const std::vector<TimeEntry> one = {sheetSeg(5, kSheetToday, "10:00", "10:40", "Bilibili", 40)};
-    server.on("GET", "/time/list", [&, one](const ReceivedRequest&) {
-        ++lists;
-        return FakeReply::json(confirmed ? QByteArray("[]") : encode(one));
+    server.on("GET", "/time/list", [confirmed, lists, one](const ReceivedRequest&) {
+        ++*lists;
+        return FakeReply::json(*confirmed ? QByteArray("[]") : encode(one));
     });
-    server.on("PATCH", "/time/5", [&](const ReceivedRequest&) {
-        confirmed = true;
+    server.on("PATCH", "/time/5", [confirmed](const ReceivedRequest&) {
+        *confirmed = true;
         return FakeReply::json(R"({"ok":true})");
     });
     makeTimeShell(parts, *app, clock, healthFile());
@@ -732,11 +734,11 @@ TEST_F(TimePromptSheetFake, ALeisureCardKeepsItsRestQuestionThroughTheReloadThen
     ASSERT_TRUE(dialog);
     QPointer<QWidget> card = dialog->findChild<QWidget*>(QStringLiteral("timeConfirmCard"));
     ASSERT_TRUE(card);
-    const int listedBefore = lists.load();
+    const int listedBefore = lists->load();
     press(*card, QStringLiteral("timeQuickConfirm_娱乐"));
     WAIT_TRUE(paths("PATCH").size() == 1, 5000);
     // The shell lists again after the write, without the segment, and hands that to the sheet.
-    WAIT_TRUE(lists.load() > listedBefore && parts.shell->model().pendingPromptEntries().empty(), 5000);
+    WAIT_TRUE(lists->load() > listedBefore && parts.shell->model().pendingPromptEntries().empty(), 5000);
     ASSERT_TRUE(dialog && dialog->isVisible()) << "the sheet stays while the question waits";
     ASSERT_TRUE(card && card->isVisibleTo(dialog));
     EXPECT_TRUE(shows(*card, QStringLiteral("restQualityRow")));
