@@ -64,8 +64,9 @@ QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::
                      {QStringLiteral("include_ads"), includeAds ? QStringLiteral("true") : QStringLiteral("false")}};
     if (status)
         query[QStringLiteral("status")] = *status;
-    auto sending = request<MailListResponse>("GET", QStringLiteral("/mail"), NoBody{}, std::move(query),
-                                             Auth::Bearer, PathEncoding::Plain, std::move(cancel));
+    // A page holds thousands of mails: decoded off the GUI thread.
+    auto sending = getOnWorker<MailListResponse>(QStringLiteral("/mail"), std::move(query), Auth::Bearer,
+                                                 PathEncoding::Plain, std::move(cancel));
     co_return co_await std::move(sending);
 }
 

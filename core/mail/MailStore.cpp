@@ -70,11 +70,13 @@ void MailStore::restoreSnapshot()
     // ledger's read at start) are not waited for.
     if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey))
         WidgetCache::finishJobsOn(*file);
+    m_listsAsRead = false;
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
     m_items = std::move(snapshot->items);
     m_adItems = std::move(snapshot->adItems);
+    m_listsAsRead = true;
 }
 
 void MailStore::clearForUser()
@@ -122,16 +124,18 @@ QCoro::Task<void> MailStore::refresh()
     std::vector<MailItem> ordinaryPage = withAdMark(std::move(gotOrdinary->items), false);
     std::vector<MailItem> adPage = withAdMark(std::move(gotAds->items), true);
     keepMarksSince(ordinaryPage, adPage, asked);
-    assign(m_items, std::move(ordinaryPage));
-    assign(m_adItems, std::move(adPage));
-    edit(m_state, [this](LoadState& s) {
-        s.errorMessage.reset();
-        s.lastRefreshedAt = clock().now();
-    });
+    // The snapshot read at start is not written again while the pages bring the same mail.
+    const bool asRead = m_listsAsRead && ordinaryPage == m_items && adPage == m_adItems;
+    // Observers hear of both lists and the end of loading as one change (markLoaded below): each
+    // change rebuilds the screens of thousands of mails.
+    m_items = std::move(ordinaryPage);
+    m_adItems = std::move(adPage);
+    m_listsAsRead = asRead;
     // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
     // thread, from a copy whose rows share their texts with the store's.
-    auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
-    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+    const std::optional<QString> file =
+        asRead ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+    auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
     if (file)
         WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
             WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
@@ -142,7 +146,7 @@ QCoro::Task<void> MailStore::refresh()
                 }
             });
         });
-    edit(m_state, [](LoadState& s) { s.isLoading = false; });
+    markLoaded(m_state);
 }
 
 std::optional<QString> MailStore::shownStatus(std::int64_t id) const
@@ -255,11 +259,11 @@ void MailStore::setStatus(std::int64_t id, QString status)
     std::optional<QString> detailStatus;
     if (const auto at = indexOfID(m_items, id)) {
         itemStatus = m_items[*at].status;
-        edit(m_items, [&](std::vector<MailItem>& list) { list[*at].status = status; });
+        editList(m_items, [&](std::vector<MailItem>& list) { list[*at].status = status; });
     }
     if (const auto at = indexOfID(m_adItems, id)) {
         adStatus = m_adItems[*at].status;
-        edit(m_adItems, [&](std::vector<MailItem>& list) { list[*at].status = status; });
+        editList(m_adItems, [&](std::vector<MailItem>& list) { list[*at].status = status; });
     }
     if (const auto found = m_detailCache.find(id); found != m_detailCache.end()) {
         detailStatus = found->second.status;
@@ -270,7 +274,7 @@ void MailStore::setStatus(std::int64_t id, QString status)
         auto putBack = [&](std::vector<MailItem>& list, const std::optional<QString>& old) {
             const auto at = indexOfID(list, id);
             if (old && at && list[*at].status == status)
-                edit(list, [&](std::vector<MailItem>& l) { l[*at].status = *old; });
+                editList(list, [&](std::vector<MailItem>& l) { l[*at].status = *old; });
         };
         putBack(m_items, itemStatus);
         putBack(m_adItems, adStatus);
@@ -290,8 +294,8 @@ void MailStore::setAd(std::int64_t id, bool isAd)
     if (at) {
         MailItem moved = from[*at];
         moved.is_ad = isAd;
-        edit(from, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*at)); });
-        edit(to, [&](std::vector<MailItem>& list) { list.insert(list.begin(), std::move(moved)); });
+        editList(from, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*at)); });
+        editList(to, [&](std::vector<MailItem>& list) { list.insert(list.begin(), std::move(moved)); });
     }
     // The opened mail shows the new mark at once, as it shows a new status.
     const auto cached = m_detailCache.find(id);
@@ -311,8 +315,8 @@ void MailStore::setAd(std::int64_t id, bool isAd)
             return;
         MailItem back = joined[*now];
         back.is_ad = !isAd;
-        edit(joined, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*now)); });
-        edit(left, [&](std::vector<MailItem>& list) {
+        editList(joined, [&](std::vector<MailItem>& list) { list.erase(list.begin() + std::ptrdiff_t(*now)); });
+        editList(left, [&](std::vector<MailItem>& list) {
             list.insert(list.begin() + std::ptrdiff_t(std::min(*at, list.size())), std::move(back));
         });
     };

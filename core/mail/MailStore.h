@@ -18,6 +18,7 @@ class QIODevice;
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace kovalt {
@@ -67,6 +68,13 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    //! An in-place change of either list, which the snapshot read at start no longer holds.
+    template <class F>
+    void editList(std::vector<MailItem>& list, F&& change)
+    {
+        m_listsAsRead = false;
+        edit(list, std::forward<F>(change));
+    }
     //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
     void keepDetail(std::int64_t id, MailDetail detail);
 
@@ -85,6 +93,8 @@ private:
 
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;
+    //! The lists are the snapshot's as read, unchanged since.
+    bool m_listsAsRead = false;
     std::map<std::int64_t, MailDetail> m_detailCache;
     //! The mails whose detail was asked for, the last one at the back.
     std::vector<std::int64_t> m_detailOrder;

@@ -6,6 +6,7 @@
 #include "tests/core/store/StoreFixture.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -120,6 +121,69 @@ TEST_F(MailStoreTest, AStoreMadeWhileAnotherSnapshotsJobRunsShowsItsOwnAtOnce)
     EXPECT_EQ(idsOf(next.adItems()), std::vector<std::int64_t>{4});
     hold.set_value();
     WidgetCache::finishJobs();
+}
+
+TEST_F(MailStoreTest, ObserversHearARefreshsPagesWithItsEnd)
+{
+    serve(page({mail(1), mail(2)}), page({mail(4, "new", true)}));
+    std::vector<std::pair<bool, std::size_t>> heard; // loading, mails held
+    QObject::connect(&store, &StoreBase::changed, [&] {
+        heard.emplace_back(store.state().isLoading, store.items().size() + store.adItems().size());
+    });
+    await(store.refresh());
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, std::size_t>>{{true, 0}, {false, 3}}));
+}
+
+//! The snapshot's file as it stands once its writes are done.
+QByteArray mailSnapshotText()
+{
+    const std::optional<QString> file = WidgetCache::snapshotFile(QStringLiteral("amy"), QStringLiteral("mail-store"));
+    if (!file)
+        return {};
+    WidgetCache::finishJobsOn(*file);
+    QFile read(*file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+TEST_F(MailStoreTest, TheSnapshotIsWrittenOnlyWhenTheListsDifferFromIt)
+{
+    // Spaced as the store never writes it: a rewrite shows.
+    const QByteArray spaced = "{ \"items\": [" + mail(1) + "], \"adItems\": [" + mail(4, "new", true) + "] }";
+    struct Case {
+        const char* name;
+        std::function<void(MailStore&)> mark; // accepted by the backend
+        QByteArray ordinary;
+        QByteArray ads;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"the same mail", {}, page({mail(1)}), page({mail(4, "new", true)}), false},
+        {"a new mail", {}, page({mail(1), mail(2)}), page({mail(4, "new", true)}), true},
+        {"a status written since", [](MailStore& s) { s.setStatus(1, QStringLiteral("read")); },
+         page({mail(1, "read")}), page({mail(4, "new", true)}), true},
+        {"an advertising mark written since", [](MailStore& s) { s.setAd(1, true); }, page({}),
+         page({mail(1, "new", true), mail(4, "new", true)}), true},
+    };
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/mail/1/ad", FakeReply::json(R"({"ok":true})"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WidgetCache::saveBy(QStringLiteral("amy"), QStringLiteral("mail-store"),
+                                        [&](QIODevice& out) { return out.write(spaced) == spaced.size(); }));
+        MailStore opened(context());
+        ASSERT_EQ(idsOf(opened.items()), std::vector<std::int64_t>{1});
+        if (c.mark) {
+            c.mark(opened);
+            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+        }
+        serve(c.ordinary, c.ads);
+        await(opened.refresh());
+        ASSERT_FALSE(opened.state().errorMessage);
+        EXPECT_EQ(mailSnapshotText() != spaced, c.written);
+        MailStore next(context());
+        EXPECT_EQ(next.items(), opened.items());
+        EXPECT_EQ(next.adItems(), opened.adItems());
+    }
 }
 
 TEST_F(MailStoreTest, DetailsKeepTheirOwnErrors)
