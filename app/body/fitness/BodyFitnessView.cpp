@@ -139,16 +139,14 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
         m_empty->setObjectName(QStringLiteral("fitnessEmpty"));
         column->addWidget(m_empty);
     }
-    // Each widget is made in its parent: one made alone is a window until the layout adopts it,
-    // and that move is a seventh of a week's build.
     for (const FitnessEntryGroup& group : groups) {
-        auto* card = new TitledCard(group.label, nullptr, m_list);
+        auto* card = new TitledCard(group.label);
         card->setObjectName(QStringLiteral("fitnessDayGroup"));
         card->contentLayout()->setSpacing(ds::spacingNone);
         for (std::size_t i = 0; i < group.entries.size(); ++i) {
             if (i > 0)
-                card->contentLayout()->addWidget(new Hairline(card, DSColor::gray200, ds::spacingHairline));
-            card->contentLayout()->addWidget(makeRow(group.entries[i], card));
+                card->contentLayout()->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
+            card->contentLayout()->addWidget(makeRow(group.entries[i]));
         }
         column->addWidget(card);
         m_groupCards.push_back(card);
@@ -156,9 +154,9 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
     m_shell->addContent(m_list);
 }
 
-WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry, QWidget* card)
+WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry)
 {
-    auto* row = new WorkoutRow(entry, [this, entry] { openEditor(entry); }, card);
+    auto* row = new WorkoutRow(entry, [this, entry] { openEditor(entry); });
     row->setObjectName(QStringLiteral("fitnessRow"));
     row->setFocusPolicy(Qt::StrongFocus);
     row->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -62,7 +62,7 @@ protected:
 private:
     void sync();
     void rebuildList(const std::vector<FitnessEntryGroup>& groups);
-    WorkoutRow* makeRow(const FitnessEntry& entry, QWidget* card);
+    WorkoutRow* makeRow(const FitnessEntry& entry);
 
     BodyFitnessModel m_model;
     BodySectionShell* m_shell;
