@@ -189,11 +189,10 @@ public:
         auto sending = send(QByteArrayLiteral("GET"), std::move(path), std::move(query), auth, encoding, {},
                             std::move(cancel));
         const QByteArray reply = co_await std::move(sending);
-        auto value = std::make_shared<std::optional<T>>();
-        auto decoding = decodeOnWorker([value, reply] { value->emplace(decode<T>(reply)); });
-        co_await std::move(decoding);
-        checkAcknowledged(**value);
-        co_return std::move(**value);
+        auto decoding = decodeReplyOnWorker<T>(reply);
+        T value = co_await std::move(decoding);
+        checkAcknowledged(value);
+        co_return value;
     }
 
     //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
@@ -513,6 +512,15 @@ private:
     //! `decode` fails with decodeFailed. `decode` must own what it reads and writes (the awaiting
     //! frame may be gone when it ends). The request counts as in flight until the decode ends.
     QCoro::Task<void> decodeOnWorker(std::function<void()> decode);
+    //! decodeReply on a pool thread (see decodeOnWorker).
+    template <class T>
+    QCoro::Task<T> decodeReplyOnWorker(QByteArray reply)
+    {
+        auto value = std::make_shared<std::optional<T>>();
+        auto decoding = decodeOnWorker([value, reply = std::move(reply)] { value->emplace(decode<T>(reply)); });
+        co_await std::move(decoding);
+        co_return std::move(**value);
+    }
 
     //! A body over `maxBytes` (none when negative) fails with transport.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QueryItems query, Auth auth, PathEncoding encoding,

@@ -41,10 +41,8 @@ QCoro::Task<ServerOverview> OrvaneAPIClient::serversOverview(CancelToken cancel)
                             std::move(account), std::move(cancel));
     const QByteArray reply = co_await std::move(sending);
     // Hundreds of hosts with their services: decoded off the GUI thread.
-    auto overview = std::make_shared<ServerOverview>();
-    auto decoding = decodeOnWorker([overview, reply] { *overview = decode<ServerOverview>(reply); });
-    co_await std::move(decoding);
-    co_return std::move(*overview);
+    auto decoding = decodeReplyOnWorker<ServerOverview>(reply);
+    co_return co_await std::move(decoding);
 }
 
 } // namespace kovalt

@@ -66,10 +66,6 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
-    // A save of this snapshot still on its way is the newer file; the other snapshots' jobs (the
-    // ledger's read at start) are not waited for.
-    if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey))
-        WidgetCache::finishJobsOn(*file);
     m_listsAsRead = false;
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)

@@ -22,9 +22,6 @@ ServersStore::ServersStore(const StoreContext& context, QObject* parent) : Store
 
 void ServersStore::restoreSnapshot()
 {
-    // A save still on its way is the newer file.
-    if (const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kServersSnapshotKey))
-        WidgetCache::finishJobsOn(*file);
     if (auto snapshot = loadSnapshot<Snapshot>(kServersSnapshotKey))
         m_overview = std::move(snapshot->overview);
     ++m_overviewRevision;

@@ -43,4 +43,10 @@ void StoreBase::handle(std::exception_ptr error, LoadState& state)
     });
 }
 
+void StoreBase::finishSnapshotSaves(const QString& key) const
+{
+    if (const std::optional<QString> file = WidgetCache::snapshotFile(m_user.account, key))
+        WidgetCache::finishJobsOn(*file);
+}
+
 } // namespace kovalt

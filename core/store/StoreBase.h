@@ -218,9 +218,12 @@ protected:
         return true;
     }
 
+    //! The snapshot as the last save asked for leaves it: a save still on its way on the cache's
+    //! thread is waited for; other snapshots' jobs (the ledger's read at start) are not.
     template <class T>
     std::optional<T> loadSnapshot(const QString& key) const
     {
+        finishSnapshotSaves(key);
         return WidgetCache::loadSync<T>(m_user.account, key);
     }
     template <class T>
@@ -228,6 +231,8 @@ protected:
     {
         WidgetCache::saveSync(m_user.account, key, value);
     }
+
+    void finishSnapshotSaves(const QString& key) const;
 
     //! Back to the starting values, then the current user's snapshots.
     virtual void clearForUser() = 0;
