@@ -172,6 +172,8 @@ void FinanceView::showEvent(QShowEvent* event)
         m_appeared = true;
         m_model->appear();
     }
+    if (m_rowsStale)
+        rebuildTransactions();
 }
 
 void FinanceView::resizeEvent(QResizeEvent* event)
@@ -181,7 +183,11 @@ void FinanceView::resizeEvent(QResizeEvent* event)
     if (isCompact() != m_lastCompact) {
         m_lastCompact = isCompact();
         arrangeRows();
-        rebuildTransactions();
+        // A screen not on view builds its rows when shown, in the layout it has by then.
+        if (isVisible())
+            rebuildTransactions();
+        else
+            m_rowsStale = true;
     } else {
         arrangeRows();
     }

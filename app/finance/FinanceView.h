@@ -88,6 +88,8 @@ private:
     QPointer<QMessageBox> m_deleteAlert;
     bool m_appeared = false;
     bool m_lastCompact = false;
+    //! The rows were left in the other layout while the screen was not yet shown.
+    bool m_rowsStale = false;
 };
 
 } // namespace kovalt

@@ -458,7 +458,8 @@ FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, 
       m_app(app),
       m_clock(context.clock ? context.clock : &Clock::system()),
       m_chat(context.chat),
-      m_viewedMonth(ledger::currentMonth(*m_clock))
+      m_viewedMonth(ledger::currentMonth(*m_clock)),
+      m_madeOn(today())
 {
     heldMonth();
     m_seenCategories = store().categories();
@@ -657,6 +658,10 @@ QCoro::Task<void> FinanceViewModel::appearTask()
         co_await s->refreshAll();
         if (!self)
             co_return;
+    } else if (m_month && m_month->revision == store().transactionsRevision() && m_month->month == m_viewedMonth &&
+               today() == m_madeOn) {
+        // The screen was drawn from this very month today: drawing it again would only repeat the work.
+        co_return;
     }
     recomputeMonth();
 }

@@ -283,6 +283,8 @@ private:
 
     QString m_viewedMonth;
     mutable std::optional<Month> m_month;
+    //! The day the screen was first drawn from this model.
+    QDate m_madeOn;
     TxFilters m_filters;
     //! filteredOrder() as last worked out, and the day it was for.
     mutable std::optional<std::vector<std::size_t>> m_filtered;

@@ -232,6 +232,7 @@ QWidget* FinanceView::buildFilterBar()
 
 void FinanceView::rebuildTransactions()
 {
+    m_rowsStale = false;
     const std::size_t month = m_model->monthCount();
     const std::size_t filtered = m_model->filteredCount();
     const FinanceStore& store = m_model->store();
