@@ -79,7 +79,7 @@ public:
     //! The ledger snapshot as written: one transaction at a time, so a ledger of years never
     //! becomes one JSON tree. Throws EncodeError.
     static QByteArray encodeLedgerSnapshot(const TxSnapshot& snapshot);
-    //! A ledger snapshot read one transaction at a time; the same rules as decode<TxSnapshot>.
+    //! A ledger snapshot read list by list, never as one JSON tree; the same rules as decode<TxSnapshot>.
     //! Throws DecodeError.
     static TxSnapshot decodeLedgerSnapshot(const QByteArray& bytes);
 

@@ -31,8 +31,8 @@ const QString kAccountSnapshotKey = QStringLiteral("finance-accounts");
     throw DecodeError(std::string("ledger snapshot: ") + what);
 }
 
-//! Walks the text of one JSON document piece by piece. Only the structure around the pieces is
-//! checked here; each piece goes to the strict decoder on its own.
+//! Walks the text of one JSON document list by list. Only the structure around the lists is
+//! checked here; each goes to the strict decoder on its own.
 class SnapshotPieces {
 public:
     explicit SnapshotPieces(const QByteArray& text) : m_text(text) {}
@@ -59,7 +59,8 @@ public:
             malformedSnapshot("text after the end");
     }
 
-    //! The text of the next value: a string, a number or literal, or a whole array or object.
+    //! The text of the next value: a string, a number or literal, or a whole array or object. Not a
+    //! copy: it reads the walked text, which outlives it.
     QByteArray value()
     {
         skipBlanks();
@@ -90,7 +91,7 @@ public:
                 ++m_at;
             }
         }
-        return m_text.mid(start, m_at - start);
+        return QByteArray::fromRawData(m_text.constData() + start, m_at - start);
     }
 
 private:
@@ -122,24 +123,6 @@ private:
     const QByteArray& m_text;
     qsizetype m_at = 0;
 };
-
-std::vector<Transaction> readTransactionPieces(SnapshotPieces& in)
-{
-    std::vector<Transaction> rows;
-    in.expect('[');
-    if (in.take(']'))
-        return rows;
-    do {
-        const QByteArray piece = in.value();
-        try {
-            rows.push_back(decode<Transaction>(piece));
-        } catch (const DecodeError& e) {
-            throw DecodeError("transactions[" + std::to_string(rows.size()) + "]: " + e.what());
-        }
-    } while (in.take(','));
-    in.expect(']');
-    return rows;
-}
 
 } // namespace
 
@@ -178,9 +161,10 @@ FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& by
             const QString key = decode<QString>(in.value());
             in.expect(':');
             // A key given twice counts once, the last time, as in a whole-document read.
-            if (key == QLatin1String("transactions"))
-                transactions = readTransactionPieces(in);
-            else if (key == QLatin1String("categories"))
+            if (key == QLatin1String("transactions")) {
+                // Read as one list, the rows share their repeated short texts (dates, categories, people).
+                transactions = decode<std::vector<Transaction>>(in.value());
+            } else if (key == QLatin1String("categories"))
                 categories = decode<std::vector<FinanceCategory>>(in.value());
             else if (key == QLatin1String("pendingImports"))
                 pendingImports = decode<std::vector<PendingImport>>(in.value());
