@@ -65,23 +65,49 @@ int textWidth(const QFont& font, const QString& text)
 } // namespace
 
 WorkoutRow::WorkoutRow(const FitnessEntry& entry, std::function<void()> onTap, QWidget* parent)
-    : PlainRowButton(parent), m_symbol(icon(entry.workout_type)), m_type(entry.workout_type),
-      m_details(workoutDetails(entry)), m_chevron(bool(onTap))
+    : PlainRowButton(parent), m_onTap(std::move(onTap)), m_chevron(bool(m_onTap))
 {
     setObjectName(QStringLiteral("workoutRow"));
-    setAccessibleName(entry.workout_type);
-    if (const std::optional<WorkoutIntensity> level = entry.intensityType()) {
-        m_intensityText = displayName(*level);
-        m_intensityColor = &intensityColorOf(*level);
-    }
-    setAccessibleDescription((QStringList(m_details) << m_intensityText).join(u' ').trimmed());
+    bind(entry);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (onTap) {
-        connect(this, &QAbstractButton::clicked, this, [run = std::move(onTap)] { run(); });
+    if (m_chevron) {
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (m_onTap)
+                m_onTap();
+        });
     } else {
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void WorkoutRow::setEntry(const FitnessEntry& entry, std::function<void()> onTap)
+{
+    if (m_chevron)
+        m_onTap = std::move(onTap);
+    if (bind(entry))
+        updateGeometry();
+    update();
+}
+
+bool WorkoutRow::bind(const FitnessEntry& entry)
+{
+    const QString type = m_type;
+    const QStringList details = m_details;
+    const QString intensity = m_intensityText;
+    m_entry = entry;
+    m_symbol = icon(entry.workout_type);
+    m_type = entry.workout_type;
+    m_details = workoutDetails(entry);
+    m_intensityText.clear();
+    m_intensityColor = nullptr;
+    if (const std::optional<WorkoutIntensity> level = entry.intensityType()) {
+        m_intensityText = displayName(*level);
+        m_intensityColor = &intensityColorOf(*level);
+    }
+    setAccessibleName(entry.workout_type);
+    setAccessibleDescription((QStringList(m_details) << m_intensityText).join(u' ').trimmed());
+    return m_type != type || m_details != details || m_intensityText != intensity;
 }
 
 int WorkoutRow::trailingWidth() const
