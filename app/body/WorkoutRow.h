@@ -20,7 +20,7 @@ public:
 
     //! Shows `entry` in place of the workout shown, a press running `onTap` from now on: a list
     //! refilled in place keeps its rows. A row made without an action takes none.
-    void setEntry(const FitnessEntry& entry, std::function<void()> onTap = {});
+    void setEntry(const FitnessEntry& entry, std::function<void()> onTap);
     const FitnessEntry& entry() const { return m_entry; }
 
     //! The symbol of a workout type (see workoutIcon).
