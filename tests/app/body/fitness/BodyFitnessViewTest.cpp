@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -328,6 +330,29 @@ TEST_F(BodyFitnessScripted, WeekStepsRefillTheListAsShownAndItsRowsActOnTheirWor
         if (r.method == "DELETE")
             deletes.push_back(r.path);
     EXPECT_EQ(deletes, std::vector<QByteArray>{"/body/fitness/" + QByteArray::number(qint64(shown))});
+}
+
+// Scrolled into a long list, a step to a week of another shape and back leaves the list where it was.
+TEST_F(BodyFitnessScripted, WeekStepsKeepTheScrollPosition)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 60; ++i) {
+        rows.push_back(workout(100 + i, i % 2 ? "2026-03-03" : "2026-03-02"));
+        rows.push_back(workout(200 + i, i % 3 ? "2026-02-24" : "2026-02-27"));
+    }
+    serveRows(rows);
+    BodyFitnessView& v = shown();
+    QScrollBar* bar = v.shell()->scrollArea()->verticalScrollBar();
+    WAIT_TRUE(bar->maximum() > 2500, 5000);
+    bar->setValue(2500);
+    v.model().previousWeek();
+    WAIT_TRUE(idle() && v.rows().front()->entry().id >= 200, 5000);
+    settleLayouts();
+    EXPECT_EQ(bar->value(), 2500);
+    v.model().nextWeek();
+    WAIT_TRUE(idle() && v.rows().front()->entry().id < 200, 5000);
+    settleLayouts();
+    EXPECT_EQ(bar->value(), 2500);
 }
 
 // A row with the focus, its menu open or the mouse held down acts on its own workout: a week
