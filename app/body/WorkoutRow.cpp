@@ -62,26 +62,59 @@ int textWidth(const QFont& font, const QString& text)
     widths.insert(text, width);
     return width;
 }
+
+//! Whether `text` needs no eliding in `room`: its measured width rounds to whole pixels, so only
+//! one below the room is sure to fit.
+bool fitsUnelided(const QFont& font, const QString& text, int room)
+{
+    return textWidth(font, text) < room;
+}
 } // namespace
 
 WorkoutRow::WorkoutRow(const FitnessEntry& entry, std::function<void()> onTap, QWidget* parent)
-    : PlainRowButton(parent), m_symbol(icon(entry.workout_type)), m_type(entry.workout_type),
-      m_details(workoutDetails(entry)), m_chevron(bool(onTap))
+    : PlainRowButton(parent), m_onTap(std::move(onTap)), m_chevron(bool(m_onTap))
 {
     setObjectName(QStringLiteral("workoutRow"));
-    setAccessibleName(entry.workout_type);
-    if (const std::optional<WorkoutIntensity> level = entry.intensityType()) {
-        m_intensityText = displayName(*level);
-        m_intensityColor = &intensityColorOf(*level);
-    }
-    setAccessibleDescription((QStringList(m_details) << m_intensityText).join(u' ').trimmed());
+    bind(entry);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (onTap) {
-        connect(this, &QAbstractButton::clicked, this, [run = std::move(onTap)] { run(); });
+    if (m_chevron) {
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (m_onTap)
+                m_onTap();
+        });
     } else {
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void WorkoutRow::setEntry(const FitnessEntry& entry, std::function<void()> onTap)
+{
+    if (m_chevron)
+        m_onTap = std::move(onTap);
+    if (bind(entry))
+        updateGeometry();
+    update();
+}
+
+bool WorkoutRow::bind(const FitnessEntry& entry)
+{
+    const QString type = m_type;
+    const QStringList details = m_details;
+    const QString intensity = m_intensityText;
+    m_entry = entry;
+    m_symbol = icon(entry.workout_type);
+    m_type = entry.workout_type;
+    m_details = workoutDetails(entry);
+    m_intensityText.clear();
+    m_intensityColor = nullptr;
+    if (const std::optional<WorkoutIntensity> level = entry.intensityType()) {
+        m_intensityText = displayName(*level);
+        m_intensityColor = &intensityColorOf(*level);
+    }
+    setAccessibleName(entry.workout_type);
+    setAccessibleDescription((QStringList(m_details) << m_intensityText).join(u' ').trimmed());
+    return m_type != type || m_details != details || m_intensityText != intensity;
 }
 
 int WorkoutRow::trailingWidth() const
@@ -148,11 +181,9 @@ void WorkoutRow::paintEvent(QPaintEvent* event)
         right = chevronRect().left() - ds::spacing;
     }
     if (m_intensityColor) {
-        const QFont font = intensityFont();
-        const QFontMetrics fm(font);
-        const int textWidth = fm.horizontalAdvance(m_intensityText);
-        const QRect text(right - textWidth, 0, textWidth, height());
-        p.setFont(font);
+        const int intensityWidth = textWidth(intensityFont(), m_intensityText);
+        const QRect text(right - intensityWidth, 0, intensityWidth, height());
+        p.setFont(intensityFont());
         p.setPen(DSColor::gray500());
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, m_intensityText);
         const QRectF dot(text.left() - ds::spacingTight - kWorkoutIntensityDot, (height() - kWorkoutIntensityDot) / 2.0,
@@ -170,7 +201,7 @@ void WorkoutRow::paintEvent(QPaintEvent* event)
     p.setFont(typeFont());
     p.setPen(DSColor::gray900());
     p.drawText(QRect(left, top, width, typeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               typeMetrics.elidedText(m_type, Qt::ElideRight, width));
+               fitsUnelided(typeFont(), m_type, width) ? m_type : typeMetrics.elidedText(m_type, Qt::ElideRight, width));
 
     p.setFont(detailFont());
     p.setPen(DSColor::gray400());
@@ -180,9 +211,10 @@ void WorkoutRow::paintEvent(QPaintEvent* event)
         const int room = left + width - x;
         if (room <= 0)
             break;
-        const QString shown = detailMetrics.elidedText(part, Qt::ElideRight, room);
+        const QString shown =
+            fitsUnelided(detailFont(), part, room) ? part : detailMetrics.elidedText(part, Qt::ElideRight, room);
         p.drawText(QRect(x, detailTop, room, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += detailMetrics.horizontalAdvance(shown) + ds::spacingSmall;
+        x += textWidth(detailFont(), shown) + ds::spacingSmall;
     }
 }
 

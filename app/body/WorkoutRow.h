@@ -18,6 +18,11 @@ class WorkoutRow : public PlainRowButton {
 public:
     explicit WorkoutRow(const FitnessEntry& entry, std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
+    //! Shows `entry` in place of the workout shown, a press running `onTap` from now on: a list
+    //! refilled in place keeps its rows. A row made without an action takes none.
+    void setEntry(const FitnessEntry& entry, std::function<void()> onTap);
+    const FitnessEntry& entry() const { return m_entry; }
+
     //! The symbol of a workout type (see workoutIcon).
     static QString icon(const QString& type) { return workoutIcon(type); }
 
@@ -40,9 +45,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    //! Takes the texts and colours of `entry`; true when one that sizes the row changed.
+    bool bind(const FitnessEntry& entry);
     int trailingWidth() const;
     int rowHeight() const;
 
+    FitnessEntry m_entry;
+    std::function<void()> m_onTap;
     QString m_symbol;
     QString m_type;
     QStringList m_details;

@@ -14,11 +14,14 @@
 #include "app/kit/theme/Paint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kovalt {
 
@@ -118,6 +121,12 @@ void BodyFitnessView::sync()
 
 void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
 {
+    // A week step or a change of a few workouts keeps most of the list's shape: refilled, its
+    // hundreds of widgets are neither made, shown and laid out nor deleted again.
+    if (m_list && !m_groupCards.empty() && !groups.empty() && rowsAreIdle()) {
+        refillList(groups);
+        return;
+    }
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
@@ -140,13 +149,12 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
         column->addWidget(m_empty);
     }
     for (const FitnessEntryGroup& group : groups) {
-        auto* card = new TitledCard(group.label);
-        card->setObjectName(QStringLiteral("fitnessDayGroup"));
-        card->contentLayout()->setSpacing(ds::spacingNone);
+        TitledCard* card = makeGroupCard(group.label);
         for (std::size_t i = 0; i < group.entries.size(); ++i) {
             if (i > 0)
                 card->contentLayout()->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
-            card->contentLayout()->addWidget(makeRow(group.entries[i]));
+            m_rows.push_back(makeRow(group.entries[i]));
+            card->contentLayout()->addWidget(m_rows.back());
         }
         column->addWidget(card);
         m_groupCards.push_back(card);
@@ -154,19 +162,91 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
     m_shell->addContent(m_list);
 }
 
+bool BodyFitnessView::rowsAreIdle() const
+{
+    for (const QWidget* focused : {QApplication::focusWidget(), m_list->window()->focusWidget()}) {
+        if (focused && m_list->isAncestorOf(focused))
+            return false;
+    }
+    const auto menus = m_list->findChildren<QMenu*>();
+    return std::none_of(m_rows.begin(), m_rows.end(), [](const WorkoutRow* row) { return row->isDown(); })
+           && std::none_of(menus.begin(), menus.end(), [](const QMenu* menu) { return menu->isVisible(); });
+}
+
+void BodyFitnessView::refillList(const std::vector<FitnessEntryGroup>& groups)
+{
+    // Dropped widgets may be the sender of what led here (a row's delete action): deleted later.
+    const auto drop = [](QLayout* layout, QWidget* widget) {
+        layout->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+    };
+    std::vector<WorkoutRow*> rows;
+    bool made = false;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const FitnessEntryGroup& group = groups[g];
+        if (g < m_groupCards.size()) {
+            m_groupCards[g]->titleLabel()->setText(group.label);
+        } else {
+            m_groupCards.push_back(makeGroupCard(group.label));
+            m_list->layout()->addWidget(m_groupCards.back());
+        }
+        // Below the title's row, the rows with a divider between each two: 2n items for n rows.
+        QVBoxLayout* content = m_groupCards[g]->contentLayout();
+        const std::size_t held = std::size_t(content->count() / 2);
+        for (std::size_t i = 0; i < group.entries.size(); ++i) {
+            const FitnessEntry& entry = group.entries[i];
+            if (i < held) {
+                auto* row = static_cast<WorkoutRow*>(content->itemAt(int(2 * i + 1))->widget());
+                row->setEntry(entry, opener(entry));
+                rows.push_back(row);
+                continue;
+            }
+            if (i > 0)
+                content->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
+            rows.push_back(makeRow(entry));
+            content->addWidget(rows.back());
+            made = true;
+        }
+        while (content->count() > int(2 * group.entries.size()))
+            drop(content, content->itemAt(content->count() - 1)->widget());
+    }
+    for (std::size_t g = groups.size(); g < m_groupCards.size(); ++g)
+        drop(m_list->layout(), m_groupCards[g]);
+    m_groupCards.resize(groups.size());
+    m_rows = std::move(rows);
+    // New rows join the window's focus chain at its end: Tab goes through the rows as shown.
+    if (made) {
+        for (std::size_t i = 1; i < m_rows.size(); ++i)
+            QWidget::setTabOrder(m_rows[i - 1], m_rows[i]);
+    }
+}
+
+TitledCard* BodyFitnessView::makeGroupCard(const QString& label)
+{
+    auto* card = new TitledCard(label);
+    card->setObjectName(QStringLiteral("fitnessDayGroup"));
+    card->contentLayout()->setSpacing(ds::spacingNone);
+    return card;
+}
+
 WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry)
 {
-    auto* row = new WorkoutRow(entry, [this, entry] { openEditor(entry); });
+    auto* row = new WorkoutRow(entry, opener(entry));
     row->setObjectName(QStringLiteral("fitnessRow"));
     row->setFocusPolicy(Qt::StrongFocus);
     row->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint& at) { showRowMenu(row, at); });
     auto* remove = new QAction(QStringLiteral("删除"), row);
-    connect(remove, &QAction::triggered, this, [this, entry] { m_model.remove(entry); });
+    connect(remove, &QAction::triggered, this, [this, row] { m_model.remove(row->entry()); });
     row->addAction(remove);
     row->installEventFilter(this);
-    m_rows.push_back(row);
     return row;
+}
+
+std::function<void()> BodyFitnessView::opener(const FitnessEntry& entry)
+{
+    return [this, entry] { openEditor(entry); };
 }
 
 bool BodyFitnessView::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,14 @@ protected:
 private:
     void sync();
     void rebuildList(const std::vector<FitnessEntryGroup>& groups);
+    //! Whether the list's rows may show other workouts: none has the focus, is pressed or has its
+    //! menu open, as those act on the row's own workout until the list is made again.
+    bool rowsAreIdle() const;
+    //! Shows `groups` in the cards and rows already made, making or dropping only the difference.
+    void refillList(const std::vector<FitnessEntryGroup>& groups);
+    TitledCard* makeGroupCard(const QString& label);
     WorkoutRow* makeRow(const FitnessEntry& entry);
+    std::function<void()> opener(const FitnessEntry& entry);
 
     BodyFitnessModel m_model;
     BodySectionShell* m_shell;

@@ -522,5 +522,44 @@ TEST_F(WorkoutRowPresses, PressAnywhereRunsTheActionOnce)
     EXPECT_EQ(taps, 4) << "and nothing else runs";
 }
 
+// A row given another workout shows it as a row made for it does, nothing of the one before
+// left over, and a press runs the action given with it.
+class WorkoutRowRebound : public test::KitTest {};
+
+TEST_F(WorkoutRowRebound, ShowsTheNewWorkoutAsARowMadeForIt)
+{
+    FitnessEntry strength = workout("力量训练力量训练", QStringLiteral("high"));
+    strength.id = 1;
+    strength.distance_km = 5.5;
+    strength.calories_kcal = 320;
+    FitnessEntry plain = workout("跑步", std::nullopt);
+    plain.id = 2;
+    FitnessEntry light = workout("瑜伽", QStringLiteral("low"));
+    light.id = 3;
+    light.calories_kcal = 90;
+    const std::pair<FitnessEntry, FitnessEntry> steps[] = {{strength, plain}, {plain, strength}, {strength, light}, {light, light}};
+    for (const auto& [from, to] : steps) {
+        int before = 0;
+        int after = 0;
+        kovalt::WorkoutRow row(from, [&] { ++before; });
+        row.setEntry(to, [&] { ++after; });
+        const kovalt::WorkoutRow made(to, [] {});
+        const QString name = from.workout_type + u'→' + to.workout_type;
+        EXPECT_EQ(row.entry().id, to.id) << qPrintable(name);
+        EXPECT_EQ(row.symbol(), made.symbol()) << qPrintable(name);
+        EXPECT_EQ(row.type(), made.type()) << qPrintable(name);
+        EXPECT_EQ(row.details(), made.details()) << qPrintable(name);
+        EXPECT_EQ(row.intensityText(), made.intensityText()) << qPrintable(name);
+        EXPECT_EQ(row.intensityColor(), made.intensityColor()) << qPrintable(name);
+        EXPECT_EQ(row.accessibleName(), made.accessibleName()) << qPrintable(name);
+        EXPECT_EQ(row.accessibleDescription(), made.accessibleDescription()) << qPrintable(name);
+        EXPECT_EQ(row.sizeHint(), made.sizeHint()) << qPrintable(name);
+        EXPECT_EQ(row.minimumSizeHint(), made.minimumSizeHint()) << qPrintable(name);
+        row.click();
+        EXPECT_EQ(before, 0) << qPrintable(name);
+        EXPECT_EQ(after, 1) << qPrintable(name);
+    }
+}
+
 } // namespace
 } // namespace kovalt

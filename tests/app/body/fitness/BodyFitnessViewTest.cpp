@@ -24,12 +24,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -237,6 +241,156 @@ TEST_F(BodyFitnessScripted, TheFocusChainGoesThroughTheRowsInTheOrderShown)
         if (auto* row = qobject_cast<WorkoutRow*>(w))
             chain.push_back(row);
     EXPECT_EQ(chain, v.rows());
+}
+
+// Weeks of other shapes: fewer days with more workouts, more days, a first day with more workouts
+// above days kept. Each step shows the week in the list's cards and rows as a list made for it
+// would, Tab goes through them as shown, and a row acts on its new workout.
+TEST_F(BodyFitnessScripted, WeekStepsRefillTheListAsShownAndItsRowsActOnTheirWorkouts)
+{
+    serveRows(Json::array({workout(1, "2026-03-04", 31, "2026-03-04T07:00:00Z"),
+                           workout(2, "2026-03-04", 32, "2026-03-04T09:00:00Z"), workout(3, "2026-03-03", 33),
+                           workout(4, "2026-03-02", 34, "2026-03-02T06:00:00Z"),
+                           workout(5, "2026-03-02", 35, "2026-03-02T08:00:00Z"),
+                           workout(6, "2026-03-02", 36, "2026-03-02T07:00:00Z"), workout(11, "2026-02-28", 41),
+                           workout(12, "2026-02-24", 42, "2026-02-24T06:00:00Z"),
+                           workout(13, "2026-02-24", 43, "2026-02-24T09:00:00Z"),
+                           workout(14, "2026-02-24", 44, "2026-02-24T07:00:00Z"),
+                           workout(15, "2026-02-24", 45, "2026-02-24T08:00:00Z"), workout(21, "2026-02-19", 51),
+                           workout(22, "2026-02-22", 52), workout(23, "2026-02-20", 53),
+                           workout(24, "2026-02-21", 54), workout(25, "2026-02-19", 55, "2026-02-19T09:00:00Z"),
+                           workout(31, "2026-02-15", 61, "2026-02-15T06:00:00Z"),
+                           workout(32, "2026-02-15", 62, "2026-02-15T08:00:00Z"),
+                           workout(33, "2026-02-15", 63, "2026-02-15T07:00:00Z"), workout(34, "2026-02-13", 64),
+                           workout(35, "2026-02-11", 65), workout(36, "2026-02-10", 66)}));
+    server.fallback([](const ReceivedRequest&) { return FakeReply::json(R"({"ok":true})"); }); // the deletes
+    BodyFitnessView& v = shown();
+    struct Week {
+        std::vector<QString> labels;
+        std::vector<std::size_t> sizes;
+        std::vector<std::int64_t> ids; // as shown
+    };
+    const Week weeks[] = {
+        {{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("3月2日")}, {2, 1, 3}, {2, 1, 3, 5, 6, 4}},
+        {{QStringLiteral("2月28日"), QStringLiteral("2月24日")}, {1, 4}, {11, 13, 15, 14, 12}},
+        {{QStringLiteral("2月22日"), QStringLiteral("2月21日"), QStringLiteral("2月20日"), QStringLiteral("2月19日")},
+         {1, 1, 1, 2},
+         {22, 24, 23, 21, 25}},
+        {{QStringLiteral("2月15日"), QStringLiteral("2月13日"), QStringLiteral("2月11日"), QStringLiteral("2月10日")},
+         {3, 1, 1, 1},
+         {32, 33, 31, 34, 35, 36}},
+        {{QStringLiteral("2月22日"), QStringLiteral("2月21日"), QStringLiteral("2月20日"), QStringLiteral("2月19日")},
+         {1, 1, 1, 2},
+         {22, 24, 23, 21, 25}},
+    };
+    for (std::size_t w = 0; w < std::size(weeks); ++w) {
+        const Week& week = weeks[w];
+        if (w > 0) {
+            if (w < 4)
+                v.model().previousWeek();
+            else
+                v.model().nextWeek();
+            WAIT_TRUE(idle(), 5000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(groupLabels(), week.labels) << w;
+        ASSERT_EQ(v.groupCards().size(), week.sizes.size()) << w;
+        for (std::size_t g = 0; g < week.sizes.size(); ++g) {
+            EXPECT_EQ(v.groupCards()[g]->findChildren<WorkoutRow*>().size(), week.sizes[g]) << w << "/" << g;
+            EXPECT_EQ(v.groupCards()[g]->findChildren<Hairline*>().size(), week.sizes[g] - 1) << w << "/" << g;
+        }
+        std::vector<std::int64_t> ids;
+        for (WorkoutRow* row : v.rows())
+            ids.push_back(row->entry().id);
+        EXPECT_EQ(ids, week.ids) << w;
+        std::vector<WorkoutRow*> chain{v.rows()[0]};
+        for (QWidget* it = v.rows()[0]->nextInFocusChain(); it != v.rows()[0]; it = it->nextInFocusChain())
+            if (auto* row = qobject_cast<WorkoutRow*>(it))
+                chain.push_back(row);
+        EXPECT_EQ(chain, v.rows()) << w << ": Tab goes through the rows as shown";
+
+        WorkoutRow* last = v.rows().back();
+        QTest::mouseClick(last, Qt::LeftButton);
+        WAIT_TRUE(v.editor() && v.editor()->isVisible(), 5000);
+        EXPECT_EQ(v.editor()->form().date, QDate::fromString(last->entry().date, Qt::ISODate)) << w;
+        EXPECT_EQ(v.editor()->form().durationText, QString::number(last->entry().duration_min)) << w;
+        v.editor()->cancelButton()->click();
+        WAIT_TRUE(!v.editor(), 5000);
+    }
+    // The delete of a refilled row's menu asks for the workout it shows.
+    const std::int64_t shown = v.rows().back()->entry().id;
+    v.showRowMenu(v.rows().back(), QPoint(4, 4));
+    auto* menu = v.rows().back()->findChild<QMenu*>(QStringLiteral("fitnessRowMenu"));
+    ASSERT_TRUE(menu);
+    server.clearRequests();
+    menu->actions()[0]->trigger();
+    WAIT_TRUE(idle(), 5000);
+    std::vector<QByteArray> deletes;
+    for (const ReceivedRequest& r : server.requests())
+        if (r.method == "DELETE")
+            deletes.push_back(r.path);
+    EXPECT_EQ(deletes, std::vector<QByteArray>{"/body/fitness/" + QByteArray::number(qint64(shown))});
+}
+
+// Scrolled into a long list, a step to a week of another shape and back leaves the list where it was.
+TEST_F(BodyFitnessScripted, WeekStepsKeepTheScrollPosition)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 60; ++i) {
+        rows.push_back(workout(100 + i, i % 2 ? "2026-03-03" : "2026-03-02"));
+        rows.push_back(workout(200 + i, i % 3 ? "2026-02-24" : "2026-02-27"));
+    }
+    serveRows(rows);
+    BodyFitnessView& v = shown();
+    QScrollBar* bar = v.shell()->scrollArea()->verticalScrollBar();
+    WAIT_TRUE(bar->maximum() > 2500, 5000);
+    bar->setValue(2500);
+    v.model().previousWeek();
+    WAIT_TRUE(idle() && v.rows().front()->entry().id >= 200, 5000);
+    settleLayouts();
+    EXPECT_EQ(bar->value(), 2500);
+    v.model().nextWeek();
+    WAIT_TRUE(idle() && v.rows().front()->entry().id < 200, 5000);
+    settleLayouts();
+    EXPECT_EQ(bar->value(), 2500);
+}
+
+// A row with the focus, its menu open or the mouse held down acts on its own workout: a week
+// arriving then makes the list anew, and that row never shows another workout.
+TEST_F(BodyFitnessScripted, ARowInUseIsNeverGivenAnotherWorkout)
+{
+    serveRows(Json::array({workout(1, "2026-03-04"), workout(2, "2026-03-03"), workout(11, "2026-02-28"),
+                           workout(12, "2026-02-27")}));
+    struct Use {
+        const char* name;
+        std::function<void(BodyFitnessView&, WorkoutRow*)> begin;
+        std::function<void(BodyFitnessView&)> end;
+    };
+    const Use uses[] = {
+        {"focus", [](BodyFitnessView&, WorkoutRow* row) { row->setFocus(); }, [](BodyFitnessView&) {}},
+        {"menu", [](BodyFitnessView& v, WorkoutRow* row) { v.showRowMenu(row, QPoint(4, 4)); },
+         [](BodyFitnessView&) {}},
+        {"press", [](BodyFitnessView&, WorkoutRow* row) { QTest::mousePress(row, Qt::LeftButton); },
+         [](BodyFitnessView& v) { QTest::mouseRelease(v.rows()[0], Qt::LeftButton); }},
+    };
+    for (const Use& use : uses) {
+        BodyFitnessView& v = shown();
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_EQ(v.rows().size(), 2u);
+        QPointer<WorkoutRow> row = v.rows()[0];
+        const std::int64_t id = row->entry().id;
+        use.begin(v, row);
+        v.model().previousWeek();
+        WAIT_TRUE(idle(), 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        use.end(v);
+        EXPECT_TRUE(!row || row->entry().id == id) << use.name;
+        EXPECT_EQ(v.rows()[0]->entry().id, 11) << use.name;
+        EXPECT_FALSE(v.editor()) << use.name << ": a press begun on another workout opens nothing";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << use.name;
+        view.reset();
+    }
 }
 
 TEST_F(BodyFitnessScripted, DayGroupsAreRenamedWhenTheDayTurnsOverTheSameList)
@@ -456,3 +610,4 @@ TEST_F(BodyFitnessScripted, AFailedWeekLoadShowsTheStoresMessageAndRetryClearsIt
 
 } // namespace
 } // namespace kovalt::test
+
