@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace kovalt {
 
@@ -33,6 +34,19 @@ std::vector<MailItem> withAdMark(std::vector<MailItem> list, bool isAd)
     if (std::erase_if(list, [isAd](const MailItem& m) { return m.is_ad != isAd; }) > 0)
         list.shrink_to_fit();
     return list;
+}
+
+//! Mail of `page` equal to mail `held` holds takes the held copy: its texts are not kept twice while
+//! the screens still show the held rows, and comparing it with them compares pointers.
+void takeHeldMailCopies(std::vector<MailItem>& page, const std::vector<MailItem>& held)
+{
+    std::unordered_map<std::int64_t, const MailItem*> heldById;
+    heldById.reserve(held.size());
+    for (const MailItem& m : held)
+        heldById.emplace(m.id, &m);
+    for (MailItem& m : page)
+        if (const auto found = heldById.find(m.id); found != heldById.end() && *found->second == m)
+            m = *found->second;
 }
 
 bool put(QIODevice& out, const QByteArray& text)
@@ -120,6 +134,8 @@ QCoro::Task<void> MailStore::refresh()
     std::vector<MailItem> ordinaryPage = withAdMark(std::move(gotOrdinary->items), false);
     std::vector<MailItem> adPage = withAdMark(std::move(gotAds->items), true);
     keepMarksSince(ordinaryPage, adPage, asked);
+    takeHeldMailCopies(ordinaryPage, m_items);
+    takeHeldMailCopies(adPage, m_adItems);
     // The snapshot read at start is not written again while the pages bring the same mail.
     const bool asRead = m_listsAsRead && ordinaryPage == m_items && adPage == m_adItems;
     // Observers hear of both lists and the end of loading as one change (markLoaded below): each

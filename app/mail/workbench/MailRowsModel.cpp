@@ -96,21 +96,26 @@ void MailRowsModel::setRows(const std::vector<MailItem>& mail, const std::vector
                       std::make_move_iterator(added.end()));
         endInsertRows();
     }
+    // The rows kept at either end take the new list's values; those inserted between have them.
     int first = -1;
     int last = -1;
-    for (std::size_t i = 0; i < newCount; ++i) {
+    const auto update = [&](std::size_t i) {
         if (shows(m_rows[i], next[i])) {
             // An unchanged row still takes the new list's texts: after a refresh it would
             // otherwise keep the old ones alive, a second copy of every mail's texts.
             if (next[i].item)
                 m_rows[i].item = *next[i].item;
-            continue;
+            return;
         }
         m_rows[i] = rowOf(next[i]);
         if (first < 0)
             first = int(i);
         last = int(i);
-    }
+    };
+    for (std::size_t i = 0; i < prefix; ++i)
+        update(i);
+    for (std::size_t i = newCount - suffix; i < newCount; ++i)
+        update(i);
     if (first >= 0)
         emit dataChanged(index(first), index(last));
 }

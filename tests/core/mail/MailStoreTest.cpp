@@ -103,6 +103,24 @@ TEST_F(MailStoreTest, ARefreshSplitsTheTwoPagesAndSeedsTheNextLaunch)
     EXPECT_EQ(idsOf(MailStore(context()).items()), (std::vector<std::int64_t>{1, 2}));
 }
 
+TEST_F(MailStoreTest, ARefreshKeepsTheHeldCopyOfTheMailItBringsUnchanged)
+{
+    serve(page({mail(1), mail(2)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    const QChar* firstTitle = store.items()[0].title.constData();
+    const QChar* secondTitle = store.items()[1].title.constData();
+    const QChar* adTitle = store.adItems()[0].title.constData();
+
+    // A new mail on top, one mail changed: the rest is the held mail itself, texts and all.
+    serve(page({mail(3), mail(1), mail(2, "read")}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    ASSERT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{3, 1, 2}));
+    EXPECT_EQ(store.items()[1].title.constData(), firstTitle);
+    EXPECT_EQ(store.adItems()[0].title.constData(), adTitle);
+    EXPECT_EQ(store.items()[2].status, QStringLiteral("read"));
+    EXPECT_NE(store.items()[2].title.constData(), secondTitle);
+}
+
 TEST_F(MailStoreTest, AStoreMadeWhileAnotherSnapshotsJobRunsShowsItsOwnAtOnce)
 {
     serve(page({mail(1)}), page({mail(4, "new", true)}));
