@@ -92,9 +92,11 @@ void WorkoutRow::setEntry(const FitnessEntry& entry, std::function<void()> onTap
 {
     if (m_chevron)
         m_onTap = std::move(onTap);
-    if (bind(entry))
+    // A row given the workout it shows already paints nothing anew.
+    if (bind(entry)) {
         updateGeometry();
-    update();
+        update();
+    }
 }
 
 bool WorkoutRow::bind(const FitnessEntry& entry)
