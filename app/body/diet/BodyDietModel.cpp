@@ -215,7 +215,6 @@ void BodyDietModel::setViewingDate(const QDate& day)
     m_viewingDate = day;
     if (!diet::isOffered(m_selected))
         m_selected = DietWorkspace::Records;
-    emit changed();
 }
 
 void BodyDietModel::select(DietWorkspace workspace)
@@ -317,11 +316,13 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     if (!quiet)
         m_loading = true;
     m_errorText.reset();
-    emit changed();
-    // Both loads are of the day viewed now, whatever the user steps to meanwhile.
+    // Both loads are of the day viewed now, whatever the user steps to meanwhile. They go out
+    // before the page shows the change: the answers travel, and the dashboard decodes, while the
+    // page builds.
     const QString date = viewingDateString();
     auto dieting = m_store.loadDiet(date);
     auto peeking = m_store.peekDietDashboard(date);
+    emit changed();
     // This load's own outcome: the store's message may be another page's refusal by the end.
     std::optional<QString> failure = co_await std::move(dieting);
     StoreReply<DietDashboardV2> board = co_await std::move(peeking);

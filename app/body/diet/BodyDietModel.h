@@ -176,6 +176,7 @@ signals:
     void changed();
 
 private:
+    //! The reload that follows a step tells the page.
     void setViewingDate(const QDate& day);
     void reload(bool quiet);
     QCoro::Task<void> runReload(bool quiet);

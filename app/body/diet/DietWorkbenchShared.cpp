@@ -284,12 +284,23 @@ void DietLazyColumn::buildNearView()
     m_scheduled = false;
     if (!isVisible())
         return;
-    // Built in order, the layouts asked for run first (this column's new count, the rows above):
-    // before they have placed it, it seems to be at the top, as tall as its built rows, and would
-    // build every row down to where it seems the view ends.
-    if (m_inOrder)
-        for (int pass = 0; pass < kLazyColumnLayoutPasses; ++pass)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Until the rows near the view are all there: each built row's real height moves the rows
+    // below it. Settled now, the page is painted once with them, not again after each pass.
+    bool built = false;
+    while (buildPass())
+        built = true;
+    // The layouts may take more passes than were run: look again once they have settled.
+    if (built)
+        scheduleBuild();
+}
+
+bool DietLazyColumn::buildPass()
+{
+    // The layouts asked for run first (this column's new count, the rows above, a card added
+    // above): before they have placed it, it seems to be at the top, as tall as its built rows,
+    // and would build the rows where it seems the view is.
+    for (int pass = 0; pass < kLazyColumnLayoutPasses; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The scroll area's view, in this column's coordinates and widened by its height both ways;
     // without a scroll area every row is near.
     QRect near(0, 0, width(), std::numeric_limits<int>::max() / 2);
@@ -313,9 +324,8 @@ void DietLazyColumn::buildNearView()
     if (built) {
         arrange();
         updateGeometry();
-        // The real heights move the rows below: look again once the layouts have settled.
-        scheduleBuild();
     }
+    return built;
 }
 
 void DietLazyColumn::scheduleBuild()
@@ -347,8 +357,8 @@ void DietLazyColumn::showEvent(QShowEvent* event)
             }
         }
     }
-    // After the layouts have placed this column: before that every column seems to be at the top.
-    scheduleBuild();
+    // The rows in sight come with the column, not a paint and a turn of the event loop after it.
+    buildNearView();
 }
 
 void DietLazyColumn::resizeEvent(QResizeEvent* event)
@@ -381,6 +391,10 @@ void DietWorkspaceColumn::clear()
 void DietWorkspaceColumn::addCard(QWidget* card)
 {
     m_column->addWidget(card);
+    // Shown at once, not on the next turn of the event loop: the rows it shows in sight are built
+    // before the page is painted.
+    if (isVisible())
+        card->show();
 }
 
 QVBoxLayout* DietWorkspaceColumn::factsCard(const QString& title, const std::vector<Fact>& facts)

@@ -126,7 +126,8 @@ public:
     //! Rows are built from the first on, none before all above it: the built ones are always the
     //! first rows of the list.
     void buildInOrder() { m_inOrder = true; }
-    //! Builds the rows near the view now (else on the next turn of the event loop after a change).
+    //! Builds the rows near the view now, until their real heights bring no more near (else on
+    //! the next turn of the event loop after a change).
     void buildNearView();
 
     bool hasHeightForWidth() const override { return true; }
@@ -142,6 +143,8 @@ protected:
 
 private:
     int rowHeight(std::size_t index, int width) const;
+    //! Builds the rows near the view once the pending layouts have run; whether it built any.
+    bool buildPass();
     void arrange();
     void scheduleBuild();
 

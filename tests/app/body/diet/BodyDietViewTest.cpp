@@ -759,6 +759,28 @@ TEST_F(BodyDietScripted, TheSwitcherHighlightsTheSelectionAndTheDayKeepsOfferedO
     }
 }
 
+// The page builds the new day's screen after its loads have gone out, so that they travel (and the
+// dashboard decodes) meanwhile, not once it is built.
+TEST_F(BodyDietScripted, AStepAsksForTheDayAndItsDashboardBeforeThePageHearsOfIt)
+{
+    BodyDietView& v = shown();
+    WAIT_TRUE(idle(), 5000);
+    for (const bool back : {true, false}) {
+        std::vector<std::size_t> askedAtChange;
+        QObject listener;
+        QObject::connect(&v.model(), &BodyDietModel::changed, &listener,
+                         [&] { askedAtChange.push_back(client->requestsInFlight()); });
+        if (back)
+            v.model().previousDay();
+        else
+            v.model().nextDay();
+        ASSERT_FALSE(askedAtChange.empty()) << back;
+        EXPECT_EQ(askedAtChange.front(), 2u) << back;
+        EXPECT_EQ(v.model().viewingDate(), back ? QDate(2026, 3, 3) : QDate(2026, 3, 4));
+        WAIT_TRUE(idle(), 5000);
+    }
+}
+
 TEST_F(BodyDietScripted, AWorkbenchWorkspaceIsRebuiltOnlyWhenItsDashboardChanges)
 {
     DietDashboardV2 answer = DietV1Seed::dashboard(kToday);

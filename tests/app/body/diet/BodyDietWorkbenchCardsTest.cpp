@@ -240,6 +240,41 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
     EXPECT_EQ(texts.value(0), QStringLiteral("食物 0599"));
 }
 
+// The rows in sight are there before the event loop turns (and paints): when the library is shown,
+// and when a new dashboard replaces the cards of a shown one.
+TEST_F(DietWorkbenchView, LibraryRowsInSightComeWithoutATurnOfTheEventLoop)
+{
+    const auto foods = [](const QString& prefix) {
+        DietDashboardV2 dashboard;
+        for (int i = 0; i < 300; ++i)
+            dashboard.food_items.push_back(food(prefix + QString::number(i), prefix + QString::number(i),
+                                                QStringLiteral("type-%1").arg(i % 3)));
+        return dashboard;
+    };
+    auto* view = new DietFoodLibraryView;
+    view->setDashboard(foods(QStringLiteral("a")));
+    std::unique_ptr<QScrollArea> area(scrollingPage());
+    area->setWidget(view);
+    area->resize(760, 600);
+    const auto firstColumn = [view] {
+        const auto columns = view->findChildren<DietLazyColumn*>();
+        return columns.isEmpty() ? nullptr : columns.front();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"shown", [&] { area->show(); }},
+        {"a new dashboard", [&] { view->setDashboard(foods(QStringLiteral("b"))); }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        DietLazyColumn* first = firstColumn();
+        ASSERT_NE(first, nullptr) << step;
+        EXPECT_TRUE(first->isVisible()) << step;
+        EXPECT_GT(first->builtCount(), 0u) << step;
+        EXPECT_LT(first->builtCount(), first->count()) << step;
+    }
+    settleCards();
+}
+
 // ---- recipes --------------------------------------------------------------------------------------
 
 TEST_F(DietWorkbenchView, RecipesShowOnlyTaggedHomeCookingInOrder)
