@@ -80,13 +80,13 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 
 void MailStore::restoreSnapshot()
 {
-    m_listsAsRead = false;
+    m_listsAsSaved = false;
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
     m_items = std::move(snapshot->items);
     m_adItems = std::move(snapshot->adItems);
-    m_listsAsRead = true;
+    m_listsAsSaved = true;
 }
 
 void MailStore::clearForUser()
@@ -136,17 +136,19 @@ QCoro::Task<void> MailStore::refresh()
     keepMarksSince(ordinaryPage, adPage, asked);
     takeHeldMailCopies(ordinaryPage, m_items);
     takeHeldMailCopies(adPage, m_adItems);
-    // The snapshot read at start is not written again while the pages bring the same mail.
-    const bool asRead = m_listsAsRead && ordinaryPage == m_items && adPage == m_adItems;
+    // The snapshot is not written again while the pages bring the mail it holds.
+    const bool asSaved = m_listsAsSaved && ordinaryPage == m_items && adPage == m_adItems;
     // Observers hear of both lists and the end of loading as one change (markLoaded below): each
     // change rebuilds the screens of thousands of mails.
     m_items = std::move(ordinaryPage);
     m_adItems = std::move(adPage);
-    m_listsAsRead = asRead;
+    // A write queued now leaves the file holding these lists (one that fails keeps the earlier
+    // file until the mail changes again: the snapshot only seeds the next start).
+    m_listsAsSaved = true;
     // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
     // thread, from a copy whose rows share their texts with the store's.
     const std::optional<QString> file =
-        asRead ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+        asSaved ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
     auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
     if (file)
         WidgetCache::runInOrder(*file, [account = user().account, snapshot] {

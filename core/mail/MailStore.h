@@ -68,11 +68,11 @@ public:
 private:
     void clearForUser() override;
     void restoreSnapshot();
-    //! An in-place change of either list, which the snapshot read at start no longer holds.
+    //! An in-place change of either list, which the snapshot no longer holds.
     template <class F>
     void editList(std::vector<MailItem>& list, F&& change)
     {
-        m_listsAsRead = false;
+        m_listsAsSaved = false;
         edit(list, std::forward<F>(change));
     }
     //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
@@ -93,8 +93,8 @@ private:
 
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;
-    //! The lists are the snapshot's as read, unchanged since.
-    bool m_listsAsRead = false;
+    //! The lists are the snapshot's, as read or as last written, unchanged since.
+    bool m_listsAsSaved = false;
     std::map<std::int64_t, MailDetail> m_detailCache;
     //! The mails whose detail was asked for, the last one at the back.
     std::vector<std::int64_t> m_detailOrder;

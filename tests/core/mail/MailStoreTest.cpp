@@ -432,6 +432,28 @@ TEST_F(MailStoreRefreshVsWrites, AReadAskedBeforeAMarkWentThroughKeepsTheMark)
 
 // The snapshot written one mail at a time is the text the whole-document coding gives, so files
 // written either way read alike; a number without a JSON form or a failing device writes nothing.
+TEST_F(MailStoreTest, ARefreshBringingWhatTheLastRefreshWroteWritesNothing)
+{
+    serve(page({mail(1), mail(2)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    const QByteArray written = mailSnapshotText();
+    ASSERT_FALSE(written.isEmpty());
+    // The same lists, spaced as the store never writes them: a rewrite shows.
+    QByteArray spaced = written;
+    spaced.replace(",\"", ", \"");
+    ASSERT_NE(spaced, written);
+    ASSERT_TRUE(WidgetCache::saveBy(QStringLiteral("amy"), QStringLiteral("mail-store"),
+                                    [&](QIODevice& out) { return out.write(spaced) == spaced.size(); }));
+    await(store.refresh());
+    ASSERT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(QString::fromUtf8(mailSnapshotText()), QString::fromUtf8(spaced));
+
+    serve(page({mail(2)}), page({mail(4, "new", true)}));
+    await(store.refresh());
+    EXPECT_NE(mailSnapshotText(), spaced);
+    EXPECT_EQ(MailStore(context()).items(), store.items());
+}
+
 TEST(MailStoreSnapshotCoding, OneMailAtATimeWritesTheWholeDocumentsText)
 {
     MailStore::Snapshot snapshot;
