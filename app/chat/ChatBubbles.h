@@ -55,9 +55,21 @@ private:
     Look m_look;
 };
 
+//! A plain-text label whose text can be selected. Such a label lays its text out when it is first
+//! painted after a resize, and that layout asks for the label to be painted again: the paint under
+//! way already draws the text as laid out, so the label is painted once.
+class SelectableText : public KitLabel {
+    Q_OBJECT
+public:
+    SelectableText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 //! A selectable, wrapping plain-text label whose preferred width is its text's natural width, so
 //! a short message gets a short bubble and a long one wraps at the space it is given.
-class BubbleText : public KitLabel {
+class BubbleText : public SelectableText {
     Q_OBJECT
 public:
     BubbleText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);
