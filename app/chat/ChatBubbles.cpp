@@ -187,6 +187,12 @@ UserMessageRow::UserMessageRow(const QString& text, const std::vector<QByteArray
     row->addLayout(column, 100);
 }
 
+BubbleTextSizes& BubbleTextSizes::shared()
+{
+    static BubbleTextSizes sizes;
+    return sizes;
+}
+
 QSize BubbleTextSizes::natural(const QString& text)
 {
     // A session of distinct texts would otherwise keep one size per row.

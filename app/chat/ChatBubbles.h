@@ -29,6 +29,9 @@ class Spinner;
 //! bar comes) lays out again only the texts that wrap.
 class BubbleTextSizes {
 public:
+    //! The sizes all conversation views keep: a text measures the same in every view, so a session
+    //! opened again (or another that repeats its texts) shapes none of them again.
+    static BubbleTextSizes& shared();
     QSize natural(const QString& text);
 
 private:
