@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,9 +43,8 @@ QSizePolicy wrappingPolicy(QSizePolicy::Policy horizontal)
 
 KitLabel* selectableText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
 {
-    auto* label = new KitLabel(text, font, color, parent);
+    auto* label = new SelectableText(text, font, color, parent);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(wrappingPolicy(QSizePolicy::Expanding));
     return label;
 }
@@ -97,11 +97,28 @@ void BubbleSurface::paintEvent(QPaintEvent*)
 
 // ---- text ---------------------------------------------------------------------------------------
 
-BubbleText::BubbleText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
+SelectableText::SelectableText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
     : KitLabel(text, font, color, parent)
 {
-    setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void SelectableText::paintEvent(QPaintEvent* event)
+{
+    // The selectable text lives in a text control the label owns; what it asks while the label
+    // lays the text out for this paint would only come back as a second paint of the same text.
+    QObject* control = nullptr;
+    for (QObject* child : children())
+        if (!child->isWidgetType() && qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+            control = child;
+    const QSignalBlocker quiet(control);
+    KitLabel::paintEvent(event);
+}
+
+BubbleText::BubbleText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent)
+    : SelectableText(text, font, color, parent)
+{
+    setWordWrap(true);
     setSizePolicy(wrappingPolicy(QSizePolicy::Preferred));
 }
 
@@ -168,6 +185,12 @@ UserMessageRow::UserMessageRow(const QString& text, const std::vector<QByteArray
         column->addWidget(m_label, 0, Qt::AlignRight);
     }
     row->addLayout(column, 100);
+}
+
+BubbleTextSizes& BubbleTextSizes::shared()
+{
+    static BubbleTextSizes sizes;
+    return sizes;
 }
 
 QSize BubbleTextSizes::natural(const QString& text)

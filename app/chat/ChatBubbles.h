@@ -29,6 +29,9 @@ class Spinner;
 //! bar comes) lays out again only the texts that wrap.
 class BubbleTextSizes {
 public:
+    //! The sizes all conversation views keep: a text measures the same in every view, so a session
+    //! opened again (or another that repeats its texts) shapes none of them again.
+    static BubbleTextSizes& shared();
     QSize natural(const QString& text);
 
 private:
@@ -55,9 +58,21 @@ private:
     Look m_look;
 };
 
+//! A plain-text label whose text can be selected. Such a label lays its text out when it is first
+//! painted after a resize, and that layout asks for the label to be painted again: the paint under
+//! way already draws the text as laid out, so the label is painted once.
+class SelectableText : public KitLabel {
+    Q_OBJECT
+public:
+    SelectableText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 //! A selectable, wrapping plain-text label whose preferred width is its text's natural width, so
 //! a short message gets a short bubble and a long one wraps at the space it is given.
-class BubbleText : public KitLabel {
+class BubbleText : public SelectableText {
     Q_OBJECT
 public:
     BubbleText(const QString& text, const QFont& font, const DynamicColor& color, QWidget* parent = nullptr);

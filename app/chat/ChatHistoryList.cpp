@@ -212,11 +212,22 @@ void ChatHistoryList::settle()
     doItemsLayout();
 }
 
+void ChatHistoryList::doItemsLayout()
+{
+    m_laidOutWidth = rowWidth();
+    QListView::doItemsLayout();
+}
+
 std::optional<QRect> ChatHistoryList::contentRect(const ChatHistoryModel::Key& key)
 {
     if (!widgetFor(key))
         return std::nullopt;
-    settle();
+    // A height that changed laid the list out already: only a layout still due is done, so a scroll
+    // that aims again at its row does not lay out thousands of rows each time.
+    if (rowWidth() != m_laidOutWidth)
+        doItemsLayout();
+    else
+        executeDelayedItemsLayout();
     const int row = m_model->rowOf(key);
     const QRect r = widgetRect(row);
     return r.translated(0, verticalScrollBar()->value());

@@ -51,6 +51,7 @@ public:
     void remeasure(const ChatHistoryModel::Key& key);
     //! Lays the rows out now and puts their widgets in place.
     void settle();
+    void doItemsLayout() override;
     //! The top of `key`'s row's widget in the list's content, and its height; none without the row.
     std::optional<QRect> contentRect(const ChatHistoryModel::Key& key);
     //! The width the rows' widgets get.
@@ -94,6 +95,8 @@ private:
     QHash<ChatHistoryModel::Key, QWidget*> m_built;
     mutable QHash<ChatHistoryModel::Key, int> m_heights;
     mutable int m_heightsWidth = -1;
+    //! The row width of the last layout: a list resized while hidden is laid out again when asked.
+    int m_laidOutWidth = -1;
     bool m_placing = false;
     bool m_opensAtEnd = false;
     //! Shown, and not hidden since.

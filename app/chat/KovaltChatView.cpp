@@ -327,14 +327,14 @@ int KovaltChatView::estimateRow(const ChatHistoryModel::Key& key, int width) con
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, chatevent::UserMessage>)
                 return thumbnailsOf(m_store, key.id).empty()
-                           ? m_userEstimates.height(e.text, width, [&] { return UserMessageRow::estimatedHeight(e.text, width, &m_textSizes); })
+                           ? m_userEstimates.height(e.text, width, [&] { return UserMessageRow::estimatedHeight(e.text, width, &BubbleTextSizes::shared()); })
                            : 120;
             else if constexpr (std::is_same_v<E, chatevent::AssistantText>)
                 return ChatBubbleModel::isLongText(e.text)
                            ? AssistantTextBubble::kLongMaxHeight + 40
-                           : m_answerEstimates.height(e.text, width, [&] { return AssistantTextBubble::estimatedHeight(e.text, width, &m_textSizes); });
+                           : m_answerEstimates.height(e.text, width, [&] { return AssistantTextBubble::estimatedHeight(e.text, width, &BubbleTextSizes::shared()); });
             else if constexpr (std::is_same_v<E, chatevent::ErrorMessage>)
-                return m_errorEstimates.height(e.message, width, [&] { return ErrorRow::estimatedHeight(e.message, width, &m_textSizes); });
+                return m_errorEstimates.height(e.message, width, [&] { return ErrorRow::estimatedHeight(e.message, width, &BubbleTextSizes::shared()); });
             else if constexpr (std::is_same_v<E, chatevent::QueryResult>)
                 return 80;
             else if constexpr (std::is_same_v<E, chatevent::PendingEmitted>)

@@ -122,8 +122,6 @@ private:
     mutable KeptHeights m_userEstimates;
     mutable KeptHeights m_answerEstimates;
     mutable KeptHeights m_errorEstimates;
-    //! The texts' own sizes, whatever the width: a width change measures only the texts that wrap.
-    mutable BubbleTextSizes m_textSizes;
     ChatHistoryScroll m_scroll;
     std::optional<ScrollRequest> m_lastScroll;
     QPropertyAnimation* m_scrollAnimation;

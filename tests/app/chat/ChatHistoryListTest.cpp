@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,54 @@ TEST_F(ListOfLabels, WhatIsOnScreenStaysPutWhileRowsAboveItSettle)
     list->settle();
     EXPECT_EQ(first->y(), y + 10) << "the row moved by the scroll only";
     expectRowsInPlace();
+}
+
+//! Gives the list its rows' heights as its own sizer does, counting the asks: a layout asks
+//! every row.
+class CountingSizer : public QStyledItemDelegate {
+public:
+    explicit CountingSizer(ChatHistoryList* list) : QStyledItemDelegate(list), m_list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        ++asks;
+        return {m_list->viewport()->width(), m_list->slotHeight(index.row())};
+    }
+    mutable int asks = 0;
+
+private:
+    ChatHistoryList* m_list;
+};
+
+TEST_F(ListOfLabels, AContentRectLaysTheListOutOnlyWhenALayoutIsDue)
+{
+    opensAtEnd = true;
+    open(400, 10);
+    auto* sizer = new CountingSizer(list);
+    list->setItemDelegate(sizer);
+    list->settle();
+    const Key last = model->key(399);
+    QWidget* lastRow = list->builtWidget(last);
+    ASSERT_TRUE(lastRow);
+    // A layout asks every row; finding one row's place asks that row.
+    const int asks = sizer->asks;
+    const std::optional<QRect> rect = list->contentRect(last);
+    ASSERT_TRUE(rect);
+    EXPECT_LT(sizer->asks, asks + model->rowCount()) << "a list laid out is not laid out again";
+    EXPECT_EQ(rect->translated(0, -list->verticalScrollBar()->value()), lastRow->geometry());
+
+    // Rows appended since: the list is laid out, and the new last row stands below the old one.
+    std::vector<Key> keys = model->keys();
+    for (const Key& key : eventKeys(3, 400)) {
+        index[key] = int(keys.size());
+        keys.push_back(key);
+    }
+    model->setKeys(keys);
+    const int asksBefore = sizer->asks;
+    const std::optional<QRect> appended = list->contentRect(keys.back());
+    ASSERT_TRUE(appended);
+    EXPECT_GE(sizer->asks, asksBefore + model->rowCount());
+    EXPECT_GT(appended->top(), rect->bottom());
+    EXPECT_EQ(appended->translated(0, -list->verticalScrollBar()->value()), list->builtWidget(keys.back())->geometry());
 }
 
 TEST_F(ListOfLabels, ARowThatGrowsOnItsOwnIsMeasuredAgain)
