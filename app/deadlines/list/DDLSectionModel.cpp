@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kovalt {
 
@@ -31,19 +32,35 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
     shownAt.reserve(qsizetype(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i)
         shownAt.insert(m_rows[std::size_t(i)].item.id, i);
-    std::vector<Row> next;
-    next.reserve(items.size());
-    QSet<QString> nextIds;
-    nextIds.reserve(qsizetype(items.size()));
-    for (const DDLItem& item : items) {
-        // A deadline shown as it is keeps its row: its chips and texts are not made again.
-        const auto at = shownAt.constFind(item.id);
-        next.push_back(at != shownAt.cend() && m_rows[std::size_t(*at)].item == item ? m_rows[std::size_t(*at)]
-                                                                                    : rowFor(item));
-        nextIds.insert(item.id);
+    // Each item's row shown now (or -1) and its row made anew (or -1). A deadline shown as it is
+    // keeps its row where it is: it is neither made, copied nor compared again.
+    std::vector<int> from(items.size(), -1);
+    std::vector<int> madeAt(items.size(), -1);
+    std::vector<Row> made;
+    std::vector<char> kept(m_rows.size(), 0);
+    QSet<QString> newIds;
+    bool twice = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DDLItem& item = items[i];
+        if (const auto at = shownAt.constFind(item.id); at != shownAt.cend()) {
+            twice = twice || kept[std::size_t(*at)];
+            kept[std::size_t(*at)] = 1;
+            from[i] = *at;
+            if (m_rows[std::size_t(*at)].item == item)
+                continue;
+        } else {
+            twice = twice || newIds.contains(item.id);
+            newIds.insert(item.id);
+        }
+        madeAt[i] = int(made.size());
+        made.push_back(rowFor(item));
     }
-    if (std::size_t(nextIds.size()) != next.size()) {
+    if (twice) {
         // Two rows of one id cannot be told apart: start again.
+        std::vector<Row> next;
+        next.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            next.push_back(madeAt[i] >= 0 ? made[std::size_t(madeAt[i])] : m_rows[std::size_t(from[i])]);
         beginResetModel();
         m_rows = std::move(next);
         endResetModel();
@@ -52,12 +69,12 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
 
     // Rows whose deadline is gone, a run at a time from the end.
     for (int last = int(m_rows.size()) - 1; last >= 0;) {
-        if (nextIds.contains(m_rows[std::size_t(last)].item.id)) {
+        if (kept[std::size_t(last)]) {
             --last;
             continue;
         }
         int first = last;
-        while (first > 0 && !nextIds.contains(m_rows[std::size_t(first - 1)].item.id))
+        while (first > 0 && !kept[std::size_t(first - 1)])
             --first;
         beginRemoveRows({}, first, last);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
@@ -66,14 +83,15 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
     }
 
     // The rows kept, in their new order (a changed due day moves a row).
-    QHash<QString, int> kept;
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        kept.insert(m_rows[std::size_t(i)].item.id, i);
+    std::vector<int> keptAt(kept.size(), -1);
+    for (int i = 0, at = 0; i < int(kept.size()); ++i)
+        if (kept[std::size_t(i)])
+            keptAt[std::size_t(i)] = at++;
     std::vector<int> order;
     order.reserve(m_rows.size());
-    for (const Row& row : next)
-        if (auto found = kept.constFind(row.item.id); found != kept.constEnd())
-            order.push_back(*found);
+    for (const int row : from)
+        if (row >= 0)
+            order.push_back(keptAt[std::size_t(row)]);
     if (!std::is_sorted(order.begin(), order.end())) {
         emit layoutAboutToBeChanged();
         std::vector<Row> moved;
@@ -84,34 +102,38 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
             moved.push_back(std::move(m_rows[std::size_t(order[i])]));
         }
         m_rows = std::move(moved);
-        QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        for (const QModelIndex& index : from)
-            to.push_back(index.isValid() ? this->index(newRowOf[std::size_t(index.row())]) : QModelIndex());
-        changePersistentIndexList(from, to);
+        QModelIndexList movedFrom = persistentIndexList();
+        QModelIndexList movedTo;
+        for (const QModelIndex& index : movedFrom)
+            movedTo.push_back(index.isValid() ? this->index(newRowOf[std::size_t(index.row())]) : QModelIndex());
+        changePersistentIndexList(movedFrom, movedTo);
         emit layoutChanged();
     }
 
-    // New deadlines, a run at a time; the kept rows now come in the order of `next`.
-    for (int i = 0; i < int(next.size()); ++i) {
-        if (i < int(m_rows.size()) && m_rows[std::size_t(i)].item.id == next[std::size_t(i)].item.id)
+    // New deadlines, a run at a time; the kept rows now come in the order of `items`.
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (from[std::size_t(i)] >= 0)
             continue;
         int end = i + 1;
-        while (end < int(next.size()) && !kept.contains(next[std::size_t(end)].item.id))
+        while (end < int(items.size()) && from[std::size_t(end)] < 0)
             ++end;
         beginInsertRows({}, i, end - 1);
-        m_rows.insert(m_rows.begin() + i, next.begin() + i, next.begin() + end);
+        std::vector<Row> run;
+        run.reserve(std::size_t(end - i));
+        for (int j = i; j < end; ++j)
+            run.push_back(std::move(made[std::size_t(madeAt[std::size_t(j)])]));
+        m_rows.insert(m_rows.begin() + i, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
         endInsertRows();
         i = end - 1;
     }
 
     // Rows whose deadline changed in place.
-    for (int i = 0; i < int(next.size()); ++i) {
-        if (m_rows[std::size_t(i)] == next[std::size_t(i)])
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (from[std::size_t(i)] < 0 || madeAt[std::size_t(i)] < 0)
             continue;
         int end = i;
-        while (end < int(next.size()) && !(m_rows[std::size_t(end)] == next[std::size_t(end)])) {
-            m_rows[std::size_t(end)] = std::move(next[std::size_t(end)]);
+        while (end < int(items.size()) && from[std::size_t(end)] >= 0 && madeAt[std::size_t(end)] >= 0) {
+            m_rows[std::size_t(end)] = std::move(made[std::size_t(madeAt[std::size_t(end)])]);
             ++end;
         }
         emit dataChanged(index(i), index(end - 1));

@@ -182,39 +182,49 @@ void DDLView::setDoneExpanded(bool expanded)
 void DDLView::rebuild()
 {
     const LoadState& state = m_store.state();
-    // The store tells of every change, its undo offers too: the sections only follow what they show.
-    Shown shown{m_store.items(), state.isLoading, state.errorMessage, m_showDone, m_doneReveal->running()};
-    if (m_shown == shown)
+    const std::vector<DDLItem>& items = m_store.items();
+    const bool folding = m_doneReveal->running();
+    // The store tells of every change, its undo offers too: the sections only follow what they
+    // show. A load starting or failing leaves the rows as they are, and the done section's fold
+    // leaves the open rows: a thousand of them are not sorted and matched again for it.
+    const bool sameItems = m_shown && m_shown->items == items;
+    const bool sameFold = m_shown && m_shown->showDone == m_showDone && m_shown->folding == folding;
+    if (sameItems && sameFold && m_shown->loading == state.isLoading && m_shown->error == state.errorMessage)
         return;
-    // A load starting or failing leaves the rows as they are: a thousand of them are not sorted
-    // and matched again for it.
-    const bool sameRows = m_shown && m_shown->items == shown.items && m_shown->showDone == shown.showDone &&
-                          m_shown->folding == shown.folding;
-    m_shown = std::move(shown);
-    const std::vector<DDLItem> open = sameRows ? std::vector<DDLItem>{} : m_store.openItems();
-    const std::vector<DDLItem> done = sameRows ? std::vector<DDLItem>{} : m_store.doneItems();
-    const std::size_t openCount = sameRows ? std::size_t(m_openRows->rowCount()) : open.size();
-    const std::size_t doneCount = m_store.items().size() - openCount;
+    if (!m_shown)
+        m_shown.emplace();
+    if (!sameItems)
+        m_shown->items = items;
+    m_shown->loading = state.isLoading;
+    m_shown->error = state.errorMessage;
+    m_shown->showDone = m_showDone;
+    m_shown->folding = folding;
+
+    const std::vector<DDLItem> open = sameItems ? std::vector<DDLItem>{} : m_store.openItems();
+    const std::size_t openCount = sameItems ? std::size_t(m_openRows->rowCount()) : open.size();
+    const std::size_t doneCount = items.size() - openCount;
     m_banner->setState(false, state.errorMessage);
 
-    const ddl::DDLOpenBody body = ddl::openBody(openCount, m_store.items().size(), state.isLoading);
+    // Sections are shown before their rows come: showing one lays out the page at once, which
+    // would measure every row at whatever width the page has then.
+    const ddl::DDLOpenBody body = ddl::openBody(openCount, items.size(), state.isLoading);
     m_openSection->setVisible(body == ddl::DDLOpenBody::List);
     m_busy->setVisible(body == ddl::DDLOpenBody::Spinner);
     m_empty->setVisible(body == ddl::DDLOpenBody::Empty);
-    if (!sameRows) {
+    if (!sameItems) {
         m_openCount->setText(ddl::openCountText(openCount));
         m_openRows->setItems(open);
     }
 
     m_doneSection->setVisible(doneCount > 0);
-    if (!sameRows)
+    if (!sameItems)
         m_doneTitle->setText(ddl::doneHeaderText(doneCount));
     m_chevronDown->setVisible(m_showDone);
     m_chevronRight->setVisible(!m_showDone);
     m_doneHeader->setAccessibleName(m_doneTitle->text());
     // Folded cards are not kept: they would only go stale. Folding, they stay until out of sight.
-    if (!sameRows)
-        m_doneRows->setItems(m_showDone || m_doneReveal->running() ? done : std::vector<DDLItem>{});
+    if (!sameItems || !sameFold)
+        m_doneRows->setItems(m_showDone || folding ? m_store.doneItems() : std::vector<DDLItem>{});
 }
 
 void DDLView::showCurrent(DDLCardList* list)

@@ -94,7 +94,6 @@ private:
         std::optional<QString> error;
         bool showDone = false;
         bool folding = false;
-        bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown;
 };

@@ -68,8 +68,12 @@ TEST(DDLSectionModelKeyed, NewListsKeepEachKeptRowOnItsDeadline)
         DDLSectionModel model(true);
         model.setItems(ddlRowItems(c.before));
         std::map<QString, QPersistentModelIndex> held;
-        for (int i = 0; i < model.rowCount(); ++i)
+        // A kept row is the row that was made for its deadline, not a copy: its pills stay put.
+        std::map<QString, const ddl::DDLPillFace*> pills;
+        for (int i = 0; i < model.rowCount(); ++i) {
             held.emplace(ddlRowIds(model)[i], QPersistentModelIndex(model.index(i)));
+            pills.emplace(ddlRowIds(model)[i], model.row(i).tags.data());
+        }
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
         model.setItems(ddlRowItems(c.after));
@@ -78,9 +82,10 @@ TEST(DDLSectionModelKeyed, NewListsKeepEachKeptRowOnItsDeadline)
         if (c.reset)
             continue;
         for (const auto& [id, index] : held) {
-            if (c.after.contains(id))
+            if (c.after.contains(id)) {
                 EXPECT_EQ(index.data(DDLSectionModel::ItemIdRole).toString(), id) << id.toStdString();
-            else
+                EXPECT_EQ(model.row(index.row()).tags.data(), pills[id]) << id.toStdString();
+            } else
                 EXPECT_FALSE(index.isValid()) << id.toStdString();
         }
     }

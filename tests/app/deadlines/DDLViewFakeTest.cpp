@@ -136,6 +136,42 @@ TEST_F(DDLViewFake, TickingTheLastOpenItemShowsTheEmptyViewAndARefusedWriteComes
     EXPECT_EQ(requestsTo("GET", "/ddl").size(), lists + 1);
 }
 
+TEST_F(DDLViewFake, TheFoldALoadAndATickLeaveTheOtherOpenRowsAsMade)
+{
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done"),
+                        ddlJson("inbox-c", "读文献", "2025-03-20", 8)});
+    const DDLSectionModel* open = v.openList()->rows();
+    ASSERT_EQ(open->rowCount(), 2);
+    // A row made again or copied would hold its pills elsewhere.
+    const auto pillsOf = [open](const char* id) { return open->row(open->rowOf(QString::fromLatin1(id))).tags.data(); };
+    const ddl::DDLPillFace* a = pillsOf("manual-a");
+    const ddl::DDLPillFace* c = pillsOf("inbox-c");
+
+    v.setDoneExpanded(true);
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 1);
+    EXPECT_EQ(pillsOf("manual-a"), a) << "unfolding the done section";
+    EXPECT_EQ(pillsOf("inbox-c"), c) << "unfolding the done section";
+
+    const std::size_t lists = requestsTo("GET", "/ddl").size();
+    emit v.banner()->retry();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/ddl").size() > lists && client.requestsInFlight() == 0; }));
+    EXPECT_EQ(pillsOf("manual-a"), a) << "the same list again";
+    EXPECT_EQ(pillsOf("inbox-c"), c) << "the same list again";
+
+    server.on("PATCH", "/ddl/manual-a", FakeReply::json(ddlJson("manual-a", "交论文", "2025-03-14", 2, "done")));
+    ddlClickTick(v.openList(), open->rowOf(QStringLiteral("manual-a")));
+    ASSERT_EQ(open->rowCount(), 1);
+    EXPECT_EQ(pillsOf("inbox-c"), c) << "another row ticked off";
+    EXPECT_EQ(v.openCountLabel()->text(), QStringLiteral("1 项"));
+    EXPECT_EQ(v.doneHeaderLabel()->text(), QStringLiteral("已完成 (2)"));
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return received("PATCH", "/ddl/manual-a") && client.requestsInFlight() == 0; }));
+
+    v.setDoneExpanded(false);
+    EXPECT_TRUE(waitUntil([&] { return v.doneList()->rows()->rowCount() == 0; }));
+    EXPECT_EQ(pillsOf("inbox-c"), c) << "folding the done section";
+}
+
 TEST_F(DDLViewFake, AFirstLoadWithNothingCachedShowsTheSpinnerNotTheEmptyView)
 {
     Gate gate;
