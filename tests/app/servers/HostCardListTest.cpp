@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
 // differ (new report times alone keep them and only repaint them), the cards' heights agree with
-// how they are laid out, a chip's name is measured and cut as its font does at every width, and in
-// a scrolling page the list is as tall as its cards and the page follows the keyboard's current
-// card.
+// how they are laid out, a chip's name is measured and cut as its font does at every width and a
+// chip is drawn once per look, and in a scrolling page the list is as tall as its cards and the
+// page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
 #include "tests/app/servers/ServerOverviewJson.h"
@@ -161,6 +161,45 @@ TEST(HostCardFonts, AChipNameIsMeasuredAndCutAsTheCaptionFontDoesAtEachWidthAske
             EXPECT_EQ(fonts.chipNameWidth(name), metrics.horizontalAdvance(name));
         }
     }
+}
+
+TEST(HostCardFonts, AChipIsDrawnOnceForTheListInEachLookItTakes)
+{
+    HostCardFonts fonts;
+    const QSize size(80, fonts.chipHeight);
+    const auto pixels = [](const QPixmap& image, const QColor& colour) {
+        const QImage read = image.toImage();
+        int count = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x)
+                count += read.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        return count;
+    };
+    const ServiceChip up{QStringLiteral("api"), Tone::Success};
+    const QPixmap& drawn = fonts.chipImage(up, size, 1.0);
+    const qint64 upKey = drawn.cacheKey();
+    EXPECT_EQ(drawn.deviceIndependentSize().toSize(), size);
+    EXPECT_EQ(drawn.toImage().pixelColor(0, 0).rgb(), SystemColor::controlBackground().rgb()) << "the card around the corner";
+    EXPECT_GT(pixels(drawn, DSColor::gray100()), size.width()) << "the chip's fill";
+    EXPECT_GT(pixels(drawn, DSColor::success()), 4) << "the dot";
+    EXPECT_EQ(fonts.chipImage(up, size, 1.0).cacheKey(), upKey) << "drawn once";
+
+    const ServiceChip down{QStringLiteral("api"), Tone::Expense};
+    const QPixmap& other = fonts.chipImage(down, size, 1.0);
+    EXPECT_NE(other.cacheKey(), upKey);
+    EXPECT_EQ(pixels(other, DSColor::success()), 0);
+    EXPECT_GT(pixels(other, DSColor::expense()), 4);
+    EXPECT_EQ(fonts.chipImage(up, size, 1.0).cacheKey(), upKey) << "both states kept";
+
+    const QPixmap& sharp = fonts.chipImage(up, size, 2.0);
+    EXPECT_EQ(sharp.size(), size * 2);
+    EXPECT_EQ(sharp.deviceIndependentSize().toSize(), size);
+
+    Theme::shared().setOverride(Appearance::Dark);
+    const QPixmap& dark = fonts.chipImage(up, size, 1.0);
+    EXPECT_NE(dark.cacheKey(), upKey) << "drawn again in the new colours";
+    EXPECT_EQ(dark.toImage().pixelColor(0, 0).rgb(), SystemColor::controlBackground.dark().rgb());
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 //! A host list that counts its item layouts.
