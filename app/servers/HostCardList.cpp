@@ -131,25 +131,31 @@ void HostCardList::scrollTo(const QModelIndex& index, ScrollHint)
 
 void HostCardList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
+    // Only a card that may have changed its height moves the others. The list view would lay
+    // out again for any change; the rest are repainted where they are.
+    if (!roles.isEmpty() && !roles.contains(Qt::SizeHintRole)) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
     QListView::dataChanged(topLeft, bottomRight, roles);
-    // A changed card may change its height.
     relayout();
 }
 
 void HostCardList::relayout()
 {
-    scheduleDelayedItemsLayout();
+    // At once: a layout left to the view's timer runs inside the next paint, and its update then
+    // paints the list again.
+    doItemsLayout();
     updateGeometry();
-    viewport()->update();
 }
 
 void HostCardList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     // The cards' heights follow the width (the chip grid's columns); the list view lays out
-    // again only for a new height.
+    // again only for a new height. At once, as above.
     if (event->size().width() != event->oldSize().width())
-        scheduleDelayedItemsLayout();
+        doItemsLayout();
 }
 
 void HostCardList::wheelEvent(QWheelEvent* event)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The host cards of the overview tab as a list model: one row per host, in the order received.
 // A new overview with the same hosts in the same order changes only the rows whose card differs,
-// so a refresh repaints those and keeps the list as it is; other hosts replace the list.
+// so a refresh repaints those and keeps the list as it is; other hosts replace the list. A host
+// that differs only in its report time keeps its card, with the new time to age from.
 // QtCore only; HostCardList paints the rows.
 #pragma once
 
@@ -26,6 +27,9 @@ public:
 
     explicit HostCardListModel(const Clock& clock, QObject* parent = nullptr);
 
+    //! A run of changed rows is reported once, with the roles that changed: the description
+    //! alone when only report times are new, no roles (all of them, the row's size too) when a
+    //! card gained or lost its metrics or chips.
     void setHosts(const std::vector<ServerHost>& hosts);
     const HostCard& card(int row) const { return m_cards[std::size_t(row)]; }
     const Clock& clock() const { return m_clock; }
@@ -37,6 +41,8 @@ public:
 
 private:
     const Clock& m_clock;
+    //! What each card was made from, to tell a new host from one that only reported again.
+    std::vector<ServerHost> m_hosts;
     std::vector<HostCard> m_cards;
 };
 

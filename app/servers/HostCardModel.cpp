@@ -37,6 +37,17 @@ std::optional<std::int64_t> wholePart(double value)
     return static_cast<std::int64_t>(whole);
 }
 
+// Equal as shown: -0 prints its sign.
+bool sameNumber(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
+{
+    return a.has_value() == b.has_value() && (!a || sameNumber(*a, *b));
+}
+
 } // namespace
 
 std::optional<QDateTime> parseServerTimestamp(const QString& text)
@@ -201,6 +212,24 @@ HostCard hostCard(const ServerHost& host)
     for (const HostService& service : host.services)
         card.chips.push_back({service.name, serviceTone(service.ok)});
     return card;
+}
+
+bool sameCardApartFromAge(const ServerHost& a, const ServerHost& b)
+{
+    // Keep to what hostCard reads.
+    const auto sameSpec = [](const std::optional<HostSpec>& x, const std::optional<HostSpec>& y) {
+        return x.has_value() == y.has_value() && (!x || (x->vcpu == y->vcpu && sameNumber(x->mem_gb, y->mem_gb)));
+    };
+    const auto sameMetrics = [](const std::optional<HostMetrics>& x, const std::optional<HostMetrics>& y) {
+        return x.has_value() == y.has_value() &&
+               (!x || (sameNumber(x->cpu_pct, y->cpu_pct) && sameNumber(x->mem_pct, y->mem_pct) &&
+                       sameNumber(x->disk_pct, y->disk_pct) && sameNumber(x->load1, y->load1) &&
+                       sameNumber(x->uptime_days, y->uptime_days)));
+    };
+    const auto sameChip = [](const HostService& x, const HostService& y) { return x.name == y.name && x.ok == y.ok; };
+    return a.id == b.id && a.name == b.name && a.status == b.status && a.provider == b.provider &&
+           a.region == b.region && a.ip == b.ip && sameSpec(a.spec, b.spec) && sameMetrics(a.metrics, b.metrics) &&
+           std::equal(a.services.begin(), a.services.end(), b.services.begin(), b.services.end(), sameChip);
 }
 
 QString hostCardDescription(const HostCard& card, const QDateTime& now)

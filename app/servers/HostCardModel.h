@@ -100,6 +100,9 @@ struct HostCard {
     bool operator==(const HostCard&) const = default;
 };
 HostCard hostCard(const ServerHost& host);
+//! Whether `a` and `b` make the same card apart from the age of their last report: what hostCard
+//! reads, compared without building its texts (a number by its value and sign, as its text shows).
+bool sameCardApartFromAge(const ServerHost& a, const ServerHost& b);
 
 //! The card read out, its shown texts in order (the age at `now`), for assistive technology.
 QString hostCardDescription(const HostCard& card, const QDateTime& now);

@@ -102,6 +102,47 @@ QString HostCardFonts::elidedChipName(const QString& name, int width) const
     return measured.elided;
 }
 
+const QPixmap& HostCardFonts::chipImage(const ServiceChip& chip, QSize size, qreal pixelRatio) const
+{
+    const QColor surface = SystemColor::controlBackground();
+    const QColor fill = DSColor::gray100();
+    const QColor text = DSColor::gray800();
+    const QColor tone = toneColor(chip.tone)();
+    // Another theme: every chip is drawn again.
+    const std::array<QRgb, 3> colours{surface.rgba(), fill.rgba(), text.rgba()};
+    if (colours != m_chipColours) {
+        for (ChipName& name : m_chipNames)
+            name.images.clear();
+        m_chipColours = colours;
+    }
+    ChipName& named = chipName(chip.name);
+    for (const ChipImage& image : named.images) {
+        if (image.tone == tone.rgba() && image.size == size && image.pixelRatio == pixelRatio)
+            return image.pixmap;
+    }
+    QPixmap pixmap(size * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(surface);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect box(QPoint(0, 0), size);
+    painter.fillPath(roundedPath(QRectF(box), kChipRadius), fill);
+    const QRectF dot(box.left() + kChipPadX, box.center().y() - kChipDot / 2.0 + 0.5, kChipDot, kChipDot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone);
+    painter.drawEllipse(dot);
+    const int textLeft = int(dot.right()) + ds::spacingTight;
+    const QRect line(textLeft, box.top(), box.right() - kChipPadX - textLeft + 1, box.height());
+    painter.setFont(caption);
+    painter.setPen(text);
+    painter.drawText(line, kLeft, elidedChipName(chip.name, line.width()));
+    painter.end();
+    // A chip of another size is one of a width the list no longer has.
+    std::erase_if(named.images, [&](const ChipImage& image) { return image.size != size || image.pixelRatio != pixelRatio; });
+    named.images.push_back({tone.rgba(), size, pixelRatio, pixmap});
+    return named.images.back().pixmap;
+}
+
 int HostCardView::chipColumnsAt(int width)
 {
     return TimeActionGrid::columnCount(width, kChipColumn, ds::spacingTight);
@@ -242,19 +283,10 @@ void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now
         painter.drawText(m_bottom, kLeft, m_card.noMetrics);
     }
 
-    const QColor chipFill = DSColor::gray100();
-    const QColor chipText = DSColor::gray800();
+    const qreal pixelRatio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     for (int i = 0; i < int(m_card.chips.size()); ++i) {
         const QRect chip = chipRect(i);
-        painter.fillPath(roundedPath(QRectF(chip), kChipRadius), chipFill);
-        const QRectF dot(chip.left() + kChipPadX, chip.center().y() - kChipDot / 2.0 + 0.5, kChipDot, kChipDot);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(toneColor(m_card.chips[std::size_t(i)].tone)());
-        painter.drawEllipse(dot);
-        const int textLeft = int(dot.right()) + ds::spacingTight;
-        const QRect text(textLeft, chip.top(), chip.right() - kChipPadX - textLeft + 1, chip.height());
-        painter.setPen(chipText);
-        painter.drawText(text, kLeft, m_fonts.elidedChipName(m_card.chips[std::size_t(i)].name, text.width()));
+        painter.drawPixmap(chip.topLeft(), m_fonts.chipImage(m_card.chips[std::size_t(i)], chip.size(), pixelRatio));
     }
     painter.restore();
 }

@@ -9,9 +9,11 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -39,6 +41,9 @@ struct HostCardFonts {
     //! services' names, so each is measured once for the list, not at every paint of every card.
     int chipNameWidth(const QString& name) const;
     QString elidedChipName(const QString& name, int width) const;
+    //! A chip of `size` painted as a card shows it, on the card's surface, at `pixelRatio`. Hosts
+    //! share their services, so a chip is drawn once for the list and copied at each paint.
+    const QPixmap& chipImage(const ServiceChip& chip, QSize size, qreal pixelRatio) const;
 
     QFont name;
     QFont tag;
@@ -53,14 +58,23 @@ struct HostCardFonts {
     int chipHeight;
 
 private:
+    struct ChipImage {
+        QRgb tone;
+        QSize size;
+        qreal pixelRatio;
+        QPixmap pixmap;
+    };
     struct ChipName {
         int width = 0;
         int elidedTo = -1; //!< the width `elided` fits, or -1
         QString elided;
+        std::vector<ChipImage> images;
     };
     ChipName& chipName(const QString& name) const;
 
     mutable QHash<QString, ChipName> m_chipNames;
+    //! The surface, fill and text colours the chip images were drawn in.
+    mutable std::array<QRgb, 3> m_chipColours{};
 };
 
 //! A card laid out at a width. Every rectangle is relative to the card's top-left corner.

@@ -40,8 +40,12 @@ void ServersCard::paintEvent(QPaintEvent*)
 
 void paintCardSurface(QPainter& painter, const QRectF& rect, int radius)
 {
-    painter.fillPath(roundedPath(rect, radius), SystemColor::controlBackground());
-    strokeInside(painter, rect, radius, DSColor::gray200(), 1);
+    // The outline is what the inner fill leaves of the outer one: the same band a 1 px stroke
+    // inside the edge covers, at a fraction of a stroke's cost on a card of many rows.
+    painter.fillPath(roundedPath(rect, radius), DSColor::gray200());
+    const QRectF inner = rect.adjusted(1, 1, -1, -1);
+    if (!inner.isEmpty())
+        painter.fillPath(roundedPath(inner, std::max(0, radius - 1)), SystemColor::controlBackground());
 }
 
 KitLabel* named(KitLabel* label, const char* objectName)

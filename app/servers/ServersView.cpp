@@ -16,6 +16,7 @@
 #include "app/servers/host/HostDetailView.h"
 #include "app/servers/service/ServiceDetailView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -136,7 +137,10 @@ QWidget* ServersView::buildPage()
 void ServersView::sync()
 {
     const ServersStore& store = m_model.store();
+    const bool bannerShown = !m_banner->isHidden();
     m_banner->setState(store.state());
+    if (bannerShown == m_banner->isHidden())
+        layOutPageNow();
     m_freshness->setUpdatedAt(store.overview() ? store.overview()->updated_at : std::nullopt);
     if (m_segments->selection().toInt() != m_model.segment())
         m_segments->setSelection(m_model.segment());
@@ -150,6 +154,18 @@ void ServersView::sync()
         showHosts();
     else if (!(sameContent && content == ServersContent::Resources && sameResources()))
         rebuildContent(content);
+}
+
+void ServersView::layOutPageNow()
+{
+    // The loading row comes and goes with every refresh. Its layouts would run turn by turn, each
+    // after a paint: run now, from the banner's column up to the page's scroll area, the page is
+    // painted once, where it ends up, with whatever else the same refresh changed.
+    for (QWidget* widget = m_banner->parentWidget(); widget; widget = widget->parentWidget()) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        if (widget == m_root)
+            break;
+    }
 }
 
 void ServersView::showHosts()

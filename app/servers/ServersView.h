@@ -50,6 +50,8 @@ private:
     QWidget* buildPage();
     void sync();
     void rebuildContent(ServersContent content);
+    //! Runs the layouts the status banner asked for at once.
+    void layOutPageNow();
     //! The overview's banner and cards, changed in place.
     void showHosts();
     //! Whether the store's overview makes the resources tab that is shown.

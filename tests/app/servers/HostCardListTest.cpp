@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
-// differ, the cards' heights agree with how they are laid out, a chip's name is measured and cut
-// as its font does at every width, and in a scrolling page the list is as tall as its cards and
-// the page follows the keyboard's current card.
+// differ (new report times alone keep them and only repaint them), the cards' heights agree with
+// how they are laid out, a chip's name is measured and cut as its font does at every width and a
+// chip is drawn once per look, and in a scrolling page the list is as tall as its cards and the
+// page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
 #include "tests/app/servers/ServerOverviewJson.h"
+#include "tests/app/servers/ServersViewFinder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
@@ -37,6 +39,12 @@ QByteArray manyHosts(int count)
     return hosts;
 }
 
+//! `hosts` reported `seconds` later than hostJson says.
+QByteArray reportedLater(QByteArray hosts, int seconds)
+{
+    return hosts.replace("2026-03-10T09:29:30+11:00", QByteArray("2026-03-10T09:29:") + QByteArray::number(30 + seconds) + "+11:00");
+}
+
 TEST(HostCardListModel, TheSameHostsChangeOnlyTheirDifferingCardsOthersReplaceTheList)
 {
     kovalt::test::TestClock clock;
@@ -45,38 +53,57 @@ TEST(HostCardListModel, TheSameHostsChangeOnlyTheirDifferingCardsOthersReplaceTh
                            hostJson("d", "ok")));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    const QList<int> look{Qt::DisplayRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole};
+    const QList<int> age{Qt::AccessibleDescriptionRole};
+    const QList<int> everything; // the size too
     struct Case {
         const char* name;
         QByteArray hosts;
         std::vector<std::pair<int, int>> changedRows; // first and last of each run
+        std::vector<QList<int>> roles;                // of each run
         bool reset;
+        bool kept; // every card kept, not made again
     };
+    const QByteArray twoRuns = hostJson("a", "warn") + "," + hostJson("b", "ok") + "," + hostJson("c", "down", true, false) +
+                               "," + hostJson("d", "warn");
     const std::vector<Case> cases = {
         {"all the same", hostJson("a", "ok") + "," + hostJson("b", "ok") + "," + hostJson("c", "ok") + "," + hostJson("d", "ok"),
-         {}, false},
-        {"two runs", hostJson("a", "warn") + "," + hostJson("b", "ok") + "," + hostJson("c", "down", true, false) + "," +
-                         hostJson("d", "warn"),
-         {{0, 0}, {2, 3}}, false},
+         {}, {}, false, true},
+        {"two runs, the second with a card that lost its metrics", twoRuns, {{0, 0}, {2, 3}}, {look, everything}, false, false},
+        {"new report times alone", reportedLater(twoRuns, 5), {{0, 3}}, {age}, false, true},
+        {"a new report time and a new status", reportedLater(hostJson("a", "ok"), 6) + "," + reportedLater(hostJson("b", "ok"), 5) +
+                                                   "," + reportedLater(hostJson("c", "down", true, false), 5) + "," +
+                                                   reportedLater(hostJson("d", "warn"), 5),
+         {{0, 0}}, {look}, false, false},
         {"another order", hostJson("b", "ok") + "," + hostJson("a", "warn") + "," + hostJson("c", "down", true, false) + "," +
                               hostJson("d", "warn"),
-         {}, true},
-        {"one host fewer", hostJson("b", "ok") + "," + hostJson("a", "warn") + "," + hostJson("c", "down", true, false), {}, true},
+         {}, {}, true, false},
+        {"one host fewer", hostJson("b", "ok") + "," + hostJson("a", "warn") + "," + hostJson("c", "down", true, false), {}, {}, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         changed.clear();
         reset.clear();
+        std::vector<const QChar*> texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.push_back(model.card(row).meta.constData());
         const std::vector<ServerHost> hosts = hostsOf(c.hosts);
         model.setHosts(hosts);
         ASSERT_EQ(changed.size(), qsizetype(c.changedRows.size()));
         for (std::size_t i = 0; i < c.changedRows.size(); ++i) {
             EXPECT_EQ(changed[qsizetype(i)][0].value<QModelIndex>().row(), c.changedRows[i].first);
             EXPECT_EQ(changed[qsizetype(i)][1].value<QModelIndex>().row(), c.changedRows[i].second);
+            EXPECT_EQ(changed[qsizetype(i)][2].value<QList<int>>(), c.roles[i]);
         }
         EXPECT_EQ(reset.size(), c.reset ? 1 : 0);
         ASSERT_EQ(model.rowCount(), int(hosts.size()));
-        for (int row = 0; row < model.rowCount(); ++row)
+        for (int row = 0; row < model.rowCount(); ++row) {
             EXPECT_EQ(model.card(row), hostCard(hosts[std::size_t(row)])) << row;
+            if (c.kept) {
+                EXPECT_EQ(model.card(row).meta.constData(), texts[std::size_t(row)]) << row << " was made again";
+            }
+        }
     }
     EXPECT_EQ(model.index(1).data(HostCardListModel::HostIdRole).toString(), QStringLiteral("a"));
     EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
@@ -136,6 +163,57 @@ TEST(HostCardFonts, AChipNameIsMeasuredAndCutAsTheCaptionFontDoesAtEachWidthAske
     }
 }
 
+TEST(HostCardFonts, AChipIsDrawnOnceForTheListInEachLookItTakes)
+{
+    HostCardFonts fonts;
+    const QSize size(80, fonts.chipHeight);
+    const auto pixels = [](const QPixmap& image, const QColor& colour) {
+        const QImage read = image.toImage();
+        int count = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x)
+                count += read.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        return count;
+    };
+    const ServiceChip up{QStringLiteral("api"), Tone::Success};
+    const QPixmap& drawn = fonts.chipImage(up, size, 1.0);
+    const qint64 upKey = drawn.cacheKey();
+    EXPECT_EQ(drawn.deviceIndependentSize().toSize(), size);
+    EXPECT_EQ(drawn.toImage().pixelColor(0, 0).rgb(), SystemColor::controlBackground().rgb()) << "the card around the corner";
+    EXPECT_GT(pixels(drawn, DSColor::gray100()), size.width()) << "the chip's fill";
+    EXPECT_GT(pixels(drawn, DSColor::success()), 4) << "the dot";
+    EXPECT_EQ(fonts.chipImage(up, size, 1.0).cacheKey(), upKey) << "drawn once";
+
+    const ServiceChip down{QStringLiteral("api"), Tone::Expense};
+    const QPixmap& other = fonts.chipImage(down, size, 1.0);
+    EXPECT_NE(other.cacheKey(), upKey);
+    EXPECT_EQ(pixels(other, DSColor::success()), 0);
+    EXPECT_GT(pixels(other, DSColor::expense()), 4);
+    EXPECT_EQ(fonts.chipImage(up, size, 1.0).cacheKey(), upKey) << "both states kept";
+
+    const QPixmap& sharp = fonts.chipImage(up, size, 2.0);
+    EXPECT_EQ(sharp.size(), size * 2);
+    EXPECT_EQ(sharp.deviceIndependentSize().toSize(), size);
+
+    Theme::shared().setOverride(Appearance::Dark);
+    const QPixmap& dark = fonts.chipImage(up, size, 1.0);
+    EXPECT_NE(dark.cacheKey(), upKey) << "drawn again in the new colours";
+    EXPECT_EQ(dark.toImage().pixelColor(0, 0).rgb(), SystemColor::controlBackground.dark().rgb());
+    Theme::shared().setOverride(Appearance::Light);
+}
+
+//! A host list that counts its item layouts.
+class CountedHostCardList : public HostCardList {
+public:
+    using HostCardList::HostCardList;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        HostCardList::doItemsLayout();
+    }
+    int layouts = 0;
+};
+
 //! The list in a page column of a scroll area, as the servers page places it.
 class HostCardListPaged : public ::testing::Test {
 protected:
@@ -145,7 +223,7 @@ protected:
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(ds::marginSheet);
-        list = new HostCardList(&model, body);
+        list = new CountedHostCardList(&model, body);
         column->addWidget(list);
         column->addStretch(1);
         area.setWidget(body);
@@ -162,7 +240,7 @@ protected:
     kovalt::test::TestClock clock;
     HostCardListModel model{clock};
     QScrollArea area;
-    HostCardList* list = nullptr;
+    CountedHostCardList* list = nullptr;
 };
 
 TEST_F(HostCardListPaged, TheListIsAsTallAsItsCardsAndFollowsTheirChanges)
@@ -185,6 +263,32 @@ TEST_F(HostCardListPaged, TheListIsAsTallAsItsCardsAndFollowsTheirChanges)
     area.resize(260, 700);
     ASSERT_TRUE(kovalt::test::waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
     EXPECT_EQ(list->cardRect(2).height(), list->cardView(2).height());
+}
+
+TEST_F(HostCardListPaged, NewReportTimesRepaintTheCardsWhereTheyAreAnotherHeightLaysOutAtOnce)
+{
+    const QByteArray hosts = manyHosts(3);
+    model.setHosts(hostsOf(hosts));
+    show();
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    const QRect last = list->cardRect(2);
+    list->layouts = 0;
+    PaintCount paints(list->viewport());
+    model.setHosts(hostsOf(reportedLater(hosts, 1)));
+    ASSERT_TRUE(kovalt::test::waitUntil([&] { return paints.count() > 0; }));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(list->layouts, 0) << "the cards keep their places";
+    EXPECT_EQ(paints.count(), 1);
+    EXPECT_EQ(list->cardRect(2), last);
+
+    // The middle card loses its usage rows: the one under it moves up before anything is painted.
+    list->layouts = 0;
+    model.setHosts(hostsOf(hostJson("h-0", "warn") + "," + hostJson("h-1", "ok", false, false) + "," + hostJson("h-2", "ok")));
+    EXPECT_EQ(list->layouts, 1);
+    EXPECT_LT(list->cardRect(2).top(), last.top());
+    EXPECT_EQ(list->layouts, 1) << "no layout was left for later";
 }
 
 TEST_F(HostCardListPaged, ThePageFollowsTheCurrentCardAndAClickChoosesAHost)

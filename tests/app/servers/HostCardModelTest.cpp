@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The host card's texts and colour roles: ages at their boundaries, strict timestamps, usage on
-// the unrounded value, the meta line, the provider tag, and numbers that do not fit.
+// the unrounded value, the meta line, the provider tag, numbers that do not fit, and which changes
+// of a host leave its card as it is.
 #include "app/servers/HostCardModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace kovalt::servers {
@@ -174,6 +176,75 @@ TEST(HostCardModelStatus, StatusServiceAndNoMetricsWordsAreExact)
     m.uptime_days = 41.65;
     EXPECT_EQ(loadText(m), QStringLiteral("load 0.12"));
     EXPECT_EQ(uptimeText(m), QStringLiteral("↑ 41.6 天")); // 41.65 is a hair below in binary
+}
+
+ServerHost reportingHost()
+{
+    ServerHost h;
+    h.id = QStringLiteral("syd-1");
+    h.name = QStringLiteral("syd-1");
+    h.provider = QStringLiteral("Vultr");
+    h.region = QStringLiteral("Sydney");
+    h.ip = QStringLiteral("203.0.113.24");
+    h.spec = HostSpec{2, 4.0, 80};
+    h.cost_aud_month = 18;
+    h.status = QStringLiteral("ok");
+    h.reported_at = QStringLiteral("2026-03-10T09:29:30+11:00");
+    h.metrics = HostMetrics{.cpu_pct = 23.5, .mem_pct = 61.2, .disk_pct = 91.3, .load1 = 0, .load5 = 0.38, .uptime_days = 41.6};
+    h.services = {{QStringLiteral("api"), true, 8080}, {QStringLiteral("db"), std::nullopt}};
+    return h;
+}
+
+TEST(HostCardModelSameCard, OnlyWhatTheCardShowsApartFromTheAgeCounts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ServerHost&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a new report time", [](ServerHost& h) { h.reported_at = QStringLiteral("2026-03-10T09:29:31+11:00"); }, true},
+        {"no report time", [](ServerHost& h) { h.reported_at.reset(); }, true},
+        {"the cost", [](ServerHost& h) { h.cost_aud_month = 20; }, true},
+        {"stale", [](ServerHost& h) { h.stale = true; }, true},
+        {"the five-minute load", [](ServerHost& h) { h.metrics->load5 = 2; }, true},
+        {"the disk size", [](ServerHost& h) { h.spec->disk_gb = 160; }, true},
+        {"a service's port", [](ServerHost& h) { h.services[0].port = 9090; }, true},
+        {"the name", [](ServerHost& h) { h.name = QStringLiteral("syd-2"); }, false},
+        {"the status", [](ServerHost& h) { h.status = QStringLiteral("warn"); }, false},
+        {"the provider", [](ServerHost& h) { h.provider = QStringLiteral("Oracle"); }, false},
+        {"the region", [](ServerHost& h) { h.region = QStringLiteral("Melbourne"); }, false},
+        {"the address", [](ServerHost& h) { h.ip = QStringLiteral("203.0.113.25"); }, false},
+        {"no address", [](ServerHost& h) { h.ip.reset(); }, false},
+        {"the vCPUs", [](ServerHost& h) { h.spec->vcpu = 4; }, false},
+        {"the memory size", [](ServerHost& h) { h.spec->mem_gb = 8.0; }, false},
+        {"no size", [](ServerHost& h) { h.spec.reset(); }, false},
+        {"the CPU", [](ServerHost& h) { h.metrics->cpu_pct = 23.6; }, false},
+        {"the memory", [](ServerHost& h) { h.metrics->mem_pct = 70; }, false},
+        {"the disk", [](ServerHost& h) { h.metrics->disk_pct = 40; }, false},
+        {"the load", [](ServerHost& h) { h.metrics->load1 = 0.5; }, false},
+        {"the load's sign", [](ServerHost& h) { h.metrics->load1 = -0.0; }, false},
+        {"the up-time", [](ServerHost& h) { h.metrics->uptime_days = 41.7; }, false},
+        {"no metrics", [](ServerHost& h) { h.metrics.reset(); }, false},
+        {"a service's state", [](ServerHost& h) { h.services[1].ok = false; }, false},
+        {"a service's name", [](ServerHost& h) { h.services[1].name = QStringLiteral("cache"); }, false},
+        {"a service more", [](ServerHost& h) { h.services.push_back({QStringLiteral("cache")}); }, false},
+        {"a service fewer", [](ServerHost& h) { h.services.pop_back(); }, false},
+    };
+    const ServerHost base = reportingHost();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHost changed = base;
+        c.change(changed);
+        EXPECT_EQ(sameCardApartFromAge(base, changed), c.same);
+        EXPECT_EQ(sameCardApartFromAge(changed, base), c.same);
+        if (sameCardApartFromAge(base, changed)) {
+            // What it calls the same must make the same card, once the report time is the new one.
+            HostCard kept = hostCard(base);
+            kept.reportedAt = changed.reported_at;
+            EXPECT_EQ(kept, hostCard(changed));
+        }
+    }
 }
 
 } // namespace

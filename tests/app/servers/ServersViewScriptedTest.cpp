@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The servers page against a fake server: its load states (loading, nothing, incomplete data, an
-// error over the last overview), the refresh triggers, and the navigation stack.
+// error over the last overview), what a refresh repaints, the refresh triggers, and the
+// navigation stack.
 #include "app/kit/page/SectionStatus.h"
 #include "app/servers/ResourceCapacityTab.h"
 #include "app/servers/ServersView.h"
@@ -128,6 +129,41 @@ TEST_F(ServersViewScripted, ARefreshOfTheSameHostsChangesTheirCardsInPlace)
     EXPECT_EQ(reset.size(), 1) << "other hosts replace the rows";
     ASSERT_EQ(hostCards(view.get()).size(), 1u);
     EXPECT_EQ(hostCards(view.get())[0].id, QStringLiteral("sg-1"));
+}
+
+TEST_F(ServersViewScripted, ARefreshOfNewReportTimesPaintsTheKeptCardsOnceWhereTheyWere)
+{
+    const QByteArray hosts = hostJson("syd-1", "ok") + "," + hostJson("sg-1", "warn");
+    server.on("GET", "/servers/overview", FakeReply::json(overviewJson(hosts)));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return hostCards(view.get()).size() == 2 && !store.state().isLoading; }));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    HostCardList* list = hostCardList(view.get());
+    const QPoint where = list->mapTo(view.get(), QPoint());
+    const QChar* meta = list->cards()->card(1).meta.constData();
+
+    // The loading row shows while the request runs and moves the cards down; its going and the
+    // new ages come in one paint.
+    kovalt::test::Gate gate;
+    QByteArray later = hosts;
+    later.replace("09:29:30", "09:29:45");
+    server.on("GET", "/servers/overview", gate.hold(FakeReply::json(overviewJson(later))));
+    view->model().refresh();
+    ASSERT_TRUE(waitUntil([&] { return bannerRow() == SectionStatusRow::Loading; }));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    ASSERT_NE(list->mapTo(view.get(), QPoint()), where);
+    PaintCount paints(list->viewport());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !store.state().isLoading; }));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(bannerRow(), SectionStatusRow::None);
+    EXPECT_EQ(paints.count(), 1);
+    EXPECT_EQ(list->mapTo(view.get(), QPoint()), where);
+    EXPECT_EQ(hostCards(view.get())[1].reportedAt, QStringLiteral("2026-03-10T09:29:45+11:00"));
+    EXPECT_EQ(list->cards()->card(1).meta.constData(), meta) << "the card was kept";
 }
 
 TEST_F(ServersViewScripted, ARefreshKeepsTheResourcesTabUntilWhatItShowsChanges)
