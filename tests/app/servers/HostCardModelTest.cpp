@@ -3,6 +3,8 @@
 // the unrounded value, the meta line, the provider tag, numbers that do not fit, and which changes
 // of a host leave its card as it is.
 #include "app/servers/HostCardModel.h"
+#include "core/records/Json.h"
+#include "tests/app/servers/ServerOverviewJson.h"
 
 #include <gtest/gtest.h>
 
@@ -180,18 +182,9 @@ TEST(HostCardModelStatus, StatusServiceAndNoMetricsWordsAreExact)
 
 ServerHost reportingHost()
 {
-    ServerHost h;
-    h.id = QStringLiteral("syd-1");
-    h.name = QStringLiteral("syd-1");
-    h.provider = QStringLiteral("Vultr");
-    h.region = QStringLiteral("Sydney");
-    h.ip = QStringLiteral("203.0.113.24");
-    h.spec = HostSpec{2, 4.0, 80};
-    h.cost_aud_month = 18;
-    h.status = QStringLiteral("ok");
-    h.reported_at = QStringLiteral("2026-03-10T09:29:30+11:00");
-    h.metrics = HostMetrics{.cpu_pct = 23.5, .mem_pct = 61.2, .disk_pct = 91.3, .load1 = 0, .load5 = 0.38, .uptime_days = 41.6};
-    h.services = {{QStringLiteral("api"), true, 8080}, {QStringLiteral("db"), std::nullopt}};
+    ServerHost h = kovalt::json::read<ServerHost>(kovalt::json::parse(test::hostJson("syd-1", "ok")));
+    // A load of zero, whose sign the card shows.
+    h.metrics->load1 = 0;
     return h;
 }
 
