@@ -15,6 +15,7 @@
 #include "tests/app/Screenshots.h"
 #include "tests/core/chat/ChatStoreFixture.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -456,20 +457,6 @@ TEST(ChatBubblesEstimatedHeight, WithSizesKeptAcrossWidthsIsTheHeightTheBuiltRow
     }
 }
 
-//! Counts the paints a widget gets.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void processAll()
 {
     for (int i = 0; i < 5; ++i) {
@@ -485,22 +472,21 @@ TEST(SelectableTextPaint, IsPaintedOnceWhenShownOrResizedAndItsSelectionStillSho
     auto* text = new BubbleText(QStringLiteral("已记一笔餐饮支出，金额 35 澳元。"), Fonts::ui(ds::fontCallout),
                                 DSColor::gray700, &host);
     text->setGeometry(10, 10, 400, 60);
-    PaintCount count;
-    text->installEventFilter(&count);
+    PaintCount count(text);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     processAll();
-    EXPECT_EQ(count.paints, 1) << "laying the text out while painting asks for no second paint";
+    EXPECT_EQ(count.count(), 1) << "laying the text out while painting asks for no second paint";
 
     text->resize(300, 80);
     processAll();
-    EXPECT_EQ(count.paints, 2);
+    EXPECT_EQ(count.count(), 2);
 
     // A change outside a paint still repaints the label.
     text->setSelection(0, 2);
     EXPECT_EQ(text->selectedText(), QStringLiteral("已记"));
     processAll();
-    EXPECT_EQ(count.paints, 3);
+    EXPECT_EQ(count.count(), 3);
 }
 
 TEST_F(ChatViewTest, AfterAWidthChangeEveryRowHasItsHeightAtTheNewWidth)

@@ -8,6 +8,7 @@
 #include "core/records/Json.h"
 #include "tests/app/servers/ServerOverviewJson.h"
 #include "tests/app/servers/ServersViewFinder.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
@@ -25,6 +26,7 @@ namespace kovalt::servers {
 namespace {
 
 using namespace kovalt::servers::test;
+using kovalt::test::PaintCount;
 
 std::vector<ServerHost> hostsOf(const QByteArray& hosts)
 {

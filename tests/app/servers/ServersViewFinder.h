@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Reading the servers screens as a user sees them: shown texts, cards and their rows, and how
-// often a widget is painted.
+// Reading the servers screens as a user sees them: shown texts, cards and their rows.
 #pragma once
 
 #include "app/kit/theme/Paint.h"
 #include "app/servers/HostCardList.h"
 
-#include <QEvent>
 #include <QLabel>
 
 #include <QStringList>
@@ -60,23 +58,5 @@ inline QString spokenCard(const HostCardList* list, int row)
     return index.data(Qt::AccessibleTextRole).toString() + QLatin1Char('|') +
            index.data(Qt::AccessibleDescriptionRole).toString();
 }
-
-//! Counts the paint events `widget` receives from now on.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_count;
-        return false;
-    }
-
-private:
-    int m_count = 0;
-};
 
 } // namespace kovalt::servers::test

@@ -10,6 +10,7 @@
 #include "tests/app/servers/ServerOverviewJson.h"
 #include "tests/app/servers/ServersViewFinder.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ namespace {
 
 using kovalt::test::FakeReply;
 using kovalt::test::FakeServer;
+using kovalt::test::PaintCount;
 using kovalt::test::ReceivedRequest;
 using kovalt::test::status;
 using kovalt::test::waitUntil;
