@@ -455,6 +455,15 @@ public:
     QCoro::Task<GenericOK> ddlDelete(QString id, CancelToken cancel = {});
     QCoro::Task<MailListResponse> mailList(std::int64_t page, std::optional<QString> status, bool includeAds,
                                            CancelToken cancel = {});
+    //! A page of mail as mailList reads it, with its body's hash.
+    struct MailListPage {
+        std::optional<MailListResponse> list; //!< none when the body hashed to `unchangedFrom`
+        std::size_t bodyHash = 0;
+    };
+    //! mailList, but a body that hashes to `unchangedFrom` (the page the caller holds, unchanged)
+    //! is not decoded again.
+    QCoro::Task<MailListPage> mailListPage(std::int64_t page, std::optional<QString> status, bool includeAds,
+                                           std::optional<std::size_t> unchangedFrom, CancelToken cancel = {});
     //! One mail in full; a reply over maxDocumentBytes fails with transport.
     QCoro::Task<MailDetail> mailDetail(std::int64_t id, CancelToken cancel = {});
     QCoro::Task<GenericOK> mailSetStatus(std::int64_t id, QString status, CancelToken cancel = {});

@@ -60,14 +60,33 @@ QCoro::Task<GenericOK> OrvaneAPIClient::ddlDelete(QString id, CancelToken cancel
 QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::optional<QString> status,
                                                         bool includeAds, CancelToken cancel)
 {
+    auto sending = mailListPage(page, std::move(status), includeAds, std::nullopt, std::move(cancel));
+    MailListPage read = co_await std::move(sending);
+    co_return std::move(*read.list);
+}
+
+QCoro::Task<OrvaneAPIClient::MailListPage> OrvaneAPIClient::mailListPage(std::int64_t page,
+                                                                         std::optional<QString> status,
+                                                                         bool includeAds,
+                                                                         std::optional<std::size_t> unchangedFrom,
+                                                                         CancelToken cancel)
+{
     QueryItems query{{QStringLiteral("page"), QString::number(page)},
                      {QStringLiteral("include_ads"), includeAds ? QStringLiteral("true") : QStringLiteral("false")}};
     if (status)
         query[QStringLiteral("status")] = *status;
-    // A page holds thousands of mails: decoded off the GUI thread.
-    auto sending = getOnWorker<MailListResponse>(QStringLiteral("/mail"), std::move(query), Auth::Bearer,
-                                                 PathEncoding::Plain, std::move(cancel));
-    co_return co_await std::move(sending);
+    auto sending = send(QByteArrayLiteral("GET"), QStringLiteral("/mail"), std::move(query), Auth::Bearer,
+                        PathEncoding::Plain, {}, std::move(cancel));
+    const QByteArray reply = co_await std::move(sending);
+    // A page holds thousands of mails: hashed, and decoded when it changed, off the GUI thread.
+    auto read = std::make_shared<MailListPage>();
+    auto decoding = decodeOnWorker([read, reply, unchangedFrom] {
+        read->bodyHash = qHash(reply);
+        if (read->bodyHash != unchangedFrom)
+            read->list = decode<MailListResponse>(reply);
+    });
+    co_await std::move(decoding);
+    co_return std::move(*read);
 }
 
 QCoro::Task<MailDetail> OrvaneAPIClient::mailDetail(std::int64_t id, CancelToken cancel)

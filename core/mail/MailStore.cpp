@@ -81,6 +81,7 @@ MailStore::MailStore(const StoreContext& context, QObject* parent) : StoreBase(c
 void MailStore::restoreSnapshot()
 {
     m_listsAsSaved = false;
+    m_pageHashes.reset();
     auto snapshot = loadSnapshot<Snapshot>(kMailSnapshotKey);
     if (!snapshot)
         return;
@@ -115,52 +116,79 @@ QCoro::Task<void> MailStore::refresh()
     const MarksAsked asked = marksNow();
     OrvaneAPIClient* client = &api();
     edit(m_state, [](LoadState& s) { s.isLoading = true; });
-    // Both pages are asked at once; both or nothing is kept.
-    InOrder join;
-    const CancelToken cancel = join.token();
-    auto ordinary = client->withRetry(
-        kAttempts, [client, cancel] { return client->mailList(kFirstPage, std::nullopt, false, cancel); }, cancel);
-    auto ads = client->withRetry(
-        kAttempts, [client, cancel] { return client->mailList(kFirstPage, std::nullopt, true, cancel); }, cancel);
-    std::optional<MailListResponse> gotOrdinary = co_await join.take(std::move(ordinary));
-    std::optional<MailListResponse> gotAds = co_await join.take(std::move(ads));
-    if (!current)
-        co_return;
-    if (join.failure()) {
-        handle(join.failure(), m_state);
-        edit(m_state, [](LoadState& s) { s.isLoading = false; });
+    // A page whose body hashes as the one a list is made of is not decoded again. Should that list
+    // be marked or replaced while the pages travel, both are asked again in full (the marks since
+    // the first ask still kept).
+    for (std::optional<PageHashes> held = m_pageHashes;; held.reset()) {
+        const std::optional<std::size_t> heldOrdinary = held ? std::optional(held->ordinary) : std::nullopt;
+        const std::optional<std::size_t> heldAds = held ? std::optional(held->ads) : std::nullopt;
+        // Both pages are asked at once; both or nothing is kept.
+        InOrder join;
+        const CancelToken cancel = join.token();
+        auto ordinary = client->withRetry(
+            kAttempts,
+            [client, cancel, heldOrdinary] {
+                return client->mailListPage(kFirstPage, std::nullopt, false, heldOrdinary, cancel);
+            },
+            cancel);
+        auto ads = client->withRetry(
+            kAttempts,
+            [client, cancel, heldAds] { return client->mailListPage(kFirstPage, std::nullopt, true, heldAds, cancel); },
+            cancel);
+        std::optional<OrvaneAPIClient::MailListPage> gotOrdinary = co_await join.take(std::move(ordinary));
+        std::optional<OrvaneAPIClient::MailListPage> gotAds = co_await join.take(std::move(ads));
+        if (!current)
+            co_return;
+        if (join.failure()) {
+            handle(join.failure(), m_state);
+            edit(m_state, [](LoadState& s) { s.isLoading = false; });
+            co_return;
+        }
+        const bool sameOrdinary = !gotOrdinary->list;
+        const bool sameAds = !gotAds->list;
+        if ((sameOrdinary || sameAds) && m_pageHashes != held)
+            continue;
+        if (sameOrdinary && sameAds) {
+            markLoaded(m_state);
+            co_return;
+        }
+        std::vector<MailItem> ordinaryPage =
+            sameOrdinary ? m_items : withAdMark(std::move(gotOrdinary->list->items), false);
+        std::vector<MailItem> adPage = sameAds ? m_adItems : withAdMark(std::move(gotAds->list->items), true);
+        keepMarksSince(ordinaryPage, adPage, asked);
+        takeHeldMailCopies(ordinaryPage, m_items);
+        takeHeldMailCopies(adPage, m_adItems);
+        // The snapshot is not written again while the pages bring the mail it holds.
+        const bool asSaved = m_listsAsSaved && ordinaryPage == m_items && adPage == m_adItems;
+        // Observers hear of both lists and the end of loading as one change (markLoaded below): each
+        // change rebuilds the screens of thousands of mails.
+        m_items = std::move(ordinaryPage);
+        m_adItems = std::move(adPage);
+        // A write queued now leaves the file holding these lists (one that fails keeps the earlier
+        // file until the mail changes again: the snapshot only seeds the next start).
+        m_listsAsSaved = true;
+        // Lists that took a mark the pages do not hold are not those pages.
+        const bool marked =
+            !m_statusWrites.writtenSince(asked.status).empty() || !m_adWrites.writtenSince(asked.ad).empty();
+        m_pageHashes = marked ? std::nullopt : std::optional(PageHashes{gotOrdinary->bodyHash, gotAds->bodyHash});
+        // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
+        // thread, from a copy whose rows share their texts with the store's.
+        const std::optional<QString> file =
+            asSaved ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+        auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
+        if (file)
+            WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
+                WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
+                    try {
+                        return writeSnapshot(*snapshot, out);
+                    } catch (const EncodeError&) {
+                        return false; // a value without a JSON form: the earlier file stays
+                    }
+                });
+            });
+        markLoaded(m_state);
         co_return;
     }
-    std::vector<MailItem> ordinaryPage = withAdMark(std::move(gotOrdinary->items), false);
-    std::vector<MailItem> adPage = withAdMark(std::move(gotAds->items), true);
-    keepMarksSince(ordinaryPage, adPage, asked);
-    takeHeldMailCopies(ordinaryPage, m_items);
-    takeHeldMailCopies(adPage, m_adItems);
-    // The snapshot is not written again while the pages bring the mail it holds.
-    const bool asSaved = m_listsAsSaved && ordinaryPage == m_items && adPage == m_adItems;
-    // Observers hear of both lists and the end of loading as one change (markLoaded below): each
-    // change rebuilds the screens of thousands of mails.
-    m_items = std::move(ordinaryPage);
-    m_adItems = std::move(adPage);
-    // A write queued now leaves the file holding these lists (one that fails keeps the earlier
-    // file until the mail changes again: the snapshot only seeds the next start).
-    m_listsAsSaved = true;
-    // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
-    // thread, from a copy whose rows share their texts with the store's.
-    const std::optional<QString> file =
-        asSaved ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
-    auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
-    if (file)
-        WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
-            WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
-                try {
-                    return writeSnapshot(*snapshot, out);
-                } catch (const EncodeError&) {
-                    return false; // a value without a JSON form: the earlier file stays
-                }
-            });
-        });
-    markLoaded(m_state);
 }
 
 std::optional<QString> MailStore::shownStatus(std::int64_t id) const

@@ -73,6 +73,7 @@ private:
     void editList(std::vector<MailItem>& list, F&& change)
     {
         m_listsAsSaved = false;
+        m_pageHashes.reset();
         edit(list, std::forward<F>(change));
     }
     //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
@@ -95,6 +96,14 @@ private:
     std::vector<MailItem> m_adItems;
     //! The lists are the snapshot's, as read or as last written, unchanged since.
     bool m_listsAsSaved = false;
+    //! The hashes of the bodies of the two pages the lists are, while the lists are just those
+    //! pages: a refresh whose pages hash the same decodes neither again.
+    struct PageHashes {
+        std::size_t ordinary = 0;
+        std::size_t ads = 0;
+        bool operator==(const PageHashes&) const = default;
+    };
+    std::optional<PageHashes> m_pageHashes;
     std::map<std::int64_t, MailDetail> m_detailCache;
     //! The mails whose detail was asked for, the last one at the back.
     std::vector<std::int64_t> m_detailOrder;

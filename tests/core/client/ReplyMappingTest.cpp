@@ -153,6 +153,25 @@ TEST_F(ClientTest, AReplyDecodedOnAWorkerArrivesWhole)
     EXPECT_EQ(list[1].at(QStringLiteral("a")), QStringLiteral("2"));
 }
 
+TEST_F(ClientTest, AMailPageIsDecodedOnlyWhenItsBodyIsNotTheOneHeld)
+{
+    signIn();
+    const QByteArray one = R"({"items":[],"total":0,"page":1,"page_size":20,"has_more":false})";
+    const QByteArray two = R"({"items":[],"total":1,"page":1,"page_size":20,"has_more":false})";
+    server.on("GET", "/mail", FakeReply::json(one));
+    const OrvaneAPIClient::MailListPage first = await(client.mailListPage(1, std::nullopt, false, std::nullopt));
+    ASSERT_TRUE(first.list);
+    EXPECT_EQ(first.list->total, 0);
+    EXPECT_FALSE(await(client.mailListPage(1, std::nullopt, false, first.bodyHash)).list);
+    EXPECT_EQ(await(client.mailListPage(1, std::nullopt, false, first.bodyHash)).bodyHash, first.bodyHash);
+
+    server.on("GET", "/mail", FakeReply::json(two));
+    const OrvaneAPIClient::MailListPage changed = await(client.mailListPage(1, std::nullopt, false, first.bodyHash));
+    ASSERT_TRUE(changed.list);
+    EXPECT_EQ(changed.list->total, 1);
+    EXPECT_NE(changed.bodyHash, first.bodyHash);
+}
+
 TEST_F(ClientTest, EmptyListsAndMapsAreValidReplies)
 {
     server.on("GET", "/list", FakeReply::json("[]"));

@@ -332,6 +332,82 @@ TEST_F(MailStoreTest, AnAdvertisingMarkShowsInTheOpenedMailAndARefusalTakesItBac
     EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{1, 2}));
 }
 
+// A page whose body is the one the list was made of is not decoded again; what the store shows
+// after it is still what decoding it would give.
+TEST_F(MailStoreTest, ARefreshOfUnchangedPagesShowsWhatTheirMailWouldShow)
+{
+    const QByteArray ordinary = page({mail(1), mail(2)});
+    const QByteArray ads = page({mail(4, "new", true)});
+    struct Case {
+        const char* name;
+        std::function<void(MailStore&)> mark; // accepted by the backend, which lists the mail as before
+        QByteArray ordinary;
+        QByteArray ads;
+        std::vector<std::int64_t> items;
+        std::vector<std::int64_t> adItems;
+    };
+    const std::vector<Case> cases = {
+        {"both unchanged", {}, ordinary, ads, {1, 2}, {4}},
+        {"a status taken since", [](MailStore& s) { s.setStatus(1, QStringLiteral("read")); }, ordinary, ads,
+         {1, 2}, {4}},
+        {"an advertising mark taken since", [](MailStore& s) { s.setAd(1, true); }, ordinary, ads, {1, 2}, {4}},
+        {"a new advertising mail", {}, ordinary, page({mail(5, "new", true), mail(4, "new", true)}), {1, 2}, {5, 4}},
+        {"a new mail", {}, page({mail(3), mail(1), mail(2)}), ads, {3, 1, 2}, {4}},
+        {"a new mail after a status taken", [](MailStore& s) { s.setStatus(1, QStringLiteral("done")); },
+         page({mail(3), mail(1), mail(2)}), ads, {3, 1, 2}, {4}},
+    };
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/mail/1/ad", FakeReply::json(R"({"ok":true})"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailStore opened(context());
+        serve(ordinary, ads);
+        await(opened.refresh());
+        if (c.mark) {
+            c.mark(opened);
+            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+        }
+        serve(c.ordinary, c.ads);
+        await(opened.refresh());
+        ASSERT_FALSE(opened.state().errorMessage);
+        EXPECT_EQ(idsOf(opened.items()), c.items);
+        EXPECT_EQ(idsOf(opened.adItems()), c.adItems);
+        const MailItem* first = find(opened.items(), 1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->status, QStringLiteral("new")) << "the backend's word";
+        EXPECT_FALSE(first->is_ad);
+        EXPECT_EQ(MailStore(context()).items(), opened.items()) << "the snapshot holds what is shown";
+    }
+}
+
+TEST_F(MailStoreTest, AMarkMadeWhileUnchangedPagesTravelIsKeptAndTheNextRefreshTakesTheBackendsWord)
+{
+    const QByteArray ordinary = page({mail(1), mail(2)});
+    const QByteArray ads = page({mail(4, "new", true)});
+    serve(ordinary, ads);
+    await(store.refresh());
+
+    Gate readGate;
+    server.on("GET", "/mail", [&](const ReceivedRequest& r) {
+        readGate.wait();
+        return FakeReply::json(r.query.contains("include_ads=true") ? ads : ordinary);
+    });
+    auto reading = store.refresh();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/mail").size() == 4; }));
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    store.setStatus(1, QStringLiteral("done"));
+    ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 2; }));
+    readGate.open();
+    await(std::move(reading));
+    EXPECT_EQ(find(store.items(), 1)->status, QStringLiteral("done")) << "read before the mark went through";
+
+    // Asked after the mark went through: the backend's word, though the pages are the ones held.
+    serve(ordinary, ads);
+    await(store.refresh());
+    EXPECT_FALSE(store.state().errorMessage);
+    EXPECT_EQ(find(store.items(), 1)->status, QStringLiteral("new"));
+}
+
 // A read asked for before a status or advertising mark went through, answered after it or while
 // it is still out: the backend may have read the mail before the mark landed.
 class MailStoreRefreshVsWrites : public MailStoreTest {
