@@ -60,6 +60,17 @@ protected:
             return FakeReply::json(r.query.contains("include_ads=true") ? ads : ordinary);
         });
     }
+    //! Makes `mark` (when given) and waits for its write, then refreshes over these pages.
+    void markThenRefresh(MailStore& opened, const std::function<void(MailStore&)>& mark, QByteArray ordinary,
+                         QByteArray ads)
+    {
+        if (mark) {
+            mark(opened);
+            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+        }
+        serve(std::move(ordinary), std::move(ads));
+        await(opened.refresh());
+    }
     const MailItem* find(const std::vector<MailItem>& list, std::int64_t id) const
     {
         for (const MailItem& m : list)
@@ -190,12 +201,7 @@ TEST_F(MailStoreTest, TheSnapshotIsWrittenOnlyWhenTheListsDifferFromIt)
                                         [&](QIODevice& out) { return out.write(spaced) == spaced.size(); }));
         MailStore opened(context());
         ASSERT_EQ(idsOf(opened.items()), std::vector<std::int64_t>{1});
-        if (c.mark) {
-            c.mark(opened);
-            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
-        }
-        serve(c.ordinary, c.ads);
-        await(opened.refresh());
+        markThenRefresh(opened, c.mark, c.ordinary, c.ads);
         ASSERT_FALSE(opened.state().errorMessage);
         EXPECT_EQ(mailSnapshotText() != spaced, c.written);
         MailStore next(context());
@@ -361,14 +367,8 @@ TEST_F(MailStoreTest, ARefreshOfUnchangedPagesShowsWhatTheirMailWouldShow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MailStore opened(context());
-        serve(ordinary, ads);
-        await(opened.refresh());
-        if (c.mark) {
-            c.mark(opened);
-            ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
-        }
-        serve(c.ordinary, c.ads);
-        await(opened.refresh());
+        markThenRefresh(opened, {}, ordinary, ads);
+        markThenRefresh(opened, c.mark, c.ordinary, c.ads);
         ASSERT_FALSE(opened.state().errorMessage);
         EXPECT_EQ(idsOf(opened.items()), c.items);
         EXPECT_EQ(idsOf(opened.adItems()), c.adItems);
