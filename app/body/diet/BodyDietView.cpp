@@ -35,7 +35,16 @@ constexpr int kDayStepButton = 32;
 const std::map<DietWorkspace, DietWorkspaceFactory>& workbenchViews()
 {
     static const std::map<DietWorkspace, DietWorkspaceFactory> views{
-        {DietWorkspace::Library, workspacePane<DietFoodLibraryView>},
+        {DietWorkspace::Library,
+         [](QWidget* parent) {
+             DietWorkspacePane pane = workspacePane<DietFoodLibraryView>(parent);
+             auto* library = static_cast<DietFoodLibraryView*>(pane.widget);
+             pane.showUntilAnswered = [library](const DietDashboardV2& dashboard) {
+                 library->showUntilAnswered(dashboard);
+             };
+             pane.settled = [library] { library->settled(); };
+             return pane;
+         }},
         {DietWorkspace::Recipes, workspacePane<DietRecipeCookbookView>},
         {DietWorkspace::Plan, workspacePane<DietMealPlanView>},
         {DietWorkspace::Shopping, workspacePane<DietShoppingPlanView>},
@@ -149,11 +158,15 @@ void BodyDietView::sync()
         today->setDay(m_model.viewingDateString(), m_model.viewedDay(), m_model.store().targets());
     if (!m_pane.setDashboard)
         return;
-    const std::uint64_t revision = m_model.dashboardRevision();
-    if (m_paneRevision == revision)
-        return;
-    m_pane.setDashboard(m_model.dashboard());
-    m_paneRevision = revision;
+    if (const std::uint64_t revision = m_model.dashboardRevision(); m_paneRevision != revision) {
+        if (m_model.loading() && m_pane.showUntilAnswered)
+            m_pane.showUntilAnswered(m_model.dashboard());
+        else
+            m_pane.setDashboard(m_model.dashboard());
+        m_paneRevision = revision;
+    }
+    if (!m_model.loading() && m_pane.settled)
+        m_pane.settled();
 }
 
 void BodyDietView::placeWorkspace(DietWorkspace workspace)

@@ -25,10 +25,14 @@ class DietWorkspaceSwitcher;
 class PageHeader;
 
 //! A workbench workspace as the page holds it: its view, and how the merged dashboard of the
-//! viewed day reaches that view (again whenever it changes).
+//! viewed day reaches that view (again whenever it changes). A view that keeps what it shows for
+//! the answer on its way is given the dashboard of a running reload through showUntilAnswered,
+//! and hears through settled when no answer is on its way any more.
 struct DietWorkspacePane {
     QWidget* widget = nullptr;
     std::function<void(const DietDashboardV2&)> setDashboard;
+    std::function<void(const DietDashboardV2&)> showUntilAnswered;
+    std::function<void()> settled;
 };
 using DietWorkspaceFactory = std::function<DietWorkspacePane(QWidget* parent)>;
 

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kovalt {
 
 using namespace DietWorkbench;
@@ -61,16 +63,75 @@ DietFoodLibraryView::DietFoodLibraryView(QWidget* parent) : DietWorkspaceColumn(
 {
 }
 
+DietFoodLibraryView::~DietFoodLibraryView()
+{
+    dropSetAside();
+}
+
 void DietFoodLibraryView::setDashboard(const DietDashboardV2& dashboard)
 {
     // Another day's dashboard mostly lists the same foods: then the cards and their built rows stay.
-    if (m_filled && dashboard.food_items == m_foods)
+    if ((m_shown && dashboard.food_items == m_shown->foods) || bringBack(dashboard.food_items, false))
         return;
-    m_filled = true;
+    dropSetAside();
     clear();
-    m_foods = dashboard.food_items;
-    factsCard(QStringLiteral("大食物库规则"), factList(libraryRules()));
-    for (FoodGroup& group : groupedItems(m_foods)) {
+    build(dashboard.food_items);
+}
+
+void DietFoodLibraryView::showUntilAnswered(const DietDashboardV2& dashboard)
+{
+    if ((m_shown && dashboard.food_items == m_shown->foods) || bringBack(dashboard.food_items, true))
+        return;
+    dropSetAside();
+    setShownAside(true);
+    clear();
+    build(dashboard.food_items);
+}
+
+void DietFoodLibraryView::settled()
+{
+    if (m_awaiting)
+        dropSetAside();
+}
+
+bool DietFoodLibraryView::bringBack(const std::vector<DietFoodItem>& foods, bool awaiting)
+{
+    if (!m_setAside || foods != m_setAside->foods)
+        return false;
+    std::optional<Listing> back = std::exchange(m_setAside, std::nullopt);
+    setShownAside(awaiting);
+    clear();
+    m_shown = std::move(back);
+    addCard(m_shown->cards);
+    // Shown with the view when that is hidden now.
+    m_shown->cards->show();
+    return true;
+}
+
+void DietFoodLibraryView::setShownAside(bool awaiting)
+{
+    if (!m_shown)
+        return;
+    // Parentless, it leaves the column and hides.
+    m_shown->cards->setParent(nullptr);
+    m_setAside = std::exchange(m_shown, std::nullopt);
+    m_awaiting = awaiting;
+}
+
+void DietFoodLibraryView::dropSetAside()
+{
+    if (m_setAside)
+        delete m_setAside->cards;
+    m_setAside.reset();
+}
+
+void DietFoodLibraryView::build(const std::vector<DietFoodItem>& foods)
+{
+    m_shown = Listing{foods, new QWidget};
+    QVBoxLayout* cards = column(ds::spacingColumn, m_shown->cards);
+    QVBoxLayout* rules = nullptr;
+    cards->addWidget(DietCards::factsCard(QStringLiteral("大食物库规则"), factList(libraryRules()), rules));
+    for (FoodGroup& group : groupedItems(m_shown->foods)) {
         auto* card = new TitledCard(group.title);
         std::vector<const DietFoodItem*> items = std::move(group.items);
         const std::size_t count = items.size();
@@ -78,8 +139,10 @@ void DietFoodLibraryView::setDashboard(const DietDashboardV2& dashboard)
                                                             [items = std::move(items)](std::size_t i) -> QWidget* {
                                                                 return new DietFoodFactRow(*items[i], true);
                                                             }));
-        addCard(card);
+        cards->addWidget(card);
     }
+    // The column comes on screen with all its cards: the rows in sight are built once they are placed.
+    addCard(m_shown->cards);
 }
 
 } // namespace kovalt

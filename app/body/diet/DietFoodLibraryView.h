@@ -6,6 +6,8 @@
 #include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/TintedPanel.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kovalt {
@@ -23,11 +25,34 @@ class DietFoodLibraryView : public DietWorkspaceColumn {
     Q_OBJECT
 public:
     explicit DietFoodLibraryView(QWidget* parent = nullptr);
+    ~DietFoodLibraryView() override;
     void setDashboard(const DietDashboardV2& dashboard) override;
+    //! Shows `dashboard` until an answer comes, and sets the cards shown now aside for it: a day
+    //! step shows the seed's few foods, then the server's answer mostly brings back the list shown
+    //! before, whose cards (and the rows they built) need not be built again. The cards it brings
+    //! back from aside trade places with those shown, for the next step.
+    void showUntilAnswered(const DietDashboardV2& dashboard);
+    //! No answer is on its way any more: cards set aside for one go.
+    void settled();
 
 private:
-    std::vector<DietFoodItem> m_foods; //!< what the shown groups point into
-    bool m_filled = false;
+    //! The cards of one list of foods, in one column, and the list their rows point into.
+    struct Listing {
+        std::vector<DietFoodItem> foods;
+        QWidget* cards = nullptr;
+    };
+    //! Shows the cards set aside again when they list `foods`; those shown take their place,
+    //! waiting for an answer when `awaiting`.
+    bool bringBack(const std::vector<DietFoodItem>& foods, bool awaiting);
+    void setShownAside(bool awaiting);
+    void dropSetAside();
+    void build(const std::vector<DietFoodItem>& foods);
+
+    std::optional<Listing> m_shown;
+    //! Out of the column, and parentless so that no search of the view finds it.
+    std::optional<Listing> m_setAside;
+    //! The cards set aside wait for an answer (and go when none comes).
+    bool m_awaiting = false;
 };
 
 } // namespace kovalt

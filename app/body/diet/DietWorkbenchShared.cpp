@@ -81,6 +81,16 @@ QSize badgePadding()
     return {ds::spacingSmall, ds::spacingTight};
 }
 
+TitledCard* factsCard(const QString& title, const std::vector<Fact>& facts, QVBoxLayout*& rows)
+{
+    auto* card = new TitledCard(title);
+    rows = column(ds::spacingSmall);
+    for (const Fact& fact : facts)
+        rows->addWidget(new DietFactRow(fact));
+    card->contentLayout()->addLayout(rows);
+    return card;
+}
+
 } // namespace DietCards
 
 namespace {
@@ -399,12 +409,8 @@ void DietWorkspaceColumn::addCard(QWidget* card)
 
 QVBoxLayout* DietWorkspaceColumn::factsCard(const QString& title, const std::vector<Fact>& facts)
 {
-    auto* card = new TitledCard(title);
-    auto* rows = column(ds::spacingSmall);
-    for (const Fact& fact : facts)
-        rows->addWidget(new DietFactRow(fact));
-    card->contentLayout()->addLayout(rows);
-    addCard(card);
+    QVBoxLayout* rows = nullptr;
+    addCard(DietCards::factsCard(title, facts, rows));
     return rows;
 }
 

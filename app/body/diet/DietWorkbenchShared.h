@@ -21,6 +21,7 @@ namespace kovalt {
 
 class KitLabel;
 class TintedPanel;
+class TitledCard;
 
 // ---- shared pieces --------------------------------------------------------------------------------
 
@@ -43,6 +44,9 @@ TintedPanel* listRow(QHBoxLayout*& layout);
 QVBoxLayout* nameBlock(const QString& name, const QString& detail, int gap);
 //! The padding of a badge's text in its pill.
 QSize badgePadding();
+
+//! A titled card whose content is a column of `facts`, 8 px apart, given in `rows`.
+TitledCard* factsCard(const QString& title, const std::vector<DietWorkbench::Fact>& facts, QVBoxLayout*& rows);
 
 //! A workspace's rules as the facts of its explanation card.
 template <std::size_t N>

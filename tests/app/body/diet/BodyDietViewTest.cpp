@@ -129,6 +129,20 @@ protected:
     }
     bool received(const QByteArray& method, const QByteArray& path) const { return count(method, path) > 0; }
     bool idle() const { return !view->model().loading() && client->requestsInFlight() == 0; }
+    //! The page on the library, over a dashboard whose first seed food the server renamed `name`.
+    BodyDietView& libraryWithServerFood(const QString& name)
+    {
+        DietDashboardV2 answer = DietV1Seed::dashboard(kToday);
+        answer.food_items.front().name = name;
+        server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(answer)));
+        BodyDietView& v = shown();
+        v.switcher()->button(DietWorkspace::Library)->click();
+        return v;
+    }
+    TitledCard* firstWorkbenchCard() const
+    {
+        return view->workbenchPane() ? view->workbenchPane()->findChild<TitledCard*>() : nullptr;
+    }
     BodyDietView& shown(bool settle = true)
     {
         view = std::make_unique<BodyDietView>(app->body(), BodyScreenContext{&clock, melbourne()});
@@ -785,20 +799,15 @@ TEST_F(BodyDietScripted, AWorkbenchWorkspaceIsRebuiltOnlyWhenItsDashboardChanges
 {
     DietDashboardV2 answer = DietV1Seed::dashboard(kToday);
     answer.food_items.front().name = QStringLiteral("服务器的酸奶");
-    server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(answer)));
-    BodyDietView& v = shown();
-    v.switcher()->button(DietWorkspace::Library)->click();
-    const auto firstCard = [&v]() -> TitledCard* {
-        return v.workbenchPane() ? v.workbenchPane()->findChild<TitledCard*>() : nullptr;
-    };
-    QPointer<TitledCard> shownCard = firstCard();
+    BodyDietView& v = libraryWithServerFood(answer.food_items.front().name);
+    QPointer<TitledCard> shownCard = firstWorkbenchCard();
     ASSERT_TRUE(shownCard);
     const std::uint64_t revision = v.model().dashboardRevision();
 
     // The same answer again leaves the cards (and where the user scrolled them) alone.
     v.model().retry();
     WAIT_TRUE(idle(), 5000);
-    EXPECT_EQ(firstCard(), shownCard.data());
+    EXPECT_EQ(firstWorkbenchCard(), shownCard.data());
     EXPECT_EQ(v.model().dashboardRevision(), revision);
 
     // A changed answer replaces them, and the merge shows it.
@@ -811,12 +820,31 @@ TEST_F(BodyDietScripted, AWorkbenchWorkspaceIsRebuiltOnlyWhenItsDashboardChanges
     EXPECT_EQ(v.model().dashboard().food_items.front().name, QStringLiteral("换了包装的酸奶"));
 
     // Another day is its own dashboard: that day's seed until its answer comes, then the merge.
-    shownCard = firstCard();
+    shownCard = firstWorkbenchCard();
     server.on("GET", "/body/diet/dashboard", FakeReply::json(R"({"detail":"not here"})", 404));
     QTest::mouseClick(v.previousButton(), Qt::LeftButton);
     WAIT_TRUE(idle(), 5000);
     EXPECT_TRUE(shownCard.isNull());
     EXPECT_EQ(v.model().dashboard(), DietV1Seed::dashboard(kYesterday));
+}
+
+// A step shows the seed's library until the answer comes; an answer listing the foods shown before
+// the step brings their cards back rather than building them again.
+TEST_F(BodyDietScripted, AStepOnTheLibraryBringsItsCardsBackWithTheAnswer)
+{
+    const QString served = QStringLiteral("服务器的酸奶");
+    BodyDietView& v = libraryWithServerFood(served);
+    WAIT_TRUE(idle(), 5000);
+    QPointer<TitledCard> card = firstWorkbenchCard();
+    ASSERT_TRUE(card);
+
+    v.model().previousDay();
+    EXPECT_NE(firstWorkbenchCard(), card.data()) << "the seed's cards while the answer is out";
+    EXPECT_FALSE(card.isNull()) << "set aside";
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_EQ(firstWorkbenchCard(), card.data());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(v.model().dashboard().food_items.front().name, served);
 }
 
 TEST_F(BodyDietScripted, TheDayCheckRunsOnlyWhileThePageIsShown)

@@ -72,6 +72,16 @@ DietFoodItem food(const QString& id, const QString& name, std::optional<QString>
     return item;
 }
 
+//! `count` foods named and identified `prefix` and their index, in three types.
+DietDashboardV2 namedFoods(const QString& prefix, int count)
+{
+    DietDashboardV2 dashboard;
+    for (int i = 0; i < count; ++i)
+        dashboard.food_items.push_back(food(prefix + QString::number(i), prefix + QString::number(i),
+                                            QStringLiteral("type-%1").arg(i % 3)));
+    return dashboard;
+}
+
 DietMealTemplate recipe(const QString& id, const QString& title, DietTemplateKind kind = DietTemplateKind::HomeCook,
                         std::vector<QString> tags = {QStringLiteral("食谱")})
 {
@@ -244,13 +254,7 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
 // and when a new dashboard replaces the cards of a shown one.
 TEST_F(DietWorkbenchView, LibraryRowsInSightComeWithoutATurnOfTheEventLoop)
 {
-    const auto foods = [](const QString& prefix) {
-        DietDashboardV2 dashboard;
-        for (int i = 0; i < 300; ++i)
-            dashboard.food_items.push_back(food(prefix + QString::number(i), prefix + QString::number(i),
-                                                QStringLiteral("type-%1").arg(i % 3)));
-        return dashboard;
-    };
+    const auto foods = [](const QString& prefix) { return namedFoods(prefix, 300); };
     auto* view = new DietFoodLibraryView;
     view->setDashboard(foods(QStringLiteral("a")));
     std::unique_ptr<QScrollArea> area(scrollingPage());
@@ -273,6 +277,52 @@ TEST_F(DietWorkbenchView, LibraryRowsInSightComeWithoutATurnOfTheEventLoop)
         EXPECT_LT(first->builtCount(), first->count()) << step;
     }
     settleCards();
+}
+
+// A list shown until an answer comes sets the cards shown before aside: the answer bringing that
+// list back shows them again, with the rows they built; any other change, or no answer, drops them.
+TEST_F(DietWorkbenchView, LibraryBringsBackTheCardsItSetAsideForAnAnswer)
+{
+    const auto foods = [](const QString& prefix) { return namedFoods(prefix, 30); };
+    const DietDashboardV2 a = foods(QStringLiteral("a")), b = foods(QStringLiteral("b"));
+    const auto view = shownWorkspace<DietFoodLibraryView>(a);
+    const auto firstRow = [&view] { return view->findChild<DietFoodFactRow*>(); };
+    const auto firstName = [&] { return shownCardTexts(firstRow()).value(0); };
+    QPointer<DietFoodFactRow> rowOfA = firstRow();
+    ASSERT_TRUE(rowOfA);
+
+    view->showUntilAnswered(b);
+    settleCards();
+    EXPECT_EQ(firstName(), QStringLiteral("b0"));
+    EXPECT_FALSE(rowOfA.isNull()) << "set aside";
+    EXPECT_EQ(view->findChildren<DietFoodFactRow*>().count(rowOfA.data()), 0) << "out of the view";
+    QPointer<DietFoodFactRow> rowOfB = firstRow();
+
+    // The answer brings back the list shown before; the one it replaces waits for the next step.
+    view->setDashboard(a);
+    settleCards();
+    EXPECT_EQ(firstRow(), rowOfA.data());
+    EXPECT_TRUE(rowOfA->isVisible());
+    EXPECT_EQ(cardTitles(view.get()), (QStringList{"大食物库规则", "type-0", "type-1", "type-2"}));
+    view->settled();
+    view->showUntilAnswered(b);
+    settleCards();
+    EXPECT_EQ(firstRow(), rowOfB.data()) << "the next step's list is the one set aside at the answer";
+    EXPECT_TRUE(rowOfB->isVisible());
+
+    // No answer comes: the cards set aside for it go.
+    view->settled();
+    EXPECT_TRUE(rowOfA.isNull());
+    EXPECT_EQ(firstName(), QStringLiteral("b0"));
+
+    // An answer with another list drops both.
+    view->showUntilAnswered(a);
+    rowOfA = firstRow();
+    view->setDashboard(foods(QStringLiteral("c")));
+    settleCards();
+    EXPECT_TRUE(rowOfA.isNull());
+    EXPECT_TRUE(rowOfB.isNull());
+    EXPECT_EQ(firstName(), QStringLiteral("c0"));
 }
 
 // ---- recipes --------------------------------------------------------------------------------------
