@@ -112,7 +112,9 @@ void DietFoodLibraryView::setShownAside(bool awaiting)
 {
     if (!m_shown)
         return;
-    // Parentless, it leaves the column and hides.
+    // Hidden first: the show the layout queued when the cards were added would otherwise show them,
+    // parentless, as a window of their own.
+    m_shown->cards->hide();
     m_shown->cards->setParent(nullptr);
     m_setAside = std::exchange(m_shown, std::nullopt);
     m_awaiting = awaiting;
