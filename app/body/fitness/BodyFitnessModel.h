@@ -35,6 +35,7 @@ struct FitnessChartDay {
     QString weekdayLabel; //!< "周一" … "周日"
     double duration_min = 0;
     bool isToday = false;
+    bool operator==(const FitnessChartDay&) const = default;
 };
 
 //! The three figures of the volume card; "—" and no detail where there is nothing to show.
@@ -44,6 +45,7 @@ struct FitnessVolumeFigures {
     std::optional<QString> kcalDetail;
     QString count;
     std::optional<QString> countDetail;
+    bool operator==(const FitnessVolumeFigures&) const = default;
 };
 
 namespace fitness {

@@ -75,6 +75,11 @@ FitnessVolumeCard::FitnessVolumeCard(QWidget* parent) : TitledCard(QStringLitera
 
 void FitnessVolumeCard::setWeek(const FitnessVolumeFigures& figures, const std::vector<FitnessChartDay>& days)
 {
+    // Every change on the page sets the week again, mostly as it is: the figures and the chart
+    // repaint only when it differs.
+    if (m_shown == figures && m_days == days)
+        return;
+    m_shown = figures;
     m_figures[0]->setValue(figures.totalTime);
     m_figures[1]->setValue(figures.totalKcal);
     m_figures[1]->setDetail(figures.kcalDetail);
@@ -182,6 +187,10 @@ FitnessStreakCard::FitnessStreakCard(QWidget* parent) : Card(kStreakPadding, ds:
 
 void FitnessStreakCard::setStreak(int count, int weekDays)
 {
+    // Set again at every change on the page: the flame and the texts repaint only when it differs.
+    if (m_shown == std::pair(count, weekDays))
+        return;
+    m_shown.emplace(count, weekDays);
     const bool going = count >= 1;
     if (going)
         m_flame->set(QStringLiteral("flame.fill"), flameTop(), flameBottom());

@@ -6,6 +6,8 @@
 #include "app/body/fitness/BodyFitnessModel.h"
 #include "app/kit/cards/Cards.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kovalt {
@@ -38,6 +40,8 @@ private:
     std::vector<StatCard*> m_figures;
     charts::BarChart* m_chart;
     BodyEmptyState* m_empty;
+    //! What the card shows; none before the first week.
+    std::optional<FitnessVolumeFigures> m_shown;
     std::vector<FitnessChartDay> m_days;
 };
 
@@ -78,6 +82,8 @@ private:
     KitLabel* m_count;
     KitLabel* m_caption;
     KitLabel* m_weekDays;
+    //! The streak and the week's training days shown; none before the first.
+    std::optional<std::pair<int, int>> m_shown;
 };
 
 } // namespace kovalt

@@ -17,9 +17,11 @@
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/Wait.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -436,6 +438,44 @@ TEST_F(BodyFitnessScripted, VolumeCardFiguresAndBars)
     EXPECT_FALSE(chart->isVisible());
     EXPECT_EQ(figures[0]->value(), QStringLiteral("0m")) << "the figures still come from the summary";
     EXPECT_EQ(figures[2]->value(), QStringLiteral("0"));
+}
+
+// Every answer sets the cards again. One that changes nothing they show repaints neither card,
+// while a week of the same figures over other days still moves the bars.
+TEST_F(BodyFitnessScripted, AnAnswerAlikeRepaintsNoCardAndOtherDaysStillMoveTheBars)
+{
+    const auto day = [](const char* date, int minutes) {
+        return Json{{"date", date}, {"duration_min", minutes}, {"count", 1}};
+    };
+    serveRows(Json::array({workout(1, "2026-03-04"), workout(2, "2026-03-03")}));
+    serveSummary(summaryJson(Json::array({day("2026-03-03", 20), day("2026-03-04", 40)}), 60, 300, 2));
+    BodyFitnessView& v = shown();
+    const auto settlePaints = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    };
+    settlePaints();
+    QWidget* const painted[] = {v.volumeCard()->figures()[0], v.volumeCard()->figures()[2], v.volumeCard()->chart(),
+                                v.streakCard()->flame()};
+    std::vector<PaintCount*> paints;
+    for (QWidget* widget : painted)
+        paints.push_back(new PaintCount(widget)); // owned by the widget it counts
+
+    v.model().retry();
+    WAIT_TRUE(idle(), 5000);
+    settlePaints();
+    for (std::size_t i = 0; i < paints.size(); ++i)
+        EXPECT_EQ(paints[i]->count(), 0) << "painted again: " << i;
+    EXPECT_EQ(v.streakCard()->countLabel()->text(), QStringLiteral("2"));
+
+    serveSummary(summaryJson(Json::array({day("2026-03-02", 20), day("2026-03-04", 40)}), 60, 300, 2));
+    v.model().retry();
+    WAIT_TRUE(idle(), 5000);
+    const std::vector<charts::BarChart::Bar>& bars = v.volumeCard()->chart()->bars();
+    ASSERT_EQ(bars.size(), 7u);
+    EXPECT_EQ(bars[0].value, 20) << "Monday";
+    EXPECT_EQ(bars[1].value, 0) << "Tuesday";
+    EXPECT_EQ(v.volumeCard()->figures()[0]->value(), QStringLiteral("1h"));
 }
 
 TEST_F(BodyFitnessScripted, StreakCardAndAFailedStreakRequest)
