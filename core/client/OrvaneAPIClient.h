@@ -556,6 +556,13 @@ private:
     NetworkManager m_network;
     NetworkManager m_serversNetwork; //!< the server overview's own connections
     std::size_t m_requestsInFlight = 0;
+    //! The last diet dashboard decoded, by its body's hash: the diet page asks for one at every
+    //! open, step and reload, and most answers bring the same thousands of foods again.
+    struct DecodedDashboard {
+        std::size_t bodyHash = 0;
+        std::shared_ptr<const DietDashboardV2> value;
+    };
+    DecodedDashboard m_lastDashboard;
 
     //! Counts one step of a request for as long as its frame lives.
     class InFlight {

@@ -66,10 +66,20 @@ QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteDiet(std::int64_t id, CancelTo
 
 QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QString> date, CancelToken cancel)
 {
-    // A day with the food library of thousands of foods: decoded off the GUI thread.
-    auto sending = getOnWorker<DietDashboardV2>(QStringLiteral("/body/diet/dashboard"), optionalDate(date),
-                                                Auth::Bearer, PathEncoding::Plain, std::move(cancel));
-    co_return co_await std::move(sending);
+    auto sending = send(QByteArrayLiteral("GET"), QStringLiteral("/body/diet/dashboard"), optionalDate(date),
+                        Auth::Bearer, PathEncoding::Plain, {}, std::move(cancel));
+    const QByteArray reply = co_await std::move(sending);
+    // A day with the food library of thousands of foods: decoded off the GUI thread, and not again
+    // when it is the body decoded last.
+    auto decoded = std::make_shared<DecodedDashboard>(m_lastDashboard);
+    auto decoding = decodeOnWorker([decoded, reply] {
+        const std::size_t hash = qHash(reply);
+        if (!decoded->value || decoded->bodyHash != hash)
+            *decoded = {hash, std::make_shared<const DietDashboardV2>(decode<DietDashboardV2>(reply))};
+    });
+    co_await std::move(decoding);
+    m_lastDashboard = *decoded;
+    co_return *decoded->value;
 }
 
 QCoro::Task<DietPendingCard> OrvaneAPIClient::bodyParseDiet(DietParseRequest body, CancelToken cancel)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How replies and failed transfers become results and errors.
+#include "core/records/DietV1Seed.h"
 #include "tests/core/client/ClientFixture.h"
 
 #include <QElapsedTimer>
@@ -170,6 +171,28 @@ TEST_F(ClientTest, AMailPageIsDecodedOnlyWhenItsBodyIsNotTheOneHeld)
     ASSERT_TRUE(changed.list);
     EXPECT_EQ(changed.list->total, 1);
     EXPECT_NE(changed.bodyHash, first.bodyHash);
+}
+
+TEST_F(ClientTest, ADietDashboardIsDecodedAgainOnlyWhenItsBodyChanged)
+{
+    signIn();
+    DietDashboardV2 board = DietV1Seed::dashboard(QStringLiteral("2026-03-09"));
+    ASSERT_FALSE(board.food_items.empty());
+    server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(board)));
+    const DietDashboardV2 first = await(client.bodyDietDashboard(QStringLiteral("2026-03-09")));
+    ASSERT_EQ(first.food_items.size(), board.food_items.size());
+    EXPECT_EQ(first.food_items[0].name, board.food_items[0].name);
+
+    // The same body: the texts of the last answer itself.
+    const DietDashboardV2 again = await(client.bodyDietDashboard(QStringLiteral("2026-03-08")));
+    ASSERT_EQ(again.food_items.size(), board.food_items.size());
+    EXPECT_EQ(again.food_items[0].name.constData(), first.food_items[0].name.constData());
+
+    board.food_items[0].name = QStringLiteral("换了包装的酸奶");
+    server.on("GET", "/body/diet/dashboard", FakeReply::json(kovalt::encode(board)));
+    const DietDashboardV2 changed = await(client.bodyDietDashboard(QStringLiteral("2026-03-08")));
+    ASSERT_EQ(changed.food_items.size(), board.food_items.size());
+    EXPECT_EQ(changed.food_items[0].name, QStringLiteral("换了包装的酸奶"));
 }
 
 TEST_F(ClientTest, EmptyListsAndMapsAreValidReplies)
