@@ -65,15 +65,17 @@ inline void await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = st
     await(asValue(std::move(task)), limit);
 }
 
-//! Runs the event loop until `condition` holds or `limit` passes; true when it held.
+//! Runs the event loop until `condition` holds or `limit` passes; true when it held. The condition
+//! is looked at every `poll` (a benchmark that times a wait polls often).
 template <class Pred>
-bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::seconds(10),
+               std::chrono::milliseconds poll = std::chrono::milliseconds(5))
 {
     if (condition())
         return true;
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    QTimer polling;
+    QObject::connect(&polling, &QTimer::timeout, &loop, [&] {
         if (condition())
             loop.quit();
     });
@@ -82,7 +84,7 @@ bool waitUntil(Pred condition, std::chrono::milliseconds limit = std::chrono::se
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(limit);
-    poll.start(5);
+    polling.start(poll);
     loop.exec();
     return condition();
 }
