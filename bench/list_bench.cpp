@@ -61,6 +61,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -72,6 +73,29 @@ const QString kSession = QStringLiteral("bench-session");
 //! The HTTP library compresses only the bare "application/json", and for a client that accepts
 //! brotli at its slowest setting: the charset keeps the backends' time out of the figures.
 constexpr const char* kJson = "application/json; charset=utf-8";
+//! Timed waits look for their condition every millisecond: the tests' 5 ms poll would count up to
+//! 5 ms of idling as the page's time.
+constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds kTimedPoll = std::chrono::milliseconds(1);
+
+//! A backend's answers kept by what they answer: the backend's work is not the client's, and here it
+//! would run on the two cores the client is timed on.
+class KeptAnswers {
+public:
+    template <class Make>
+    std::string get(const std::string& key, Make make)
+    {
+        const std::lock_guard lock(m_mutex);
+        auto found = m_answers.find(key);
+        if (found == m_answers.end())
+            found = m_answers.emplace(key, make()).first;
+        return found->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_answers;
+};
 
 //! With KOVALT_LIST_SHOTS set to a folder, the first frame each benchmark paints is saved there.
 void keepShot(const QPixmap& painted, const QString& name)
@@ -805,10 +829,12 @@ public:
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             if (request.path == "/body/metrics/latest")
                 response.set_content(m_latest, kJson);
-            else if (request.path == "/body/metrics/series")
-                response.set_content(series(request.get_param_value("metric_type"), request.get_param_value("from"),
-                                            request.get_param_value("to")),
-                                     kJson);
+            else if (request.path == "/body/metrics/series") {
+                const std::string key = request.get_param_value("metric_type");
+                const std::string from = request.get_param_value("from");
+                const std::string to = request.get_param_value("to");
+                response.set_content(m_answers.get(key + " " + from + " " + to, [&] { return series(key, from, to); }), kJson);
+            }
             else if (request.path == "/body/targets")
                 response.set_content(m_targets, kJson);
             else if (request.path == "/body/overview")
@@ -846,6 +872,7 @@ private:
     }
 
     std::map<std::string, std::vector<std::pair<std::string, double>>> m_days;
+    KeptAnswers m_answers;
     std::string m_latest;
     std::string m_targets;
     std::string m_overview;
@@ -890,7 +917,7 @@ void bodyMetrics(benchmark::State& state)
             auto view = std::make_unique<BodyMetricsView>(store);
             view->resize(1100, 800);
             view->show();
-            if (!test::waitUntil([&] { return sparklinesLoaded(view->model()); })) {
+            if (!test::waitUntil([&] { return sparklinesLoaded(view->model()); }, kWaitLimit, kTimedPoll)) {
                 state.SkipWithError("the sparklines did not load");
                 return;
             }
@@ -910,7 +937,8 @@ void bodyMetrics(benchmark::State& state)
             settle();
             timer.start();
             view->model().setRange(RangeOption::quarter);
-            if (!test::waitUntil([&] { return view->model().points().size() == 90 && !view->model().loading(); })) {
+            if (!test::waitUntil([&] { return view->model().points().size() == 90 && !view->model().loading(); }, kWaitLimit,
+                                kTimedPoll)) {
                 state.SkipWithError("the quarter did not load");
                 return;
             }
@@ -932,31 +960,15 @@ class FitnessBackend {
 public:
     FitnessBackend(int perWeek, int streakRows)
     {
-        m_server.Get("/body/fitness", [perWeek, streakRows](const httplib::Request& request, httplib::Response& response) {
-            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
-            const QDate to = QDate::fromString(QString::fromStdString(request.get_param_value("to")), Qt::ISODate);
-            const int count = from.daysTo(to) > 6 ? streakRows : perWeek;
-            const qint64 days = from.daysTo(to) + 1;
-            nlohmann::json rows = nlohmann::json::array();
-            for (int i = 0; i < count; ++i) {
-                const std::string day = from.addDays(i % days).toString(Qt::ISODate).toStdString();
-                rows.push_back({{"id", i + 1}, {"date", day}, {"workout_type", i % 3 ? "跑步" : "力量训练"},
-                                {"duration_min", 20 + i % 40}, {"calories_kcal", 150 + i % 300}, {"intensity", "medium"},
-                                {"distance_km", 5.5}, {"source", "manual"},
-                                {"created_at", day + "T0" + std::to_string(i % 10) + ":00:00Z"}});
-            }
-            response.set_content(rows.dump(), kJson);
-        });
-        m_server.Get("/body/fitness/summary", [](const httplib::Request& request, httplib::Response& response) {
-            const QDate from = QDate::fromString(QString::fromStdString(request.get_param_value("from")), Qt::ISODate);
-            nlohmann::json days = nlohmann::json::array();
-            for (int i = 0; i < 7; ++i)
-                days.push_back({{"date", from.addDays(i).toString(Qt::ISODate).toStdString()}, {"duration_min", 60 + 10 * i},
-                                {"count", 20}});
-            response.set_content(nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
-                                                {"by_type", nlohmann::json::array()}}
-                                     .dump(),
+        m_server.Get("/body/fitness", [this, perWeek, streakRows](const httplib::Request& request, httplib::Response& response) {
+            const std::string from = request.get_param_value("from");
+            const std::string to = request.get_param_value("to");
+            response.set_content(m_answers.get("rows " + from + " " + to, [&] { return rows(from, to, perWeek, streakRows); }),
                                  kJson);
+        });
+        m_server.Get("/body/fitness/summary", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string from = request.get_param_value("from");
+            response.set_content(m_answers.get("summary " + from, [&] { return summary(from); }), kJson);
         });
         m_server.set_tcp_nodelay(true);  // as the stand-in answers (see above)
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -972,6 +984,35 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
 private:
+    static std::string rows(const std::string& fromText, const std::string& toText, int perWeek, int streakRows)
+    {
+        const QDate from = QDate::fromString(QString::fromStdString(fromText), Qt::ISODate);
+        const QDate to = QDate::fromString(QString::fromStdString(toText), Qt::ISODate);
+        const int count = from.daysTo(to) > 6 ? streakRows : perWeek;
+        const qint64 days = from.daysTo(to) + 1;
+        nlohmann::json rows = nlohmann::json::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string day = from.addDays(i % days).toString(Qt::ISODate).toStdString();
+            rows.push_back({{"id", i + 1}, {"date", day}, {"workout_type", i % 3 ? "跑步" : "力量训练"},
+                            {"duration_min", 20 + i % 40}, {"calories_kcal", 150 + i % 300}, {"intensity", "medium"},
+                            {"distance_km", 5.5}, {"source", "manual"},
+                            {"created_at", day + "T0" + std::to_string(i % 10) + ":00:00Z"}});
+        }
+        return rows.dump();
+    }
+    static std::string summary(const std::string& fromText)
+    {
+        const QDate from = QDate::fromString(QString::fromStdString(fromText), Qt::ISODate);
+        nlohmann::json days = nlohmann::json::array();
+        for (int i = 0; i < 7; ++i)
+            days.push_back({{"date", from.addDays(i).toString(Qt::ISODate).toStdString()}, {"duration_min", 60 + 10 * i},
+                            {"count", 20}});
+        return nlohmann::json{{"days", days}, {"total_min", 630}, {"total_kcal", 5200}, {"total_count", 150},
+                              {"by_type", nlohmann::json::array()}}
+            .dump();
+    }
+
+    KeptAnswers m_answers;
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -997,12 +1038,12 @@ void fitnessPage(benchmark::State& state)
         view->resize(1100, 900);
         view->show();
         const auto loaded = [&] { return !view->model().loading() && view->rows().size() == 150; };
-        test::waitUntil(loaded);
+        test::waitUntil(loaded, kWaitLimit, kTimedPoll);
         if (step) {
             settle();
             timer.restart();
             view->model().previousWeek();
-            test::waitUntil(loaded);
+            test::waitUntil(loaded, kWaitLimit, kTimedPoll);
         }
         settle();
         const QPixmap painted = view->grab();
@@ -1108,20 +1149,9 @@ class DietBackend {
 public:
     DietBackend(int entries, int foods)
     {
-        m_server.Get("/body/diet", [entries](const httplib::Request& request, httplib::Response& response) {
+        m_server.Get("/body/diet", [this, entries](const httplib::Request& request, httplib::Response& response) {
             const std::string day = request.get_param_value("date");
-            const char* meals[] = {"breakfast", "lunch", "dinner", "snack", "brunch"};
-            nlohmann::json rows = nlohmann::json::array();
-            double kcal = 0;
-            for (int i = 0; i < entries; ++i) {
-                rows.push_back({{"id", entries - i}, {"date", day}, {"meal", meals[i % 5]}, {"food_name", "鸡胸肉沙拉"},
-                                {"quantity_desc", "1 份"}, {"calories_kcal", 120 + i % 300}, {"protein_g", 12.5},
-                                {"carb_g", 20}, {"fat_g", 6}, {"source", "manual"}, {"created_at", day + "T01:00:00Z"}});
-                kcal += 120 + i % 300;
-            }
-            nlohmann::json totals{{"calories_kcal", kcal}, {"protein_g", 2500}, {"carb_g", 4000},
-                                  {"fat_g", 1200}, {"fiber_g", 0}, {"sodium_mg", 0}};
-            response.set_content(nlohmann::json{{"date", day}, {"entries", rows}, {"totals", totals}}.dump(), kJson);
+            response.set_content(m_answers.get(day, [&] { return dietDay(day, entries); }), kJson);
         });
         const DietDashboardV2 seed = DietV1Seed::dashboard(QStringLiteral("2026-01-01"));
         DietDashboardV2 board = seed;
@@ -1151,6 +1181,23 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
 private:
+    static std::string dietDay(const std::string& day, int entries)
+    {
+        const char* meals[] = {"breakfast", "lunch", "dinner", "snack", "brunch"};
+        nlohmann::json rows = nlohmann::json::array();
+        double kcal = 0;
+        for (int i = 0; i < entries; ++i) {
+            rows.push_back({{"id", entries - i}, {"date", day}, {"meal", meals[i % 5]}, {"food_name", "鸡胸肉沙拉"},
+                            {"quantity_desc", "1 份"}, {"calories_kcal", 120 + i % 300}, {"protein_g", 12.5},
+                            {"carb_g", 20}, {"fat_g", 6}, {"source", "manual"}, {"created_at", day + "T01:00:00Z"}});
+            kcal += 120 + i % 300;
+        }
+        nlohmann::json totals{{"calories_kcal", kcal}, {"protein_g", 2500}, {"carb_g", 4000},
+                              {"fat_g", 1200}, {"fiber_g", 0}, {"sodium_mg", 0}};
+        return nlohmann::json{{"date", day}, {"entries", rows}, {"totals", totals}}.dump();
+    }
+
+    KeptAnswers m_answers;
     httplib::Server m_server;
     std::thread m_thread;
     std::string m_dashboard;
@@ -1181,14 +1228,14 @@ void dietPage(benchmark::State& state)
             const BodyDietModel& m = view->model();
             return !m.loading() && m.holdsViewedDay() && m.loadedDashboardDate() == m.viewingDateString();
         };
-        test::waitUntil(loaded);
+        test::waitUntil(loaded, kWaitLimit, kTimedPoll);
         if (phase > 0) {
             if (phase == 2)
                 view->model().select(DietWorkspace::Library);
             settle();
             timer.restart();
             view->model().previousDay();
-            test::waitUntil(loaded);
+            test::waitUntil(loaded, kWaitLimit, kTimedPoll);
         }
         settle();
         const QPixmap painted = view->grab();
