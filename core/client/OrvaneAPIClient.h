@@ -195,6 +195,34 @@ public:
         co_return value;
     }
 
+    //! A reply and its body's hash; no value when the body hashed to the one the caller holds.
+    template <class T>
+    struct UnlessUnchanged {
+        std::optional<T> value;
+        std::size_t bodyHash = 0;
+    };
+    //! getOnWorker, but the body is hashed on the pool thread too, and not decoded when it hashes
+    //! to `unchangedFrom` (the caller holds its value already).
+    template <class T>
+    QCoro::Task<UnlessUnchanged<T>> getOnWorkerUnlessUnchanged(QString path, QueryItems query,
+                                                               std::optional<std::size_t> unchangedFrom,
+                                                               CancelToken cancel)
+    {
+        auto sending = send(QByteArrayLiteral("GET"), std::move(path), std::move(query), Auth::Bearer,
+                            PathEncoding::Plain, {}, std::move(cancel));
+        const QByteArray reply = co_await std::move(sending);
+        auto read = std::make_shared<UnlessUnchanged<T>>();
+        auto decoding = decodeOnWorker([read, reply, unchangedFrom] {
+            read->bodyHash = qHash(reply);
+            if (read->bodyHash != unchangedFrom)
+                read->value = decode<T>(reply);
+        });
+        co_await std::move(decoding);
+        if (read->value)
+            checkAcknowledged(*read->value);
+        co_return std::move(*read);
+    }
+
     //! POSTs one file and text fields as multipart/form-data (see buildMultipart) and decodes the
     //! reply as `request` does.
     template <class T>
@@ -455,11 +483,7 @@ public:
     QCoro::Task<GenericOK> ddlDelete(QString id, CancelToken cancel = {});
     QCoro::Task<MailListResponse> mailList(std::int64_t page, std::optional<QString> status, bool includeAds,
                                            CancelToken cancel = {});
-    //! A page of mail as mailList reads it, with its body's hash.
-    struct MailListPage {
-        std::optional<MailListResponse> list; //!< none when the body hashed to `unchangedFrom`
-        std::size_t bodyHash = 0;
-    };
+    using MailListPage = UnlessUnchanged<MailListResponse>;
     //! mailList, but a body that hashes to `unchangedFrom` (the page the caller holds, unchanged)
     //! is not decoded again.
     QCoro::Task<MailListPage> mailListPage(std::int64_t page, std::optional<QString> status, bool includeAds,

@@ -62,7 +62,7 @@ QCoro::Task<MailListResponse> OrvaneAPIClient::mailList(std::int64_t page, std::
 {
     auto sending = mailListPage(page, std::move(status), includeAds, std::nullopt, std::move(cancel));
     MailListPage read = co_await std::move(sending);
-    co_return std::move(*read.list);
+    co_return std::move(*read.value);
 }
 
 QCoro::Task<OrvaneAPIClient::MailListPage> OrvaneAPIClient::mailListPage(std::int64_t page,
@@ -75,18 +75,10 @@ QCoro::Task<OrvaneAPIClient::MailListPage> OrvaneAPIClient::mailListPage(std::in
                      {QStringLiteral("include_ads"), includeAds ? QStringLiteral("true") : QStringLiteral("false")}};
     if (status)
         query[QStringLiteral("status")] = *status;
-    auto sending = send(QByteArrayLiteral("GET"), QStringLiteral("/mail"), std::move(query), Auth::Bearer,
-                        PathEncoding::Plain, {}, std::move(cancel));
-    const QByteArray reply = co_await std::move(sending);
     // A page holds thousands of mails: hashed, and decoded when it changed, off the GUI thread.
-    auto read = std::make_shared<MailListPage>();
-    auto decoding = decodeOnWorker([read, reply, unchangedFrom] {
-        read->bodyHash = qHash(reply);
-        if (read->bodyHash != unchangedFrom)
-            read->list = decode<MailListResponse>(reply);
-    });
-    co_await std::move(decoding);
-    co_return std::move(*read);
+    auto sending = getOnWorkerUnlessUnchanged<MailListResponse>(QStringLiteral("/mail"), std::move(query),
+                                                                unchangedFrom, std::move(cancel));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<MailDetail> OrvaneAPIClient::mailDetail(std::int64_t id, CancelToken cancel)

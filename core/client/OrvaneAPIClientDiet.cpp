@@ -66,20 +66,17 @@ QCoro::Task<GenericOK> OrvaneAPIClient::bodyDeleteDiet(std::int64_t id, CancelTo
 
 QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QString> date, CancelToken cancel)
 {
-    auto sending = send(QByteArrayLiteral("GET"), QStringLiteral("/body/diet/dashboard"), optionalDate(date),
-                        Auth::Bearer, PathEncoding::Plain, {}, std::move(cancel));
-    const QByteArray reply = co_await std::move(sending);
     // A day with the food library of thousands of foods: decoded off the GUI thread, and not again
     // when it is the body decoded last.
-    auto decoded = std::make_shared<DecodedDashboard>(m_lastDashboard);
-    auto decoding = decodeOnWorker([decoded, reply] {
-        const std::size_t hash = qHash(reply);
-        if (!decoded->value || decoded->bodyHash != hash)
-            *decoded = {hash, std::make_shared<const DietDashboardV2>(decode<DietDashboardV2>(reply))};
-    });
-    co_await std::move(decoding);
-    m_lastDashboard = *decoded;
-    co_return *decoded->value;
+    const DecodedDashboard held = m_lastDashboard;
+    const std::optional<std::size_t> heldHash = held.value ? std::optional(held.bodyHash) : std::nullopt;
+    auto sending = getOnWorkerUnlessUnchanged<DietDashboardV2>(QStringLiteral("/body/diet/dashboard"),
+                                                               optionalDate(date), heldHash, std::move(cancel));
+    UnlessUnchanged<DietDashboardV2> read = co_await std::move(sending);
+    if (!read.value)
+        co_return *held.value;
+    m_lastDashboard = {read.bodyHash, std::make_shared<const DietDashboardV2>(*read.value)};
+    co_return std::move(*read.value);
 }
 
 QCoro::Task<DietPendingCard> OrvaneAPIClient::bodyParseDiet(DietParseRequest body, CancelToken cancel)

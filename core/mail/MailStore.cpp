@@ -144,8 +144,8 @@ QCoro::Task<void> MailStore::refresh()
             edit(m_state, [](LoadState& s) { s.isLoading = false; });
             co_return;
         }
-        const bool sameOrdinary = !gotOrdinary->list;
-        const bool sameAds = !gotAds->list;
+        const bool sameOrdinary = !gotOrdinary->value;
+        const bool sameAds = !gotAds->value;
         if ((sameOrdinary || sameAds) && m_pageHashes != held)
             continue;
         if (sameOrdinary && sameAds) {
@@ -153,8 +153,8 @@ QCoro::Task<void> MailStore::refresh()
             co_return;
         }
         std::vector<MailItem> ordinaryPage =
-            sameOrdinary ? m_items : withAdMark(std::move(gotOrdinary->list->items), false);
-        std::vector<MailItem> adPage = sameAds ? m_adItems : withAdMark(std::move(gotAds->list->items), true);
+            sameOrdinary ? m_items : withAdMark(std::move(gotOrdinary->value->items), false);
+        std::vector<MailItem> adPage = sameAds ? m_adItems : withAdMark(std::move(gotAds->value->items), true);
         keepMarksSince(ordinaryPage, adPage, asked);
         takeHeldMailCopies(ordinaryPage, m_items);
         takeHeldMailCopies(adPage, m_adItems);

@@ -6,7 +6,6 @@
 #include "app/body/diet/DietWorkbenchShared.h"
 #include "app/kit/cards/TintedPanel.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 

@@ -161,15 +161,15 @@ TEST_F(ClientTest, AMailPageIsDecodedOnlyWhenItsBodyIsNotTheOneHeld)
     const QByteArray two = R"({"items":[],"total":1,"page":1,"page_size":20,"has_more":false})";
     server.on("GET", "/mail", FakeReply::json(one));
     const OrvaneAPIClient::MailListPage first = await(client.mailListPage(1, std::nullopt, false, std::nullopt));
-    ASSERT_TRUE(first.list);
-    EXPECT_EQ(first.list->total, 0);
-    EXPECT_FALSE(await(client.mailListPage(1, std::nullopt, false, first.bodyHash)).list);
+    ASSERT_TRUE(first.value);
+    EXPECT_EQ(first.value->total, 0);
+    EXPECT_FALSE(await(client.mailListPage(1, std::nullopt, false, first.bodyHash)).value);
     EXPECT_EQ(await(client.mailListPage(1, std::nullopt, false, first.bodyHash)).bodyHash, first.bodyHash);
 
     server.on("GET", "/mail", FakeReply::json(two));
     const OrvaneAPIClient::MailListPage changed = await(client.mailListPage(1, std::nullopt, false, first.bodyHash));
-    ASSERT_TRUE(changed.list);
-    EXPECT_EQ(changed.list->total, 1);
+    ASSERT_TRUE(changed.value);
+    EXPECT_EQ(changed.value->total, 1);
     EXPECT_NE(changed.bodyHash, first.bodyHash);
 }
 
