@@ -236,11 +236,6 @@ QWidget* DietMealSectionView::buildRow(std::size_t index)
     return row;
 }
 
-void DietMealSectionView::buildNearView()
-{
-    m_lazyRows->buildNearView();
-}
-
 const DietEntry* DietMealSectionView::entryOf(const QAbstractButton* row) const
 {
     const auto found = std::find(m_rows.begin(), m_rows.end(), row);
@@ -299,11 +294,9 @@ void DietRecordsWorkspace::showDay(const DietDay* day, const BodyTargets& target
         dropEmpty();
         if (!(m_dayContent && showInPlace()))
             buildDay();
-        m_dayContent->show();
-        m_dayShown = true;
         // The rows in sight come with the day, not a turn of the event loop after it.
-        for (DietMealSectionView* section : m_sections)
-            section->buildNearView();
+        DietLazyColumn::showWithRows(m_dayContent);
+        m_dayShown = true;
         return;
     }
     // Between days (a step waits for its day) the day's cards only hide: the next day shows in them.

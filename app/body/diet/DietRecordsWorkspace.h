@@ -83,8 +83,6 @@ public:
     const std::vector<QAbstractButton*>& rows() const { return m_rows; }
     //! The entry a row shows.
     const DietEntry& entryAt(std::size_t row) const { return m_entries[row]; }
-    //! Builds the rows near the view now rather than on the next turn of the event loop.
-    void buildNearView();
     //! The row's context menu, as a right click shows it.
     void showRowMenu(QAbstractButton* row, const QPoint& at);
 

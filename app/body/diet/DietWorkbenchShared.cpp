@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -211,8 +212,19 @@ void DietMacroCapsule::paintEvent(QPaintEvent*)
 
 namespace {
 
+//! A widget coming on screen posts the update that will paint it. Posted after the update that the
+//! change replacing other widgets asked for, it would come once the page was painted and paint it
+//! again: asked now, the one paint shows the new widgets.
+void askPaintOfShown()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
 //! A change of height reaches the scroll area over a pass for each layout it goes through.
 constexpr int kLazyColumnLayoutPasses = 3;
+
+//! Set while a widget is shown with the rows of its columns, which are built after the show.
+bool g_showingWithRows = false;
 
 } // namespace
 
@@ -291,26 +303,51 @@ void DietLazyColumn::arrange()
 
 void DietLazyColumn::buildNearView()
 {
-    m_scheduled = false;
-    if (!isVisible())
-        return;
+    buildNearView({this});
+}
+
+void DietLazyColumn::buildNearView(const QList<DietLazyColumn*>& columns)
+{
+    QList<DietLazyColumn*> shown;
+    for (DietLazyColumn* column : columns) {
+        column->m_scheduled = false;
+        if (column->isVisible())
+            shown.push_back(column);
+    }
     // Until the rows near the view are all there: each built row's real height moves the rows
     // below it. Settled now, the page is painted once with them, not again after each pass.
     bool built = false;
-    while (buildPass())
+    for (;;) {
+        // The layouts asked for run first (a column's new count, the rows above, a card added
+        // above): before they have placed it, a column seems to be at the top, as tall as its
+        // built rows, and would build the rows where it seems the view is.
+        for (int pass = 0; pass < kLazyColumnLayoutPasses; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bool builtNow = false;
+        for (DietLazyColumn* column : shown)
+            builtNow = column->buildPass() || builtNow;
+        if (!builtNow)
+            break;
         built = true;
+        askPaintOfShown();
+    }
     // The layouts may take more passes than were run: look again once they have settled.
     if (built)
-        scheduleBuild();
+        for (DietLazyColumn* column : shown)
+            column->scheduleBuild();
+}
+
+void DietLazyColumn::showWithRows(QWidget* widget)
+{
+    {
+        const QScopedValueRollback<bool> together(g_showingWithRows, true);
+        widget->show();
+    }
+    buildNearView(widget->findChildren<DietLazyColumn*>());
 }
 
 bool DietLazyColumn::buildPass()
 {
-    // The layouts asked for run first (this column's new count, the rows above, a card added
-    // above): before they have placed it, it seems to be at the top, as tall as its built rows,
-    // and would build the rows where it seems the view is.
-    for (int pass = 0; pass < kLazyColumnLayoutPasses; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The scroll area's view, in this column's coordinates and widened by its height both ways;
     // without a scroll area every row is near.
     QRect near(0, 0, width(), std::numeric_limits<int>::max() / 2);
@@ -343,7 +380,7 @@ void DietLazyColumn::scheduleBuild()
     if (m_scheduled)
         return;
     m_scheduled = true;
-    QTimer::singleShot(0, this, &DietLazyColumn::buildNearView);
+    QTimer::singleShot(0, this, [this] { buildNearView(); });
 }
 
 bool DietLazyColumn::event(QEvent* event)
@@ -367,8 +404,10 @@ void DietLazyColumn::showEvent(QShowEvent* event)
             }
         }
     }
-    // The rows in sight come with the column, not a paint and a turn of the event loop after it.
-    buildNearView();
+    // The rows in sight come with the column, not a paint and a turn of the event loop after it
+    // (with the other columns shown with it, when it is shown with its rows).
+    if (!g_showingWithRows)
+        buildNearView();
 }
 
 void DietLazyColumn::resizeEvent(QResizeEvent* event)
@@ -403,8 +442,10 @@ void DietWorkspaceColumn::addCard(QWidget* card)
     m_column->addWidget(card);
     // Shown at once, not on the next turn of the event loop: the rows it shows in sight are built
     // before the page is painted.
-    if (isVisible())
-        card->show();
+    if (isVisible()) {
+        DietLazyColumn::showWithRows(card);
+        askPaintOfShown();
+    }
 }
 
 QVBoxLayout* DietWorkspaceColumn::factsCard(const QString& title, const std::vector<Fact>& facts)

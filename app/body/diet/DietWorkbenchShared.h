@@ -133,6 +133,11 @@ public:
     //! Builds the rows near the view now, until their real heights bring no more near (else on
     //! the next turn of the event loop after a change).
     void buildNearView();
+    //! The same for every column of `columns` at once: the layouts between passes run once for
+    //! all of them, not once for each.
+    static void buildNearView(const QList<DietLazyColumn*>& columns);
+    //! Shows `widget` with the rows near the view of every column in it, built together.
+    static void showWithRows(QWidget* widget);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -147,7 +152,7 @@ protected:
 
 private:
     int rowHeight(std::size_t index, int width) const;
-    //! Builds the rows near the view once the pending layouts have run; whether it built any.
+    //! Builds the rows near the view where the layouts have placed the column; whether it built any.
     bool buildPass();
     void arrange();
     void scheduleBuild();

@@ -77,20 +77,32 @@ void DietWorkspaceButton::paintEvent(QPaintEvent*)
                    diet::systemImage(m_workspace), ds::fontSmall, main);
 
     const int textLeft = inner.left() + kWorkspaceSymbolFrame + ds::spacingSmall;
-    const int textWidth = std::max(0, inner.right() + 1 - textLeft);
-    const QFontMetrics titleMetrics(workspaceTitleFont());
-    const QFontMetrics subtitleMetrics(workspaceSubtitleFont());
-    const int block = titleMetrics.height() + ds::spacingPixel + subtitleMetrics.height();
+    const Caption& texts = caption(std::max(0, inner.right() + 1 - textLeft));
+    const int titleHeight = QFontMetrics(workspaceTitleFont()).height();
+    const int block = titleHeight + ds::spacingPixel + QFontMetrics(workspaceSubtitleFont()).height();
     const int top = inner.top() + (inner.height() - block) / 2;
     painter.setFont(workspaceTitleFont());
     painter.setPen(main);
-    painter.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(diet::title(m_workspace), Qt::ElideRight, textWidth));
+    painter.drawStaticText(textLeft, top, texts.title);
     painter.setFont(workspaceSubtitleFont());
     painter.setPen(detail);
-    painter.drawText(QRect(textLeft, top + titleMetrics.height() + ds::spacingPixel, textWidth, subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(diet::subtitle(m_workspace), Qt::ElideRight, textWidth));
+    painter.drawStaticText(textLeft, top + titleHeight + ds::spacingPixel, texts.subtitle);
+}
+
+const DietWorkspaceButton::Caption& DietWorkspaceButton::caption(int width)
+{
+    if (m_caption.width == width)
+        return m_caption;
+    // Eliding and laying out shape the texts: done at every paint, they were most of the switcher's.
+    const auto laidOut = [width](const QString& text, const QFont& font) {
+        QStaticText out(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        out.setTextFormat(Qt::PlainText);
+        out.prepare(QTransform(), font);
+        return out;
+    };
+    m_caption = {width, laidOut(diet::title(m_workspace), workspaceTitleFont()),
+                 laidOut(diet::subtitle(m_workspace), workspaceSubtitleFont())};
+    return m_caption;
 }
 
 DietWorkspaceSwitcher::DietWorkspaceSwitcher(const std::vector<DietWorkspace>& workspaces, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "app/body/diet/BodyDietModel.h"
 
 #include <QAbstractButton>
+#include <QStaticText>
 #include <QWidget>
 
 #include <vector>
@@ -25,7 +26,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    //! The title and subtitle, elided to `width` and laid out once for every paint at that width.
+    struct Caption {
+        int width = -1;
+        QStaticText title, subtitle;
+    };
+    const Caption& caption(int width);
+
     DietWorkspace m_workspace;
+    Caption m_caption;
 };
 
 class DietWorkspaceSwitcher : public QWidget {

@@ -18,6 +18,7 @@
 #include "tests/app/body/diet/DietCardsProbe.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
+#include "tests/support/PaintCount.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -323,6 +324,36 @@ TEST_F(DietWorkbenchView, LibraryBringsBackTheCardsItSetAsideForAnAnswer)
     EXPECT_TRUE(rowOfA.isNull());
     EXPECT_TRUE(rowOfB.isNull());
     EXPECT_EQ(firstName(), QStringLiteral("c0"));
+}
+
+// Widgets coming on screen ask for their paint only once the events posted before them are done:
+// after the one already asked for by the cards they replace. The library's change asks them at
+// once, so that one paint shows it and no second paint follows.
+TEST_F(DietWorkbenchView, LibraryPaintsTheCardsAChangeShowsOnce)
+{
+    const DietDashboardV2 a = namedFoods(QStringLiteral("a"), 30), b = namedFoods(QStringLiteral("b"), 30);
+    const auto view = shownWorkspace<DietFoodLibraryView>(a);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a new list", [&] { view->showUntilAnswered(b); }},
+        {"the list set aside", [&] { view->setDashboard(a); }},
+    };
+    for (const auto& [change, apply] : changes) {
+        apply();
+        std::vector<test::PaintCount*> paints; // owned by the widgets they count
+        for (QWidget* shown : view->findChildren<DietFoodFactRow*>())
+            paints.push_back(new test::PaintCount(shown));
+        for (QWidget* shown : view->findChildren<TitledCard*>())
+            paints.push_back(new test::PaintCount(shown));
+        settleCards();
+        int inSight = 0;
+        for (const test::PaintCount* painted : paints) {
+            const auto* widget = static_cast<const QWidget*>(painted->parent());
+            const bool seen = !widget->visibleRegion().isEmpty();
+            inSight += seen;
+            EXPECT_EQ(painted->count(), seen ? 1 : 0) << change << ": " << widget->metaObject()->className();
+        }
+        EXPECT_GT(inSight, 3) << change;
+    }
 }
 
 // ---- recipes --------------------------------------------------------------------------------------
