@@ -62,14 +62,9 @@ QSize DietWorkspaceButton::minimumSizeHint() const
 void DietWorkspaceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.drawPixmap(0, 0, face());
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
-    const QRectF r = QRectF(rect());
-    painter.fillPath(roundedPath(r, ds::radiusButton), on ? DSColor::indigoSoft() : DSColor::gray100());
-    strokeInside(painter, r, ds::radiusButton, on ? withAlpha(DSColor::indigo(), kWorkspaceOutlineOpacity) : DSColor::gray200(), 1);
-    if (showsFocusRing(this))
-        strokeInside(painter, r, ds::radiusButton, DSColor::indigoRing(), 1.5);
-
     const QColor main = on ? DSColor::indigo() : DSColor::gray700();
     const QColor detail = on ? withAlpha(DSColor::indigo(), kWorkspaceSubtitleOpacity) : DSColor::gray400();
     const QRect inner = rect().marginsRemoved(ds::margins(ds::spacing, ds::spacingSmall));
@@ -87,6 +82,28 @@ void DietWorkspaceButton::paintEvent(QPaintEvent*)
     painter.setFont(workspaceSubtitleFont());
     painter.setPen(detail);
     painter.drawStaticText(textLeft, top + titleHeight + ds::spacingPixel, texts.subtitle);
+}
+
+const QPixmap& DietWorkspaceButton::face()
+{
+    Face now{size(), devicePixelRatioF(), isChecked(), showsFocusRing(this), Theme::shared().isDark(), {}};
+    if (now == m_face)
+        return m_face.picture;
+    // Filling and outlining the rounded shape were most of each paint, the same every time.
+    now.picture = QPixmap(size() * now.ratio);
+    now.picture.setDevicePixelRatio(now.ratio);
+    now.picture.fill(Qt::transparent);
+    QPainter painter(&now.picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    painter.fillPath(roundedPath(r, ds::radiusButton), now.on ? DSColor::indigoSoft() : DSColor::gray100());
+    strokeInside(painter, r, ds::radiusButton,
+                 now.on ? withAlpha(DSColor::indigo(), kWorkspaceOutlineOpacity) : DSColor::gray200(), 1);
+    if (now.ring)
+        strokeInside(painter, r, ds::radiusButton, DSColor::indigoRing(), 1.5);
+    painter.end();
+    m_face = std::move(now);
+    return m_face.picture;
 }
 
 const DietWorkspaceButton::Caption& DietWorkspaceButton::caption(int width)

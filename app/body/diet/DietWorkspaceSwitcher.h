@@ -7,6 +7,7 @@
 #include "app/body/diet/BodyDietModel.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -32,9 +33,25 @@ private:
         QStaticText title, subtitle;
     };
     const Caption& caption(int width);
+    //! The background and outlines as painted for the state below, kept for the paints that follow.
+    struct Face {
+        QSize size;
+        qreal ratio = 0;
+        bool on = false;
+        bool ring = false;
+        bool dark = false;
+        QPixmap picture;
+        bool operator==(const Face& other) const
+        {
+            return size == other.size && ratio == other.ratio && on == other.on && ring == other.ring &&
+                   dark == other.dark;
+        }
+    };
+    const QPixmap& face();
 
     DietWorkspace m_workspace;
     Caption m_caption;
+    Face m_face;
 };
 
 class DietWorkspaceSwitcher : public QWidget {
