@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -723,6 +724,45 @@ TEST_F(BodyDietScripted, ARowOpensTheEditorAndASaveReloadsQuietlyOrKeepsARefusal
     EXPECT_FALSE(v.model().errorText());
     v.editor()->close();
     WAIT_TRUE(idle(), 5000);
+}
+
+// A workspace button keeps its painted background: after each change of what it shows, it paints
+// as a button made in that state does.
+TEST(DietWorkspaceButtonPaint, IsANewButtonsAfterEachChange)
+{
+    using State = std::function<void(DietWorkspaceButton&)>;
+    // What the button paints itself, without the window's background behind it.
+    const auto painted = [](DietWorkspaceButton& button) {
+        QImage out(button.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        button.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+        return out;
+    };
+    std::vector<State> applied;
+    const auto made = [&] {
+        DietWorkspaceButton button(DietWorkspace::Library);
+        button.resize(180, 56);
+        for (const State& state : applied)
+            state(button);
+        return painted(button);
+    };
+    DietWorkspaceButton kept(DietWorkspace::Library);
+    kept.resize(180, 56);
+    const QImage first = painted(kept);
+    const std::vector<std::pair<const char*, State>> changes{
+        {"checked", [](DietWorkspaceButton& b) { b.setChecked(true); }},
+        {"wider", [](DietWorkspaceButton& b) { b.resize(230, 56); }},
+        {"dark", [](DietWorkspaceButton&) { Theme::shared().setOverride(Appearance::Dark); }},
+        {"unchecked", [](DietWorkspaceButton& b) { b.setChecked(false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change(kept);
+        applied.push_back(change);
+        const QImage now = painted(kept);
+        EXPECT_FALSE(now == first) << name;
+        EXPECT_TRUE(now == made()) << name;
+    }
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(BodyDietScripted, TheSwitcherHighlightsTheSelectionAndTheDayKeepsOfferedOnes)
