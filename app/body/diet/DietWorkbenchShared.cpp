@@ -344,6 +344,7 @@ void DietLazyColumn::showWithRows(QWidget* widget)
         widget->show();
     }
     buildNearView(widget->findChildren<DietLazyColumn*>());
+    askPaintOfShown();
 }
 
 bool DietLazyColumn::buildPass()
@@ -442,10 +443,8 @@ void DietWorkspaceColumn::addCard(QWidget* card)
     m_column->addWidget(card);
     // Shown at once, not on the next turn of the event loop: the rows it shows in sight are built
     // before the page is painted.
-    if (isVisible()) {
+    if (isVisible())
         DietLazyColumn::showWithRows(card);
-        askPaintOfShown();
-    }
 }
 
 QVBoxLayout* DietWorkspaceColumn::factsCard(const QString& title, const std::vector<Fact>& facts)

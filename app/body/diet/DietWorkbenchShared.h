@@ -136,7 +136,8 @@ public:
     //! The same for every column of `columns` at once: the layouts between passes run once for
     //! all of them, not once for each.
     static void buildNearView(const QList<DietLazyColumn*>& columns);
-    //! Shows `widget` with the rows near the view of every column in it, built together.
+    //! Shows `widget` with the rows near the view of every column in it, built together, all of it
+    //! painted in the paint already asked for.
     static void showWithRows(QWidget* widget);
 
     bool hasHeightForWidth() const override { return true; }

@@ -86,24 +86,24 @@ void DietWorkspaceButton::paintEvent(QPaintEvent*)
 
 const QPixmap& DietWorkspaceButton::face()
 {
-    Face now{size(), devicePixelRatioF(), isChecked(), showsFocusRing(this), Theme::shared().isDark(), {}};
-    if (now == m_face)
-        return m_face.picture;
+    const FaceKey key{size(), devicePixelRatioF(), isChecked(), showsFocusRing(this), Theme::shared().isDark()};
+    if (key == m_faceKey)
+        return m_face;
     // Filling and outlining the rounded shape were most of each paint, the same every time.
-    now.picture = QPixmap(size() * now.ratio);
-    now.picture.setDevicePixelRatio(now.ratio);
-    now.picture.fill(Qt::transparent);
-    QPainter painter(&now.picture);
+    m_faceKey = key;
+    m_face = QPixmap(size() * key.ratio);
+    m_face.setDevicePixelRatio(key.ratio);
+    m_face.fill(Qt::transparent);
+    QPainter painter(&m_face);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
-    painter.fillPath(roundedPath(r, ds::radiusButton), now.on ? DSColor::indigoSoft() : DSColor::gray100());
+    painter.fillPath(roundedPath(r, ds::radiusButton), key.on ? DSColor::indigoSoft() : DSColor::gray100());
     strokeInside(painter, r, ds::radiusButton,
-                 now.on ? withAlpha(DSColor::indigo(), kWorkspaceOutlineOpacity) : DSColor::gray200(), 1);
-    if (now.ring)
+                 key.on ? withAlpha(DSColor::indigo(), kWorkspaceOutlineOpacity) : DSColor::gray200(), 1);
+    if (key.ring)
         strokeInside(painter, r, ds::radiusButton, DSColor::indigoRing(), 1.5);
     painter.end();
-    m_face = std::move(now);
-    return m_face.picture;
+    return m_face;
 }
 
 const DietWorkspaceButton::Caption& DietWorkspaceButton::caption(int width)

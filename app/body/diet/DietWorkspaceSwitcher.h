@@ -33,25 +33,22 @@ private:
         QStaticText title, subtitle;
     };
     const Caption& caption(int width);
-    //! The background and outlines as painted for the state below, kept for the paints that follow.
-    struct Face {
+    //! What the background and outlines depend on.
+    struct FaceKey {
         QSize size;
         qreal ratio = 0;
         bool on = false;
         bool ring = false;
         bool dark = false;
-        QPixmap picture;
-        bool operator==(const Face& other) const
-        {
-            return size == other.size && ratio == other.ratio && on == other.on && ring == other.ring &&
-                   dark == other.dark;
-        }
+        bool operator==(const FaceKey&) const = default;
     };
+    //! The background and outlines as painted for `m_faceKey`, kept for the paints that follow.
     const QPixmap& face();
 
     DietWorkspace m_workspace;
     Caption m_caption;
-    Face m_face;
+    FaceKey m_faceKey;
+    QPixmap m_face;
 };
 
 class DietWorkspaceSwitcher : public QWidget {
