@@ -100,6 +100,8 @@ public:
     //! The row's height at `width`, kept until the rows change: the layouts and the list's own
     //! item layout ask for every row's height many times per change.
     int rowHeightAt(int row, int width) const;
+    //! Places the rows now, if a change asked for it, rather than in a later turn of the loop.
+    void layOutRowsNow() { executeDelayedItemsLayout(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "core/deadlines/DDLStore.h"
 #include "core/store/Detach.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -225,6 +226,24 @@ void DDLView::rebuild()
     // Folded cards are not kept: they would only go stale. Folding, they stay until out of sight.
     if (!sameItems || !sameFold)
         m_doneRows->setItems(m_showDone || folding ? m_store.doneItems() : std::vector<DDLItem>{});
+    if (isVisible())
+        layOutPageNow();
+}
+
+void DDLView::layOutPageNow()
+{
+    // A change's layouts run turn by turn, a section's before the page's, and the cards are placed
+    // in a later turn still; the page would be painted after each. Run now, it is painted once.
+    QWidget* const sections[] = {m_doneHeader, m_banner, m_openSection, m_busy, m_empty, m_doneSection};
+    for (QWidget* widget : sections)
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+    for (QWidget* widget = m_scroll->widget(); widget; widget = widget->parentWidget()) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        if (widget == this)
+            break;
+    }
+    m_openList->layOutRowsNow();
+    m_doneList->layOutRowsNow();
 }
 
 void DDLView::showCurrent(DDLCardList* list)

@@ -62,6 +62,9 @@ protected:
 
 private:
     void rebuild();
+    //! Runs the layouts a change asked for, from the sections up to the scroll area, and places
+    //! the cards.
+    void layOutPageNow();
     void refresh();
     //! Scrolls the screen to the current card of `list`.
     void showCurrent(DDLCardList* list);

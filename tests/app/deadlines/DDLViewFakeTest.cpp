@@ -20,6 +20,8 @@
 #include "tests/app/deadlines/DDLCardDriver.h"
 #include "tests/core/store/StoreFixture.h"
 #include "tests/support/Contrast.h"
+#include "tests/support/Gate.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -170,6 +172,46 @@ TEST_F(DDLViewFake, TheFoldALoadAndATickLeaveTheOtherOpenRowsAsMade)
     v.setDoneExpanded(false);
     EXPECT_TRUE(waitUntil([&] { return v.doneList()->rows()->rowCount() == 0; }));
     EXPECT_EQ(pillsOf("inbox-c"), c) << "folding the done section";
+}
+
+// A tick's layouts run turn by turn (the sections', the page's, then the cards' placing): painted
+// after each, the page would be painted two to four times per change. It is painted once, where
+// they end up, for the tick and again for the refusal that takes it back.
+TEST_F(DDLViewFake, ATickAndItsRefusalArePaintedOnceEach)
+{
+    DDLView& v = shown({ddlJson("manual-a", "交论文", "2025-03-14", 2), ddlJson("inbox-c", "读文献", "2025-03-20", 8),
+                        ddlJson("inbox-d", "复习", "2025-03-22", 10), ddlJson("inbox-b", "旧作业", "2025-03-01", -11, "done")});
+    v.setDoneExpanded(true);
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    Gate refusal;
+    server.on("PATCH", "/ddl/manual-a", refusal.hold(status(500, "数据库繁忙")));
+    const auto paintedOnce = [&](const char* change, const std::function<void()>& apply) {
+        const std::vector<QWidget*> moved{v.openCountLabel(), v.doneHeaderLabel(), v.openList()->viewport(),
+                                          v.doneList()->viewport()};
+        std::vector<PaintCount*> paints; // owned by the widgets they count
+        for (QWidget* widget : moved)
+            paints.push_back(new PaintCount(widget));
+        apply();
+        settle();
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            EXPECT_EQ(paints[i]->count(), 1) << change << ": " << qPrintable(moved[i]->objectName()) << " "
+                                             << moved[i]->metaObject()->className();
+        for (PaintCount* count : paints)
+            delete count;
+    };
+    paintedOnce("the tick", [&] { ddlClickTick(v.openList(), v.openList()->rows()->rowOf(QStringLiteral("manual-a"))); });
+    EXPECT_EQ(v.doneList()->rows()->rowCount(), 2);
+    paintedOnce("the refusal", [&] {
+        refusal.open();
+        ASSERT_TRUE(waitUntil([&] { return v.banner()->isVisible(); }));
+    });
+    EXPECT_EQ(v.openList()->rows()->rowCount(), 3);
 }
 
 TEST_F(DDLViewFake, AFirstLoadWithNothingCachedShowsTheSpinnerNotTheEmptyView)
