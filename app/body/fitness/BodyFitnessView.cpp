@@ -150,11 +150,10 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
     }
     for (const FitnessEntryGroup& group : groups) {
         TitledCard* card = makeGroupCard(group.label);
-        for (std::size_t i = 0; i < group.entries.size(); ++i) {
-            if (i > 0)
-                card->contentLayout()->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
-            m_rows.push_back(makeRow(group.entries[i]));
-            card->contentLayout()->addWidget(m_rows.back());
+        QVBoxLayout* rows = rowsOf(card);
+        for (const FitnessEntry& entry : group.entries) {
+            m_rows.push_back(makeRow(entry));
+            rows->addWidget(m_rows.back());
         }
         column->addWidget(card);
         m_groupCards.push_back(card);
@@ -191,24 +190,20 @@ void BodyFitnessView::refillList(const std::vector<FitnessEntryGroup>& groups)
             m_groupCards.push_back(makeGroupCard(group.label));
             m_list->layout()->addWidget(m_groupCards.back());
         }
-        // Below the title's row, the rows with a divider between each two: 2n items for n rows.
-        QVBoxLayout* content = m_groupCards[g]->contentLayout();
-        const std::size_t held = std::size_t(content->count() / 2);
+        QVBoxLayout* content = rowsOf(m_groupCards[g]);
         for (std::size_t i = 0; i < group.entries.size(); ++i) {
             const FitnessEntry& entry = group.entries[i];
-            if (i < held) {
-                auto* row = static_cast<WorkoutRow*>(content->itemAt(int(2 * i + 1))->widget());
+            if (int(i) < content->count()) {
+                auto* row = static_cast<WorkoutRow*>(content->itemAt(int(i))->widget());
                 row->setEntry(entry, opener(entry));
                 rows.push_back(row);
                 continue;
             }
-            if (i > 0)
-                content->addWidget(new Hairline(nullptr, DSColor::gray200, ds::spacingHairline));
             rows.push_back(makeRow(entry));
             content->addWidget(rows.back());
             made = true;
         }
-        while (content->count() > int(2 * group.entries.size()))
+        while (content->count() > int(group.entries.size()))
             drop(content, content->itemAt(content->count() - 1)->widget());
     }
     for (std::size_t g = groups.size(); g < m_groupCards.size(); ++g)
@@ -227,7 +222,13 @@ TitledCard* BodyFitnessView::makeGroupCard(const QString& label)
     auto* card = new TitledCard(label);
     card->setObjectName(QStringLiteral("fitnessDayGroup"));
     card->contentLayout()->setSpacing(ds::spacingNone);
+    card->contentLayout()->addWidget(new DividedColumn(DSColor::gray200, ds::spacingHairline));
     return card;
+}
+
+QVBoxLayout* BodyFitnessView::rowsOf(const TitledCard* card)
+{
+    return card->findChild<DividedColumn*>(QString(), Qt::FindDirectChildrenOnly)->rows();
 }
 
 WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry)

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace kovalt {
 
 class BodyEmptyState;
@@ -68,7 +70,9 @@ private:
     bool rowsAreIdle() const;
     //! Shows `groups` in the cards and rows already made, making or dropping only the difference.
     void refillList(const std::vector<FitnessEntryGroup>& groups);
+    //! A day's card, its rows to come in a column with a divider between each two.
     TitledCard* makeGroupCard(const QString& label);
+    static QVBoxLayout* rowsOf(const TitledCard* card);
     WorkoutRow* makeRow(const FitnessEntry& entry);
     std::function<void()> opener(const FitnessEntry& entry);
 

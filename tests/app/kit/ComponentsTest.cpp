@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/BasicWidgets.h"
 #include "app/kit/cards/Cards.h"
 #include "app/kit/buttons/CapsuleButton.h"
 #include "app/kit/text/CapsuleLabel.h"
@@ -91,6 +92,43 @@ TEST(ArmedActionModel, OneKeyArmedAtATime)
 }
 
 class Components : public test::KitTest {};
+
+class DividedColumnPaint : public test::KitTest {
+protected:
+    void TearDown() override
+    {
+        Theme::shared().setOverride(Appearance::Light);
+        test::KitTest::TearDown();
+    }
+};
+
+// The lines stand where a Hairline of the same margin between the rows would draw its own: one
+// between each two shown rows, none above the first or below the last, across the whole width.
+TEST_F(DividedColumnPaint, DrawsALineBetweenEachTwoShownRowsInTheAppearancesColour)
+{
+    DividedColumn column(DSColor::gray200, 2);
+    for (const int height : {10, 12, 8, 6}) {
+        auto* row = new QWidget;
+        row->setFixedHeight(height);
+        column.rows()->addWidget(row);
+    }
+    column.rows()->itemAt(2)->widget()->hide();
+    column.resize(50, column.sizeHint().height());
+    column.rows()->activate();
+    ASSERT_EQ(column.height(), 10 + 5 + 12 + 5 + 6);
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        Theme::shared().setOverride(appearance);
+        QImage image(column.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        column.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRgb line = DSColor::gray200().rgba();
+        for (int y = 0; y < image.height(); ++y) {
+            const bool expected = y == 12 || y == 29;
+            for (const int x : {0, 25, 49})
+                EXPECT_EQ(image.pixel(x, y), expected ? line : 0u) << "x " << x << ", y " << y;
+        }
+    }
+}
 
 TEST_F(Components, TwoClickDeleteRunsOnlyOnTheSecondClick)
 {

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,6 +78,23 @@ FakeReply listBetween(const Json& rows, const ReceivedRequest& r)
         if (row["date"].get<std::string>() >= from && row["date"].get<std::string>() <= to)
             out.push_back(row);
     return FakeReply::json(QByteArray::fromStdString(out.dump()));
+}
+
+//! The dividers a day's card draws between its rows: lines across it in the divider colour.
+std::size_t dividerLines(const TitledCard* card)
+{
+    DividedColumn* column = card->findChild<DividedColumn*>();
+    if (!column)
+        return 0;
+    QImage image(column->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    column->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRgb line = DSColor::gray200().rgba();
+    std::size_t lines = 0;
+    for (int y = 0; y < image.height(); ++y)
+        lines += image.pixel(0, y) == line && image.pixel(image.width() / 2, y) == line &&
+                 image.pixel(image.width() - 1, y) == line;
+    return lines;
 }
 
 class BodyFitnessScripted : public FakeBackendTest {
@@ -223,7 +241,7 @@ TEST_F(BodyFitnessScripted, DayGroupsAndTheEmptyList)
     EXPECT_EQ(groupLabels(), (std::vector<QString>{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("3月2日")}));
     ASSERT_EQ(v.rows().size(), 4u);
     EXPECT_EQ(v.groupCards()[0]->findChildren<WorkoutRow*>().size(), 2u);
-    EXPECT_EQ(v.groupCards()[0]->findChildren<Hairline*>().size(), 1u) << "a divider between rows only";
+    EXPECT_EQ(dividerLines(v.groupCards()[0]), 1u) << "a divider between rows only";
 
     QTest::mouseClick(v.previousButton(), Qt::LeftButton);
     WAIT_TRUE(idle() && v.groupCards().size() == 1u, 5000);
@@ -299,7 +317,7 @@ TEST_F(BodyFitnessScripted, WeekStepsRefillTheListAsShownAndItsRowsActOnTheirWor
         ASSERT_EQ(v.groupCards().size(), week.sizes.size()) << w;
         for (std::size_t g = 0; g < week.sizes.size(); ++g) {
             EXPECT_EQ(v.groupCards()[g]->findChildren<WorkoutRow*>().size(), week.sizes[g]) << w << "/" << g;
-            EXPECT_EQ(v.groupCards()[g]->findChildren<Hairline*>().size(), week.sizes[g] - 1) << w << "/" << g;
+            EXPECT_EQ(dividerLines(v.groupCards()[g]), week.sizes[g] - 1) << w << "/" << g;
         }
         std::vector<std::int64_t> ids;
         for (WorkoutRow* row : v.rows())
