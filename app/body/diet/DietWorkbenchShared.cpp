@@ -223,6 +223,9 @@ void askPaintOfShown()
 //! A change of height reaches the scroll area over a pass for each layout it goes through.
 constexpr int kLazyColumnLayoutPasses = 3;
 
+//! The widths a column keeps its height at: the layouts above ask at three or four.
+constexpr std::size_t kLazyColumnHeightsKept = 4;
+
 //! Set while a widget is shown with the rows of its columns, which are built after the show.
 bool g_showingWithRows = false;
 
@@ -250,6 +253,7 @@ void DietLazyColumn::setCount(std::size_t count)
         }
     }
     m_rows.resize(count, nullptr);
+    m_heights.clear();
     arrange();
     updateGeometry();
     scheduleBuild();
@@ -265,9 +269,17 @@ int DietLazyColumn::rowHeight(std::size_t index, int width) const
 
 int DietLazyColumn::heightForWidth(int width) const
 {
+    // Asked again, at a few widths, by every layout above at each pass, while most columns of a
+    // page are unchanged.
+    for (const auto& [asked, height] : m_heights)
+        if (asked == width)
+            return height;
     int height = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         height += rowHeight(i, width) + (i > 0 ? m_spacing : 0);
+    if (m_heights.size() >= kLazyColumnHeightsKept)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
     return height;
 }
 
@@ -370,6 +382,7 @@ bool DietLazyColumn::buildPass()
         y += rowHeight(i, w) + m_spacing;
     }
     if (built) {
+        m_heights.clear();
         arrange();
         updateGeometry();
     }
@@ -386,7 +399,9 @@ void DietLazyColumn::scheduleBuild()
 
 bool DietLazyColumn::event(QEvent* event)
 {
+    // A row asked for another size.
     if (event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
         arrange();
         updateGeometry();
     }
@@ -396,6 +411,8 @@ bool DietLazyColumn::event(QEvent* event)
 void DietLazyColumn::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Hidden, the rows' changes of size were not told.
+    m_heights.clear();
     if (!m_viewport) {
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -165,6 +166,8 @@ private:
     QWidget* m_viewport = nullptr;
     bool m_scheduled = false;
     bool m_inOrder = false;
+    //! The heights last asked for, by width, until the rows or their sizes change.
+    mutable std::vector<std::pair<int, int>> m_heights;
 };
 
 // ---- workspaces -----------------------------------------------------------------------------------

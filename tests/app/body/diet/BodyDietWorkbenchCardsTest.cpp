@@ -12,6 +12,7 @@
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/page/ScrollingPage.h"
+#include "app/kit/theme/Paint.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "core/records/DietV1Seed.h"
 #include "core/records/Json.h"
@@ -26,6 +27,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,59 @@ TEST_F(DietWorkbenchView, FactRowWithAnEmptyValueKeepsIconAndLabel)
     const int shortHeight = row.heightForWidth(300);
     DietFactRow tall(QStringLiteral("label"), QString(40, QChar(u'长')), QStringLiteral("link"));
     EXPECT_GT(tall.heightForWidth(300), shortHeight);
+}
+
+// The column keeps its height at the widths the layouts ask, and drops it whenever the rows or their
+// sizes change, seen or not.
+TEST(DietLazyColumnHeights, FollowEveryChangeOfTheRows)
+{
+    constexpr int kSpacing = 6, kEstimate = 40;
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    std::vector<KitLabel*> labels;
+    auto* column = new DietLazyColumn(3, kSpacing, kEstimate, [&labels](std::size_t) {
+        auto* label = new KitLabel(QStringLiteral("短"), Fonts::ui(ds::fontBody), DSColor::gray700);
+        label->setWordWrap(true);
+        labels.push_back(label);
+        return label;
+    });
+    layout->addWidget(column);
+    layout->addStretch(1);
+    page.resize(320, 900);
+    page.show();
+    settleCards();
+    ASSERT_EQ(column->builtCount(), 3u);
+    // What the rows measure now, at `width`: unbuilt rows at the estimate.
+    const auto measured = [column](int width) {
+        int height = 0;
+        for (std::size_t i = 0; i < column->count(); ++i) {
+            const QWidget* row = column->rowAt(i);
+            height += (row ? row->heightForWidth(width) : kEstimate) + (i > 0 ? kSpacing : 0);
+        }
+        return height;
+    };
+    const QString longText(60, QChar(u'长'));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a row's text, shown", [&] { labels[1]->setText(longText); }},
+        {"a row's text, hidden", [&] {
+             column->hide();
+             labels[0]->setText(longText);
+             column->show();
+         }},
+        {"a row's font", [&] { labels[2]->setFont(Fonts::ui(ds::fontLargeTitle)); }},
+        {"more rows", [&] { column->setCount(5); }},
+        {"fewer rows", [&] { column->setCount(2); }},
+    };
+    for (const auto& [change, apply] : changes) {
+        for (const int width : {300, 120, 300})
+            ASSERT_EQ(column->heightForWidth(width), measured(width)) << "before " << change;
+        const int before = column->heightForWidth(300);
+        apply();
+        settleCards();
+        for (const int width : {300, 120})
+            EXPECT_EQ(column->heightForWidth(width), measured(width)) << change;
+        EXPECT_NE(column->heightForWidth(300), before) << change;
+    }
 }
 
 TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
