@@ -151,59 +151,68 @@ DietFactRow::DietFactRow(const QString& label, const QString& value, const QStri
 
 namespace {
 
-struct PillMetrics {
-    QFont text = Fonts::ui(ds::fontCaption);
-    QFont figures = Fonts::figures(ds::fontCaption);
-    int label(const MacroPill& pill) const { return QFontMetrics(text).horizontalAdvance(pill.label); }
-    int value(const MacroPill& pill) const { return QFontMetrics(figures).horizontalAdvance(pill.value); }
-    int unit(const MacroPill& pill) const { return QFontMetrics(text).horizontalAdvance(pill.unit); }
-    int width(const MacroPill& pill) const
-    {
-        return 2 * ds::spacingList + label(pill) + value(pill) + unit(pill) + 2 * ds::spacingHairline;
-    }
-    int height() const { return std::max(QFontMetrics(text).height(), QFontMetrics(figures).height()) + 2 * ds::spacingTight; }
-};
+QFont pillTextFont()
+{
+    return Fonts::ui(ds::fontCaption);
+}
+
+QFont pillFiguresFont()
+{
+    return Fonts::figures(ds::fontCaption);
+}
 
 } // namespace
+
+int DietMacroCapsule::PillWidths::whole() const
+{
+    return 2 * ds::spacingList + label + value + unit + 2 * ds::spacingHairline;
+}
 
 DietMacroCapsule::DietMacroCapsule(const NutritionTotals& totals, QWidget* parent)
     : QWidget(parent), m_pills(macroPills(totals))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followTheme(this);
+    const QFontMetrics text(pillTextFont());
+    const QFontMetrics figures(pillFiguresFont());
+    for (std::size_t i = 0; i < m_pills.size(); ++i)
+        m_widths[i] = {text.horizontalAdvance(m_pills[i].label), figures.horizontalAdvance(m_pills[i].value),
+                       text.horizontalAdvance(m_pills[i].unit)};
+    m_height = std::max(text.height(), figures.height()) + 2 * ds::spacingTight;
 }
 
 QSize DietMacroCapsule::sizeHint() const
 {
-    const PillMetrics metrics;
     int width = ds::spacingCompact * int(m_pills.size() - 1);
-    for (const MacroPill& pill : m_pills)
-        width += metrics.width(pill);
-    return {width, metrics.height()};
+    for (const PillWidths& pill : m_widths)
+        width += pill.whole();
+    return {width, m_height};
 }
 
 void DietMacroCapsule::paintEvent(QPaintEvent*)
 {
-    const PillMetrics metrics;
+    const QFont text = pillTextFont();
+    const QFont figures = pillFiguresFont();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int height = metrics.height();
     double x = 0;
-    for (const MacroPill& pill : m_pills) {
-        const QRectF pillRect(x, 0, metrics.width(pill), height);
+    for (std::size_t i = 0; i < m_pills.size(); ++i) {
+        const MacroPill& pill = m_pills[i];
+        const PillWidths& widths = m_widths[i];
+        const QRectF pillRect(x, 0, widths.whole(), m_height);
         const QPainterPath shape = capsulePath(pillRect);
         p.fillPath(shape, SystemColor::controlBackground());
-        strokeInside(p, pillRect, height / 2.0, DSColor::gray200(), 1.0);
+        strokeInside(p, pillRect, m_height / 2.0, DSColor::gray200(), 1.0);
         double textX = x + ds::spacingList;
-        const auto draw = [&](const QString& text, const QFont& font, const QColor& color, int width) {
+        const auto draw = [&](const QString& label, const QFont& font, const QColor& color, int width) {
             p.setFont(font);
             p.setPen(color);
-            p.drawText(QRectF(textX, 0, width, height), Qt::AlignLeft | Qt::AlignVCenter, text);
+            p.drawText(QRectF(textX, 0, width, m_height), Qt::AlignLeft | Qt::AlignVCenter, label);
             textX += width + ds::spacingHairline;
         };
-        draw(pill.label, metrics.text, BodyPalette::of(pill.role)(), metrics.label(pill));
-        draw(pill.value, metrics.figures, SystemColor::label(), metrics.value(pill));
-        draw(pill.unit, metrics.text, DSColor::gray400(), metrics.unit(pill));
+        draw(pill.label, text, BodyPalette::of(pill.role)(), widths.label);
+        draw(pill.value, figures, SystemColor::label(), widths.value);
+        draw(pill.unit, text, DSColor::gray400(), widths.unit);
         x = pillRect.right() + ds::spacingCompact;
     }
 }

@@ -108,7 +108,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    //! A pill's parts as wide as their texts are drawn.
+    struct PillWidths {
+        int label = 0;
+        int value = 0;
+        int unit = 0;
+        int whole() const;
+    };
+
     std::array<DietWorkbench::MacroPill, 4> m_pills;
+    // Measured once: a row's layout asks for the size many times, and the fonts never change.
+    std::array<PillWidths, 4> m_widths;
+    int m_height = 0;
 };
 
 // ---- lazily built rows ----------------------------------------------------------------------------

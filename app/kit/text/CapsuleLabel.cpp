@@ -29,6 +29,7 @@ void CapsuleLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_sizeHint.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -41,10 +42,13 @@ int CapsuleLabel::leadWidth() const
 
 QSize CapsuleLabel::sizeHint() const
 {
-    const QFontMetrics fm(m_look.font);
-    const QSizeF padding = m_look.padding;
-    return {int(std::ceil(fm.horizontalAdvance(m_text) + leadWidth() + 2 * padding.width())),
-            int(std::ceil(fm.height() + 2 * padding.height()))};
+    if (!m_sizeHint) {
+        const QFontMetrics fm(m_look.font);
+        const QSizeF padding = m_look.padding;
+        m_sizeHint = QSize(int(std::ceil(fm.horizontalAdvance(m_text) + leadWidth() + 2 * padding.width())),
+                           int(std::ceil(fm.height() + 2 * padding.height())));
+    }
+    return *m_sizeHint;
 }
 
 void CapsuleLabel::paintEvent(QPaintEvent*)

@@ -50,6 +50,8 @@ private:
 
     QString m_text;
     Look m_look;
+    //! Measured when first asked, until the text changes: a layout asks many times.
+    mutable std::optional<QSize> m_sizeHint;
 };
 
 } // namespace kovalt

@@ -481,6 +481,21 @@ TEST_F(Components, CapsuleLabelMakesRoomForItsSymbolAndDrawsItsOutlineOnItsEdge)
     }
 }
 
+TEST_F(Components, CapsuleLabelSizeFollowsItsText)
+{
+    const CapsuleLabel::Look look{Fonts::ui(ds::fontCaption), QSizeF(8, 3),
+                                  [] { return std::pair{QColor(Qt::white), QColor(Qt::black)}; }};
+    const auto sizeOf = [&](const QString& text) { return CapsuleLabel(text, look).sizeHint(); };
+    CapsuleLabel label(QStringLiteral("手动"), look);
+    const QSize first = label.sizeHint();
+    for (const QString& text : {QStringLiteral("包装标签 100%"), QStringLiteral("A"), QStringLiteral("手动")}) {
+        label.setText(text);
+        EXPECT_EQ(label.sizeHint(), sizeOf(text)) << qPrintable(text);
+    }
+    EXPECT_EQ(label.sizeHint(), first);
+    EXPECT_GT(sizeOf(QStringLiteral("包装标签 100%")).width(), first.width());
+}
+
 TEST_F(Components, ConfirmationCardFrameTapsOutsideItsControlsAndAsksItsColoursAtEveryPaint)
 {
     QColor accent(0x4f46e5);
