@@ -20,9 +20,13 @@ TimePageColumn timePageColumn(const QString& objectName, int maxWidth)
 
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
+    // The page and its column paint nothing of their own: when a load makes them taller or
+    // shorter, only what moved or came into view is painted again, not the header above it.
+    page->setAttribute(Qt::WA_StaticContents);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* columnWidget = new QWidget;
+    columnWidget->setAttribute(Qt::WA_StaticContents);
     columnWidget->setMaximumWidth(maxWidth);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(ds::margins(ds::spacingColumn));

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The kit's page frames: the scrolling page and the dashboard card base.
 #include "app/kit/cards/DashboardCard.h"
+#include "app/kit/page/PageColumn.h"
 #include "app/kit/page/ScrollingPage.h"
 
+#include "tests/support/PaintCount.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -46,6 +50,51 @@ TEST(ScrollingPage, ScrollsDownOnlyAndGivesItsWidgetTheWholeWidth)
         EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column scrolls down either way";
         EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "never sideways";
     }
+}
+
+TEST(TimePageColumn, ContentChangingBelowRepaintsOnlyWhatChanged)
+{
+    // A page's column grows and shrinks with what a load brings; what stays put above it (a
+    // header, a switcher) is not painted again for it, and what the window shows is still the page.
+    const TimePageColumn page = timePageColumn(QStringLiteral("page"), 760);
+    std::unique_ptr<QScrollArea> scroll(page.scroll);
+    const auto filled = [](QColor colour, int height) {
+        auto* block = new QWidget;
+        block->setAutoFillBackground(true);
+        QPalette palette = block->palette();
+        palette.setColor(QPalette::Window, colour);
+        block->setPalette(palette);
+        block->setFixedHeight(height);
+        return block;
+    };
+    QWidget* above = filled(Qt::darkGreen, 60);
+    QWidget* below = filled(Qt::darkBlue, 1000); // taller than the view: the bar stays shown
+    QWidget* last = filled(Qt::darkRed, 40);
+    page.column->addWidget(above);
+    page.column->addWidget(below);
+    page.column->addWidget(last);
+    page.column->addStretch(1);
+    const PaintCount firstPaint(above);
+    scroll->resize(900, 700);
+    scroll->show();
+    WAIT_TRUE(firstPaint.count() > 0, 2000);
+    QCoreApplication::processEvents();
+
+    const PaintCount abovePaints(above);
+    const PaintCount belowPaints(below);
+    for (const int height : {1200, 900, 1500, 300}) {
+        SCOPED_TRACE(height);
+        below->setFixedHeight(height);
+        WAIT_TRUE(below->height() == height, 2000);
+        QCoreApplication::processEvents();
+        if (height == 300) // the page now ends inside the view: the window colour shows below it
+            break;
+        EXPECT_EQ(abovePaints.count(), 0);
+    }
+    EXPECT_GT(belowPaints.count(), 0) << "what changed is painted";
+    const QImage onScreen = scroll->screen()->grabWindow(scroll->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = scroll->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen, rendered) << "nothing of the taller page is left on screen";
 }
 
 TEST(SidewaysStrip, ScrollsSidewaysAsTallAsItsContentOverTheHoldersBackground)
