@@ -232,9 +232,6 @@ void askPaintOfShown()
 //! A change of height reaches the scroll area over a pass for each layout it goes through.
 constexpr int kLazyColumnLayoutPasses = 3;
 
-//! The widths a column keeps its height at: the layouts above ask at three or four.
-constexpr std::size_t kLazyColumnHeightsKept = 4;
-
 //! Set while a widget is shown with the rows of its columns, which are built after the show.
 bool g_showingWithRows = false;
 
@@ -280,16 +277,12 @@ int DietLazyColumn::heightForWidth(int width) const
 {
     // Asked again, at a few widths, by every layout above at each pass, while most columns of a
     // page are unchanged.
-    for (const auto& [asked, height] : m_heights)
-        if (asked == width)
-            return height;
-    int height = 0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        height += rowHeight(i, width) + (i > 0 ? m_spacing : 0);
-    if (m_heights.size() >= kLazyColumnHeightsKept)
-        m_heights.erase(m_heights.begin());
-    m_heights.emplace_back(width, height);
-    return height;
+    return m_heights.height(width, [&] {
+        int height = 0;
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            height += rowHeight(i, width) + (i > 0 ? m_spacing : 0);
+        return height;
+    });
 }
 
 QSize DietLazyColumn::sizeHint() const

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "app/body/diet/BodyDietWorkbenchCardsModel.h"
+#include "app/kit/layout/KeptHeights.h"
 #include "app/kit/text/CapsuleLabel.h"
 
 #include <QFont>
 #include <QWidget>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -177,8 +177,9 @@ private:
     QWidget* m_viewport = nullptr;
     bool m_scheduled = false;
     bool m_inOrder = false;
-    //! The heights last asked for, by width, until the rows or their sizes change.
-    mutable std::vector<std::pair<int, int>> m_heights;
+    //! The heights last asked for, by width (the layouts above ask at three or four), until the
+    //! rows or their sizes change.
+    mutable HeightsAtWidths<4> m_heights;
 };
 
 // ---- workspaces -----------------------------------------------------------------------------------

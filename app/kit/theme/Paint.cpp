@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/theme/Paint.h"
 
+#include "app/kit/layout/KeptHeights.h"
 #include "app/kit/theme/Fonts.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace kovalt {
 
@@ -124,12 +124,11 @@ struct LabelSizes {
     QSize hint;
     QSize minimum;
     //! Heights at widths asked (a wrapping label is asked at a few).
-    std::vector<std::pair<int, int>> heights;
+    HeightsAtWidths<8> heights;
 };
 
 // Far more than the distinct texts of a page; past it the cache starts over.
 constexpr qsizetype kLabelSizesKept = 4096;
-constexpr std::size_t kHeightsKept = 8;
 
 //! The shared sizes of `label` as it is now, measured by the label itself when first asked; null
 //! for a label without text (a picture, or nothing to measure).
@@ -198,14 +197,7 @@ int KitLabel::heightForWidth(int width) const
     LabelSizes* sizes = sharedSizes(*this);
     if (!sizes)
         return QLabel::heightForWidth(width);
-    for (const auto& [asked, height] : sizes->heights)
-        if (asked == width)
-            return height;
-    const int height = QLabel::heightForWidth(width);
-    if (sizes->heights.size() >= kHeightsKept)
-        sizes->heights.erase(sizes->heights.begin());
-    sizes->heights.emplace_back(width, height);
-    return height;
+    return sizes->heights.height(width, [&] { return QLabel::heightForWidth(width); });
 }
 
 KitLabel* uiLabel(const QString& text, int size, const DynamicColor& color, QWidget* parent, QFont::Weight weight)
