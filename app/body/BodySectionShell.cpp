@@ -40,6 +40,9 @@ void BodySectionShell::setState(bool isLoading, const std::optional<QString>& er
 
 void BodySectionShell::addContent(QWidget* widget)
 {
+    // Filled with the window colour it shows anyway, a block is opaque: when the banner above it
+    // comes or goes, the window moves it as it is on screen instead of painting it again.
+    widget->setAutoFillBackground(true);
     m_column->insertWidget(m_column->count() - 1, widget);
 }
 

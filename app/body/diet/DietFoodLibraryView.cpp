@@ -75,7 +75,7 @@ void DietFoodLibraryView::setDashboard(const DietDashboardV2& dashboard)
         return;
     dropSetAside();
     clear();
-    build(dashboard.food_items);
+    build(dashboard.food_items, false);
 }
 
 void DietFoodLibraryView::showUntilAnswered(const DietDashboardV2& dashboard)
@@ -85,13 +85,23 @@ void DietFoodLibraryView::showUntilAnswered(const DietDashboardV2& dashboard)
     dropSetAside();
     setShownAside(true);
     clear();
-    build(dashboard.food_items);
+    // Shown for the moments until the answer comes, which mostly brings back the list shown
+    // before: the rows out of sight are built only if this list stays.
+    build(dashboard.food_items, true);
 }
 
 void DietFoodLibraryView::settled()
 {
     if (m_awaiting)
         dropSetAside();
+    setShownUntilAnswered(false);
+}
+
+void DietFoodLibraryView::setShownUntilAnswered(bool untilAnswered)
+{
+    if (m_shown)
+        for (DietLazyColumn* column : m_shown->columns)
+            column->setBuildsOnlyInSight(untilAnswered);
 }
 
 bool DietFoodLibraryView::bringBack(const std::vector<DietFoodItem>& foods, bool awaiting)
@@ -102,6 +112,7 @@ bool DietFoodLibraryView::bringBack(const std::vector<DietFoodItem>& foods, bool
     setShownAside(awaiting);
     clear();
     m_shown = std::move(back);
+    setShownUntilAnswered(awaiting);
     addCard(m_shown->cards);
     // Shown with the view when that is hidden now.
     m_shown->cards->show();
@@ -127,9 +138,9 @@ void DietFoodLibraryView::dropSetAside()
     m_setAside.reset();
 }
 
-void DietFoodLibraryView::build(const std::vector<DietFoodItem>& foods)
+void DietFoodLibraryView::build(const std::vector<DietFoodItem>& foods, bool untilAnswered)
 {
-    m_shown = Listing{foods, new QWidget};
+    m_shown = Listing{foods, new QWidget, {}};
     QVBoxLayout* cards = column(ds::spacingColumn, m_shown->cards);
     QVBoxLayout* rules = nullptr;
     cards->addWidget(DietCards::factsCard(QStringLiteral("大食物库规则"), factList(libraryRules()), rules));
@@ -137,10 +148,13 @@ void DietFoodLibraryView::build(const std::vector<DietFoodItem>& foods)
         auto* card = new TitledCard(group.title);
         std::vector<const DietFoodItem*> items = std::move(group.items);
         const std::size_t count = items.size();
-        card->contentLayout()->addWidget(new DietLazyColumn(count, ds::spacingSmall, kFoodRowEstimate,
-                                                            [items = std::move(items)](std::size_t i) -> QWidget* {
-                                                                return new DietFoodFactRow(*items[i], true);
-                                                            }));
+        auto* rows = new DietLazyColumn(count, ds::spacingSmall, kFoodRowEstimate,
+                                        [items = std::move(items)](std::size_t i) -> QWidget* {
+                                            return new DietFoodFactRow(*items[i], true);
+                                        });
+        rows->setBuildsOnlyInSight(untilAnswered);
+        m_shown->columns.push_back(rows);
+        card->contentLayout()->addWidget(rows);
         cards->addWidget(card);
     }
     // The column comes on screen with all its cards: the rows in sight are built once they are placed.

@@ -35,17 +35,22 @@ public:
     void settled();
 
 private:
-    //! The cards of one list of foods, in one column, and the list their rows point into.
+    //! The cards of one list of foods, in one column, the list their rows point into and the
+    //! columns of rows in the cards.
     struct Listing {
         std::vector<DietFoodItem> foods;
         QWidget* cards = nullptr;
+        std::vector<DietLazyColumn*> columns;
     };
     //! Shows the cards set aside again when they list `foods`; those shown take their place,
     //! waiting for an answer when `awaiting`.
     bool bringBack(const std::vector<DietFoodItem>& foods, bool awaiting);
     void setShownAside(bool awaiting);
     void dropSetAside();
-    void build(const std::vector<DietFoodItem>& foods);
+    //! Builds the cards of `foods`; while `untilAnswered`, only the rows in sight.
+    void build(const std::vector<DietFoodItem>& foods, bool untilAnswered);
+    //! The rows around the view are built for the cards shown unless they wait for an answer.
+    void setShownUntilAnswered(bool untilAnswered);
 
     std::optional<Listing> m_shown;
     //! Out of the column, and parentless so that no search of the view finds it.

@@ -265,6 +265,15 @@ void DietLazyColumn::setCount(std::size_t count)
     scheduleBuild();
 }
 
+void DietLazyColumn::setBuildsOnlyInSight(bool only)
+{
+    if (only == m_onlyInSight)
+        return;
+    m_onlyInSight = only;
+    if (!only)
+        scheduleBuild();
+}
+
 int DietLazyColumn::rowHeight(std::size_t index, int width) const
 {
     QWidget* row = m_rows[index];
@@ -363,12 +372,13 @@ void DietLazyColumn::showWithRows(QWidget* widget)
 
 bool DietLazyColumn::buildPass()
 {
-    // The scroll area's view, in this column's coordinates and widened by its height both ways;
-    // without a scroll area every row is near.
+    // The scroll area's view, in this column's coordinates and widened by its height both ways
+    // (unless only the rows in sight are built); without a scroll area every row is near.
     QRect near(0, 0, width(), std::numeric_limits<int>::max() / 2);
     if (m_viewport) {
         const QRect view(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
-        near = view.adjusted(0, -view.height(), 0, view.height());
+        const int around = m_onlyInSight ? 0 : view.height();
+        near = view.adjusted(0, -around, 0, around);
     }
     bool built = false;
     int y = 0;

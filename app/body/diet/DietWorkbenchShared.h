@@ -142,6 +142,9 @@ public:
     //! Rows are built from the first on, none before all above it: the built ones are always the
     //! first rows of the list.
     void buildInOrder() { m_inOrder = true; }
+    //! While set, only the rows in the view are built, none around it: for a list shown only until
+    //! another one replaces it. Cleared, the rows around the view follow on the next turn.
+    void setBuildsOnlyInSight(bool only);
     //! Builds the rows near the view now, until their real heights bring no more near (else on
     //! the next turn of the event loop after a change).
     void buildNearView();
@@ -177,6 +180,7 @@ private:
     QWidget* m_viewport = nullptr;
     bool m_scheduled = false;
     bool m_inOrder = false;
+    bool m_onlyInSight = false;
     //! The heights last asked for, by width (the layouts above ask at three or four), until the
     //! rows or their sizes change.
     mutable HeightsAtWidths<4> m_heights;

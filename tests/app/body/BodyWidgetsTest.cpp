@@ -6,7 +6,11 @@
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/TimeStatusBanner.h"
 #include "tests/app/kit/KitFixture.h"
+#include "tests/support/PaintCount.h"
+#include "tests/support/Wait.h"
 
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -287,6 +291,51 @@ TEST_F(BodySectionShellBanner, TheColumnStaysAt760Centred)
             EXPECT_GE(left, 20);
         }
     }
+}
+
+// The loading banner comes and goes above the content at every load: the content below it moves
+// on screen as it is, not painted again, and the window still shows what a fresh paint would.
+TEST_F(BodySectionShellBanner, ComingAndGoingMovesTheContentWithoutPaintingItAgain)
+{
+    //! Stripes: a block whose pixels show where it was painted.
+    class Stripes : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            for (int y = 0; y < height(); y += 8)
+                painter.fillRect(0, y, width(), 4, QColor::fromHsv(y % 360, 160, 200));
+        }
+    };
+    kovalt::BodySectionShell shell({});
+    auto* header = new QWidget;
+    header->setFixedHeight(50);
+    auto* content = new Stripes;
+    content->setFixedHeight(900); // taller than the view
+    shell.addContent(header);
+    shell.addContent(content);
+    shell.resize(800, 600);
+    const test::PaintCount firstPaint(content);
+    shell.show();
+    WAIT_TRUE(firstPaint.count() > 0, 2000);
+    QApplication::processEvents();
+    const auto showsAFreshPaint = [&shell] {
+        const QImage onScreen = shell.screen()->grabWindow(shell.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return onScreen == shell.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    const test::PaintCount paints(content);
+    const int top = content->y();
+    shell.setState(true, std::nullopt);
+    WAIT_TRUE(content->y() > top, 2000);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count(), 0);
+    EXPECT_TRUE(showsAFreshPaint()) << "banner shown";
+
+    shell.setState(false, std::nullopt);
+    WAIT_TRUE(content->y() == top, 2000);
+    QApplication::processEvents();
+    EXPECT_TRUE(showsAFreshPaint()) << "banner gone";
 }
 
 class BodyEmptyStateSizes : public test::KitTest {};

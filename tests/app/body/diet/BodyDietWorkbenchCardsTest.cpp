@@ -381,6 +381,44 @@ TEST_F(DietWorkbenchView, LibraryBringsBackTheCardsItSetAsideForAnAnswer)
     EXPECT_EQ(firstName(), QStringLiteral("c0"));
 }
 
+// A list shown until an answer comes is mostly replaced moments later: only its rows in sight are
+// built, those around the view only once no answer is coming. The lists the answers show build both.
+TEST_F(DietWorkbenchView, LibraryShownUntilAnsweredBuildsOnlyTheRowsInSight)
+{
+    const DietDashboardV2 a = namedFoods(QStringLiteral("a"), 300), b = namedFoods(QStringLiteral("b"), 300);
+    auto* view = new DietFoodLibraryView;
+    view->setDashboard(a);
+    std::unique_ptr<QScrollArea> area(scrollingPage());
+    area->setWidget(view);
+    area->resize(760, 600);
+    area->show();
+    settleCards();
+    // The rows built for the list shown: in sight, and out of it.
+    const auto built = [view] {
+        std::pair<int, int> seen{0, 0};
+        for (const QWidget* row : view->findChildren<DietFoodFactRow*>())
+            ++(row->visibleRegion().isEmpty() ? seen.second : seen.first);
+        return seen;
+    };
+    const std::vector<std::tuple<const char*, std::function<void()>, bool>> steps{
+        {"an answer's list", [] {}, true},
+        {"a list until the answer", [&] { view->showUntilAnswered(b); }, false},
+        {"the answer's list brought back", [&] { view->setDashboard(a); }, true},
+        {"the next step's list brought back", [&] { view->showUntilAnswered(b); }, false},
+        {"no answer came", [&] { view->settled(); }, true},
+    };
+    for (const auto& [step, apply, around] : steps) {
+        apply();
+        settleCards();
+        const auto [inSight, outOfSight] = built();
+        EXPECT_GT(inSight, 2) << step;
+        if (around)
+            EXPECT_GT(outOfSight, 0) << step;
+        else
+            EXPECT_EQ(outOfSight, 0) << step;
+    }
+}
+
 // Widgets coming on screen ask for their paint only once the events posted before them are done:
 // after the one already asked for by the cards they replace. The library's change asks them at
 // once, so that one paint shows it and no second paint follows.
