@@ -270,12 +270,9 @@ TEST(DietLazyColumnHeights, FollowEveryChangeOfTheRows)
     }
 }
 
-TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
+//! The library over `dashboard`, shown in a scrolling page of 760 by 600.
+std::unique_ptr<QScrollArea> libraryInPage(const DietDashboardV2& dashboard)
 {
-    DietDashboardV2 dashboard;
-    for (int i = 0; i < 600; ++i)
-        dashboard.food_items.push_back(food(QString::number(i), QStringLiteral("食物 %1").arg(i, 4, 10, QChar(u'0')),
-                                            QStringLiteral("type-%1").arg(i % 3)));
     auto* view = new DietFoodLibraryView;
     view->setDashboard(dashboard);
     std::unique_ptr<QScrollArea> area(scrollingPage());
@@ -283,6 +280,17 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
     area->resize(760, 600);
     area->show();
     settleCards();
+    return area;
+}
+
+TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
+{
+    DietDashboardV2 dashboard;
+    for (int i = 0; i < 600; ++i)
+        dashboard.food_items.push_back(food(QString::number(i), QStringLiteral("食物 %1").arg(i, 4, 10, QChar(u'0')),
+                                            QStringLiteral("type-%1").arg(i % 3)));
+    const std::unique_ptr<QScrollArea> area = libraryInPage(dashboard);
+    auto* view = static_cast<DietFoodLibraryView*>(area->widget());
     const auto columns = view->findChildren<DietLazyColumn*>();
     ASSERT_EQ(columns.size(), 3);
     const auto built = [&] {
@@ -386,13 +394,8 @@ TEST_F(DietWorkbenchView, LibraryBringsBackTheCardsItSetAsideForAnAnswer)
 TEST_F(DietWorkbenchView, LibraryShownUntilAnsweredBuildsOnlyTheRowsInSight)
 {
     const DietDashboardV2 a = namedFoods(QStringLiteral("a"), 300), b = namedFoods(QStringLiteral("b"), 300);
-    auto* view = new DietFoodLibraryView;
-    view->setDashboard(a);
-    std::unique_ptr<QScrollArea> area(scrollingPage());
-    area->setWidget(view);
-    area->resize(760, 600);
-    area->show();
-    settleCards();
+    const std::unique_ptr<QScrollArea> area = libraryInPage(a);
+    auto* view = static_cast<DietFoodLibraryView*>(area->widget());
     // The rows built for the list shown: in sight, and out of it.
     const auto built = [view] {
         std::pair<int, int> seen{0, 0};
