@@ -87,6 +87,7 @@ void MailStore::restoreSnapshot()
         return;
     m_items = std::move(snapshot->items);
     m_adItems = std::move(snapshot->adItems);
+    ++m_listsRevision;
     m_listsAsSaved = true;
 }
 
@@ -94,6 +95,7 @@ void MailStore::clearForUser()
 {
     m_items.clear();
     m_adItems.clear();
+    ++m_listsRevision;
     m_detailCache.clear();
     m_detailOrder.clear();
     m_loadingDetailIds.clear();
@@ -164,6 +166,7 @@ QCoro::Task<void> MailStore::refresh()
         // change rebuilds the screens of thousands of mails.
         m_items = std::move(ordinaryPage);
         m_adItems = std::move(adPage);
+        ++m_listsRevision;
         // A write queued now leaves the file holding these lists (one that fails keeps the earlier
         // file until the mail changes again: the snapshot only seeds the next start).
         m_listsAsSaved = true;

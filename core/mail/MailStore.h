@@ -53,6 +53,9 @@ public:
     const std::set<std::int64_t>& loadingDetailIds() const { return m_loadingDetailIds; }
     const std::map<std::int64_t, QString>& detailErrorById() const { return m_detailErrorById; }
     const LoadState& state() const { return m_state; }
+    //! Moves on whenever either list changes: an observer told of a change sees from it whether
+    //! the lists took part (a refresh that brings the same pages only ends loading).
+    std::uint64_t listsRevision() const { return m_listsRevision; }
     //! Ordinary mail whose status is "new".
     std::int64_t unreadCount() const;
 
@@ -74,6 +77,7 @@ private:
     {
         m_listsAsSaved = false;
         m_pageHashes.reset();
+        ++m_listsRevision;
         edit(list, std::forward<F>(change));
     }
     //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
@@ -94,6 +98,7 @@ private:
 
     std::vector<MailItem> m_items;
     std::vector<MailItem> m_adItems;
+    std::uint64_t m_listsRevision = 0;
     //! The lists are the snapshot's, as read or as last written, unchanged since.
     bool m_listsAsSaved = false;
     //! The hashes of the bodies of the two pages the lists are, while the lists are just those

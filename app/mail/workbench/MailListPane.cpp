@@ -126,19 +126,33 @@ void MailListPane::rebuild()
     const MailStore& store = m_model.store();
     const LoadState& state = store.state();
     const mail::Mailbox box = m_model.mailbox();
-    // Under "全部" the rows are the store's own lists; only another mailbox takes a filtered copy.
-    const bool everyMail = box == mail::Mailbox::all;
-    const std::vector<MailItem> filtered = everyMail ? std::vector<MailItem>{} : m_model.shownItems();
-    const std::vector<MailItem> filteredAds = everyMail ? std::vector<MailItem>{} : m_model.shownAds();
-    const std::vector<MailItem>& shown = everyMail ? store.items() : filtered;
-    const std::vector<MailItem>& ads = everyMail ? store.adItems() : filteredAds;
-
     m_subtitle->setText(mail::headerSubtitle(store.items(), state.isLoading, box));
     m_headerSpinner->setVisible(mail::showsHeaderSpinner(store.items(), state.isLoading));
-    m_filterBar->setState(box, store.items());
     showBanner(state.errorMessage);
 
-    const mail::MailListBody body = mail::listBody(shown.size(), state.isLoading);
+    // Every change of the store comes here, and a refresh begins and ends with one: thousands of
+    // mails are filtered, counted and listed again only when the lists or what the rows show changed.
+    const bool listsChanged = !m_listed || m_listed->lists != store.listsRevision() || m_listed->box != box;
+    // Under "全部" the rows are the store's own lists; only another mailbox takes a filtered copy.
+    const bool everyMail = box == mail::Mailbox::all;
+    std::vector<MailItem> filtered;
+    std::vector<MailItem> filteredAds;
+    const auto filter = [&] {
+        if (everyMail)
+            return;
+        filtered = m_model.shownItems();
+        filteredAds = m_model.shownAds();
+    };
+    const std::vector<MailItem>& shown = everyMail ? store.items() : filtered;
+    const std::vector<MailItem>& ads = everyMail ? store.adItems() : filteredAds;
+    if (listsChanged) {
+        filter();
+        m_filterBar->setState(box, store.items());
+    }
+    const std::size_t shownCount = listsChanged ? shown.size() : m_listed->shown;
+    const bool hasAds = listsChanged ? !ads.empty() : m_listed->hasAds;
+
+    const mail::MailListBody body = mail::listBody(shownCount, state.isLoading);
     m_loadingRow->setVisible(body == mail::MailListBody::Loading);
     m_emptyList->setVisible(body == mail::MailListBody::Empty);
     if (body == mail::MailListBody::Empty) {
@@ -149,13 +163,19 @@ void MailListPane::rebuild()
         m_emptyMessage->setText(face.message);
     }
 
-    static const std::vector<MailItem> none;
     const bool folding = !m_model.showAds() && m_adsFade->state() == QAbstractAnimation::Running;
-    m_rows->setRows(body == mail::MailListBody::Rows ? shown : none, ads, m_model.showAds(), folding);
+    const Listed listed{store.listsRevision(), box, shownCount, hasAds, m_model.showAds(), folding, body};
+    if (listed != m_listed) {
+        if (!listsChanged)
+            filter();
+        static const std::vector<MailItem> none;
+        m_rows->setRows(body == mail::MailListBody::Rows ? shown : none, ads, m_model.showAds(), folding);
+        m_listed = listed;
+    }
     m_rows->setSelectedId(m_model.selectedId());
-    const bool listed = body == mail::MailListBody::Rows || !ads.empty();
-    m_list->setVisible(listed);
-    m_filler->setVisible(!listed);
+    const bool rowsShown = body == mail::MailListBody::Rows || hasAds;
+    m_list->setVisible(rowsShown);
+    m_filler->setVisible(!rowsShown);
 }
 
 void MailListPane::showBanner(const std::optional<QString>& message)

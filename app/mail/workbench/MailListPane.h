@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class QVariantAnimation;
@@ -20,6 +22,8 @@ class Spinner;
 class SymbolLabel;
 
 namespace mail {
+enum class Mailbox;
+enum class MailListBody;
 class MailRowList;
 class MailRowsModel;
 class MailWorkbenchModel;
@@ -47,6 +51,18 @@ private:
     void rebuild();
     void showBanner(const std::optional<QString>& message);
 
+    //! What the rows and the mailboxes' counts were last made from.
+    struct Listed {
+        std::uint64_t lists = 0; //!< the store's lists revision
+        mail::Mailbox box;
+        std::size_t shown = 0; //!< the mailbox's ordinary mail
+        bool hasAds = false;   //!< whether the mailbox has advertising mail
+        bool showAds = false;
+        bool folding = false;
+        mail::MailListBody body;
+        bool operator==(const Listed&) const = default;
+    };
+
     mail::MailWorkbenchModel& m_model;
     KitLabel* m_subtitle;
     Spinner* m_headerSpinner;
@@ -63,6 +79,7 @@ private:
     mail::MailRowList* m_list;
     QVariantAnimation* m_adsFade;
     QWidget* m_filler;
+    std::optional<Listed> m_listed;
 };
 
 } // namespace kovalt

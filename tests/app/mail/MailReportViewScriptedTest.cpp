@@ -181,6 +181,50 @@ TEST_F(MailReportViewScripted, HeldMailRefreshesUnderTheHeaderSpinnerAndF5Refres
     EXPECT_EQ(listRequests(), 4u);
 }
 
+// The list follows every change of the store's lists, in any mailbox; a refresh bringing the same
+// pages only ends loading and leaves the rows as they are.
+TEST_F(MailReportViewScripted, TheRowsFollowEveryMarkAndAnUnchangedRefreshLeavesThem)
+{
+    opened({mailJson(1, "gmail", "new"), mailJson(2, "canvas", "new")});
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/mail/2/ad", FakeReply::json(R"({"ok":true})"));
+    using Rows = std::vector<std::pair<std::int64_t, QString>>;
+    // The pane's ordinary mail as (id, status).
+    const auto shown = [this] {
+        Rows out;
+        for (int i = 0; i < pane()->rows()->rowCount(); ++i) {
+            const mail::MailRowsModel::Row& row = pane()->rows()->row(i);
+            if (row.kind == mail::MailRowsModel::Kind::Mail)
+                out.emplace_back(row.item.id, row.item.status);
+        }
+        return out;
+    };
+    const QString fresh = QStringLiteral("new");
+    const QString read = QStringLiteral("read");
+    choose(Mailbox::gmail);
+    EXPECT_EQ(shown(), (Rows{{1, fresh}}));
+    store.setStatus(1, read);
+    EXPECT_EQ(shown(), (Rows{{1, read}})) << "a status, in a mailbox";
+    choose(Mailbox::all);
+    EXPECT_EQ(shown(), (Rows{{1, read}, {2, fresh}}));
+    store.setAd(2, true);
+    EXPECT_EQ(shown(), (Rows{{1, read}})) << "an advertising mark";
+    WAIT_TRUE(client.requestsInFlight() == 0, 5000);
+
+    // The backend now lists the mail as marked; its pages again bring nothing new.
+    serve({mailJson(1, "gmail", "read")}, {mailJson(2, "canvas", "new")});
+    await(store.refresh());
+    EXPECT_EQ(shown(), (Rows{{1, read}}));
+    int touched = 0;
+    QObject::connect(pane()->rows(), &QAbstractItemModel::rowsInserted, [&] { ++touched; });
+    QObject::connect(pane()->rows(), &QAbstractItemModel::rowsRemoved, [&] { ++touched; });
+    QObject::connect(pane()->rows(), &QAbstractItemModel::dataChanged, [&] { ++touched; });
+    await(store.refresh());
+    EXPECT_FALSE(store.state().isLoading);
+    EXPECT_EQ(shown(), (Rows{{1, read}}));
+    EXPECT_EQ(touched, 0);
+}
+
 TEST_F(MailReportViewScripted, AFailedRefreshShowsTheStoresMessageUntilARetrySucceeds)
 {
     server.on("GET", "/mail", status(403));

@@ -163,6 +163,40 @@ TEST_F(MailStoreTest, ObserversHearARefreshsPagesWithItsEnd)
     EXPECT_EQ(heard, (std::vector<std::pair<bool, std::size_t>>{{true, 0}, {false, 3}}));
 }
 
+// Observers tell from the lists' revision whether a change touched the lists: a refresh whose
+// pages bring nothing new only ends loading.
+TEST_F(MailStoreTest, TheListsRevisionMovesWithEveryChangeOfTheListsAndOnlyThen)
+{
+    const QByteArray ordinary = page({mail(1), mail(2)});
+    const QByteArray ads = page({mail(4, "new", true)});
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/mail/2/ad", FakeReply::json(R"({"ok":true})"));
+    server.on("POST", "/mail/4/status", FakeReply::json(R"({"detail":"no"})", 400));
+    const std::vector<std::pair<const char*, std::function<void()>>> moving{
+        {"new pages", [&] { markThenRefresh(store, {}, ordinary, ads); }},
+        {"a status", [&] { store.setStatus(1, QStringLiteral("read")); }},
+        {"an advertising mark", [&] { store.setAd(2, true); }},
+        {"a refused status and its undoing", [&] {
+             store.setStatus(4, QStringLiteral("read"));
+             ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+         }},
+        {"a new mail", [&] { markThenRefresh(store, {}, page({mail(3), mail(1, "read")}), page({mail(2, "new", true), mail(4, "new", true)})); }},
+    };
+    for (const auto& [change, apply] : moving) {
+        const std::uint64_t before = store.listsRevision();
+        apply();
+        EXPECT_NE(store.listsRevision(), before) << change;
+    }
+    ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }));
+    const std::uint64_t settled = store.listsRevision();
+    int heard = 0;
+    QObject::connect(&store, &StoreBase::changed, [&] { ++heard; });
+    await(store.refresh());
+    EXPECT_EQ(idsOf(store.items()), (std::vector<std::int64_t>{3, 1}));
+    EXPECT_GT(heard, 0) << "loading began and ended";
+    EXPECT_EQ(store.listsRevision(), settled) << "the same pages again";
+}
+
 //! The snapshot's file as it stands once its writes are done.
 QByteArray mailSnapshotText()
 {
