@@ -110,7 +110,7 @@ void ChartView::paintFrame(QPainter& p, const QRectF& plot, const Scale& scale, 
             p.setPen(QPen((*m_gridColor)(), 1));
         else
             p.setPen(QPen(t == 0 ? DSColor::gray300() : DSColor::gray200(), 1, t == 0 ? Qt::SolidLine : Qt::DashLine));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        drawHorizontalLine(p, QPointF(plot.left(), y), plot.width());
         p.setPen(DSColor::gray400());
         p.drawText(QRectF(0, y - fm.height() / 2, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    m_axisText(t));

@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace kovalt {
 
@@ -62,6 +66,61 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
     painter.setPen(QPen(color, width));
     painter.drawPath(roundedPath(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
     painter.restore();
+}
+
+namespace {
+
+//! A line as drawLine draws it, onto transparency, starting `fraction` into its first pixel.
+struct KeptLine {
+    QPen pen;
+    double length;
+    QPointF fraction;
+    QImage image;
+};
+
+const QImage& keptLine(const QPen& pen, double length, const QPointF& fraction)
+{
+    // Painted on the GUI thread only; a page's charts draw a handful of lines.
+    static std::vector<KeptLine> kept;
+    for (const KeptLine& line : kept)
+        if (line.length == length && line.fraction == fraction && line.pen == pen)
+            return line.image;
+    if (kept.size() >= 32)
+        kept.erase(kept.begin());
+    // A pixel each side for the pen's caps, and the rows its width reaches above and below.
+    const int reach = int(std::ceil(pen.widthF() / 2)) + 1;
+    QImage image(int(std::ceil(fraction.x() + length)) + 2 * reach + 1, 2 * reach + 1,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(pen);
+    const QPointF start = fraction + QPointF(reach, reach);
+    p.drawLine(start, start + QPointF(length, 0));
+    p.end();
+    kept.push_back({pen, length, fraction, std::move(image)});
+    return kept.back().image;
+}
+
+} // namespace
+
+void drawHorizontalLine(QPainter& painter, const QPointF& from, double length)
+{
+    const QTransform& t = painter.deviceTransform();
+    const bool copies = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                        t.type() <= QTransform::TxTranslate && painter.opacity() == 1.0 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        painter.testRenderHint(QPainter::Antialiasing) && painter.pen().brush().style() == Qt::SolidPattern &&
+                        length > 0 && length < 4096;
+    if (!copies) {
+        painter.drawLine(from, from + QPointF(length, 0));
+        return;
+    }
+    const QPointF device = from + QPointF(t.dx(), t.dy());
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    const int reach = int(std::ceil(painter.pen().widthF() / 2)) + 1;
+    const QImage& line = keptLine(painter.pen(), length, device - whole);
+    painter.drawImage(whole - QPointF(reach, reach) - QPointF(t.dx(), t.dy()), line);
 }
 
 namespace {

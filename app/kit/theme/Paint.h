@@ -18,6 +18,11 @@ QPainterPath roundedPath(const QRectF& rect, double radius);
 QPainterPath capsulePath(const QRectF& rect);
 //! Strokes `path` with a line of `width` drawn inside its outline (inset by half the width).
 void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width);
+//! A horizontal line from `from`, `length` long, in the painter's pen, as drawLine draws it (to
+//! within the rounding of one blend). An antialiased line, dashed or not, is blended pixel by
+//! pixel; a chart draws the same few at every paint, so on a raster painter each is drawn once
+//! onto transparency and then copied.
+void drawHorizontalLine(QPainter& painter, const QPointF& from, double length);
 
 //! Focus rings show only for focus that came from the keyboard (Tab, Backtab, shortcuts), not for
 //! a click or a window that opens: call once per widget, then ask showsFocusRing while painting.

@@ -154,21 +154,17 @@ void paintShadowRing(QPainter& painter, const QRectF& rect, double radius, const
     painter.fillPath(path, QColor(0, 0, 0, ring.alpha));
 }
 
-//! Each ring painted alone onto transparency around the smallest card of a radius whose sides
-//! still have a straight middle: a card of any larger size is the same corners with that
-//! middle row and column repeated. A solid fill over transparency stores exactly the colour the
-//! fill blends onto a card's background, so drawing the tiles ring by ring gives the same pixels
-//! as filling the rings there, at a fraction of the cost for a tall card.
+//! The rings painted together onto transparency around the smallest card of a radius whose sides
+//! still have a straight middle: a card of any larger size is the same corners with that middle
+//! row and column repeated. Drawn in one pass where the rings blended six, the tiles give the
+//! rings' pixels to within the rounding of those passes.
 struct ShadowTiles {
-    struct Ring {
-        QImage image;
-        //! The part of each of the nine patches with any pixel painted, row by row.
-        std::array<QRect, 9> painted;
-    };
     double radius = 0;
     int corner = 0; //!< from the card's edge to its straight middle
     int side = 0;   //!< the smallest card: two corners and the middle
-    std::vector<Ring> rings;
+    QImage image;
+    //! The part of each of the nine patches with any pixel painted, row by row.
+    std::array<QRect, 9> painted;
 };
 
 //! Where one of three patches goes along an axis, and where it starts in the tile.
@@ -215,26 +211,21 @@ const ShadowTiles& shadowTiles(double radius)
     tiles.corner = int(std::ceil(radius)) + 2;
     tiles.side = 2 * tiles.corner + 1;
     const QRectF card(kCardShadowReach, kCardShadowReach, tiles.side, tiles.side);
-    for (const ShadowRing& ring : shadowRings()) {
-        QImage image(tiles.side + 2 * kCardShadowReach, tiles.side + 2 * kCardShadowReach,
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
+    const int whole = tiles.side + 2 * kCardShadowReach;
+    tiles.image = QImage(whole, whole, QImage::Format_ARGB32_Premultiplied);
+    tiles.image.fill(Qt::transparent);
+    {
+        QPainter p(&tiles.image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        paintShadowRing(p, card, radius, ring);
-        p.end();
-        ShadowTiles::Ring tile{std::move(image), {}};
-        const int whole = tiles.side + 2 * kCardShadowReach;
-        const std::array<Span, 3> spans = tileSpans(tiles, kCardShadowReach, tiles.side);
-        for (std::size_t row = 0; row < 3; ++row)
-            for (std::size_t column = 0; column < 3; ++column)
-                tile.painted[row * 3 + column] =
-                    paintedPart(tile.image, QRect(spans[column].source, spans[row].source,
-                                                  std::min(spans[column].length, whole - spans[column].source),
-                                                  std::min(spans[row].length, whole - spans[row].source)));
-        tiles.rings.push_back(std::move(tile));
+        paintCardShadowRings(p, card, radius);
     }
+    const std::array<Span, 3> spans = tileSpans(tiles, kCardShadowReach, tiles.side);
+    for (std::size_t row = 0; row < 3; ++row)
+        for (std::size_t column = 0; column < 3; ++column)
+            tiles.painted[row * 3 + column] =
+                paintedPart(tiles.image, QRect(spans[column].source, spans[row].source,
+                                               std::min(spans[column].length, whole - spans[column].source),
+                                               std::min(spans[row].length, whole - spans[row].source)));
     kept.push_back(std::move(tiles));
     return kept.back();
 }
@@ -279,20 +270,18 @@ void paintCardShadow(QPainter& painter, const QRectF& rect, double radius)
     // The stretched middle repeats its pixel: filtering would blend it with its neighbours.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const ShadowTiles::Ring& ring : tiles.rings) {
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column) {
-                const QRect& from = ring.painted[std::size_t(row * 3 + column)];
-                if (from.isEmpty())
-                    continue;
-                // Only the painted part: along a straight side most of a tile is inside the card.
-                const auto place = [](const Span& target, int patch, int start, int length) {
-                    return patch == 1 ? target : Span{target.from + start - target.source, length, 0};
-                };
-                const Span x = place(across[std::size_t(column)], column, from.x(), from.width());
-                const Span y = place(down[std::size_t(row)], row, from.y(), from.height());
-                painter.drawImage(QRect(x.from, y.from, x.length, y.length), ring.image, from);
-            }
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect& from = tiles.painted[std::size_t(row * 3 + column)];
+            if (from.isEmpty())
+                continue;
+            // Only the painted part: along a straight side most of a tile is inside the card.
+            const auto place = [](const Span& target, int patch, int start, int length) {
+                return patch == 1 ? target : Span{target.from + start - target.source, length, 0};
+            };
+            const Span x = place(across[std::size_t(column)], column, from.x(), from.width());
+            const Span y = place(down[std::size_t(row)], row, from.y(), from.height());
+            painter.drawImage(QRect(x.from, y.from, x.length, y.length), tiles.image, from);
         }
     }
     painter.restore();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/theme/ColorText.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 #include "app/kit/theme/Theme.h"
 #include "app/kit/theme/ThemeModel.h"
@@ -122,7 +123,22 @@ QImage shadowBackground(QImage::Format format)
     return image;
 }
 
-TEST(CardShadow, KeptTilesPaintTheSamePixelsAsTheRings)
+//! The largest difference between two images of one size in any channel of any pixel.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+// The tiles hold the rings blended together: one blend where the rings make six, each rounding.
+TEST(CardShadow, KeptTilesPaintTheRingsPixelsToWithinTheirRounding)
 {
     struct Case {
         double radius;
@@ -153,9 +169,56 @@ TEST(CardShadow, KeptTilesPaintTheSamePixelsAsTheRings)
                 else
                     paintCardShadow(p, c.rect, c.radius);
             }
-            EXPECT_NE(rings, shadowBackground(format)) << "the shadow was painted";
-            EXPECT_EQ(tiled, rings) << "radius " << c.radius << " at " << c.rect.x() << "," << c.rect.y() << " "
+            // A patch misplaced by a pixel shows as the shadow's full depth, far beyond the rounding.
+            EXPECT_GE(largestChannelDifference(rings, shadowBackground(format)), 20) << "the shadow was painted";
+            EXPECT_LE(largestChannelDifference(tiled, rings), 3) << "radius " << c.radius << " at " << c.rect.x() << "," << c.rect.y() << " "
                                     << c.rect.width() << "x" << c.rect.height() << " format " << int(format);
+        }
+    }
+}
+
+// A chart's grid lines: solid and dashed, from any fraction of a pixel, under a child widget's
+// translation; a scaled painter draws the line itself.
+TEST(DrawHorizontalLine, CopiesTheLineDrawLineDrawsToWithinOneBlendsRounding)
+{
+    struct Case {
+        QPen pen;
+        QPointF from;
+        double length;
+        QTransform transform;
+    };
+    const QPen dashed(QColor(0xD1, 0xD1, 0xD6), 1, Qt::DashLine);
+    const Case cases[] = {
+        {dashed, {40, 30}, 300, {}},
+        {dashed, {40.25, 30.5}, 300.5, {}},
+        {dashed, {12.7, 81.3}, 207.9, QTransform::fromTranslate(3, 5)},
+        {dashed, {12.7, 81.3}, 207.9, QTransform::fromTranslate(0.5, 0.25)},
+        {QPen(QColor(0x8E, 0x8E, 0x93), 1), {40.4, 100.5}, 250, {}},
+        {QPen(QColor(0x8E, 0x8E, 0x93), 2), {40, 100.2}, 250, QTransform::fromTranslate(1, 1)},
+        {dashed, {40.25, 30.5}, 300, QTransform::fromScale(1.5, 1.5)},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        // Twice each: the second is drawn from the kept line.
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                QImage drawn = shadowBackground(format);
+                QImage copied = drawn;
+                for (QImage* image : {&drawn, &copied}) {
+                    QPainter p(image);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setTransform(c.transform);
+                    p.setPen(c.pen);
+                    if (image == &drawn)
+                        p.drawLine(c.from, c.from + QPointF(c.length, 0));
+                    else
+                        drawHorizontalLine(p, c.from, c.length);
+                }
+                // Off by a pixel, or a dash out of phase, the line's own contrast shows.
+                EXPECT_GE(largestChannelDifference(drawn, shadowBackground(format)), 40);
+                EXPECT_LE(largestChannelDifference(copied, drawn), 1)
+                    << "from " << c.from.x() << "," << c.from.y() << " length " << c.length << " round " << round
+                    << " format " << int(format);
+            }
         }
     }
 }
