@@ -8,10 +8,12 @@
 #include "app/mail/workbench/MailRowsModel.h"
 #include "core/Clock.h"
 
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <optional>
 
 namespace kovalt::mail {
 
@@ -60,8 +62,30 @@ private:
     void paintMail(QPainter& painter, QRectF rect, const MailRowsModel& model, int row, bool focused,
                    double adsShown) const;
     void paintAdsHeader(QPainter& painter, QRectF rect, const MailRowsModel::Row& row) const;
+    //! mailRowTexts, kept for the rows painted lately: laying the texts out and cutting them costs
+    //! more than painting them, and a paint (a hover, a selection, each step of the ads section's
+    //! fade) shows mostly rows painted before.
+    const MailRowTexts& textsOf(const MailItem& item, const QString& age, double width) const;
+
+    //! What a row's texts are made from.
+    struct TextsKey {
+        QString sender;
+        QString title;
+        std::optional<QString> aiSummary;
+        QString snippet;
+        QString age;
+        bool unread;
+        double width;
+        bool operator==(const TextsKey&) const = default;
+        friend size_t qHash(const TextsKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.sender, key.title, key.aiSummary.value_or(QString()), key.snippet, key.age,
+                              key.unread, key.width);
+        }
+    };
 
     const Clock& m_clock;
+    mutable QHash<TextsKey, MailRowTexts> m_texts;
     // The heights follow from the fonts alone: measured once, not for each of thousands of rows.
     mutable int m_mailHeight = 0;
     mutable int m_adsHeaderHeight = 0;

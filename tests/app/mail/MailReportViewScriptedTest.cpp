@@ -225,6 +225,36 @@ TEST_F(MailReportViewScripted, TheRowsFollowEveryMarkAndAnUnchangedRefreshLeaves
     EXPECT_EQ(touched, 0);
 }
 
+// Rows painted once keep their cut texts for the next paints: a mail whose words, summary or
+// status change is painted anew all the same, as a list opened afresh paints it.
+TEST_F(MailReportViewScripted, ARowPaintsWhatItsMailNowSaysAfterItWasPainted)
+{
+    nlohmann::json summarised = mailJson(3, "canvas", "new");
+    summarised["ai_summary"] = "作业下周截止";
+    opened({mailJson(1, "gmail", "new"), mailJson(2, "canvas", "new"), summarised});
+    server.on("POST", "/mail/1/status", FakeReply::json(R"({"ok":true})"));
+    const auto painted = [this] {
+        settleLayouts();
+        return pane()->rowList()->viewport()->grab().toImage();
+    };
+    const QImage before = painted();
+
+    store.setStatus(1, QStringLiteral("read"));
+    WAIT_TRUE(client.requestsInFlight() == 0, 5000);
+    nlohmann::json retitled = mailJson(2, "canvas", "new");
+    retitled["title"] = "Title 2, moved to Friday";
+    summarised["ai_summary"] = "作业改到周五截止";
+    serve({mailJson(1, "gmail", "read"), retitled, summarised}, {});
+    await(store.refresh());
+    const QImage changed = painted();
+    EXPECT_NE(changed, before);
+
+    view.reset();
+    open();
+    WAIT_TRUE(!store.state().isLoading, 5000);
+    EXPECT_EQ(changed, painted()) << "as a list that never painted the old texts";
+}
+
 TEST_F(MailReportViewScripted, AFailedRefreshShowsTheStoresMessageUntilARetrySucceeds)
 {
     server.on("GET", "/mail", status(403));
