@@ -422,6 +422,27 @@ TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewServesOnlyThatView)
     EXPECT_EQ(server.requestCount(), fetched) << "the image under the new view's policy";
 }
 
+// The engine kept after its view went is no window: the engine shows its view again on its own
+// now and then (after a view that was hidden first), which would put a blank window on screen.
+TEST_F(HtmlViewTest, AnEngineKeptForTheNextViewIsNoWindow)
+{
+    QPointer<QWidget> engineView;
+    {
+        QWidget pane;
+        pane.resize(600, 400);
+        auto* before = new HtmlView(&pane);
+        before->resize(600, 400);
+        pane.show();
+        before->setHtml(markedDocument({}, {}));
+        ASSERT_TRUE(test::waitPainted(before, kMarker, std::chrono::milliseconds(40000)));
+        engineView = before->webView();
+        before->hide();
+    }
+    ASSERT_TRUE(engineView) << "the engine was not kept";
+    EXPECT_FALSE(engineView->isWindow());
+    EXPECT_FALSE(engineView->isVisible());
+}
+
 TEST_F(HtmlViewTest, PaintsOnTheLightPageColourInTheDarkAppearance)
 {
     Theme::shared().setOverride(Appearance::Dark);

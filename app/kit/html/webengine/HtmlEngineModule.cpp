@@ -292,7 +292,10 @@ public:
         m_documents = new Documents(scheme, m_profile);
         m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_documents);
 
-        m_view = new QWebEngineView;
+        // Parked under a widget never shown while no view holds it: the engine shows its view
+        // again on its own now and then, and without a parent that would be a window on screen.
+        m_parking = new QWidget;
+        m_view = new QWebEngineView(m_parking);
         auto* page = new Page(m_profile, m_owner, m_view);
         QWebEngineSettings* settings = page->settings();
         for (const auto off : {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
@@ -324,6 +327,7 @@ public:
     {
         // The page goes before its profile.
         delete m_view;
+        delete m_parking;
         delete m_profile;
     }
 
@@ -339,7 +343,7 @@ public:
     void detach()
     {
         m_owner.host = nullptr;
-        m_view->setParent(nullptr);
+        m_view->setParent(m_parking);
         m_profile->clearHttpCache();
         m_profile->cookieStore()->deleteAllCookies();
         m_blank = m_documents->publish(QString());
@@ -357,6 +361,7 @@ private:
     Owner m_owner;
     QWebEngineProfile* m_profile = nullptr;
     Documents* m_documents = nullptr;
+    QWidget* m_parking = nullptr;
     QWebEngineView* m_view = nullptr;
     QUrl m_blank;
 };
