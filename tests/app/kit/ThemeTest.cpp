@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace kovalt {
 namespace {
@@ -137,6 +139,19 @@ int largestChannelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+//! The background of `format` painted, antialiased, by `reference` and by `fast`, each on its own copy.
+std::pair<QImage, QImage> paintedBothWays(QImage::Format format, const std::function<void(QPainter&)>& reference,
+                                          const std::function<void(QPainter&)>& fast)
+{
+    std::pair<QImage, QImage> painted{shadowBackground(format), shadowBackground(format)};
+    for (const auto& [image, paint] : {std::pair{&painted.first, &reference}, std::pair{&painted.second, &fast}}) {
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        (*paint)(p);
+    }
+    return painted;
+}
+
 // The tiles hold the rings blended together: one blend where the rings make six, each rounding.
 TEST(CardShadow, KeptTilesPaintTheRingsPixelsToWithinTheirRounding)
 {
@@ -158,17 +173,16 @@ TEST(CardShadow, KeptTilesPaintTheRingsPixelsToWithinTheirRounding)
     };
     for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
         for (const Case& c : cases) {
-            QImage rings = shadowBackground(format);
-            QImage tiled = rings;
-            for (QImage* image : {&rings, &tiled}) {
-                QPainter p(image);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(c.offset);
-                if (image == &rings)
+            const auto [rings, tiled] = paintedBothWays(
+                format,
+                [&](QPainter& p) {
+                    p.translate(c.offset);
                     paintCardShadowRings(p, c.rect, c.radius);
-                else
+                },
+                [&](QPainter& p) {
+                    p.translate(c.offset);
                     paintCardShadow(p, c.rect, c.radius);
-            }
+                });
             // A patch misplaced by a pixel shows as the shadow's full depth, far beyond the rounding.
             EXPECT_GE(largestChannelDifference(rings, shadowBackground(format)), 20) << "the shadow was painted";
             EXPECT_LE(largestChannelDifference(tiled, rings), 3) << "radius " << c.radius << " at " << c.rect.x() << "," << c.rect.y() << " "
@@ -201,18 +215,20 @@ TEST(DrawHorizontalLine, CopiesTheLineDrawLineDrawsToWithinOneBlendsRounding)
         // Twice each: the second is drawn from the kept line.
         for (int round = 0; round < 2; ++round) {
             for (const Case& c : cases) {
-                QImage drawn = shadowBackground(format);
-                QImage copied = drawn;
-                for (QImage* image : {&drawn, &copied}) {
-                    QPainter p(image);
-                    p.setRenderHint(QPainter::Antialiasing);
+                const auto setUp = [&](QPainter& p) {
                     p.setTransform(c.transform);
                     p.setPen(c.pen);
-                    if (image == &drawn)
+                };
+                const auto [drawn, copied] = paintedBothWays(
+                    format,
+                    [&](QPainter& p) {
+                        setUp(p);
                         p.drawLine(c.from, c.from + QPointF(c.length, 0));
-                    else
+                    },
+                    [&](QPainter& p) {
+                        setUp(p);
                         drawHorizontalLine(p, c.from, c.length);
-                }
+                    });
                 // Off by a pixel, or a dash out of phase, the line's own contrast shows.
                 EXPECT_GE(largestChannelDifference(drawn, shadowBackground(format)), 40);
                 EXPECT_LE(largestChannelDifference(copied, drawn), 1)
