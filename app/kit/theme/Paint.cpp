@@ -78,6 +78,15 @@ struct KeptLine {
     QImage image;
 };
 
+//! How far a line drawn in `pen` reaches beyond its ends and off its row: the caps, and the rows
+//! its width covers above and below, with a pixel of antialiasing.
+int lineReach(const QPen& pen)
+{
+    return int(std::ceil(pen.widthF() / 2)) + 1;
+}
+
+//! The line kept for `pen`, `length` and `fraction`, its start `lineReach(pen)` pixels in from the
+//! image's top left corner.
 const QImage& keptLine(const QPen& pen, double length, const QPointF& fraction)
 {
     // Painted on the GUI thread only; a page's charts draw a handful of lines.
@@ -87,8 +96,7 @@ const QImage& keptLine(const QPen& pen, double length, const QPointF& fraction)
             return line.image;
     if (kept.size() >= 32)
         kept.erase(kept.begin());
-    // A pixel each side for the pen's caps, and the rows its width reaches above and below.
-    const int reach = int(std::ceil(pen.widthF() / 2)) + 1;
+    const int reach = lineReach(pen);
     QImage image(int(std::ceil(fraction.x() + length)) + 2 * reach + 1, 2 * reach + 1,
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -118,7 +126,7 @@ void drawHorizontalLine(QPainter& painter, const QPointF& from, double length)
     }
     const QPointF device = from + QPointF(t.dx(), t.dy());
     const QPointF whole(std::floor(device.x()), std::floor(device.y()));
-    const int reach = int(std::ceil(painter.pen().widthF() / 2)) + 1;
+    const int reach = lineReach(painter.pen());
     const QImage& line = keptLine(painter.pen(), length, device - whole);
     painter.drawImage(whole - QPointF(reach, reach) - QPointF(t.dx(), t.dy()), line);
 }

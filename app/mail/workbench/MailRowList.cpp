@@ -243,7 +243,7 @@ void MailRowDelegate::paintMail(QPainter& painter, QRectF rect, const MailRowsMo
     painter.translate(rect.topLeft());
     const MailRowGeometry g = mailRowGeometry(rect.width());
     const bool unread = item.isUnread();
-    const MailRowTexts& t = textsOf(item, item.relativeTimeLabel(m_clock), rect.width());
+    const MailRowTexts& t = textsOf(item, item.relativeTimeLabel(m_clock), g);
 
     painter.setPen(Qt::NoPen);
     if (unread) {
@@ -301,15 +301,16 @@ void MailRowDelegate::paintMail(QPainter& painter, QRectF rect, const MailRowsMo
     painter.fillRect(QRectF(g.dividerInset, g.height - 1, rect.width() - g.dividerInset, 1), DSColor::gray200());
 }
 
-const MailRowTexts& MailRowDelegate::textsOf(const MailItem& item, const QString& age, double width) const
+const MailRowTexts& MailRowDelegate::textsOf(const MailItem& item, const QString& age, const MailRowGeometry& g) const
 {
-    TextsKey key{item.sender, item.title, item.ai_summary, item.snippet, age, item.isUnread(), width};
+    // Every text is cut to the width of its line, and the lines are all as wide.
+    TextsKey key{item.sender, item.title, item.ai_summary, item.snippet, age, item.isUnread(), g.senderLine.width()};
     if (const auto found = m_texts.constFind(key); found != m_texts.cend())
         return *found;
     // A few screens of rows; a long scroll starts the set again.
     if (m_texts.size() >= 256)
         m_texts.clear();
-    return *m_texts.insert(std::move(key), mailRowTexts(item, age, mailRowGeometry(width)));
+    return *m_texts.insert(std::move(key), mailRowTexts(item, age, g));
 }
 
 void MailRowDelegate::paintAdsHeader(QPainter& painter, QRectF rect, const MailRowsModel::Row& row) const

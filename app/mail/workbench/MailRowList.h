@@ -65,7 +65,7 @@ private:
     //! mailRowTexts, kept for the rows painted lately: laying the texts out and cutting them costs
     //! more than painting them, and a paint (a hover, a selection, each step of the ads section's
     //! fade) shows mostly rows painted before.
-    const MailRowTexts& textsOf(const MailItem& item, const QString& age, double width) const;
+    const MailRowTexts& textsOf(const MailItem& item, const QString& age, const MailRowGeometry& g) const;
 
     //! What a row's texts are made from.
     struct TextsKey {
@@ -75,12 +75,12 @@ private:
         QString snippet;
         QString age;
         bool unread;
-        double width;
+        double lineWidth;
         bool operator==(const TextsKey&) const = default;
         friend size_t qHash(const TextsKey& key, size_t seed = 0)
         {
             return qHashMulti(seed, key.sender, key.title, key.aiSummary.value_or(QString()), key.snippet, key.age,
-                              key.unread, key.width);
+                              key.unread, key.lineWidth);
         }
     };
 
