@@ -2,6 +2,7 @@
 #include "app/body/diet/DietFoodLibraryView.h"
 
 #include "app/kit/cards/Cards.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ void DietFoodLibraryView::settled()
 void DietFoodLibraryView::setShownUntilAnswered(bool untilAnswered)
 {
     if (m_shown)
-        for (DietLazyColumn* column : m_shown->columns)
+        for (LazyColumn* column : m_shown->columns)
             column->setBuildsOnlyInSight(untilAnswered);
 }
 
@@ -148,7 +149,7 @@ void DietFoodLibraryView::build(const std::vector<DietFoodItem>& foods, bool unt
         auto* card = new TitledCard(group.title);
         std::vector<const DietFoodItem*> items = std::move(group.items);
         const std::size_t count = items.size();
-        auto* rows = new DietLazyColumn(count, ds::spacingSmall, kFoodRowEstimate,
+        auto* rows = new LazyColumn(count, ds::spacingSmall, kFoodRowEstimate,
                                         [items = std::move(items)](std::size_t i) -> QWidget* {
                                             return new DietFoodFactRow(*items[i], true);
                                         });

@@ -11,6 +11,8 @@
 
 namespace kovalt {
 
+class LazyColumn;
+
 //! One food of the library: name, serving, badges and capsules; when expanded also its summary,
 //! meta line and composition; its note in any case.
 class DietFoodFactRow : public TintedPanel {
@@ -40,7 +42,7 @@ private:
     struct Listing {
         std::vector<DietFoodItem> foods;
         QWidget* cards = nullptr;
-        std::vector<DietLazyColumn*> columns;
+        std::vector<LazyColumn*> columns;
     };
     //! Shows the cards set aside again when they list `foods`; those shown take their place,
     //! waiting for an answer when `awaiting`.

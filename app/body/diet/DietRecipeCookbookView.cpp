@@ -2,6 +2,7 @@
 #include "app/body/diet/DietRecipeCookbookView.h"
 
 #include "app/kit/cards/TintedPanel.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/text/LineLimitedLabel.h"
@@ -83,7 +84,7 @@ void DietRecipeCookbookView::setDashboard(const DietDashboardV2& dashboard)
     factsCard(QStringLiteral("食谱库"), factList(recipeRules(m_recipes.size())));
     if (m_recipes.empty())
         return;
-    addCard(new DietLazyColumn(m_recipes.size(), ds::spacingColumn, kRecipeCardEstimate,
+    addCard(new LazyColumn(m_recipes.size(), ds::spacingColumn, kRecipeCardEstimate,
                                [this](std::size_t i) -> QWidget* { return new DietTemplateCard(m_recipes[i]); }));
 }
 

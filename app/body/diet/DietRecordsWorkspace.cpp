@@ -7,6 +7,7 @@
 #include "app/body/BodyWidgets.h"
 #include "app/body/MacroBarsCard.h"
 #include "app/body/diet/DietWorkbenchShared.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
@@ -123,7 +124,7 @@ DietMealSectionView::DietMealSectionView(const diet::MealGroup& group, std::func
 
     m_rowColumn = new QVBoxLayout;
     m_rowColumn->setSpacing(ds::spacingNone);
-    m_lazyRows = new DietLazyColumn(0, ds::spacingNone, kMealRowEstimate,
+    m_lazyRows = new LazyColumn(0, ds::spacingNone, kMealRowEstimate,
                                     [this](std::size_t i) { return buildRow(i); });
     m_lazyRows->buildInOrder();
     m_rowColumn->addWidget(m_lazyRows);
@@ -295,7 +296,7 @@ void DietRecordsWorkspace::showDay(const DietDay* day, const BodyTargets& target
         if (!(m_dayContent && showInPlace()))
             buildDay();
         // The rows in sight come with the day, not a turn of the event loop after it.
-        DietLazyColumn::showWithRows(m_dayContent);
+        LazyColumn::showWithRows(m_dayContent);
         m_dayShown = true;
         return;
     }

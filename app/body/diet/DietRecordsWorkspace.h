@@ -24,7 +24,7 @@ namespace kovalt {
 class ActivityRingView;
 class BodyEmptyState;
 class DietFoodRow;
-class DietLazyColumn;
+class LazyColumn;
 class KitLabel;
 class MacroBarsCard;
 
@@ -102,7 +102,7 @@ private:
     std::vector<DietEntry> m_entries;
     QHBoxLayout* m_header;
     QVBoxLayout* m_rowColumn;
-    DietLazyColumn* m_lazyRows;
+    LazyColumn* m_lazyRows;
     KitLabel* m_name;
     KitLabel* m_kcal = nullptr;
     KitLabel* m_empty = nullptr;

@@ -9,6 +9,7 @@
 #include "app/body/diet/DietShoppingPlanView.h"
 #include "app/body/diet/DietSignalSummaryView.h"
 #include "app/body/diet/DietWorkbenchShared.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -219,13 +220,13 @@ TEST_F(DietWorkbenchView, FactRowWithAnEmptyValueKeepsIconAndLabel)
 
 // The column keeps its height at the widths the layouts ask, and drops it whenever the rows or their
 // sizes change, seen or not.
-TEST(DietLazyColumnHeights, FollowEveryChangeOfTheRows)
+TEST(LazyColumnHeights, FollowEveryChangeOfTheRows)
 {
     constexpr int kSpacing = 6, kEstimate = 40;
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
     std::vector<KitLabel*> labels;
-    auto* column = new DietLazyColumn(3, kSpacing, kEstimate, [&labels](std::size_t) {
+    auto* column = new LazyColumn(3, kSpacing, kEstimate, [&labels](std::size_t) {
         auto* label = new KitLabel(QStringLiteral("短"), Fonts::ui(ds::fontBody), DSColor::gray700);
         label->setWordWrap(true);
         labels.push_back(label);
@@ -291,11 +292,11 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
                                             QStringLiteral("type-%1").arg(i % 3)));
     const std::unique_ptr<QScrollArea> area = libraryInPage(dashboard);
     auto* view = static_cast<DietFoodLibraryView*>(area->widget());
-    const auto columns = view->findChildren<DietLazyColumn*>();
+    const auto columns = view->findChildren<LazyColumn*>();
     ASSERT_EQ(columns.size(), 3);
     const auto built = [&] {
         std::size_t n = 0;
-        for (DietLazyColumn* column : columns)
+        for (LazyColumn* column : columns)
             n += column->builtCount();
         return n;
     };
@@ -303,7 +304,7 @@ TEST_F(DietWorkbenchView, LibraryBuildsOnlyTheRowsNearTheView)
     EXPECT_LT(built(), 60u);
     EXPECT_EQ(columns[2]->builtCount(), 0u);
     // Scrolled to the end, the last rows are built (their real heights move the end, so look again).
-    DietLazyColumn* last = columns[2];
+    LazyColumn* last = columns[2];
     for (int i = 0; i < 20 && !last->rowAt(last->count() - 1); ++i) {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         settleCards();
@@ -325,7 +326,7 @@ TEST_F(DietWorkbenchView, LibraryRowsInSightComeWithoutATurnOfTheEventLoop)
     area->setWidget(view);
     area->resize(760, 600);
     const auto firstColumn = [view] {
-        const auto columns = view->findChildren<DietLazyColumn*>();
+        const auto columns = view->findChildren<LazyColumn*>();
         return columns.isEmpty() ? nullptr : columns.front();
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -334,7 +335,7 @@ TEST_F(DietWorkbenchView, LibraryRowsInSightComeWithoutATurnOfTheEventLoop)
     };
     for (const auto& [step, change] : steps) {
         change();
-        DietLazyColumn* first = firstColumn();
+        LazyColumn* first = firstColumn();
         ASSERT_NE(first, nullptr) << step;
         EXPECT_TRUE(first->isVisible()) << step;
         EXPECT_GT(first->builtCount(), 0u) << step;
