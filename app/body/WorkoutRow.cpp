@@ -144,7 +144,7 @@ QSize WorkoutRow::minimumSizeHint() const
     return {kWorkoutBadge + ds::spacing + trailingWidth(), rowHeight()};
 }
 
-int WorkoutRow::rowHeight() const
+int WorkoutRow::rowHeight()
 {
     // From the fonts' heights alone: measuring the texts' widths here cost a layout of a long
     // week as much again.

@@ -40,6 +40,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    //! Every row's height, from its fonts alone.
+    static int rowHeight();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +50,6 @@ private:
     //! Takes the texts and colours of `entry`; true when one that sizes the row changed.
     bool bind(const FitnessEntry& entry);
     int trailingWidth() const;
-    int rowHeight() const;
 
     FitnessEntry m_entry;
     std::function<void()> m_onTap;

@@ -9,7 +9,7 @@
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/buttons/DateStepper.h"
 #include "app/kit/cards/Cards.h"
-#include "app/kit/page/BasicWidgets.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 
@@ -122,8 +122,8 @@ void BodyFitnessView::sync()
 void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
 {
     // A week step or a change of a few workouts keeps most of the list's shape: refilled, its
-    // hundreds of widgets are neither made, shown and laid out nor deleted again.
-    if (m_list && !m_groupCards.empty() && !groups.empty() && rowsAreIdle()) {
+    // cards and rows are neither made, shown and laid out nor deleted again.
+    if (m_list && !m_groups.empty() && !groups.empty() && rowsAreIdle()) {
         refillList(groups);
         return;
     }
@@ -131,8 +131,7 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
         m_list->hide();
         m_list->deleteLater();
     }
-    m_groupCards.clear();
-    m_rows.clear();
+    m_groups.clear();
     m_empty = nullptr;
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("fitnessRecords"));
@@ -148,17 +147,32 @@ void BodyFitnessView::rebuildList(const std::vector<FitnessEntryGroup>& groups)
         m_empty->setObjectName(QStringLiteral("fitnessEmpty"));
         column->addWidget(m_empty);
     }
-    for (const FitnessEntryGroup& group : groups) {
-        TitledCard* card = makeGroupCard(group.label);
-        QVBoxLayout* rows = rowsOf(card);
-        for (const FitnessEntry& entry : group.entries) {
-            m_rows.push_back(makeRow(entry));
-            rows->addWidget(m_rows.back());
-        }
-        column->addWidget(card);
-        m_groupCards.push_back(card);
-    }
+    for (const FitnessEntryGroup& group : groups)
+        addGroupCard(group);
     m_shell->addContent(m_list);
+    // On a page in sight, the rows in view come with the list, in the paint already asked for.
+    if (isVisible())
+        LazyColumn::showWithRows(m_list);
+}
+
+std::vector<TitledCard*> BodyFitnessView::groupCards() const
+{
+    std::vector<TitledCard*> cards;
+    cards.reserve(m_groups.size());
+    for (const DayGroup& group : m_groups)
+        cards.push_back(group.card);
+    return cards;
+}
+
+std::vector<WorkoutRow*> BodyFitnessView::rows() const
+{
+    std::vector<WorkoutRow*> built;
+    for (const DayGroup& group : m_groups) {
+        for (std::size_t i = 0; i < group.rows->count(); ++i)
+            if (QWidget* row = group.rows->rowAt(i))
+                built.push_back(static_cast<WorkoutRow*>(row));
+    }
+    return built;
 }
 
 bool BodyFitnessView::rowsAreIdle() const
@@ -168,67 +182,64 @@ bool BodyFitnessView::rowsAreIdle() const
             return false;
     }
     const auto menus = m_list->findChildren<QMenu*>();
-    return std::none_of(m_rows.begin(), m_rows.end(), [](const WorkoutRow* row) { return row->isDown(); })
+    const std::vector<WorkoutRow*> built = rows();
+    return std::none_of(built.begin(), built.end(), [](const WorkoutRow* row) { return row->isDown(); })
            && std::none_of(menus.begin(), menus.end(), [](const QMenu* menu) { return menu->isVisible(); });
 }
 
 void BodyFitnessView::refillList(const std::vector<FitnessEntryGroup>& groups)
 {
-    // Dropped widgets may be the sender of what led here (a row's delete action): deleted later.
-    const auto drop = [](QLayout* layout, QWidget* widget) {
-        layout->removeWidget(widget);
-        widget->hide();
-        widget->deleteLater();
-    };
-    std::vector<WorkoutRow*> rows;
-    bool made = false;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const FitnessEntryGroup& group = groups[g];
-        if (g < m_groupCards.size()) {
-            m_groupCards[g]->titleLabel()->setText(group.label);
-        } else {
-            m_groupCards.push_back(makeGroupCard(group.label));
-            m_list->layout()->addWidget(m_groupCards.back());
+        if (g >= m_groups.size()) {
+            addGroupCard(group);
+            if (isVisible())
+                LazyColumn::showWithRows(m_groups.back().card);
+            continue;
         }
-        QVBoxLayout* content = rowsOf(m_groupCards[g]);
-        for (std::size_t i = 0; i < group.entries.size(); ++i) {
-            const FitnessEntry& entry = group.entries[i];
-            if (int(i) < content->count()) {
-                auto* row = static_cast<WorkoutRow*>(content->itemAt(int(i))->widget());
-                row->setEntry(entry, opener(entry));
-                rows.push_back(row);
-                continue;
-            }
-            rows.push_back(makeRow(entry));
-            content->addWidget(rows.back());
-            made = true;
+        DayGroup& day = m_groups[g];
+        day.card->titleLabel()->setText(group.label);
+        day.entries = group.entries;
+        // The rows built show the new workouts in turn; those beyond the new count go, and the
+        // ones missing are built as they come near.
+        for (std::size_t i = 0; i < day.entries.size() && i < day.rows->count(); ++i) {
+            if (auto* row = static_cast<WorkoutRow*>(day.rows->rowAt(i)))
+                row->setEntry(day.entries[i], opener(day.entries[i]));
         }
-        while (content->count() > int(group.entries.size()))
-            drop(content, content->itemAt(content->count() - 1)->widget());
+        day.rows->setCount(day.entries.size());
     }
-    for (std::size_t g = groups.size(); g < m_groupCards.size(); ++g)
-        drop(m_list->layout(), m_groupCards[g]);
-    m_groupCards.resize(groups.size());
-    m_rows = std::move(rows);
-    // New rows join the window's focus chain at its end: Tab goes through the rows as shown.
-    if (made) {
-        for (std::size_t i = 1; i < m_rows.size(); ++i)
-            QWidget::setTabOrder(m_rows[i - 1], m_rows[i]);
+    // Dropped cards may hold the sender of what led here (a row's delete action): deleted later.
+    for (std::size_t g = groups.size(); g < m_groups.size(); ++g) {
+        m_list->layout()->removeWidget(m_groups[g].card);
+        m_groups[g].card->hide();
+        m_groups[g].card->deleteLater();
     }
+    if (m_groups.size() > groups.size())
+        m_groups.erase(m_groups.begin() + std::ptrdiff_t(groups.size()), m_groups.end());
 }
 
-TitledCard* BodyFitnessView::makeGroupCard(const QString& label)
+void BodyFitnessView::addGroupCard(const FitnessEntryGroup& group)
 {
-    auto* card = new TitledCard(label);
+    auto* card = new TitledCard(group.label);
     card->setObjectName(QStringLiteral("fitnessDayGroup"));
     card->contentLayout()->setSpacing(ds::spacingNone);
-    card->contentLayout()->addWidget(new DividedColumn(DSColor::gray200, ds::spacingHairline));
-    return card;
+    const std::size_t index = m_groups.size();
+    m_groups.push_back(DayGroup{card, nullptr, group.entries});
+    auto* rows = new LazyColumn(group.entries.size(), ds::spacingNone, WorkoutRow::rowHeight(),
+                                [this, index](std::size_t i) { return makeRow(m_groups[index].entries[i]); });
+    rows->setDivider(DSColor::gray200, ds::spacingHairline);
+    rows->buildInOrder();
+    connect(rows, &LazyColumn::rowsBuilt, this, &BodyFitnessView::chainRows);
+    card->contentLayout()->addWidget(rows);
+    m_groups.back().rows = rows;
+    m_list->layout()->addWidget(card);
 }
 
-QVBoxLayout* BodyFitnessView::rowsOf(const TitledCard* card)
+void BodyFitnessView::chainRows()
 {
-    return card->findChild<DividedColumn*>(QString(), Qt::FindDirectChildrenOnly)->rows();
+    const std::vector<WorkoutRow*> built = rows();
+    for (std::size_t i = 1; i < built.size(); ++i)
+        QWidget::setTabOrder(built[i - 1], built[i]);
 }
 
 WorkoutRow* BodyFitnessView::makeRow(const FitnessEntry& entry)

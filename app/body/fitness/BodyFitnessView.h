@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QVBoxLayout;
 
 namespace kovalt {
 
@@ -25,6 +24,7 @@ class FitnessEntryEditor;
 class FitnessStreakCard;
 class FitnessVolumeCard;
 class KitLabel;
+class LazyColumn;
 class PageHeader;
 class TitledCard;
 class WorkoutRow;
@@ -44,9 +44,10 @@ public:
     FitnessVolumeCard* volumeCard() const { return m_volume; }
     FitnessStreakCard* streakCard() const { return m_streak; }
     //! One card per day shown, latest first.
-    const std::vector<TitledCard*>& groupCards() const { return m_groupCards; }
-    //! Every row, in the order shown.
-    const std::vector<WorkoutRow*>& rows() const { return m_rows; }
+    std::vector<TitledCard*> groupCards() const;
+    //! Every row built, in the order shown: a long week builds its rows as they come near the view,
+    //! from the top down.
+    std::vector<WorkoutRow*> rows() const;
     //! "还没有训练记录"; null while workouts are listed.
     BodyEmptyState* emptyList() const { return m_empty; }
     //! The workout form while it is open.
@@ -70,9 +71,11 @@ private:
     bool rowsAreIdle() const;
     //! Shows `groups` in the cards and rows already made, making or dropping only the difference.
     void refillList(const std::vector<FitnessEntryGroup>& groups);
-    //! A day's card, its rows to come in a column with a divider between each two.
-    TitledCard* makeGroupCard(const QString& label);
-    static QVBoxLayout* rowsOf(const TitledCard* card);
+    //! A day's card at the end of the list, its rows built as they come near the view in a column
+    //! with a divider between each two.
+    void addGroupCard(const FitnessEntryGroup& group);
+    //! Rows built later join the window's focus chain at its end: Tab goes through them as shown.
+    void chainRows();
     WorkoutRow* makeRow(const FitnessEntry& entry);
     std::function<void()> opener(const FitnessEntry& entry);
 
@@ -85,8 +88,12 @@ private:
     FitnessVolumeCard* m_volume;
     FitnessStreakCard* m_streak;
     QWidget* m_list = nullptr;
-    std::vector<TitledCard*> m_groupCards;
-    std::vector<WorkoutRow*> m_rows;
+    struct DayGroup {
+        TitledCard* card;
+        LazyColumn* rows;
+        std::vector<FitnessEntry> entries;
+    };
+    std::vector<DayGroup> m_groups;
     BodyEmptyState* m_empty = nullptr;
     //! What the list was last built from: rebuilt only when it changes.
     std::optional<std::pair<QStringList, std::vector<FitnessEntry>>> m_listed;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/layout/LazyColumn.h"
 
+#include "app/kit/theme/Paint.h"
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -57,6 +61,39 @@ void LazyColumn::setCount(std::size_t count)
     arrange();
     updateGeometry();
     scheduleBuild();
+}
+
+void LazyColumn::setDivider(const DynamicColor& color, int margin)
+{
+    if (!m_divider)
+        followTheme(this);
+    m_divider = color;
+    m_dividerMargin = margin;
+    m_spacing = 1 + 2 * margin;
+    m_heights.clear();
+    arrange();
+    updateGeometry();
+    update();
+}
+
+void LazyColumn::paintEvent(QPaintEvent* event)
+{
+    if (!m_divider)
+        return;
+    QPainter painter(this);
+    const QColor color = (*m_divider)();
+    const QRect dirty = event->rect();
+    const int w = width();
+    int y = 0;
+    for (std::size_t i = 0; i < m_rows.size() && y <= dirty.bottom(); ++i) {
+        y += rowHeight(i, w);
+        if (i + 1 < m_rows.size()) {
+            const QRect line(0, y + m_dividerMargin, w, 1);
+            if (dirty.intersects(line))
+                painter.fillRect(line, color);
+        }
+        y += m_spacing;
+    }
 }
 
 void LazyColumn::setBuildsOnlyInSight(bool only)
@@ -191,6 +228,7 @@ bool LazyColumn::buildPass()
         m_heights.clear();
         arrange();
         updateGeometry();
+        emit rowsBuilt();
     }
     return built;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "app/kit/layout/KeptHeights.h"
+#include "app/kit/theme/Theme.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kovalt {
@@ -29,6 +31,9 @@ public:
     //! Rows are built from the first on, none before all above it: the built ones are always the
     //! first rows of the list.
     void buildInOrder() { m_inOrder = true; }
+    //! A line of `color` across the column between each two rows, `margin` clear of each: the rows
+    //! stand 1 + 2 × `margin` apart.
+    void setDivider(const DynamicColor& color, int margin);
     //! While set, only the rows in the view are built, none around it: for a list shown only until
     //! another one replaces it. Cleared, the rows around the view follow on the next turn.
     void setBuildsOnlyInSight(bool only);
@@ -47,8 +52,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    //! Rows were built; they joined the window's focus chain at its end.
+    void rowsBuilt();
+
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -68,6 +78,8 @@ private:
     bool m_scheduled = false;
     bool m_inOrder = false;
     bool m_onlyInSight = false;
+    std::optional<DynamicColor> m_divider;
+    int m_dividerMargin = 0;
     //! The heights last asked for, by width (the layouts above ask at three or four), until the
     //! rows or their sizes change.
     mutable HeightsAtWidths<4> m_heights;

@@ -47,33 +47,6 @@ void Hairline::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, m_margin, width(), 1), m_color());
 }
 
-DividedColumn::DividedColumn(const DynamicColor& color, int margin, QWidget* parent)
-    : QWidget(parent), m_rows(new QVBoxLayout(this)), m_color(color), m_margin(margin)
-{
-    setObjectName(QStringLiteral("dividedColumn"));
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(1 + 2 * margin);
-    followTheme(this);
-}
-
-void DividedColumn::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    const QColor color = m_color();
-    const QWidget* above = nullptr;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        const QWidget* row = m_rows->itemAt(i)->widget();
-        if (!row || row->isHidden())
-            continue;
-        if (above) {
-            const QRect line(0, above->geometry().bottom() + 1 + m_margin, width(), 1);
-            if (event->rect().intersects(line))
-                painter.fillRect(line, color);
-        }
-        above = row;
-    }
-}
-
 SymbolLabel::SymbolLabel(const QString& symbol, int pixelSize, const DynamicColor& color, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize), m_side(pixelSize + 4), m_color(color)
 {

@@ -81,24 +81,6 @@ private:
     int m_margin;
 };
 
-//! A column of rows with a one-pixel divider between each two shown, as a Hairline of `margin`
-//! between them would draw it. The lines are painted by the column: a list of hundreds of rows
-//! would otherwise carry a divider widget for each.
-class DividedColumn : public QWidget {
-    Q_OBJECT
-public:
-    explicit DividedColumn(const DynamicColor& color, int margin, QWidget* parent = nullptr);
-    QVBoxLayout* rows() const { return m_rows; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QVBoxLayout* m_rows;
-    DynamicColor m_color;
-    int m_margin;
-};
-
 //! The page of an organ that has no screens of its own yet.
 class OrganPlaceholder : public QWidget {
     Q_OBJECT

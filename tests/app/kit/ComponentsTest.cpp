@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/cards/Cards.h"
 #include "app/kit/buttons/CapsuleButton.h"
@@ -93,7 +94,17 @@ TEST(ArmedActionModel, OneKeyArmedAtATime)
 
 class Components : public test::KitTest {};
 
-class DividedColumnPaint : public test::KitTest {
+//! A row of one height, as a list row sizes itself.
+class FixedRow : public QWidget {
+public:
+    explicit FixedRow(int height) : m_height(height) {}
+    QSize sizeHint() const override { return {10, m_height}; }
+
+private:
+    int m_height;
+};
+
+class LazyColumnDivider : public test::KitTest {
 protected:
     void TearDown() override
     {
@@ -103,18 +114,16 @@ protected:
 };
 
 // The lines stand where a Hairline of the same margin between the rows would draw its own: one
-// between each two shown rows, none above the first or below the last, across the whole width.
-TEST_F(DividedColumnPaint, DrawsALineBetweenEachTwoShownRowsInTheAppearancesColour)
+// between each two rows, none above the first or below the last, across the whole width.
+TEST_F(LazyColumnDivider, DrawsALineBetweenEachTwoRowsInTheAppearancesColour)
 {
-    DividedColumn column(DSColor::gray200, 2);
-    for (const int height : {10, 12, 8, 6}) {
-        auto* row = new QWidget;
-        row->setFixedHeight(height);
-        column.rows()->addWidget(row);
-    }
-    column.rows()->itemAt(2)->widget()->hide();
-    column.resize(50, column.sizeHint().height());
-    column.rows()->activate();
+    const std::vector<int> heights{10, 12, 6};
+    LazyColumn column(heights.size(), 0, 40, [&heights](std::size_t i) { return new FixedRow(heights[i]); });
+    column.setDivider(DSColor::gray200, 2);
+    column.resize(50, 200);
+    column.show();
+    ASSERT_EQ(column.builtCount(), heights.size()) << "with no scroll area around it, every row is near";
+    column.resize(50, column.heightForWidth(50));
     ASSERT_EQ(column.height(), 10 + 5 + 12 + 5 + 6);
     for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
         Theme::shared().setOverride(appearance);

@@ -4,6 +4,7 @@
 // editing from a row, and a refused write's message.
 #include "app/body/BodyView.h"
 #include "app/body/BodyComponents.h"
+#include "app/kit/layout/LazyColumn.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/body/fitness/BodyFitnessView.h"
 #include "app/body/fitness/FitnessCards.h"
@@ -83,7 +84,7 @@ FakeReply listBetween(const Json& rows, const ReceivedRequest& r)
 //! The dividers a day's card draws between its rows: lines across it in the divider colour.
 std::size_t dividerLines(const TitledCard* card)
 {
-    DividedColumn* column = card->findChild<DividedColumn*>();
+    LazyColumn* column = card->findChild<LazyColumn*>();
     if (!column)
         return 0;
     QImage image(column->size(), QImage::Format_ARGB32_Premultiplied);
@@ -261,6 +262,71 @@ TEST_F(BodyFitnessScripted, TheFocusChainGoesThroughTheRowsInTheOrderShown)
         if (auto* row = qobject_cast<WorkoutRow*>(w))
             chain.push_back(row);
     EXPECT_EQ(chain, v.rows());
+}
+
+// A week step that adds rows to the first day's card, below which other cards keep theirs: the rows
+// built for it join the focus chain where they are shown, not at its end.
+TEST_F(BodyFitnessScripted, RowsAddedToARefilledCardJoinTheFocusChainWhereTheyAreShown)
+{
+    serveRows(Json::array({workout(1, "2026-03-02"), workout(2, "2026-03-03"), workout(3, "2026-03-04"),
+                           workout(11, "2026-02-27"), workout(12, "2026-02-27"), workout(13, "2026-02-27"),
+                           workout(14, "2026-02-25"), workout(15, "2026-02-24")}));
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.rows().size(), 3u);
+    v.model().previousWeek();
+    WAIT_TRUE(idle() && v.rows().size() == 5u, 5000);
+    ASSERT_EQ(v.groupCards().size(), 3u);
+    const std::vector<WorkoutRow*> rows = v.rows();
+    std::vector<WorkoutRow*> chain{rows[0]};
+    for (QWidget* w = rows[0]->nextInFocusChain(); w != rows[0]; w = w->nextInFocusChain())
+        if (auto* row = qobject_cast<WorkoutRow*>(w))
+            chain.push_back(row);
+    EXPECT_EQ(chain, rows);
+}
+
+// A long week builds its rows from the top down as they come near the view: the rows in sight come
+// with the week, the others stand at their own height until built, and all of them end in the order
+// of the week's groups, with their dividers, Tab going through them as shown.
+TEST_F(BodyFitnessScripted, ALongWeekBuildsItsRowsFromTheTopAsTheyComeIntoView)
+{
+    const char* days[] = {"2026-03-02", "2026-03-03", "2026-03-04"};
+    Json week = Json::array();
+    for (int i = 0; i < 120; ++i)
+        week.push_back(workout(i + 1, days[i % 3], 30 + i));
+    serveRows(week);
+    BodyFitnessView& v = shown();
+    ASSERT_EQ(v.groupCards().size(), 3u);
+    const std::vector<WorkoutRow*> first = v.rows();
+    ASSERT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 60u) << "the rows far below the view wait";
+    const QWidget* viewport = v.shell()->scrollArea()->viewport();
+    EXPECT_GE(first.back()->mapTo(viewport, QPoint(0, first.back()->height())).y(), viewport->height())
+        << "every row in sight is there";
+
+    QScrollBar* bar = v.shell()->scrollArea()->verticalScrollBar();
+    const int range = bar->maximum();
+    for (int i = 0; i < 40 && v.rows().size() < 120; ++i) {
+        bar->setValue(bar->maximum());
+        waitUntil([&] { return v.rows().size() == 120; }, std::chrono::milliseconds(50));
+    }
+    const std::vector<WorkoutRow*> all = v.rows();
+    ASSERT_EQ(all.size(), 120u);
+    EXPECT_EQ(bar->maximum(), range) << "a row waiting to be built stood at a built row's height";
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin())) << "the rows built first are the top ones";
+    std::vector<std::int64_t> shownIds, groupedIds;
+    for (const WorkoutRow* row : all)
+        shownIds.push_back(row->entry().id);
+    for (const FitnessEntryGroup& group : v.model().groups())
+        for (const FitnessEntry& entry : group.entries)
+            groupedIds.push_back(entry.id);
+    EXPECT_EQ(shownIds, groupedIds);
+    for (const TitledCard* card : v.groupCards())
+        EXPECT_EQ(dividerLines(card), 39u);
+    std::vector<WorkoutRow*> chain{all[0]};
+    for (QWidget* w = all[0]->nextInFocusChain(); w != all[0]; w = w->nextInFocusChain())
+        if (auto* row = qobject_cast<WorkoutRow*>(w))
+            chain.push_back(row);
+    EXPECT_EQ(chain, all) << "rows built later join the chain where they are shown";
 }
 
 // Weeks of other shapes: fewer days with more workouts, more days, a first day with more workouts
