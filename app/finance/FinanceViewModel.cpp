@@ -497,20 +497,66 @@ void FinanceViewModel::shiftMonth(int delta)
     recomputeMonth();
 }
 
-const FinanceViewModel::Month& FinanceViewModel::heldMonth() const
+struct FinanceViewModel::Month {
+    std::uint64_t revision = 0; //!< the store's transactions' when taken
+    QString month;
+    std::vector<std::size_t> rows;
+    std::vector<QDate> days;
+    //! What was worked out of the rows as last asked for, with what it depends on besides them.
+    std::optional<std::vector<std::size_t>> filtered;
+    TxFilters filteredBy;
+    QDate filteredOn;
+    std::optional<ledger::StatRollup> stats;
+    std::optional<std::vector<ledger::DailyBucket>> trend;
+    QDate trendOn;
+    std::optional<std::vector<ledger::CategorySlice>> slices;
+    std::vector<FinanceCategory> slicesCategories;
+};
+
+namespace {
+
+//! The store's child that keeps the month for the next view: it dies with the store, so a later
+//! store starting over at the same revision never sees it.
+template <class Month>
+class MonthKeeper final : public QObject {
+public:
+    explicit MonthKeeper(QObject* store) : QObject(store) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("ledgerKeptMonth"); }
+    std::shared_ptr<Month> month;
+};
+
+} // namespace
+
+std::shared_ptr<FinanceViewModel::Month>& FinanceViewModel::keptMonth(FinanceStore& store)
+{
+    using Keeper = MonthKeeper<Month>;
+    auto* keeper = dynamic_cast<Keeper*>(store.findChild<QObject*>(Keeper::name(), Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new Keeper(&store);
+    return keeper->month;
+}
+
+FinanceViewModel::Month& FinanceViewModel::heldMonth() const
 {
     // The store moves its revision on before any change of its transactions: while it stays, the
-    // places taken hold.
+    // places taken hold, and so does what was worked out of them.
     const std::uint64_t revision = store().transactionsRevision();
-    if (m_month && m_month->revision == revision && m_month->month == m_viewedMonth)
+    const auto current = [&](const std::shared_ptr<Month>& month) {
+        return month && month->revision == revision && month->month == m_viewedMonth;
+    };
+    if (current(m_month))
         return *m_month;
-    Month taken{revision, m_viewedMonth, {}, {}};
-    taken.rows = ledger::monthRows(store().transactions(), m_viewedMonth, &taken.days);
-    m_month = std::move(taken);
-    m_filtered.reset();
-    m_stats.reset();
-    m_trend.reset();
-    m_slices.reset();
+    // The ledger is opened again and again over the same transactions: a new view starts from
+    // what the last one took.
+    std::shared_ptr<Month>& kept = keptMonth(store());
+    if (!current(kept)) {
+        auto taken = std::make_shared<Month>();
+        taken->revision = revision;
+        taken->month = m_viewedMonth;
+        taken->rows = ledger::monthRows(store().transactions(), m_viewedMonth, &taken->days);
+        kept = std::move(taken);
+    }
+    m_month = kept;
     return *m_month;
 }
 
@@ -537,13 +583,14 @@ std::size_t FinanceViewModel::monthCount() const
 const std::vector<std::size_t>& FinanceViewModel::filteredOrder() const
 {
     // Kept until the month's rows, the filters or the day change: every redraw reads it.
-    const Month& month = heldMonth();
+    Month& month = heldMonth();
     const QDate day = today();
-    if (!m_filtered || m_filteredOn != day) {
-        m_filtered = ledger::txFilterAndSortOrder(monthRowsAt(), month.days, m_filters, day);
-        m_filteredOn = day;
+    if (!month.filtered || month.filteredBy != m_filters || month.filteredOn != day) {
+        month.filtered = ledger::txFilterAndSortOrder(monthRowsAt(), month.days, m_filters, day);
+        month.filteredBy = m_filters;
+        month.filteredOn = day;
     }
-    return *m_filtered;
+    return *month.filtered;
 }
 
 std::vector<Transaction> FinanceViewModel::filteredTx() const
@@ -569,38 +616,37 @@ std::vector<Transaction> FinanceViewModel::filteredHead(std::size_t count) const
 
 const ledger::StatRollup& FinanceViewModel::monthStats() const
 {
-    const ledger::RowsAt month = monthRowsAt();
-    if (!m_stats)
-        m_stats = ledger::computeStats(month);
-    return *m_stats;
+    Month& month = heldMonth();
+    if (!month.stats)
+        month.stats = ledger::computeStats(monthRowsAt());
+    return *month.stats;
 }
 
 const std::vector<ledger::DailyBucket>& FinanceViewModel::weekTrend() const
 {
-    const Month& month = heldMonth();
+    Month& month = heldMonth();
     const QDate day = today();
-    if (!m_trend || m_trendOn != day) {
-        m_trend = ledger::dailyBuckets(monthRowsAt(), month.days, 7, day);
-        m_trendOn = day;
+    if (!month.trend || month.trendOn != day) {
+        month.trend = ledger::dailyBuckets(monthRowsAt(), month.days, 7, day);
+        month.trendOn = day;
     }
-    return *m_trend;
+    return *month.trend;
 }
 
 const std::vector<ledger::CategorySlice>& FinanceViewModel::monthSlices() const
 {
-    const ledger::RowsAt month = monthRowsAt();
+    Month& month = heldMonth();
     const std::vector<FinanceCategory>& categories = store().categories();
-    if (!m_slices || m_slicesCategories != categories) {
-        m_slices = ledger::categorySlices(month, categories);
-        m_slicesCategories = categories;
+    if (!month.slices || month.slicesCategories != categories) {
+        month.slices = ledger::categorySlices(monthRowsAt(), categories);
+        month.slicesCategories = categories;
     }
-    return *m_slices;
+    return *month.slices;
 }
 
 void FinanceViewModel::setFilters(TxFilters filters)
 {
     m_filters = std::move(filters);
-    m_filtered.reset();
     emit changed();
 }
 
@@ -687,7 +733,6 @@ void FinanceViewModel::onStoreChanged()
             std::none_of(m_seenCategories.begin(), m_seenCategories.end(),
                          [&](const FinanceCategory& c) { return c.name == *m_filters.category; })) {
             m_filters.category.reset();
-            m_filtered.reset();
         }
     }
     emit changed();

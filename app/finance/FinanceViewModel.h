@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -258,16 +259,13 @@ private:
     void onStoreChanged();
     void onChatChanged();
     void recomputeMonth();
-    //! The viewed month's rows: their places in the store's transactions, and their days.
-    struct Month {
-        std::uint64_t revision = 0; //!< the store's transactions' when taken
-        QString month;
-        std::vector<std::size_t> rows;
-        std::vector<QDate> days;
-    };
-    //! The month, taken again from the store when its transactions or the viewed month changed
-    //! (and what was worked out of it let go).
-    const Month& heldMonth() const;
+    //! The viewed month's rows, their days and what was worked out of them.
+    struct Month;
+    //! The month, taken again when the store's transactions or the viewed month changed: from what
+    //! the last view of the store took, when it is that month at that revision, else anew.
+    Month& heldMonth() const;
+    //! What the last view of `store` took, for the next one; it goes with the store.
+    static std::shared_ptr<Month>& keptMonth(FinanceStore& store);
     ledger::RowsAt monthRowsAt() const;
     //! The filtered list's rows as places in the month, in list order.
     const std::vector<std::size_t>& filteredOrder() const;
@@ -282,19 +280,11 @@ private:
     std::int64_t m_seenFinanceActivity = 0;
 
     QString m_viewedMonth;
-    mutable std::optional<Month> m_month;
+    //! Shared with the store's other views of the same month and revision.
+    mutable std::shared_ptr<Month> m_month;
     //! The day the screen was first drawn from this model.
     QDate m_madeOn;
     TxFilters m_filters;
-    //! filteredOrder() as last worked out, and the day it was for.
-    mutable std::optional<std::vector<std::size_t>> m_filtered;
-    mutable QDate m_filteredOn;
-    //! What the statistics and charts show, as last computed, with what they depend on besides the rows.
-    mutable std::optional<ledger::StatRollup> m_stats;
-    mutable std::optional<std::vector<ledger::DailyBucket>> m_trend;
-    mutable QDate m_trendOn;
-    mutable std::optional<std::vector<ledger::CategorySlice>> m_slices;
-    mutable std::vector<FinanceCategory> m_slicesCategories;
     std::optional<Transaction> m_deleting;
     //! The categories when last seen, to tell when they changed.
     std::vector<FinanceCategory> m_seenCategories;
