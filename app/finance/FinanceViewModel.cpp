@@ -76,25 +76,35 @@ std::vector<std::size_t> monthRows(const std::vector<Transaction>& transactions,
     if (!first.isValid())
         return {};
     const qint64 from = first.toJulianDay();
-    const qint64 to = from + first.daysInMonth() - 1;
+    const int length = first.daysInMonth();
+    const qint64 to = from + length - 1;
     // A ledger of years holds mostly other months: a date in the ledger's own form whose "yyyy-MM-"
     // is not this month's lies outside it, which its first characters tell without reading it.
     const QString prefix = QStringLiteral("%1-%2-")
                                .arg(first.year(), 4, 10, QLatin1Char('0'))
                                .arg(first.month(), 2, 10, QLatin1Char('0'));
-    const auto otherMonth = [&prefix](QStringView date) {
+    const auto ledgerForm = [](QStringView date) {
         const auto digit = [&date](qsizetype i) { return date[i] >= u'0' && date[i] <= u'9'; };
-        const bool ledgerForm = (date.size() == 10 || (date.size() == 11 && date[10] == u'\n')) &&
-                                date[4] == u'-' && date[7] == u'-' && digit(0) && digit(1) && digit(2) && digit(3) &&
-                                digit(5) && digit(6) && digit(8) && digit(9);
-        return ledgerForm && !date.startsWith(prefix);
+        return (date.size() == 10 || (date.size() == 11 && date[10] == u'\n')) && date[4] == u'-' && date[7] == u'-' &&
+               digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9);
     };
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         const Transaction& tx = transactions[i];
-        if (otherMonth(tx.date) || leftOutOfMonth(tx))
+        const QStringView date = tx.date;
+        const bool ownForm = ledgerForm(date);
+        if ((ownForm && !date.startsWith(prefix)) || leftOutOfMonth(tx))
             continue;
-        const std::optional<QDate> day = readFinanceDay(tx.date);
+        std::optional<QDate> day;
+        if (ownForm) {
+            // This month's "yyyy-MM-" leaves only the day to read: its two digits, a day of the
+            // month or none, as reading the whole date would find.
+            const int d = (date[8].unicode() - u'0') * 10 + (date[9].unicode() - u'0');
+            if (d >= 1 && d <= length)
+                day = QDate::fromJulianDay(from + d - 1);
+        } else {
+            day = readFinanceDay(date);
+        }
         if (day && day->toJulianDay() >= from && day->toJulianDay() <= to) {
             out.push_back(i);
             if (days)

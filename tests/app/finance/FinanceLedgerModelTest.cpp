@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The month ledger's pure pieces: month selection, header texts, filters and sort, statistics,
 // chart data, row texts and the sheet helpers.
+#include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceViewModel.h"
 #include "app/finance/ledger/TransactionListModel.h"
 #include "app/finance/ledger/TransactionRowModel.h"
@@ -58,14 +59,23 @@ TEST(LedgerMonth, DatesNearTheMonthsEdgesLandWhereTheirDayIs)
         tx(1, "2025-03-01", 1),  tx(2, "2025-02-28", 1),  tx(3, "2025-04-01", 1),    tx(4, "2025-03-31\n", 1),
         tx(5, "2025-02-30", 1),  tx(6, "2025-3-9", 1),    tx(7, "2024-03-15", 1),    tx(8, "2025-03-1x", 1),
         tx(9, "9/3/2025", 1),    tx(10, "2025-03-00", 1), tx(11, "12025-03-05", 1), tx(12, "2025-13-01", 1),
+        tx(13, "2025-03-32", 1), tx(14, "2024-02-29", 1), tx(15, "2025-02-29", 1),  tx(16, "2025-04-31", 1),
+        tx(17, "2025-04-30\n", 1),
     };
     struct Case {
         const char* month;
         std::vector<std::int64_t> ids;
     };
     for (const Case& c : {Case{"2025-03", {1, 4, 6, 9}}, Case{"2025-3", {1, 4, 6, 9}}, Case{"2025-02", {2}},
-                          Case{"2025-04", {3}}, Case{"2024-03", {7}}, Case{"2025-13", {}}})
+                          Case{"2025-04", {3, 17}}, Case{"2024-03", {7}}, Case{"2025-13", {}}, Case{"2024-02", {14}}}) {
         EXPECT_EQ(ids(computeMonthTx(all, QString::fromUtf8(c.month))), c.ids) << c.month;
+        // Each row's day is the one the whole date reads as.
+        std::vector<QDate> days;
+        const std::vector<std::size_t> rows = monthRows(all, QString::fromUtf8(c.month), &days);
+        ASSERT_EQ(days.size(), rows.size()) << c.month;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(std::optional(days[i]), readFinanceDay(all[rows[i]].date)) << c.month << " " << all[rows[i]].date.toStdString();
+    }
 }
 
 TEST(LedgerMonth, StepsAcrossYearsAndLabelsInChinese)
