@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kWorkspaceSymbolFrame = 18;
 constexpr double kWorkspaceSubtitleOpacity = 0.78;
 constexpr double kWorkspaceOutlineOpacity = 0.22;
+// A page has a few workspaces and sizes of button, each checked or not: far fewer than these.
+constexpr std::size_t kFacesKept = 32;
 
 QFont workspaceTitleFont()
 {
@@ -48,10 +51,29 @@ DietWorkspaceButton::DietWorkspaceButton(DietWorkspace workspace, QWidget* paren
 
 QSize DietWorkspaceButton::sizeHint() const
 {
-    const int text = std::max(QFontMetrics(workspaceTitleFont()).horizontalAdvance(diet::title(m_workspace)),
-                              QFontMetrics(workspaceSubtitleFont()).horizontalAdvance(diet::subtitle(m_workspace)));
-    const int height = QFontMetrics(workspaceTitleFont()).height() + ds::spacingPixel + QFontMetrics(workspaceSubtitleFont()).height();
-    return {ds::spacing + kWorkspaceSymbolFrame + ds::spacingSmall + text + ds::spacing, ds::spacingSmall + height + ds::spacingSmall};
+    // The grid asks each button many times per layout, and every page makes its buttons anew.
+    struct KeptHint {
+        DietWorkspace workspace;
+        QFont title, subtitle;
+        QSize hint;
+    };
+    static std::vector<KeptHint> kept;
+    const QFont title = workspaceTitleFont();
+    const QFont subtitle = workspaceSubtitleFont();
+    for (const KeptHint& k : kept)
+        if (k.workspace == m_workspace && k.title == title && k.subtitle == subtitle)
+            return k.hint;
+    const QFontMetrics titleMetrics(title);
+    const QFontMetrics subtitleMetrics(subtitle);
+    const int text = std::max(titleMetrics.horizontalAdvance(diet::title(m_workspace)),
+                              subtitleMetrics.horizontalAdvance(diet::subtitle(m_workspace)));
+    const int height = titleMetrics.height() + ds::spacingPixel + subtitleMetrics.height();
+    const QSize hint{ds::spacing + kWorkspaceSymbolFrame + ds::spacingSmall + text + ds::spacing,
+                     ds::spacingSmall + height + ds::spacingSmall};
+    if (kept.size() >= kFacesKept)
+        kept.erase(kept.begin());
+    kept.push_back({m_workspace, title, subtitle, hint});
+    return hint;
 }
 
 QSize DietWorkspaceButton::minimumSizeHint() const
@@ -63,38 +85,44 @@ void DietWorkspaceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, face());
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool on = isChecked();
-    const QColor main = on ? DSColor::indigo() : DSColor::gray700();
-    const QColor detail = on ? withAlpha(DSColor::indigo(), kWorkspaceSubtitleOpacity) : DSColor::gray400();
-    const QRect inner = rect().marginsRemoved(ds::margins(ds::spacing, ds::spacingSmall));
-    Symbols::paint(painter, QRectF(inner.left(), inner.top(), kWorkspaceSymbolFrame, inner.height()),
-                   diet::systemImage(m_workspace), ds::fontSmall, main);
+}
 
-    const int textLeft = inner.left() + kWorkspaceSymbolFrame + ds::spacingSmall;
-    const Caption& texts = caption(std::max(0, inner.right() + 1 - textLeft));
-    const int titleHeight = QFontMetrics(workspaceTitleFont()).height();
-    const int block = titleHeight + ds::spacingPixel + QFontMetrics(workspaceSubtitleFont()).height();
-    const int top = inner.top() + (inner.height() - block) / 2;
-    painter.setFont(workspaceTitleFont());
-    painter.setPen(main);
-    painter.drawStaticText(textLeft, top, texts.title);
-    painter.setFont(workspaceSubtitleFont());
-    painter.setPen(detail);
-    painter.drawStaticText(textLeft, top + titleHeight + ds::spacingPixel, texts.subtitle);
+std::vector<std::pair<DietWorkspaceButton::FaceKey, QPixmap>> DietWorkspaceButton::s_faces;
+
+void DietWorkspaceButton::forgetKept()
+{
+    s_faces.clear();
 }
 
 const QPixmap& DietWorkspaceButton::face()
 {
-    const FaceKey key{size(), devicePixelRatioF(), isChecked(), showsFocusRing(this), Theme::shared().isDark()};
-    if (key == m_faceKey)
-        return m_face;
-    // Filling and outlining the rounded shape were most of each paint, the same every time.
-    m_faceKey = key;
-    m_face = QPixmap(size() * key.ratio);
-    m_face.setDevicePixelRatio(key.ratio);
-    m_face.fill(Qt::transparent);
-    QPainter painter(&m_face);
+    const FaceKey key{m_workspace,
+                      size(),
+                      devicePixelRatioF(),
+                      isChecked(),
+                      showsFocusRing(this),
+                      Theme::shared().isDark(),
+                      workspaceTitleFont(),
+                      workspaceSubtitleFont()};
+    for (const auto& [kept, pixmap] : s_faces)
+        if (kept == key)
+            return pixmap;
+    // Filling and outlining the rounded shape, and eliding and shaping the texts, were most of
+    // each paint, the same for every button of a workspace, size and state: painted once for all.
+    if (s_faces.size() >= kFacesKept)
+        s_faces.erase(s_faces.begin());
+    QPixmap face(size() * key.ratio);
+    face.setDevicePixelRatio(key.ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    paintFace(painter, key);
+    painter.end();
+    s_faces.emplace_back(key, std::move(face));
+    return s_faces.back().second;
+}
+
+void DietWorkspaceButton::paintFace(QPainter& painter, const FaceKey& key) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     painter.fillPath(roundedPath(r, ds::radiusButton), key.on ? DSColor::indigoSoft() : DSColor::gray100());
@@ -102,24 +130,31 @@ const QPixmap& DietWorkspaceButton::face()
                  key.on ? withAlpha(DSColor::indigo(), kWorkspaceOutlineOpacity) : DSColor::gray200(), 1);
     if (key.ring)
         strokeInside(painter, r, ds::radiusButton, DSColor::indigoRing(), 1.5);
-    painter.end();
-    return m_face;
-}
 
-const DietWorkspaceButton::Caption& DietWorkspaceButton::caption(int width)
-{
-    if (m_caption.width == width)
-        return m_caption;
-    // Eliding and laying out shape the texts: done at every paint, they were most of the switcher's.
+    const QColor main = key.on ? DSColor::indigo() : DSColor::gray700();
+    const QColor detail = key.on ? withAlpha(DSColor::indigo(), kWorkspaceSubtitleOpacity) : DSColor::gray400();
+    const QRect inner = rect().marginsRemoved(ds::margins(ds::spacing, ds::spacingSmall));
+    Symbols::paint(painter, QRectF(inner.left(), inner.top(), kWorkspaceSymbolFrame, inner.height()),
+                   diet::systemImage(key.workspace), ds::fontSmall, main);
+
+    const int textLeft = inner.left() + kWorkspaceSymbolFrame + ds::spacingSmall;
+    const int width = std::max(0, inner.right() + 1 - textLeft);
     const auto laidOut = [width](const QString& text, const QFont& font) {
         QStaticText out(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
         out.setTextFormat(Qt::PlainText);
         out.prepare(QTransform(), font);
         return out;
     };
-    m_caption = {width, laidOut(diet::title(m_workspace), workspaceTitleFont()),
-                 laidOut(diet::subtitle(m_workspace), workspaceSubtitleFont())};
-    return m_caption;
+    const int titleHeight = QFontMetrics(key.title).height();
+    const int block = titleHeight + ds::spacingPixel + QFontMetrics(key.subtitle).height();
+    const int top = inner.top() + (inner.height() - block) / 2;
+    painter.setFont(key.title);
+    painter.setPen(main);
+    painter.drawStaticText(textLeft, top, laidOut(diet::title(key.workspace), key.title));
+    painter.setFont(key.subtitle);
+    painter.setPen(detail);
+    painter.drawStaticText(textLeft, top + titleHeight + ds::spacingPixel,
+                           laidOut(diet::subtitle(key.workspace), key.subtitle));
 }
 
 DietWorkspaceSwitcher::DietWorkspaceSwitcher(const std::vector<DietWorkspace>& workspaces, QWidget* parent)

@@ -7,11 +7,14 @@
 #include "app/body/diet/BodyDietModel.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
+
+class QPainter;
 
 namespace kovalt {
 
@@ -22,33 +25,32 @@ public:
     DietWorkspace workspace() const { return m_workspace; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    //! Forgets the faces kept for all buttons: the next paints make them afresh.
+    static void forgetKept();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    //! The title and subtitle, elided to `width` and laid out once for every paint at that width.
-    struct Caption {
-        int width = -1;
-        QStaticText title, subtitle;
-    };
-    const Caption& caption(int width);
-    //! What the background and outlines depend on.
+    //! What the button's look depends on.
     struct FaceKey {
+        DietWorkspace workspace;
         QSize size;
         qreal ratio = 0;
         bool on = false;
         bool ring = false;
         bool dark = false;
+        QFont title, subtitle;
         bool operator==(const FaceKey&) const = default;
     };
-    //! The background and outlines as painted for `m_faceKey`, kept for the paints that follow.
+    //! The button as painted for its state now: background, outlines, symbol and texts.
     const QPixmap& face();
+    void paintFace(QPainter& painter, const FaceKey& key) const;
 
     DietWorkspace m_workspace;
-    Caption m_caption;
-    FaceKey m_faceKey;
-    QPixmap m_face;
+    //! Every page makes its buttons anew: the faces are kept for all buttons, by what they are
+    //! painted from.
+    static std::vector<std::pair<FaceKey, QPixmap>> s_faces;
 };
 
 class DietWorkspaceSwitcher : public QWidget {

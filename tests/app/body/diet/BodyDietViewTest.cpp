@@ -740,6 +740,8 @@ TEST(DietWorkspaceButtonPaint, IsANewButtonsAfterEachChange)
     };
     std::vector<State> applied;
     const auto made = [&] {
+        // Painted from nothing: no face or caption kept from the buttons before.
+        DietWorkspaceButton::forgetKept();
         DietWorkspaceButton button(DietWorkspace::Library);
         button.resize(180, 56);
         for (const State& state : applied)
@@ -761,6 +763,45 @@ TEST(DietWorkspaceButtonPaint, IsANewButtonsAfterEachChange)
         const QImage now = painted(kept);
         EXPECT_FALSE(now == first) << name;
         EXPECT_TRUE(now == made()) << name;
+    }
+    Theme::shared().setOverride(Appearance::Light);
+}
+
+// Faces are kept for all buttons: each button, painted after others of its size and
+// state, paints as it does with nothing kept.
+TEST(DietWorkspaceButtonPaint, KeptFacesAreEachButtonsOwn)
+{
+    const auto painted = [](DietWorkspace workspace, bool checked, int width) {
+        DietWorkspaceButton button(workspace);
+        button.resize(width, 56);
+        button.setChecked(checked);
+        QImage out(button.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        button.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+        return out;
+    };
+    struct Case {
+        DietWorkspace workspace;
+        bool checked;
+        int width;
+    };
+    const std::vector<Case> cases{
+        {DietWorkspace::Recipes, false, 180}, {DietWorkspace::Recipes, true, 180}, {DietWorkspace::Signals, false, 180},
+        {DietWorkspace::Signals, false, 140}, {DietWorkspace::Library, true, 230},
+    };
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        Theme::shared().setOverride(appearance);
+        for (const Case& c : cases) {
+            DietWorkspaceButton::forgetKept();
+            const QImage fresh = painted(c.workspace, c.checked, c.width);
+            // Another workspace's buttons of the same size, in the other state and then in this one, go first.
+            DietWorkspaceButton::forgetKept();
+            painted(DietWorkspace::Library, !c.checked, c.width);
+            painted(DietWorkspace::Library, c.checked, c.width);
+            EXPECT_TRUE(painted(c.workspace, c.checked, c.width) == fresh)
+                << json::toText(c.workspace).toStdString() << " " << c.checked << " " << c.width << " "
+                << (appearance == Appearance::Dark);
+        }
     }
     Theme::shared().setOverride(Appearance::Light);
 }
