@@ -12,6 +12,8 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -185,9 +187,30 @@ QSize DietMacroCapsule::sizeHint() const
 
 void DietMacroCapsule::paintEvent(QPaintEvent*)
 {
+    // Shaping a dozen texts and outlining four capsules were most of a library row's paint, and
+    // rows come and go with every day: a capsule of the same figures and appearance is painted once.
+    const qreal ratio = devicePixelRatioF();
+    QString key = QStringLiteral("dietMacroCapsule:%1:%2").arg(int(Theme::shared().isDark())).arg(ratio);
+    for (const MacroPill& pill : m_pills)
+        key += QChar(0x1F) + pill.label + QChar(0x1F) + pill.value + QChar(0x1F) + pill.unit + QChar(0x1F) +
+               QString::number(int(pill.role));
+    QPixmap pills;
+    if (!QPixmapCache::find(key, &pills)) {
+        pills = QPixmap(sizeHint() * ratio);
+        pills.setDevicePixelRatio(ratio);
+        pills.fill(Qt::transparent);
+        QPainter p(&pills);
+        paintPills(p);
+        p.end();
+        QPixmapCache::insert(key, pills);
+    }
+    QPainter(this).drawPixmap(0, 0, pills);
+}
+
+void DietMacroCapsule::paintPills(QPainter& p) const
+{
     const QFont text = pillTextFont();
     const QFont figures = pillFiguresFont();
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     double x = 0;
     for (std::size_t i = 0; i < m_pills.size(); ++i) {

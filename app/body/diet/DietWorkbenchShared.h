@@ -14,6 +14,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QPainter;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -106,6 +107,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    //! The four pills as the capsule shows them, from its top left corner.
+    void paintPills(QPainter& p) const;
+
     //! A pill's parts as wide as their texts are drawn.
     struct PillWidths {
         int label = 0;

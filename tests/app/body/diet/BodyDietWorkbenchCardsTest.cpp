@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLayout>
+#include <QPixmapCache>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -190,6 +191,46 @@ TEST_F(DietWorkbenchView, MacroCapsuleShowsFourGroupedPills)
     EXPECT_GT(capsule.sizeHint().width(), 4 * capsule.sizeHint().height());
     capsule.resize(capsule.sizeHint());
     test::screenshot(&capsule, QStringLiteral("body"), QStringLiteral("DietMacroCapsule-light"));
+}
+
+// Capsules of the same figures share what they paint: after others, and after a change of
+// appearance, a capsule paints as it does with nothing kept.
+TEST_F(DietWorkbenchView, MacroCapsulePaintsAsAFreshOneAfterOthers)
+{
+    const auto painted = [](const NutritionTotals& totals) {
+        DietMacroCapsule capsule(totals);
+        capsule.resize(capsule.sizeHint());
+        QImage out(capsule.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        capsule.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+        return out;
+    };
+    // The same widths, other figures; other widths; only the energy differs.
+    const std::vector<NutritionTotals> totals{
+        {1234.4, 20, 31, 12, 3, 400}, {1234.4, 21, 30, 12, 3, 400}, {98, 1, 2, 3, 0, 0}, {1235, 20, 31, 12, 3, 400}};
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            Theme::shared().setOverride(appearance);
+            QPixmapCache::clear();
+            const QImage fresh = painted(totals[i]);
+            QPixmapCache::clear();
+            // Every other capsule in both appearances, and this one in the other, go first.
+            for (const Appearance before : {Appearance::Light, Appearance::Dark}) {
+                Theme::shared().setOverride(before);
+                for (std::size_t j = 0; j < totals.size(); ++j)
+                    if (j != i || before != appearance)
+                        painted(totals[j]);
+            }
+            Theme::shared().setOverride(appearance);
+            const QImage now = painted(totals[i]);
+            EXPECT_TRUE(now == fresh) << i << " " << (appearance == Appearance::Dark);
+            if (appearance == Appearance::Dark) {
+                Theme::shared().setOverride(Appearance::Light);
+                EXPECT_FALSE(painted(totals[i]) == now) << i << " the light capsule differs";
+            }
+        }
+    }
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(DietWorkbenchView, SourceAndStatusBadges)
