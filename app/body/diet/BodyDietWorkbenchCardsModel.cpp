@@ -18,10 +18,36 @@ namespace {
 const QString kDot = QStringLiteral(" · ");
 const QString kSlash = QStringLiteral(" / ");
 
-//! The code points of `text` after canonical composition: what plain text order compares.
-QList<uint> orderKey(const QString& text)
+//! `text` after canonical composition: what plain text order compares, code point by code point.
+QString orderKey(const QString& text)
 {
-    return text.normalized(QString::NormalizationForm_C).toUcs4();
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+//! The code point at `i` in `text`, a lone surrogate read as U+FFFD; `i` moves past it.
+char32_t nextCodePoint(const QString& text, qsizetype& i)
+{
+    const QChar c = text[i++];
+    if (!c.isSurrogate())
+        return c.unicode();
+    if (c.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i++]);
+    return QChar::ReplacementCharacter;
+}
+
+//! Whether `a` comes before `b` in code point order, which UTF-16 order is not past U+FFFF. Read in
+//! place: a list of code points per name was most of the grouping of a large library.
+bool precedes(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = nextCodePoint(a, i);
+        const char32_t y = nextCodePoint(b, j);
+        if (x != y)
+            return x < y;
+    }
+    return i == a.size() && j < b.size();
 }
 
 QString joined(const std::vector<QString>& parts, const QString& separator)
@@ -52,26 +78,27 @@ std::vector<FoodGroup> groupedItems(const std::vector<DietFoodItem>& foods)
         groups[*found].items.push_back(&food);
     }
     for (FoodGroup& group : groups) {
-        std::vector<QList<uint>> names;
+        std::vector<QString> names;
         names.reserve(group.items.size());
         for (const DietFoodItem* food : group.items)
             names.push_back(orderKey(food->name));
         std::vector<std::size_t> order(group.items.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return precedes(names[a], names[b]); });
         std::vector<const DietFoodItem*> sorted;
         sorted.reserve(order.size());
         for (std::size_t i : order)
             sorted.push_back(group.items[i]);
         group.items = std::move(sorted);
     }
-    std::vector<QList<uint>> keys;
+    std::vector<QString> keys;
     keys.reserve(groups.size());
     for (const FoodGroup& group : groups)
         keys.push_back(orderKey(group.key));
     std::vector<std::size_t> order(groups.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return precedes(keys[a], keys[b]); });
     std::vector<FoodGroup> sorted;
     sorted.reserve(groups.size());
     for (std::size_t i : order)

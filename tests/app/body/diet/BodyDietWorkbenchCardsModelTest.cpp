@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         GroupingCase{"codePointsNotUtf16Units",
                      {food("emoji", QStringLiteral("\U0001F600")), food("wide", QStringLiteral("\uFF21"))},
                      {QStringLiteral("uncategorized:待分类:wide,emoji")}},
+        // A lone surrogate is read as U+FFFD: after U+FFFC, before U+FFFE.
+        GroupingCase{"loneSurrogateAsReplacement",
+                     {food("lone", QString(QChar(0xD800))), food("fffe", QString(QChar(0xFFFE))),
+                      food("fffc", QString(QChar(0xFFFC)))},
+                     {QStringLiteral("uncategorized:待分类:fffc,lone,fffe")}},
         // Canonically equal names are equal: a decomposed é keeps its place beside a composed one,
         // and sorts after "f" as é does.
         GroupingCase{"canonicalNormalisation",
