@@ -183,7 +183,11 @@ struct LabelSizeKey {
 
 size_t qHash(const LabelSizeKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.font, key.text, qHashRange(key.numbers.begin(), key.numbers.end()));
+    // A page's labels share a few fonts: hashing each whole font (its families and every setting)
+    // was most of a lookup. Equal fonts have equal sizes, weights and slants; the keys compare whole.
+    const QFont& font = key.font;
+    return qHashMulti(seed, key.text, font.pixelSize(), font.pointSizeF(), int(font.weight()), font.italic(),
+                      qHashRange(key.numbers.begin(), key.numbers.end()));
 }
 
 //! The sizes of a label's text measured so far, shared by every KitLabel.
