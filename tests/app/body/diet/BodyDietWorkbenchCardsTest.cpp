@@ -233,6 +233,24 @@ TEST_F(DietWorkbenchView, MacroCapsulePaintsAsAFreshOneAfterOthers)
     Theme::shared().setOverride(Appearance::Light);
 }
 
+// The measured texts are kept across capsules: a capsule's size is that of its figures, whichever
+// capsules came before, in one order or the other.
+TEST_F(DietWorkbenchView, MacroCapsuleSizeFollowsItsFiguresWhateverCameBefore)
+{
+    const std::vector<NutritionTotals> totals{{98, 1, 2, 3, 0, 0},        {1234.4, 20, 31, 12, 3, 400},
+                                              {98, 100, 200, 300, 0, 0}, {1, 1, 1, 1, 0, 0},
+                                              {12345678, 1, 1, 1, 0, 0}};
+    std::vector<QSize> forward;
+    for (const NutritionTotals& t : totals)
+        forward.push_back(DietMacroCapsule(t).sizeHint());
+    for (std::size_t i = totals.size(); i-- > 0;)
+        EXPECT_EQ(DietMacroCapsule(totals[i]).sizeHint(), forward[i]) << i;
+    EXPECT_LT(forward[3].width(), forward[0].width()) << "fewer digits, narrower";
+    EXPECT_LT(forward[0].width(), forward[2].width());
+    EXPECT_LT(forward[1].width(), forward[4].width());
+    EXPECT_EQ(forward[0].height(), forward[4].height());
+}
+
 TEST_F(DietWorkbenchView, SourceAndStatusBadges)
 {
     EXPECT_EQ(DietSourceBadge(DietNutritionSource::Fsanz, 0.125).text(), QStringLiteral("FSANZ 13%"));
