@@ -107,6 +107,24 @@ double ddlAdvance(const QString& text, QFont (*font)(), QHash<QString, double>& 
     return *found;
 }
 
+//! The capsule of a pill and of the countdown chip, its text's advance measured once.
+QSizeF ddlPillSize(const QString& text)
+{
+    static QHash<QString, double> advances;
+    static const double height = ddlCapsuleSize(QString(), ddlPillFont(), kPillPadX, kPillPadY).height();
+    return {ddlAdvance(text, ddlPillFont, advances) + 2 * kPillPadX, height};
+}
+double ddlChipAdvance(const QString& text)
+{
+    static QHash<QString, double> advances;
+    return ddlAdvance(text, ddlChipFont, advances);
+}
+QSizeF ddlChipSize(const QString& text)
+{
+    static const double height = ddlCapsuleSize(QString(), ddlChipFont(), kChipPadX, kChipPadY).height();
+    return {ddlChipAdvance(text) + 2 * kChipPadX, height};
+}
+
 QFont ddlOpenTitleFont()
 {
     return DDLItemCard::titleFont(false);
@@ -189,7 +207,6 @@ QStringList DDLItemCard::titleLines(const DDLSectionModel::Row& row, int width)
 DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width)
 {
     static QHash<QString, double> dueAdvances;
-    static QHash<QString, double> chipAdvances;
     const DDLLineHeights& heights = ddlLineHeights();
     DDLCardGeometry g;
     const int pad = ds::spacing;
@@ -197,7 +214,7 @@ DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width
     g.middleX = pad + kTickButton + ds::spacing;
     double trailing = ddlAdvance(row.item.due_at, ddlDueFont, dueAdvances);
     if (row.chip)
-        trailing = std::max(trailing, ddlAdvance(row.chip->text, ddlChipFont, chipAdvances) + 2 * kChipPadX);
+        trailing = std::max(trailing, ddlChipAdvance(row.chip->text) + 2 * kChipPadX);
     if (row.menu)
         trailing = std::max<double>(trailing, kMenuSide);
     g.trailingWidth = int(std::ceil(trailing));
@@ -297,7 +314,7 @@ void DDLItemCard::paintCard(QPainter& p, const DDLSectionModel::Row& row, int wi
     p.save();
     p.setClipRect(QRect(g.middleX, 0, g.middleWidth, g.height));
     for (const ddl::DDLPillFace& pill : row.tags) {
-        const QSizeF size = ddlCapsuleSize(pill.text, pillFont, kPillPadX, kPillPadY);
+        const QSizeF size = ddlPillSize(pill.text);
         ddlPaintCapsule(p, QRectF(QPointF(x, g.tagsY), size), pill, pillFont);
         x += size.width() + ds::spacingCompact;
     }
@@ -328,7 +345,7 @@ void DDLItemCard::paintCard(QPainter& p, const DDLSectionModel::Row& row, int wi
     const int right = width - ds::spacing;
     int y = ds::spacing;
     if (row.chip) {
-        const QSizeF size = ddlCapsuleSize(row.chip->text, ddlChipFont(), kChipPadX, kChipPadY);
+        const QSizeF size = ddlChipSize(row.chip->text);
         ddlPaintCapsule(p, QRectF(QPointF(right - size.width(), y), size), *row.chip, ddlChipFont());
         y += int(std::ceil(size.height())) + kTrailingSpacing;
     }
@@ -432,8 +449,10 @@ int DDLCardList::rowHeightAt(int row, int width) const
     if (int(heights.size()) != count)
         heights.assign(std::size_t(count), -1);
     int& height = heights[std::size_t(row)];
-    if (height < 0)
-        height = m_card->rowHeight(m_model->row(row), width, row == 0);
+    if (height < 0) {
+        const auto measure = [&] { return DDLItemCard::geometry(m_model->row(row), width).height; };
+        height = m_model->cardHeight(row, width, measure) + (row == 0 ? 0 : kCardSpacing);
+    }
     return height;
 }
 

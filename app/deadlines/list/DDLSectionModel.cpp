@@ -10,12 +10,28 @@
 
 namespace kovalt {
 
+namespace {
+
+// Rows kept for each kind of section, far more than a store holds; past it they start again.
+constexpr qsizetype kRowsKept = 8192;
+
+} // namespace
+
 DDLSectionModel::DDLSectionModel(bool editable, QObject* parent) : QAbstractListModel(parent), m_editable(editable) {}
 
-DDLSectionModel::Row DDLSectionModel::rowFor(const DDLItem& item) const
+std::shared_ptr<const DDLSectionModel::Made> DDLSectionModel::rowFor(const DDLItem& item) const
 {
+    // By id, for the open (editable) sections and the others apart: a row is made of its item and
+    // the section's editability alone.
+    static QHash<QString, std::shared_ptr<const Made>> made[2];
+    QHash<QString, std::shared_ptr<const Made>>& kept = made[m_editable ? 1 : 0];
+    if (const auto found = kept.constFind(item.id); found != kept.cend() && (*found)->row.item == item)
+        return *found;
+    if (kept.size() >= kRowsKept)
+        kept.clear();
     const bool done = item.isDone();
-    Row row;
+    auto next = std::make_shared<Made>();
+    Row& row = next->row;
     row.item = item;
     row.chip = ddl::countdownChip(item.days_left, done);
     row.border = ddl::urgencyBorder(item);
@@ -23,7 +39,8 @@ DDLSectionModel::Row DDLSectionModel::rowFor(const DDLItem& item) const
     if (!done)
         row.details = ddl::secondaryRow(item);
     row.menu = ddl::showsMenu(item, m_editable);
-    return row;
+    kept.insert(item.id, next);
+    return next;
 }
 
 void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
@@ -31,12 +48,12 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
     QHash<QString, int> shownAt;
     shownAt.reserve(qsizetype(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i)
-        shownAt.insert(m_rows[std::size_t(i)].item.id, i);
+        shownAt.insert(m_rows[std::size_t(i)]->row.item.id, i);
     // Each item's row shown now (or -1) and its row made anew (or -1). A deadline shown as it is
     // keeps its row where it is: it is neither made, copied nor compared again.
     std::vector<int> from(items.size(), -1);
     std::vector<int> madeAt(items.size(), -1);
-    std::vector<Row> made;
+    std::vector<std::shared_ptr<const Made>> made;
     std::vector<char> kept(m_rows.size(), 0);
     QSet<QString> newIds;
     bool twice = false;
@@ -46,7 +63,7 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
             twice = twice || kept[std::size_t(*at)];
             kept[std::size_t(*at)] = 1;
             from[i] = *at;
-            if (m_rows[std::size_t(*at)].item == item)
+            if (m_rows[std::size_t(*at)]->row.item == item)
                 continue;
         } else {
             twice = twice || newIds.contains(item.id);
@@ -57,7 +74,7 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
     }
     if (twice) {
         // Two rows of one id cannot be told apart: start again.
-        std::vector<Row> next;
+        std::vector<std::shared_ptr<const Made>> next;
         next.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i)
             next.push_back(madeAt[i] >= 0 ? made[std::size_t(madeAt[i])] : m_rows[std::size_t(from[i])]);
@@ -94,7 +111,7 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
             order.push_back(keptAt[std::size_t(row)]);
     if (!std::is_sorted(order.begin(), order.end())) {
         emit layoutAboutToBeChanged();
-        std::vector<Row> moved;
+        std::vector<std::shared_ptr<const Made>> moved;
         moved.reserve(m_rows.size());
         std::vector<int> newRowOf(m_rows.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -118,7 +135,7 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
         while (end < int(items.size()) && from[std::size_t(end)] < 0)
             ++end;
         beginInsertRows({}, i, end - 1);
-        std::vector<Row> run;
+        std::vector<std::shared_ptr<const Made>> run;
         run.reserve(std::size_t(end - i));
         for (int j = i; j < end; ++j)
             run.push_back(std::move(made[std::size_t(madeAt[std::size_t(j)])]));
@@ -144,7 +161,7 @@ void DDLSectionModel::setItems(const std::vector<DDLItem>& items)
 int DDLSectionModel::rowOf(const QString& id) const
 {
     for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[std::size_t(i)].item.id == id)
+        if (m_rows[std::size_t(i)]->row.item.id == id)
             return i;
     return -1;
 }
@@ -163,7 +180,7 @@ QVariant DDLSectionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& r = m_rows[std::size_t(index.row())];
+    const Row& r = m_rows[std::size_t(index.row())]->row;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The rows of one section of the deadlines screen (open or done), each with what its card draws.
 // Rows are keyed by id: a new list removes, moves, inserts and changes rows instead of resetting,
-// so the list keeps its current row through a refresh or a tick. QtCore only; the list's delegate
-// paints the rows.
+// so the list keeps its current row through a refresh or a tick. A row is made once for each state
+// of its deadline and shared by every screen. QtCore only; the list's delegate paints the rows.
 #pragma once
 
 #include "app/deadlines/list/DDLListModel.h"
+#include "app/kit/layout/KeptHeights.h"
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 namespace kovalt {
@@ -37,7 +39,14 @@ public:
     //! Shows `items` in their order.
     void setItems(const std::vector<DDLItem>& items);
 
-    const Row& row(int index) const { return m_rows[std::size_t(index)]; }
+    const Row& row(int index) const { return m_rows[std::size_t(index)]->row; }
+    //! The height `measure()` gives the row's card at `width`, kept with the row: the screen opened
+    //! again measures no deadline that has not changed.
+    template <typename Measure>
+    int cardHeight(int index, int width, Measure&& measure) const
+    {
+        return m_rows[std::size_t(index)]->heights.height(width, std::forward<Measure>(measure));
+    }
     //! The row of the deadline `id`, or -1.
     int rowOf(const QString& id) const;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -49,10 +58,17 @@ public:
     static QString tickName(const DDLItem& item);
 
 private:
-    Row rowFor(const DDLItem& item) const;
+    //! A row with its card's heights at the last few widths asked.
+    struct Made {
+        Row row;
+        mutable HeightsAtWidths<4> heights;
+    };
+    //! The row of `item`, made once for each state of the deadline and shared by the sections of
+    //! every screen: a thousand rows are not made again each time the screen opens.
+    std::shared_ptr<const Made> rowFor(const DDLItem& item) const;
 
     bool m_editable;
-    std::vector<Row> m_rows;
+    std::vector<std::shared_ptr<const Made>> m_rows;
 };
 
 } // namespace kovalt

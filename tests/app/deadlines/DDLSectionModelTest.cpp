@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace kovalt::test {
@@ -150,6 +151,57 @@ TEST(DDLSectionModelRows, WhatEachRowDrawsAndReadsOut)
         EXPECT_EQ(row.tags, ddl::tagRow(item));
         EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("交论文"));
         EXPECT_EQ(model.index(0).data(Qt::AccessibleDescriptionRole).toString(), QString::fromUtf8(c.description));
+    }
+}
+
+
+//! What a row shows made afresh from `item`, in a section that is `editable` or not.
+DDLSectionModel::Row ddlFreshRow(const DDLItem& item, bool editable)
+{
+    DDLSectionModel::Row row;
+    row.item = item;
+    row.chip = ddl::countdownChip(item.days_left, item.isDone());
+    row.border = ddl::urgencyBorder(item);
+    row.tags = ddl::tagRow(item);
+    if (!item.isDone())
+        row.details = ddl::secondaryRow(item);
+    row.menu = ddl::showsMenu(item, editable);
+    return row;
+}
+
+TEST(DDLSectionModelSharedRows, EachScreenShowsTheRowItsDeadlineMakesNow)
+{
+    struct Case {
+        const char* change;
+        std::function<void(DDLItem&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](DDLItem&) {}},
+        {"the title", [](DDLItem& i) { i.title = QStringLiteral("改过的标题"); }},
+        {"overdue", [](DDLItem& i) { i.days_left = -2; }},
+        {"ticked off", [](DDLItem& i) { i.status = QStringLiteral("done"); }},
+        {"another source", [](DDLItem& i) { i.source = QStringLiteral("canvas"); }},
+        {"a course", [](DDLItem& i) { i.course = QStringLiteral("COMP90054"); }},
+        {"an exam", [](DDLItem& i) {
+             i.kind = QStringLiteral("exam");
+             i.venue = QStringLiteral("REB");
+         }},
+        {"a note", [](DDLItem& i) { i.note = QStringLiteral("带上学生证"); }},
+    };
+    const DDLItem before = ddlRowItem(QStringLiteral("manual-shared"), QStringLiteral("交论文"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        DDLItem after = before;
+        c.apply(after);
+        // Screens one after another, each with its own sections, and the deadline back as it was.
+        for (const DDLItem& item : {before, after, before}) {
+            for (const bool editable : {true, false}) {
+                DDLSectionModel model(editable);
+                model.setItems({ddlRowItem(QStringLiteral("other")), item});
+                ASSERT_EQ(model.rowCount(), 2);
+                EXPECT_EQ(model.row(1), ddlFreshRow(item, editable)) << "editable " << editable;
+            }
+        }
     }
 }
 

@@ -697,6 +697,43 @@ TEST_F(DDLCardListHeights, FollowEveryChangeOfTheRows)
     }
 }
 
+TEST_F(DDLCardListHeights, KeptWithTheRowFollowTheDeadlineAndTheWidthOnEveryScreen)
+{
+    const QString shortTitle = QStringLiteral("交论文");
+    // Two lines at 400 wide, one at 900.
+    const QString longTitle = QString(30, QChar(u'长'));
+    struct Step {
+        const char* screen;
+        QString title;
+        const char* status;
+        bool editable; //!< a manual card of an editable section has the menu button under its due day
+        int width;
+    };
+    const std::vector<Step> steps{
+        {"a first screen", shortTitle, "open", false, 400},
+        {"another, the same", shortTitle, "open", false, 400},
+        {"an editable section", shortTitle, "open", true, 400},
+        {"the title wraps", longTitle, "open", false, 400},
+        {"wide enough for it", longTitle, "open", false, 900},
+        {"narrow again", longTitle, "open", false, 400},
+        {"ticked off", longTitle, "done", false, 900},
+        {"the title back", shortTitle, "open", false, 400},
+    };
+    for (const Step& step : steps) {
+        // Each screen has its own sections and lists.
+        DDLSectionModel rows(step.editable);
+        DDLCardList list(&rows, store, false);
+        std::vector<DDLItem> items{cardItem(QStringLiteral("manual-kept-1"), step.title, step.status),
+                                   cardItem(QStringLiteral("manual-kept-2"), step.title, step.status)};
+        for (DDLItem& item : items)
+            item.source = QStringLiteral("manual");
+        rows.setItems(items);
+        for (int i = 0; i < rows.rowCount(); ++i)
+            EXPECT_EQ(list.rowHeightAt(i, step.width), list.card()->rowHeight(rows.row(i), step.width, i == 0))
+                << step.screen << ", row " << i;
+    }
+}
+
 TEST(DDLItemCardColours, EveryPillAndChipReadsOnItsCapsuleInBothLooks)
 {
     std::vector<std::pair<std::string, ddl::DDLPillFace>> faces;
