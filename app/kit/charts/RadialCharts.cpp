@@ -194,6 +194,10 @@ Sparkline::Sparkline(QWidget* parent)
 
 void Sparkline::setValues(std::vector<double> values, const DynamicColor& color)
 {
+    // A page hands each of its sparklines their values again at every change of any one of them:
+    // a line given what it shows already is not painted again.
+    if (values == m_values && color.light() == m_color.light() && color.dark() == m_color.dark())
+        return;
     m_values = std::move(values);
     m_color = color;
     update();

@@ -4,7 +4,9 @@
 #include "app/kit/charts/XYCharts.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
+#include "tests/support/PaintCount.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -270,6 +272,40 @@ TEST_F(Charts, Screenshot)
     for (int r = 0; r < 4; ++r)
         grid->setRowMinimumHeight(r, 200);
     test::kitScreenshots(&panel, QStringLiteral("Charts"), QSize(760, 900));
+}
+
+// A page hands every sparkline its values again at each change of any of them: only a line given
+// other values or another colour is painted again.
+TEST(SparklineRepaint, OnlyOtherValuesOrAnotherColourPaintAgain)
+{
+    Sparkline spark;
+    spark.setValues({3, 5, 4}, DSColor::success);
+    spark.resize(120, 40);
+    spark.show();
+    const auto settlePaints = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    };
+    settlePaints();
+    auto* paints = new test::PaintCount(&spark); // owned by the sparkline
+    const struct {
+        const char* change;
+        std::vector<double> values;
+        DynamicColor color;
+        bool paints;
+    } cases[] = {
+        {"the same values and colour", {3, 5, 4}, DSColor::success, false},
+        {"another value", {3, 5, 6}, DSColor::success, true},
+        {"another colour", {3, 5, 6}, DSColor::expense, true},
+        {"one value fewer", {3, 5}, DSColor::expense, true},
+        {"the same again", {3, 5}, DSColor::expense, false},
+    };
+    for (const auto& c : cases) {
+        const int before = paints->count();
+        spark.setValues(c.values, c.color);
+        settlePaints();
+        EXPECT_EQ(paints->count() > before, c.paints) << c.change;
+    }
 }
 
 } // namespace
