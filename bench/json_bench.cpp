@@ -4,7 +4,8 @@
 // own document, and then fills the same records through the records' field tables with the same
 // checks (integers whole and in range, null as absent, the last of repeated keys, unknown keys
 // skipped). The run ends with the ledger decoder's throughput over each of theirs; the goals are at
-// least 1.5 times RapidJSON into records and half of simdjson's parse into its document.
+// least 1.5 times RapidJSON into records and half of simdjson into the same records. simdjson's parse
+// into its document alone is printed too: it fills no record.
 //
 // Where the libraries cannot check as the decoder does: RapidJSON 1.1 takes a lone second half of
 // a surrogate pair ("\udc00") and has no nesting limit; simdjson refuses integers beyond 64 bits
