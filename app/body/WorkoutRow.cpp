@@ -6,11 +6,9 @@
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 
 namespace kovalt {
 namespace {
@@ -47,27 +45,11 @@ const QFont& intensityFont()
     return font;
 }
 
-//! The width of `text` in `font`, one of the row's fonts. A week lists the same few types,
-//! figures and intensities over and over, so each text of a font is measured once.
-int textWidth(const QFont& font, const QString& text)
-{
-    // Painted on the GUI thread only.
-    static std::map<const QFont*, QHash<QString, int>> measured;
-    QHash<QString, int>& widths = measured[&font];
-    if (const auto found = widths.constFind(text); found != widths.cend())
-        return *found;
-    if (widths.size() >= 4096)
-        widths.clear();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    widths.insert(text, width);
-    return width;
-}
-
 //! Whether `text` needs no eliding in `room`: its measured width rounds to whole pixels, so only
 //! one below the room is sure to fit.
 bool fitsUnelided(const QFont& font, const QString& text, int room)
 {
-    return textWidth(font, text) < room;
+    return Fonts::keptAdvance(font, text) < room;
 }
 } // namespace
 
@@ -124,7 +106,7 @@ int WorkoutRow::trailingWidth() const
     int width = 0;
     if (m_intensityColor)
         width += ds::spacing + kWorkoutIntensityDot + ds::spacingTight
-                 + textWidth(intensityFont(), m_intensityText);
+                 + Fonts::keptAdvance(intensityFont(), m_intensityText);
     if (m_chevron)
         width += ds::spacing + kChevronSide;
     return width;
@@ -134,8 +116,8 @@ QSize WorkoutRow::sizeHint() const
 {
     int detailWidth = 0;
     for (const QString& part : m_details)
-        detailWidth += textWidth(detailFont(), part) + ds::spacingSmall;
-    const int typeWidth = std::max(textWidth(typeFont(), m_type), detailWidth);
+        detailWidth += Fonts::keptAdvance(detailFont(), part) + ds::spacingSmall;
+    const int typeWidth = std::max(Fonts::keptAdvance(typeFont(), m_type), detailWidth);
     return {kWorkoutBadge + ds::spacing + typeWidth + trailingWidth(), rowHeight()};
 }
 
@@ -183,7 +165,7 @@ void WorkoutRow::paintEvent(QPaintEvent* event)
         right = chevronRect().left() - ds::spacing;
     }
     if (m_intensityColor) {
-        const int intensityWidth = textWidth(intensityFont(), m_intensityText);
+        const int intensityWidth = Fonts::keptAdvance(intensityFont(), m_intensityText);
         const QRect text(right - intensityWidth, 0, intensityWidth, height());
         p.setFont(intensityFont());
         p.setPen(DSColor::gray500());
@@ -216,7 +198,7 @@ void WorkoutRow::paintEvent(QPaintEvent* event)
         const QString shown =
             fitsUnelided(detailFont(), part, room) ? part : detailMetrics.elidedText(part, Qt::ElideRight, room);
         p.drawText(QRect(x, detailTop, room, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += textWidth(detailFont(), shown) + ds::spacingSmall;
+        x += Fonts::keptAdvance(detailFont(), shown) + ds::spacingSmall;
     }
 }
 

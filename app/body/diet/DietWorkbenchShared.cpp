@@ -12,7 +12,6 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -159,29 +158,6 @@ QFont pillFiguresFont()
     return Fonts::figures(ds::fontCaption);
 }
 
-//! Advances of texts in one font, measured once: every row of a library measures the same labels
-//! and units, and mostly the same figures.
-struct KeptAdvances {
-    QFont font;
-    QHash<QString, int> widths;
-};
-
-int advance(KeptAdvances& kept, const QFont& font, const QString& text)
-{
-    if (!(kept.font == font)) {
-        kept.font = font;
-        kept.widths.clear();
-    }
-    if (const auto found = kept.widths.constFind(text); found != kept.widths.constEnd())
-        return *found;
-    // Far more than the figures of a library; past it the measuring starts over.
-    if (kept.widths.size() >= 4096)
-        kept.widths.clear();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    kept.widths.insert(text, width);
-    return width;
-}
-
 } // namespace
 
 int DietMacroCapsule::PillWidths::whole() const
@@ -194,13 +170,11 @@ DietMacroCapsule::DietMacroCapsule(const NutritionTotals& totals, QWidget* paren
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followTheme(this);
-    static KeptAdvances textAdvances;
-    static KeptAdvances figureAdvances;
     const QFont text = pillTextFont();
     const QFont figures = pillFiguresFont();
     for (std::size_t i = 0; i < m_pills.size(); ++i)
-        m_widths[i] = {advance(textAdvances, text, m_pills[i].label), advance(figureAdvances, figures, m_pills[i].value),
-                       advance(textAdvances, text, m_pills[i].unit)};
+        m_widths[i] = {Fonts::keptAdvance(text, m_pills[i].label), Fonts::keptAdvance(figures, m_pills[i].value),
+                       Fonts::keptAdvance(text, m_pills[i].unit)};
     m_height = std::max(QFontMetrics(text).height(), QFontMetrics(figures).height()) + 2 * ds::spacingTight;
 }
 

@@ -3,10 +3,14 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kovalt {
 namespace {
@@ -88,6 +92,31 @@ QFont Fonts::icon(int pixelSize)
     QFont font = make({QString::fromLatin1(kIconFamily)}, pixelSize, QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+int Fonts::keptAdvance(const QFont& font, const QString& text)
+{
+    struct Kept {
+        QFont font;
+        QHash<QString, int> widths;
+    };
+    // A page measures in a handful of fonts; past these limits the measuring starts over.
+    static std::vector<Kept> kept;
+    auto at = std::find_if(kept.begin(), kept.end(), [&font](const Kept& k) { return k.font == font; });
+    if (at == kept.end()) {
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.push_back({font, {}});
+        at = kept.end() - 1;
+    }
+    QHash<QString, int>& widths = at->widths;
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
 }
 
 } // namespace kovalt

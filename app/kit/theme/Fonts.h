@@ -36,6 +36,9 @@ struct Fonts {
     static QString figureFamily();
     //! True when the ten digits of `font` have the same advance.
     static bool hasEqualWidthDigits(const QFont& font);
+    //! QFontMetrics(font).horizontalAdvance(text), each text of a font measured once: list rows
+    //! measure the same few labels, units and figures over and over. GUI thread only.
+    static int keptAdvance(const QFont& font, const QString& text);
 };
 
 } // namespace kovalt

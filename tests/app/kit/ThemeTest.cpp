@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -283,6 +284,20 @@ TEST_F(ThemeTest, FontsAreInstalledAndFiguresHaveEqualWidthDigits)
     EXPECT_EQ(QFontInfo(Fonts::icon(14)).family(), Fonts::kIconFamily);
     EXPECT_TRUE(Fonts::hasEqualWidthDigits(Fonts::figures(28, QFont::Bold)));
     EXPECT_EQ(Fonts::figures(13).pixelSize(), 13);
+}
+
+// Kept per font and text: the same text in another size, weight or face, asked in any order, is
+// measured in its own font.
+TEST_F(ThemeTest, KeptAdvancesAreEachFontsOwn)
+{
+    const QFont fonts[] = {Fonts::ui(12), Fonts::ui(20), Fonts::ui(20, QFont::Bold), Fonts::figures(20),
+                           Fonts::mono(20)};
+    const QString texts[] = {QStringLiteral("蛋白质"), QStringLiteral("1,234.5"), QStringLiteral("kcal"), QString()};
+    for (int round = 0; round < 2; ++round)
+        for (const QFont& font : fonts)
+            for (const QString& text : texts)
+                EXPECT_EQ(Fonts::keptAdvance(font, text), QFontMetrics(font).horizontalAdvance(text))
+                    << font.toString().toStdString() << " " << text.toStdString() << " round " << round;
 }
 
 TEST_F(ThemeTest, EverySymbolIsAGlyphOfTheIconFont)
