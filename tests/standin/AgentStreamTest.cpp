@@ -22,7 +22,7 @@ protected:
     //! One turn sent as the client sends it: compact JSON, keys sorted, the three headers.
     EventStream chat(const std::string& message, const std::string& token)
     {
-        httplib::Client client("127.0.0.1", server.port());
+        httplib::Client client = standinClient(server.port());
         const httplib::Headers headers{{"Accept", "text/event-stream"}, {"Authorization", "Bearer " + token}};
         const Json body{{"chat_session_id", "CHAT-1"}, {"message", message}};
         const auto res = client.Post("/agent/chat", headers, body.dump(), "application/json");
@@ -115,7 +115,7 @@ TEST_F(AgentStreamTest, EachKindOfSentenceGivesTheEventsTheClientExpects)
 // The client reads up to the closing event and hangs up; the card it saw must already be stored.
 TEST_F(AgentStreamTest, ACardCanBeFetchedWhileItsTurnStreamsAndAHangUpIsTolerated)
 {
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = standinClient(server.port());
     httplib::Request request;
     request.method = "POST";
     request.path = "/agent/chat";

@@ -60,7 +60,7 @@ TEST_F(AuthTest, ProtectedRoutesRefuseMissingOrUnknownTokensWithDetail)
     };
     for (const auto& route : routes) {
         for (const auto& h : headers) {
-            httplib::Client client("127.0.0.1", server.port());
+            httplib::Client client = standinClient(server.port());
             httplib::Headers hs{{"Content-Type", "application/json"}};
             if (h.header)
                 hs.emplace("Authorization", *h.header);

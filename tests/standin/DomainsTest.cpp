@@ -115,7 +115,7 @@ TEST_F(DomainsTest, ReportPagesAreWrittenFromTheDataWithItsTextEscaped)
     const Reply regen = post("/reports/regenerate/daily/2025-03-11", Json::object(), owner);
     ASSERT_EQ(regen.status, 200) << regen.text;
     EXPECT_GT(regen.json()["bytes"].get<std::int64_t>(), 0);
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = standinClient(server.port());
     const auto page = client.Get("/reports/daily/2025-03-11?no_llm=1",
                                  httplib::Headers{{"Accept", "text/html"}, {"Authorization", "Bearer " + owner}});
     ASSERT_TRUE(page);

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(LedgerYearsTest, TheLedgerHoldsThatManyRowsOverThreeYearsInTheDemosCategoriesAndAccounts)
 {
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = standinClient(server.port());
     const auto reply = client.Get("/finance/transactions", httplib::Headers{{"Authorization", "Bearer " + owner}});
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 200);

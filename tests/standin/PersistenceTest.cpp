@@ -51,11 +51,11 @@ TEST(PersistenceFirstStartTest, GeneratedSecretsAreReportedOnceAndWork)
     const std::string relayToken = *server.report().generatedRelayToken;
     EXPECT_GE(password.size(), 16u);
 
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = standinClient(server.port());
     const auto login = client.Post("/auth/login", Json{{"username", "member"}, {"password", password}}.dump(), "application/json");
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 200);
-    httplib::Client relay("127.0.0.1", server.relayPort());
+    httplib::Client relay = standinClient(server.relayPort());
     const auto health = relay.Get("/health", httplib::Headers{{"Authorization", "Bearer " + relayToken}});
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
@@ -77,10 +77,8 @@ TEST_F(PersistenceTest, ConcurrentWritesAreAllKept)
     std::string firstFailure;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            httplib::Client client("127.0.0.1", server.port());
             // Eight writers on a loaded machine can wait long for a turn; only a lost write fails.
-            client.set_read_timeout(std::chrono::seconds(60));
-            client.set_write_timeout(std::chrono::seconds(60));
+            httplib::Client client = standinClient(server.port());
             const httplib::Headers headers{{"Authorization", "Bearer " + (t % 2 ? owner : member)}};
             for (int i = 0; i < each; ++i) {
                 const Json body{{"date", "2025-03-12"}, {"amount", 1.0 + i}, {"description", "t" + std::to_string(t)},

@@ -122,9 +122,9 @@ Reply fromResult(const httplib::Result& result)
     return Reply{result->status, result->body, result->get_header_value("Content-Type")};
 }
 
-//! A client of the stand-in on `port` that waits as long as a loaded machine needs: a 2 MB upload
-//! handled under the sanitizers outlasted the library's own five seconds.
-httplib::Client clientOf(int port)
+} // namespace
+
+httplib::Client standinClient(int port)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(std::chrono::seconds(120));
@@ -132,12 +132,10 @@ httplib::Client clientOf(int port)
     return client;
 }
 
-} // namespace
-
 Reply StandinFixture::call(const std::string& method, const std::string& path, const std::string& token,
                            const std::string& body, const std::string& contentType)
 {
-    httplib::Client client = clientOf(server.port());
+    httplib::Client client = standinClient(server.port());
     httplib::Headers headers{{"Content-Type", contentType}};
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
@@ -158,7 +156,7 @@ Reply StandinFixture::call(const std::string& method, const std::string& path, c
 Reply StandinFixture::relay(const std::string& method, const std::string& path, const std::optional<std::string>& token,
                             const std::string& body)
 {
-    httplib::Client client = clientOf(server.relayPort());
+    httplib::Client client = standinClient(server.relayPort());
     httplib::Headers headers;
     if (token)
         headers.emplace("Authorization", "Bearer " + *token);
@@ -169,7 +167,7 @@ Reply StandinFixture::relay(const std::string& method, const std::string& path, 
 
 Reply StandinFixture::upload(const std::string& path, const std::string& token, const httplib::MultipartFormDataItems& items)
 {
-    httplib::Client client = clientOf(server.port());
+    httplib::Client client = standinClient(server.port());
     return fromResult(client.Post(path, httplib::Headers{{"Authorization", "Bearer " + token}}, items));
 }
 

@@ -36,6 +36,11 @@ constexpr const char* kPassword = "demo-pass-1";
 //! writing it takes under the sanitizers.
 void startStandin(StandinServer& server, const StandinOptions& options);
 
+//! A client of the stand-in on `port` that waits as long as a loaded machine needs: under the
+//! sanitizers a 2 MB upload, or a long list while other tests run, outlasts the library's own five
+//! seconds.
+httplib::Client standinClient(int port);
+
 class StandinFixture : public ::testing::Test {
 protected:
     void SetUp() override;

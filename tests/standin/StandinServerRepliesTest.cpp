@@ -22,7 +22,7 @@ TEST_F(StandinServerReplies, NoReplyIsCompressedWhateverTheClientAccepts)
         {"/reports/daily/2025-03-11?no_llm=1", "text/html"},
         {"/no/such/route", "application/json"},
     };
-    httplib::Client client("127.0.0.1", server.port());
+    httplib::Client client = standinClient(server.port());
     client.set_decompress(false);
     for (const Case& c : cases) {
         std::string first;

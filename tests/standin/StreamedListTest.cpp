@@ -2,6 +2,7 @@
 // A list answered a page at a time: the client gets exactly the array, whatever its length, and a
 // client that leaves early stops the server from making the rest.
 #include "standin/Router.h"
+#include "tests/standin/StandinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(StreamedListTest, TheClientGetsTheWholeArrayWhateverItsLength)
     for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(500), std::size_t(501), std::size_t(1234)}) {
         SCOPED_TRACE(count);
         StreamedList list(count);
-        httplib::Client client("127.0.0.1", list.port());
+        httplib::Client client = standinClient(list.port());
         const auto reply = client.Get("/list");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
@@ -86,7 +87,7 @@ TEST(StreamedListTest, AListIsSentAsItIsWhateverTheClientAccepts)
     StreamedList list(3000);
     for (const char* accepts : {"br", "gzip, deflate, br, zstd", "gzip", "identity"}) {
         SCOPED_TRACE(accepts);
-        httplib::Client client("127.0.0.1", list.port());
+        httplib::Client client = standinClient(list.port());
         client.set_decompress(false);
         const auto reply = client.Get("/list", httplib::Headers{{"Accept-Encoding", accepts}});
         ASSERT_TRUE(reply);
@@ -100,7 +101,7 @@ TEST(StreamedListTest, AClientThatLeavesStopsTheRestBeingMade)
 {
     constexpr std::size_t kCount = 200000; // some 45 MB: more than the socket buffers hold
     StreamedList list(kCount);
-    httplib::Client client("127.0.0.1", list.port());
+    httplib::Client client = standinClient(list.port());
     std::size_t received = 0;
     const auto reply = client.Get("/list", [&](const char*, std::size_t length) {
         received += length;

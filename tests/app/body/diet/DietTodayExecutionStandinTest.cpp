@@ -37,9 +37,8 @@ protected:
     {
         StandinClientFixture::SetUp();
         actAs(QStringLiteral("owner"));
-        const QUrl upstream(QString::fromStdString(server.baseUrl()));
-        proxy.fallback([this, host = upstream.host().toStdString(), port = upstream.port()](const kovalt::test::ReceivedRequest& r) {
-            httplib::Client to(host, port);
+        proxy.fallback([this, port = server.port()](const kovalt::test::ReceivedRequest& r) {
+            httplib::Client to = kovalt::standin::test::standinClient(port);
             httplib::Request request;
             request.method = r.method.toStdString();
             request.path = r.target.toStdString();
