@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Whether a web view shows a colour yet, for the benchmarks that time a document until painted.
+// Whether a web view shows a colour yet, for the benchmarks that time a document until painted,
+// and when its load finished, for the figures of a document whole.
 // Rendering a web view costs tens of milliseconds, and part of the engine's work (the answers to
 // the page's requests, its frames) runs on this thread's event loop: a wait that renders back to
 // back leaves it no time and measures mostly itself. So a look is taken only after the view's
@@ -15,8 +16,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace kovalt::bench {
 
@@ -74,5 +78,31 @@ private:
     QPoint m_at;
     bool m_shown = false;
 };
+
+//! When the view's document last finished loading, in milliseconds on `clock`. The engine ends a
+//! load once it has read the whole document (the load event), whatever it has painted of it.
+class LoadClock : public QObject {
+public:
+    LoadClock(const HtmlView& view, const QElapsedTimer& clock)
+    {
+        connect(&view, &HtmlView::loadFinished, this, [this, &clock](bool ok) {
+            if (ok)
+                m_finished = double(clock.nsecsElapsed()) / 1e6;
+        });
+    }
+    const std::optional<double>& finished() const { return m_finished; }
+
+private:
+    std::optional<double> m_finished;
+};
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 } // namespace kovalt::bench

@@ -5,9 +5,14 @@
 //              (the engine starts once per process: run the program once per figure);
 //   nextOpen:  the pane up, the next of ten mails of 20 KB and one newsletter of 1 MB in turn,
 //              each loaded from the backend the first time and from the store's cache after.
+//              For the newsletter, beside its first screen (`newsletter_1MB_ms`, the slowest):
+//              `newsletter_whole_ms`, the median time until it loaded whole and the view's height
+//              settled; `newsletter_tall_ms`, until the view first stood at its full height; and
+//              `newsletter_first_px`, the view's height when its first screen was painted.
 // `rss_before_MB` and `rss_MB` are the resident memory before the pane and at the end (the web
 // engine's own processes not included).
-// Goals: the next mail ≤ 250 ms, the newsletter ≤ 1 s, the process ≤ 250 MB at the end.
+// Goals: the next mail ≤ 250 ms, the newsletter's first screen ≤ 250 ms and whole at its height
+// ≤ 1 s, the process ≤ 250 MB at the end.
 //
 //   for i in 1 2 3 4 5; do build/release/bench/mail_bench --benchmark_filter=firstOpen; done
 //   build/release/bench/mail_bench --benchmark_filter=nextOpen --benchmark_repetitions=5
@@ -33,7 +38,9 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +124,26 @@ private:
     int m_port = 0;
 };
 
+//! When the mail view first stood at its full height, in milliseconds on `clock`.
+class HeightClock : public QObject {
+public:
+    HeightClock(MailHTMLView& view, const QElapsedTimer& clock) : m_clock(clock) { view.installEventFilter(this); }
+    const std::optional<double>& reached() const { return m_reached; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !m_reached &&
+            static_cast<QWidget*>(watched)->height() == MailHTMLView::kMaxHeight)
+            m_reached = double(m_clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    std::optional<double> m_reached;
+};
+
 struct Reader {
     Reader()
     {
@@ -149,6 +176,12 @@ struct Reader {
                 return html->isVisible() && watch->shows(marker(index), QPoint(20, 20));
             },
             std::chrono::seconds(30));
+    }
+    //! Waits until the mail shown has loaded whole and the view stands at its height; false when
+    //! it had not within 4 minutes.
+    bool settled()
+    {
+        return test::waitUntil([&] { return pane->bodyView()->htmlView()->heightSettled(); }, std::chrono::minutes(4));
     }
 
     QTemporaryDir home;
@@ -188,24 +221,45 @@ void nextOpen(benchmark::State& state)
         state.SkipWithError("the first mail was not painted");
         return;
     }
+    MailHTMLView& html = *reader.pane->bodyView()->htmlView();
     int next = 1;
     double largest = 0;
+    std::vector<double> whole;
+    std::vector<double> tall;
+    std::vector<double> firstHeight;
     for (auto _ : state) {
         const int index = next;
         next = (next + 1) % kMails;
+        const bool newsletter = index == kMails - 1;
         QElapsedTimer timer;
         timer.start();
+        HeightClock height(html, timer);
         const bool shown = reader.open(index);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        if (index == kMails - 1)
-            largest = std::max(largest, seconds * 1000);
         if (!shown) {
             state.SkipWithError("a mail was not painted");
             return;
         }
+        if (newsletter) {
+            largest = std::max(largest, seconds * 1000);
+            firstHeight.push_back(html.height());
+        }
+        // The mail shown loads whole before the next is opened: the end of its load is no figure of
+        // the next one.
+        if (!reader.settled()) {
+            state.SkipWithError("a mail had not loaded whole within 4 minutes");
+            return;
+        }
+        if (newsletter) {
+            whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+            tall.push_back(height.reached().value_or(0));
+        }
     }
     state.counters["newsletter_1MB_ms"] = largest;
+    state.counters["newsletter_whole_ms"] = bench::median(whole);
+    state.counters["newsletter_tall_ms"] = bench::median(tall);
+    state.counters["newsletter_first_px"] = bench::median(firstHeight);
     state.counters["rss_before_MB"] = reader.rssBefore;
     state.counters["rss_MB"] = residentMB();
 }

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The report viewer switching between reports it holds, offscreen: ten reports of 500 KB each in
 // turn, and a report of 3 MB. Each iteration moves the viewer to another day and waits until that
-// day's report is painted (its own colour at the top of the page); the refresh behind it fails
-// (the backend's port is closed), so the report shown stays and the same text must load nothing
-// more: `extra_loads` counts documents handed to the engine beyond one per switch and must stay 0. `rss_MB` is the
-// resident memory at the end (the web engine's render process not included).
+// day's report is painted (its own colour at the top of the page): the iteration's time, the first
+// screen. `whole_ms` is the median time until the report's load finished (the engine has read all
+// of it). The refresh behind a switch fails (the backend's port is closed), so the report shown
+// stays and the same text must load nothing more: `extra_loads` counts documents handed to the
+// engine beyond one per switch and must stay 0. `rss_MB` is the resident memory at the end (the
+// web engine's render process not included).
 // `reopen`: the viewer closed and opened again (as leaving the reports and coming back does) in a
 // process whose web engine has started, until its first report is painted.
-// Goals: the next report ≤ 250 ms, the process ≤ 250 MB after twenty reports.
+// Goals: the next report ≤ 250 ms, the 3 MB report whole ≤ 3 s, the process ≤ 250 MB after twenty
+// reports.
 //
 //   build/release/bench/report_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/kit/html/HtmlView.h"
@@ -31,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,11 @@ struct Viewer {
         view->model().setAnchor(kToday.addDays(-1 - index));
         return test::waitUntil([&] { return watch->shows(marker(index), QPoint(15, 15)); }, std::chrono::seconds(20));
     }
+    //! Waits until the report shown has loaded whole; false when it had not within 4 minutes.
+    bool loaded() const
+    {
+        return test::waitUntil([&] { return !view->htmlView()->isLoading(); }, std::chrono::minutes(4));
+    }
     //! Waits until the refresh behind the last switch has failed.
     void settle()
     {
@@ -133,9 +142,10 @@ void switchReports(benchmark::State& state)
 {
     const bool large = state.range(0) == 1;
     Viewer viewer;
-    // A report not painted in time spoils the run, but the loop still runs all its iterations:
-    // with repetitions, the library's statistics stop the program on a run cut short.
+    // A report not painted or loaded in time spoils the run, but the loop still runs all its
+    // iterations: with repetitions, the library's statistics stop the program on a run cut short.
     int unpainted = 0;
+    int unloaded = 0;
     // Every report once, so each is in the store's memory and the engine is up.
     for (int i = 0; i <= kReports && unpainted == 0; ++i) {
         if (!viewer.show(i))
@@ -145,8 +155,9 @@ void switchReports(benchmark::State& state)
     const HtmlView& html = *viewer.view->htmlView();
     int extra = 0;
     int next = 0;
+    std::vector<double> whole;
     for (auto _ : state) {
-        if (unpainted > 0) {
+        if (unpainted > 0 || unloaded > 0) {
             state.SetIterationTime(0);
             continue;
         }
@@ -154,24 +165,39 @@ void switchReports(benchmark::State& state)
             viewer.show(next++ % kReports);
             viewer.settle();
         }
+        // The report before has loaded whole: the end of its load is no figure of the next one.
+        if (!viewer.loaded()) {
+            ++unloaded;
+            continue;
+        }
         const int index = large ? kReports : next++ % kReports;
         const int before = html.documentLoads();
         QElapsedTimer timer;
         timer.start();
+        const bench::LoadClock load(html, timer);
         const bool shown = viewer.show(index);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!shown)
             ++unpainted;
+        else if (viewer.loaded() && load.finished())
+            whole.push_back(*load.finished());
+        else
+            ++unloaded;
         // The failed refresh rebuilds the screen with the same text: no second load.
         viewer.settle();
         extra += html.documentLoads() - before - 1;
     }
     if (unpainted > 0)
         state.SkipWithError("a report was not painted within 20 s");
+    else if (unloaded > 0)
+        state.SkipWithError("a report had not loaded whole within 4 minutes");
+    state.counters["whole_ms"] = bench::median(whole);
     state.counters["extra_loads"] = extra;
     state.counters["rss_MB"] = residentMB();
 }
-BENCHMARK(switchReports)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(switchReports)->ArgName("large")->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// The 3 MB report takes seconds whole.
+BENCHMARK(switchReports)->ArgName("large")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 //! Closes the viewer and opens a new one, which shows the report of its first day again (from
 //! the store).

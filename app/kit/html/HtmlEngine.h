@@ -26,6 +26,7 @@ public:
         virtual bool allowsRequest(const QUrl& url, bool document) const = 0;
         //! A link the reader clicked, or the address of a window the document asked for.
         virtual void linkClicked(const QUrl& url) = 0;
+        //! The document loaded last was laid out anew, at another size; also while it loads.
         virtual void documentResized() = 0;
         virtual void documentLoaded(bool ok) = 0;
 

@@ -67,6 +67,8 @@ public:
 signals:
     //! A clicked http(s) or mailto link that the opener could not open (no browser, no mail program).
     void linkNotOpened(const QUrl& url);
+    //! The document handed over last was laid out at another size, also while it still loads;
+    //! never for the document before it.
     void contentsSizeChanged();
     void loadFinished(bool ok);
 

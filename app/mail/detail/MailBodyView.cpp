@@ -109,14 +109,14 @@ void MailHTMLView::setMail(const QString& html, bool allowRemote)
     if (documentLoads() != loads && page()) {
         // Another document measures itself from the least height up.
         m_documentLoaded = false;
-        m_sizeBefore = contentsSize();
+        m_documentMeasured = false;
         setFixedHeight(kMinHeight);
     }
 }
 
 bool MailHTMLView::heightSettled() const
 {
-    return m_documentLoaded && !m_sizeBefore && !isLoading() &&
+    return m_documentLoaded && m_documentMeasured && !isLoading() &&
            (height() == kMaxHeight || int(std::ceil(contentsSize().height())) <= height());
 }
 
@@ -125,30 +125,20 @@ void MailHTMLView::showEvent(QShowEvent* event)
     HtmlView::showEvent(event);
     if (!m_followsHeight && page()) {
         m_followsHeight = true;
-        m_sizeBefore = contentsSize();
         connect(this, &HtmlView::contentsSizeChanged, this, &MailHTMLView::followContentHeight);
-        connect(this, &HtmlView::loadFinished, this, [this](bool ok) {
-            m_documentLoaded = ok;
-            followContentHeight();
-        });
+        connect(this, &HtmlView::loadFinished, this, [this](bool ok) { m_documentLoaded = ok; });
     }
 }
 
 void MailHTMLView::followContentHeight()
 {
-    // The view only grows for one document. The page's reported size lags behind the view's own:
-    // after the view grew to a size reported, a size measured at the height before may still
-    // arrive, and following it back and forth would keep the view (and the pane) bouncing between
-    // two heights for as long as the mail is shown.
-    if (!m_documentLoaded)
-        return;
-    const QSizeF size = contentsSize();
-    if (m_sizeBefore) {
-        if (size == *m_sizeBefore)
-            return;
-        m_sizeBefore.reset();
-    }
-    const int content = int(std::ceil(size.height()));
+    // Each size reported is one of the document shown, also while the rest of it is still read:
+    // the view grows with it. It only grows for one document: the page's reported size lags
+    // behind the view's own, and after the view grew to a size reported, a size measured at the
+    // height before may still arrive; following it back and forth would keep the view (and the
+    // pane) bouncing between two heights for as long as the mail is shown.
+    m_documentMeasured = true;
+    const int content = int(std::ceil(contentsSize().height()));
     if (content <= height() || height() == kMaxHeight)
         return;
     setFixedHeight(std::min(content, kMaxHeight));

@@ -6,7 +6,6 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/html/HtmlView.h"
 
-#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -29,7 +28,8 @@ public:
 
 //! The hardened view configured for a mail: the mail HTML between the fixed head and tail, loaded
 //! once per mail and permission, on the light page colour in both appearances. It is as high as
-//! its document, from 300 to 600 px, and scrolls a longer one inside.
+//! its document, from 300 to 600 px, growing as the document arrives, and scrolls a longer one
+//! inside.
 class MailHTMLView : public HtmlView {
     Q_OBJECT
 public:
@@ -52,9 +52,8 @@ private:
     MailWebCoordinator m_coordinator;
     bool m_followsHeight = false;
     bool m_documentLoaded = false;
-    //! The page's size when the document was handed over: until the page reports another one, what
-    //! it reports still describes the document before.
-    std::optional<QSizeF> m_sizeBefore;
+    //! Whether the document shown has reported a size of its own yet.
+    bool m_documentMeasured = false;
 };
 
 class MailBodyView : public Card {

@@ -22,6 +22,7 @@
 #include "tests/app/kit/HtmlViewProbe.h"
 #include "tests/app/mail/MailJson.h"
 #include "tests/core/store/StoreFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -362,6 +363,8 @@ TEST_F(MailDetailPaneScripted, TheViewTakesEachMailsHeightAndKeepsIt)
     const std::vector<Case> cases{
         {"taller than the least", box(420), 12 + 24 + 420 + 12, MailHTMLView::kMaxHeight - 1},
         {"longer than the most", box(2000), MailHTMLView::kMaxHeight, MailHTMLView::kMaxHeight},
+        // The sizes of the long mail before are not this one's.
+        {"short after a long one", box(100), MailHTMLView::kMinHeight, MailHTMLView::kMinHeight},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         serveDetail(std::int64_t(i + 1), detailJson(std::int64_t(i + 1), kMarkerBox + cases[i].body));
@@ -376,6 +379,36 @@ TEST_F(MailDetailPaneScripted, TheViewTakesEachMailsHeightAndKeepsIt)
         EXPECT_FALSE(waitUntil([&] { return html()->height() != settled; }, milliseconds(2000)))
             << c.name << ": the view went on from " << settled << " to " << html()->height();
     }
+}
+
+// A long mail stands at its height as soon as its text is laid out, not only once all of it has
+// loaded: until then the reader saw a 300 px box with a scroll bar. Its picture, at the end, is held
+// back here, so the load cannot end before the test lets it.
+TEST_F(MailDetailPaneScripted, TheViewGrowsWithAMailThatHasNotLoadedYet)
+{
+    Gate picture;
+    FakeReply image;
+    image.body = pngOf(kRemote, 120);
+    image.contentType = "image/png";
+    server.on("GET", "/held.png", picture.hold(image));
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("<p>本周精选 weekly digest 第 %1 段</p>").arg(i);
+    serveDetail(1, detailJson(1, kMarkerBox + text +
+                                     QStringLiteral("<img src=\"%1/held.png\" width=\"120\" height=\"120\">")
+                                         .arg(server.baseUrl().toString())));
+    open();
+    ASSERT_NO_FATAL_FAILURE(showPainted(1));
+    QTest::mouseClick(pane->bodyView()->remoteButton(), Qt::LeftButton);
+    WAIT_TRUE(received("GET", "/held.png"), 30000);
+
+    WAIT_EQ(html()->height(), MailHTMLView::kMaxHeight, 60000);
+    EXPECT_TRUE(html()->isLoading()) << "the picture is still held";
+    EXPECT_FALSE(html()->heightSettled());
+
+    picture.open();
+    WAIT_TRUE(html()->heightSettled(), 60000);
+    EXPECT_EQ(html()->height(), MailHTMLView::kMaxHeight);
 }
 
 TEST_F(MailDetailPaneScripted, ALinkNoBrowserCouldOpenIsSaidOnThePageUntilAnotherMail)

@@ -205,15 +205,19 @@ public:
         job->reply(QByteArrayLiteral("text/html"), body);
     }
 
-    //! The page at `url` reported a new size, which it does with a frame of a new layout. Once
-    //! that is the layout of the document held back, the rest may follow. (Before, the page still
-    //! reports for the document that was shown, and the engine's new page first as empty.)
-    void pageLaidOut(const QUrl& url, const QSizeF& size)
+    //! The page at `url` reported a new size, which it does with a frame of a new layout; true
+    //! when that is a layout of the document published last. (Before, the page still reports for
+    //! the document that was shown, and the engine's new page first as empty.) Once the beginning
+    //! held back was laid out, the rest may follow.
+    bool pageLaidOut(const QUrl& url, const QSizeF& size)
     {
-        if (!m_held || url.path() != m_path || size.isEmpty())
-            return;
-        m_held->releaseRest();
-        m_held.clear();
+        if (url.path() != m_path || size.isEmpty())
+            return false;
+        if (m_held) {
+            m_held->releaseRest();
+            m_held.clear();
+        }
+        return true;
     }
 
 private:
@@ -309,8 +313,7 @@ public:
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this, page](const QSizeF& size) {
-            m_documents->pageLaidOut(page->url(), size);
-            if (m_owner.host)
+            if (m_documents->pageLaidOut(page->url(), size) && m_owner.host)
                 m_owner.host->documentResized();
         });
         QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
