@@ -2,8 +2,8 @@
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
 // differ (new report times alone keep them and only repaint them), the cards' heights agree with
 // how they are laid out, chips take their names' widths evenly apart and wrap, a chip's name is
-// measured and cut as its font does at every width and a chip is drawn once per look, and in a scrolling page the list is as tall as its cards and the
-// page follows the keyboard's current card.
+// measured and cut as its font does at every width and a chip is drawn once per look, and in a
+// scrolling page the list is as tall as its cards and the page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
 #include "tests/app/Screenshots.h"
