@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "app/servers/HostCardView.h"
 
-#include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/layout/FlowLayout.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/servers/ServersCards.h"
 #include "app/servers/ServersTone.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kovalt::servers {
 
@@ -19,7 +21,6 @@ namespace {
 // Sizes of the card's own pieces.
 constexpr int kStatusDot = 9;
 constexpr int kChipDot = 6;
-constexpr int kChipColumn = 80; // narrowest column of the chip grid
 constexpr int kChipPadX = 7;
 constexpr int kChipPadY = 3;
 constexpr int kChipRadius = 6;
@@ -32,15 +33,22 @@ constexpr int kUsageBarHeight = 6;
 constexpr int kUsageRows = 3;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-int rowsOf(std::size_t chips, int columns)
+//! Every chip at its measured width, cut only where even a row of its own is narrower.
+std::vector<QSizeF> chipSizes(const HostCard& card, int rowWidth, const HostCardFonts& fonts)
 {
-    return int((chips + std::size_t(columns) - 1) / std::size_t(columns));
+    std::vector<QSizeF> sizes;
+    sizes.reserve(card.chips.size());
+    for (const ServiceChip& chip : card.chips) {
+        const int natural = 2 * kChipPadX + kChipDot + ds::spacingTight + fonts.chipNameWidth(chip.name);
+        sizes.emplace_back(std::min(natural, rowWidth), fonts.chipHeight);
+    }
+    return sizes;
 }
 
-int gridHeight(std::size_t chips, int columns, int chipHeight)
+//! The chips' rows: a chip starts a new one where it would pass the card's edge.
+int chipsHeight(const std::vector<QSizeF>& sizes, int rowWidth)
 {
-    const int rows = rowsOf(chips, columns);
-    return rows * chipHeight + (rows - 1) * ds::spacingTight;
+    return int(FlowLayout::sizeThatFits(double(rowWidth), sizes, ds::spacingTight, ds::spacingTight).height());
 }
 
 //! The width a label takes for `text` in `font`.
@@ -83,7 +91,7 @@ HostCardFonts::ChipName& HostCardFonts::chipName(const QString& name) const
 {
     auto at = m_chipNames.find(name);
     if (at == m_chipNames.end())
-        at = m_chipNames.insert(name, ChipName{QFontMetrics(caption).horizontalAdvance(name)});
+        at = m_chipNames.insert(name, ChipName{int(std::ceil(QFontMetricsF(caption).horizontalAdvance(name)))});
     return *at;
 }
 
@@ -143,11 +151,6 @@ const QPixmap& HostCardFonts::chipImage(const ServiceChip& chip, QSize size, qre
     return named.images.back().pixmap;
 }
 
-int HostCardView::chipColumnsAt(int width)
-{
-    return TimeActionGrid::columnCount(width, kChipColumn, ds::spacingTight);
-}
-
 int HostCardView::heightAt(const HostCard& card, int width, const HostCardFonts& fonts)
 {
     const QMargins margins = ds::marginCard;
@@ -159,7 +162,7 @@ int HostCardView::heightAt(const HostCard& card, int width, const HostCardFonts&
     else
         height += fonts.captionHeight;
     if (!card.chips.empty())
-        height += ds::spacingSmall + gridHeight(card.chips.size(), chipColumnsAt(inner), fonts.chipHeight);
+        height += ds::spacingSmall + chipsHeight(chipSizes(card, inner, fonts), inner);
     return height + margins.bottom();
 }
 
@@ -197,10 +200,13 @@ HostCardView::HostCardView(const HostCard& card, int width, const HostCardFonts&
     y = m_bottom.bottom() + 1;
 
     if (!card.chips.empty()) {
-        m_chipColumns = chipColumnsAt(inner);
         y += ds::spacingSmall;
-        m_chips = QRect(left, y, inner, gridHeight(card.chips.size(), m_chipColumns, fonts.chipHeight));
-        y += m_chips.height();
+        const std::vector<QSizeF> sizes = chipSizes(card, inner, fonts);
+        const std::vector<QPointF> places =
+            FlowLayout::placements(QRectF(left, y, inner, 0), sizes, ds::spacingTight, ds::spacingTight);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            m_chips.emplace_back(places[i].toPoint(), sizes[i].toSize());
+        y += chipsHeight(sizes, inner);
     }
     m_height = y + margins.bottom();
 }
@@ -216,18 +222,6 @@ QRectF HostCardView::usageTrack(int row) const
 double HostCardView::usageFillWidth(int row) const
 {
     return usageTrack(row).width() * usageFill(m_card.usage.at(std::size_t(row)).pct);
-}
-
-QRect HostCardView::chipRect(int index) const
-{
-    const int columns = m_chipColumns;
-    const int cell = std::max(1, (m_chips.width() - (columns - 1) * ds::spacingTight) / columns);
-    const int row = index / columns;
-    const int column = index % columns;
-    const int natural =
-        2 * kChipPadX + kChipDot + ds::spacingTight + m_fonts.chipNameWidth(m_card.chips[std::size_t(index)].name);
-    return {m_chips.left() + column * (cell + ds::spacingTight), m_chips.top() + row * (m_fonts.chipHeight + ds::spacingTight),
-            std::min(natural, cell), m_fonts.chipHeight};
 }
 
 void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now, bool focusRing) const
@@ -285,7 +279,7 @@ void HostCardView::paint(QPainter& painter, QPoint topLeft, const QDateTime& now
 
     const qreal pixelRatio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     for (int i = 0; i < int(m_card.chips.size()); ++i) {
-        const QRect chip = chipRect(i);
+        const QRect& chip = m_chips[std::size_t(i)];
         painter.drawPixmap(chip.topLeft(), m_fonts.chipImage(m_card.chips[std::size_t(i)], chip.size(), pixelRatio));
     }
     painter.restore();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One host of the servers overview as a painted card (the host list's delegate draws it): status
 // dot, name and provider tag, the meta line, CPU, memory and disk usage, load, up-time and the age
-// of the last report, and the service chips on the adaptive grid (columns of at least 80 px).
+// of the last report, and the service chips, each as wide as its name, in rows that wrap.
 // Also the tone dot the servers screens' widgets share.
 #pragma once
 
@@ -37,8 +37,9 @@ private:
 //! The fonts of a host card and the line heights that follow from them (made once per list).
 struct HostCardFonts {
     HostCardFonts();
-    //! A service chip's name: its width, and the name as it fits `width`. Hosts share their
-    //! services' names, so each is measured once for the list, not at every paint of every card.
+    //! A service chip's name: the width it takes whole, and the name as it fits `width`. Hosts
+    //! share their services' names, so each is measured once for the list, not at every paint of
+    //! every card.
     int chipNameWidth(const QString& name) const;
     QString elidedChipName(const QString& name, int width) const;
     //! A chip of `size` painted as a card shows it, on the card's surface, at `pixelRatio`. Hosts
@@ -84,7 +85,6 @@ public:
 
     //! The card's height at `width`, without laying out its pieces.
     static int heightAt(const HostCard& card, int width, const HostCardFonts& fonts);
-    static int chipColumnsAt(int width);
 
     int height() const { return m_height; }
     QRectF statusDot() const { return m_statusDot; }
@@ -99,8 +99,9 @@ public:
     double usageFillWidth(int row) const;
     //! The row of load, up-time and age with metrics, of the no-data text without.
     QRect bottomRect() const { return m_bottom; }
-    int chipColumns() const { return m_chipColumns; }
-    QRect chipRect(int index) const;
+    //! A service chip's place: its measured width, and a row of its own, cut to it, only when
+    //! the name is wider than the card.
+    QRect chipRect(int index) const { return m_chips.at(std::size_t(index)); }
 
     //! Paints the card at `topLeft`, the age of its last report read at `now`.
     void paint(QPainter& painter, QPoint topLeft, const QDateTime& now, bool focusRing) const;
@@ -116,8 +117,7 @@ private:
     QRect m_meta;
     std::vector<QRect> m_usage;
     QRect m_bottom;
-    QRect m_chips;
-    int m_chipColumns = 1;
+    std::vector<QRect> m_chips;
 };
 
 } // namespace kovalt::servers

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,25 @@ inline QColor over(const QColor& top, const QColor& below)
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
                             float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+//! How far the ink of `image` stands out: the strongest contrast of any of its pixels with `ground`.
+inline double inkContrast(const QImage& image, const QColor& ground)
+{
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), ground));
+    return strongest;
+}
+
+//! How far an icon button's symbol stands out from the button's fill, read inside its border and
+//! rounded corners.
+inline double symbolInk(QWidget& button)
+{
+    const QImage image = button.grab().toImage();
+    const QColor fill = image.pixelColor(image.width() / 2, 3);
+    return inkContrast(image.copy(image.rect().adjusted(6, 6, -6, -6)), fill);
 }
 
 } // namespace kovalt::test

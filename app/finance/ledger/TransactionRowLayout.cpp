@@ -34,7 +34,7 @@ constexpr int kAmountWidth = 120;
 constexpr int kCompactLineGap = 6;
 // How far the columns beside the merchant give way, in that order, before it goes below its minimum:
 // the account to its dot and a short first word with "…", the category to its dot, a two-character
-// first word with "…" and a nature tag, then the gaps, and last the owner column to one tag.
+// leaf and a nature tag, then the gaps, and last the owner column to one tag.
 constexpr int kAccountMinWidth = 48;
 constexpr int kCategoryMinWidth = 96;
 // The owner column's bounds: as wide as its header; an odd long owner name is left out.
@@ -63,6 +63,15 @@ Pieces::Text oneLine(const QString& text, const QFont& font, const QColor& color
 {
     const QString shown = QFontMetrics(font).elidedText(text, mode, int(rect.width()));
     return {rect, shown, tooltip ? text : QString(), font, color};
+}
+
+//! The category as `width` shows it: the whole breadcrumb, else its leaf, which tells the rows of
+//! one group apart, cut only when the leaf itself does not fit.
+QString categoryShown(const QFontMetrics& metrics, const TransactionRowModel& m, int width)
+{
+    if (metrics.horizontalAdvance(m.categoryBreadcrumb) <= width)
+        return m.categoryBreadcrumb;
+    return elideWords(metrics, m.categoryLeaf, width);
 }
 
 //! The account chip: a 6 px dot and the name cut in the middle, at most `maxWidth` wide.
@@ -192,8 +201,8 @@ Pieces regularPieces(const TransactionListModel::Row& r, double width, double ow
     }
     const QRectF crumb(x + 14, mid - lineHeight(categoryFont) / 2.0, std::max(0.0, categoryWidth - 14 - natureWidth),
                        lineHeight(categoryFont));
-    out.texts.push_back({crumb, elideWords(QFontMetrics(categoryFont), m.categoryBreadcrumb, int(crumb.width())),
-                         m.categoryBreadcrumb, categoryFont, DSColor::gray700()});
+    out.texts.push_back({crumb, categoryShown(QFontMetrics(categoryFont), m, int(crumb.width())), m.categoryBreadcrumb,
+                         categoryFont, DSColor::gray700()});
     if (r.nature) {
         // The tag follows the breadcrumb rather than the column's end when the breadcrumb is short.
         const double crumbEnd = crumb.left() + std::min<double>(crumb.width(), textWidth(categoryFont, out.texts.back().shown));
@@ -356,8 +365,9 @@ Pieces compactPieces(const TransactionListModel::Row& r, double width)
         out.badgeCount = badgeCount;
         end -= badge.width() + 5;
     }
-    out.texts.push_back(oneLine(m.categoryBreadcrumb, smallFont, DSColor::gray700(),
-                                QRectF(x, mid2 - lineHeight(smallFont) / 2.0, std::max(0.0, end - x), lineHeight(smallFont))));
+    const QRectF crumb(x, mid2 - lineHeight(smallFont) / 2.0, std::max(0.0, end - x), lineHeight(smallFont));
+    out.texts.push_back({crumb, categoryShown(QFontMetrics(smallFont), m, int(crumb.width())), m.categoryBreadcrumb, smallFont,
+                         DSColor::gray700()});
     y += line2 + kCompactLineGap;
 
     // Line 3: the date and the account.

@@ -25,6 +25,7 @@ TransactionRowModel TransactionRowModel::make(const Transaction& tx, const std::
 
     const QString name = tx.category.value_or(QStringLiteral("未分类"));
     m.categoryBreadcrumb = name;
+    m.categoryLeaf = name;
     if (category && nonEmpty(category->group_name) && *category->group_name != name)
         m.categoryBreadcrumb = *category->group_name + QStringLiteral(" › ") + name;
     if (category && category->nature)
@@ -54,6 +55,7 @@ TransactionRowModel TransactionRowModel::result(const Transaction& tx)
     TransactionRowModel m;
     m.primaryDesc = nonEmpty(tx.desc_cn) ? *tx.desc_cn : tx.desc.value_or(QStringLiteral("—"));
     m.categoryBreadcrumb = tx.category.value_or(QStringLiteral("未分类"));
+    m.categoryLeaf = m.categoryBreadcrumb;
     m.displayDate = tx.date;
     m.mainAmount = DSFormat::amount(tx.amount, tx.currency);
     m.isIncome = amountUsesIncomeColor(tx.amount, true);

@@ -16,6 +16,7 @@ struct TransactionRowModel {
     QString primaryDesc;
     std::optional<QString> secondaryDesc;
     QString categoryBreadcrumb;
+    QString categoryLeaf; //!< the category's own name, the end of the breadcrumb
     QString displayDate;
     QString mainAmount;
     bool isIncome = false;                 //!< the main amount in the income colour

@@ -58,6 +58,7 @@ DSButton* DSButton::icon(const QString& symbol, int side, QWidget* parent)
 DSButton::DSButton(Style style, const QString& text, QWidget* parent)
     : QAbstractButton(parent)
     , m_style(style)
+    , m_dimmedWhenDisabled(style != Style::Icon)
 {
     setText(text);
     setAccessibleName(text);
@@ -117,6 +118,12 @@ void DSButton::setSide(int side)
 void DSButton::setSymbolSize(int pixelSize)
 {
     m_symbolSize = pixelSize;
+    update();
+}
+
+void DSButton::setDimmedWhenDisabled(bool dimmed)
+{
+    m_dimmedWhenDisabled = dimmed;
     update();
 }
 
@@ -215,7 +222,7 @@ void DSButton::paintEvent(QPaintEvent*)
         fill = withAlpha(DSColor::expense(), down ? 0.2 : 0.1);
         fg = DSColor::expense();
     }
-    if (m_style != Style::Icon && !isEnabled())
+    if (m_dimmedWhenDisabled && !isEnabled())
         p.setOpacity(0.5);
     p.fillPath(roundedPath(r, radius), fill);
     if (m_style == Style::Icon)

@@ -42,6 +42,9 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
     Spinner* spinner() const { return m_spinner; }
+    //! Whether the button draws at half opacity while disabled: every style but the icon does,
+    //! unless told otherwise.
+    void setDimmedWhenDisabled(bool dimmed);
     //! An armed destructive action (see ArmedAction) shows in the expense colour.
     void setArmed(bool armed);
     bool isArmed() const { return m_armed; }
@@ -67,6 +70,7 @@ private:
     int m_side = 32;
     int m_symbolSize = 14;
     bool m_armed = false;
+    bool m_dimmedWhenDisabled;
     bool m_busy = false;
     Spinner* m_spinner = nullptr;
     double m_pressProgress = 0;

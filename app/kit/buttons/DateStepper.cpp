@@ -17,6 +17,8 @@ QAbstractButton* arrow(const DateStepper::Options& options, bool forward)
     DSButton* button = DSButton::icon(forward ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left"));
     if (options.symbolSize > 0)
         button->setSymbolSize(options.symbolSize);
+    // "next" at the limit does nothing: it looks it.
+    button->setDimmedWhenDisabled(true);
     button->setAccessibleName(forward ? options.nextName : options.previousName);
     return button;
 }

@@ -16,7 +16,7 @@ class DateStepper : public QWidget {
     Q_OBJECT
 public:
     enum class Look {
-        Icons, //!< square chevron buttons; "next" is disabled while no later period may be shown
+        Icons, //!< square chevron buttons; "next" is disabled, and dimmed, while no later period may be shown
         Chips, //!< capsule chips that name the neighbouring periods; "next" is absent at the limit
     };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The ledger's regular columns: the merchant column keeps a readable width, the others give way.
+// The ledger's regular columns: the merchant column keeps a readable width, the others give way,
+// and a category column too short for the whole path shows the category's own name.
 // The rows' heights: rows of one height key are as tall, and the list's kept heights follow the
 // width, the layout and the rows.
 #include "app/finance/ledger/TransactionRow.h"
@@ -66,6 +67,7 @@ Row sampleRow(const char* title)
     r.texts.primaryDesc = QString::fromUtf8(title);
     r.texts.secondaryDesc = QStringLiteral("伍尔沃斯超市");
     r.texts.categoryBreadcrumb = QStringLiteral("生活 › 买菜");
+    r.texts.categoryLeaf = QStringLiteral("买菜");
     r.texts.displayDate = QStringLiteral("3月12日");
     r.texts.mainAmount = QStringLiteral("-$12.50");
     r.texts.secondAmount = QStringLiteral("¥58.10");
@@ -98,6 +100,7 @@ TEST(TransactionRowLayoutColumns, TagsKeepTheirWidthAndCutTextsEndOnAWholeWord)
         r.owner = TagSpec{QString::fromUtf8(owner)};
         r.nature = TagSpec{QStringLiteral("必要")};
         r.texts.categoryBreadcrumb = QStringLiteral("生活 › 餐饮");
+        r.texts.categoryLeaf = QStringLiteral("餐饮");
         r.account = TransactionListModel::Account{QStringLiteral("ANZ 信用卡"), QStringLiteral("#2563EB")};
         return r;
     };
@@ -144,14 +147,87 @@ TEST(TransactionRowLayoutColumns, TagsKeepTheirWidthAndCutTextsEndOnAWholeWord)
                         EXPECT_NE(text.shown, r.account->name) << "the case needs a cut account";
                     }
                 }
-                if (text.shown.startsWith(u'生')) {
+                if (text.full == r.texts.categoryBreadcrumb) {
                     category = true;
-                    EXPECT_TRUE(cutAtAWord(text.shown, r.texts.categoryBreadcrumb)) << text.shown.toStdString();
+                    EXPECT_TRUE(text.shown == r.texts.categoryBreadcrumb || cutAtAWord(text.shown, r.texts.categoryLeaf))
+                        << text.shown.toStdString();
                 }
             }
             EXPECT_TRUE(account && category);
         }
     }
+}
+
+TEST(TransactionRowLayoutColumns, AShortCategoryColumnKeepsTheLeafAndTheTooltipTheWholePath)
+{
+    // The demo ledger's categories: two leaves under one group, each with a nature tag.
+    const auto category = [](std::int64_t id, const char* name, const char* group) {
+        FinanceCategory c;
+        c.id = id;
+        c.name = QString::fromUtf8(name);
+        c.group_name = QString::fromUtf8(group);
+        c.nature = QStringLiteral("必要");
+        return c;
+    };
+    const std::vector<FinanceCategory> categories = {category(1, "餐饮", "生活"), category(2, "买菜", "生活"),
+                                                     category(3, "一个名字很长很长很长的类别", "生活")};
+    std::vector<Transaction> txs;
+    for (const FinanceCategory& c : categories) {
+        Transaction t;
+        t.id = c.id;
+        t.date = QStringLiteral("12/03/2026");
+        t.amount = -12.5;
+        t.currency = QStringLiteral("AUD");
+        t.direction = QStringLiteral("expense");
+        t.desc_cn = QStringLiteral("午饭");
+        t.category = c.name;
+        txs.push_back(t);
+    }
+    TransactionListModel model;
+    model.setRows(txs, categories, {}, std::nullopt, QDate(2026, 3, 20));
+    const auto categoryText = [](const txrow::Pieces& pieces, const QString& path) {
+        for (const txrow::Pieces::Text& text : pieces.texts)
+            if (text.full == path)
+                return text;
+        ADD_FAILURE() << "no category text";
+        return txrow::Pieces::Text{};
+    };
+    // The ledger in the window at its minimum of 962 (the sidebar beside it, and without it), and
+    // wide: whole paths where they fit, else the leaves, and a leaf cut only when it does not fit.
+    const struct {
+        Layout layout;
+        double width;
+        bool cut; //!< the demo's short paths do not fit
+    } cases[] = {
+        {Layout::regular, 645, true}, {Layout::regular, 676, true}, {Layout::regular, 1100, false},
+        {Layout::compact, 160, true}, {Layout::compact, 700, false},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const Row& r = model.row(i);
+            const QString& path = r.texts.categoryBreadcrumb;
+            const QString& leaf = categories[std::size_t(i)].name;
+            SCOPED_TRACE(testing::Message() << "layout " << int(c.layout) << ", width " << c.width << ", " << path.toStdString());
+            ASSERT_EQ(path, QStringLiteral("生活 › ") + leaf);
+            const txrow::Pieces::Text text = categoryText(txrow::piecesOf(r, c.width, c.layout), path);
+            const QFontMetrics metrics(text.font);
+            const bool fits = metrics.horizontalAdvance(path) <= text.rect.width();
+            if (i < 2) {
+                EXPECT_EQ(fits, !c.cut) << "the case's premise";
+            }
+            if (fits) {
+                EXPECT_EQ(text.shown, path);
+            } else if (metrics.horizontalAdvance(leaf) <= text.rect.width()) {
+                EXPECT_EQ(text.shown, leaf) << "the leaf tells the rows apart";
+            } else {
+                EXPECT_TRUE(text.shown.endsWith(u'…')) << text.shown.toStdString();
+                EXPECT_TRUE(leaf.startsWith(text.shown.chopped(1))) << text.shown.toStdString();
+            }
+            EXPECT_LE(metrics.horizontalAdvance(text.shown), text.rect.width());
+        }
+    }
+    EXPECT_EQ(model.data(model.index(1), Qt::AccessibleTextRole).toString().count(QStringLiteral("生活 › 买菜")), 1)
+        << "the row reads out the whole path";
 }
 
 TEST(TransactionRowLayoutHeights, RowsThatDifferOnlyWhereTheHeightDoesNotLookShareKeyAndHeight)

@@ -2,6 +2,7 @@
 // The date stepper: what its arrows and "今天" emit, the limit of "next" in both looks, and the
 // order of its parts.
 #include "app/kit/buttons/DateStepper.h"
+#include "tests/support/Contrast.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -60,6 +61,24 @@ TEST(DateStepper, ArrowsStepAndNextStopsAtTheLimit)
         QTest::mouseClick(stepper.nextButton(), Qt::LeftButton);
         EXPECT_EQ(stepped.size(), 3);
     }
+}
+
+TEST(DateStepper, AnArrowThatCannotStepLooksDisabledInBothAppearances)
+{
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        SCOPED_TRACE(appearance == Appearance::Dark ? "dark" : "light");
+        Theme::shared().setOverride(appearance);
+        DateStepper stepper(options(DateStepper::Look::Icons));
+        stepper.show();
+        const double stepping = symbolInk(*stepper.nextButton());
+        EXPECT_NEAR(symbolInk(*stepper.previousButton()), stepping, 0.25) << "both arrows alike while both step";
+        stepper.setCanStepForward(false);
+        EXPECT_LT(symbolInk(*stepper.nextButton()), stepping * 0.75) << "the arrow at the limit looks like one that steps";
+        EXPECT_NEAR(symbolInk(*stepper.previousButton()), stepping, 0.25);
+        stepper.setCanStepForward(true);
+        EXPECT_NEAR(symbolInk(*stepper.nextButton()), stepping, 0.01);
+    }
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST(DateStepper, TodayIsOfferedOnlyOffToday)

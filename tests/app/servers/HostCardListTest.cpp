@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The overview tab's card list: a new overview of the same hosts changes only the cards that
 // differ (new report times alone keep them and only repaint them), the cards' heights agree with
-// how they are laid out, a chip's name is measured and cut as its font does at every width and a
-// chip is drawn once per look, and in a scrolling page the list is as tall as its cards and the
-// page follows the keyboard's current card.
+// how they are laid out, chips take their names' widths evenly apart and wrap, a chip's name is
+// measured and cut as its font does at every width and a chip is drawn once per look, and in a
+// scrolling page the list is as tall as its cards and the page follows the keyboard's current card.
 #include "app/servers/HostCardList.h"
 #include "core/records/Json.h"
+#include "tests/app/Screenshots.h"
 #include "tests/app/servers/ServerOverviewJson.h"
 #include "tests/app/servers/ServersViewFinder.h"
 #include "tests/support/PaintCount.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace kovalt::servers::test;
 using kovalt::test::PaintCount;
+using kovalt::test::screenshot;
 
 std::vector<ServerHost> hostsOf(const QByteArray& hosts)
 {
@@ -134,7 +136,6 @@ TEST(HostCardView, TheHeightAgreesWithTheLayoutAndTheChipsStayInsideTheCard)
             const QRect inside = QRect(0, 0, width, view.height()).marginsRemoved(ds::marginCard);
             EXPECT_TRUE(inside.contains(view.metaRect()));
             EXPECT_TRUE(inside.contains(view.bottomRect()));
-            EXPECT_GE(view.chipColumns(), 1);
             for (int i = 0; i < int(card.chips.size()); ++i) {
                 EXPECT_TRUE(inside.contains(view.chipRect(i))) << i;
                 if (i > 0) {
@@ -150,6 +151,53 @@ TEST(HostCardView, TheHeightAgreesWithTheLayoutAndTheChipsStayInsideTheCard)
     EXPECT_NEAR(view.usageFillWidth(0), view.usageTrack(0).width() * 1.2, 0.01);
 }
 
+TEST(HostCardView, ChipsTakeTheirMeasuredWidthsEvenlyApartAndANameIsCutOnlyWithoutARowOfRoom)
+{
+    HostCardFonts fonts;
+    HostCard card = hostCard(hostsOf(hostJson("syd-1", "ok"))[0]);
+    card.chips.clear();
+    for (const char* name : {"status-page", "api", "orvane-api", "postgres", "photo-sync", "node-exporter", "backup",
+                             "a-service-whose-name-is-longer-than-a-narrow-card"})
+        card.chips.push_back({QString::fromLatin1(name), Tone::Success});
+    // Dot, gap and padding around the name.
+    const int chrome = 2 * 7 + 6 + ds::spacingTight;
+    for (const int width : {780, 300, 160}) {
+        SCOPED_TRACE(width);
+        const HostCardView view(card, width, fonts);
+        const QRect inside = QRect(0, 0, width, view.height()).marginsRemoved(ds::marginCard);
+        for (int i = 0; i < int(card.chips.size()); ++i) {
+            const QString& name = card.chips[std::size_t(i)].name;
+            SCOPED_TRACE(name.toStdString());
+            const QRect chip = view.chipRect(i);
+            const int measured = chrome + fonts.chipNameWidth(name);
+            EXPECT_TRUE(inside.contains(chip));
+            if (measured <= inside.width()) {
+                EXPECT_EQ(chip.width(), measured);
+                EXPECT_EQ(fonts.elidedChipName(name, chip.width() - chrome), name) << "cut with room to spare";
+            } else {
+                EXPECT_EQ(chip.width(), inside.width()) << "cut only to the card's width";
+                EXPECT_NE(fonts.elidedChipName(name, chip.width() - chrome), name);
+            }
+            if (i == 0) {
+                EXPECT_EQ(chip.topLeft(), QPoint(inside.left(), chip.top()));
+                continue;
+            }
+            const QRect before = view.chipRect(i - 1);
+            if (chip.top() == before.top()) {
+                EXPECT_EQ(chip.left() - before.right() - 1, ds::spacingTight) << "the gap after " << i - 1;
+            } else {
+                EXPECT_EQ(chip.left(), inside.left());
+                EXPECT_EQ(chip.top() - before.bottom() - 1, ds::spacingTight);
+                EXPECT_GT(before.right() + 1 + ds::spacingTight + chip.width(), inside.right() + 1)
+                    << "it would have fit after " << i - 1;
+            }
+        }
+    }
+    // A wide card holds the demo host's chips on one row.
+    const HostCardView wide(card, 780, fonts);
+    EXPECT_EQ(wide.chipRect(6).top(), wide.chipRect(0).top());
+}
+
 TEST(HostCardFonts, AChipNameIsMeasuredAndCutAsTheCaptionFontDoesAtEachWidthAskedFor)
 {
     HostCardFonts fonts;
@@ -160,7 +208,8 @@ TEST(HostCardFonts, AChipNameIsMeasuredAndCutAsTheCaptionFontDoesAtEachWidthAske
             SCOPED_TRACE(name.toStdString());
             SCOPED_TRACE(width);
             EXPECT_EQ(fonts.elidedChipName(name, width), metrics.elidedText(name, Qt::ElideRight, width));
-            EXPECT_EQ(fonts.chipNameWidth(name), metrics.horizontalAdvance(name));
+            EXPECT_EQ(metrics.elidedText(name, Qt::ElideRight, fonts.chipNameWidth(name)), name) << "whole at its width";
+            EXPECT_NE(metrics.elidedText(name, Qt::ElideRight, fonts.chipNameWidth(name) - 1), name);
         }
     }
 }
@@ -265,6 +314,20 @@ TEST_F(HostCardListPaged, TheListIsAsTallAsItsCardsAndFollowsTheirChanges)
     area.resize(260, 700);
     ASSERT_TRUE(kovalt::test::waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
     EXPECT_EQ(list->cardRect(2).height(), list->cardView(2).height());
+
+    // Cards 780 wide with many services, to look at.
+    QByteArray host = hostJson("syd-1", "ok");
+    host.replace(R"("services":[{"name":"api","ok":true},{"name":"db"}])",
+                 R"("services":[{"name":"status-page","ok":false},{"name":"orvane-api","ok":true},{"name":"api","ok":true},)"
+                 R"({"name":"postgres","ok":true},{"name":"photo-sync"},{"name":"node-exporter","ok":true},)"
+                 R"({"name":"backup","ok":true},{"name":"brellin","ok":true},{"name":"grafana","ok":true},)"
+                 R"({"name":"prometheus-alertmanager","ok":false},{"name":"caddy","ok":true}])");
+    model.setHosts(hostsOf(host + "," + hostJson("mel-home", "warn")));
+    const int around = ds::marginSheet.left() + ds::marginSheet.right() + area.verticalScrollBar()->sizeHint().width();
+    for (const bool dark : {false, true})
+        screenshot(&area, QStringLiteral("servers"), QStringLiteral("HostCardList-chips-780-") + (dark ? "dark" : "light"),
+                   {dark, 1.0, QSize(780 + around, 420)});
+    Theme::shared().setOverride(Appearance::Light);
 }
 
 TEST_F(HostCardListPaged, NewReportTimesRepaintTheCardsWhereTheyAreAnotherHeightLaysOutAtOnce)

@@ -106,7 +106,7 @@ TEST_F(ServersViewStandin, TheOwnerSeesEveryDemoHostAsACardInOrder)
     ASSERT_EQ(syd.chips.size(), 3u);
     EXPECT_EQ(syd.chips[0].name, QStringLiteral("orvane-api"));
     EXPECT_EQ(syd.chips[2].tone, Tone::Success);
-    EXPECT_GE(sydCard.chipColumns(), 3) << "a wide card lays its chips side by side";
+    EXPECT_EQ(sydCard.chipRect(2).top(), sydCard.chipRect(0).top()) << "a wide card lays its chips side by side";
     // Read out as painted, the age of the report included.
     EXPECT_EQ(spokenCard(list, 0), QStringLiteral("syd-1|Vultr · S，203.0.113.24 · 2 vCPU / 4 GB，CPU 23%，内存 61%，磁盘 48%，"
                                                   "load 0.42，↑ 41.6 天，0 秒前，orvane-api，postgres，backup"));

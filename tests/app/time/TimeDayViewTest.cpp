@@ -155,6 +155,22 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_FALSE(app->pendingAnalysisRange());
 }
 
+TEST_F(TimeDayScreen, TheCardCountsTodaysRepeatWhereTheBannerCountsItApart)
+{
+    makeTimeShell(parts, *app, clock, healthFile());
+    parts.shell->show();
+    auto view = makeView();
+    view->show();
+    auto* banner = parts.shell->findChild<QWidget*>(QStringLiteral("timePendingPromptBanner"));
+    WAIT_TRUE(banner->isVisibleTo(parts.shell.get()) && !view->model().pendingDayEntries().empty(), 15000);
+
+    // The Terminal segment sent twice: the card lists every segment of the day, the banner
+    // today's without the repeat and the repeat on its own.
+    auto* card = view->findChild<TimeDayPendingCard*>(QStringLiteral("pendingPreviewCard"));
+    EXPECT_EQ(dayLabelText(card, "pendingTitle"), QStringLiteral("今日待确认 9 段 · 3h47m"));
+    EXPECT_EQ(dayLabelText(banner, "timePendingPromptTitle"), QStringLiteral("今日 8 段 · 3h19m · 重复 1 · 待确认"));
+}
+
 TEST_F(TimeDayScreen, SteppingBackShowsTheStoresDayAtOnceWithTheRunningEntry)
 {
     auto view = makeView();

@@ -19,6 +19,7 @@
 #include "core/records/DietV1Seed.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/login/AccountScreenFixture.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
@@ -223,10 +224,13 @@ TEST_F(BodyDietScripted, OpeningWithoutTheDayShowsLoadingUntilItArrivesAndWithIt
 TEST_F(BodyDietScripted, DayStepsRenameTheDayReloadBothAndStopAtToday)
 {
     BodyDietView& v = shown();
+    EXPECT_FALSE(v.nextButton()->isEnabled());
+    EXPECT_LT(symbolInk(*v.nextButton()), 0.75 * symbolInk(*v.previousButton())) << "› at today looks as if it stepped";
     server.clearRequests();
     QTest::mouseClick(v.previousButton(), Qt::LeftButton);
     EXPECT_EQ(subtitle(), QStringLiteral("昨天 · 3月3日 · 饮食工作台"));
     EXPECT_TRUE(v.nextButton()->isEnabled());
+    EXPECT_NEAR(symbolInk(*v.nextButton()), symbolInk(*v.previousButton()), 0.25);
     WAIT_TRUE(idle(), 5000);
     std::vector<std::pair<QByteArray, QString>> asked;
     for (const ReceivedRequest& r : server.requests())
