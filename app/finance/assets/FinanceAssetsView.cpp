@@ -102,7 +102,8 @@ FinanceAssetsView::FinanceAssetsView(FinanceStore& store, KovaltChatStore* chat,
 {
     setObjectName(QStringLiteral("financeAssetsView"));
     m_loader = new RemoteImageLoader(
-        [guarded = QPointer<FinanceStore>(&store)](QUrl url) { return assetImageOf(guarded, std::move(url)); }, this);
+        store, [guarded = QPointer<FinanceStore>(&store)](QUrl url) { return assetImageOf(guarded, std::move(url)); },
+        this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -7,16 +7,51 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLibrary>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
+
+// QtGui's own, exported but in no public header: the engine reads the context set here.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace kovalt {
 
 namespace {
 
+QLoggingCategory::CategoryFilter g_nextLogFilter = nullptr;
+
+//! The engine's account of how it started (twenty lines with the first document of every run) is
+//! information, not a warning: it is left out, and the engine's warnings still show.
+void withoutEngineStartAccount(QLoggingCategory* category)
+{
+    if (g_nextLogFilter)
+        g_nextLogFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0)
+        category->setEnabled(QtInfoMsg, false);
+}
+
+//! What the engine looks for as its library loads. It reads the application's shared OpenGL
+//! context, crashes on the first document without one, and warns that it was started "from a
+//! plugin" when its library loads before the context is there. Made at start the context would
+//! map the OpenGL driver on every start; made here, only once a document is shown. Where the
+//! display can make none (offscreen, no driver) the context stays invalid, and the engine, seeing
+//! that, draws without OpenGL.
+void prepareForEngine()
+{
+    if (!qt_gl_global_share_context()) {
+        auto* context = new QOpenGLContext(QCoreApplication::instance());
+        context->create();
+        qt_gl_set_global_share_context(context);
+    }
+    g_nextLogFilter = QLoggingCategory::installFilter(withoutEngineStartAccount);
+}
+
 //! The engine module's factory, loaded once per process; none when the module cannot be loaded.
 HtmlEngineFactory engineFactory()
 {
     static const HtmlEngineFactory factory = [] {
+        prepareForEngine();
         // The module is built into lib/ beside the folders of the application, the tests and the
         // benchmarks, as an installation keeps it in lib/ beside bin/.
         QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kovalt_html_engine"));

@@ -4,7 +4,6 @@
 #include "core/store/Detach.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QtConcurrent>
 
 namespace kovalt {
@@ -18,19 +17,33 @@ int remoteImageCost(const QImage& image)
 
 } // namespace
 
-RemoteImageLoader::RemoteImageLoader(Download download, QObject* parent)
-    : QObject(parent), m_download(std::move(download)), m_cache(64 * 1024)
+RemoteImageLoader::RemoteImageLoader(const StoreBase& store, Download download, QObject* parent)
+    : QObject(parent), m_store(&store), m_download(std::move(download)), m_user(store.user().generation),
+      m_cache(64 * 1024)
 {
+}
+
+bool RemoteImageLoader::holdsCurrentUser() const
+{
+    return m_store && m_store->user().generation == m_user;
 }
 
 QImage RemoteImageLoader::cached(const QUrl& url) const
 {
-    const QImage* image = m_cache.object(url);
+    const QImage* image = holdsCurrentUser() ? m_cache.object(url) : nullptr;
     return image ? *image : QImage();
 }
 
 void RemoteImageLoader::request(const QUrl& url)
 {
+    if (!m_store)
+        return;
+    if (!holdsCurrentUser()) {
+        // The user changed: what was loaded for the one before is theirs alone.
+        m_cache.clear();
+        m_loading.clear();
+        m_user = m_store->user().generation;
+    }
     if (const QImage* image = m_cache.object(url)) {
         emit finished(url, *image);
         return;
@@ -38,10 +51,10 @@ void RemoteImageLoader::request(const QUrl& url)
     if (m_loading.contains(url))
         return;
     m_loading.insert(url);
-    detach(fetch(url), "[RemoteImageLoader] fetch");
+    detach(fetch(url, m_store->guard()), "[RemoteImageLoader] fetch");
 }
 
-QCoro::Task<void> RemoteImageLoader::fetch(QUrl url)
+QCoro::Task<void> RemoteImageLoader::fetch(QUrl url, StoreBase::Guard user)
 {
     QPointer<RemoteImageLoader> self(this);
     StoreReply<QByteArray> bytes;
@@ -49,14 +62,15 @@ QCoro::Task<void> RemoteImageLoader::fetch(QUrl url)
         auto downloading = m_download(url);
         bytes = co_await std::move(downloading);
     }
-    if (!self)
+    // A picture a switch of user overtook is the last user's: not shown, not kept, not decoded.
+    if (!self || !user)
         co_return;
     QImage image;
     if (bytes.value && !bytes.value->isEmpty()) {
         // Decoding a photo takes long enough to stall the window: it runs on a worker.
         QFuture<QImage> decoding = QtConcurrent::run([data = *bytes.value] { return QImage::fromData(data); });
         image = co_await decoding;
-        if (!self)
+        if (!self || !user)
             co_return;
     }
     m_loading.remove(url);

@@ -148,10 +148,10 @@ QByteArray assetJson(int id, const char* name, double valuation, const char* cur
            R"(","location":"","status":"in_use","note":"","purchase_date":"2024-03-05","images":)" + images + "}";
 }
 
-QByteArray assetPngBytes()
+QByteArray assetPngBytes(Qt::GlobalColor colour = Qt::red)
 {
     QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -426,6 +426,46 @@ TEST_F(AssetsFakeTest, OnlyTheBackendsOwnImagesCarryTheToken)
     EXPECT_EQ(firstRequestTo("GET", "/photos/own").header("authorization"), QByteArray("Bearer tok-amy"));
     ASSERT_EQ(foreign.requestCount(), 1u);
     EXPECT_FALSE(foreign.requests().front().hasHeader("authorization"));
+}
+
+//! One asset whose photo lies at `photo`.
+QByteArray assetWithPhoto(const QByteArray& photo)
+{
+    const QByteArray images = R"([{"id":1,"asset_id":41,"sort_order":0,"url":")" + photo + R"(","kind":"photo"}])";
+    return "[" + assetJson(41, "相机", 1, "AUD", images.constData()) + "]";
+}
+
+//! The colour at the centre of a thumbnail as drawn.
+QRgb centreOf(RemoteThumbnail* thumbnail)
+{
+    return thumbnail->grab().toImage().pixel(thumbnail->width() / 2, thumbnail->height() / 2);
+}
+
+// Amy's photo and ben's lie at the same address of another host, which answers each request in
+// turn: amy's red, then ben's blue. After the switch, the screen shows ben's own.
+TEST_F(AssetsFakeTest, APhotoLoadedForOneUserIsFetchedAgainForTheNext)
+{
+    FakeServer photos;
+    FakeReply red;
+    red.body = assetPngBytes(Qt::red);
+    red.contentType = "image/png";
+    FakeReply blue = red;
+    blue.body = assetPngBytes(Qt::blue);
+    photos.on("GET", "/p.png", std::vector<FakeReply>{red, blue});
+    serveAssets(assetWithPhoto(photos.baseUrl().toString().toUtf8() + "/p.png"));
+    await(store->refreshAccountModel(QStringLiteral("2025-03"), false));
+    auto view = open();
+    auto* amys = view->assetRows().at(0)->findChild<RemoteThumbnail*>();
+    WAIT_TRUE(amys->showsImage(), 10000);
+    EXPECT_EQ(centreOf(amys), qRgb(255, 0, 0));
+
+    store->resetForUser(UserScope{QStringLiteral("ben"), 1});
+    await(store->refreshAccountModel(QStringLiteral("2025-03"), false));
+    ASSERT_EQ(view->assetRows().size(), 1u);
+    auto* bens = view->assetRows().at(0)->findChild<RemoteThumbnail*>();
+    WAIT_EQ(photos.requestCount(), 2u, 10000);
+    WAIT_TRUE(bens->showsImage(), 10000);
+    EXPECT_EQ(centreOf(bens), qRgb(0, 0, 255));
 }
 
 TEST_F(AssetsFakeTest, FinancialSheetOpensFromTheRecordSavesTrimmedValueAndKeepsTextOnFailure)

@@ -60,6 +60,8 @@ protected:
         FakeReply image;
         image.body = redPng();
         image.contentType = "image/png";
+        // Cacheable: a view that loaded it once must still not show it where remote content is off.
+        image.headers.push_back({"Cache-Control", "public, max-age=3600"});
         server.on("GET", "/red.png", image);
         FakeReply sheet;
         sheet.body = "body { background: #ff0000 !important; }";
@@ -374,6 +376,16 @@ TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
     view.setPolicy({.remoteContent = true});
     ASSERT_TRUE(test::waitPainted(&view, kHostile, std::chrono::milliseconds(15000)));
     EXPECT_EQ(server.requests().front().path, QByteArray("/red.png"));
+
+    // The next mail shows the same image with remote content off: nothing of the image the last
+    // mail loaded shows.
+    constexpr QRgb kNext = 0xff2962ff;
+    QSignalSpy finished(&view, &HtmlView::loadFinished);
+    view.setDocument(QString(html).replace(QLatin1String("#00c853"), QLatin1String("#2962ff")), {});
+    ASSERT_TRUE(test::waitPainted(&view, kNext, std::chrono::milliseconds(15000)));
+    WAIT_TRUE(!finished.isEmpty(), 15000);
+    EXPECT_FALSE(paints(rendered(&view), kHostile));
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 // Once started, the engine outlives its view and serves the next one: that view sees nothing of

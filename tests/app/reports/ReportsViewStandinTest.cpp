@@ -24,7 +24,7 @@ namespace kovalt::standin::test {
 namespace {
 
 using kovalt::test::clickPeriod;
-using kovalt::test::paintedText;
+using kovalt::test::waitPaintedText;
 using kovalt::test::shownTitle;
 using kovalt::test::waitUntil;
 
@@ -65,7 +65,7 @@ protected:
         ReportsViewerView* shown = viewer();
         ASSERT_TRUE(shown);
         WAIT_EQ(shownTitle(*shown), title, 20000);
-        WAIT_TRUE(paintedText(shown->htmlView()), 20000);
+        ASSERT_TRUE(waitPaintedText(shown->htmlView(), std::chrono::milliseconds(20000))) << "no text painted";
         WAIT_TRUE(!store->state().isLoading, 10000);
     }
     void shots(const QString& name)

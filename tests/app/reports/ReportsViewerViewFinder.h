@@ -9,11 +9,14 @@
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Paint.h"
 #include "app/reports/viewer/ReportsViewerView.h"
+#include "tests/support/Async.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <chrono>
 
 namespace kovalt::test {
 
@@ -39,6 +42,14 @@ inline bool paintedText(QWidget* widget)
         }
     }
     return false;
+}
+
+//! Waits until the web view has painted dark text; false when it did not within `limit`. Looks
+//! only every 100 ms: rendering the view back to back would leave the engine, whose work runs
+//! partly on this thread, too little time to lay out and paint (see waitPainted).
+inline bool waitPaintedText(QWidget* widget, std::chrono::milliseconds limit)
+{
+    return waitUntil([widget] { return paintedText(widget); }, limit, std::chrono::milliseconds(100));
 }
 
 //! Clicks the period picker's segment of `period` ("日", "周", "月" or "自定义" by index 0–3).

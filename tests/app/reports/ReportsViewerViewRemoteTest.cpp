@@ -15,7 +15,9 @@ namespace kovalt::test {
 namespace {
 
 constexpr QRgb kMarker = 0xff00c853;
-constexpr QRgb kRemote = 0xffff0000; // the image's colour, were it fetched
+// The image's colour, were it fetched: one the report paints nowhere else. (Not red: the engine
+// paints a pressed link's text red, and the frame of the click can still be on screen.)
+constexpr QRgb kRemote = 0xff8e24aa;
 
 class ReportsViewerViewRemote : public StoreTest {
 protected:
@@ -32,7 +34,7 @@ protected:
 
 TEST_F(ReportsViewerViewRemote, AnHttpImageStaysUnfetchedAndALinkGoesOutside)
 {
-    const QString image = server.baseUrl().toString() + QStringLiteral("/red.png");
+    const QString image = server.baseUrl().toString() + QStringLiteral("/photo.png");
     const QString link = server.baseUrl().toString() + QStringLiteral("/away");
     FakeReply page;
     page.body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>日报</title></head>"
@@ -43,10 +45,10 @@ TEST_F(ReportsViewerViewRemote, AnHttpImageStaysUnfetchedAndALinkGoesOutside)
                     .toUtf8();
     page.contentType = "text/html; charset=utf-8";
     server.on("GET", "/reports/daily/2026-12-10", page);
-    FakeReply red;
-    red.body = pngOf(kRemote);
-    red.contentType = "image/png";
-    server.on("GET", "/red.png", red);
+    FakeReply photo;
+    photo.body = pngOf(kRemote);
+    photo.contentType = "image/png";
+    server.on("GET", "/photo.png", photo);
 
     view = std::make_unique<ReportsViewerView>(store, ReportPeriod::daily, clock, QTimeZone::utc());
     view->resize(1100, 800);
@@ -64,7 +66,7 @@ TEST_F(ReportsViewerViewRemote, AnHttpImageStaysUnfetchedAndALinkGoesOutside)
     EXPECT_EQ(opened.front(), QUrl(link));
     EXPECT_TRUE(paints(rendered(view->htmlView()), kMarker)) << "the report stays";
     EXPECT_FALSE(paints(rendered(view->htmlView()), kRemote));
-    EXPECT_FALSE(received("GET", "/red.png"));
+    EXPECT_FALSE(received("GET", "/photo.png"));
     EXPECT_FALSE(received("GET", "/away"));
 }
 

@@ -98,7 +98,7 @@ TEST_F(ReportsViewerViewScripted, AReportOfThreeMegabytesShowsInFull)
     ASSERT_GT(view->model().html()->toUtf8().size(), 3 * 1024 * 1024);
     EXPECT_EQ(view->htmlView()->lastLoadedHtml(), view->model().html());
     EXPECT_EQ(view->htmlView()->page()->url().scheme(), HtmlView::documentScheme());
-    WAIT_TRUE(paintedText(view->htmlView()), 20000);
+    ASSERT_TRUE(waitPaintedText(view->htmlView(), std::chrono::milliseconds(20000))) << "no text painted";
 }
 
 // A window restored from the taskbar shows the viewer again as the user left it: the period and

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMutex>
-#include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
@@ -26,30 +25,13 @@
 #include <cstring>
 #include <memory>
 
-// QtGui's own, exported but in no public header: the engine reads the context set here.
-Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
-
 namespace kovalt {
 namespace {
 
-//! The engine reads the application's shared OpenGL context as it starts, and crashes on the
-//! first document without one. Made here, it maps the driver only once a document is shown instead
-//! of at every start. Where the display can make none (offscreen, no driver) the context stays
-//! invalid, and the engine, seeing that, draws without OpenGL.
-void shareContext()
-{
-    if (qt_gl_global_share_context())
-        return;
-    auto* context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
-    qt_gl_set_global_share_context(context);
-}
-
 //! Prepares the engine before its first profile: registers the document scheme, and has the view
 //! drawn in software. Drawn with OpenGL, the first view would switch its whole window to an OpenGL
-//! surface (the window shows black while it is made anew), and every start would have to map the
-//! OpenGL driver for a context shared in advance. Later calls are ignored.
+//! surface (the window shows black while it is made anew). (The shared OpenGL context the engine
+//! reads is made by the view before this module loads: see HtmlView.cpp.) Later calls are ignored.
 void prepareEngine(const QString& name)
 {
     static const bool prepared = [&name] {
@@ -57,7 +39,6 @@ void prepareEngine(const QString& name)
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        shareContext();
         return true;
     }();
     Q_UNUSED(prepared);
