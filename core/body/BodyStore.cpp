@@ -9,6 +9,7 @@
 #include "core/store/RowEdits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kovalt {
 
@@ -78,6 +79,7 @@ void BodyStore::clearForUser()
     m_fitnessRows.clear();
     m_targets = BodyTargets::defaults();
     m_state = LoadState{};
+    m_refusals = {};
     restoreSnapshot();
 }
 
@@ -310,8 +312,26 @@ std::uint64_t BodyStore::beginFitnessWrite(LoadedRows<FitnessEntry>::Show show)
 template <class T>
 void BodyStore::reportRefusal(const Settled<T>& done, WriteOf what)
 {
-    if (done.current() && done.failure() && m_state.errorMessage)
-        emit writeRefused(what, *m_state.errorMessage);
+    std::optional<QString> message = failureOf(done);
+    if (!message)
+        return;
+    m_refusals[std::size_t(what)] = std::move(message);
+    emit writeRefused(what);
+}
+
+void BodyStore::handOverRefusal(WriteOf what, const std::function<void(const QString&)>& show)
+{
+    if (std::optional<QString> message = std::exchange(m_refusals[std::size_t(what)], std::nullopt))
+        show(*message);
+}
+
+void BodyStore::showRefusals(WriteOf what, QObject* page, std::function<void(const QString& message)> show)
+{
+    connect(this, &BodyStore::writeRefused, page, [this, what, show](WriteOf refused) {
+        if (refused == what)
+            handOverRefusal(what, show);
+    });
+    handOverRefusal(what, show);
 }
 
 template <class T, class Apply>

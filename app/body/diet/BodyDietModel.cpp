@@ -168,9 +168,8 @@ BodyDietModel::BodyDietModel(BodyStore& store, BodyScreenContext context, QObjec
     m_todayTimer.setInterval(std::chrono::minutes(1));
     connect(&m_todayTimer, &QTimer::timeout, this, &BodyDietModel::checkToday);
     connect(&m_store, &StoreBase::changed, this, &BodyDietModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
-        if (what != BodyStore::WriteOf::Diet)
-            return;
+    // Also a refusal that came while no page of this kind was there.
+    m_store.showRefusals(BodyStore::WriteOf::Diet, this, [this](const QString& message) {
         m_refusal = message;
         emit changed();
     });

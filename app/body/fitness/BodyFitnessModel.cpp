@@ -207,9 +207,8 @@ BodyFitnessModel::BodyFitnessModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyFitnessModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
-        if (what != BodyStore::WriteOf::Fitness)
-            return;
+    // Also a refusal that came while no page of this kind was there.
+    m_store.showRefusals(BodyStore::WriteOf::Fitness, this, [this](const QString& message) {
         m_refusal = message;
         emit changed();
     });

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace kovalt::test {
 namespace {
@@ -709,6 +710,55 @@ TEST_F(BodyStoreTest, ALoadAnsweredAfterANewerOneOrAfterAWriteWasTakenKeepsTheNe
         ASSERT_TRUE(waitUntil([&] { return store.directBodyChangeVersion() == 4; }));
         EXPECT_EQ(ids(store.diet()->entries), (std::vector<std::int64_t>{1, 5, 55, 56}));
     }
+}
+
+TEST_F(BodyStoreTest, ARefusalWaitsForOnePageOfItsKindAndNotForAnotherUser)
+{
+    using WriteOf = BodyStore::WriteOf;
+    loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+    server.on("GET", "/body/fitness", FakeReply::json("[" + workout(11, "跑步", 30) + "]"));
+    await(store.loadFitness(QStringLiteral("2026-03-02"), kYesterday));
+    // A delete refused with `detail`; the row comes back, so it can be deleted again.
+    const auto refuse = [this](const QByteArray& path, const char* detail, const std::function<void()>& write) {
+        const std::size_t sent = count("DELETE", path);
+        server.on("DELETE", path, FakeReply::json(QByteArray(R"({"detail":")") + detail + R"("})", 500));
+        write();
+        ASSERT_TRUE(waitUntil([&] { return count("DELETE", path) > sent && client.requestsInFlight() == 0; }));
+    };
+    const auto deleteMeal = [this] { store.deleteDiet(1, kYesterday); };
+    const auto deleteWorkout = [this] { store.deleteFitness(11, kYesterday); };
+    // Pages of a kind, each with what it was given.
+    std::vector<std::unique_ptr<QObject>> pages;
+    const auto open = [&](WriteOf kind) {
+        auto shown = std::make_shared<std::vector<QString>>();
+        pages.push_back(std::make_unique<QObject>());
+        store.showRefusals(kind, pages.back().get(), [shown](const QString& message) { shown->push_back(message); });
+        return shown;
+    };
+
+    refuse("/body/diet/1", "先前", deleteMeal);
+    refuse("/body/diet/1", "记录已锁定", deleteMeal);
+    refuse("/body/fitness/11", "服务器忙", deleteWorkout);
+    const auto diet = open(WriteOf::Diet);
+    ASSERT_EQ(diet->size(), 1u);
+    EXPECT_TRUE(diet->front().contains(QStringLiteral("记录已锁定"))) << "the last of its kind";
+    EXPECT_TRUE(open(WriteOf::Diet)->empty()) << "given to one page";
+    EXPECT_TRUE(open(WriteOf::Metric)->empty());
+    const auto fitness = open(WriteOf::Fitness);
+    ASSERT_EQ(fitness->size(), 1u);
+    EXPECT_TRUE(fitness->front().contains(QStringLiteral("服务器忙")));
+
+    // A page that is there is given the next one as it comes; with the pages gone, it waits.
+    refuse("/body/diet/1", "又锁定", deleteMeal);
+    ASSERT_EQ(diet->size(), 2u);
+    EXPECT_TRUE(diet->back().contains(QStringLiteral("又锁定")));
+    pages.clear();
+    refuse("/body/diet/1", "仍锁定", deleteMeal);
+    EXPECT_EQ(diet->size(), 2u);
+
+    // Another user is not shown it.
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_TRUE(open(WriteOf::Diet)->empty());
 }
 
 TEST(BodyStorePure, TotalsAndPatches)

@@ -18,6 +18,7 @@
 #include "app/kit/theme/Theme.h"
 #include "core/records/DietV1Seed.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/body/BannerShows.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
@@ -156,16 +157,8 @@ protected:
     }
     QString subtitle() const { return view->header()->subtitleLabel()->text(); }
     TimeStatusForm status() const { return view->shell()->banner()->form(); }
-    bool bannerShows(const QString& text) const
-    {
-        TimeStatusBanner* banner = view->shell()->banner();
-        if (banner->isHidden())
-            return false;
-        for (QLabel* label : banner->findChildren<QLabel*>())
-            if (label->isVisibleTo(banner) && label->text().contains(text))
-                return true;
-        return false;
-    }
+    //! Whether the status row shows `text`.
+    bool bannerShows(const QString& text) const { return test::bannerShows(*view->shell(), text); }
     //! The entry ids listed under each meal, in meal order.
     std::vector<std::vector<std::int64_t>> listed() const
     {
