@@ -150,9 +150,11 @@ private:
     void editDay(const QString& day, Change change);
     //! What every edit shows at once besides its change: no message, the counter raised.
     void showEditStarted();
-    //! Shows a diet edit on the loaded day, and on each load of it until the server has it.
-    std::uint64_t beginDietWrite(LoadedRows<DietEntry>::Show show);
-    std::uint64_t beginFitnessWrite(LoadedRows<FitnessEntry>::Show show);
+    //! Shows a diet edit on the loaded day, and on each load of it until the server has it; a
+    //! create names the placeholder it shows.
+    std::uint64_t beginDietWrite(LoadedRows<DietEntry>::Show show, const std::optional<DietEntry>& created = {});
+    std::uint64_t beginFitnessWrite(LoadedRows<FitnessEntry>::Show show,
+                                    const std::optional<FitnessEntry>& created = {});
     //! Keeps the refused edit's message for a page of its kind.
     template <class T>
     void reportRefusal(const Settled<T>& done, WriteOf what);

@@ -4,6 +4,7 @@
 #include "core/body/BodyStore.h"
 #include "core/records/DietV1Seed.h"
 #include "core/store/RowEdits.h"
+#include "tests/core/store/CreatesListed.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -785,6 +786,95 @@ TEST(BodyStorePure, TotalsAndPatches)
     EXPECT_EQ(walked.workout_type, QStringLiteral("快走"));
     EXPECT_EQ(walked.intensity, QStringLiteral("high"));
     EXPECT_EQ(walked.calories_kcal, 200);
+}
+
+// A meal or workout whose answer the backend holds while the day or the week is listed again.
+class BodyStoreCreatesListed : public BodyStoreTest {
+protected:
+    static QJsonObject object(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+    //! The part a row plays, by its id: the backend gives the created row 99.
+    static QString partOf(std::int64_t id)
+    {
+        switch (id) {
+        case 1: return QStringLiteral("shown");
+        case 50: return QStringLiteral("twin");
+        case 60: return QStringLiteral("other");
+        case 99: return QStringLiteral("created");
+        default: return id < 0 ? QStringLiteral("placeholder") : QString::number(id);
+        }
+    }
+    template <class Row>
+    static std::vector<QString> parts(const std::vector<Row>& rows)
+    {
+        std::vector<QString> out;
+        for (const Row& row : rows)
+            out.push_back(partOf(row.id));
+        return out;
+    }
+    //! What the backend stores for a create: what was sent, under its own id and stamp.
+    static QJsonObject stored(QJsonObject posted)
+    {
+        posted[QStringLiteral("id")] = 99;
+        posted[QStringLiteral("created_at")] = QStringLiteral("2026-03-09T05:00:00Z");
+        if (!posted.contains(QStringLiteral("source")))
+            posted[QStringLiteral("source")] = QStringLiteral("manual");
+        return posted;
+    }
+    static QCoro::Task<void> loadYesterday(std::shared_ptr<BodyStore> s)
+    {
+        auto loading = s->loadDiet(kYesterday);
+        co_await std::move(loading);
+    }
+    static QCoro::Task<void> loadWeek(std::shared_ptr<BodyStore> s)
+    {
+        auto loading = s->loadFitness(QStringLiteral("2026-03-02"), kYesterday);
+        co_await std::move(loading);
+    }
+};
+
+TEST_F(BodyStoreCreatesListed, AMealListedBeforeItsAnswerIsShownOnce)
+{
+    CreatesListedRoutes routes;
+    routes.listPath = "/body/diet";
+    routes.createPath = "/body/diet";
+    routes.listBody = [](const QJsonArray& rows) {
+        QJsonObject day = object(dietDay("2026-03-08", {}));
+        day[QStringLiteral("entries")] = rows;
+        return QJsonDocument(day).toJson(QJsonDocument::Compact);
+    };
+    routes.row = [](RowPart part) {
+        const QByteArray p(part);
+        return object(p == "other" ? dietEntry(60, "2026-03-08", 80, "蛋")
+                                   : dietEntry(p == "twin" ? 50 : 1, "2026-03-08", 120, "粥"));
+    };
+    routes.stored = stored;
+    routes.open = [this] {
+        auto s = std::make_shared<BodyStore>(context());
+        return CreatesListedStore{
+            s, [s] { s->addDiet({kYesterday, QStringLiteral("lunch"), QStringLiteral("粥"), std::nullopt, 120, 10}); },
+            [s] { return loadYesterday(s); },
+            [s] { return s->diet() ? parts(s->diet()->entries) : std::vector<QString>{}; }};
+    };
+    runCreatesListedCases(server, client, routes);
+}
+
+TEST_F(BodyStoreCreatesListed, AWorkoutListedBeforeItsAnswerIsShownOnce)
+{
+    CreatesListedRoutes routes;
+    routes.listPath = "/body/fitness";
+    routes.createPath = "/body/fitness";
+    routes.listBody = [](const QJsonArray& rows) { return QJsonDocument(rows).toJson(QJsonDocument::Compact); };
+    routes.row = [](RowPart part) {
+        const QByteArray p(part);
+        return object(p == "other" ? workout(60, "游泳", 20) : workout(p == "twin" ? 50 : 1, "跑步", 30));
+    };
+    routes.stored = stored;
+    routes.open = [this] {
+        auto s = std::make_shared<BodyStore>(context());
+        return CreatesListedStore{s, [s] { s->addFitness({kYesterday, QStringLiteral("跑步"), 30}); },
+                                  [s] { return loadWeek(s); }, [s] { return parts(s->fitness()); }};
+    };
+    runCreatesListedCases(server, client, routes);
 }
 
 } // namespace
