@@ -9,6 +9,7 @@
 #include "core/store/RowEdits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kovalt {
 
@@ -39,6 +40,25 @@ LoadedRows<FitnessEntry>::Covers inRange(const QString& from, const QString& to)
     return [from, to](const FitnessEntry& e) { return e.date >= from && e.date <= to; };
 }
 
+//! Whether a listed diet entry holds what a create shown as `sent` sent; the backend gives it its
+//! id, stamp and source.
+bool holdsSentEntry(const DietEntry& listed, const DietEntry& sent)
+{
+    return listed.date == sent.date && listed.meal == sent.meal && listed.food_name == sent.food_name &&
+           listed.calories_kcal == sent.calories_kcal && holdsSent(listed.quantity_desc, sent.quantity_desc) &&
+           holdsSent(listed.protein_g, sent.protein_g) && holdsSent(listed.carb_g, sent.carb_g) &&
+           holdsSent(listed.fat_g, sent.fat_g) && holdsSent(listed.fiber_g, sent.fiber_g) &&
+           holdsSent(listed.sodium_mg, sent.sodium_mg) && holdsSent(listed.notes, sent.notes);
+}
+
+bool holdsSentWorkout(const FitnessEntry& listed, const FitnessEntry& sent)
+{
+    return listed.date == sent.date && listed.workout_type == sent.workout_type &&
+           listed.duration_min == sent.duration_min && holdsSent(listed.calories_kcal, sent.calories_kcal) &&
+           holdsSent(listed.intensity, sent.intensity) && holdsSent(listed.distance_km, sent.distance_km) &&
+           holdsSent(listed.notes, sent.notes);
+}
+
 template <class Row>
 std::function<void(bool)> settledIn(LoadedRows<Row>& rows, std::uint64_t write)
 {
@@ -52,7 +72,8 @@ std::function<void(bool)> settledIn(LoadedRows<Row>& rows, std::uint64_t write)
 
 } // namespace
 
-BodyStore::BodyStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+BodyStore::BodyStore(const StoreContext& context, QObject* parent)
+    : StoreBase(context, parent), m_dietRows(holdsSentEntry), m_fitnessRows(holdsSentWorkout)
 {
     restoreSnapshot();
 }
@@ -78,6 +99,7 @@ void BodyStore::clearForUser()
     m_fitnessRows.clear();
     m_targets = BodyTargets::defaults();
     m_state = LoadState{};
+    m_refusals = {};
     restoreSnapshot();
 }
 
@@ -291,18 +313,21 @@ void BodyStore::showEditStarted()
     raiseChangeVersion();
 }
 
-std::uint64_t BodyStore::beginDietWrite(LoadedRows<DietEntry>::Show show)
+std::uint64_t BodyStore::beginDietWrite(LoadedRows<DietEntry>::Show show, const std::optional<DietEntry>& created)
 {
     std::vector<DietEntry> entries = m_diet->entries;
-    const std::uint64_t write = m_dietRows.beginWrite(entries, std::move(show));
+    const std::uint64_t write = created ? m_dietRows.beginCreate(entries, *created, std::move(show))
+                                        : m_dietRows.beginWrite(entries, std::move(show));
     setDietEntries(std::move(entries));
     return write;
 }
 
-std::uint64_t BodyStore::beginFitnessWrite(LoadedRows<FitnessEntry>::Show show)
+std::uint64_t BodyStore::beginFitnessWrite(LoadedRows<FitnessEntry>::Show show,
+                                           const std::optional<FitnessEntry>& created)
 {
     std::vector<FitnessEntry> list = m_fitness;
-    const std::uint64_t write = m_fitnessRows.beginWrite(list, std::move(show));
+    const std::uint64_t write = created ? m_fitnessRows.beginCreate(list, *created, std::move(show))
+                                        : m_fitnessRows.beginWrite(list, std::move(show));
     assign(m_fitness, std::move(list));
     return write;
 }
@@ -310,8 +335,26 @@ std::uint64_t BodyStore::beginFitnessWrite(LoadedRows<FitnessEntry>::Show show)
 template <class T>
 void BodyStore::reportRefusal(const Settled<T>& done, WriteOf what)
 {
-    if (done.current() && done.failure() && m_state.errorMessage)
-        emit writeRefused(what, *m_state.errorMessage);
+    std::optional<QString> message = failureOf(done);
+    if (!message)
+        return;
+    m_refusals[std::size_t(what)] = std::move(message);
+    emit writeRefused(what);
+}
+
+void BodyStore::handOverRefusal(WriteOf what, const std::function<void(const QString&)>& show)
+{
+    if (std::optional<QString> message = std::exchange(m_refusals[std::size_t(what)], std::nullopt))
+        show(*message);
+}
+
+void BodyStore::showRefusals(WriteOf what, QObject* page, std::function<void(const QString& message)> show)
+{
+    connect(this, &BodyStore::writeRefused, page, [this, what, show](WriteOf refused) {
+        if (refused == what)
+            handOverRefusal(what, show);
+    });
+    handOverRefusal(what, show);
 }
 
 template <class T, class Apply>
@@ -372,20 +415,24 @@ void BodyStore::addDiet(CreateDietRequest request)
                                                        request.source.value_or(QStringLiteral("manual")),
                                                        request.notes,
                                                        nowStamp()});
-    const std::uint64_t write = beginDietWrite([shown](std::vector<DietEntry>& entries, const auto& covers) {
-        if (!covers(*shown) || rowIndex(entries, shown->id))
-            return false;
-        entries.push_back(*shown);
-        return true;
-    });
+    const std::uint64_t write = beginDietWrite(
+        [shown](std::vector<DietEntry>& entries, const auto& covers) {
+            if (!covers(*shown) || rowIndex(entries, shown->id))
+                return false;
+            entries.push_back(*shown);
+            return true;
+        },
+        *shown);
     showEditStarted();
     // Only the placeholder goes; other edits of the day stay.
     Undo undo = [this, id, day] { editDay(day, [id](auto& entries) { return !takeOutRows(entries, id).empty(); }); };
-    auto stored = [this, id, day, shown](DietEntry& entry) {
+    auto stored = [this, id, day, shown, write](DietEntry& entry) {
         *shown = entry;
         if (!m_diet || m_diet->date != day)
             return;
-        editDay(day, [&](std::vector<DietEntry>& entries) { return settlePlaceholder(entries, id, entry); });
+        editDay(day, [&](std::vector<DietEntry>& entries) {
+            return m_dietRows.settleCreate(write, entries, id, entry);
+        });
         bumpAndRefreshOverviewIfToday(day);
     };
     detach(sendEdit(api().bodyCreateDiet(std::move(request)), WriteOf::Diet, std::move(undo), std::move(stored),
@@ -458,17 +505,21 @@ void BodyStore::addFitness(CreateFitnessRequest request)
                                                              request.notes,
                                                              request.source.value_or(QStringLiteral("manual")),
                                                              nowStamp()});
-    const std::uint64_t write = beginFitnessWrite([shown](std::vector<FitnessEntry>& list, const auto& covers) {
-        if (!covers(*shown) || rowIndex(list, shown->id))
-            return false;
-        list.insert(list.begin(), *shown);
-        return true;
-    });
+    const std::uint64_t write = beginFitnessWrite(
+        [shown](std::vector<FitnessEntry>& list, const auto& covers) {
+            if (!covers(*shown) || rowIndex(list, shown->id))
+                return false;
+            list.insert(list.begin(), *shown);
+            return true;
+        },
+        *shown);
     showEditStarted();
     Undo undo = [this, id] { editIfChanged(m_fitness, [id](auto& list) { return !takeOutRows(list, id).empty(); }); };
-    auto stored = [this, id, day, shown](FitnessEntry& entry) {
+    auto stored = [this, id, day, shown, write](FitnessEntry& entry) {
         *shown = entry;
-        editIfChanged(m_fitness, [&](std::vector<FitnessEntry>& list) { return settlePlaceholder(list, id, entry); });
+        editIfChanged(m_fitness, [&](std::vector<FitnessEntry>& list) {
+            return m_fitnessRows.settleCreate(write, list, id, entry);
+        });
         bumpAndRefreshOverviewIfToday(day);
     };
     detach(sendEdit(api().bodyCreateFitness(std::move(request)), WriteOf::Fitness, std::move(undo), std::move(stored),

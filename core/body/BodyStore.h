@@ -15,6 +15,7 @@
 
 #include <QCoroTask>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,7 +40,7 @@ public:
         }
     };
 
-    //! What a write changes, so that its refusal reaches the page that made it.
+    //! What a write changes, so that its refusal reaches a page of that kind.
     enum class WriteOf { Diet, Fitness, Metric, Targets };
 
     explicit BodyStore(const StoreContext& context = {}, QObject* parent = nullptr);
@@ -109,6 +110,13 @@ public:
     //! another user; a failure is only the reply's message (nobody is signed out).
     QCoro::Task<StoreReply<DietDashboardV2>> peekDietDashboard(QString date);
 
+    // ---- refused edits ----------------------------------------------------------------------------
+
+    //! Gives `show` each refused edit of `what` for as long as `page` lives: the last one refused
+    //! before that no page has shown yet, now, and every later one as it comes. Each is given to
+    //! one page alone; the store keeps none of the previous user's.
+    void showRefusals(WriteOf what, QObject* page, std::function<void(const QString& message)> show);
+
     // ---- pure helpers -------------------------------------------------------------------------
 
     //! Unrounded sums; an absent nutrient counts as 0.
@@ -121,9 +129,9 @@ public:
     std::optional<BodyMetric> latest(const QString& key) const;
 
 signals:
-    //! An edit was refused (and put back where it was shown at once); `message` is the store's
-    //! error, which a later refresh clears while the page that made the edit may still show it.
-    void writeRefused(BodyStore::WriteOf what, const QString& message);
+    //! An edit of `what` was refused (and put back where it was shown at once); its message waits
+    //! for a page of that kind (showRefusals), since a later refresh clears the store's error.
+    void writeRefused(BodyStore::WriteOf what);
 
 private:
     void clearForUser() override;
@@ -142,12 +150,16 @@ private:
     void editDay(const QString& day, Change change);
     //! What every edit shows at once besides its change: no message, the counter raised.
     void showEditStarted();
-    //! Shows a diet edit on the loaded day, and on each load of it until the server has it.
-    std::uint64_t beginDietWrite(LoadedRows<DietEntry>::Show show);
-    std::uint64_t beginFitnessWrite(LoadedRows<FitnessEntry>::Show show);
-    //! Tells the refused edit's page.
+    //! Shows a diet edit on the loaded day, and on each load of it until the server has it; a
+    //! create names the placeholder it shows.
+    std::uint64_t beginDietWrite(LoadedRows<DietEntry>::Show show, const std::optional<DietEntry>& created = {});
+    std::uint64_t beginFitnessWrite(LoadedRows<FitnessEntry>::Show show,
+                                    const std::optional<FitnessEntry>& created = {});
+    //! Keeps the refused edit's message for a page of its kind.
     template <class T>
     void reportRefusal(const Settled<T>& done, WriteOf what);
+    //! Gives the kept refusal of `what` to `show`, and keeps it no more.
+    void handOverRefusal(WriteOf what, const std::function<void(const QString&)>& show);
     //! One edit the store shows already; `settled` hears first whether the server took it, then
     //! `apply` takes the server's answer.
     template <class T, class Apply>
@@ -166,6 +178,8 @@ private:
     LoadedRows<FitnessEntry> m_fitnessRows;
     LoadState m_state;
     std::int64_t m_directBodyChangeVersion = 0;
+    //! The last refusal of each kind that no page has shown yet, by WriteOf.
+    std::array<std::optional<QString>, 4> m_refusals;
 };
 
 } // namespace kovalt

@@ -38,6 +38,17 @@ bool dueBefore(const DDLItem& a, const DDLItem& b)
     return a.due_at != b.due_at && keyBefore(dueKey(a.due_at), dueKey(b.due_at));
 }
 
+//! Whether a listed deadline holds what a create shown as `sent` sent; the backend gives it its id,
+//! source, status and days left.
+bool holdsSentItem(const DDLItem& listed, const DDLItem& sent)
+{
+    return listed.title == sent.title && listed.due_at == sent.due_at && listed.kind == sent.kind &&
+           holdsSent(listed.course, sent.course) && holdsSent(listed.time_of_day, sent.time_of_day) &&
+           holdsSent(listed.exam_time, sent.exam_time) && holdsSent(listed.venue, sent.venue) &&
+           holdsSent(listed.seat, sent.seat) && holdsSent(listed.exam_format, sent.exam_format) &&
+           holdsSent(listed.note, sent.note);
+}
+
 std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
 {
     // Each due day is normalised once, not at every comparison of the sort.
@@ -59,7 +70,8 @@ std::vector<DDLItem> byDueDay(const std::vector<DDLItem>& items, bool done)
 
 } // namespace
 
-DDLStore::DDLStore(const StoreContext& context, QObject* parent) : StoreBase(context, parent)
+DDLStore::DDLStore(const StoreContext& context, QObject* parent)
+    : StoreBase(context, parent), m_creates(holdsSentItem)
 {
     restoreSnapshot();
 }
@@ -77,6 +89,7 @@ void DDLStore::clearForUser()
         write.cancel();
     m_statusWrites.clear();
     m_writes.clear();
+    m_creates.clear();
     m_items.clear();
     m_state = LoadState{};
     m_pendingUndo.reset();
@@ -127,6 +140,8 @@ std::vector<DDLItem> DDLStore::withWritesSince(std::vector<DDLItem> listed, std:
     const std::set<QString> written = m_writes.writtenSince(askedAt);
     if (written.empty())
         return listed;
+    // A new item the list holds already, under the id its create's answer will bring.
+    const std::set<QString> createdListed = m_creates.heldIn(listed);
     std::vector<DDLItem> items;
     items.reserve(listed.size());
     for (DDLItem& item : listed) {
@@ -137,9 +152,11 @@ std::vector<DDLItem> DDLStore::withWritesSince(std::vector<DDLItem> listed, std:
         // else deleted meanwhile
     }
     // Shown but not listed: created meanwhile (or still being created), at the place it shows in.
-    for (std::size_t at = 0; at < m_items.size(); ++at)
-        if (written.contains(m_items[at].id) && !rowIndex(items, m_items[at].id))
+    for (std::size_t at = 0; at < m_items.size(); ++at) {
+        const QString& id = m_items[at].id;
+        if (written.contains(id) && !rowIndex(items, id) && !createdListed.contains(id))
             items.insert(items.begin() + std::ptrdiff_t(std::min(at, items.size())), m_items[at]);
+    }
     return items;
 }
 
@@ -227,6 +244,7 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
         QStringLiteral("manual-temp-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     DDLItem temp{tempID,    title,       QStringLiteral("manual"), course, due_at, kind, kOpen,
                  computeDaysLeft(due_at), time_of_day, exam_time, venue, seat, exam_format, note};
+    m_creates.sent(tempID, temp, m_items);
     assign(m_items, insertSorted(std::move(temp), m_items));
     DDLCreateRequest request{std::move(title),
                              std::move(due_at),
@@ -239,9 +257,11 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
                              std::move(exam_format),
                              std::move(note)};
     Undo undo = [this, tempID] {
+        m_creates.answered(tempID);
         editIfChanged(m_items, [&](auto& items) { return !takeOutRows(items, tempID).empty(); });
     };
     auto created = [this, tempID](DDLItem& item) {
+        m_creates.answered(tempID);
         m_writes.taken(item.id);
         std::vector<DDLItem> items = m_items;
         const RemovedRows<DDLItem> temp = takeOutRows(items, tempID);

@@ -7,6 +7,7 @@
 
 #include "core/client/CancelToken.h"
 #include "core/records/DDLDomainModels.h"
+#include "core/store/PendingCreates.h"
 #include "core/store/StoreBase.h"
 #include "core/store/WriteLog.h"
 
@@ -101,7 +102,8 @@ private:
     QCoro::Task<void> sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply, StillCurrent wanted = {});
     //! `listed`, a list asked for when the write log stood at `askedAt`, with the items written
     //! since as the store shows them: a list the backend read before a write landed shows the
-    //! item as it was, a deleted one still there, a created one not yet.
+    //! item as it was, a deleted one still there, a created one not yet. A created one it lists
+    //! already, before the store knows its id, is shown as listed, once.
     std::vector<DDLItem> withWritesSince(std::vector<DDLItem> listed, std::uint64_t askedAt) const;
 
     std::vector<DDLItem> m_items;
@@ -112,6 +114,8 @@ private:
     std::map<QString, CancelSource> m_statusWrites;
     //! Every write of an item (a created one under its temporary id, then its own).
     WriteLog<QString> m_writes;
+    //! The creates not answered yet, by their temporary ids.
+    PendingCreates<DDLItem, QString> m_creates;
     std::chrono::milliseconds m_undoWindow = kUndoWindow;
 };
 

@@ -168,9 +168,8 @@ BodyDietModel::BodyDietModel(BodyStore& store, BodyScreenContext context, QObjec
     m_todayTimer.setInterval(std::chrono::minutes(1));
     connect(&m_todayTimer, &QTimer::timeout, this, &BodyDietModel::checkToday);
     connect(&m_store, &StoreBase::changed, this, &BodyDietModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
-        if (what != BodyStore::WriteOf::Diet)
-            return;
+    // Also a refusal that came while no page of this kind was there.
+    m_store.showRefusals(BodyStore::WriteOf::Diet, this, [this](const QString& message) {
         m_refusal = message;
         emit changed();
     });
@@ -312,9 +311,9 @@ void BodyDietModel::reload(bool quiet)
 QCoro::Task<void> BodyDietModel::runReload(bool quiet)
 {
     QPointer<BodyDietModel> self(this);
-    const LatestLoad::Ticket newest = m_reloads.begin(this);
+    const std::uint64_t reload = ++m_reloadsBegun;
     if (!quiet)
-        m_loading = true;
+        ++m_loadingReloads;
     m_errorText.reset();
     // Both loads are of the day viewed now, whatever the user steps to meanwhile. They go out
     // before the page shows the change: the answers travel, and the dashboard decodes, while the
@@ -328,19 +327,25 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     StoreReply<DietDashboardV2> board = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (board.value) {
+    // Reloads overlap (each write starts two, a step another), and an older one may end last: its
+    // dashboard would show what the newer one no longer holds. A dashboard of the viewed day still
+    // replaces another day's.
+    const bool otherDayHeld = m_loadedDashboardDate != date;
+    if (board.value && (m_dashboardFrom.isNewer(reload) || (otherDayHeld && date == viewingDateString()))) {
         m_loadedDashboard = std::move(board.value);
         m_loadedDashboardDate = date;
+        m_dashboardFrom.show(reload);
         ++m_loadedRevision;
-    } else if (m_loadedDashboardDate != date) {
+    } else if (!board.value && otherDayHeld && m_dashboardFrom.take(reload)) {
         m_loadedDashboard.reset();
         m_loadedDashboardDate.reset();
         ++m_loadedRevision;
     }
-    m_loading = false;
+    if (!quiet)
+        --m_loadingReloads;
     // Only the newest reload shows its failure: an older one ending after a newer one began would
     // put back a message that the newer one has cleared.
-    if (newest && failure)
+    if (reload == m_reloadsBegun && failure)
         m_errorText = std::move(failure);
     emit changed();
 }

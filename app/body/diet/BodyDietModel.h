@@ -137,18 +137,19 @@ public:
     void select(DietWorkspace workspace);
 
     // ---- what the page shows ----
-    //! A reload that is not quiet is running (cleared by whichever reload ends first).
-    bool loading() const { return m_loading; }
+    //! A reload that is not quiet is running.
+    bool loading() const { return m_loadingReloads > 0; }
     //! The store holds the viewed day's diet.
     bool holdsViewedDay() const;
     //! The viewed day's diet; none when the store holds another day.
     const DietDay* viewedDay() const;
     //! The status row's busy state: loading without the viewed day.
-    bool isBusy() const { return m_loading && !holdsViewedDay(); }
+    bool isBusy() const { return loading() && !holdsViewedDay(); }
     //! A refused edit's message until the user's next action here, else the last reload's.
     std::optional<QString> errorText() const { return m_refusal ? m_refusal : m_errorText; }
     //! The merged dashboard of the viewed day: the seed of that day, and the server's answer for
-    //! it laid over the seed. Kept until the day or the answer changes.
+    //! it laid over the seed. Kept until the day or the answer changes. Of reloads that overlap,
+    //! the answer of the newest stays, whatever the order they end in.
     const DietDashboardV2& dashboard() const;
     //! Moves whenever dashboard() changes, so a view tells an unchanged one without comparing.
     std::uint64_t dashboardRevision() const;
@@ -185,8 +186,11 @@ private:
     BodyStore& m_store;
     BodyScreenContext m_context;
     QDate m_viewingDate;
-    bool m_loading = false;
-    LatestLoad m_reloads;
+    //! The reloads that are not quiet still running.
+    int m_loadingReloads = 0;
+    //! Reloads begun, and the reload whose answer the loaded dashboard is.
+    std::uint64_t m_reloadsBegun = 0;
+    NewestAnswer m_dashboardFrom;
     std::optional<QString> m_errorText;
     std::optional<QString> m_refusal;
     DietWorkspace m_selected = DietWorkspace::Records;

@@ -207,9 +207,8 @@ BodyFitnessModel::BodyFitnessModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyFitnessModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
-        if (what != BodyStore::WriteOf::Fitness)
-            return;
+    // Also a refusal that came while no page of this kind was there.
+    m_store.showRefusals(BodyStore::WriteOf::Fitness, this, [this](const QString& message) {
         m_refusal = message;
         emit changed();
     });
@@ -319,10 +318,8 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     StoreReply<std::vector<FitnessEntry>> streakRows = co_await std::move(peeking);
     if (!self)
         co_return;
-    if (streakRows.value && reload > m_streakFrom) {
+    if (streakRows.value && m_streakFrom.take(reload))
         m_streakEntries = std::move(*streakRows.value);
-        m_streakFrom = reload;
-    }
 
     StoreReply<FitnessSummary> summary = co_await std::move(summing);
     if (!self)
@@ -330,19 +327,17 @@ QCoro::Task<void> BodyFitnessModel::runReload()
     // An answer for a week no longer shown is dropped; a failure for the shown week clears
     // another week's figures rather than showing them under this week's title.
     if (range == week()) {
-        if (summary.value && (reload > m_summaryFrom || m_summaryWeek != range.from)) {
+        if (summary.value && (m_summaryFrom.isNewer(reload) || m_summaryWeek != range.from)) {
             m_summary = std::move(summary.value);
             m_summaryWeek = range.from;
-            m_summaryFrom = reload;
+            m_summaryFrom.show(reload);
         } else if (!summary.value && m_summaryWeek != range.from) {
             m_summary.reset();
         }
     }
     // This load's own failure: the store's message may be another page's refusal by now.
-    if (reload > m_errorFrom) {
+    if (m_errorFrom.take(reload))
         m_errorText = std::move(failure);
-        m_errorFrom = reload;
-    }
     --m_running;
     emit changed();
 }

@@ -6,6 +6,7 @@
 
 #include "app/body/BodyComponentsModel.h"
 #include "app/body/BodyViewModel.h"
+#include "app/kit/page/StoreAwait.h"
 #include "core/body/BodyStore.h"
 
 #include <QObject>
@@ -145,11 +146,11 @@ private:
     //! The week `m_summary` belongs to.
     QString m_summaryWeek;
     std::vector<FitnessEntry> m_streakEntries;
-    //! Reloads begun, and the reload whose answer each figure shows (0: none yet).
+    //! Reloads begun, and the reload whose answer each figure shows.
     std::uint64_t m_reloadsBegun = 0;
-    std::uint64_t m_summaryFrom = 0;
-    std::uint64_t m_streakFrom = 0;
-    std::uint64_t m_errorFrom = 0;
+    NewestAnswer m_summaryFrom;
+    NewestAnswer m_streakFrom;
+    NewestAnswer m_errorFrom;
     std::int64_t m_seenVersion;
 };
 

@@ -30,9 +30,8 @@ BodyMetricsModel::BodyMetricsModel(BodyStore& store, BodyScreenContext context, 
     : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyMetricsModel::onStoreChanged);
-    connect(&m_store, &BodyStore::writeRefused, this, [this](BodyStore::WriteOf what, const QString& message) {
-        if (what != BodyStore::WriteOf::Metric)
-            return;
+    // Also a refusal that came while no page of this kind was there.
+    m_store.showRefusals(BodyStore::WriteOf::Metric, this, [this](const QString& message) {
         m_writeError = message;
         emit changed();
     });
@@ -57,6 +56,11 @@ const std::vector<SeriesPoint>* BodyMetricsModel::sparkPoints(const QString& key
 {
     const auto found = m_sparkCache.constFind(key);
     return found == m_sparkCache.cend() ? nullptr : &*found;
+}
+
+void BodyMetricsModel::appear()
+{
+    startReload();
 }
 
 void BodyMetricsModel::reload()

@@ -57,6 +57,8 @@ public:
     //! The seven days loaded for `key`; none while not loaded (or the load failed).
     const std::vector<SeriesPoint>* sparkPoints(const QString& key) const;
 
+    //! The page came on screen: a reload, which leaves a refused write's message.
+    void appear();
     //! The user's reload (toolbar, F5, retry): one more beside any under way.
     void reload();
     //! The user acted on the page (opened a sheet): a refused write's message goes.

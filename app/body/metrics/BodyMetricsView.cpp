@@ -56,7 +56,7 @@ void BodyMetricsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        m_model.reload();
+        m_model.appear();
 }
 
 void BodyMetricsView::openEntryEditor()

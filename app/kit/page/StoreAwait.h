@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How a screen model awaits its store: of its loads of one thing the newest wins, and it sends
-// one write at a time with a busy flag and the error text. Both live in the model they serve,
-// their owner: nothing of them is touched after an answer unless the owner is still there.
+// How a screen model awaits its store: of its loads of one thing the newest wins, of reloads that
+// overlap each figure keeps the newest answer, and it sends one write at a time with a busy flag
+// and the error text. Each lives in the model it serves, its owner: nothing of them is touched
+// after an answer unless the owner is still there.
 #pragma once
 
 #include "core/store/StoreReply.h"
@@ -58,6 +59,28 @@ public:
 
 private:
     std::uint64_t m_latest = 0;
+};
+
+//! One figure of a page that overlapping reloads fill, the reloads numbered 1, 2, … as they
+//! begin: it takes an answer only from a reload newer than the one whose answer it shows, so what
+//! stays is what the newest reload gave, in whatever order their answers come.
+class NewestAnswer {
+public:
+    //! Whether an answer of reload `reload` is newer than the one shown.
+    bool isNewer(std::uint64_t reload) const { return reload > m_shown; }
+    //! The figure shows the answer of reload `reload` from now on.
+    void show(std::uint64_t reload) { m_shown = reload; }
+    //! isNewer(), and then show().
+    bool take(std::uint64_t reload)
+    {
+        if (!isNewer(reload))
+            return false;
+        m_shown = reload;
+        return true;
+    }
+
+private:
+    std::uint64_t m_shown = 0;
 };
 
 namespace detail {

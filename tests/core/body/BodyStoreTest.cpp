@@ -4,6 +4,7 @@
 #include "core/body/BodyStore.h"
 #include "core/records/DietV1Seed.h"
 #include "core/store/RowEdits.h"
+#include "tests/core/store/CreatesListed.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace kovalt::test {
 namespace {
@@ -711,6 +713,55 @@ TEST_F(BodyStoreTest, ALoadAnsweredAfterANewerOneOrAfterAWriteWasTakenKeepsTheNe
     }
 }
 
+TEST_F(BodyStoreTest, ARefusalWaitsForOnePageOfItsKindAndNotForAnotherUser)
+{
+    using WriteOf = BodyStore::WriteOf;
+    loadDay("2026-03-08", {dietEntry(1, "2026-03-08", 300)});
+    server.on("GET", "/body/fitness", FakeReply::json("[" + workout(11, "跑步", 30) + "]"));
+    await(store.loadFitness(QStringLiteral("2026-03-02"), kYesterday));
+    // A delete refused with `detail`; the row comes back, so it can be deleted again.
+    const auto refuse = [this](const QByteArray& path, const char* detail, const std::function<void()>& write) {
+        const std::size_t sent = count("DELETE", path);
+        server.on("DELETE", path, FakeReply::json(QByteArray(R"({"detail":")") + detail + R"("})", 500));
+        write();
+        ASSERT_TRUE(waitUntil([&] { return count("DELETE", path) > sent && client.requestsInFlight() == 0; }));
+    };
+    const auto deleteMeal = [this] { store.deleteDiet(1, kYesterday); };
+    const auto deleteWorkout = [this] { store.deleteFitness(11, kYesterday); };
+    // Pages of a kind, each with what it was given.
+    std::vector<std::unique_ptr<QObject>> pages;
+    const auto open = [&](WriteOf kind) {
+        auto shown = std::make_shared<std::vector<QString>>();
+        pages.push_back(std::make_unique<QObject>());
+        store.showRefusals(kind, pages.back().get(), [shown](const QString& message) { shown->push_back(message); });
+        return shown;
+    };
+
+    refuse("/body/diet/1", "先前", deleteMeal);
+    refuse("/body/diet/1", "记录已锁定", deleteMeal);
+    refuse("/body/fitness/11", "服务器忙", deleteWorkout);
+    const auto diet = open(WriteOf::Diet);
+    ASSERT_EQ(diet->size(), 1u);
+    EXPECT_TRUE(diet->front().contains(QStringLiteral("记录已锁定"))) << "the last of its kind";
+    EXPECT_TRUE(open(WriteOf::Diet)->empty()) << "given to one page";
+    EXPECT_TRUE(open(WriteOf::Metric)->empty());
+    const auto fitness = open(WriteOf::Fitness);
+    ASSERT_EQ(fitness->size(), 1u);
+    EXPECT_TRUE(fitness->front().contains(QStringLiteral("服务器忙")));
+
+    // A page that is there is given the next one as it comes; with the pages gone, it waits.
+    refuse("/body/diet/1", "又锁定", deleteMeal);
+    ASSERT_EQ(diet->size(), 2u);
+    EXPECT_TRUE(diet->back().contains(QStringLiteral("又锁定")));
+    pages.clear();
+    refuse("/body/diet/1", "仍锁定", deleteMeal);
+    EXPECT_EQ(diet->size(), 2u);
+
+    // Another user is not shown it.
+    store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+    EXPECT_TRUE(open(WriteOf::Diet)->empty());
+}
+
 TEST(BodyStorePure, TotalsAndPatches)
 {
     DietEntry a{1, "d", "lunch", "a", std::nullopt, 100.5, 10, std::nullopt, 2, std::nullopt, 300};
@@ -735,6 +786,95 @@ TEST(BodyStorePure, TotalsAndPatches)
     EXPECT_EQ(walked.workout_type, QStringLiteral("快走"));
     EXPECT_EQ(walked.intensity, QStringLiteral("high"));
     EXPECT_EQ(walked.calories_kcal, 200);
+}
+
+// A meal or workout whose answer the backend holds while the day or the week is listed again.
+class BodyStoreCreatesListed : public BodyStoreTest {
+protected:
+    static QJsonObject object(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+    //! The part a row plays, by its id: the backend gives the created row 99.
+    static QString partOf(std::int64_t id)
+    {
+        switch (id) {
+        case 1: return QStringLiteral("shown");
+        case 50: return QStringLiteral("twin");
+        case 60: return QStringLiteral("other");
+        case 99: return QStringLiteral("created");
+        default: return id < 0 ? QStringLiteral("placeholder") : QString::number(id);
+        }
+    }
+    template <class Row>
+    static std::vector<QString> parts(const std::vector<Row>& rows)
+    {
+        std::vector<QString> out;
+        for (const Row& row : rows)
+            out.push_back(partOf(row.id));
+        return out;
+    }
+    //! What the backend stores for a create: what was sent, under its own id and stamp.
+    static QJsonObject stored(QJsonObject posted)
+    {
+        posted[QStringLiteral("id")] = 99;
+        posted[QStringLiteral("created_at")] = QStringLiteral("2026-03-09T05:00:00Z");
+        if (!posted.contains(QStringLiteral("source")))
+            posted[QStringLiteral("source")] = QStringLiteral("manual");
+        return posted;
+    }
+    static QCoro::Task<void> loadYesterday(std::shared_ptr<BodyStore> s)
+    {
+        auto loading = s->loadDiet(kYesterday);
+        co_await std::move(loading);
+    }
+    static QCoro::Task<void> loadWeek(std::shared_ptr<BodyStore> s)
+    {
+        auto loading = s->loadFitness(QStringLiteral("2026-03-02"), kYesterday);
+        co_await std::move(loading);
+    }
+};
+
+TEST_F(BodyStoreCreatesListed, AMealListedBeforeItsAnswerIsShownOnce)
+{
+    CreatesListedRoutes routes;
+    routes.listPath = "/body/diet";
+    routes.createPath = "/body/diet";
+    routes.listBody = [](const QJsonArray& rows) {
+        QJsonObject day = object(dietDay("2026-03-08", {}));
+        day[QStringLiteral("entries")] = rows;
+        return QJsonDocument(day).toJson(QJsonDocument::Compact);
+    };
+    routes.row = [](RowPart part) {
+        const QByteArray p(part);
+        return object(p == "other" ? dietEntry(60, "2026-03-08", 80, "蛋")
+                                   : dietEntry(p == "twin" ? 50 : 1, "2026-03-08", 120, "粥"));
+    };
+    routes.stored = stored;
+    routes.open = [this] {
+        auto s = std::make_shared<BodyStore>(context());
+        return CreatesListedStore{
+            s, [s] { s->addDiet({kYesterday, QStringLiteral("lunch"), QStringLiteral("粥"), std::nullopt, 120, 10}); },
+            [s] { return loadYesterday(s); },
+            [s] { return s->diet() ? parts(s->diet()->entries) : std::vector<QString>{}; }};
+    };
+    runCreatesListedCases(server, client, routes);
+}
+
+TEST_F(BodyStoreCreatesListed, AWorkoutListedBeforeItsAnswerIsShownOnce)
+{
+    CreatesListedRoutes routes;
+    routes.listPath = "/body/fitness";
+    routes.createPath = "/body/fitness";
+    routes.listBody = [](const QJsonArray& rows) { return QJsonDocument(rows).toJson(QJsonDocument::Compact); };
+    routes.row = [](RowPart part) {
+        const QByteArray p(part);
+        return object(p == "other" ? workout(60, "游泳", 20) : workout(p == "twin" ? 50 : 1, "跑步", 30));
+    };
+    routes.stored = stored;
+    routes.open = [this] {
+        auto s = std::make_shared<BodyStore>(context());
+        return CreatesListedStore{s, [s] { s->addFitness({kYesterday, QStringLiteral("跑步"), 30}); },
+                                  [s] { return loadWeek(s); }, [s] { return parts(s->fitness()); }};
+    };
+    runCreatesListedCases(server, client, routes);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The deadline store against a fake server: marking done with its undo offer, the newest status
 // write of an item winning, and manual deadlines shown at once and undone alone when refused.
 #include "core/deadlines/DDLStore.h"
+#include "tests/core/store/CreatesListed.h"
 #include "tests/core/store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 
 namespace kovalt::test {
 namespace {
@@ -469,6 +471,59 @@ TEST_F(DDLStoreRefreshVsWrites, ARefusedWriteLeavesTheListsWord)
     await(std::move(refreshing));
     EXPECT_EQ(statusOf("manual-a"), QStringLiteral("open"));
     EXPECT_EQ(find(QStringLiteral("manual-a"))->days_left, 12);
+}
+
+QCoro::Task<void> refreshed(std::shared_ptr<DDLStore> s)
+{
+    auto refreshing = s->refresh();
+    co_await std::move(refreshing);
+}
+
+TEST_F(DDLStoreRefreshVsWrites, ACreatedDeadlineListedBeforeItsAnswerIsShownOnce)
+{
+    CreatesListedRoutes routes;
+    routes.listPath = "/ddl";
+    routes.createPath = "/ddl";
+    routes.listBody = [](const QJsonArray& rows) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("items"), rows}}).toJson(QJsonDocument::Compact);
+    };
+    routes.row = [](RowPart part) {
+        const QByteArray p(part);
+        const char* id = p == "other" ? "manual-c" : p == "twin" ? "manual-b" : "manual-a";
+        const QByteArray made = item(id, "2026-03-12", "open", 3, p == "other" ? "报告" : "实验");
+        return QJsonDocument::fromJson(made).object();
+    };
+    routes.stored = [](QJsonObject posted) {
+        posted[QStringLiteral("id")] = QStringLiteral("manual-new");
+        posted[QStringLiteral("source")] = QStringLiteral("manual");
+        posted[QStringLiteral("status")] = QStringLiteral("open");
+        posted[QStringLiteral("days_left")] = 3;
+        return posted;
+    };
+    routes.open = [this] {
+        auto s = std::make_shared<DDLStore>(context());
+        const auto partOf = [](const QString& id) {
+            static const std::map<QString, QString> parts{{QStringLiteral("manual-a"), QStringLiteral("shown")},
+                                                         {QStringLiteral("manual-b"), QStringLiteral("twin")},
+                                                         {QStringLiteral("manual-c"), QStringLiteral("other")},
+                                                         {QStringLiteral("manual-new"), QStringLiteral("created")}};
+            const auto found = parts.find(id);
+            if (found != parts.end())
+                return found->second;
+            return id.startsWith(QStringLiteral("manual-temp-")) ? QStringLiteral("placeholder") : id;
+        };
+        return CreatesListedStore{
+            s,
+            [s] { s->addManual(QStringLiteral("实验"), QStringLiteral("2026-03-12"), QStringLiteral("assignment")); },
+            [s] { return refreshed(s); },
+            [s, partOf] {
+                std::vector<QString> out;
+                for (const DDLItem& i : s->items())
+                    out.push_back(partOf(i.id));
+                return out;
+            }};
+    };
+    runCreatesListedCases(server, client, routes);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The diet page's model over a scripted server: a write held at the server while the page's own
-// reload is answered, and a refused write of a day the store does not hold.
+// reload is answered, a refused write of a day the store does not hold, and overlapping reloads
+// whose answers land in every order.
 #include "app/body/diet/BodyDietModel.h"
+#include "core/records/DietV1Seed.h"
 #include "tests/app/body/BodyPagesBackend.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -119,6 +122,97 @@ TEST_F(BodyDietModelScripted, ARefusedWriteOfADayTheStoreDoesNotHoldIsShownHere)
 
     model.userActed();
     EXPECT_FALSE(model.errorText() && model.errorText()->contains(QStringLiteral("餐次无效")));
+}
+
+TEST_F(BodyDietModelScripted, TheNewerReloadsDashboardStaysInEveryOrderOfTheirAnswers)
+{
+    // Two reloads of today: the first was asked before a meal was deleted and its dashboard still
+    // counts it; the second was asked after.
+    std::array<QByteArray, 2> boards;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        DietDashboardV2 board = DietV1Seed::dashboard(kToday);
+        board.food_items.front().name = i == 0 ? QStringLiteral("删前") : QStringLiteral("删后");
+        boards[i] = kovalt::encode(board);
+    }
+    const auto shownName = [](const BodyDietModel& m) { return m.dashboard().food_items.front().name; };
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "the newer answer first" : "the answers in the order asked");
+        server.on("GET", "/body/diet", FakeReply::json(dietDay(Json::array())));
+        server.on("GET", "/body/diet/dashboard", FakeReply::json(R"({"detail":"not here"})", 404));
+        BodyStore fresh(context());
+        BodyDietModel model(fresh, screen());
+        model.appear();
+        ASSERT_TRUE(waitUntil([&] { return idle(model) && model.viewedDay(); }));
+
+        std::array<Gate, 2> gates;
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        server.on("GET", "/body/diet/dashboard",
+                  [asked, boards, g0 = gates[0].waiter(), g1 = gates[1].waiter()](const ReceivedRequest&) {
+                      const int i = std::min((*asked)++, 1);
+                      (i == 0 ? g0 : g1)();
+                      return FakeReply::json(boards[std::size_t(i)]);
+                  });
+        model.retry();
+        ASSERT_TRUE(waitUntil([&] { return *asked == 1; }));
+        model.retry();
+        ASSERT_TRUE(waitUntil([&] { return *asked == 2 && client.requestsInFlight() == 2; }));
+
+        const std::size_t first = newerFirst ? 1 : 0;
+        const QString firstName = first ? QStringLiteral("删后") : QStringLiteral("删前");
+        gates[first].open();
+        ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 1 && shownName(model) == firstName; }));
+        EXPECT_TRUE(model.loading()) << "the other reload is still out";
+        gates[1 - first].open();
+        ASSERT_TRUE(waitUntil([&] { return idle(model); }));
+        EXPECT_EQ(shownName(model).toStdString(), "删后");
+    }
+}
+
+TEST_F(BodyDietModelScripted, TwoStepsBackStayBusyUntilTheDayViewedIsIn)
+{
+    const QString dayBefore = QStringLiteral("2026-03-08");
+    const QString twoBefore = QStringLiteral("2026-03-07");
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "the newer day first" : "the days in the order asked");
+        server.on("GET", "/body/diet", FakeReply::json(dietDay(Json::array())));
+        BodyStore fresh(context());
+        BodyDietModel model(fresh, screen());
+        model.appear();
+        ASSERT_TRUE(waitUntil([&] { return idle(model) && model.viewedDay(); }));
+
+        // Each earlier day waits at its own gate; its answer is a day of that date.
+        std::array<Gate, 2> gates;
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        server.on("GET", "/body/diet",
+                  [asked, dayBefore, g0 = gates[0].waiter(), g1 = gates[1].waiter()](const ReceivedRequest& r) {
+                      ++*asked;
+                      const QString date = queryItem(r, "date");
+                      (date == dayBefore ? g0 : g1)();
+                      Json day = Json::parse(dietDay(Json::array()).toStdString());
+                      day["date"] = date.toStdString();
+                      return FakeReply::json(text(day));
+                  });
+        model.previousDay();
+        model.previousDay();
+        ASSERT_EQ(model.viewingDateString(), twoBefore);
+        ASSERT_TRUE(waitUntil([&] { return *asked == 2 && client.requestsInFlight() == 2; }));
+        EXPECT_TRUE(model.isBusy());
+
+        const std::size_t first = newerFirst ? 1 : 0;
+        gates[first].open();
+        ASSERT_TRUE(waitUntil([&] { return client.requestsInFlight() == 1 && fresh.diet(); }));
+        if (newerFirst) {
+            EXPECT_FALSE(model.isBusy()) << "the day viewed is in";
+        } else {
+            EXPECT_EQ(fresh.diet()->date, dayBefore);
+            EXPECT_TRUE(model.isBusy()) << "the day viewed is still out";
+        }
+        gates[1 - first].open();
+        ASSERT_TRUE(waitUntil([&] { return idle(model); }));
+        EXPECT_FALSE(model.isBusy());
+        ASSERT_TRUE(model.viewedDay());
+        EXPECT_EQ(model.viewedDay()->date, twoBefore);
+    }
 }
 
 } // namespace

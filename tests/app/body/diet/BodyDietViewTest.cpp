@@ -18,6 +18,7 @@
 #include "app/kit/theme/Theme.h"
 #include "core/records/DietV1Seed.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/body/BannerShows.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/Gate.h"
@@ -157,16 +158,8 @@ protected:
     }
     QString subtitle() const { return view->header()->subtitleLabel()->text(); }
     TimeStatusForm status() const { return view->shell()->banner()->form(); }
-    bool bannerShows(const QString& text) const
-    {
-        TimeStatusBanner* banner = view->shell()->banner();
-        if (banner->isHidden())
-            return false;
-        for (QLabel* label : banner->findChildren<QLabel*>())
-            if (label->isVisibleTo(banner) && label->text().contains(text))
-                return true;
-        return false;
-    }
+    //! Whether the status row shows `text`.
+    bool bannerShows(const QString& text) const { return test::bannerShows(*view->shell(), text); }
     //! The entry ids listed under each meal, in meal order.
     std::vector<std::vector<std::int64_t>> listed() const
     {
@@ -361,8 +354,8 @@ TEST_F(BodyDietScripted, AServerDashboardIsMergedIntoItsOwnDayOnly)
     EXPECT_EQ(v.model().loadedDashboardDate(), kToday);
     EXPECT_EQ(v.model().dashboard(), merged);
 
-    // Today's answer arriving after a step back is kept with its own day and never shown under
-    // yesterday.
+    // Today's answer arriving after a step back, of an older reload than yesterday's, is never
+    // shown under yesterday.
     Gate gate;
     server.on("GET", "/body/diet/dashboard", [&gate, answer = kovalt::encode(server_)](const ReceivedRequest& r) {
         if (dateOf(r) == kToday)
@@ -373,12 +366,12 @@ TEST_F(BodyDietScripted, AServerDashboardIsMergedIntoItsOwnDayOnly)
     v.model().retry();
     WAIT_TRUE(received("GET", "/body/diet/dashboard"), 5000);
     QTest::mouseClick(v.previousButton(), Qt::LeftButton);
-    WAIT_TRUE(!v.model().loading(), 5000);
-    EXPECT_FALSE(v.model().loadedDashboard()) << "yesterday's failed load cleared today's";
+    WAIT_TRUE(client->requestsInFlight() == 1 && !v.model().loadedDashboard(), 5000);
+    EXPECT_TRUE(v.model().loading()) << "today's reload is still out";
     EXPECT_EQ(v.model().dashboard(), DietV1Seed::dashboard(kYesterday));
     gate.open();
     WAIT_TRUE(idle(), 5000);
-    EXPECT_EQ(v.model().loadedDashboardDate(), kToday);
+    EXPECT_FALSE(v.model().loadedDashboard());
     EXPECT_EQ(v.model().dashboard(), DietV1Seed::dashboard(kYesterday));
     server.on("GET", "/body/diet/dashboard", FakeReply::json("{}", 404)); // the route outlives the gate
 }

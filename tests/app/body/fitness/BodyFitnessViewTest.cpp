@@ -16,6 +16,7 @@
 #include "app/kit/theme/Theme.h"
 #include "app/kit/charts/BarCharts.h"
 #include "tests/app/Screenshots.h"
+#include "tests/app/body/BannerShows.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Gate.h"
 #include "tests/support/PaintCount.h"
@@ -151,16 +152,7 @@ protected:
         return labels;
     }
     //! Whether the status row shows `text`.
-    bool bannerShows(const QString& text) const
-    {
-        TimeStatusBanner* banner = view->shell()->banner();
-        if (banner->isHidden())
-            return false;
-        for (QLabel* label : banner->findChildren<QLabel*>())
-            if (label->isVisibleTo(banner) && label->text().contains(text))
-                return true;
-        return false;
-    }
+    bool bannerShows(const QString& text) const { return test::bannerShows(*view->shell(), text); }
     void shots(QWidget* widget, const QString& name, QSize size)
     {
         for (const bool dark : {false, true})
