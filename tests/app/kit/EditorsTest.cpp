@@ -4,6 +4,7 @@
 #include "app/kit/editors/CSVShareSheet.h"
 #include "app/kit/editors/CategoryEditorSheet.h"
 #include "app/kit/editors/ColorPresetRow.h"
+#include "app/kit/theme/Motion.h"
 #include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
@@ -68,6 +69,30 @@ TEST_F(Editors, ColorPresetRowWritesSwatchesAndTypedText)
     EXPECT_EQ(row.previewColor(), QColor("#12abcd"));
     EXPECT_EQ(changed.count(), 2 + 7);
     EXPECT_EQ(changed.last().at(0).toString(), "#12abcd");
+}
+
+TEST_F(Editors, APickedSwatchFadesItsRingsInAsTheLastOneFadesThemOut)
+{
+    ColorPresetRow row(QStringLiteral("#4f46e5"));
+    row.show();
+    SwatchCircle* first = row.swatches()[0];
+    ASSERT_DOUBLE_EQ(first->ring(), 1.0) << "the picked colour shows its rings from the start";
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        SwatchCircle* from = row.swatches()[animated ? 0 : 3];
+        SwatchCircle* to = row.swatches()[animated ? 3 : 0];
+        QTest::mouseClick(to, Qt::LeftButton);
+        ASSERT_TRUE(to->isSelected());
+        if (animated) {
+            EXPECT_LT(to->ring(), 1.0) << "fading in";
+            EXPECT_GT(from->ring(), 0.0) << "fading out";
+        } else {
+            EXPECT_DOUBLE_EQ(to->ring(), 1.0) << "at once";
+            EXPECT_DOUBLE_EQ(from->ring(), 0.0);
+        }
+        WAIT_TRUE(to->ring() == 1.0 && from->ring() == 0.0, 5000);
+    }
 }
 
 TEST_F(Editors, CategoryEditorCreatesWithTrimmedValues)
