@@ -5,6 +5,7 @@
 #include "app/kit/editors/CategoryEditorSheet.h"
 #include "app/kit/editors/ColorPresetRow.h"
 #include "app/kit/theme/Motion.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
@@ -84,14 +85,7 @@ TEST_F(Editors, APickedSwatchFadesItsRingsInAsTheLastOneFadesThemOut)
         SwatchCircle* to = row.swatches()[animated ? 3 : 0];
         QTest::mouseClick(to, Qt::LeftButton);
         ASSERT_TRUE(to->isSelected());
-        if (animated) {
-            EXPECT_LT(to->ring(), 1.0) << "fading in";
-            EXPECT_GT(from->ring(), 0.0) << "fading out";
-        } else {
-            EXPECT_DOUBLE_EQ(to->ring(), 1.0) << "at once";
-            EXPECT_DOUBLE_EQ(from->ring(), 0.0);
-        }
-        WAIT_TRUE(to->ring() == 1.0 && from->ring() == 0.0, 5000);
+        ASSERT_NO_FATAL_FAILURE(test::expectPickMoves(from, to, &SwatchCircle::ring, animated));
     }
 }
 

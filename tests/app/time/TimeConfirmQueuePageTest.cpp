@@ -14,6 +14,7 @@
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/app/time/TimeShellFixture.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -738,14 +739,7 @@ TEST_F(TimeConfirmQueueStandin, APickedScopeTakesTheTintFromTheLastOneOnTheSameB
         EXPECT_EQ(scopeButtons(), scopes) << "a pick keeps the buttons";
         EXPECT_TRUE(to->isSelected());
         EXPECT_FALSE(from->isSelected());
-        if (animated) {
-            EXPECT_LT(to->selectedLook(), 1.0) << "taking the tint";
-            EXPECT_GT(from->selectedLook(), 0.0) << "giving it up";
-        } else {
-            EXPECT_DOUBLE_EQ(to->selectedLook(), 1.0) << "at once";
-            EXPECT_DOUBLE_EQ(from->selectedLook(), 0.0);
-        }
-        WAIT_TRUE(to->selectedLook() == 1.0 && from->selectedLook() == 0.0, 5000);
+        ASSERT_NO_FATAL_FAILURE(test::expectPickMoves(from, to, &TimeQueueScopeButton::selectedLook, animated));
     }
 }
 

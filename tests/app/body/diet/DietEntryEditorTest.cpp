@@ -16,6 +16,7 @@
 #include "tests/app/kit/KitFixture.h"
 #include "tests/core/store/StoreFixture.h"
 #include "tests/standin/StandinClientFixture.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
@@ -160,14 +161,7 @@ TEST_F(DietEntryEditorStandin, APickedMealTakesItsTintAndTheInputsUnfoldOrBothAt
         auto* dinner = static_cast<dieteditor::MealChip*>(e.mealChip(Meal::Dinner));
         ASSERT_DOUBLE_EQ(breakfast->picked(), 1.0);
         QTest::mouseClick(dinner, Qt::LeftButton);
-        if (animated) {
-            EXPECT_LT(dinner->picked(), 1.0) << "taking the tint";
-            EXPECT_GT(breakfast->picked(), 0.0) << "giving it up";
-        } else {
-            EXPECT_DOUBLE_EQ(dinner->picked(), 1.0) << "at once";
-            EXPECT_DOUBLE_EQ(breakfast->picked(), 0.0);
-        }
-        WAIT_TRUE(dinner->picked() == 1.0 && breakfast->picked() == 0.0, 5000);
+        ASSERT_NO_FATAL_FAILURE(kovalt::test::expectPickMoves(breakfast, dinner, &dieteditor::MealChip::picked, animated));
 
         QTest::mouseClick(e.manualButton(), Qt::LeftButton);
         QWidget* grid = e.inputGrid();
