@@ -22,26 +22,6 @@ namespace {
 
 constexpr int kIndicator = 20;
 
-QVariantAnimation* looping(QObject* parent, int ms, QEasingCurve curve, std::function<void(double)> apply)
-{
-    auto* a = new QVariantAnimation(parent);
-    a->setDuration(ms);
-    a->setStartValue(0.0);
-    a->setEndValue(1.0);
-    a->setEasingCurve(curve);
-    a->setLoopCount(-1);
-    QObject::connect(a, &QVariantAnimation::valueChanged, parent,
-                     [apply = std::move(apply)](const QVariant& v) { apply(v.toDouble()); });
-    return a;
-}
-
-//! 0 → 1 → 0 over one loop: an animation that repeats and reverses itself.
-void makeReversing(QVariantAnimation* a)
-{
-    a->setKeyValueAt(0.5, 1.0);
-    a->setEndValue(0.0);
-}
-
 } // namespace
 
 const DynamicColor& presenceColor(PresenceColor role)
@@ -150,25 +130,24 @@ AgentPresenceView::AgentPresenceView(KovaltChatStore& store, std::unique_ptr<Age
     trackKeyboardFocus(this);
     followTheme(this);
 
-    m_spin = looping(this, 1000, QEasingCurve::Linear, [this](double t) {
+    // Each loop rests at its start: no turn, the small ring, the faint ring, no shift.
+    m_spin = new Loop(this, MotionCurve::linear(1.0), false, [this](double t) {
         m_spinAngle = 360.0 * t;
         update();
     });
-    m_pulse = looping(this, 1200, QEasingCurve::OutCubic, [this](double t) {
+    m_pulse = new Loop(this, MotionCurve::easeOut(1.2), false, [this](double t) {
         m_pulseScale = 0.6 + 1.0 * t;
         m_pulseOpacity = 0.8 * (1.0 - t);
         update();
     });
-    m_breath = looping(this, 3000, QEasingCurve::InOutSine, [this](double t) {
+    m_breath = new Loop(this, MotionCurve::easeInOut(1.5), true, [this](double t) {
         m_breathPhase = t;
         update();
     });
-    makeReversing(m_breath);
-    m_nudge = looping(this, 800, QEasingCurve::InOutSine, [this](double t) {
+    m_nudge = new Loop(this, MotionCurve::easeInOut(0.4), true, [this](double t) {
         m_nudgeOffset = 2.0 * t;
         update();
     });
-    makeReversing(m_nudge);
 
     m_lookChange = new QVariantAnimation(this);
     m_lookChange->setStartValue(0.0);
@@ -226,8 +205,7 @@ void AgentPresenceView::evaluate()
     const auto change = m_tracker.observe(m_inputs);
     if (change.stateChanged) {
         stopAnimations();
-        if (isVisible())
-            startAnimationsOf(m_tracker.state(), true);
+        startAnimationsOf(m_tracker.state(), true);
     }
     if (change.stateChanged)
         changeLook(MotionCurve::spring(0.3, 0.7));
@@ -238,6 +216,11 @@ void AgentPresenceView::evaluate()
     setAccessibleName(currentLook().label);
     refreshPopover();
     update();
+}
+
+bool AgentPresenceView::looping() const
+{
+    return m_spin->running() || m_pulse->running() || m_breath->running() || m_nudge->running();
 }
 
 bool AgentPresenceView::lookChanging() const
@@ -276,34 +259,19 @@ void AgentPresenceView::changeLook(const MotionCurve& curve)
 
 void AgentPresenceView::stopAnimations()
 {
-    // Everything but the breathing phase starts again from rest.
-    m_spin->stop();
-    m_pulse->stop();
-    m_breath->stop();
-    m_nudge->stop();
-    m_pulseScale = 0.6;
-    m_pulseOpacity = 0.8;
-    m_spinAngle = 0;
-    m_nudgeOffset = 0;
+    // Each loop goes back to its rest.
+    for (Loop* loop : {m_spin, m_pulse, m_breath, m_nudge})
+        loop->setWanted(false);
 }
 
 void AgentPresenceView::startAnimationsOf(const AgentPresenceState& state, bool entering)
 {
-    switch (AgentPresenceModel::animation(state)) {
-    case AgentPresenceAnimation::spin:
-        m_spin->start();
-        break;
-    case AgentPresenceAnimation::pulse:
-        m_pulse->start();
-        break;
-    case AgentPresenceAnimation::breathe:
-        m_breath->start();
-        if (entering)
-            m_nudge->start();
-        break;
-    case AgentPresenceAnimation::none:
-        break;
-    }
+    // The loops run while the pill is on screen and animations are on.
+    const AgentPresenceAnimation animation = AgentPresenceModel::animation(state);
+    m_spin->setWanted(animation == AgentPresenceAnimation::spin);
+    m_pulse->setWanted(animation == AgentPresenceAnimation::pulse);
+    m_breath->setWanted(animation == AgentPresenceAnimation::breathe);
+    m_nudge->setWanted(animation == AgentPresenceAnimation::breathe && entering);
 }
 
 void AgentPresenceView::paintEvent(QPaintEvent*)

@@ -79,6 +79,8 @@ public:
     bool lookChanging() const;
     bool labelChanging() const;
 
+    //! One of the busy loops (spin, pulse, breath, wiggle) is running.
+    bool looping() const;
     double spinAngle() const { return m_spinAngle; }
     double pulseScale() const { return m_pulseScale; }
     double pulseOpacity() const { return m_pulseOpacity; }
@@ -118,10 +120,10 @@ private:
     double m_nudgeOffset = 0;
     bool m_showExpanded = false;
 
-    QVariantAnimation* m_spin = nullptr;
-    QVariantAnimation* m_pulse = nullptr;
-    QVariantAnimation* m_breath = nullptr;
-    QVariantAnimation* m_nudge = nullptr;
+    Loop* m_spin = nullptr;
+    Loop* m_pulse = nullptr;
+    Loop* m_breath = nullptr;
+    Loop* m_nudge = nullptr;
     bool m_lookKnown = false;
     AgentPresenceLook m_look;
     AgentPresenceLook m_fromLook;

@@ -6,6 +6,7 @@
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
@@ -20,58 +21,18 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace kovalt {
 
 namespace {
 
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-//! A 0..1 value that eases out towards its target over 0.15 s.
-class Ease : public QObject {
-public:
-    Ease(QWidget* owner, bool on) : QObject(owner), m_value(on ? 1 : 0), m_animation(new QVariantAnimation(this))
-    {
-        m_animation->setDuration(150);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this, owner](const QVariant& v) {
-            m_value = v.toDouble();
-            owner->update();
-        });
-    }
-    void setOn(bool on)
-    {
-        const double target = on ? 1 : 0;
-        if (m_animation->state() == QAbstractAnimation::Running && m_animation->endValue().toDouble() == target)
-            return;
-        m_animation->stop();
-        if (m_value == target)
-            return;
-        m_animation->setStartValue(m_value);
-        m_animation->setEndValue(target);
-        m_animation->start();
-    }
-    double value() const { return m_value; }
-    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
-
-private:
-    double m_value;
-    QVariantAnimation* m_animation;
-};
-
 //! The rounded box around strip, editor and footer; its border shows whether the editor has focus.
 class InputBox : public QWidget {
 public:
     explicit InputBox(QWidget* parent) : QWidget(parent), m_focus(new Ease(this, false)) { followTheme(this); }
-    void setFocused(bool focused) { m_focus->setOn(focused); }
+    void setFocused(bool focused) { m_focus->setOn(focused, MotionCurve::easeOut(0.15)); }
     bool animating() const { return m_focus->running(); }
+    double focus() const { return m_focus->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -81,7 +42,7 @@ protected:
         const QRectF r = rect();
         p.fillPath(roundedPath(r, 12), SystemColor::controlBackground());
         const double t = m_focus->value();
-        strokeInside(p, r, 12, mix(DSColor::gray200(), DSColor::indigoRing(), t), 1 + t);
+        strokeInside(p, r, 12, mixed(DSColor::gray200(), DSColor::indigoRing(), t), 1 + t);
     }
 
 private:
@@ -201,7 +162,7 @@ public:
     bool animating() const { return m_lit->running(); }
     void setLook(bool lit, bool busy)
     {
-        m_lit->setOn(lit);
+        m_lit->setOn(lit, MotionCurve::easeOut(0.15));
         m_busy = busy;
         if (busy && isVisible())
             m_timer->start();
@@ -217,7 +178,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         p.setPen(Qt::NoPen);
-        p.setBrush(mix(DSColor::gray300(), DSColor::indigo(), m_lit->value()));
+        p.setBrush(mixed(DSColor::gray300(), DSColor::indigo(), m_lit->value()));
         p.drawEllipse(r);
         if (showsFocusRing(this)) {
             p.setBrush(Qt::NoBrush);
@@ -474,6 +435,11 @@ void ChatInputBar::setRelayHealthy(std::optional<bool> healthy)
 bool ChatInputBar::isAnimating() const
 {
     return static_cast<InputBox*>(m_box)->animating() || static_cast<SendButton*>(m_send)->animating();
+}
+
+double ChatInputBar::focusRing() const
+{
+    return static_cast<InputBox*>(m_box)->focus();
 }
 
 QString ChatInputBar::text() const

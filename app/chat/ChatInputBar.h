@@ -52,6 +52,8 @@ public:
     bool isFocused() const { return m_focused; }
     //! The focus border or the send button is still easing to its new look (0.15 s).
     bool isAnimating() const;
+    //! How far the border has moved to its focused look (0..1).
+    double focusRing() const;
 
     //! Sends when there is something to send; Return, the send button and Ctrl+Return call it.
     void submit();

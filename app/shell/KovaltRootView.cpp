@@ -203,9 +203,8 @@ void KovaltRootView::refreshToolbar()
 
 void KovaltRootView::placeOverlays()
 {
-    m_banner->setGeometry(m_banner->placement(rect()));
+    // They place themselves; they only stay above the panes.
     m_banner->raise();
-    m_toast->setGeometry(m_toast->placement(rect()));
     m_toast->raise();
 }
 

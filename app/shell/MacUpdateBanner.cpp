@@ -2,6 +2,7 @@
 #include "app/shell/MacUpdateBanner.h"
 
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "core/store/Detach.h"
@@ -53,6 +54,8 @@ MacUpdateBanner::MacUpdateBanner(MacUpdateChecker& checker, QWidget* parent) : Q
     connect(dismiss, &QAbstractButton::clicked, this, [this] { m_checker.dismiss(); });
     row->addWidget(dismiss);
     followTheme(this);
+    hide();
+    m_slide = new Slide(this, Qt::LeftEdge, [this] { return placement(parentWidget() ? parentWidget()->rect() : QRect()); });
     connect(&m_checker, &MacUpdateChecker::changed, this, &MacUpdateBanner::refresh);
     refresh();
 }
@@ -71,20 +74,23 @@ QRect MacUpdateBanner::placement(const QRect& area) const
 
 void MacUpdateBanner::refresh()
 {
-    const auto& offer = m_checker.available();
-    if (offer)
-        m_title->setText(QStringLiteral("新版本 ") + offer->version + QStringLiteral(" 可用"));
-    else
-        m_title->setText(QStringLiteral("更新"));
-    if (m_checker.message())
-        m_subtitle->setText(*m_checker.message());
-    else
-        m_subtitle->setText(m_checker.updating() ? QStringLiteral("正在更新，应用会自动重启…") : QStringLiteral("点击更新并重启"));
-    m_spinner->setVisible(m_checker.updating());
-    m_update->setVisible(!m_checker.updating() && offer.has_value());
-    setVisible(wantsToShow());
-    if (parentWidget())
-        setGeometry(placement(parentWidget()->rect()));
+    const bool show = wantsToShow();
+    if (show) {
+        // A leaving banner keeps what it said.
+        const auto& offer = m_checker.available();
+        if (offer)
+            m_title->setText(QStringLiteral("新版本 ") + offer->version + QStringLiteral(" 可用"));
+        else
+            m_title->setText(QStringLiteral("更新"));
+        if (m_checker.message())
+            m_subtitle->setText(*m_checker.message());
+        else
+            m_subtitle->setText(m_checker.updating() ? QStringLiteral("正在更新，应用会自动重启…") : QStringLiteral("点击更新并重启"));
+        m_spinner->setVisible(m_checker.updating());
+        m_update->setVisible(!m_checker.updating() && offer.has_value());
+    }
+    m_slide->setShown(show, parentWidget() && parentWidget()->isVisible() ? MotionCurve::spring(0.35, 0.85) : MotionCurve{});
+    m_slide->place();
     raise();
 }
 

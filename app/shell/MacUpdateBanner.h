@@ -9,9 +9,12 @@
 namespace kovalt {
 
 class KitLabel;
+class Slide;
 class Spinner;
 class PlainRowButton;
 
+//! It comes in from the window's leading edge while it fades in, and leaves the same way, on a
+//! spring (response 0.35 s, damping 0.85); it places itself over its parent.
 class MacUpdateBanner : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +22,7 @@ public:
     //! Shown while there is an offer or a message.
     bool wantsToShow() const;
     QRect placement(const QRect& area) const;
+    Slide* slide() const { return m_slide; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +35,7 @@ private:
     KitLabel* m_subtitle;
     Spinner* m_spinner;
     PlainRowButton* m_update;
+    Slide* m_slide;
 };
 
 } // namespace kovalt

@@ -3,6 +3,7 @@
 
 #include "app/body/BodyPalette.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
@@ -105,7 +106,7 @@ void EditorSectionCard::paintEvent(QPaintEvent* event)
     strokeInside(p, surfaceRect(), radius(), DSColor::gray200(), 1.0);
 }
 
-MealChip::MealChip(Meal meal) : m_meal(meal)
+MealChip::MealChip(Meal meal) : m_meal(meal), m_picked(new Ease(this, false))
 {
     setText(displayName(meal));
     setAccessibleName(text());
@@ -115,6 +116,17 @@ MealChip::MealChip(Meal meal) : m_meal(meal)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     trackKeyboardFocus(this);
     followTheme(this);
+}
+
+void MealChip::setPicked(bool picked, const MotionCurve& curve)
+{
+    setChecked(picked);
+    m_picked->setOn(picked, curve);
+}
+
+double MealChip::picked() const
+{
+    return m_picked->value();
 }
 
 QSize MealChip::sizeHint() const
@@ -128,13 +140,13 @@ void MealChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
+    const double t = picked();
     const QRectF r = rect();
-    p.fillPath(roundedPath(r, ds::radiusField), selected ? DSColor::indigoSoft() : DSColor::gray50());
-    strokeInside(p, r, ds::radiusField, selected ? withAlpha(DSColor::indigo(), 0.25) : DSColor::gray200(), 1.0);
+    p.fillPath(roundedPath(r, ds::radiusField), mixed(DSColor::gray50(), DSColor::indigoSoft(), t));
+    strokeInside(p, r, ds::radiusField, mixed(DSColor::gray200(), withAlpha(DSColor::indigo(), 0.25), t), 1.0);
     if (showsFocusRing(this))
         strokeInside(p, r, ds::radiusField, DSColor::indigo(), 2.0);
-    const QColor ink = selected ? DSColor::indigo() : DSColor::gray700();
+    const QColor ink = mixed(DSColor::gray700(), DSColor::indigo(), t);
     const QFont label = font();
     const int textWidth = QFontMetrics(label).horizontalAdvance(text());
     const double width = kChipSymbol + ds::spacingSmall + textWidth;

@@ -12,6 +12,11 @@
 
 class QLineEdit;
 
+namespace kovalt {
+class Ease;
+struct MotionCurve;
+}
+
 namespace kovalt::dieteditor {
 
 //! The sheet's header and footer bars: the control background, full width.
@@ -54,12 +59,17 @@ public:
     explicit MealChip(Meal meal);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    //! Checks the chip and moves its look there on `curve` (the pick's is 0.16 s, ease-in-out).
+    void setPicked(bool picked, const MotionCurve& curve);
+    //! How far the chip has taken its picked look (0..1).
+    double picked() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Meal m_meal;
+    Ease* m_picked;
 };
 
 //! An 8 px dot in a body colour.

@@ -8,6 +8,7 @@
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "core/body/BodyStore.h"
 
@@ -236,6 +237,10 @@ QWidget* DietEntryEditor::buildNutritionCard()
         grid->addWidget(surface);
     }
     column->addWidget(m_grid);
+    // The inputs open, and the warning comes, over 0.2 s: each of their changes is animated.
+    m_warningReveal = new Reveal(m_warning);
+    m_hintReveal = new Reveal(m_hint);
+    m_gridReveal = new Reveal(m_grid);
     return card;
 }
 
@@ -309,9 +314,12 @@ void DietEntryEditor::refresh()
     m_estimate->setSymbol(m.isEstimating() ? QString() : QStringLiteral("sparkles"));
     m_estimate->setTint(m.isEstimating() ? DSColor::gray400 : DSColor::indigo);
     m_manual->setVisible(m.showsHint());
-    m_warning->setVisible(m.estimateUnavailable());
-    m_hint->setVisible(m.showsHint());
-    m_grid->setVisible(!m.showsHint());
+    // What the sheet shows when it opens is there at once.
+    const bool moves = isVisible() && !m_populating;
+    const MotionCurve fold = moves ? MotionCurve::easeInOut(0.2) : MotionCurve{};
+    m_warningReveal->setShown(m.estimateUnavailable(), fold);
+    m_hintReveal->setShown(m.showsHint(), fold);
+    m_gridReveal->setShown(!m.showsHint(), fold);
     for (const NumberCell& cell : kNumberCells) {
         const auto index = std::size_t(cell.field);
         sync(m_numbers[index], m.text(cell.field));
@@ -320,7 +328,8 @@ void DietEntryEditor::refresh()
         m_refusals[index]->setVisible(refused);
     }
     for (Meal meal : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Snack})
-        mealChip(meal)->setChecked(meal == m.selectedMeal());
+        static_cast<dieteditor::MealChip*>(mealChip(meal))
+            ->setPicked(meal == m.selectedMeal(), moves ? MotionCurve::easeInOut(0.16) : MotionCurve{});
 
     m_errorRow->setVisible(m.validationError().has_value());
     m_error->setText(m.validationError().value_or(QString()));
@@ -332,7 +341,9 @@ void DietEntryEditor::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_populated) {
         m_populated = true;
+        m_populating = true;
         m_model->populateIfEditing();
+        m_populating = false;
     }
 }
 

@@ -23,6 +23,7 @@ namespace kovalt {
 class BodyStore;
 class DSButton;
 class KitLabel;
+class Reveal;
 class Spinner;
 namespace dieteditor {
 class FieldBox;
@@ -82,6 +83,7 @@ private:
 
     DietEntryEditorModel* m_model;
     bool m_populated = false;
+    bool m_populating = false; //!< filling the sheet as it opens: nothing moves
     KitLabel* m_title = nullptr;
     KitLabel* m_subtitle = nullptr;
     DSButton* m_close = nullptr;
@@ -93,6 +95,9 @@ private:
     QWidget* m_warning = nullptr;
     KitLabel* m_hint = nullptr;
     QWidget* m_grid = nullptr;
+    Reveal* m_warningReveal = nullptr;
+    Reveal* m_hintReveal = nullptr;
+    Reveal* m_gridReveal = nullptr;
     std::array<QLineEdit*, 4> m_numbers{};
     std::array<dieteditor::FieldBox*, 4> m_fieldBoxes{};
     std::array<KitLabel*, 4> m_refusals{};

@@ -3,6 +3,7 @@
 
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
@@ -35,10 +36,11 @@ QFont workspaceSubtitleFont()
 } // namespace
 
 DietWorkspaceButton::DietWorkspaceButton(DietWorkspace workspace, QWidget* parent)
-    : QAbstractButton(parent), m_workspace(workspace)
+    : QAbstractButton(parent), m_workspace(workspace), m_selected(new Ease(this, false))
 {
     setCheckable(true);
     setAutoExclusive(false);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { m_selected->setOn(on, MotionCurve::easeInOut(0.18)); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setText(diet::title(workspace));
@@ -81,10 +83,22 @@ QSize DietWorkspaceButton::minimumSizeHint() const
     return {DietWorkspaceSwitcher::kMinimumColumn, sizeHint().height()};
 }
 
+double DietWorkspaceButton::selectedLook() const
+{
+    return m_selected->value();
+}
+
 void DietWorkspaceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, face());
+    // On the way between the two looks, the selected one fades in over the other.
+    const double t = std::clamp(selectedLook(), 0.0, 1.0);
+    if (t < 1)
+        painter.drawPixmap(0, 0, face(false));
+    if (t > 0) {
+        painter.setOpacity(t);
+        painter.drawPixmap(0, 0, face(true));
+    }
 }
 
 std::vector<std::pair<DietWorkspaceButton::FaceKey, QPixmap>> DietWorkspaceButton::s_faces;
@@ -94,12 +108,12 @@ void DietWorkspaceButton::forgetKept()
     s_faces.clear();
 }
 
-const QPixmap& DietWorkspaceButton::face()
+const QPixmap& DietWorkspaceButton::face(bool on)
 {
     const FaceKey key{m_workspace,
                       size(),
                       devicePixelRatioF(),
-                      isChecked(),
+                      on,
                       showsFocusRing(this),
                       Theme::shared().isDark(),
                       workspaceTitleFont(),

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The diet workbench's switcher: one checkable button per offered workspace (its symbol, title and
-// subtitle) on the adaptive grid, the selected one in indigo on indigoSoft. It keeps no selection
-// of its own: the page sets it and hears the clicks.
+// subtitle) on the adaptive grid, the selected one in indigo on indigoSoft; a new selection takes
+// its look over 0.18 s (ease-in-out). It keeps no selection of its own: the page sets it and hears
+// the clicks.
 #pragma once
 
 #include "app/body/diet/BodyDietModel.h"
@@ -18,6 +19,8 @@ class QPainter;
 
 namespace kovalt {
 
+class Ease;
+
 class DietWorkspaceButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ public:
     QSize minimumSizeHint() const override;
     //! Forgets the faces kept for all buttons: the next paints make them afresh.
     static void forgetKept();
+    //! How far the button has taken its selected look (0..1).
+    double selectedLook() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,11 +48,12 @@ private:
         QFont title, subtitle;
         bool operator==(const FaceKey&) const = default;
     };
-    //! The button as painted for its state now: background, outlines, symbol and texts.
-    const QPixmap& face();
+    //! The button as painted selected (`on`) or not: background, outlines, symbol and texts.
+    const QPixmap& face(bool on);
     void paintFace(QPainter& painter, const FaceKey& key) const;
 
     DietWorkspace m_workspace;
+    Ease* m_selected;
     //! Every page makes its buttons anew: the faces are kept for all buttons, by what they are
     //! painted from.
     static std::vector<std::pair<FaceKey, QPixmap>> s_faces;

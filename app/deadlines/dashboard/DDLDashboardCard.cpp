@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/deadlines/dashboard/DDLDashboardCard.h"
 
-#include "app/kit/layout/ClearLayout.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/deadlines/dashboard/DDLDashboardModel.h"
@@ -88,8 +88,10 @@ QWidget* ddlRow(AppState& appState, const DDLItem& item, QWidget* parent)
     doneLayout->setContentsMargins(0, 0, 0, 0);
     doneLayout->addWidget(new SymbolLabel(QStringLiteral("circle"), 17, DSColor::gray300, done));
     const QString id = item.id;
-    QObject::connect(done, &QAbstractButton::clicked, row,
-                     [&appState, id] { appState.ddl().markDone(id, true); });
+    QObject::connect(done, &QAbstractButton::clicked, row, [&appState, id] {
+        const AnimatedChange change(MotionCurve::easeInOut(0.25));
+        appState.ddl().markDone(id, true);
+    });
     layout->addWidget(done);
     layout->addWidget(new UrgencyBar(colourOf(ddlcard::urgencyColor(item)), row));
     auto* texts = new QVBoxLayout;
@@ -140,43 +142,78 @@ DDLDashboardCard::DDLDashboardCard(AppState& appState, QWidget* parent)
     m_body = new QVBoxLayout;
     m_body->setSpacing(ds::spacingList);
     layout->addLayout(m_body);
+    m_more = new KitLabel(QString(), Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, this);
+    m_more->setObjectName(QStringLiteral("ddlMore"));
+    m_more->setContentsMargins(0, ds::spacingPixel, 0, 0);
+    m_body->addWidget(m_more);
+    QFont italic = Fonts::ui(ds::fontFootnote, QFont::Medium);
+    italic.setItalic(true);
+    m_empty = new KitLabel(QString(), italic, DSColor::gray400, this);
+    m_empty->setObjectName(QStringLiteral("ddlEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
+    m_body->addWidget(m_empty);
     connect(&appState.ddl(), &StoreBase::changed, this, &DDLDashboardCard::rebuild);
     rebuild();
 }
 
 void DDLDashboardCard::rebuild()
 {
-    clearLayout(m_body);
-    // New rows are shown and placed at once, not on the layout's next turn: until then the card
-    // would paint as an empty box.
-    const auto add = [this](QWidget* w) {
-        m_body->addWidget(w);
-        w->show();
-    };
+    // Only the change a row's or the toast's button makes moves; off screen nobody sees it.
+    const MotionCurve* animated = isVisible() ? AnimatedChange::current() : nullptr;
     const DDLStore& store = m_appState.ddl();
     m_spinner->setVisible(ddlcard::showsSpinner(store.items(), store.state().isLoading));
     const std::vector<DDLItem> open = store.openItems();
     const std::vector<DDLItem> preview = ddlcard::previewItems(open);
-    if (preview.empty()) {
-        QFont font = Fonts::ui(ds::fontFootnote, QFont::Medium);
-        font.setItalic(true);
-        auto* empty = new KitLabel(ddlcard::emptyLine(store.items(), store.state().isLoading), font, DSColor::gray400, this);
-        empty->setObjectName(QStringLiteral("ddlEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, ds::spacingSmall, 0, ds::spacingSmall);
-        add(empty);
-        layout()->activate();
-        return;
+
+    // Rows are kept by item: one whose item changed is made again, a new one unfolds in its place
+    // when the change is animated, and one no longer listed folds away.
+    std::vector<QWidget*> wanted;
+    std::map<QString, Row> rows;
+    for (const DDLItem& item : preview) {
+        auto kept = m_rows.find(item.id);
+        if (kept != m_rows.end() && kept->second.widget && kept->second.item == item) {
+            wanted.push_back(kept->second.widget);
+            rows.emplace(item.id, std::move(kept->second));
+            m_rows.erase(kept);
+            continue;
+        }
+        if (kept != m_rows.end()) {
+            if (QWidget* old = kept->second.widget) {
+                old->hide();
+                old->deleteLater();
+            }
+            m_rows.erase(kept);
+        }
+        QWidget* row = ddlRow(m_appState, item, this);
+        row->hide();
+        wanted.push_back(row);
+        rows.emplace(item.id, Row{item, row});
     }
-    for (const DDLItem& item : preview)
-        add(ddlRow(m_appState, item, this));
+    for (auto& [id, row] : m_rows)
+        Reveal::foldAway(row.widget, animated ? *animated : MotionCurve{});
+    m_rows = std::move(rows);
+    // In the store's order, each right after the one before it (a folding row may sit between).
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const int at = i == 0 ? 0 : m_body->indexOf(wanted[i - 1]) + 1;
+        if (m_body->indexOf(wanted[i]) != at) {
+            m_body->removeWidget(wanted[i]);
+            m_body->insertWidget(at, wanted[i]);
+        }
+        if (wanted[i]->isHidden()) {
+            if (animated)
+                (new Reveal(wanted[i]))->setShown(true, *animated);
+            else
+                wanted[i]->show(); // placed at once, not on the layout's next turn
+        }
+    }
+
     const QString more = ddlcard::moreLine(open);
-    if (!more.isEmpty()) {
-        auto* label = new KitLabel(more, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray400, this);
-        label->setObjectName(QStringLiteral("ddlMore"));
-        label->setContentsMargins(0, ds::spacingPixel, 0, 0);
-        add(label);
-    }
+    m_more->setText(more);
+    m_more->setVisible(!preview.empty() && !more.isEmpty());
+    m_empty->setText(ddlcard::emptyLine(store.items(), store.state().isLoading));
+    m_empty->setVisible(preview.empty());
+    // Until the layout's next turn the card would paint as an empty box.
     layout()->activate();
 }
 
@@ -212,8 +249,11 @@ DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
     colourUndo();
     connect(&Theme::shared(), &Theme::changed, m_undo, colourUndo);
     connect(m_undo, &QPushButton::clicked, this, [this] {
-        if (const auto& offer = m_appState.ddl().pendingUndo())
+        if (const auto& offer = m_appState.ddl().pendingUndo()) {
+            // The row comes back into the card on its own curve; the toast leaves on its spring.
+            const AnimatedChange change(MotionCurve::easeInOut(0.2));
             m_appState.ddl().markDone(offer->id, false);
+        }
     });
     layout->addWidget(m_undo);
     // Every offer leaves after its time, also one the store keeps standing after a refused undo.
@@ -225,6 +265,8 @@ DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
         refresh();
     });
     followTheme(this);
+    hide();
+    m_slide = new Slide(this, Qt::BottomEdge, [this] { return placement(parentWidget() ? parentWidget()->rect() : QRect()); });
     connect(&appState.ddl(), &StoreBase::changed, this, &DDLUndoToast::refresh);
     refresh();
 }
@@ -268,14 +310,21 @@ void DDLUndoToast::refresh()
             if (item.id == offer->id)
                 status = item.status;
     const ddlcard::ToastFace face = ddlcard::toastFace(offer, status, m_expired, m_failure);
-    m_text->setText(face.text);
-    m_symbol->setSymbol(face.refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
-    m_symbol->setColor(face.refused ? DSColor::warning : DSColor::success);
-    m_undo->setVisible(face.canUndo);
-    setVisible(face.visible);
-    if (face.visible && parentWidget())
-        setGeometry(placement(parentWidget()->rect()));
+    if (face.visible) {
+        // A leaving toast keeps what it said.
+        m_text->setText(face.text);
+        m_symbol->setSymbol(face.refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
+        m_symbol->setColor(face.refused ? DSColor::warning : DSColor::success);
+        m_undo->setVisible(face.canUndo);
+    }
+    m_slide->setShown(face.visible, parentWidget() && parentWidget()->isVisible() ? MotionCurve::spring(0.32, 0.85) : MotionCurve{});
+    m_slide->place();
     raise();
+}
+
+bool DDLUndoToast::offered() const
+{
+    return m_slide->shown();
 }
 
 void DDLUndoToast::paintEvent(QPaintEvent*)

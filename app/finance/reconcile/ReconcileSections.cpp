@@ -7,6 +7,7 @@
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/PlainToolTip.h"
 #include "app/kit/theme/Symbols.h"
@@ -222,7 +223,7 @@ ReconcileSegment::ReconcileSegment(const QString& title, std::int64_t count, con
     header->setEnabled(count > 0);
     header->setExpanded(expanded);
     m_header = header;
-    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded, true); });
     contentLayout()->addWidget(header);
     if (count == 0) {
         m_empty = uiLabel(QStringLiteral("无"), ds::fontSmall, DSColor::gray400, this);
@@ -231,7 +232,7 @@ ReconcileSegment::ReconcileSegment(const QString& title, std::int64_t count, con
     setExpanded(expanded);
 }
 
-void ReconcileSegment::setExpanded(bool expanded)
+void ReconcileSegment::setExpanded(bool expanded, bool animated)
 {
     if (m_count == 0)
         return;
@@ -239,10 +240,12 @@ void ReconcileSegment::setExpanded(bool expanded)
     static_cast<SegmentHeader*>(m_header)->setExpanded(expanded);
     if (expanded && !m_content) {
         m_content = m_rows(this);
+        m_content->hide();
         contentLayout()->addWidget(m_content);
+        m_reveal = new Reveal(m_content);
     }
-    if (m_content)
-        m_content->setVisible(expanded);
+    if (m_reveal)
+        m_reveal->setShown(expanded, animated && isVisible() ? MotionCurve::easeInOut(0.18) : MotionCurve{});
 }
 
 // ---- matched -----------------------------------------------------------------------------------

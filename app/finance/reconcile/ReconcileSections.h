@@ -18,6 +18,7 @@ namespace kovalt {
 
 class KitLabel;
 class ReconcileStore;
+class Reveal;
 
 //! What a row shows for its action state: its buttons while idle, a busy line, the outcome, or
 //! the failure with "重新操作". Follows the store's state of its bank row.
@@ -39,7 +40,8 @@ private:
     QVBoxLayout* m_layout;
 };
 
-//! The collapsible card of one result section.
+//! The collapsible card of one result section; its header unfolds and folds the rows over
+//! 0.18 s (ease-in-out).
 class ReconcileSegment : public Card {
     Q_OBJECT
 public:
@@ -49,14 +51,20 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     QAbstractButton* header() const { return m_header; }
-    void setExpanded(bool expanded);
+    //! At once; the header's click moves.
+    void setExpanded(bool expanded) { setExpanded(expanded, false); }
+    //! The rows, once they were first opened.
+    QWidget* content() const { return m_content; }
 
 private:
+    void setExpanded(bool expanded, bool animated);
+
     std::int64_t m_count;
     bool m_expanded;
     Rows m_rows;
     QAbstractButton* m_header;
     QWidget* m_content = nullptr;
+    Reveal* m_reveal = nullptr;
     KitLabel* m_empty = nullptr;
 };
 

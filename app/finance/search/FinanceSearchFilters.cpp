@@ -4,6 +4,7 @@
 #include "app/kit/text/ChineseDates.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 
 #include <QBoxLayout>
@@ -125,7 +126,10 @@ QWidget* FinanceSearchFilters::buildDates()
     m_rangeToggle = new QCheckBox(QStringLiteral("日期范围"));
     m_rangeToggle->setObjectName(QStringLiteral("dateRangeToggle"));
     m_rangeToggle->setFont(Fonts::ui(ds::fontSmall));
-    connect(m_rangeToggle, &QCheckBox::toggled, &m_model, &FinanceSearchModel::setDateRangeEnabled);
+    connect(m_rangeToggle, &QCheckBox::toggled, &m_model, [this](bool on) {
+        const AnimatedChange change(MotionCurve::easeInOut(0.18));
+        m_model.setDateRangeEnabled(on);
+    });
     column->addWidget(m_rangeToggle);
 
     m_dates = new QWidget;
@@ -152,6 +156,8 @@ QWidget* FinanceSearchFilters::buildDates()
     connect(m_start, &QDateEdit::dateChanged, &m_model, &FinanceSearchModel::setStartDate);
     connect(m_end, &QDateEdit::dateChanged, &m_model, &FinanceSearchModel::setEndDate);
     column->addWidget(m_dates);
+    m_dates->hide();
+    m_datesReveal = new Reveal(m_dates);
     return section;
 }
 
@@ -226,7 +232,9 @@ void FinanceSearchFilters::refresh()
         m_start->setDate(m_model.startDate());
         m_end->setDate(m_model.endDate());
     }
-    m_dates->setVisible(m_model.dateRangeEnabled());
+    // Only the switch's own change moves; off screen nobody sees it.
+    const MotionCurve* animated = isVisible() ? AnimatedChange::current() : nullptr;
+    m_datesReveal->setShown(m_model.dateRangeEnabled(), animated ? *animated : MotionCurve{});
     {
         const QSignalBlocker quietSegments(m_sortSegments);
         const QSignalBlocker quietMenu(m_sortMenu);

@@ -154,6 +154,8 @@ FinanceSearchView::FinanceSearchView(FinanceStore& store, PickHandler onPickRow,
     m_filters = new FinanceSearchFilters(*m_model);
     m_filters->setAutoFillBackground(false);
     m_filterScroll->setWidget(m_filters);
+    // The panel's height follows its filters, also while the date pickers unfold.
+    m_filters->installEventFilter(this);
     bandLayout->addWidget(m_filterScroll);
     outer->addWidget(band);
     outer->addWidget(new Hairline);
@@ -211,6 +213,18 @@ void FinanceSearchView::pick(int row)
     accept();
 }
 
+bool FinanceSearchView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filters && event->type() == QEvent::LayoutRequest)
+        fitFilters();
+    return QDialog::eventFilter(watched, event);
+}
+
+void FinanceSearchView::fitFilters()
+{
+    m_filterScroll->setFixedHeight(std::min(m_filters->sizeHint().height(), m_model->filterPanelMaxHeight()));
+}
+
 void FinanceSearchView::refresh()
 {
     m_clear->setEnabled(m_model->hasAnyFilter());
@@ -218,7 +232,7 @@ void FinanceSearchView::refresh()
         m_query->setText(m_model->query());
     m_queryClear->setVisible(m_model->showsQueryClear());
     m_filters->refresh();
-    m_filterScroll->setFixedHeight(std::min(m_filters->sizeHint().height(), m_model->filterPanelMaxHeight()));
+    fitFilters();
     m_count->setText(m_model->countText());
     m_filtered->setVisible(m_model->hasAnyFilter());
     m_results->setCurrentIndex(m_model->results().empty() ? 1 : 0);

@@ -34,9 +34,15 @@ public:
     QListView* resultList() const { return m_list; }
     //! Hands the result at `row` to the ledger, then closes.
     void pick(int row);
+    FinanceSearchFilters* filters() const { return m_filters; }
+    QScrollArea* filterScroll() const { return m_filterScroll; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void fitFilters();
 
     FinanceSearchModel* m_model;
     PickHandler m_onPickRow;

@@ -3,6 +3,7 @@
 
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
@@ -10,17 +11,9 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace kovalt {
 namespace {
-
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 
 constexpr int kSymbolGap = 6;
 
@@ -68,25 +61,16 @@ DSButton::DSButton(Style style, const QString& text, QWidget* parent)
     followTheme(this);
     trackKeyboardFocus(this);
     if (style == Style::Primary || style == Style::Secondary) {
-        // The fill fades to the pressed colour and back (ease-out, 0.12 s).
-        m_animation = new QVariantAnimation(this);
-        m_animation->setDuration(120);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_pressProgress = v.toDouble();
-            update();
-        });
-        connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
-        connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+        // The fill fades to the pressed colour and back.
+        m_press = new Ease(this, false);
+        connect(this, &QAbstractButton::pressed, this, [this] { m_press->setOn(true, MotionCurve::easeOut(0.12)); });
+        connect(this, &QAbstractButton::released, this, [this] { m_press->setOn(false, MotionCurve::easeOut(0.12)); });
     }
 }
 
-void DSButton::animatePress(bool down)
+double DSButton::pressProgress() const
 {
-    m_animation->stop();
-    m_animation->setStartValue(m_pressProgress);
-    m_animation->setEndValue(down ? 1.0 : 0.0);
-    m_animation->start();
+    return m_press ? m_press->value() : 0;
 }
 
 void DSButton::setSymbol(const QString& symbol)
@@ -200,12 +184,12 @@ void DSButton::paintEvent(QPaintEvent*)
     double radius = ds::radiusSmall;
     switch (m_style) {
     case Style::Primary:
-        fill = mix(DSColor::indigo(), DSColor::indigoDeep(), m_pressProgress);
+        fill = mixed(DSColor::indigo(), DSColor::indigoDeep(), pressProgress());
         fg = Qt::white;
         radius = ds::radiusButton;
         break;
     case Style::Secondary:
-        fill = mix(DSColor::gray100(), DSColor::gray200(), m_pressProgress);
+        fill = mixed(DSColor::gray100(), DSColor::gray200(), pressProgress());
         fg = DSColor::gray700();
         radius = ds::radiusButton;
         break;

@@ -10,10 +10,9 @@
 
 #include <optional>
 
-class QVariantAnimation;
-
 namespace kovalt {
 
+class Ease;
 class Spinner;
 
 class DSButton : public QAbstractButton {
@@ -53,7 +52,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     //! How far the fill has moved to its pressed colour (0..1), for tests.
-    double pressProgress() const { return m_pressProgress; }
+    double pressProgress() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +60,6 @@ protected:
 
 private:
     QFont labelFont() const;
-    void animatePress(bool down);
 
     Style m_style;
     ControlSize m_size = ControlSize::Regular;
@@ -73,8 +71,7 @@ private:
     bool m_dimmedWhenDisabled;
     bool m_busy = false;
     Spinner* m_spinner = nullptr;
-    double m_pressProgress = 0;
-    QVariantAnimation* m_animation = nullptr;
+    Ease* m_press = nullptr;
 };
 
 } // namespace kovalt

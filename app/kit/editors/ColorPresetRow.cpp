@@ -3,6 +3,7 @@
 
 #include "app/kit/editors/EditorModels.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 
 #include <QGridLayout>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace kovalt {
 namespace {
@@ -43,6 +43,7 @@ private:
 SwatchCircle::SwatchCircle(const QString& hex, QWidget* parent)
     : QAbstractButton(parent)
     , m_hex(hex)
+    , m_ring(new Ease(this, false))
 {
     setFixedSize(36, 36);
     setCursor(Qt::PointingHandCursor);
@@ -57,20 +58,12 @@ void SwatchCircle::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    auto* fade = new QVariantAnimation(this);
-    fade->setDuration(120);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->setStartValue(m_ring);
-    fade->setEndValue(selected ? 1.0 : 0.0);
-    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_ring = v.toDouble();
-        update();
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-    if (!isVisible()) {
-        // Nothing to animate off screen.
-        fade->setCurrentTime(fade->duration());
-    }
+    m_ring->setOn(selected, MotionCurve::easeOut(0.12));
+}
+
+double SwatchCircle::ring() const
+{
+    return m_ring->value();
 }
 
 bool SwatchCircle::hitButton(const QPoint& pos) const
@@ -90,8 +83,8 @@ void SwatchCircle::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(c, 14, 14);
-    if (m_ring > 0) {
-        p.setOpacity(m_ring);
+    if (ring() > 0) {
+        p.setOpacity(ring());
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::white, 2.5));
         p.drawEllipse(c, 14 - 1.25, 14 - 1.25);

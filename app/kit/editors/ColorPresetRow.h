@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace kovalt {
 
+class Ease;
+
 class SwatchCircle : public QAbstractButton {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
     const QString& hex() const { return m_hex; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    //! How far the selection rings have faded in (0..1).
+    double ring() const;
     QSize sizeHint() const override { return {36, 36}; }
 
 protected:
@@ -26,7 +30,7 @@ protected:
 private:
     QString m_hex;
     bool m_selected = false;
-    double m_ring = 0; //!< the selection rings fade in and out
+    Ease* m_ring; //!< the selection rings fade in and out
 };
 
 class ColorPresetRow : public QWidget {

@@ -3,6 +3,7 @@
 
 #include "platform/PortalSettings.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -110,6 +111,11 @@ MotionCurve MotionCurve::easeOut(double seconds)
     return {bezier(QPointF(0, 0), QPointF(0.58, 1)), int(std::lround(seconds * 1000))};
 }
 
+MotionCurve MotionCurve::linear(double seconds)
+{
+    return {QEasingCurve(QEasingCurve::Linear), int(std::lround(seconds * 1000))};
+}
+
 Motion& Motion::shared()
 {
     static Motion* motion = new Motion; // lives as long as the process, like the theme
@@ -158,28 +164,30 @@ void Motion::start(QVariantAnimation& animation, const MotionCurve& curve)
     animation.start();
 }
 
-Reveal::Reveal(QWidget* target) : QObject(target), m_target(target), m_animation(new QVariantAnimation(this))
+// ---- entrance --------------------------------------------------------------------------------
+
+Entrance::Entrance(QWidget* target) : QObject(target), m_target(target), m_animation(new QVariantAnimation(this))
 {
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
-    connect(m_animation, &QAbstractAnimation::finished, this, &Reveal::settle);
+    connect(m_animation, &QAbstractAnimation::finished, this, &Entrance::settle);
 }
 
-bool Reveal::shown() const
+bool Entrance::shown() const
 {
     return running() ? m_shown : m_target && !m_target->isHidden();
 }
 
-bool Reveal::running() const
+bool Entrance::running() const
 {
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-void Reveal::setShown(bool shown, const MotionCurve& curve)
+void Entrance::setShown(bool shown, const MotionCurve& curve)
 {
     if (!m_target)
         return;
     if (!running()) {
-        // At rest the widget's own state counts: it may have been placed before the first reveal.
+        // At rest the widget's own state counts: it may have been placed before the first change.
         m_shown = !m_target->isHidden();
         m_progress = m_shown ? 1 : 0;
     }
@@ -198,27 +206,213 @@ void Reveal::setShown(bool shown, const MotionCurve& curve)
     Motion::start(*m_animation, curve);
 }
 
-void Reveal::apply(double progress)
+void Entrance::apply(double progress)
 {
-    m_progress = std::clamp(progress, 0.0, 1.0);
+    m_progress = progress;
     if (!m_target)
         return;
-    const int full = m_target->hasHeightForWidth() ? m_target->heightForWidth(m_target->width())
-                                                   : m_target->sizeHint().height();
-    m_target->setMaximumHeight(int(std::lround(m_progress * std::max(full, 0))));
+    arrange(progress, false);
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_target->graphicsEffect()))
-        effect->setOpacity(m_progress);
+        effect->setOpacity(std::clamp(progress, 0.0, 1.0));
 }
 
-void Reveal::settle()
+void Entrance::settle()
 {
     if (!m_target)
         return;
     m_progress = m_shown ? 1 : 0;
     m_target->setVisible(m_shown);
-    m_target->setMaximumHeight(QWIDGETSIZE_MAX);
+    arrange(m_progress, true);
     m_target->setGraphicsEffect(nullptr);
     emit finished();
+}
+
+// ---- reveal ----------------------------------------------------------------------------------
+
+Reveal::Reveal(QWidget* target) : Entrance(target)
+{
+}
+
+void Reveal::foldAway(QWidget* widget, const MotionCurve& curve)
+{
+    if (!widget)
+        return;
+    widget->setEnabled(false);
+    if (widget->isHidden()) {
+        widget->deleteLater();
+        return;
+    }
+    auto* reveal = widget->findChild<Reveal*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!reveal)
+        reveal = new Reveal(widget);
+    connect(reveal, &Reveal::finished, widget, &QObject::deleteLater);
+    reveal->setShown(false, curve);
+}
+
+void Reveal::arrange(double progress, bool atRest)
+{
+    if (atRest) {
+        m_target->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int full = m_target->hasHeightForWidth() ? m_target->heightForWidth(m_target->width())
+                                                   : m_target->sizeHint().height();
+    m_target->setMaximumHeight(int(std::lround(std::clamp(progress, 0.0, 1.0) * std::max(full, 0))));
+}
+
+// ---- slide -----------------------------------------------------------------------------------
+
+Slide::Slide(QWidget* target, Qt::Edge edge, std::function<QRect()> place)
+    : Entrance(target), m_edge(edge), m_place(std::move(place))
+{
+    if (QWidget* parent = target->parentWidget())
+        parent->installEventFilter(this);
+}
+
+void Slide::place()
+{
+    if (m_target)
+        arrange(running() ? m_progress : 1, !running());
+}
+
+bool Slide::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_target && watched == m_target->parentWidget())
+        place();
+    return Entrance::eventFilter(watched, event);
+}
+
+void Slide::arrange(double progress, bool atRest)
+{
+    const QRect place = m_place();
+    if (atRest || !m_target->parentWidget()) {
+        m_target->setGeometry(place);
+        return;
+    }
+    const QRect area = m_target->parentWidget()->rect();
+    // At 0 the widget stands just beyond the parent's edge; a spring may carry it a little past
+    // its place on the way in.
+    QPoint away;
+    switch (m_edge) {
+    case Qt::TopEdge: away = {0, area.top() - place.bottom() - 1}; break;
+    case Qt::BottomEdge: away = {0, area.bottom() + 1 - place.top()}; break;
+    case Qt::LeftEdge: away = {area.left() - place.right() - 1, 0}; break;
+    case Qt::RightEdge: away = {area.right() + 1 - place.left(), 0}; break;
+    }
+    const double rest = 1 - progress;
+    m_target->setGeometry(place.translated(int(std::lround(away.x() * rest)), int(std::lround(away.y() * rest))));
+}
+
+// ---- ease ------------------------------------------------------------------------------------
+
+Ease::Ease(QWidget* owner, bool on)
+    : QObject(owner), m_owner(owner), m_value(on ? 1 : 0), m_on(on), m_animation(new QVariantAnimation(this))
+{
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_value = v.toDouble();
+        m_owner->update();
+    });
+}
+
+bool Ease::running() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void Ease::setOn(bool on, const MotionCurve& curve)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    m_animation->stop();
+    m_animation->setStartValue(m_value);
+    m_animation->setEndValue(on ? 1.0 : 0.0);
+    // Off screen nobody sees the way: each of its steps would only repaint for nothing.
+    Motion::start(*m_animation, m_owner->isVisible() ? curve : MotionCurve{});
+}
+
+// ---- loop ------------------------------------------------------------------------------------
+
+Loop::Loop(QWidget* owner, const MotionCurve& pass, bool reversing, std::function<void(double)> apply)
+    : QObject(owner)
+    , m_owner(owner)
+    , m_curve(pass.curve)
+    , m_reversing(reversing)
+    , m_apply(std::move(apply))
+    , m_animation(new QVariantAnimation(this))
+    , m_onScreen(owner->isVisible())
+{
+    // The animation runs evenly over one cycle; each pass of it follows the curve.
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(std::max(pass.durationMs, 1) * (reversing ? 2 : 1));
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();
+        if (!m_reversing)
+            m_apply(m_curve.valueForProgress(t));
+        else
+            m_apply(m_curve.valueForProgress(t <= 0.5 ? 2 * t : 2 - 2 * t));
+    });
+    owner->installEventFilter(this);
+    connect(&Motion::shared(), &Motion::changed, this, [this] { follow(true); });
+}
+
+void Loop::setWanted(bool wanted)
+{
+    if (wanted == m_wanted)
+        return;
+    m_wanted = wanted;
+    follow(true);
+}
+
+bool Loop::running() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+bool Loop::eventFilter(QObject* watched, QEvent* event)
+{
+    // Hide also comes when the window is minimised, while isVisible() stays true. A widget being
+    // destroyed is hidden too: then its values are no longer there to be set.
+    if (watched == m_owner && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        m_onScreen = event->type() == QEvent::Show;
+        follow(m_onScreen);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Loop::follow(bool settle)
+{
+    const bool run = m_wanted && m_onScreen && Motion::shared().enabled();
+    if (run && running())
+        return;
+    m_animation->stop();
+    if (run || settle)
+        m_apply(0);
+    if (run)
+        m_animation->start();
+}
+
+// ---- animated change ----------------------------------------------------------------------------
+
+namespace {
+const MotionCurve* g_currentChange = nullptr;
+}
+
+AnimatedChange::AnimatedChange(const MotionCurve& curve) : m_curve(curve), m_outer(g_currentChange)
+{
+    g_currentChange = &m_curve;
+}
+
+AnimatedChange::~AnimatedChange()
+{
+    g_currentChange = m_outer;
+}
+
+const MotionCurve* AnimatedChange::current()
+{
+    return g_currentChange;
 }
 
 } // namespace kovalt

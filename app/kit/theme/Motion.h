@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The timing of the screens' animations (springs and eased curves, as Qt easing curves with a
-// length), whether the desktop wants animations at all, and the reveal that several screens
-// open and fold their sections with.
+// length), whether the desktop wants animations at all, and the moving pieces the screens share:
+// the reveal that opens and folds a section, the ease between two looks of a widget, the slide
+// of a widget laid over the window, the loop of a busy indicator, and the animated change that
+// tells the views following a store which curve the change just made moves on.
 #pragma once
 
 #include <QColor>
 #include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QVariantAnimation;
@@ -36,6 +40,8 @@ struct MotionCurve {
     static MotionCurve easeInOut(double seconds);
     //! The toolkit's ease-out over `seconds`: the cubic Bézier (0, 0) (0.58, 1).
     static MotionCurve easeOut(double seconds);
+    //! An even pace over `seconds`.
+    static MotionCurve linear(double seconds);
 };
 
 //! Whether the screens animate. The desktop decides through GNOME's "enable-animations" setting
@@ -70,14 +76,12 @@ private:
     bool m_installed = false;
 };
 
-//! Shows a widget by unfolding it down from its top edge while it fades in, and hides it the
-//! reverse way; when the animation ends the widget is as show() or hide() would leave it (no
-//! height limit, no effect). The widget's own show and hide calls are for the reveal alone.
-class Reveal : public QObject {
+//! A widget's way in (shown) and out (hidden) on a curve while it fades: what a reveal and a
+//! slide share. When the animation ends the widget is as show() or hide() would leave it, with no
+//! effect on it; the widget's own show and hide calls are for the motion alone.
+class Entrance : public QObject {
     Q_OBJECT
 public:
-    explicit Reveal(QWidget* target);
-
     //! The state the widget is in or on its way to.
     bool shown() const;
     bool running() const;
@@ -88,14 +92,123 @@ signals:
     //! The widget reached its state (after a hide it is hidden).
     void finished();
 
+protected:
+    explicit Entrance(QWidget* target);
+    //! Lays the widget out `progress` of its way in (0 out, 1 in); `atRest` when it arrived.
+    virtual void arrange(double progress, bool atRest) = 0;
+
+    QPointer<QWidget> m_target;
+    double m_progress = 0;
+
 private:
     void apply(double progress);
     void settle();
 
-    QPointer<QWidget> m_target;
     QVariantAnimation* m_animation;
-    double m_progress = 0;
     bool m_shown = false;
+};
+
+//! Shows a widget by unfolding it down from its top edge while it fades in, and hides it the
+//! reverse way; at rest it has no height limit.
+class Reveal : public Entrance {
+    Q_OBJECT
+public:
+    explicit Reveal(QWidget* target);
+    //! Folds `widget` away on `curve` and deletes it then; it takes no input while it goes.
+    static void foldAway(QWidget* widget, const MotionCurve& curve);
+
+protected:
+    void arrange(double progress, bool atRest) override;
+};
+
+//! Brings a widget laid over its parent in from beyond one of the parent's edges while it fades
+//! in, and takes it out the same way. The slide places the widget itself, at `place()` (in the
+//! parent) or on its way there, also when the parent changes size.
+class Slide : public Entrance {
+    Q_OBJECT
+public:
+    Slide(QWidget* target, Qt::Edge edge, std::function<QRect()> place);
+    //! Puts the widget at its place now, or where it is on its way to it.
+    void place();
+
+protected:
+    void arrange(double progress, bool atRest) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Qt::Edge m_edge;
+    std::function<QRect()> m_place;
+};
+
+//! A value that moves between 0 (off) and 1 (on) on a curve: what a widget paints between two of
+//! its looks (pressed, focused, picked). Each step repaints the widget. With animations off, or
+//! while the widget is not on screen, the value takes its end at once.
+class Ease : public QObject {
+    Q_OBJECT
+public:
+    Ease(QWidget* owner, bool on);
+
+    //! Where the value is now; a spring may take it a little past its end on the way.
+    double value() const { return m_value; }
+    //! The end it is at or on its way to.
+    bool on() const { return m_on; }
+    bool running() const;
+    //! Moves to `on` from wherever the value is now; nothing when it is there or on its way there.
+    void setOn(bool on, const MotionCurve& curve);
+
+private:
+    QWidget* m_owner;
+    double m_value;
+    bool m_on;
+    QVariantAnimation* m_animation;
+};
+
+//! A motion that repeats: each pass takes a value from 0 to 1 on `pass` (and when reversing,
+//! back to 0 on the next pass), again and again. It runs only while it is wanted, its widget is
+//! on screen and animations are on, and starts from 0 each time all three come to hold; a loop
+//! that went on unseen would keep waking the processor for nothing. Stopped, it leaves the value
+//! at 0, but when its widget is hidden: that one stops where it is.
+class Loop : public QObject {
+    Q_OBJECT
+public:
+    Loop(QWidget* owner, const MotionCurve& pass, bool reversing, std::function<void(double)> apply);
+
+    bool wanted() const { return m_wanted; }
+    void setWanted(bool wanted);
+    bool running() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    //! Starts or stops as the three conditions say; `settle` puts a stopped value back at 0.
+    void follow(bool settle);
+
+    QWidget* m_owner;
+    QEasingCurve m_curve;
+    bool m_reversing;
+    std::function<void(double)> m_apply;
+    QVariantAnimation* m_animation;
+    bool m_wanted = false;
+    bool m_onScreen = false;
+};
+
+//! While one lives, a change of state is animated with its curve, as the user's action that made
+//! it asks: a view that follows a store's change signal reads current() and moves to the new state
+//! on that curve, and shows a change made outside any (a refresh, another screen) at once.
+class AnimatedChange {
+public:
+    explicit AnimatedChange(const MotionCurve& curve);
+    ~AnimatedChange();
+    AnimatedChange(const AnimatedChange&) = delete;
+    AnimatedChange& operator=(const AnimatedChange&) = delete;
+
+    //! The curve of the change being made now, if it is an animated one.
+    static const MotionCurve* current();
+
+private:
+    MotionCurve m_curve;
+    const MotionCurve* m_outer;
 };
 
 } // namespace kovalt

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -57,12 +56,8 @@ QSizeF badgeSize(const QString& text)
 } // namespace
 
 MailboxPill::MailboxPill(mail::Mailbox box, QWidget* parent)
-    : QAbstractButton(parent), m_box(box), m_tintChange(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_box(box), m_tint(new Ease(this, false))
 {
-    connect(m_tintChange, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_tint = v.toDouble();
-        update();
-    });
     setObjectName(QStringLiteral("mailboxPill-") + mail::mailboxRawValue(box));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -76,13 +71,7 @@ void MailboxPill::setState(bool selected, std::int64_t unread)
 {
     const bool resize = unread != m_unread || selected != isChecked();
     // A click checks the pill before the choice comes back here: the tint keeps its own state.
-    const double target = selected ? 1 : 0;
-    if (m_tintChange->state() == QAbstractAnimation::Running ? m_tintChange->endValue().toDouble() != target
-                                                              : m_tint != target) {
-        m_tintChange->setStartValue(m_tint);
-        m_tintChange->setEndValue(target);
-        Motion::start(*m_tintChange, isVisible() ? MotionCurve::easeInOut(0.18) : MotionCurve{});
-    }
+    m_tint->setOn(selected, MotionCurve::easeInOut(0.18));
     m_unread = unread;
     setChecked(selected);
     setText(mail::mailboxLabel(m_box));
@@ -90,6 +79,11 @@ void MailboxPill::setState(bool selected, std::int64_t unread)
     if (resize)
         updateGeometry();
     update();
+}
+
+double MailboxPill::tint() const
+{
+    return m_tint->value();
 }
 
 QString MailboxPill::badgeText() const
@@ -116,14 +110,15 @@ void MailboxPill::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
     const QColor tint = mail::toneColor(mail::mailboxTint(m_box))();
+    const double chosen = m_tint->value();
     const QRectF r(rect());
-    p.fillPath(capsulePath(r), mixed(DSColor::gray100(), withAlpha(tint, 0.14), m_tint));
-    if (m_tint > 0)
-        strokeInside(p, r, r.height() / 2, withAlpha(tint, 0.35 * m_tint), 1);
+    p.fillPath(capsulePath(r), mixed(DSColor::gray100(), withAlpha(tint, 0.14), chosen));
+    if (chosen > 0)
+        strokeInside(p, r, r.height() / 2, withAlpha(tint, 0.35 * chosen), 1);
     if (hasFocus() && showsFocusRing(this))
         strokeInside(p, r, r.height() / 2, DSColor::indigo(), 1);
 
-    const QColor foreground = mixed(MailboxPalette::pillIdle()(), tint, m_tint);
+    const QColor foreground = mixed(MailboxPalette::pillIdle()(), tint, chosen);
     double x = kPillPadH;
     if (const QString icon = mail::mailboxPillIcon(m_box); !icon.isEmpty()) {
         Symbols::paint(p, QRectF(x, 0, kPillIcon, r.height()), icon, kPillIcon, foreground);
@@ -142,7 +137,7 @@ void MailboxPill::paintEvent(QPaintEvent*)
     if (const QString badge = badgeText(); !badge.isEmpty()) {
         const QSizeF size = badgeSize(badge);
         const QRectF b(x, (r.height() - size.height()) / 2, size.width(), size.height());
-        p.fillPath(capsulePath(b), mixed(DSColor::gray400(), tint, m_tint));
+        p.fillPath(capsulePath(b), mixed(DSColor::gray400(), tint, chosen));
         p.setFont(badgeFont());
         p.setPen(Qt::white);
         p.drawText(b, Qt::AlignCenter, badge);

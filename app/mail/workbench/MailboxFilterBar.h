@@ -14,9 +14,10 @@
 #include <vector>
 
 class QScrollArea;
-class QVariantAnimation;
 
 namespace kovalt {
+
+class Ease;
 
 //! One pill: the "全部" tray symbol or the mailbox's dot, the label, and the unread badge from
 //! one unread mail on, tinted when chosen. Choosing another pill moves the tint from one to the
@@ -31,7 +32,7 @@ public:
     //! The badge's text, empty without a badge.
     QString badgeText() const;
     //! How far the chosen look is drawn: 1 chosen, 0 not, between while it changes.
-    double tint() const { return m_tint; }
+    double tint() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,8 +43,7 @@ protected:
 private:
     mail::Mailbox m_box;
     std::int64_t m_unread = 0;
-    double m_tint = 0;
-    QVariantAnimation* m_tintChange;
+    Ease* m_tint;
 };
 
 class MailboxFilterBar : public QWidget {

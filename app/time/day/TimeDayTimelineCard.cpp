@@ -5,6 +5,7 @@
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Theme.h"
@@ -30,6 +31,7 @@ TimeDayTimelineCard::TimeDayTimelineCard(TimeDayViewModel& model, QWidget* paren
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     contentLayout()->addWidget(m_body);
+    m_bodyReveal = new Reveal(m_body);
     refresh();
 }
 
@@ -55,7 +57,10 @@ QWidget* TimeDayTimelineCard::buildHeader()
     m_count = new KitLabel(QString(), Fonts::figures(ds::fontSmall), DSColor::gray400);
     m_count->setObjectName(QStringLiteral("timelineCount"));
     label->addWidget(m_count);
-    connect(toggle, &QAbstractButton::clicked, this, [this] { m_model.toggleTimeline(); });
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        const AnimatedChange change(MotionCurve::easeInOut(0.18));
+        m_model.toggleTimeline();
+    });
     row->addWidget(toggle);
     row->addStretch(1);
 
@@ -95,7 +100,9 @@ void TimeDayTimelineCard::refresh()
     m_batchDelete->setText(m_model.batchDeleteLabel());
     m_batchDelete->setEnabled(!m_model.selectedIds().empty());
     contentLayout()->setSpacing(expanded ? ds::spacingSmall : 0);
-    m_body->setVisible(expanded);
+    // Only the header's own change moves; off screen nobody sees it.
+    const MotionCurve* animated = isVisible() ? AnimatedChange::current() : nullptr;
+    m_bodyReveal->setShown(expanded, animated ? *animated : MotionCurve{});
 
     // The rows are built again only when something they show changed.
     QStringList key{m_model.ymd(), QString::number(selecting)};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The day page's timeline: a header that folds the rows away, the row count and the actions of
 // the mode ("选择" and "录入", or "取消" and the batch delete), then one row per entry with its
-// context menu, or the empty state. What a row or button asks for goes to the page.
+// context menu, or the empty state. What a row or button asks for goes to the page. The header
+// unfolds and folds the rows over 0.18 s (ease-in-out).
 #pragma once
 
 #include "app/kit/cards/Cards.h"
@@ -15,6 +16,7 @@ namespace kovalt {
 
 class DSButton;
 class KitLabel;
+class Reveal;
 class SymbolLabel;
 class TimeDayViewModel;
 
@@ -24,6 +26,8 @@ public:
     explicit TimeDayTimelineCard(TimeDayViewModel& model, QWidget* parent = nullptr);
     //! Shows the model's rows and mode; rebuilds the rows only when what they show changed.
     void refresh();
+    //! The rows under the header, folded away while the card is collapsed.
+    QWidget* body() const { return m_body; }
 
 signals:
     void editRequested(const kovalt::TimeEditorMode& mode);
@@ -43,6 +47,7 @@ private:
     DSButton* m_cancel = nullptr;
     DSButton* m_batchDelete = nullptr;
     QWidget* m_body = nullptr;
+    Reveal* m_bodyReveal = nullptr;
     QVBoxLayout* m_rows = nullptr;
     //! What the rows were last built from.
     QString m_shownKey;

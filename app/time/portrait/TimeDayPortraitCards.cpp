@@ -5,6 +5,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 #include "app/time/TimeCharts.h"
@@ -133,7 +134,8 @@ QWidget* portraitDimCard(const std::vector<DimSlice>& dimensions)
     return card;
 }
 
-QWidget* portraitTimelineCard(TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand)
+QWidget* portraitTimelineCard(TimeDayPortraitModel& model, PortraitEntryTap onTap, std::function<void()> onExpand,
+                              const MotionCurve* unfold)
 {
     auto* card = new TitledCard(QStringLiteral("今日时间线"));
     card->setObjectName(QStringLiteral("portraitTimelineCard"));
@@ -173,7 +175,23 @@ QWidget* portraitTimelineCard(TimeDayPortraitModel& model, PortraitEntryTap onTa
         QObject::connect(entryRow, &QAbstractButton::clicked, entryRow, [onTap, entry] { onTap(entry); });
         rows.push_back(entryRow);
     }
-    addPortraitRows(list, rows);
+    const std::size_t atOnce = unfold ? std::min(rows.size(), kPortraitCollapsedRows) : rows.size();
+    addPortraitRows(list, {rows.begin(), rows.begin() + std::ptrdiff_t(atOnce)});
+    if (atOnce < rows.size()) {
+        // The rows the expansion added unfold below the ones shown before.
+        auto* rest = new QWidget;
+        rest->setObjectName(QStringLiteral("portraitMoreRows"));
+        auto* column = new QVBoxLayout(rest);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* divider = new Hairline;
+        divider->setObjectName(QStringLiteral("portraitDivider"));
+        column->addWidget(divider);
+        addPortraitRows(column, {rows.begin() + std::ptrdiff_t(atOnce), rows.end()});
+        list->addWidget(rest);
+        rest->hide();
+        (new Reveal(rest))->setShown(true, *unfold);
+    }
     if (const std::optional<QString> expand = model.expandLabel()) {
         list->addWidget(new Hairline);
         list->addWidget(portraitExpandButton(*expand, std::move(onExpand)));

@@ -3,6 +3,7 @@
 
 #include "app/kit/cards/Cards.h"
 #include "app/kit/buttons/DateStepper.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/theme/Theme.h"
@@ -115,7 +116,12 @@ void TimeDayPortraitView::rebuildCards()
     const auto onTap = [this](const TimeEntry& entry) { openEditor(TimeEditorMode::edit(entry)); };
     stack->addWidget(portraitHeroCard(*data, m_model->leisure()));
     stack->addWidget(portraitDimCard(m_model->dimensions()));
-    stack->addWidget(portraitTimelineCard(*m_model, onTap, [this] { m_model->expandEntries(); }));
+    // Only the button's own expansion unfolds; off screen nobody sees it.
+    const auto expand = [this] {
+        const AnimatedChange change(MotionCurve::easeOut(0.2));
+        m_model->expandEntries();
+    };
+    stack->addWidget(portraitTimelineCard(*m_model, onTap, expand, isVisible() ? AnimatedChange::current() : nullptr));
     if (QWidget* offscreen = portraitOffscreenCard(m_model->offscreen(), onTap))
         stack->addWidget(offscreen);
     m_cardsSlot->addWidget(m_cards);

@@ -527,6 +527,7 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_EQ(label(), QStringLiteral("待确认 3"));
     EXPECT_FALSE(pill->showDoneFlash()) << "nothing was in flight";
     shoot(pill.get(), QStringLiteral("AgentPresence-waiting3"));
+    Motion::shared().setOverride(true);
     WAIT_TRUE(pill->nudgeOffset() > 0.0, 30000); // entering waiting wiggles
     pill->hide();
     EXPECT_DOUBLE_EQ(pill->nudgeOffset(), 0.0) << "a hidden pill does not animate";
@@ -544,6 +545,39 @@ TEST_F(AgentPresenceFlow, ManyPendingItemsAndAStateChangeRestartTheAnimations)
     EXPECT_EQ(store->jumpToPendingTick(), 0) << "the click belongs to the new session, which has nothing pending";
     EXPECT_TRUE(pill->popoverOpen());
     pill->popover()->hide();
+}
+
+TEST_F(AgentPresenceFlow, TheBusyLoopsRunOnlyOnScreenAndStopAtRestWhenAnimationsAreOff)
+{
+    Motion::shared().setOverride(true);
+    Gate gate;
+    server.on("POST", "/agent/chat", gate.hold(sseReply({{"text_delta", {{"text", "好"}}}, {"result", nlohmann::json::object()}})));
+    store->submit(QStringLiteral("慢慢来"));
+    WAIT_TRUE(store->agentLoopActive(), 2000);
+    ASSERT_EQ(pill->presenceState().kind, PKind::thinking);
+    EXPECT_TRUE(pill->looping());
+    WAIT_TRUE(pill->pulseScale() > 0.6, 5000); // the ring grows and fades
+
+    pill->hide();
+    EXPECT_FALSE(pill->looping()) << "off screen nothing runs";
+    EXPECT_DOUBLE_EQ(pill->pulseScale(), 0.6);
+    pill->show();
+    EXPECT_TRUE(pill->looping()) << "shown again, it pulses at once";
+
+    Motion::shared().setOverride(false);
+    EXPECT_FALSE(pill->looping()) << "the desktop turned animations off";
+    EXPECT_DOUBLE_EQ(pill->pulseScale(), 0.6) << "the ring rests at its start";
+    EXPECT_DOUBLE_EQ(pill->pulseOpacity(), 0.8);
+    pill->hide();
+    pill->show();
+    EXPECT_FALSE(pill->looping()) << "nor when shown again";
+    Motion::shared().setOverride(true);
+    EXPECT_TRUE(pill->looping()) << "turned on again, it runs again";
+
+    gate.open();
+    WAIT_TRUE(idle(*store), 3000);
+    EXPECT_EQ(pill->presenceState().kind, PKind::idle);
+    EXPECT_FALSE(pill->looping()) << "ready has no loop";
 }
 
 TEST_F(AgentPresenceFlow, TheLookMovesToEachNewStateAndFlashAndEndsOnIt)

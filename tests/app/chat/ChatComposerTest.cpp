@@ -9,6 +9,7 @@
 #include "app/chat/ChatInputBar.h"
 #include "app/chat/PasteAwareTextEditor.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 #include "tests/app/Screenshots.h"
@@ -22,12 +23,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace kovalt::test {
 
@@ -537,6 +540,36 @@ TEST_F(ChatComposerTest, TheEditorGrowsWithItsContentBetweenItsBounds)
     editor->setText(QString());
     WAIT_EQ(bar.reportedEditorHeight(), oneLine, 30000);
     EXPECT_EQ(editor->height(), 64);
+}
+
+TEST_F(ChatComposerTest, TheFocusBorderEasesInAndOutOrChangesAtOnceUnderReducedMotion)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* bar = new ChatInputBar;
+    auto* elsewhere = new QLineEdit;
+    column->addWidget(bar);
+    column->addWidget(elsewhere);
+    page.resize(480, 320);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    ASSERT_FALSE(bar->isFocused());
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        for (const bool focused : {true, false}) {
+            SCOPED_TRACE(focused ? "focus in" : "focus out");
+            if (focused)
+                bar->editor()->setFocus(Qt::MouseFocusReason);
+            else
+                elsewhere->setFocus(Qt::MouseFocusReason);
+            ASSERT_EQ(bar->isFocused(), focused);
+            EXPECT_EQ(bar->isAnimating(), animated);
+            WAIT_TRUE(!bar->isAnimating(), 5000);
+            EXPECT_DOUBLE_EQ(bar->focusRing(), focused ? 1.0 : 0.0);
+        }
+    }
 }
 
 TEST_F(ChatComposerTest, Screenshots)

@@ -11,6 +11,7 @@
 #include "app/finance/reconcile/ReconcileSections.h"
 #include "app/finance/reconcile/ReconcileSheetModel.h"
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/SectionStatus.h"
 #include "tests/app/kit/KitFixture.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -280,6 +282,37 @@ StoreReply<RowActionState> rowReply(std::optional<RowActionState> value, std::op
     reply.value = std::move(value);
     reply.error = std::move(error);
     return reply;
+}
+
+TEST(ReconcileSegmentMotion, TheHeaderUnfoldsAndFoldsTheRowsOrAtOnceUnderReducedMotion)
+{
+    ReconcileSegment segment(QStringLiteral("已匹配"), 3, DSColor::success, QStringLiteral("checkmark.circle.fill"), false,
+                             [](QWidget* parent) {
+                                 auto* rows = new QLabel(QStringLiteral("一行\n二行\n三行"), parent);
+                                 rows->setObjectName(QStringLiteral("rows"));
+                                 return rows;
+                             });
+    segment.resize(420, 300);
+    segment.show();
+    EXPECT_FALSE(segment.content()) << "closed, the rows are not made";
+    const auto atRest = [](QWidget* w) { return w->maximumHeight() == QWIDGETSIZE_MAX && w->graphicsEffect() == nullptr; };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        QTest::mouseClick(segment.header(), Qt::LeftButton);
+        ASSERT_TRUE(segment.isExpanded());
+        QWidget* rows = segment.content();
+        ASSERT_TRUE(rows);
+        EXPECT_TRUE(rows->isVisible());
+        EXPECT_EQ(!atRest(rows), animated) << "unfolding from the header";
+        WAIT_TRUE(atRest(rows), 5000);
+        EXPECT_TRUE(rows->isVisible());
+
+        QTest::mouseClick(segment.header(), Qt::LeftButton);
+        ASSERT_FALSE(segment.isExpanded());
+        EXPECT_EQ(rows->isVisible(), animated) << "folding, or gone at once";
+        WAIT_TRUE(atRest(rows) && !rows->isVisible(), 5000);
+    }
 }
 
 TEST(ReconcileSheetModel, OneActionAtATimeThenSettledOrTheRowsMessage)

@@ -2,18 +2,21 @@
 // The search sheet driven as a user would: over a small scripted ledger for each filter, the
 // order, "清空", the rows and picking, and over the stand-in's demo ledger from the ledger's
 // "搜索交易" button to the edit sheet of the picked row.
+#include "app/finance/search/FinanceSearchFilters.h"
 #include "app/finance/search/FinanceSearchView.h"
 #include "app/finance/FinanceSubScreen.h"
 #include "app/finance/FinanceView.h"
 #include "app/finance/ledger/TransactionEditSheet.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/text/Tags.h"
+#include "app/kit/theme/Motion.h"
 #include "tests/app/finance/FinanceAccountsFixture.h"
 #include "tests/app/finance/FinanceScreenFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsEffect>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +122,42 @@ protected:
     std::vector<std::int64_t> picked;
     bool sheetVisibleWhenPicked = false;
 };
+
+TEST_F(FinanceSearchSheet, TheDateSwitchUnfoldsThePickersAndClearingFoldsThemAtOnce)
+{
+    open();
+    QWidget* dates = sheet->filters()->dates();
+    QScrollArea* panel = sheet->filterScroll();
+    const auto atRest = [dates] { return dates->maximumHeight() == QWIDGETSIZE_MAX && dates->graphicsEffect() == nullptr; };
+    // The panel grows with its filters while the pickers unfold, up to its limit.
+    const auto panelFits = [&] {
+        return panel->height() == std::min(sheet->filters()->sizeHint().height(), sheet->model().filterPanelMaxHeight());
+    };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        const int closed = panel->height();
+        toggleRange();
+        ASSERT_TRUE(sheet->model().dateRangeEnabled());
+        EXPECT_TRUE(dates->isVisible());
+        EXPECT_EQ(!atRest(), animated) << "unfolding";
+        WAIT_TRUE(atRest() && panelFits(), 5000);
+        EXPECT_GT(panel->height(), closed);
+        EXPECT_TRUE(shown("startDateEdit"));
+
+        toggleRange();
+        ASSERT_FALSE(sheet->model().dateRangeEnabled());
+        EXPECT_EQ(dates->isVisible(), animated) << "folding, or gone at once";
+        WAIT_TRUE(atRest() && !dates->isVisible() && panelFits(), 5000);
+    }
+    // "清空" turns the switch off without moving.
+    Motion::shared().setOverride(true);
+    toggleRange();
+    WAIT_TRUE(atRest(), 5000);
+    QTest::mouseClick(child<QPushButton>("clearAllButton"), Qt::LeftButton);
+    EXPECT_FALSE(dates->isVisible());
+    EXPECT_TRUE(atRest());
+}
 
 TEST_F(FinanceSearchSheet, ANewSheetShowsEveryRowButBookkeepingAndNoFilter)
 {

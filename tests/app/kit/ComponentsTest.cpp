@@ -7,6 +7,7 @@
 #include "app/kit/text/CapsuleLabel.h"
 #include "app/kit/cards/ConfirmationCardFrame.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/page/TimeStatusBanner.h"
@@ -186,13 +187,24 @@ TEST_F(Components, WholeFrameIsTheHitAreaAndPressFades)
     QSignalSpy clicked(primary, &QAbstractButton::clicked);
     QTest::mouseClick(primary, Qt::LeftButton, {}, QPoint(0, 0)); // in the rounded corner
     EXPECT_EQ(clicked.count(), 1);
-    QTest::mousePress(primary, Qt::LeftButton, {}, QPoint(5, 5));
-    WAIT_EQ(primary->pressProgress(), 1.0, 2000);
-    QTest::mouseRelease(primary, Qt::LeftButton, {}, QPoint(5, 5));
-    WAIT_EQ(primary->pressProgress(), 0.0, 2000);
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        QTest::mousePress(primary, Qt::LeftButton, {}, QPoint(5, 5));
+        if (!animated) {
+            EXPECT_DOUBLE_EQ(primary->pressProgress(), 1.0) << "the pressed fill at once";
+        }
+        WAIT_EQ(primary->pressProgress(), 1.0, 2000);
+        QTest::mouseRelease(primary, Qt::LeftButton, {}, QPoint(5, 5));
+        if (!animated) {
+            EXPECT_DOUBLE_EQ(primary->pressProgress(), 0.0);
+        }
+        WAIT_EQ(primary->pressProgress(), 0.0, 2000);
+    }
+    EXPECT_EQ(clicked.count(), 3) << "each press and release clicks";
     primary->setEnabled(false);
     QTest::mouseClick(primary, Qt::LeftButton);
-    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.count(), 3);
     delete primary;
 
     auto* icon = DSButton::icon(QStringLiteral("chevron.left"), 30);

@@ -4,6 +4,8 @@
 #include "app/kit/editors/CSVShareSheet.h"
 #include "app/kit/editors/CategoryEditorSheet.h"
 #include "app/kit/editors/ColorPresetRow.h"
+#include "app/kit/theme/Motion.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/Wait.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/kit/KitFixture.h"
@@ -68,6 +70,23 @@ TEST_F(Editors, ColorPresetRowWritesSwatchesAndTypedText)
     EXPECT_EQ(row.previewColor(), QColor("#12abcd"));
     EXPECT_EQ(changed.count(), 2 + 7);
     EXPECT_EQ(changed.last().at(0).toString(), "#12abcd");
+}
+
+TEST_F(Editors, APickedSwatchFadesItsRingsInAsTheLastOneFadesThemOut)
+{
+    ColorPresetRow row(QStringLiteral("#4f46e5"));
+    row.show();
+    SwatchCircle* first = row.swatches()[0];
+    ASSERT_DOUBLE_EQ(first->ring(), 1.0) << "the picked colour shows its rings from the start";
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        SwatchCircle* from = row.swatches()[animated ? 0 : 3];
+        SwatchCircle* to = row.swatches()[animated ? 3 : 0];
+        QTest::mouseClick(to, Qt::LeftButton);
+        ASSERT_TRUE(to->isSelected());
+        ASSERT_NO_FATAL_FAILURE(test::expectPickMoves(from, to, &SwatchCircle::ring, animated));
+    }
 }
 
 TEST_F(Editors, CategoryEditorCreatesWithTrimmedValues)

@@ -5,12 +5,14 @@
 
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -174,6 +176,224 @@ TEST(RevealReducedMotion, ShowsAndHidesAtOnce)
         f.reveal->setShown(show, MotionCurve::easeInOut(0.2));
         EXPECT_EQ(finished.count(), 1);
     }
+}
+
+TEST(RevealFoldAway, AWidgetGoesDisabledFoldsAndIsDeleted)
+{
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        RevealFixture f(true);
+        QPointer<QWidget> block = f.block;
+        Reveal::foldAway(block, MotionCurve::easeOut(0.2));
+        ASSERT_TRUE(block);
+        EXPECT_FALSE(block->isEnabled()) << "nothing on it can be pressed while it goes";
+        if (animated) {
+            EXPECT_TRUE(block->isVisible()) << "folding";
+            EXPECT_TRUE(block->graphicsEffect());
+        } else {
+            EXPECT_TRUE(block->isHidden()) << "gone at once";
+        }
+        WAIT_TRUE(block.isNull(), 5000);
+    }
+}
+
+//! A shown widget with an ease on it.
+struct EaseFixture {
+    QWidget owner;
+    Ease* ease = new Ease(&owner, false);
+    EaseFixture() { owner.show(); }
+};
+
+TEST(EaseAnimated, MovesToEachEndAndAReversalTurnsBackMidWay)
+{
+    Motion::shared().setOverride(true);
+    EaseFixture f;
+    f.ease->setOn(true, MotionCurve::easeOut(0.15));
+    EXPECT_TRUE(f.ease->running());
+    EXPECT_TRUE(f.ease->on());
+    EXPECT_LT(f.ease->value(), 1.0) << "on its way";
+    f.ease->setOn(true, MotionCurve::easeOut(0.15));
+    EXPECT_TRUE(f.ease->running()) << "asking again for the end it moves to changes nothing";
+    WAIT_TRUE(!f.ease->running(), 5000);
+    EXPECT_DOUBLE_EQ(f.ease->value(), 1.0);
+
+    f.ease->setOn(false, MotionCurve::easeOut(0.15));
+    f.ease->setOn(true, MotionCurve::easeOut(0.15));
+    EXPECT_TRUE(f.ease->on());
+    WAIT_TRUE(!f.ease->running(), 5000);
+    EXPECT_DOUBLE_EQ(f.ease->value(), 1.0) << "the last asked end";
+}
+
+TEST(EaseReducedMotion, TakesItsEndAtOnceWithAnimationsOffOrOffScreen)
+{
+    const struct {
+        const char* name;
+        bool animations;
+        bool onScreen;
+    } cases[] = {{"animations off", false, true}, {"off screen", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Motion::shared().setOverride(c.animations);
+        EaseFixture f;
+        f.owner.setVisible(c.onScreen);
+        for (const bool on : {true, false}) {
+            f.ease->setOn(on, MotionCurve::easeOut(0.15));
+            EXPECT_FALSE(f.ease->running());
+            EXPECT_DOUBLE_EQ(f.ease->value(), on ? 1.0 : 0.0);
+        }
+    }
+}
+
+//! A window with a widget laid over its bottom or left edge.
+struct SlideFixture {
+    QWidget window;
+    QWidget* overlay = new QWidget(&window);
+    Slide* slide;
+
+    explicit SlideFixture(Qt::Edge edge)
+    {
+        window.resize(400, 300);
+        overlay->hide();
+        slide = new Slide(overlay, edge, [this] { return place(); });
+        window.show();
+    }
+    QRect place() const { return QRect(20, window.height() - 60, 200, 40); }
+    bool atRest(bool shown) const
+    {
+        return !slide->running() && overlay->isVisible() == shown && overlay->geometry() == place()
+            && overlay->graphicsEffect() == nullptr;
+    }
+};
+
+TEST(SlideAnimated, ComesInFromItsEdgeAndLeavesTheSameWay)
+{
+    Motion::shared().setOverride(true);
+    for (const Qt::Edge edge : {Qt::BottomEdge, Qt::LeftEdge}) {
+        SCOPED_TRACE(edge == Qt::BottomEdge ? "from the bottom" : "from the left");
+        SlideFixture f(edge);
+        QSignalSpy finished(f.slide, &Slide::finished);
+        f.slide->setShown(true, MotionCurve::spring(0.32, 0.85));
+        EXPECT_TRUE(f.slide->running());
+        EXPECT_TRUE(f.slide->shown());
+        EXPECT_TRUE(f.overlay->isVisible());
+        EXPECT_TRUE(f.overlay->graphicsEffect()) << "it fades in";
+        const QRect start = f.overlay->geometry();
+        if (edge == Qt::BottomEdge) {
+            EXPECT_GE(start.top(), f.window.height()) << "it starts below the window";
+        } else {
+            EXPECT_LT(start.right(), 0) << "it starts left of the window";
+        }
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(f.atRest(true));
+
+        f.slide->setShown(false, MotionCurve::spring(0.32, 0.85));
+        EXPECT_TRUE(f.overlay->isVisible()) << "leaving";
+        EXPECT_FALSE(f.slide->shown());
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(f.atRest(false));
+    }
+}
+
+TEST(SlideAnimated, AResizedWindowKeepsItInPlace)
+{
+    Motion::shared().setOverride(true);
+    SlideFixture f(Qt::BottomEdge);
+    f.slide->setShown(true, MotionCurve{});
+    f.window.resize(500, 420);
+    EXPECT_EQ(f.overlay->geometry(), f.place());
+    f.slide->setShown(false, MotionCurve::spring(0.32, 0.85));
+    f.slide->setShown(true, MotionCurve::spring(0.32, 0.85));
+    WAIT_TRUE(!f.slide->running(), 5000);
+    EXPECT_TRUE(f.atRest(true)) << "a reversal mid-way ends where it was last sent";
+}
+
+TEST(SlideReducedMotion, ComesAndGoesAtOnce)
+{
+    Motion::shared().setOverride(false);
+    SlideFixture f(Qt::BottomEdge);
+    QSignalSpy finished(f.slide, &Slide::finished);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "in" : "out");
+        f.slide->setShown(shown, MotionCurve::spring(0.35, 0.85));
+        EXPECT_TRUE(f.atRest(shown));
+    }
+    EXPECT_EQ(finished.count(), 2);
+}
+
+//! A shown widget with a loop that records the values it is given.
+struct LoopFixture {
+    QWidget owner;
+    std::vector<double> values;
+    Loop* loop;
+    explicit LoopFixture(bool reversing)
+        : loop(new Loop(&owner, MotionCurve::easeInOut(0.2), reversing, [this](double v) { values.push_back(v); }))
+    {
+        owner.show();
+    }
+    double last() const { return values.empty() ? -1 : values.back(); }
+};
+
+TEST(LoopAnimated, RunsWhileWantedAndShownAndRestsOtherwise)
+{
+    Motion::shared().setOverride(true);
+    for (const bool reversing : {false, true}) {
+        SCOPED_TRACE(reversing ? "there and back" : "one way");
+        LoopFixture f(reversing);
+        EXPECT_FALSE(f.loop->running()) << "not wanted yet";
+        f.loop->setWanted(true);
+        EXPECT_TRUE(f.loop->running());
+        WAIT_TRUE(f.last() > 0.5, 5000);
+        // It keeps going after a whole pass.
+        WAIT_TRUE(f.last() < 0.3, 5000);
+        WAIT_TRUE(f.last() > 0.5, 5000);
+        EXPECT_TRUE(std::all_of(f.values.begin(), f.values.end(), [](double v) { return v >= 0 && v <= 1; }));
+
+        f.owner.hide();
+        EXPECT_FALSE(f.loop->running()) << "a hidden widget does not loop";
+        f.values.clear();
+        f.owner.show();
+        EXPECT_TRUE(f.loop->running());
+        EXPECT_DOUBLE_EQ(f.values.front(), 0.0) << "shown again, it starts from rest";
+
+        f.loop->setWanted(false);
+        EXPECT_FALSE(f.loop->running());
+        EXPECT_DOUBLE_EQ(f.last(), 0.0) << "at rest";
+    }
+}
+
+TEST(LoopReducedMotion, StopsAtRestWhenTheDesktopTurnsAnimationsOffAndRunsAgainAfter)
+{
+    Motion::shared().setOverride(true);
+    LoopFixture f(true);
+    f.loop->setWanted(true);
+    WAIT_TRUE(f.last() > 0.2, 5000);
+    Motion::shared().setOverride(false);
+    EXPECT_FALSE(f.loop->running());
+    EXPECT_DOUBLE_EQ(f.last(), 0.0);
+    f.owner.hide();
+    f.owner.show();
+    EXPECT_FALSE(f.loop->running()) << "shown again, still off";
+    Motion::shared().setOverride(true);
+    EXPECT_TRUE(f.loop->running());
+    Motion::shared().setOverride(false);
+    EXPECT_FALSE(f.loop->running());
+}
+
+TEST(AnimatedChangeScope, TellsTheCurveOfTheChangeBeingMadeAndNoneOutside)
+{
+    EXPECT_EQ(AnimatedChange::current(), nullptr);
+    {
+        const AnimatedChange outer(MotionCurve::easeInOut(0.25));
+        ASSERT_TRUE(AnimatedChange::current());
+        EXPECT_EQ(AnimatedChange::current()->durationMs, 250);
+        {
+            const AnimatedChange inner(MotionCurve::easeOut(0.2));
+            EXPECT_EQ(AnimatedChange::current()->durationMs, 200);
+        }
+        EXPECT_EQ(AnimatedChange::current()->durationMs, 250) << "the outer one again";
+    }
+    EXPECT_EQ(AnimatedChange::current(), nullptr);
 }
 
 // Needs a process of its own on a private bus (tests/app/with-session-bus.sh); skips elsewhere.

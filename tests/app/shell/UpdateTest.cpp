@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/Wait.h"
+#include "app/kit/theme/Motion.h"
+#include "app/shell/MacUpdateBanner.h"
 #include "app/shell/MacUpdateChecker.h"
 #include "app/shell/UpdaterBootstrap.h"
 #include "platform/ServiceManager.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QGraphicsEffect>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -372,6 +375,48 @@ TEST_F(UpdaterBootstrapTest, WritesTheUnitsOnceAndStartsTheTimerOnlyWhenNeeded)
     calls = recorder.taken();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[3], (QStringList{"systemctl", "--user", "is-active", "--quiet", "kovalt-updater.timer"}));
+}
+
+TEST_F(UpdateTest, TheBannerComesInFromTheLeadingEdgeAndLeavesTheSameWayOrAtOnceUnderReducedMotion)
+{
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        auto c = checker();
+        QWidget window;
+        window.resize(900, 600);
+        auto* banner = new MacUpdateBanner(*c, &window);
+        window.show();
+        EXPECT_FALSE(banner->isVisible()) << "nothing offered yet";
+        // What the banner does the moment the offer comes or goes.
+        bool movingAtTheChange = false;
+        QRect placeAtTheChange;
+        QObject::connect(c.get(), &MacUpdateChecker::changed, banner, [&] {
+            movingAtTheChange = banner->slide()->running();
+            placeAtTheChange = banner->geometry();
+        });
+        const auto atRest = [&](bool shown) {
+            return !banner->slide()->running() && banner->isVisible() == shown && banner->graphicsEffect() == nullptr
+                && banner->geometry() == banner->placement(window.rect());
+        };
+
+        await(c->check());
+        ASSERT_TRUE(c->available());
+        EXPECT_EQ(movingAtTheChange, animated);
+        if (animated) {
+            EXPECT_LT(placeAtTheChange.right(), 0) << "it starts beyond the window's left edge";
+        } else {
+            EXPECT_TRUE(atRest(true));
+        }
+        WAIT_TRUE(atRest(true), 5000);
+
+        c->dismiss();
+        EXPECT_EQ(movingAtTheChange, animated);
+        if (animated) {
+            EXPECT_TRUE(banner->isVisible()) << "leaving";
+        }
+        WAIT_TRUE(atRest(false), 5000);
+    }
 }
 
 TEST_F(UpdaterBootstrapTest, ValuesAreEscapedForTheUnitFile)

@@ -2,6 +2,7 @@
 // The confirmation queue page: its texts as tables of named cases, its load, deletions and
 // recommended batch against a scripted server, and the page over the stand-in's demo owner as the
 // user meets it, with light and dark grabs of its states.
+#include "app/kit/theme/Motion.h"
 #include "app/time/review/queue/TimeConfirmQueueView.h"
 #include "app/time/review/cards/TimeConfirmCard.h"
 #include "app/time/review/cards/TimeOffscreenConfirmCard.h"
@@ -13,6 +14,7 @@
 #include "tests/app/time/ReviewModelFixtures.h"
 #include "tests/app/time/TimeShellFixture.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -345,25 +347,36 @@ TEST_F(TimeConfirmQueuePage, ARunningDeletionShowsSpinnersThenTheFailure)
     timeShots(view, QStringLiteral("queue-error"), QSize(800, 1000));
 }
 
-TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFadesAway)
+TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFoldsAwayOrGoesAtOnceUnderReducedMotion)
 {
     server.on("GET", "/time/list", FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40),
-                                                                 seg(2, kQueueToday, "10:00", "10:30", "Notes", 30)})));
+                                                                 seg(2, kQueueToday, "10:00", "10:30", "Notes", 30),
+                                                                 seg(3, kQueueToday, "11:00", "11:30", "Figma", 30)})));
     TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
     view.resize(800, 1000);
     view.show();
-    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 2, 10000);
-    const QList<QWidget*> shown = view.findChildren<QWidget*>(QStringLiteral("timeConfirmCard"));
-    ASSERT_EQ(shown.size(), 2);
-    std::vector<QPointer<QWidget>> cards(shown.begin(), shown.end());
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 3, 10000);
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        const QList<QWidget*> shown = view.findChildren<QWidget*>(QStringLiteral("timeConfirmCard"));
+        std::vector<QPointer<QWidget>> cards(shown.begin(), shown.end());
+        const std::size_t before = cards.size();
 
-    view.model().queue().removeEntry(1);
-    const auto leaving = std::find_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c->isEnabled(); });
-    ASSERT_NE(leaving, cards.end()) << "the card of the removed segment can no longer be pressed";
-    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>((*leaving)->graphicsEffect()));
-    WAIT_TRUE(leaving->isNull(), 5000);
-    EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); }), 1)
-        << "the other card stays";
+        view.model().queue().removeEntry(animated ? 1 : 2);
+        const auto leaving = std::find_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c->isEnabled(); });
+        ASSERT_NE(leaving, cards.end()) << "the card of the removed segment can no longer be pressed";
+        if (animated) {
+            EXPECT_TRUE((*leaving)->isVisible()) << "it folds while the cards below move up";
+            EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>((*leaving)->graphicsEffect()));
+        } else {
+            EXPECT_TRUE((*leaving)->isHidden()) << "gone at once";
+        }
+        WAIT_TRUE(leaving->isNull(), 5000);
+        EXPECT_EQ(std::size_t(std::count_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); })),
+                  before - 1)
+            << "the other cards stay";
+    }
 }
 
 TEST_F(TimeConfirmQueuePage, ACardsSuggestionsFollowThePendingListAsItChanges)
@@ -709,6 +722,25 @@ TEST_F(TimeConfirmQueueStandin, HistoryDatesAndTheirSystemSamples)
     WAIT_TRUE(!view->model().queue().isBatchConfirming(), 5000);
     EXPECT_TRUE(view->model().queue().batchSkippableSystemArtifacts().empty());
     EXPECT_TRUE(text("queueNoticeText").startsWith(u8("已删除 2 段")));
+}
+
+TEST_F(TimeConfirmQueueStandin, APickedScopeTakesTheTintFromTheLastOneOnTheSameButtons)
+{
+    open();
+    const std::vector<TimeQueueScopeButton*> scopes = scopeButtons();
+    ASSERT_EQ(scopes.size(), 3u);
+    ASSERT_TRUE(scopes[0]->isSelected());
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        TimeQueueScopeButton* from = scopes[animated ? 0 : 2];
+        TimeQueueScopeButton* to = scopes[animated ? 2 : 0];
+        QTest::mouseClick(to, Qt::LeftButton);
+        EXPECT_EQ(scopeButtons(), scopes) << "a pick keeps the buttons";
+        EXPECT_TRUE(to->isSelected());
+        EXPECT_FALSE(from->isSelected());
+        ASSERT_NO_FATAL_FAILURE(test::expectPickMoves(from, to, &TimeQueueScopeButton::selectedLook, animated));
+    }
 }
 
 TEST_F(TimeConfirmQueueStandin, EmptyQueueShowsItsEmptyState)

@@ -4,6 +4,7 @@
 // held answers and answers that come late.
 #include "app/kit/analysis/AnalysisWidgets.h"
 #include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Motion.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/TimeColor.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Gate.h"
 #include "tests/support/Wait.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,6 +76,33 @@ protected:
         return view;
     }
 };
+
+TEST_F(TimeDayPortraitScreen, TheExpandedRowsUnfoldBelowTheFirstSixOrStandAtOnceUnderReducedMotion)
+{
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        auto view = makeView();
+        view->show();
+        TimeDayPortraitModel& model = view->model();
+        WAIT_TRUE(model.data() && !model.isLoading(), 15000);
+        QTest::mouseClick(portraitButton(view.get(), "previousDayButton"), Qt::LeftButton);
+        WAIT_TRUE(model.data() && model.data()->start == QStringLiteral("2025-03-11") && !model.isLoading(), 15000);
+        const std::size_t all = model.timeline().size();
+        ASSERT_GT(all, kPortraitCollapsedRows);
+
+        QTest::mouseClick(portraitButton(view.get(), "portraitExpandButton"), Qt::LeftButton);
+        QWidget* more = nullptr; // the rebuilt card's, not the one on its way out
+        for (QWidget* w : view->findChildren<QWidget*>(QStringLiteral("portraitMoreRows")))
+            if (w->isVisible())
+                more = w;
+        ASSERT_TRUE(more);
+        const auto atRest = [more] { return more->maximumHeight() == QWIDGETSIZE_MAX && more->graphicsEffect() == nullptr; };
+        EXPECT_EQ(!atRest(), animated) << "unfolding below the rows shown before";
+        WAIT_TRUE(atRest(), 5000);
+        EXPECT_EQ(portraitRows(view.get()).size(), all);
+    }
+}
 
 TEST_F(TimeDayPortraitScreen, TodayIsEmptyAndTheDayBeforeShowsEveryCard)
 {

@@ -3,6 +3,8 @@
 // night's sleep is the only confirmed time of the day, the capture agent's segments wait) and
 // against a scripted server for late answers, failures and deletes.
 #include "app/kit/cards/Cards.h"
+#include "app/kit/theme/Motion.h"
+#include "app/time/day/TimeDayTimelineCard.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
 #include "app/time/day/TimeDayPendingCard.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +98,35 @@ protected:
     }
     TimeCache cache{client.get(), &clock};
 };
+
+TEST_F(TimeDayScreen, TheTimelineHeaderFoldsAndUnfoldsTheRowsOrAtOnceUnderReducedMotion)
+{
+    auto view = makeView();
+    view->show();
+    TimeDayViewModel& model = view->model();
+    WAIT_TRUE(!model.isLoading() && model.dayEntries().size() == 1, 15000);
+    auto* card = view->findChild<TimeDayTimelineCard*>(QStringLiteral("timelineCard"));
+    ASSERT_TRUE(card);
+    QWidget* body = card->body();
+    auto* toggle = card->findChild<QAbstractButton*>(QStringLiteral("timelineToggle"));
+    const auto atRest = [body] { return body->maximumHeight() == QWIDGETSIZE_MAX && body->graphicsEffect() == nullptr; };
+    ASSERT_TRUE(body->isVisible() && atRest());
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_FALSE(model.timelineExpanded());
+        EXPECT_EQ(body->isVisible(), animated) << "folding, or gone at once";
+        WAIT_TRUE(!body->isVisible() && atRest(), 5000);
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(model.timelineExpanded());
+        EXPECT_TRUE(body->isVisible());
+        EXPECT_EQ(!atRest(), animated) << "unfolding from the header";
+        WAIT_TRUE(atRest(), 5000);
+        EXPECT_EQ(dayRows(view.get()).size(), 1u);
+    }
+}
 
 TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
 {

@@ -8,6 +8,7 @@
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 #include "app/time/TimeBanners.h"
@@ -400,16 +401,16 @@ void TimePendingPromptSheet::refreshQueue()
             ++it;
             continue;
         }
-        if (it->second) {
-            it->second->hide();
-            it->second->deleteLater();
-        }
+        // A card that left fades and folds away over 0.2 s (ease-out), the cards below moving up.
+        Reveal::foldAway(it->second, isVisible() ? MotionCurve::easeOut(0.2) : MotionCurve{});
         it = m_cards.erase(it);
     }
+    // Each card right after the one before it: a folding card may still sit between them.
     for (int i = 0; i < int(shown.size()); ++i) {
-        if (m_queue->indexOf(shown[i]) != kSheetQueueFixedRows + i) {
+        const int at = i == 0 ? kSheetQueueFixedRows : m_queue->indexOf(shown[i - 1]) + 1;
+        if (m_queue->indexOf(shown[i]) != at) {
             m_queue->removeWidget(shown[i]);
-            m_queue->insertWidget(kSheetQueueFixedRows + i, shown[i]);
+            m_queue->insertWidget(at, shown[i]);
         }
         shown[i]->show();
     }

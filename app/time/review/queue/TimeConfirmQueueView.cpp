@@ -6,6 +6,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
@@ -42,8 +43,6 @@ constexpr double kQueueCapsuleFill = 0.12;
 constexpr int kQueueEmptyPadding = 48;
 //! A header button's spinner: a little over half the usual one.
 constexpr int kQueueBusySpinnerSide = 10;
-//! How long a card that leaves the queue takes to fade.
-constexpr int kQueueCardFadeMs = 200;
 
 //! The scope strip scrolls sideways, with no bars.
 QScrollArea* queueScopeStrip()
@@ -250,6 +249,20 @@ void TimeConfirmQueueView::refreshScopes()
     std::vector<TimeQueueScopeChoice> scopes = m_model->scopeButtons();
     if (scopes == m_shownScopes && m_scopeRow->count() > 0)
         return;
+    // A new pick keeps the buttons: the tint moves from the one to the other.
+    const auto sameButOnePick = [&] {
+        return scopes.size() == m_shownScopes.size() && m_scopeRow->count() > 0
+            && std::equal(scopes.begin(), scopes.end(), m_shownScopes.begin(), [](TimeQueueScopeChoice a, TimeQueueScopeChoice b) {
+                   a.selected = b.selected;
+                   return a == b;
+               });
+    };
+    if (sameButOnePick()) {
+        for (std::size_t i = 0; i < scopes.size(); ++i)
+            static_cast<TimeQueueScopeButton*>(m_scopeRow->itemAt(int(i))->widget())->setSelected(scopes[i].selected);
+        m_shownScopes = std::move(scopes);
+        return;
+    }
     clearLayout(m_scopeRow);
     m_shownScopes = std::move(scopes);
     for (const TimeQueueScopeChoice& s : m_shownScopes) {
@@ -378,16 +391,8 @@ bool TimeConfirmQueueView::refreshList()
 
 void TimeConfirmQueueView::fadeAway(QWidget* card)
 {
-    // Disabled at once, so that nothing on a leaving card can be pressed while it fades.
-    card->setEnabled(false);
-    auto* opacity = new QGraphicsOpacityEffect(card);
-    card->setGraphicsEffect(opacity);
-    auto* fade = new QPropertyAnimation(opacity, "opacity", card);
-    fade->setDuration(kQueueCardFadeMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, card, &QObject::deleteLater);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // A leaving card takes no input while it fades and folds, the cards below moving up.
+    Reveal::foldAway(card, isVisible() ? MotionCurve::easeOut(0.2) : MotionCurve{});
 }
 
 void TimeConfirmQueueView::openEditor(const TimeEntry& entry)

@@ -60,7 +60,7 @@ private:
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
     QWidget* singleCard(const TimeEntry& entry);
     void openEditor(const TimeEntry& entry);
-    //! Fades a card that left the queue, then deletes it.
+    //! Fades and folds a card that left the queue over 0.2 s (ease-out), then deletes it.
     void fadeAway(QWidget* card);
 
     TimeConfirmQueuePageModel* m_model;

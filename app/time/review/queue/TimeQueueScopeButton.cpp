@@ -2,6 +2,7 @@
 #include "app/time/review/queue/TimeQueueScopeButton.h"
 
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 
@@ -28,13 +29,24 @@ QFont scopeSubtitleFont()
 } // namespace
 
 TimeQueueScopeButton::TimeQueueScopeButton(const QString& title, const QString& subtitle, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_subtitle(subtitle), m_selected(selected)
+    : QAbstractButton(parent), m_subtitle(subtitle), m_selected(selected), m_look(new Ease(this, selected))
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title + QLatin1Char(' ') + subtitle);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followTheme(this);
+}
+
+void TimeQueueScopeButton::setSelected(bool selected)
+{
+    m_selected = selected;
+    m_look->setOn(selected, MotionCurve::easeOut(0.16));
+}
+
+double TimeQueueScopeButton::selectedLook() const
+{
+    return m_look->value();
 }
 
 QSize TimeQueueScopeButton::sizeHint() const
@@ -52,8 +64,9 @@ void TimeQueueScopeButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const QColor indigo = DSColor::indigo();
-    p.fillPath(roundedPath(r, ds::radiusField), m_selected ? withAlpha(indigo, 0.12) : DSColor::gray100());
-    strokeInside(p, r, ds::radiusField, m_selected ? withAlpha(indigo, 0.36) : DSColor::gray200(), 1);
+    const double t = selectedLook();
+    p.fillPath(roundedPath(r, ds::radiusField), mixed(DSColor::gray100(), withAlpha(indigo, 0.12), t));
+    strokeInside(p, r, ds::radiusField, mixed(DSColor::gray200(), withAlpha(indigo, 0.36), t), 1);
 
     const QFontMetrics title(scopeTitleFont());
     const QFontMetrics sub(scopeSubtitleFont());
@@ -63,7 +76,7 @@ void TimeQueueScopeButton::paintEvent(QPaintEvent*)
     p.drawText(QRect(kScopePaddingX, kScopePaddingY, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
     p.setFont(scopeSubtitleFont());
-    p.setPen(m_selected ? indigo : DSColor::gray500());
+    p.setPen(mixed(DSColor::gray500(), indigo, t));
     p.drawText(QRect(kScopePaddingX, kScopePaddingY + title.height() + ds::spacingHairline, textWidth, sub.height()),
                Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
 }

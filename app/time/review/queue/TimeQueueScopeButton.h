@@ -7,6 +7,8 @@
 
 namespace kovalt {
 
+class Ease;
+
 class TimeQueueScopeButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
 
     const QString& subtitle() const { return m_subtitle; }
     bool isSelected() const { return m_selected; }
+    //! A new pick takes its look over 0.16 s (ease-out).
+    void setSelected(bool selected);
+    //! How far the button has taken its selected look (0..1).
+    double selectedLook() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -25,6 +31,7 @@ protected:
 private:
     QString m_subtitle;
     bool m_selected;
+    Ease* m_look;
 };
 
 } // namespace kovalt

@@ -3,10 +3,12 @@
 // the estimate, a new entry, a change and the ways out that send nothing; against a scripted
 // server for an estimate that runs and one that fails. The clock is Melbourne's, 08:00 on
 // Friday 14 March 2025.
+#include "app/body/diet/DietEditorParts.h"
 #include "app/body/diet/DietEntryEditor.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 #include "core/body/BodyStore.h"
@@ -14,10 +16,12 @@
 #include "tests/app/kit/KitFixture.h"
 #include "tests/core/store/StoreFixture.h"
 #include "tests/standin/StandinClientFixture.h"
+#include "tests/support/PickMotion.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -144,6 +148,30 @@ TEST_F(DietEntryEditorStandin, ANewEntryFollowsTheMealChips)
     EXPECT_FALSE(shown(e.estimateButton(), &e));
     EXPECT_FALSE(shown(e.inputGrid(), &e));
     EXPECT_FALSE(e.saveButton()->isEnabled());
+}
+
+TEST_F(DietEntryEditorStandin, APickedMealTakesItsTintAndTheInputsUnfoldOrBothAtOnceUnderReducedMotion)
+{
+    const auto atRest = [](QWidget* w) { return w->maximumHeight() == QWIDGETSIZE_MAX && w->graphicsEffect() == nullptr; };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        DietEntryEditor& e = open(DietEditorMode::add(kDay));
+        auto* breakfast = static_cast<dieteditor::MealChip*>(e.mealChip(Meal::Breakfast));
+        auto* dinner = static_cast<dieteditor::MealChip*>(e.mealChip(Meal::Dinner));
+        ASSERT_DOUBLE_EQ(breakfast->picked(), 1.0);
+        QTest::mouseClick(dinner, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(kovalt::test::expectPickMoves(breakfast, dinner, &dieteditor::MealChip::picked, animated));
+
+        QTest::mouseClick(e.manualButton(), Qt::LeftButton);
+        QWidget* grid = e.inputGrid();
+        EXPECT_TRUE(shown(grid, &e));
+        EXPECT_EQ(!atRest(grid), animated) << "unfolding";
+        EXPECT_EQ(shown(e.hintLabel(), &e), animated) << "the hint folds away, or goes at once";
+        WAIT_TRUE(atRest(grid) && atRest(e.hintLabel()) && !shown(e.hintLabel(), &e), 5000);
+        EXPECT_TRUE(shown(grid, &e));
+        editor.reset();
+    }
 }
 
 TEST_F(DietEntryEditorStandin, TheEstimateFillsTheFormAndASaveShowsTheEntryAtOnce)
