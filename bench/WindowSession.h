@@ -30,6 +30,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -228,7 +229,14 @@ public:
     //! Waits until nothing is in flight, then lets the event loop run out.
     bool waitIdle(std::chrono::milliseconds limit = std::chrono::seconds(120))
     {
-        const bool idle = test::waitUntil([&] { return m_client->requestsInFlight() == 0; }, limit);
+        // The wait ends in the pass that saw nothing in flight, and a timer of that same pass may
+        // send a request (the window's own polls): that is no hang, so it waits again.
+        const QDeadlineTimer deadline(limit);
+        bool idle = false;
+        while (!idle && !deadline.hasExpired()) {
+            idle = test::waitUntil([&] { return m_client->requestsInFlight() == 0; },
+                                   std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
         settle();
         return idle;
     }

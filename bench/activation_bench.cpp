@@ -11,6 +11,7 @@
 #include "bench/WindowSession.h"
 
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 #include "core/store/Detach.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kovalt::KitStyle::install();
     kovalt::Fonts::install();
     kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
     benchmark::Initialize(&argc, argv);

@@ -11,6 +11,7 @@
 #include "bench/WindowSession.h"
 
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Theme.h"
 #include "app/shell/GlobalActivityBarModel.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kovalt::KitStyle::install();
     kovalt::Fonts::install();
     kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
