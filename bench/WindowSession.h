@@ -6,6 +6,9 @@
 #pragma once
 
 #include "app/finance/dashboard/FinanceWidget.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
+#include "app/kit/theme/Theme.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/KovaltRootView.h"
@@ -261,5 +264,13 @@ private:
     std::unique_ptr<KAgentAppRuntime> m_runtime;
     std::unique_ptr<MainWindow> m_window;
 };
+
+//! The window's look as the application sets it up: its style and fonts, in the light appearance.
+inline void installWindowLook()
+{
+    KitStyle::install();
+    Fonts::install();
+    Theme::shared().setOverride(Appearance::Light);
+}
 
 } // namespace kovalt::bench

@@ -12,8 +12,10 @@
 // (bench/list_first_open runs every case alone), under 100 MB, and no case over 1.5× the 150-row
 // month (printed last), measured with the cases' repetitions in a random order:
 //
-//   build/release/bench/list_bench --benchmark_enable_random_interleaving=true \
-//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/release/bench/list_bench --benchmark_enable_random_interleaving=true
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true   (one command)
+#include "bench/MedianReporter.h"
+
 #include "app/body/diet/BodyDietView.h"
 #include "app/body/diet/DietFoodLibraryView.h"
 #include "app/body/diet/DietRecipeCookbookView.h"
@@ -69,7 +71,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -1303,23 +1304,18 @@ constexpr double kRatioBound = 1.5;
 //! Prints as the console does, then each case's time over the base's (medians when repeated: with
 //! --benchmark_enable_random_interleaving the repetitions of every case take turns in a random
 //! order, so no case runs on caches only it warmed, nor at a quieter moment than the base).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public bench::MedianReporter {
+protected:
+    void take(const Run& run) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((single || median) && !run.error_occurred && run.iterations > 0) {
-                const std::string name = run.run_name.str();
-                if (m_seconds.emplace(name, run.real_accumulated_time / double(run.iterations)).second)
-                    m_order.push_back(name);
-            }
-        }
+        // The case's name without the iterations and time type the program gives every case.
+        const std::string& args = run.run_name.args;
+        const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+        if (run.iterations > 0 && m_seconds.emplace(name, run.real_accumulated_time / double(run.iterations)).second)
+            m_order.push_back(name);
     }
+
+public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();

@@ -11,9 +11,6 @@
 //   KOVALT_PAGE_SWITCH_ROUNDS=N overrides the 500 rounds (a quick look, or under a heap profiler).
 #include "bench/WindowSession.h"
 
-#include "app/kit/theme/Fonts.h"
-#include "app/kit/theme/KitStyle.h"
-#include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 
 #include <QApplication>
@@ -117,9 +114,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     QApplication app(argc, argv);
-    kovalt::KitStyle::install();
-    kovalt::Fonts::install();
-    kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
+    kovalt::bench::installWindowLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
