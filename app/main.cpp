@@ -2,6 +2,7 @@
 #include "app/kit/editors/FileDialogs.h"
 #include "app/kit/page/SheetPlacement.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Theme.h"
 #include "app/shell/KAgentAppRuntime.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     if (!instance.claim())
         return 0;
 
+    kovalt::KitStyle::install();
     kovalt::Fonts::install();
     kovalt::Motion::shared().install();
     kovalt::Theme::shared().install();

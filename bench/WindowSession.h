@@ -6,6 +6,9 @@
 #pragma once
 
 #include "app/finance/dashboard/FinanceWidget.h"
+#include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
+#include "app/kit/theme/Theme.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/KovaltRootView.h"
@@ -30,6 +33,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -228,7 +232,14 @@ public:
     //! Waits until nothing is in flight, then lets the event loop run out.
     bool waitIdle(std::chrono::milliseconds limit = std::chrono::seconds(120))
     {
-        const bool idle = test::waitUntil([&] { return m_client->requestsInFlight() == 0; }, limit);
+        // The wait ends in the pass that saw nothing in flight, and a timer of that same pass may
+        // send a request (the window's own polls): that is no hang, so it waits again.
+        const QDeadlineTimer deadline(limit);
+        bool idle = false;
+        while (!idle && !deadline.hasExpired()) {
+            idle = test::waitUntil([&] { return m_client->requestsInFlight() == 0; },
+                                   std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
         settle();
         return idle;
     }
@@ -253,5 +264,13 @@ private:
     std::unique_ptr<KAgentAppRuntime> m_runtime;
     std::unique_ptr<MainWindow> m_window;
 };
+
+//! The window's look as the application sets it up: its style and fonts, in the light appearance.
+inline void installWindowLook()
+{
+    KitStyle::install();
+    Fonts::install();
+    Theme::shared().setOverride(Appearance::Light);
+}
 
 } // namespace kovalt::bench

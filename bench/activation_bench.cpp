@@ -10,8 +10,6 @@
 //   build/release/bench/activation_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/WindowSession.h"
 
-#include "app/kit/theme/Fonts.h"
-#include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 #include "core/store/Detach.h"
 
@@ -94,8 +92,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovalt::Fonts::install();
-    kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
+    kovalt::bench::installWindowLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

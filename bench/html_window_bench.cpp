@@ -16,8 +16,6 @@
 #include "bench/WindowSession.h"
 
 #include "app/kit/html/HtmlView.h"
-#include "app/kit/theme/Fonts.h"
-#include "app/kit/theme/Theme.h"
 #include "app/shell/RootViewModel.h"
 
 #include <QApplication>
@@ -197,8 +195,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         QApplication app(argc, argv);
-        kovalt::Fonts::install();
-        kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
+        kovalt::bench::installWindowLook();
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

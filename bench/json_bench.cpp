@@ -10,6 +10,8 @@
 // Where the libraries cannot check as the decoder does: RapidJSON 1.1 takes a lone second half of
 // a surrogate pair ("\udc00") and has no nesting limit; simdjson refuses integers beyond 64 bits
 // (the decoder reads them as doubles) and allows 1024 levels of nesting instead of 512.
+#include "bench/MedianReporter.h"
+
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Json.h"
 #include "core/records/Models.h"
@@ -23,8 +25,6 @@
 #include <map>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -373,21 +373,15 @@ BENCHMARK(simdJsonRecords)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 //! Prints as the console does, then the ledger decoder's throughput over each other's (medians when
 //! repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public kovalt::bench::MedianReporter {
+protected:
+    void take(const Run& run) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto bytes = run.counters.find("bytes_per_second");
-            if ((single || median) && !run.error_occurred && bytes != run.counters.end())
-                m_rates[run.run_name.function_name] = bytes->second;
-        }
+        if (const auto bytes = run.counters.find("bytes_per_second"); bytes != run.counters.end())
+            m_rates[run.run_name.function_name] = bytes->second;
     }
+
+public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();

@@ -7,10 +7,15 @@
 // over a year of all twelve metrics (opened with its sparklines, and its detail's quarter of steps
 // and of weight), and the fitness page over a week of 150 workouts with a streak answer of 500 rows
 // (opened, a week step). Each iteration builds the screen and paints it; the times are from creating
-// the screen until it is painted, and `screen_MB` is the resident memory
-// the screen adds. Goals: painted within 100 ms, under 100 MB.
+// the screen until it is painted, `first_ms` the first iteration's, and `screen_MB` the resident
+// memory the screen adds. Goals: painted within 100 ms, also the first time in a fresh process
+// (bench/list_first_open runs every case alone), under 100 MB, and no case over 1.5× the 150-row
+// month (printed last), measured with the cases' repetitions in a random order:
 //
-//   build/release/bench/list_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/release/bench/list_bench --benchmark_enable_random_interleaving=true
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true   (one command)
+#include "bench/MedianReporter.h"
+
 #include "app/body/diet/BodyDietView.h"
 #include "app/body/diet/DietFoodLibraryView.h"
 #include "app/body/diet/DietRecipeCookbookView.h"
@@ -62,7 +67,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
 
 namespace {
 
@@ -124,6 +132,30 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
+
+//! Gives each iteration its time, and reports the first's as `first_ms`: a case run alone in a
+//! fresh process (bench/list_first_open) opens its page there before any cache of the process is
+//! warm, where the mean of its iterations is mostly warm.
+class IterationTimes {
+public:
+    explicit IterationTimes(benchmark::State& state) : m_state(state) {}
+    ~IterationTimes()
+    {
+        if (m_first >= 0)
+            m_state.counters["first_ms"] = m_first * 1e3;
+    }
+    void set(qint64 nanoseconds)
+    {
+        const double seconds = double(nanoseconds) / 1e9;
+        if (m_first < 0)
+            m_first = seconds;
+        m_state.SetIterationTime(seconds);
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_first = -1;
+};
 
 //! The demo's categories and `count` rows of spending in them: within this month for `days` up to
 //! 31, else spread evenly over the `days` days up to today.
@@ -264,6 +296,7 @@ struct Session {
 //! (31), or three years (1095).
 void ledger(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int count = int(state.range(0));
     Session session(QUrl(QStringLiteral("http://127.0.0.1:9")));
     WidgetCache::saveSync(kAccount, QStringLiteral("finance-store"), spending(count, int(state.range(1))));
@@ -284,7 +317,7 @@ void ledger(benchmark::State& state)
         view->show();
         settle();
         const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("ledger-%1-%2.png").arg(state.range(0)).arg(state.range(1)));
     }
@@ -304,6 +337,7 @@ BENCHMARK(ledger)
 //! A session of `range(0)` messages, loaded by its chat store, opened in the conversation view.
 void chatSession(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int count = int(state.range(0));
     ChatBackend backend(count);
     Session session(backend.url());
@@ -328,7 +362,7 @@ void chatSession(benchmark::State& state)
         view->show();
         settle();
         const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("chat-%1.png").arg(count));
     }
@@ -432,6 +466,7 @@ struct ServersBench {
 //! left to run after the paint and is waited for before the next iteration.
 void serversPage(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int hosts = int(state.range(0));
     ServersBench bench(hosts, int(state.range(1)));
     if (!bench.loaded(hosts)) {
@@ -450,7 +485,7 @@ void serversPage(benchmark::State& state)
         view->show();
         settle();
         const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("servers-%1-tab%2.png").arg(hosts).arg(state.range(2)));
         test::waitUntil([&] { return !bench.store.state().isLoading; });
@@ -471,6 +506,7 @@ BENCHMARK(serversPage)
 //! the decoding of the overview.
 void serversRefresh(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int hosts = int(state.range(0));
     ServersBench bench(hosts, int(state.range(1)));
     if (!bench.loaded(hosts)) {
@@ -490,7 +526,7 @@ void serversRefresh(benchmark::State& state)
         test::await(bench.store.refresh());
         settle();
         const QPixmap painted = view.grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
     }
     state.counters["rss_MB"] = residentMB();
 }
@@ -506,6 +542,7 @@ BENCHMARK(serversRefresh)
 //! recomputed a second later, the layout settled and the label repainted.
 void serversFreshnessTick(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int hosts = int(state.range(0));
     ServersBench bench(hosts, int(state.range(1)));
     if (!bench.loaded(hosts)) {
@@ -526,7 +563,7 @@ void serversFreshnessTick(benchmark::State& state)
         label->tick();
         settle();
         label->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
     }
     state.counters["rss_MB"] = residentMB();
 }
@@ -574,6 +611,7 @@ std::vector<DDLItem> deadlineList(int open, int done)
 //! section expanded; with `range(0)` 1, the time is that of ticking one deadline off until painted.
 void deadlines(benchmark::State& state)
 {
+    IterationTimes times(state);
     const bool tick = state.range(0) == 1;
     Session session(QUrl(QStringLiteral("http://127.0.0.1:9")));
     WidgetCache::saveSync(kAccount, QStringLiteral("ddl-store"), DDLStore::Snapshot{deadlineList(600, 400)});
@@ -602,7 +640,7 @@ void deadlines(benchmark::State& state)
             painted = view->grab();
             store.markDone(id, false);
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("deadlines-%1.png").arg(tick ? QStringLiteral("tick") : QStringLiteral("open")));
         view.reset();
@@ -736,6 +774,7 @@ private:
 //! list is painted again.
 void mailWorkbench(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int phase = int(state.range(0));
     MailBackend backend;
     Session session(backend.url());
@@ -776,7 +815,7 @@ void mailWorkbench(benchmark::State& state)
         }
         if (phase != 0)
             elapsed = timer.nsecsElapsed();
-        state.SetIterationTime(double(elapsed) / 1e9);
+        times.set(elapsed);
         added += residentMB() - before;
         keepShot(painted, QStringLiteral("mail-%1.png").arg(phase));
         view.reset();
@@ -887,6 +926,7 @@ private:
 //! its 90 days are painted.
 void bodyMetrics(benchmark::State& state)
 {
+    IterationTimes times(state);
     const int phase = int(state.range(0));
     MetricsBackend backend;
     Session session(backend.url());
@@ -923,7 +963,7 @@ void bodyMetrics(benchmark::State& state)
             }
             settle();
             painted = view->grab();
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            times.set(timer.nsecsElapsed());
             added += residentMB() - before;
         } else {
             const std::optional<BodyMetric> metric = store.latest(phase == 1 ? QStringLiteral("steps") : QStringLiteral("weight_kg"));
@@ -944,7 +984,7 @@ void bodyMetrics(benchmark::State& state)
             }
             settle();
             painted = view->grab();
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            times.set(timer.nsecsElapsed());
             added += residentMB() - before;
         }
         keepShot(painted, QStringLiteral("body-metrics-%1.png").arg(phase));
@@ -1023,6 +1063,7 @@ private:
 //! before until that week is loaded and painted.
 void fitnessPage(benchmark::State& state)
 {
+    IterationTimes times(state);
     StepClock clock;
     FitnessBackend backend(150, 500);
     Session session(backend.url());
@@ -1047,7 +1088,7 @@ void fitnessPage(benchmark::State& state)
         }
         settle();
         const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         if (store.fitness().size() != 150 || view->rows().empty())
             state.SkipWithError("the week did not load");
@@ -1111,6 +1152,7 @@ DietDashboardV2 dietWorkbench(int foods, int types, int templates)
 //! the first screen is painted. `rows_built` counts the food rows or recipe cards made.
 void dietWorkbenchPage(benchmark::State& state)
 {
+    IterationTimes times(state);
     const bool recipes = state.range(0) == 1;
     const DietDashboardV2 dashboard = dietWorkbench(2000, 30, 200);
     double added = 0;
@@ -1129,7 +1171,7 @@ void dietWorkbenchPage(benchmark::State& state)
         area->show();
         settle();
         const QPixmap painted = area->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         built = recipes ? double(view->findChildren<DietTemplateCard*>().size())
                         : double(view->findChildren<DietFoodFactRow*>().size());
@@ -1210,6 +1252,7 @@ private:
 //! where every change reads the merged dashboard (seed and merge built afresh each time).
 void dietPage(benchmark::State& state)
 {
+    IterationTimes times(state);
     StepClock clock;
     DietBackend backend(200, 2000);
     Session session(backend.url());
@@ -1239,7 +1282,7 @@ void dietPage(benchmark::State& state)
         }
         settle();
         const QPixmap painted = view->grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.set(timer.nsecsElapsed());
         added += residentMB() - before;
         if (!loaded() || view->model().viewedDay()->entries.size() != 200 ||
             view->model().dashboard().food_items.size() < 2000)
@@ -1250,6 +1293,51 @@ void dietPage(benchmark::State& state)
     state.counters["rss_MB"] = residentMB();
 }
 BENCHMARK(dietPage)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- the bound against the base --------------------------------------------------------------------
+
+//! The case every other is measured against: the month ledger of about the demo's size.
+constexpr const char* kBaseCase = "ledger/transactions:150/days:31";
+//! No case takes longer than this many times the base.
+constexpr double kRatioBound = 1.5;
+
+//! Prints as the console does, then each case's time over the base's (medians when repeated: with
+//! --benchmark_enable_random_interleaving the repetitions of every case take turns in a random
+//! order, so no case runs on caches only it warmed, nor at a quieter moment than the base).
+class RatioReporter : public bench::MedianReporter {
+protected:
+    void take(const Run& run) override
+    {
+        // The case's name without the iterations and time type the program gives every case.
+        const std::string& args = run.run_name.args;
+        const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+        if (run.iterations > 0 && m_seconds.emplace(name, run.real_accumulated_time / double(run.iterations)).second)
+            m_order.push_back(name);
+    }
+
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto base = m_seconds.find(kBaseCase);
+        if (base == m_seconds.end() || base->second <= 0)
+            return;
+        std::ostream& out = GetOutputStream();
+        int over = 0;
+        out << "against " << kBaseCase << " (" << base->second * 1e3 << " ms), bound x" << kRatioBound << ":\n";
+        for (const std::string& name : m_order) {
+            const double ratio = m_seconds[name] / base->second;
+            over += ratio > kRatioBound;
+            out << "  " << name << ": " << m_seconds[name] * 1e3 << " ms, x" << ratio
+                << (ratio > kRatioBound ? "  over the bound" : "") << "\n";
+        }
+        out << over << " of " << m_order.size() << " over the bound\n";
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+    std::vector<std::string> m_order;
+};
 
 } // namespace
 
@@ -1264,7 +1352,10 @@ int main(int argc, char** argv)
     Fonts::install();
     Theme::shared().setOverride(Appearance::Light);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,8 +10,6 @@
 //   build/release/bench/poll_memory_bench [ROUNDS]
 #include "bench/WindowSession.h"
 
-#include "app/kit/theme/Fonts.h"
-#include "app/kit/theme/Theme.h"
 #include "app/shell/GlobalActivityBarModel.h"
 
 #include <QApplication>
@@ -59,8 +57,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovalt::Fonts::install();
-    kovalt::Theme::shared().setOverride(kovalt::Appearance::Light);
+    kovalt::bench::installWindowLook();
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
     using namespace kovalt::bench;
     WindowSession session(0);

@@ -10,6 +10,7 @@
 #include "core/client/OrvaneAPIClient.h"
 #include "core/store/Detach.h"
 #include "core/store/StoreLog.h"
+#include "core/time/TimeCache.h"
 
 #include <QPointer>
 
@@ -30,6 +31,10 @@ AppState::AppState(Options options, QObject* parent)
     m_finance = new FinanceStore(context, this);
     m_budget = new BudgetStore(context, this);
     m_time = new TimeStore(context, this);
+    // The shared day cache asks through the shared client: with a client of the caller's own, the
+    // time store's day cache asks through that one too.
+    if (options.client)
+        m_time->setCache(new TimeCache(m_client, m_clock, this));
     m_assets = new AssetsStore(context, this);
     m_servers = new ServersStore(context, this);
     m_zevazad = new ZevazadStore(context, this);

@@ -19,6 +19,7 @@
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
+#include <QIODevice>
 #include <QFuture>
 #include <QPromise>
 #include <QUuid>
@@ -76,8 +77,11 @@ public:
     //! at once; the ledger snapshot, which grows with the ledger, is read off the GUI thread.
     explicit FinanceStore(const StoreContext& context = {}, QObject* parent = nullptr);
 
-    //! The ledger snapshot as written: one transaction at a time, so a ledger of years never
-    //! becomes one JSON tree. Throws EncodeError.
+    //! Writes the ledger snapshot to `out` one transaction at a time, so a ledger of years never
+    //! becomes one JSON tree nor one buffer; false when a piece is not written or a value has no
+    //! JSON form, and then what was written is no whole snapshot.
+    static bool writeLedgerSnapshot(const TxSnapshot& snapshot, QIODevice& out);
+    //! The ledger snapshot as written, in one buffer. Throws EncodeError.
     static QByteArray encodeLedgerSnapshot(const TxSnapshot& snapshot);
     //! A ledger snapshot read list by list, never as one JSON tree; the same rules as decode<TxSnapshot>.
     //! Throws DecodeError.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The two snapshots: the account model's, small, read and written at once; the ledger's, which
 // holds every transaction, read and written on the widget cache's thread and coded one
-// transaction at a time.
+// transaction at a time, written to its file piece by piece.
 #include "core/finance/FinanceStore.h"
 
 #include "core/store/Detach.h"
 #include "platform/Paths.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPointer>
@@ -126,26 +127,48 @@ private:
 
 } // namespace
 
+bool FinanceStore::writeLedgerSnapshot(const TxSnapshot& snapshot, QIODevice& out)
+{
+    // Written in pieces of about this size: a ledger of years is never one buffer beside its rows.
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray piece;
+    piece.reserve(kPiece + 4096);
+    const auto flush = [&out, &piece] {
+        const bool written = out.write(piece) == piece.size();
+        piece.clear();
+        return written;
+    };
+    try {
+        piece += "{\"transactions\":[";
+        for (std::size_t i = 0; i < snapshot.transactions.size(); ++i) {
+            if (i > 0)
+                piece += ',';
+            piece += encode(snapshot.transactions[i]);
+            if (piece.size() >= kPiece && !flush())
+                return false;
+        }
+        piece += "],\"categories\":";
+        piece += encode(snapshot.categories);
+        piece += ",\"pendingImports\":";
+        piece += encode(snapshot.pendingImports);
+        if (snapshot.ledgerCursor) {
+            piece += ",\"ledgerCursor\":";
+            piece += encode(*snapshot.ledgerCursor);
+        }
+        piece += '}';
+    } catch (const EncodeError&) {
+        return false; // a value without a JSON form
+    }
+    return flush();
+}
+
 QByteArray FinanceStore::encodeLedgerSnapshot(const TxSnapshot& snapshot)
 {
-    QByteArray out;
-    out.reserve(qsizetype(snapshot.transactions.size()) * 512 + 4096);
-    out += "{\"transactions\":[";
-    for (std::size_t i = 0; i < snapshot.transactions.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        out += encode(snapshot.transactions[i]);
-    }
-    out += "],\"categories\":";
-    out += encode(snapshot.categories);
-    out += ",\"pendingImports\":";
-    out += encode(snapshot.pendingImports);
-    if (snapshot.ledgerCursor) {
-        out += ",\"ledgerCursor\":";
-        out += encode(*snapshot.ledgerCursor);
-    }
-    out += '}';
-    return out;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeLedgerSnapshot(snapshot, buffer))
+        throw EncodeError("ledger snapshot: a value without a JSON form");
+    return buffer.data();
 }
 
 FinanceStore::TxSnapshot FinanceStore::decodeLedgerSnapshot(const QByteArray& bytes)
@@ -262,16 +285,10 @@ void FinanceStore::persistTxSnapshot()
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
     WidgetCache::runInOrder(*file, [snapshot, account = user().account] {
-        QByteArray bytes;
-        try {
-            bytes = encodeLedgerSnapshot(*snapshot);
-        } catch (const EncodeError&) {
-            return; // a value without a JSON form: the earlier file stays
-        }
+        // A value without a JSON form writes nothing: the earlier file stays.
         WidgetCache::saveBy(account, kLedgerSnapshotKey,
-                            [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
-        bytes = {};
-        // The encoded ledger was as large as the rows themselves: give its pages back.
+                            [&snapshot](QIODevice& out) { return writeLedgerSnapshot(*snapshot, out); });
+        // Coding the ledger made and freed many small pieces: give their pages back.
         releaseFreedMemory();
     });
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Entry point of every test executable: a pinned environment and the Qt application object; the
-// screen tests also get the kit's fonts, installed once.
+// screen tests also get the kit's style and fonts, installed once.
 #include <QLocale>
 
 #ifdef KOVALT_TEST_GUI
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Theme.h"
 
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     reportAborts();
 #ifdef KOVALT_TEST_GUI
+    kovalt::KitStyle::install();
     kovalt::Fonts::install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new PinnedLookAtStart);
 #endif

@@ -2,6 +2,7 @@
 #include "tests/core/appstate/AppStateFixture.h"
 
 #include "core/client/CredentialFiles.h"
+#include "core/time/TimeCache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,24 @@ TEST_F(AppStateTest, StartsWithTheStoredAccountsSnapshotsThenLoadsEverythingAtOn
     server.clearRequests();
     await(app->bootstrap());
     EXPECT_EQ(pathsRequested(server), startupPaths());
+}
+
+TEST_F(AppStateTest, TheTimeDayCacheAsksTheApplicationsBackend)
+{
+    storeAccount(QStringLiteral("amy"), true);
+    auto app = makeApp();
+    await(app->bootstrap());
+    server.clearRequests();
+
+    // The day page warms the days before today: from the backend the application was given.
+    await(app->time().cache().prefetchRecent(1));
+
+    EXPECT_EQ(requestsAs(QStringLiteral("amy"), "/time/list"), 1u);
+    const QString yesterday = clock.now().toLocalTime().date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const std::optional<std::vector<TimeEntry>> held = app->time().cache().entries(yesterday);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->size(), 1u);
+    EXPECT_EQ(held->front().activity, QStringLiteral("amy的记录"));
 }
 
 TEST_F(AppStateTest, AFailedProfileLeavesTheUserUnknownWhileTheStoresLoad)

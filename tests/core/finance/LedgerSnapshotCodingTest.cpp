@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The ledger snapshot coded one transaction at a time: it reads what the whole-document coding
-// reads, refuses what it refuses, and reads files written either way.
+// reads, refuses what it refuses, and reads files written either way; written piece by piece, a
+// ledger that cannot be written whole leaves the earlier file.
 #include "core/finance/FinanceStore.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFileStream.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,50 @@ TEST(LedgerSnapshotCoding, ANumberWithoutJsonFormWritesNothing)
     FinanceStore::TxSnapshot snapshot = sampleSnapshot();
     snapshot.transactions[1].amount_aud = std::numeric_limits<double>::infinity();
     EXPECT_THROW(FinanceStore::encodeLedgerSnapshot(snapshot), EncodeError);
+}
+
+//! `sampleSnapshot` with `count` transactions: a ledger written in many pieces.
+FinanceStore::TxSnapshot longLedger(int count)
+{
+    FinanceStore::TxSnapshot s = sampleSnapshot();
+    const Transaction lunch = s.transactions.front();
+    s.transactions.clear();
+    for (int i = 0; i < count; ++i) {
+        s.transactions.push_back(lunch);
+        s.transactions.back().id = i + 1;
+    }
+    return s;
+}
+
+TEST(LedgerSnapshotCoding, ALedgerOfManyPiecesReadsBackWhole)
+{
+    const FinanceStore::TxSnapshot snapshot = longLedger(3000);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("finance-store.json"));
+    ASSERT_TRUE(paths::writePrivateFileBy(
+        file, [&snapshot](QIODevice& out) { return FinanceStore::writeLedgerSnapshot(snapshot, out); }));
+    const std::optional<QByteArray> written = paths::readFile(file);
+    ASSERT_TRUE(written);
+    ASSERT_GT(written->size(), 256 * 1024); // far more than one piece
+    EXPECT_EQ(FinanceStore::decodeLedgerSnapshot(*written), snapshot);
+}
+
+TEST(LedgerSnapshotCoding, ALedgerThatCannotBeWrittenWholeLeavesTheEarlierFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("finance-store.json"));
+    const QByteArray earlier = FinanceStore::encodeLedgerSnapshot(sampleSnapshot());
+    ASSERT_TRUE(paths::writePrivateFile(file, earlier));
+    // The last row has no JSON form: the pieces before it were written already.
+    FinanceStore::TxSnapshot snapshot = longLedger(3000);
+    snapshot.transactions.back().amount_aud = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(paths::writePrivateFileBy(
+        file, [&snapshot](QIODevice& out) { return FinanceStore::writeLedgerSnapshot(snapshot, out); }));
+    EXPECT_EQ(paths::readFile(file), earlier);
+
+    QBuffer refusing; // a device that takes no byte
+    refusing.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(FinanceStore::writeLedgerSnapshot(sampleSnapshot(), refusing));
 }
 
 TEST(LedgerSnapshotCoding, TheReaderAgreesWithTheWholeDocumentReader)

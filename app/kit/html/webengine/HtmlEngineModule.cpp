@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineCookieStore>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -330,6 +331,9 @@ public:
         m_view->setParent(m_parking);
         m_profile->clearHttpCache();
         m_profile->cookieStore()->deleteAllCookies();
+        // Every document has an address of its own, and a kept page would list them all: nothing
+        // goes back to one.
+        m_view->page()->history()->clear();
         m_blank = m_documents->publish(QString());
         m_view->page()->load(m_blank);
     }

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The application's style: the platform's, except that the controls it paints from kept pieces
+// find those pieces again on every page.
+#pragma once
+
+#include <QPalette>
+#include <QProxyStyle>
+
+namespace kovalt {
+
+class KitStyle final : public QProxyStyle {
+    Q_OBJECT
+public:
+    //! Over `base`, which it then owns; over the platform's default style when null.
+    explicit KitStyle(QStyle* base = nullptr) : QProxyStyle(base) {}
+
+    //! Makes a KitStyle over the style in use the application's style; once, before any widget.
+    static void install();
+
+    //! A palette equal to `palette`, in its colour group, with one cache key for all palettes of the
+    //! same colours.
+    static QPalette keptPalette(const QPalette& palette);
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+};
+
+} // namespace kovalt
