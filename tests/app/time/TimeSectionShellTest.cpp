@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -201,15 +203,24 @@ TEST_F(TimeShellFakeTest, OnceTheStateIsGoneNothingIsPolledOrApplied)
     WAIT_TRUE(model.agentHealth() && requestsTo(server, "GET", "/time/list") == 1 && client->requestsInFlight() == 0, 5000);
     ASSERT_TRUE(model.isActive());
 
-    // A reading of the small file can be done before the call returns; the case is one still under way.
+    // The reading runs on the shared workers, every one of them held busy here: it stays under way
+    // until the gate opens. (Left free, a worker can read the small file before the call returns.)
+    Gate gate;
+    QThreadPool* workers = QThreadPool::globalInstance();
+    QSemaphore held;
+    for (int i = 0; i < workers->maxThreadCount(); ++i)
+        workers->start([wait = gate.waiter(), &held] {
+            held.release();
+            wait();
+        });
+    held.acquire(workers->maxThreadCount());
     auto reading = model.refreshHealth();
-    for (int tries = 0; reading.isReady() && tries < 50; ++tries)
-        reading = model.refreshHealth();
-    ASSERT_FALSE(reading.isReady()) << "no reading stayed under way";
+    ASSERT_FALSE(reading.isReady());
     QSignalSpy changes(&model, &TimeSectionShellModel::changed);
     // The state goes at once, without turning the event loop, which could deliver the reading first.
     app.reset();
     EXPECT_FALSE(model.isActive()) << "the polls stop with the state";
+    gate.open();
     await(std::move(reading));
     EXPECT_EQ(changes.count(), 0) << "the reading is not applied";
 }
