@@ -105,6 +105,52 @@ TEST_F(AccountSheetsTest, AddingAnAccountKeepsItsSheetOnAWrongPasswordAndClosesB
     EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
 }
 
+TEST_F(AccountSheetsTest, ReturnInTheAddSheetSubmitsOnlyAFullForm)
+{
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+    QDialog* sheet = switcher->addUserSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    auto* name = in<QLineEdit>(sheet, "addUsernameLineEdit");
+    auto* password = in<QLineEdit>(sheet, "addPasswordLineEdit");
+    auto* error = in<QLabel>(sheet, "addErrorLabel");
+    const auto returnDoesNothing = [&](const char* form) {
+        SCOPED_TRACE(form);
+        for (QLineEdit* field : {name, password}) {
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_FALSE(switcher->model().isAddingUser());
+            EXPECT_FALSE(error->isVisible());
+            EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
+        }
+    };
+
+    QTest::keyClicks(name, QStringLiteral("member"));
+    returnDoesNothing("a name without a password");
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(password, QString::fromLatin1(kDemoPassword));
+    returnDoesNothing("a password without a name");
+
+    QTest::keyClicks(name, QStringLiteral("member"));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+
+    // In the name field too.
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+    sheet = switcher->addUserSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    QTest::keyClicks(in<QLineEdit>(sheet, "addPasswordLineEdit"), QString::fromLatin1(kDemoPassword));
+    name = in<QLineEdit>(sheet, "addUsernameLineEdit");
+    QTest::keyClicks(name, QStringLiteral("owner"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("owner"));
+}
+
 TEST_F(AccountSheetsTest, SigningOutTheCurrentAccountReturnsToLoginWithTheOtherNameListed)
 {
     openSwitcher();
