@@ -15,53 +15,65 @@ AccountSwitcherModel::AccountSwitcherModel(AppState& app, QObject* parent)
     connect(&app, &AppState::currentUserChanged, this, &AccountSwitcherModel::changed);
 }
 
+std::optional<AccountSwitcherModel::Current> AccountSwitcherModel::current() const
+{
+    if (!m_app)
+        return std::nullopt;
+    const auto& user = m_app->currentUser();
+    if (m_switchingTo && (!user || user->username != *m_switchingTo))
+        return Current{*m_switchingTo, m_app->storedDisplayName(*m_switchingTo).value_or(*m_switchingTo)};
+    if (!user)
+        return std::nullopt;
+    return Current{user->username, user->display_name};
+}
+
 std::vector<AccountSwitcherModel::Row> AccountSwitcherModel::rows() const
 {
     std::vector<Row> list;
     if (!m_app)
         return list;
-    const auto& current = m_app->currentUser();
+    const std::optional<Current> shown = current();
     for (const QString& name : m_app->knownUsernames())
-        list.push_back(Row{name, current && current->username == name, login::avatarInitial(name)});
+        list.push_back(Row{name, shown && shown->username == name, login::avatarInitial(name)});
     return list;
 }
 
 bool AccountSwitcherModel::hasCurrentUser() const
 {
-    return m_app && m_app->currentUser().has_value();
+    return current().has_value();
 }
 
 QString AccountSwitcherModel::headerLine() const
 {
-    if (!hasCurrentUser())
+    const std::optional<Current> shown = current();
+    if (!shown)
         return QStringLiteral("未登录");
-    const auto& user = *m_app->currentUser();
-    return QStringLiteral("当前 · ") + user.display_name + QStringLiteral(" (@") + user.username + QStringLiteral(")");
+    return QStringLiteral("当前 · ") + shown->displayName + QStringLiteral(" (@") + shown->username + QStringLiteral(")");
 }
 
 QString AccountSwitcherModel::forgetSubtitle() const
 {
-    if (!hasCurrentUser())
+    const std::optional<Current> shown = current();
+    if (!shown)
         return {};
-    return QStringLiteral("从设备移除 ") + m_app->currentUser()->display_name + QStringLiteral(" 的登录");
+    return QStringLiteral("从设备移除 ") + shown->displayName + QStringLiteral(" 的登录");
 }
 
 QCoro::Task<void> AccountSwitcherModel::tapRow(QString username)
 {
-    if (!m_app)
-        co_return;
-    const auto& current = m_app->currentUser();
-    if (current && current->username == username)
+    const std::optional<Current> shown = current();
+    if (!m_app || (shown && shown->username == username))
         co_return;
     co_await runAction(std::move(username), false);
 }
 
 QCoro::Task<void> AccountSwitcherModel::forgetCurrent()
 {
-    if (!hasCurrentUser())
+    const std::optional<Current> shown = current();
+    if (!shown)
         co_return;
     // The name as the row showed it, even if the profile changes meanwhile.
-    QString username = m_app->currentUser()->username;
+    QString username = shown->username;
     co_await runAction(std::move(username), true);
 }
 
@@ -69,6 +81,11 @@ QCoro::Task<void> AccountSwitcherModel::runAction(QString username, bool forget)
 {
     QPointer<AccountSwitcherModel> self(this);
     QPointer<AppState> app = m_app;
+    // The sheet follows a switch from its start: the rest of the window works for that account
+    // long before its profile is in.
+    const std::uint64_t switchNumber = forget ? 0 : ++m_switches;
+    if (!forget)
+        m_switchingTo = username;
     m_actionError.reset();
     emit changed();
     std::optional<QString> failure;
@@ -84,8 +101,15 @@ QCoro::Task<void> AccountSwitcherModel::runAction(QString username, bool forget)
         failure = (forget ? QStringLiteral("退出失败：") : QStringLiteral("切换失败：")) +
                   formatLoadError(std::current_exception()).message;
     }
-    if (!self || cancelled)
+    if (!self)
         co_return;
+    // A later switch goes on showing its own account.
+    if (!forget && switchNumber == m_switches)
+        m_switchingTo.reset();
+    if (cancelled) {
+        emit changed();
+        co_return;
+    }
     m_actionError = std::move(failure);
     emit changed();
     if (!m_actionError)

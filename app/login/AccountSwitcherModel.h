@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
 
     explicit AccountSwitcherModel(AppState& app, QObject* parent = nullptr);
 
-    //! One row per stored account, in stored order.
+    //! One row per stored account, in stored order. While a switch runs, the account it switches
+    //! to is the current one, here and in the texts below.
     std::vector<Row> rows() const;
     //! "当前 · <display name> (@<name>)", or "未登录" without a current user.
     QString headerLine() const;
@@ -69,9 +71,17 @@ signals:
     void dismissRequested();
 
 private:
+    struct Current {
+        QString username;
+        QString displayName;
+    };
+    //! The account shown as current: the one a running switch goes to, else the signed-in one.
+    std::optional<Current> current() const;
     QCoro::Task<void> runAction(QString username, bool forget);
 
     QPointer<AppState> m_app;
+    std::optional<QString> m_switchingTo;
+    std::uint64_t m_switches = 0; //!< the last switch started ends the shown one
     std::optional<QString> m_actionError;
     bool m_showAddUser = false;
     QString m_addUsername;

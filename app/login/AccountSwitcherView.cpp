@@ -253,6 +253,8 @@ void AccountSwitcherView::buildAddSheet()
     connect(m_addUsername, &QLineEdit::textEdited, m_model, &AccountSwitcherModel::setAddUsername);
     connect(m_addPassword, &QLineEdit::textEdited, m_model, &AccountSwitcherModel::setAddPassword);
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { detach(m_model->addUser(), "add account"); });
+    login::pressOnReturn(m_addUsername, m_addButton);
+    login::pressOnReturn(m_addPassword, m_addButton);
     // Escape or the window's own close button close the sheet the same way as its close button.
     connect(m_addSheet, &QDialog::rejected, m_model, [this] { m_model->setShowAddUser(false); });
 }

@@ -118,11 +118,7 @@ LoginView::LoginView(AppState& app, KeychainStore& credentials, QWidget* parent)
 
     connect(m_username, &QLineEdit::textEdited, m_model, &LoginViewModel::setUsername);
     connect(m_password, &QLineEdit::textEdited, m_model, &LoginViewModel::setPassword);
-    // Return in the name field is the default action: the button, only while it is enabled.
-    connect(m_username, &QLineEdit::returnPressed, this, [this] {
-        if (m_loginButton->isEnabled())
-            m_loginButton->click();
-    });
+    login::pressOnReturn(m_username, m_loginButton);
     // Return in the password field starts a login of its own (the model checks canSubmit only).
     connect(m_password, &QLineEdit::returnPressed, this, &LoginView::startLogin);
     connect(m_loginButton, &QAbstractButton::clicked, this, &LoginView::startLogin);

@@ -78,6 +78,8 @@ public:
     //! The accounts stored on this device, in stored order.
     const QStringList& knownUsernames() const { return m_knownUsernames; }
     void setKnownUsernames(QStringList value);
+    //! The display name stored on this device with an account, if any.
+    std::optional<QString> storedDisplayName(const QString& username) const;
 
     //! The clock every store of this state reads.
     const Clock& clock() const { return *m_clock; }

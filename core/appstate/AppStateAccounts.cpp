@@ -12,6 +12,15 @@
 
 namespace kovalt {
 
+std::optional<QString> AppState::storedDisplayName(const QString& username) const
+{
+    try {
+        return m_credentials->readUserDisplayName(username);
+    } catch (const KeychainStore::KeychainError&) {
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<void> AppState::makeCurrent(QString username)
 {
     KeychainStore& credentials = *m_credentials;

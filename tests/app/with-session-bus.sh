@@ -2,10 +2,15 @@
 # Runs a test program with the session bus a case needs, never the user's own:
 #   none     no session bus configured at all (no address, no per-user socket, no X display);
 #            a D-Bus program the run started and left alive fails it;
-#   private  a private bus of its own that ends with the program.
+#   private  a private bus of its own that ends with the program;
+#   dark-portal FAKE_PORTAL
+#            a private bus on which the fake portal program given holds the dark colour scheme
+#            before the program starts, as a desktop set to dark does.
 #   tests/app/with-session-bus.sh private build/test/tests/app_tests --gtest_filter='ThemeSessionBus.*'
+# The program learns the mode from KOVALT_SESSION_BUS_TEST.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: $0 none|private command [argument…]" >&2; exit 2; }
+usage="usage: $0 none|private command [argument…] or $0 dark-portal FAKE_PORTAL command [argument…]"
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 mode=$1
 shift
 
@@ -41,5 +46,18 @@ case "$mode" in
     fi
     exit $status ;;
   private) dbus-run-session -- "$@" ;;
+  dark-portal)
+    [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+    # The portal says "ready" once it holds the scheme under its name; the program starts then.
+    dbus-run-session -- bash -c '
+      set -euo pipefail
+      portal=$1
+      shift
+      coproc PORTAL { exec "$portal" org.freedesktop.appearance color-scheme 1; }
+      portal_pid=$PORTAL_PID
+      trap "kill $portal_pid 2>/dev/null || true" EXIT
+      read -r answer <&"${PORTAL[0]}" || answer=
+      [ "$answer" = ready ] || { echo "the fake portal did not start" >&2; exit 1; }
+      "$@"' with-session-bus "$@" ;;
   *) echo "$0: unknown mode $mode" >&2; exit 2 ;;
 esac

@@ -2,14 +2,18 @@
 // The desktop portal's settings as a second peer on the session bus serves them: it answers Read
 // for the values it holds (each in a variant inside a variant, as the portal does) and sends
 // SettingChanged. Only for a process on a bus of its own (tests/app/with-session-bus.sh).
+// A portal that must hold its values before the program under test starts runs in a process of
+// its own (tests/fake-portal); the program then changes them through changeRemotely().
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QPair>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +25,9 @@ class FakePortal : public QDBusVirtualObject {
 public:
     FakePortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
     {
-        EXPECT_TRUE(m_bus.isConnected());
-        EXPECT_TRUE(m_bus.registerVirtualObject(QString::fromLatin1(kPath), this));
-        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        m_serving = m_bus.isConnected() && m_bus.registerVirtualObject(QString::fromLatin1(kPath), this)
+                    && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        EXPECT_TRUE(m_serving);
     }
     ~FakePortal() override
     {
@@ -48,9 +52,32 @@ public:
         change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(scheme));
     }
 
+    bool serving() const { return m_serving; }
+
+    //! Has the portal of another process change a value, asked through `bus`. It sends
+    //! SettingChanged before its answer, and both reach this process's receivers of `bus` in that
+    //! order: once the answer is in, the change has been handled here.
+    static bool changeRemotely(const QDBusConnection& bus, const QString& group, const QString& key, const QVariant& value)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                           QString::fromLatin1(kPath), QString::fromLatin1(kControl),
+                                                           QStringLiteral("Change"));
+        call << group << key << QVariant::fromValue(QDBusVariant(value));
+        QDBusPendingCallWatcher watcher(bus.asyncCall(call, 5000));
+        QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+        return answered.wait(5000) && !watcher.isError();
+    }
+
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        if (message.interface() == QLatin1String(kControl) && message.member() == QLatin1String("Change")
+            && message.arguments().size() == 3) {
+            const QVariantList args = message.arguments();
+            change(args[0].toString(), args[1].toString(), args[2].value<QDBusVariant>().variant());
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.interface() != QLatin1String(kInterface) || message.member() != QLatin1String("Read")
             || message.arguments().size() != 2)
             return false;
@@ -68,8 +95,11 @@ public:
 private:
     static constexpr const char* kPath = "/org/freedesktop/portal/desktop";
     static constexpr const char* kInterface = "org.freedesktop.portal.Settings";
+    //! What changeRemotely() calls; no real portal has it.
+    static constexpr const char* kControl = "org.kovalt.test.FakePortal";
 
     QDBusConnection m_bus;
+    bool m_serving = false;
     QMap<QPair<QString, QString>, QVariant> m_values;
 };
 

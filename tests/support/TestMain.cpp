@@ -8,6 +8,7 @@
 #include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Theme.h"
+#include "platform/PortalTheme.h"
 
 #include <QApplication>
 using TestApplication = QApplication;
@@ -137,6 +138,12 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     // The web engine renders offscreen without a GPU, and its sandbox refuses to start as root.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    // A run on a session bus of its own (tests/app/with-session-bus.sh) tests how the application
+    // follows the desktop from its start: it starts with the platform theme the application picks,
+    // and its look is not pinned.
+    const bool followsTheDesktop = qEnvironmentVariableIsSet("KOVALT_SESSION_BUS_TEST");
+    if (followsTheDesktop)
+        kovalt::portaltheme::apply();
 #endif
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("Kovalt"));
@@ -148,7 +155,8 @@ int main(int argc, char** argv)
 #ifdef KOVALT_TEST_GUI
     kovalt::KitStyle::install();
     kovalt::Fonts::install();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PinnedLookAtStart);
+    if (!followsTheDesktop)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PinnedLookAtStart);
 #endif
     return RUN_ALL_TESTS();
 }

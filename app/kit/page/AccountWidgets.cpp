@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace kovalt::login {
@@ -54,6 +55,14 @@ private:
 QWidget* divider(int leadingInset, QWidget* parent)
 {
     return new Divider(leadingInset, parent);
+}
+
+void pressOnReturn(QLineEdit* field, QAbstractButton* button)
+{
+    QObject::connect(field, &QLineEdit::returnPressed, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
 }
 
 FilledButton::FilledButton(const QString& text, int radius, QWidget* parent)

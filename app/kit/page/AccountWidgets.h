@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 
 namespace kovalt {
 
@@ -55,6 +56,9 @@ private:
     bool m_busy = false;
     Spinner* m_spinner;
 };
+
+//! Return in `field` presses `button`, the form's default action, only while it is enabled.
+void pressOnReturn(QLineEdit* field, QAbstractButton* button);
 
 //! A borderless button whose whole rectangle takes clicks, holding any row of widgets.
 class RowButton : public QAbstractButton {

@@ -343,7 +343,7 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
         // The desktop changed its palette (not us re-colouring it): read it again. A desktop that
         // re-themes also resends the application palette, which is then still one of our own:
-        // taken for the desktop's, a dark one kept "no preference" dark.
+        // taken for the desktop's, a dark one would keep a desktop without a portal dark.
         const QPalette now = QGuiApplication::palette();
         if (now != palette(Appearance::Light) && now != palette(Appearance::Dark)) {
             m_desktopPalette = now;

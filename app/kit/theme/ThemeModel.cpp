@@ -5,10 +5,8 @@ namespace kovalt {
 
 Appearance resolveAppearance(std::optional<std::uint32_t> portalColorScheme, int windowLightness)
 {
-    if (portalColorScheme == 1u)
-        return Appearance::Dark;
-    if (portalColorScheme == 2u)
-        return Appearance::Light;
+    if (portalColorScheme)
+        return *portalColorScheme == 1u ? Appearance::Dark : Appearance::Light;
     return windowLightness < 128 ? Appearance::Dark : Appearance::Light;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The appearance and the desktop's session bus. Each case needs a process of its own with the
 // bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
-// they skip.
+// they skip. Those processes start as the application does (tests/support/TestMain.cpp).
 #include "app/kit/theme/Theme.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/TempHome.h"
@@ -11,6 +11,9 @@
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
 
 namespace kovalt::test {
 namespace {
@@ -74,6 +77,31 @@ TEST(ThemeSessionBus, NoPreferenceAfterDarkFollowsTheDesktopNotTheThemesOwnPalet
     portal.changeColorScheme(0); // what GNOME sends for "默认"
     WAIT_TRUE(!Theme::shared().isDark(), 5000);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::palette(Appearance::Light).color(QPalette::Window));
+}
+
+// The desktop was set to dark before the application started: the portal's platform theme read
+// that and handed Qt a dark palette for the whole run.
+TEST(ThemeSessionBus, AfterADarkStartNoPreferenceIsLight)
+{
+    if (!runsWith("dark-portal"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh dark-portal";
+    ASSERT_EQ(qgetenv("QT_QPA_PLATFORMTHEME"), QByteArray("xdgdesktopportal")) << "the theme the application picks";
+    ASSERT_LT(QGuiApplication::palette().color(QPalette::Window).lightness(), 128)
+        << "the platform theme starts with the dark palette the portal's scheme asks for";
+    Theme::shared().install();
+    WAIT_TRUE(Theme::shared().isDark(), 5000);
+
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    // What GNOME sends for "默认" (0), "浅色" (2) and "深色" (1), one after the other.
+    const std::pair<std::uint32_t, bool> steps[] = {{0, false}, {2, false}, {0, false}, {1, true}, {0, false}};
+    for (const auto& [scheme, dark] : steps) {
+        SCOPED_TRACE(testing::Message() << "color-scheme " << scheme);
+        ASSERT_TRUE(FakePortal::changeRemotely(bus, QStringLiteral("org.freedesktop.appearance"),
+                                               QStringLiteral("color-scheme"), QVariant::fromValue(scheme)));
+        EXPECT_EQ(Theme::shared().isDark(), dark);
+        const Appearance expected = dark ? Appearance::Dark : Appearance::Light;
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), Theme::palette(expected).color(QPalette::Window).name());
+    }
 }
 
 } // namespace

@@ -78,17 +78,19 @@ TEST(ColorText, ValidHexTrimsBlanksAndAcceptsOnlyAsciiDigits)
     EXPECT_EQ(hexText({0x0A, 0xBC, 0xDE}), "#0ABCDE");
 }
 
-TEST(ThemeModel, PortalPreferenceWinsThenPaletteLightness)
+TEST(ThemeModel, ThePortalsAnswerDecidesElseThePalettesLightness)
 {
     struct Case {
         std::optional<std::uint32_t> scheme;
         int lightness;
         Appearance expected;
     };
+    // "No preference" is light even beside a dark palette: the portal's own platform theme makes
+    // the palette dark from the scheme it read at start.
     const Case cases[] = {
-        {1u, 250, Appearance::Dark},  {2u, 10, Appearance::Light}, {0u, 10, Appearance::Dark},
+        {1u, 250, Appearance::Dark},  {2u, 10, Appearance::Light}, {0u, 10, Appearance::Light},
         {0u, 236, Appearance::Light}, {std::nullopt, 30, Appearance::Dark}, {7u, 200, Appearance::Light},
-        {std::nullopt, 128, Appearance::Light}, {std::nullopt, 127, Appearance::Dark},
+        {7u, 10, Appearance::Light},  {std::nullopt, 128, Appearance::Light}, {std::nullopt, 127, Appearance::Dark},
     };
     for (const Case& c : cases)
         EXPECT_EQ(resolveAppearance(c.scheme, c.lightness), c.expected) << c.lightness;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "app/kit/theme/Symbols.h"
 #include "app/login/AccountSwitcherView.h"
 #include "app/login/LoginView.h"
 #include "app/login/RelationManagementView.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/core/client/ApiErrorOf.h"
+#include "tests/support/Gate.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,6 +15,38 @@
 
 namespace kovalt::test {
 namespace {
+
+template <class T = QWidget>
+T* in(QWidget* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QAbstractButton* accountRow(const AccountSwitcherView& switcher, const QString& name)
+{
+    for (auto* row : switcher.findChildren<QAbstractButton*>(QStringLiteral("accountRow")))
+        if (row->isVisible() && row->property("username").toString() == name)
+            return row;
+    return nullptr;
+}
+
+//! Whether the account's row is marked current: "当前账号" and the check mark, or "点击切换".
+std::optional<bool> rowMarkedCurrent(const AccountSwitcherView& switcher, const QString& name)
+{
+    QAbstractButton* row = accountRow(switcher, name);
+    if (!row)
+        return std::nullopt;
+    QStringList texts;
+    for (auto* label : row->findChildren<QLabel*>())
+        texts << label->text();
+    const bool current = texts.contains(QStringLiteral("当前账号"));
+    const bool check = texts.contains(Symbols::glyph(u"checkmark.circle.fill"));
+    if (current != check || current == texts.contains(QStringLiteral("点击切换")))
+        return std::nullopt; // half marked
+    return current;
+}
 
 //! member and owner stored on the device, owner current; the switcher open over a window.
 class AccountSheetsTest : public StandinBackendTest {
@@ -36,20 +70,7 @@ protected:
         switcher = std::make_unique<AccountSwitcherView>(*app, &window);
         switcher->show();
     }
-    QAbstractButton* accountRow(const QString& name) const
-    {
-        for (auto* row : switcher->findChildren<QAbstractButton*>(QStringLiteral("accountRow")))
-            if (row->isVisible() && row->property("username").toString() == name)
-                return row;
-        return nullptr;
-    }
-    template <class T = QWidget>
-    T* in(QWidget* parent, const char* name) const
-    {
-        T* found = parent->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    QAbstractButton* accountRow(const QString& name) const { return test::accountRow(*switcher, name); }
 
     QWidget window;
     std::unique_ptr<AccountSwitcherView> switcher;
@@ -103,6 +124,52 @@ TEST_F(AccountSheetsTest, AddingAnAccountKeepsItsSheetOnAWrongPasswordAndClosesB
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(credentials.currentUsername(), QStringLiteral("member"));
     EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+}
+
+TEST_F(AccountSheetsTest, ReturnInTheAddSheetSubmitsOnlyAFullForm)
+{
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+    QDialog* sheet = switcher->addUserSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    auto* name = in<QLineEdit>(sheet, "addUsernameLineEdit");
+    auto* password = in<QLineEdit>(sheet, "addPasswordLineEdit");
+    auto* error = in<QLabel>(sheet, "addErrorLabel");
+    const auto returnDoesNothing = [&](const char* form) {
+        SCOPED_TRACE(form);
+        for (QLineEdit* field : {name, password}) {
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_FALSE(switcher->model().isAddingUser());
+            EXPECT_FALSE(error->isVisible());
+            EXPECT_EQ(credentials.currentUsername(), QStringLiteral("owner"));
+        }
+    };
+
+    QTest::keyClicks(name, QStringLiteral("member"));
+    returnDoesNothing("a name without a password");
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(password, QString::fromLatin1(kDemoPassword));
+    returnDoesNothing("a password without a name");
+
+    QTest::keyClicks(name, QStringLiteral("member"));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+
+    // In the name field too.
+    openSwitcher();
+    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+    sheet = switcher->addUserSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    QTest::keyClicks(in<QLineEdit>(sheet, "addPasswordLineEdit"), QString::fromLatin1(kDemoPassword));
+    name = in<QLineEdit>(sheet, "addUsernameLineEdit");
+    QTest::keyClicks(name, QStringLiteral("owner"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("owner"));
 }
 
 TEST_F(AccountSheetsTest, SigningOutTheCurrentAccountReturnsToLoginWithTheOtherNameListed)
@@ -184,6 +251,68 @@ TEST_F(AccountSheetsTest, RelationsAsTheMemberSayTheMemberIsAMember)
     auto* row = relations->findChild<QWidget*>(QStringLiteral("relationRow"));
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("relationLine"))->text(), QStringLiteral("TA 绑定你 · 你是 成员"));
     EXPECT_EQ(row->findChild<QMenu*>(QStringLiteral("relationMenu")), nullptr) << "the member hands nothing over";
+}
+
+//! owner and member stored on the device, owner current, against a scripted server.
+class AccountSwitcherViewScripted : public FakeBackendTest {
+protected:
+    void SetUp() override
+    {
+        await(credentials.storeUser(QStringLiteral("owner"), QStringLiteral("owner-token"), QStringLiteral("林知远"), true));
+        await(credentials.storeUser(QStringLiteral("member"), QStringLiteral("member-token"), QStringLiteral("周以宁"), false));
+        UserProfile owner;
+        owner.id = 1;
+        owner.username = QStringLiteral("owner");
+        owner.display_name = QStringLiteral("林知远");
+        app->setCurrentUser(owner);
+        app->setKnownUsernames(credentials.listKnownUsernames());
+        app->setHasToken(true);
+        window.resize(1100, 720);
+        window.show();
+        switcher = std::make_unique<AccountSwitcherView>(*app, &window);
+        switcher->show();
+    }
+    void TearDown() override { switcher.reset(); }
+
+    std::string header() const { return in<QLabel>(switcher.get(), "headerLine")->text().toStdString(); }
+
+    QWidget window;
+    std::unique_ptr<AccountSwitcherView> switcher;
+};
+
+TEST_F(AccountSwitcherViewScripted, TheAccountBeingSwitchedToIsCurrentWhileTheSwitchRuns)
+{
+    Gate gate;
+    server.on("GET", "/auth/me", gate.hold(FakeReply::json(R"({"id":2,"username":"member","display_name":"周以宁"})")));
+    QTest::mouseClick(accountRow(*switcher, QStringLiteral("member")), Qt::LeftButton);
+    // The member's profile is asked for; rows built anew show once the events that follow have run.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1 && rowMarkedCurrent(*switcher, QStringLiteral("member")); }));
+
+    EXPECT_EQ(header(), "当前 · 周以宁 (@member)");
+    EXPECT_EQ(rowMarkedCurrent(*switcher, QStringLiteral("member")), true);
+    EXPECT_EQ(rowMarkedCurrent(*switcher, QStringLiteral("owner")), false);
+    EXPECT_TRUE(switcher->isVisible());
+    screenshots(*switcher, QStringLiteral("AccountSwitcherView-switching"), QSize(420, 480));
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !switcher->isVisible(); }));
+    EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
+}
+
+TEST_F(AccountSwitcherViewScripted, AFailedSwitchNamesTheFormerAccountAgainBesideItsError)
+{
+    // The member's sign-in left the device after the sheet listed it.
+    await(credentials.removeUser(QStringLiteral("member")));
+    QTest::mouseClick(accountRow(*switcher, QStringLiteral("member")), Qt::LeftButton);
+    auto* error = in<QLabel>(switcher.get(), "actionErrorLabel");
+    // Rows built anew show once the events that follow have run.
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible() && rowMarkedCurrent(*switcher, QStringLiteral("owner")); }));
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("切换失败：")));
+    EXPECT_TRUE(switcher->isVisible());
+    EXPECT_EQ(header(), "当前 · 林知远 (@owner)");
+    EXPECT_EQ(rowMarkedCurrent(*switcher, QStringLiteral("owner")), true);
+    EXPECT_EQ(rowMarkedCurrent(*switcher, QStringLiteral("member")), false);
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 } // namespace
