@@ -257,22 +257,31 @@ void FinanceStore::persistTxSnapshot()
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
     if (!file || !m_ledgerSnapshotStale)
         return;
+    // Taken back when the write fails.
     m_ledgerSnapshotStale = false;
+    const std::uint64_t write = ++m_ledgerSnapshotWrites;
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder(*file, [snapshot, account = user().account] {
+    const auto save = [snapshot, account = user().account] {
         QByteArray bytes;
         try {
             bytes = encodeLedgerSnapshot(*snapshot);
         } catch (const EncodeError&) {
-            return; // a value without a JSON form: the earlier file stays
+            return false; // a value without a JSON form: the earlier file stays
         }
-        WidgetCache::saveBy(account, kLedgerSnapshotKey,
-                            [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+        const bool saved = WidgetCache::saveBy(account, kLedgerSnapshotKey,
+                                               [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
         bytes = {};
         // The encoded ledger was as large as the rows themselves: give its pages back.
         releaseFreedMemory();
+        return saved;
+    };
+    // The file still holds an older ledger: the next full refresh writes it again, unless a later
+    // write is already on its way or the user changed.
+    WidgetCache::writeInOrder(*file, save, this, [this, write, current = guard()](bool worked) {
+        if (!worked && current && write == m_ledgerSnapshotWrites)
+            m_ledgerSnapshotStale = true;
     });
 }
 
