@@ -38,9 +38,13 @@ void dayFilters(const Call& c, Collection::Filter& filter)
 void addMetricRoutes(Router& router, Services& s)
 {
     router.get("/body/metrics/latest", [&s](Call& c) -> std::optional<Json> {
+        // The reading taken last of each metric, whatever day each was filed under.
         std::map<std::string, Json> latest;
-        for (const auto& m : s.metrics.list(c.me().id, {"", {}, "date DESC, recorded_at DESC, id DESC"}))
-            latest.emplace(m["metric_type"], m);
+        for (Json& m : s.metrics.list(c.me().id, {"", {}, "id"})) {
+            const auto [kept, first] = latest.try_emplace(m["metric_type"].get<std::string>(), m);
+            if (!first && metrics::recordedAfter(m, kept->second))
+                kept->second = std::move(m);
+        }
         Json out = Json::array();
         for (const auto& [type, m] : latest)
             out.push_back(m);
@@ -62,7 +66,7 @@ void addMetricRoutes(Router& router, Services& s)
     });
     router.post("/body/metrics/batch", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape item{day("date"), name("metric_type"), number("value"), text("unit"),
-                                    text("recorded_at").opt(), text("notes").opt()};
+                                    instant("recorded_at").opt(), text("notes").opt()};
         static const BodyShape shape{shapes("metrics", item)};
         const Json body = c.body(shape);
         // Every reading is checked before any is written: a refused batch stores nothing.
@@ -96,8 +100,8 @@ void addMetricRoutes(Router& router, Services& s)
         return s.metrics.list(c.me().id, filter);
     });
     router.post("/body/metrics", [&s](Call& c) -> std::optional<Json> {
-        static const BodyShape shape{day("date"),         name("metric_type"),      number("value"), text("unit"),
-                                     text("source").opt(), text("recorded_at").opt(), text("notes").opt()};
+        static const BodyShape shape{day("date"),         name("metric_type"),         number("value"), text("unit"),
+                                     text("source").opt(), instant("recorded_at").opt(), text("notes").opt()};
         Json m = c.body(shape);
         metrics::checkValue(m["metric_type"], m["value"]);
         if (!m.contains("source"))
@@ -224,7 +228,8 @@ void addTargetRoutes(Router& router, Services& s)
                 today[key] = std::round(values.begin()->second * 100) / 100;
         }
         Json weights = Json::array();
-        for (const auto& [d, value] : metrics::daily(s, user, "weight_kg", day->addDays(-29), *day))
+        // The overview's weight trend covers the 14 days up to the day asked for.
+        for (const auto& [d, value] : metrics::daily(s, user, "weight_kg", day->addDays(-13), *day))
             weights.push_back({{"date", d}, {"value", value}});
         const Json totals = DietBook::totals(DietBook(s).day(user, date));
         double out = today.value("active_energy_kcal", 0.0);

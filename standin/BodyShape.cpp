@@ -80,6 +80,10 @@ Json checkedContent(const FieldRule& r, const Json& v, const std::string& field)
         if (!dates::parseDay(v.get<std::string>()))
             wrong(field, " yyyy-MM-dd 格式的日期");
         return v;
+    case C::Instant:
+        if (!dates::parseInstant(v.get<std::string>()))
+            wrong(field, "带时区的 ISO-8601 时间");
+        return v;
     }
     return v;
 }
@@ -172,6 +176,7 @@ FieldRule amount(std::string key) { return rule(std::move(key), FieldRule::Kind:
 FieldRule share(std::string key) { return rule(std::move(key), FieldRule::Kind::Number, nullptr, FieldRule::Check::Share); }
 FieldRule name(std::string key) { return rule(std::move(key), FieldRule::Kind::Text, nullptr, FieldRule::Check::Name); }
 FieldRule day(std::string key) { return rule(std::move(key), FieldRule::Kind::Text, nullptr, FieldRule::Check::Day); }
+FieldRule instant(std::string key) { return rule(std::move(key), FieldRule::Kind::Text, nullptr, FieldRule::Check::Instant); }
 
 BodyShape::BodyShape(std::initializer_list<FieldRule> rules)
     : m_rules(rules)

@@ -20,7 +20,7 @@ class BodyShape;
 struct FieldRule {
     enum class Kind { Text, Integer, Number, Flag, Object, Texts, Shape, Shapes, Any };
     //! What a number or a text must hold besides its kind.
-    enum class Check { None, Amount, Share, Name, Day };
+    enum class Check { None, Amount, Share, Name, Day, Instant };
 
     std::string key;
     Kind kind = Kind::Text;
@@ -51,6 +51,8 @@ FieldRule share(std::string key);
 FieldRule name(std::string key);
 //! A "yyyy-MM-dd" day and nothing after it.
 FieldRule day(std::string key);
+//! A moment with its zone, as dates::parseInstant reads it.
+FieldRule instant(std::string key);
 
 class BodyShape {
 public:

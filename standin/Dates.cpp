@@ -36,6 +36,16 @@ std::optional<QDate> parseDay(const std::string& text)
     return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
+std::optional<QDateTime> parseInstant(const std::string& text)
+{
+    if (text.size() < 16 || text[10] != 'T' || !parseDay(text.substr(0, 10)))
+        return std::nullopt;
+    const QDateTime moment = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
+    if (!moment.isValid() || moment.timeSpec() == Qt::LocalTime)
+        return std::nullopt;
+    return moment;
+}
+
 std::optional<QDate> parseLedgerDay(const std::string& text)
 {
     if (text.size() == 10 && text[2] == '/' && text[5] == '/' && digitsAt(text, 0, 2) && digitsAt(text, 3, 2)

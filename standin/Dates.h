@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@ namespace kovalt::standin::dates {
 
 //! "yyyy-MM-dd" only.
 std::optional<QDate> parseDay(const std::string& text);
+//! An ISO-8601 moment: "yyyy-MM-ddTHH:mm[:ss[.zzz]]" and its zone, "Z" or an offset
+//! ("2025-03-12T09:00:00+11:00"). Without a zone it names no moment, and is refused too.
+std::optional<QDateTime> parseInstant(const std::string& text);
 //! "yyyy-MM-dd" or the ledger sheets' "dd/MM/yyyy".
 std::optional<QDate> parseLedgerDay(const std::string& text);
 std::string dayText(const QDate& day);

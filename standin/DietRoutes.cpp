@@ -225,8 +225,6 @@ void addLibraryRoutes(Router& router, Services& s, const char* path, Collection 
         const BodyShape expected{shape(wrapper, shapeOf())};
         const Json item = c.body(expected)[wrapper];
         const std::string id = item["id"];
-        if (id.empty())
-            badInput("id 不能为空");
         if ((s.*collection).findKey(c.me().id, id))
             fail(409, std::string(what) + "已存在");
         (s.*collection).insert(c.me().id, item, id);

@@ -24,10 +24,12 @@ const BodyShape& nutrition()
 
 const BodyShape& foodItem()
 {
-    static const BodyShape composition{text("id"),           text("food_item_id").opt(), text("name"),
+    static const BodyShape composition{text("id"),           text("food_item_id").opt(), name("name"),
                                        amount("quantity").opt(), text("unit"),           text("role").opt(),
                                        shape("nutrition", nutrition()).opt(), share("confidence")};
-    static const BodyShape item{text("id"),
+    // A library id is a path segment of its edits: trimmed and bounded as a name, so that every
+    // stored one can be sent back.
+    static const BodyShape item{name("id"),
                                 name("name"),
                                 text("brand").opt(),
                                 text("type").opt(),
@@ -56,9 +58,10 @@ const BodyShape& foodItem()
 const BodyShape& mealTemplate()
 {
     static const BodyShape component{text("id"),          text("role"),          text("food_item_id").opt(),
-                                     text("name"),        text("amount_desc"),   amount("grams").opt(),
+                                     name("name"),        text("amount_desc"),   amount("grams").opt(),
                                      shape("nutrition", nutrition()).opt()};
-    static const BodyShape tmpl{text("id"),
+    // Its id, as a food's, is trimmed and bounded as a name.
+    static const BodyShape tmpl{name("id"),
                                 meal("meal"),
                                 text("kind").among({"home_cook", "outside_food", "rescue"}),
                                 name("title"),

@@ -5,6 +5,8 @@
 #include "standin/Dates.h"
 
 #include <array>
+#include <limits>
+#include <utility>
 
 namespace kovalt::standin::metrics {
 
@@ -39,7 +41,18 @@ const Entry* find(const std::string& key)
     return nullptr;
 }
 
+std::pair<qint64, std::int64_t> recordedOrder(const Json& reading)
+{
+    const auto at = dates::parseInstant(reading.value("recorded_at", std::string()));
+    return {at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), reading.value("id", std::int64_t(0))};
+}
+
 } // namespace
+
+bool recordedAfter(const Json& a, const Json& b)
+{
+    return recordedOrder(a) > recordedOrder(b);
+}
 
 Aggregation aggregation(const std::string& metricType)
 {
@@ -69,22 +82,25 @@ std::map<std::string, double> daily(Services& s, std::int64_t user, const std::s
     struct Acc {
         double sum = 0;
         int count = 0;
-        double latest = 0;
+        const Json* latest = nullptr;
     };
+    const std::vector<Json> readings = s.metrics.list(user, {"metric_type = ? AND date >= ? AND date <= ?",
+                                                             {metricType, dates::dayText(from), dates::dayText(to)},
+                                                             "date, id"});
     std::map<std::string, Acc> acc;
-    for (const auto& m : s.metrics.list(user, {"metric_type = ? AND date >= ? AND date <= ?",
-                                               {metricType, dates::dayText(from), dates::dayText(to)},
-                                               "date, recorded_at, id"})) {
+    for (const auto& m : readings) {
         Acc& a = acc[m["date"]];
-        const double v = m["value"];
-        a.sum += v;
+        a.sum += m["value"].get<double>();
         a.count += 1;
-        a.latest = v;
+        if (!a.latest || recordedAfter(m, *a.latest))
+            a.latest = &m;
     }
     std::map<std::string, double> out;
     const Aggregation how = aggregation(metricType);
     for (const auto& [day, a] : acc)
-        out[day] = how == Aggregation::Sum ? a.sum : how == Aggregation::Average ? a.sum / a.count : a.latest;
+        out[day] = how == Aggregation::Sum       ? a.sum
+                   : how == Aggregation::Average ? a.sum / a.count
+                                                 : (*a.latest)["value"].get<double>();
     return out;
 }
 

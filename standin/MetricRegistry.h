@@ -19,7 +19,12 @@ std::string unit(const std::string& metricType);
 //! 422 for a reading no registered metric can take: below 0, or for a weight 0 too. A metric the
 //! registry does not know may hold any number.
 void checkValue(const std::string& metricType, double value);
-//! The day's value of a metric per "yyyy-MM-dd", for days that have readings.
+//! Whether reading `a` was taken after reading `b`: by the moment of their `recorded_at`, compared
+//! in UTC whatever offset each was written with, then by id. A time that does not read (stored
+//! before times were checked) comes before every one that does.
+bool recordedAfter(const Json& a, const Json& b);
+//! The day's value of a metric per "yyyy-MM-dd", for days that have readings; the value of a
+//! metric that keeps its latest reading is that of the one recordedAfter all others of the day.
 std::map<std::string, double> daily(Services& services, std::int64_t user, const std::string& metricType,
                                     const QDate& from, const QDate& to);
 

@@ -75,13 +75,22 @@ void addTimerRoutes(Router& router, Services& s)
         log.startTimer(user, timer);
         return Json{{"ok", true}, {"started_at", s.clock.localStamp(start)}};
     });
+    // The client reads a 400 here as "nothing was running" and keeps its timer stopped: that is
+    // the only 400 of this route, and every other refusal, a bound included, answers 422.
     router.post("/time/stop", [&s](Call& c) -> std::optional<Json> {
         static const BodyShape shape{text("note").opt(), text("end_time").opt()};
-        const Json body = c.body(shape);
+        Json body;
+        try {
+            body = c.body(shape);
+        } catch (const ApiError& e) {
+            if (e.status() == 400)
+                badInput(e.what());
+            throw;
+        }
         TimeLog log(s);
         const auto timer = log.runningTimer(c.me().id);
         if (!timer)
-            fail(409, "没有进行中的计时");
+            fail(400, "没有进行中的计时");
         QDateTime end = s.clock.now();
         if (body.contains("end_time")) {
             end = moment(body["end_time"]);

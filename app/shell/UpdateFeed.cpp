@@ -113,7 +113,7 @@ std::optional<Manifest> parseManifest(const QByteArray& bytes)
         const auto it = j.find(key);
         if (it == j.end() || !it->is_string())
             return std::nullopt;
-        return QString::fromStdString(it->get<std::string>());
+        return json::utf8Text(it->get_ref<const std::string&>());
     };
     m.version = text("version").value_or(QStringLiteral("?"));
     m.notes = text("notes").value_or(QString());

@@ -25,7 +25,7 @@ std::optional<QString> parseDetail(const QByteArray& body)
         const auto it = parsed.find("detail");
         if (it == parsed.end() || !it->is_string())
             return std::nullopt;
-        return QString::fromStdString(it->get<std::string>());
+        return json::utf8Text(it->get_ref<const std::string&>());
     } catch (const DecodeError&) {
         return std::nullopt;
     }

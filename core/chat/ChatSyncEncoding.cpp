@@ -133,7 +133,7 @@ std::optional<QString> textAt(const Json& object, const char* key)
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return json::utf8Text(it->get_ref<const std::string&>());
 }
 
 Json parseObject(const QString& text)

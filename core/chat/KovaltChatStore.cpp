@@ -196,7 +196,7 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
             continue;
         const auto textOf = [&row](const char* key, const QString& fallback = {}) {
             const auto it = row.find(key);
-            return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
+            return it != row.end() && it->is_string() ? json::utf8Text(it->get_ref<const std::string&>()) : fallback;
         };
         const QDateTime at = chatsync::parseTimestamp(textOf("ts")).value_or(now());
         // The ids the server copy's events get, so a later rebuild keeps these events.
@@ -219,7 +219,7 @@ QCoro::Task<void> KovaltChatStore::replayHistory()
             if (const QString before = textOf("assistant_text"); !before.isEmpty() && message)
                 replayed.push_back(chatevent::AssistantText{chatsync::leadTextEventId(message->id), at, before});
             if (const auto it = row.find("pending_id"); it != row.end() && it->is_string())
-                pendingIds.push_back(QString::fromStdString(it->get<std::string>()));
+                pendingIds.push_back(json::utf8Text(it->get_ref<const std::string&>()));
         }
     }
     m_events = std::move(replayed);

@@ -166,7 +166,7 @@ QCoro::Task<void> KovaltChatStore::replayFromServer()
                 !content["assistant_text"].get<std::string>().empty())
                 rebuilt.push_back(chatevent::AssistantText{
                     chatsync::leadTextEventId(m.id), chatsync::parseTimestamp(m.ts).value_or(at),
-                    QString::fromStdString(content["assistant_text"].get<std::string>())});
+                    json::utf8Text(content["assistant_text"].get_ref<const std::string&>())});
             rebuilt.push_back(cached->second);
         } else if (std::optional<Event> event = chatsync::eventFrom(m, at)) {
             rebuilt.push_back(std::move(*event));

@@ -21,11 +21,6 @@ constexpr char kDone[] = "[DONE]";
 // Array and object cells are rendered only this deep; the rest becomes "…".
 constexpr int kCellDepth = 16;
 
-QString qtext(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 const Json* member(const Json& obj, const char* key, Json::value_t type)
 {
     const auto it = obj.find(key);
@@ -39,7 +34,7 @@ const Json* member(const Json& obj, const char* key, Json::value_t type)
 std::optional<QString> textMember(const Json& obj, const char* key)
 {
     if (const Json* v = member(obj, key, Json::value_t::string))
-        return qtext(v->get_ref<const std::string&>());
+        return json::utf8Text(v->get_ref<const std::string&>());
     return std::nullopt;
 }
 
@@ -137,11 +132,11 @@ QString cellText(const Json& v)
     case Json::value_t::null:
         return QStringLiteral("—");
     case Json::value_t::string:
-        return qtext(v.get_ref<const std::string&>());
+        return json::utf8Text(v.get_ref<const std::string&>());
     default: {
         std::string out;
         renderCell(v, 0, out);
-        return qtext(out);
+        return json::utf8Text(out);
     }
     }
 }
@@ -161,7 +156,7 @@ std::vector<std::map<QString, QString>> queryRows(const Json& obj)
         for (const auto& [raw, name] : names)
             if (*raw == key)
                 return name;
-        QString name = QString::fromStdString(key);
+        QString name = json::utf8Text(key);
         if (names.size() < kNameCache)
             names.emplace_back(&key, name);
         return name;
@@ -434,7 +429,7 @@ std::optional<AgentEvent> SSEEventReader::parseSSEEvent(std::string_view type, c
         std::map<QString, JSONScalar> input;
         if (const Json* in = member(obj, "input", Json::value_t::object))
             for (auto it = in->begin(); it != in->end(); ++it)
-                input.emplace_hint(input.end(), QString::fromStdString(it.key()), JSONScalar::fromAny(it.value()));
+                input.emplace_hint(input.end(), json::utf8Text(it.key()), JSONScalar::fromAny(it.value()));
         return agent::ToolCallStart{textOr(obj, "tool_use_id", ""), textOr(obj, "tool", ""), std::move(input)};
     }
     if (type == "tool_result") {

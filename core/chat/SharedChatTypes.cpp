@@ -15,18 +15,12 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-QString text(const nlohmann::json& j)
-{
-    const auto& s = j.get_ref<const std::string&>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 JSONScalar scalarFrom(const nlohmann::json& v, int depth)
 {
     using T = nlohmann::json::value_t;
     switch (v.type()) {
     case T::string:
-        return text(v);
+        return json::utf8Text(v.get_ref<const std::string&>());
     case T::number_integer:
     case T::number_unsigned:
     case T::number_float:
@@ -47,7 +41,7 @@ JSONScalar scalarFrom(const nlohmann::json& v, int depth)
             return {};
         JSONScalar::Object out;
         for (auto it = v.begin(); it != v.end(); ++it)
-            out.emplace(QString::fromStdString(it.key()), scalarFrom(it.value(), depth + 1));
+            out.emplace(json::utf8Text(it.key()), scalarFrom(it.value(), depth + 1));
         return out;
     }
     default:
@@ -61,7 +55,7 @@ AnyDict dictFrom(const nlohmann::json& object, int depth)
 {
     AnyDict out;
     for (auto it = object.begin(); it != object.end(); ++it)
-        out.emplace_hint(out.end(), QString::fromStdString(it.key()), codableFrom(it.value(), depth + 1));
+        out.emplace_hint(out.end(), json::utf8Text(it.key()), codableFrom(it.value(), depth + 1));
     return out;
 }
 
@@ -76,7 +70,7 @@ AnyCodableValue codableFrom(const nlohmann::json& v, int depth)
     case T::number_float:
         return std::visit([](auto n) { return AnyCodableValue(n); }, json::numberOf(v));
     case T::string:
-        return text(v);
+        return json::utf8Text(v.get_ref<const std::string&>());
     case T::array: {
         if (depth >= kMaxDepth)
             return {};

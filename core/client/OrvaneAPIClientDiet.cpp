@@ -2,6 +2,8 @@
 // The diet log, estimates, the diet workbench, parsed pending cards, foods and meal templates.
 #include "core/client/OrvaneAPIClient.h"
 
+#include <QPointer>
+
 namespace kovalt {
 
 namespace {
@@ -68,6 +70,7 @@ QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QS
 {
     // A day with the food library of thousands of foods: decoded off the GUI thread, and not again
     // when it is the body decoded last.
+    QPointer<OrvaneAPIClient> self(this);
     const DecodedDashboard held = m_lastDashboard;
     const std::optional<std::size_t> heldHash = held.value ? std::optional(held.bodyHash) : std::nullopt;
     auto sending = getOnWorkerUnlessUnchanged<DietDashboardV2>(QStringLiteral("/body/diet/dashboard"),
@@ -75,7 +78,9 @@ QCoro::Task<DietDashboardV2> OrvaneAPIClient::bodyDietDashboard(std::optional<QS
     UnlessUnchanged<DietDashboardV2> read = co_await std::move(sending);
     if (!read.value)
         co_return *held.value;
-    m_lastDashboard = {read.bodyHash, std::make_shared<const DietDashboardV2>(*read.value)};
+    // The client may have gone during the decode: the answer is still the caller's.
+    if (self)
+        m_lastDashboard = {read.bodyHash, std::make_shared<const DietDashboardV2>(*read.value)};
     co_return std::move(*read.value);
 }
 

@@ -387,6 +387,8 @@ private:
     QFuture<void> m_ledgerRestored;
     //! The ledger's fields differ from its snapshot file.
     bool m_ledgerSnapshotStale = false;
+    //! Counts the ledger snapshot writes asked for: only the last one's failure matters.
+    std::uint64_t m_ledgerSnapshotWrites = 0;
     //! Counts ledger snapshot reads; only the latest one is applied.
     std::uint64_t m_ledgerRestoreRun = 0;
     LedgerLoaded m_ledgerLoaded;

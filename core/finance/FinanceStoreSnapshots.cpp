@@ -280,16 +280,25 @@ void FinanceStore::persistTxSnapshot()
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
     if (!file || !m_ledgerSnapshotStale)
         return;
+    // Taken back when the write fails.
     m_ledgerSnapshotStale = false;
+    const std::uint64_t write = ++m_ledgerSnapshotWrites;
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
-    WidgetCache::runInOrder(*file, [snapshot, account = user().account] {
+    const auto save = [snapshot, account = user().account] {
         // A value without a JSON form writes nothing: the earlier file stays.
-        WidgetCache::saveBy(account, kLedgerSnapshotKey,
-                            [&snapshot](QIODevice& out) { return writeLedgerSnapshot(*snapshot, out); });
+        const bool saved = WidgetCache::saveBy(account, kLedgerSnapshotKey,
+                                               [&snapshot](QIODevice& out) { return writeLedgerSnapshot(*snapshot, out); });
         // Coding the ledger made and freed many small pieces: give their pages back.
         releaseFreedMemory();
+        return saved;
+    };
+    // The file still holds an older ledger: the next full refresh writes it again, unless a later
+    // write is already on its way or the user changed.
+    WidgetCache::writeInOrder(*file, save, this, [this, write, current = guard()](bool worked) {
+        if (!worked && current && write == m_ledgerSnapshotWrites)
+            m_ledgerSnapshotStale = true;
     });
 }
 

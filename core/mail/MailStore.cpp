@@ -167,8 +167,7 @@ QCoro::Task<void> MailStore::refresh()
         m_items = std::move(ordinaryPage);
         m_adItems = std::move(adPage);
         ++m_listsRevision;
-        // A write queued now leaves the file holding these lists (one that fails keeps the earlier
-        // file until the mail changes again: the snapshot only seeds the next start).
+        // A write queued now leaves the file holding these lists; one that fails takes this back.
         m_listsAsSaved = true;
         // Lists that took a mark the pages do not hold are not those pages.
         const bool marked =
@@ -179,16 +178,26 @@ QCoro::Task<void> MailStore::refresh()
         const std::optional<QString> file =
             asSaved ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
         auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
-        if (file)
-            WidgetCache::runInOrder(*file, [account = user().account, snapshot] {
-                WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
+        if (file) {
+            const std::uint64_t write = ++m_snapshotWrites;
+            const auto save = [account = user().account, snapshot] {
+                return WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
                     try {
                         return writeSnapshot(*snapshot, out);
                     } catch (const EncodeError&) {
                         return false; // a value without a JSON form: the earlier file stays
                     }
                 });
+            };
+            // The file still holds older lists: the next refresh reads both pages whole and writes
+            // again, unless a later write is already on its way or the user changed.
+            WidgetCache::writeInOrder(*file, save, this, [this, write, current](bool worked) {
+                if (worked || !current || write != m_snapshotWrites)
+                    return;
+                m_listsAsSaved = false;
+                m_pageHashes.reset();
             });
+        }
         markLoaded(m_state);
         co_return;
     }

@@ -101,6 +101,8 @@ private:
     std::uint64_t m_listsRevision = 0;
     //! The lists are the snapshot's, as read or as last written, unchanged since.
     bool m_listsAsSaved = false;
+    //! Counts the snapshot writes asked for: only the last one's failure matters.
+    std::uint64_t m_snapshotWrites = 0;
     //! The hashes of the bodies of the two pages the lists are, while the lists are just those
     //! pages: a refresh whose pages hash the same decodes neither again.
     struct PageHashes {

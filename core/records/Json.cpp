@@ -42,6 +42,16 @@ void fail(const std::string& what)
     throw DecodeError(what);
 }
 
+QString detail::keepingLeadingFeff(std::string_view utf8)
+{
+    // Each mark taken off the front, as Qt would drop the first of what is left.
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    qsizetype marks = 0;
+    for (; utf8.starts_with(mark); utf8.remove_prefix(mark.size()))
+        ++marks;
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 std::string_view typeName(const Json& j)
 {
     switch (j.type()) {
@@ -127,8 +137,7 @@ QString Codec<QString>::read(const Json& j)
 {
     if (!j.is_string())
         failType(j, "string");
-    const auto& s = j.get_ref<const std::string&>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return utf8Text(j.get_ref<const std::string&>());
 }
 
 Json Codec<QString>::write(const QString& v)
@@ -200,7 +209,7 @@ AnyCodableValue readAny(const Json& j, int depth)
         AnyCodableValue::Dict out;
         for (auto it = j.begin(); it != j.end(); ++it) {
             try {
-                out.emplace_hint(out.end(), QString::fromStdString(it.key()), readAny(it.value(), depth + 1));
+                out.emplace_hint(out.end(), utf8Text(it.key()), readAny(it.value(), depth + 1));
             } catch (const DecodeError& e) {
                 fail(it.key() + ": " + e.what());
             }

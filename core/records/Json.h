@@ -76,6 +76,18 @@ std::string_view typeName(const Json& j);
 //! integer just below the range. `j` is a number.
 std::variant<std::int64_t, double> numberOf(const Json& j);
 
+namespace detail {
+QString keepingLeadingFeff(std::string_view utf8);
+}
+//! The text of a JSON string or key. Qt's own reading takes a U+FEFF at the start of UTF-8 for a
+//! byte order mark and drops it; inside a document it is a character of the text, and stays.
+inline QString utf8Text(std::string_view utf8)
+{
+    if (utf8.starts_with("\xEF\xBB\xBF")) [[unlikely]]
+        return detail::keepingLeadingFeff(utf8);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 // ---- scalars ---------------------------------------------------------------------------------
 
 //! Only true and false.
@@ -161,7 +173,7 @@ struct Codec<std::map<QString, T>> {
         std::map<QString, T> out;
         for (auto it = j.begin(); it != j.end(); ++it) {
             try {
-                out.emplace_hint(out.end(), QString::fromStdString(it.key()), Codec<T>::read(it.value()));
+                out.emplace_hint(out.end(), utf8Text(it.key()), Codec<T>::read(it.value()));
             } catch (const DecodeError& e) {
                 fail(it.key() + ": " + e.what());
             }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/records/JsonScanner.h"
 
+#include "core/records/Json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -101,8 +103,7 @@ namespace {
 
 QString toQString(const Scanner::Text& t)
 {
-    return t.ascii ? QString::fromLatin1(t.bytes.data(), qsizetype(t.bytes.size()))
-                   : QString::fromUtf8(t.bytes.data(), qsizetype(t.bytes.size()));
+    return t.ascii ? QString::fromLatin1(t.bytes.data(), qsizetype(t.bytes.size())) : utf8Text(t.bytes);
 }
 
 } // namespace

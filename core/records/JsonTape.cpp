@@ -243,8 +243,7 @@ QString Codec<QString>::readTape(const Tape& tape, std::size_t at)
 {
     if (tape.kind(at) != Tape::Kind::String)
         failKind(tape.typeName(at), "string");
-    const std::string_view text = tape.text(at);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return utf8Text(tape.text(at));
 }
 
 } // namespace kovalt::json

@@ -197,7 +197,7 @@ std::map<QString, T> Codec<std::map<QString, T>>::readTape(const Tape& tape, std
             continue;
         const auto& [key, value] = members[i];
         try {
-            out.emplace_hint(out.end(), QString::fromUtf8(key.data(), qsizetype(key.size())),
+            out.emplace_hint(out.end(), utf8Text(key),
                              json::readTape<T>(tape, value));
         } catch (const DecodeError& e) {
             fail(std::string(key) + ": " + e.what());

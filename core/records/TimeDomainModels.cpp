@@ -85,7 +85,7 @@ std::vector<AppShare> parseJSONAppBreakdown(const QString& text)
     std::vector<AppShare> out;
     out.reserve(members.size());
     for (const auto& [name, pct] : members)
-        out.push_back({QString::fromStdString(name), pct});
+        out.push_back({json::utf8Text(name), pct});
     return out;
 }
 

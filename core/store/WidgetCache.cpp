@@ -5,11 +5,15 @@
 #include "platform/PrivateFileStream.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QWaitCondition>
+
+#include <memory>
 
 namespace kovalt {
 
@@ -88,6 +92,24 @@ void WidgetCache::runInOrder(const QString& file, std::function<void()> job)
             thread.jobEnded.wakeAll();
         });
         job();
+    });
+}
+
+void WidgetCache::writeInOrder(const QString& file, std::function<bool()> write, QObject* receiver,
+                               std::function<void(bool worked)> written)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    // A child of the receiver: gone with it, and then nobody hears.
+    auto* watcher = new QFutureWatcher<bool>(receiver);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher, [watcher, written = std::move(written)] {
+        written(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    runInOrder(file, [promise, write = std::move(write)] {
+        promise->addResult(write());
+        promise->finish();
     });
 }
 

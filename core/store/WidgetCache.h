@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,10 @@ public:
     //! there, in the order asked for, so a read never sees a file older than a write asked for
     //! before it.
     static void runInOrder(const QString& file, std::function<void()> job);
+    //! runInOrder for a job that writes `file` and says whether it worked: `written` hears that
+    //! on the thread that asked, unless `receiver` is gone by then.
+    static void writeInOrder(const QString& file, std::function<bool()> write, QObject* receiver,
+                             std::function<void(bool worked)> written);
     //! Returns once every job given so far for `file` has ended; another file's jobs may still
     //! run, so a store that reads its snapshot at once waits for its own writes only.
     static void finishJobsOn(const QString& file);

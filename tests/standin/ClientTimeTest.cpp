@@ -39,7 +39,7 @@ TEST_F(ClientTimeTest, AStartedAndStoppedTimerBecomesAConfirmedEntry)
     EXPECT_EQ(entry->end_time, QStringLiteral("12:00"));
     EXPECT_EQ(entry->raw_note, QStringLiteral("写完第一节"));
     EXPECT_EQ(entry->confirmed, 1);
-    EXPECT_EQ(failure(client->timeStop(TimeStopRequest{})).statusCode(), 409) << "nothing runs";
+    EXPECT_EQ(failure(client->timeStop(TimeStopRequest{})).statusCode(), 400) << "nothing runs";
 
     run(client->timeStart(TimeStartRequest{QStringLiteral("读书"), std::nullopt, QStringLiteral("学习"), QStringLiteral("voice"),
                                            QStringLiteral("2025-03-12T08:00:00+11:00")}));

@@ -260,5 +260,74 @@ TEST_F(DomainsTestAcrossZones, TheDemoBodyDataEndsOnTheDevicesDayAndAWeightEnter
     EXPECT_TRUE(found);
 }
 
+// "Latest" is the reading taken last: by the moment it was recorded, compared in UTC, whatever
+// day it was filed under and whatever offset its time was written with.
+TEST_F(DomainsTestAcrossZones, TheLatestReadingIsTheOneTakenLastWhateverItsDayAndOffset)
+{
+    struct Reading {
+        const char* date;
+        double value;
+        const char* recordedAt; //!< none: the server's now, as the weight sheet sends it
+    };
+    struct Case {
+        const char* name;
+        const char* metric;
+        Reading before;
+        Reading after;
+        double latest;
+    };
+    // Now is 13:00 UTC on 12 March, already the 13th in Melbourne.
+    const Case cases[] = {
+        {"a weight entered now after one filed under the backend's later day", "weight_kg",
+         {"2025-03-13", 71.5, "2025-03-12T23:30:00+11:00"}, {"2025-03-12", 70.2, nullptr}, 70.2},
+        {"a later moment written with a smaller offset", "waist_cm", {"2025-03-12", 80, "2025-03-12T23:50:00+11:00"},
+         {"2025-03-12", 79, "2025-03-12T12:55:00Z"}, 79},
+        {"an earlier moment sent later", "neck_cm", {"2025-03-12", 40, "2025-03-12T12:55:00Z"},
+         {"2025-03-12", 41, "2025-03-12T20:00:00+11:00"}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Reading& r : {c.before, c.after}) {
+            Json m{{"date", r.date}, {"metric_type", c.metric}, {"value", r.value}, {"unit", "x"}};
+            if (r.recordedAt)
+                m["recorded_at"] = r.recordedAt;
+            const Reply stored = post("/body/metrics", m, owner);
+            ASSERT_EQ(stored.status, 200) << stored.text;
+        }
+        std::optional<double> latest;
+        const Json metrics = get("/body/metrics/latest", owner).json()["metrics"];
+        for (const auto& m : metrics)
+            if (m["metric_type"] == c.metric)
+                latest = m["value"].get<double>();
+        EXPECT_EQ(latest, c.latest);
+        if (std::string(c.before.date) == c.after.date) {
+            const Json day = get(std::string("/body/metrics/series?metric_type=") + c.metric + "&from=" + c.after.date +
+                                     "&to=" + c.after.date + "&bucket=day",
+                                 owner)
+                                 .json();
+            ASSERT_EQ(day["points"].size(), 1u) << day.dump();
+            EXPECT_DOUBLE_EQ(day["points"][0]["value"].get<double>(), c.latest) << "the day's value is its latest reading";
+        }
+    }
+}
+
+TEST_F(DomainsTest, TheOverviewsWeightTrendHoldsTheFourteenDaysUpToTheDay)
+{
+    for (const char* date : {"2025-02-26", "2025-02-27"}) {
+        const Reply stored =
+            post("/body/metrics", {{"date", date}, {"metric_type", "weight_kg"}, {"value", 72}, {"unit", "kg"}}, owner);
+        ASSERT_EQ(stored.status, 200) << stored.text;
+    }
+    const Json series = get("/body/overview?date=2025-03-12", owner).json()["weight_series"];
+    ASSERT_FALSE(series.empty());
+    std::vector<std::string> days;
+    for (const auto& point : series)
+        days.push_back(point["date"]);
+    EXPECT_LE(days.size(), 14u);
+    EXPECT_EQ(days.front(), "2025-02-27") << "the first of the fourteen days";
+    EXPECT_EQ(days.back(), "2025-03-12");
+    EXPECT_TRUE(std::is_sorted(days.begin(), days.end()));
+}
+
 } // namespace
 } // namespace kovalt::standin::test

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Body metrics, workouts, meals, the food library and deadlines from a hostile client: negative
-// figures, confidences outside 0–1, blank or oversized names, unknown meals and days with a tail are
-// refused with a 4xx and a detail however they arrive (POST, PATCH, batch, card commit), nothing
-// is stored, and the server keeps answering.
+// figures, confidences outside 0–1, blank or oversized names and library ids, unknown meals, days
+// with a tail and reading times that name no moment are refused with a 4xx and a detail however
+// they arrive (POST, PATCH, batch, card commit), nothing is stored, and the server keeps answering.
 #include "tests/standin/HostileFixture.h"
+
+#include <QUrl>
 
 namespace kovalt::standin::test {
 namespace {
@@ -30,6 +32,9 @@ protected:
         const Json foods = get("/body/diet/foods", owner).json();
         ASSERT_TRUE(foods.is_array() && !foods.empty()) << foods.dump().substr(0, 300);
         food = foods[0];
+        const Json templates = get("/body/diet/templates", owner).json();
+        ASSERT_TRUE(templates.is_array() && !templates.empty()) << templates.dump().substr(0, 300);
+        mealTemplate = templates[0];
         const Json deadlines = get("/ddl", owner).json();
         for (const auto& item : deadlines["items"])
             if (item["id"].get<std::string>().rfind("manual-", 0) == 0)
@@ -117,8 +122,38 @@ protected:
         return {{"item", item}};
     }
 
+    //! The library's first food with one part, named `part`.
+    Json foodOfPart(const std::string& part, const std::string& id) const
+    {
+        Json item = food;
+        item["id"] = id;
+        item["composition_items"] = Json::array({{{"id", "p1"}, {"name", part}, {"unit", "g"}, {"confidence", 0.5}}});
+        return {{"item", item}};
+    }
+
+    //! The library's first template with `key` set to `value` (a key of its first component as
+    //! "components.name").
+    Json templateWith(const std::string& key, const Json& value, const std::string& id) const
+    {
+        Json item = mealTemplate;
+        item["id"] = id;
+        if (key.rfind("components.", 0) == 0)
+            item["components"][0][key.substr(11)] = value;
+        else
+            item[key] = value;
+        return {{"template", item}};
+    }
+
+    static Json reading(const std::string& recordedAt)
+    {
+        Json m = metric("weight_kg", 70);
+        m["recorded_at"] = recordedAt;
+        return m;
+    }
+
     std::string weightPath, workoutPath, entryPath, deadlinePath;
     Json food;
+    Json mealTemplate;
 };
 
 TEST_F(HostileBodyTest, NegativeFiguresAndConfidencesOutsideOneAreRefusedHoweverTheyArrive)
@@ -238,6 +273,74 @@ TEST_F(HostileBodyTest, BlankAndOversizedNamesUnknownMealsAndDaysWithATailAreRef
             send("workout on 2025-03-12 with a tail", "POST", "/body/fitness", workout("date", "2025-03-12x"), 422),
         },
         [this] { return bodyState(); });
+}
+
+// A library id is the path of every later edit: blank ids are refused and long ones are past a
+// bound (an id of 90 KB could never be sent back); the parts of a food and of a template have names.
+TEST_F(HostileBodyTest, LibraryIdsAndTheNamesOfTheirPartsAreChecked)
+{
+    const std::string foodPath = "/body/diet/foods/" + food["id"].get<std::string>();
+    const std::string templatePath = "/body/diet/templates/" + mealTemplate["id"].get<std::string>();
+    const std::string huge(90u * 1024u, 'i');
+    const std::string longest(201, 'i');
+    expectRefusedAndNothingStored(
+        {
+            send("food of a blank part", "POST", "/body/diet/foods", foodOfPart(" \t", "food-part"), 422),
+            send("food changed to a part of no name", "PATCH", foodPath, foodOfPart("", food["id"]), 422),
+            send("template of a blank component", "POST", "/body/diet/templates", templateWith("components.name", "  ", "tpl-part"), 422),
+            send("template changed to a component of no name", "PATCH", templatePath,
+                 templateWith("components.name", "", mealTemplate["id"]), 422),
+            send("food of a blank id", "POST", "/body/diet/foods", foodWith("name", "燕麦", "  "), 422),
+            send("template of a blank id", "POST", "/body/diet/templates", templateWith("title", "面", "\t"), 422),
+            send("food of a 90 KB id", "POST", "/body/diet/foods", foodWith("name", "燕麦", huge), 400),
+            send("food of an id of 201 characters", "POST", "/body/diet/foods", foodWith("name", "燕麦", longest), 400),
+            send("template of a 90 KB id", "POST", "/body/diet/templates", templateWith("title", "面", huge), 400),
+        },
+        [this] { return bodyState(); });
+}
+
+TEST_F(HostileBodyTest, LibraryIdsAreStoredWithoutTheBlanksAroundThemAndEveryStoredRecordCanBeSentBack)
+{
+    struct Case {
+        const char* name;
+        std::string collection;
+        std::string wrapper;
+        Json body;
+        std::string id; //!< as stored
+    };
+    const Case cases[] = {
+        {"a food", "foods", "item", foodWith("name", "全麦面包", " food-bread\t"), "food-bread"},
+        {"a template", "templates", "template", templateWith("title", "燕麦粥", "  tpl-porridge "), "tpl-porridge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply created = post("/body/diet/" + c.collection, c.body, owner);
+        ASSERT_EQ(created.status, 200) << created.text.substr(0, 300);
+        EXPECT_EQ(created.json()["id"], c.id);
+    }
+    // Each record as the library lists it goes back to its own path: the edit a client makes.
+    for (const auto& [collection, wrapper] : {std::pair{"foods", "item"}, std::pair{"templates", "template"}}) {
+        const std::string base = std::string("/body/diet/") + collection;
+        const Json listed = get(base, owner).json();
+        ASSERT_TRUE(listed.is_array() && listed.size() >= 3) << listed.dump().substr(0, 300);
+        for (const Json& record : listed) {
+            const QByteArray id = QUrl::toPercentEncoding(QString::fromStdString(record["id"].get<std::string>()));
+            const Reply sent = patch(base + "/" + id.toStdString(), Json{{wrapper, record}}, owner);
+            EXPECT_EQ(sent.status, 200) << record["id"] << ": " << sent.text.substr(0, 300);
+        }
+    }
+}
+
+TEST_F(HostileBodyTest, ReadingTimesThatNameNoMomentAreRefused)
+{
+    std::vector<Attempt> attempts;
+    for (const char* at : {"yesterday", "2025-03-12", "2025-03-12T09:00:00", "2025-03-12 09:00:00Z", "2025-03-12T25:00:00Z",
+                           "2025-03-12T09:00:00+25:00", "2025-03-12T09:00:00Zjunk", ""}) {
+        attempts.push_back(send(std::string("a weight recorded at '") + at + "'", "POST", "/body/metrics", reading(at), 422));
+        attempts.push_back(send(std::string("a weight recorded at '") + at + "' by the batch", "POST", "/body/metrics/batch",
+                                batch({reading(at)}), 422));
+    }
+    expectRefusedAndNothingStored(attempts, [this] { return bodyState(); });
 }
 
 TEST_F(HostileBodyTest, NamesAreStoredWithoutTheBlanksAroundThem)

@@ -32,6 +32,12 @@ TEST_F(HostileTimerTest, StartsFarAheadAndEndsBeforeTheStartAreRefused)
             send("a start in 2099", "/time/start", start("2099-01-01T00:00:00Z"), 422),
             send("a start a day and a minute ahead", "/time/start", start("2025-03-13T12:01:00+11:00"), 422),
             send("an end before the start", "/time/stop", {{"end_time", "2025-03-12T10:00:00+11:00"}}, 422),
+            // A stop answered 400 reads as "nothing was running": its bounds answer 422.
+            send("a stop with a note of 200 KB", "/time/stop", {{"note", std::string(200u * 1024u, 'n')}}, 422),
+            {"a stop nested 600 deep",
+             [this] { return call("POST", "/time/stop", owner, "{\"note\":" + std::string(600, '[') + std::string(600, ']') + "}"); },
+             422},
+            {"a stop with a number past every bound", [this] { return call("POST", "/time/stop", owner, R"({"note":1e999})"); }, 422},
         },
         [this] { return timeState(); });
     EXPECT_TRUE(get("/time/current", owner).json()["active"].get<bool>()) << "the timer runs on";
@@ -50,7 +56,7 @@ TEST_F(HostileTimerTest, ATimerStartedAheadOfNowCanAlwaysBeStoppedOrReplaced)
         const Reply ended = post(c.next, c.next == "/time/stop" ? Json::object() : start("2025-03-12T11:30:00+11:00"), owner);
         ASSERT_EQ(ended.status, 200) << ended.text;
         const Reply stop = post("/time/stop", Json::object(), owner);
-        EXPECT_EQ(stop.status, c.next == "/time/stop" ? 409 : 200) << stop.text;
+        EXPECT_EQ(stop.status, c.next == "/time/stop" ? 400 : 200) << stop.text;
         EXPECT_FALSE(get("/time/current", owner).json()["active"].get<bool>());
         // The timer that claimed a start ahead of its end left no entry.
         for (const auto& e : get("/time/list?date=2025-03-13&limit=100", owner).json())

@@ -44,7 +44,9 @@ TEST_F(TimeTest, ATimerStartedAndStoppedBecomesAConfirmedEntry)
     ASSERT_FALSE(day.empty());
     EXPECT_EQ(day[0]["start_time"], "10:30");
     EXPECT_EQ(day[0]["end_time"], "12:00");
-    EXPECT_EQ(post("/time/stop", Json::object(), member).status, 409);
+    const Reply again = post("/time/stop", Json::object(), member);
+    EXPECT_EQ(again.status, 400) << "nothing runs: the one 400 of this route";
+    EXPECT_FALSE(again.detail().empty());
 }
 
 TEST_F(TimeTest, ConfirmingCapturedSegmentsLearnsTheHabit)

@@ -77,6 +77,7 @@ ReportsViewerModel::~ReportsViewerModel()
     // The load called off ends at once, inside this destructor: nobody is to hear of it.
     blockSignals(true);
     m_ownLoad.cancel();
+    m_viewerGone.cancel();
 }
 
 QDate ReportsViewerModel::today() const
@@ -308,14 +309,15 @@ void ReportsViewerModel::setCustomEnd(const QDate& day)
     emit changed();
 }
 
+// Neither is overtaken by a change of period or key, but both end with the viewer.
 void ReportsViewerModel::regenerate()
 {
-    detach(loadReport(true), "report regeneration");
+    detach(loadReport(true, m_viewerGone.token()), "report regeneration");
 }
 
 void ReportsViewerModel::retry()
 {
-    detach(loadReport(false), "report retry");
+    detach(loadReport(false, m_viewerGone.token()), "report retry");
 }
 
 void ReportsViewerModel::followIdentity()

@@ -171,6 +171,9 @@ private:
     std::optional<QString> m_loading;
     //! Calls that load off: only its answer is worth a download and a snapshot.
     CancelSource m_ownLoad;
+    //! Calls a retry or a regeneration off when the viewer goes; a change of period or key lets
+    //! them run on.
+    CancelSource m_viewerGone;
 };
 
 } // namespace kovalt

@@ -11,6 +11,9 @@
 
 #include <QLocale>
 
+#include <atomic>
+#include <memory>
+
 namespace kovalt::test {
 namespace {
 
@@ -419,6 +422,62 @@ TEST_F(ReportsViewerModelTest, TheViewerGoingAwayCallsItsLoadOff)
     WAIT_TRUE(client.requestsInFlight() == 0, 5000);
     gate.open();
     EXPECT_EQ(store.cachedHTML(ReportPeriod::daily, QStringLiteral("2026-12-10")), std::nullopt);
+}
+
+// "重试" and "重新生成" load for the viewer as its first load does: leaving it while the server
+// holds their answer calls them off, and nothing of them is kept in memory or as a snapshot.
+TEST_F(ReportsViewerModelTest, LeavingTheViewerCallsItsRetryOrRegenerationOff)
+{
+    struct Case {
+        const char* name;
+        const char* today;      //!< each case shows its own day: yesterday's report
+        FakeReply first;        //!< the answer to the first load
+        bool regenerate;        //!< "重新生成", else "重试"
+        bool holdRegeneration;  //!< the server holds the regeneration, else the fetch after it
+        std::optional<QString> kept; //!< what the store holds of the day before and after
+    };
+    const std::vector<Case> cases = {
+        {"a retry", "2026-12-11", refusal(500, "down"), false, false, std::nullopt},
+        {"a regeneration", "2026-11-11", page("<p>v1</p>"), true, true, QStringLiteral("<p>v1</p>")},
+        {"the fetch after a regeneration", "2026-10-11", page("<p>v1</p>"), true, false, QStringLiteral("<p>v1</p>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(QDateTime(day(c.today), QTime(10, 0), QTimeZone::utc()));
+        const QString key = AnalysisDate::iso(day(c.today).addDays(-1));
+        const QByteArray path = "/reports/daily/" + key.toLatin1();
+        Gate gate;
+        // The first fetch answers at once; every later one waits at the gate.
+        server.on("GET", path, [first = c.first, later = gate.hold(page("<p>v2</p>")),
+                                fetches = std::make_shared<std::atomic<int>>(0)](const ReceivedRequest& r) {
+            return (*fetches)++ == 0 ? first : later(r);
+        });
+        const FakeReply regenerated = FakeReply::json("{}");
+        if (c.holdRegeneration)
+            server.on("POST", "/reports/regenerate/daily/" + key.toLatin1(), gate.hold(regenerated));
+        else
+            server.on("POST", "/reports/regenerate/daily/" + key.toLatin1(), regenerated);
+        auto model = viewer();
+        model->appear();
+        WAIT_TRUE(settled(), 5000);
+        ASSERT_EQ(store.cachedHTML(ReportPeriod::daily, key), c.kept);
+
+        c.regenerate ? model->regenerate() : model->retry();
+        if (c.holdRegeneration)
+            WAIT_TRUE(received("POST", "/reports/regenerate/daily/" + key.toLatin1()), 5000);
+        else
+            WAIT_TRUE(requestsTo("GET", path).size() == 2, 5000);
+        model.reset();
+        EXPECT_TRUE(waitUntil([&] { return client.requestsInFlight() == 0; }, std::chrono::milliseconds(5000)))
+            << "the request still travels";
+        gate.open();
+        WAIT_TRUE(settled(), 5000);
+        EXPECT_EQ(store.cachedHTML(ReportPeriod::daily, key), c.kept);
+        const auto snapshot = WidgetCache::loadSync<ReportsStore::HTMLSnapshot>(
+            QStringLiteral("amy"), ReportsStore::snapshotKey(ReportPeriod::daily, key));
+        EXPECT_EQ(snapshot ? std::optional(snapshot->html) : std::nullopt, c.kept);
+        EXPECT_EQ(requestsTo("GET", path).size(), c.holdRegeneration ? 1u : 2u) << "no fetch after the one called off";
+    }
 }
 
 // A load whose answer the store drops (its user changed meanwhile) has nothing to show, and no

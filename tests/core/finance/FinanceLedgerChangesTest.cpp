@@ -211,6 +211,26 @@ TEST_F(FinanceStoreLedgerChanges, AFullRefreshWritesTheSnapshotOnlyWhenTheLedger
     }
 }
 
+// A write that failed leaves the file behind the ledger: the store does not count it saved, and
+// the next full refresh writes it, though the ledger did not change.
+TEST_F(FinanceStoreLedgerChanges, ASnapshotWriteThatFailedIsMadeAgainByTheNextFullRefresh)
+{
+    serveLedger();
+    SnapshotBlocked blocked(QStringLiteral("finance-store"));
+    auto store = makeStore();
+    await(store->refreshAll());
+    ASSERT_FALSE(store->state().errorMessage);
+    ASSERT_EQ(store->transactions().size(), 3u);
+    blocked.lift();
+    ASSERT_FALSE(QFile::exists(blocked.file())) << "the write failed";
+
+    await(store->refreshAll());
+    WidgetCache::finishJobsOn(blocked.file());
+    EXPECT_TRUE(QFile::exists(blocked.file()));
+    auto restarted = makeStore();
+    EXPECT_EQ(restarted->transactions(), store->transactions());
+}
+
 TEST_F(FinanceStoreLedgerChanges, AnAnswerForThePreviousUserNeverMergesIntoTheNextUsersLedger)
 {
     serveLedger(changesReply("amy-1", true, transactionRows({{5, "a"}, {9, "b"}})));

@@ -540,6 +540,24 @@ TEST_F(MailStoreRefreshVsWrites, AReadAskedBeforeAMarkWentThroughKeepsTheMark)
     EXPECT_FALSE(store.detailCache().at(1).is_ad);
 }
 
+// A write that failed leaves the file behind the lists: the store does not count them saved, and
+// the next refresh of the same pages writes them.
+TEST_F(MailStoreTest, ASnapshotWriteThatFailedIsMadeAgainByTheNextRefresh)
+{
+    serve(page({mail(1), mail(2)}), page({mail(4, "new", true)}));
+    SnapshotBlocked blocked(QStringLiteral("mail-store"));
+    await(store.refresh());
+    ASSERT_FALSE(store.state().errorMessage);
+    blocked.lift();
+    ASSERT_TRUE(mailSnapshotText().isEmpty()) << "the write failed";
+
+    await(store.refresh());
+    EXPECT_FALSE(mailSnapshotText().isEmpty());
+    MailStore next(context());
+    EXPECT_EQ(idsOf(next.items()), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(idsOf(next.adItems()), std::vector<std::int64_t>{4});
+}
+
 // The snapshot written one mail at a time is the text the whole-document coding gives, so files
 // written either way read alike; a number without a JSON form or a failing device writes nothing.
 TEST_F(MailStoreTest, ARefreshBringingWhatTheLastRefreshWroteWritesNothing)

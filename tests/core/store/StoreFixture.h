@@ -4,12 +4,15 @@
 #pragma once
 
 #include "core/store/StoreContext.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/client/ClientFixture.h"
 #include "tests/support/Async.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TestClock.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <vector>
 
@@ -19,6 +22,32 @@ inline FakeReply status(int code, const char* detail = nullptr)
 {
     return FakeReply::json(detail ? QByteArray(R"({"detail":")") + detail + "\"}" : QByteArray(), code);
 }
+
+//! A folder where amy's snapshot of `key` goes: every write of it fails, whoever runs the test
+//! (permission bits do not stop root), until lift().
+class SnapshotBlocked {
+public:
+    explicit SnapshotBlocked(const QString& key) : m_file(*WidgetCache::snapshotFile(QStringLiteral("amy"), key))
+    {
+        WidgetCache::finishJobsOn(m_file);
+        QFile::remove(m_file);
+        QDir().mkpath(m_file);
+    }
+    ~SnapshotBlocked() { lift(); }
+    SnapshotBlocked(const SnapshotBlocked&) = delete;
+    SnapshotBlocked& operator=(const SnapshotBlocked&) = delete;
+
+    //! Once the writes asked for so far have failed, lets the later ones through.
+    void lift()
+    {
+        WidgetCache::finishJobsOn(m_file);
+        QDir(m_file).removeRecursively();
+    }
+    const QString& file() const { return m_file; }
+
+private:
+    QString m_file;
+};
 
 class StoreTest : public ClientTest {
 protected:
