@@ -71,6 +71,14 @@ protected:
         switcher->show();
     }
     QAbstractButton* accountRow(const QString& name) const { return test::accountRow(*switcher, name); }
+    //! Opens the switcher and its add-account sheet; null if the sheet does not show.
+    QDialog* openAddSheet()
+    {
+        openSwitcher();
+        QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
+        QDialog* sheet = switcher->addUserSheet();
+        return sheet && sheet->isVisible() ? sheet : nullptr;
+    }
 
     QWidget window;
     std::unique_ptr<AccountSwitcherView> switcher;
@@ -94,10 +102,8 @@ TEST_F(AccountSheetsTest, TappingTheCurrentRowDoesNothingAndAnotherRowSwitches)
 
 TEST_F(AccountSheetsTest, AddingAnAccountKeepsItsSheetOnAWrongPasswordAndClosesBothOnSuccess)
 {
-    openSwitcher();
-    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
-    QDialog* sheet = switcher->addUserSheet();
-    ASSERT_TRUE(sheet && sheet->isVisible());
+    QDialog* sheet = openAddSheet();
+    ASSERT_TRUE(sheet);
     auto* name = in<QLineEdit>(sheet, "addUsernameLineEdit");
     auto* password = in<QLineEdit>(sheet, "addPasswordLineEdit");
     auto* button = in<QAbstractButton>(sheet, "addAccountButton");
@@ -128,10 +134,8 @@ TEST_F(AccountSheetsTest, AddingAnAccountKeepsItsSheetOnAWrongPasswordAndClosesB
 
 TEST_F(AccountSheetsTest, ReturnInTheAddSheetSubmitsOnlyAFullForm)
 {
-    openSwitcher();
-    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
-    QDialog* sheet = switcher->addUserSheet();
-    ASSERT_TRUE(sheet && sheet->isVisible());
+    QDialog* sheet = openAddSheet();
+    ASSERT_TRUE(sheet);
     auto* name = in<QLineEdit>(sheet, "addUsernameLineEdit");
     auto* password = in<QLineEdit>(sheet, "addPasswordLineEdit");
     auto* error = in<QLabel>(sheet, "addErrorLabel");
@@ -160,10 +164,8 @@ TEST_F(AccountSheetsTest, ReturnInTheAddSheetSubmitsOnlyAFullForm)
     EXPECT_EQ(app->currentUser()->username, QStringLiteral("member"));
 
     // In the name field too.
-    openSwitcher();
-    QTest::mouseClick(in<QAbstractButton>(switcher.get(), "addAccountRow"), Qt::LeftButton);
-    sheet = switcher->addUserSheet();
-    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet = openAddSheet();
+    ASSERT_TRUE(sheet);
     QTest::keyClicks(in<QLineEdit>(sheet, "addPasswordLineEdit"), QString::fromLatin1(kDemoPassword));
     name = in<QLineEdit>(sheet, "addUsernameLineEdit");
     QTest::keyClicks(name, QStringLiteral("owner"));
