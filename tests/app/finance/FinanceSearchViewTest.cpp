@@ -129,7 +129,9 @@ TEST_F(FinanceSearchSheet, TheDateSwitchUnfoldsThePickersAndClearingFoldsThemAtO
     QWidget* dates = sheet->filters()->dates();
     QScrollArea* panel = sheet->filterScroll();
     const auto atRest = [dates] { return dates->maximumHeight() == QWIDGETSIZE_MAX && dates->graphicsEffect() == nullptr; };
-    // The panel grows with its filters while the pickers unfold, up to its limit.
+    // The panel grows with its filters while the pickers unfold, up to its limit. The filters' size
+    // is settled a posted layout pass after the pickers show or hide, and until then the panel fits
+    // the size they had: what the panel reaches is part of the wait.
     const auto panelFits = [&] {
         return panel->height() == std::min(sheet->filters()->sizeHint().height(), sheet->model().filterPanelMaxHeight());
     };
@@ -141,14 +143,13 @@ TEST_F(FinanceSearchSheet, TheDateSwitchUnfoldsThePickersAndClearingFoldsThemAtO
         ASSERT_TRUE(sheet->model().dateRangeEnabled());
         EXPECT_TRUE(dates->isVisible());
         EXPECT_EQ(!atRest(), animated) << "unfolding";
-        WAIT_TRUE(atRest() && panelFits(), 5000);
-        EXPECT_GT(panel->height(), closed);
+        WAIT_TRUE(atRest() && panelFits() && panel->height() > closed, 5000);
         EXPECT_TRUE(shown("startDateEdit"));
 
         toggleRange();
         ASSERT_FALSE(sheet->model().dateRangeEnabled());
         EXPECT_EQ(dates->isVisible(), animated) << "folding, or gone at once";
-        WAIT_TRUE(atRest() && !dates->isVisible() && panelFits(), 5000);
+        WAIT_TRUE(atRest() && !dates->isVisible() && panelFits() && panel->height() == closed, 5000);
     }
     // "清空" turns the switch off without moving.
     Motion::shared().setOverride(true);
