@@ -295,7 +295,10 @@ TEST_F(BodyFitnessScripted, ALongWeekBuildsItsRowsFromTheTopAsTheyComeIntoView)
     EXPECT_GE(first.back()->mapTo(viewport, QPoint(0, first.back()->height())).y(), viewport->height())
         << "every row in sight is there";
 
+    // The ranges compared are those of the page as laid out: a pass still asked for (the scroll
+    // area's own, after the rows' column took its height) would leave the range it had before.
     QScrollBar* bar = v.shell()->scrollArea()->verticalScrollBar();
+    settleLayouts();
     const int range = bar->maximum();
     for (int i = 0; i < 40 && v.rows().size() < 120; ++i) {
         bar->setValue(bar->maximum());
@@ -303,7 +306,9 @@ TEST_F(BodyFitnessScripted, ALongWeekBuildsItsRowsFromTheTopAsTheyComeIntoView)
     }
     const std::vector<WorkoutRow*> all = v.rows();
     ASSERT_EQ(all.size(), 120u);
-    EXPECT_EQ(bar->maximum(), range) << "a row waiting to be built stood at a built row's height";
+    settleLayouts();
+    EXPECT_EQ(bar->maximum(), range) << "a row waiting to be built stood at a built row's height (" << first.size()
+                                     << " built first)";
     EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin())) << "the rows built first are the top ones";
     std::vector<std::int64_t> shownIds, groupedIds;
     for (const WorkoutRow* row : all)
