@@ -79,20 +79,31 @@ private:
     bool m_shown = false;
 };
 
-//! When the view's document last finished loading, in milliseconds on `clock`. The engine ends a
-//! load once it has read the whole document (the load event), whatever it has painted of it.
+//! The loads of a view that ended, and when the last one that ended with its document did, in
+//! milliseconds since restart(). The page can say it no longer loads before its signal that the
+//! load finished has come: a wait for a load's end counts the signals.
 class LoadClock : public QObject {
 public:
-    LoadClock(const HtmlView& view, const QElapsedTimer& clock)
+    explicit LoadClock(const HtmlView& view)
     {
-        connect(&view, &HtmlView::loadFinished, this, [this, &clock](bool ok) {
+        m_clock.start();
+        connect(&view, &HtmlView::loadFinished, this, [this](bool ok) {
+            ++m_ended;
             if (ok)
-                m_finished = double(clock.nsecsElapsed()) / 1e6;
+                m_finished = double(m_clock.nsecsElapsed()) / 1e6;
         });
     }
+    void restart()
+    {
+        m_clock.restart();
+        m_finished.reset();
+    }
+    int ended() const { return m_ended; }
     const std::optional<double>& finished() const { return m_finished; }
 
 private:
+    QElapsedTimer m_clock;
+    int m_ended = 0;
     std::optional<double> m_finished;
 };
 

@@ -94,11 +94,13 @@ struct Viewer {
     void open()
     {
         watch.reset();
+        loads.reset();
         view.reset();
         view = std::make_unique<ReportsViewerView>(*store, ReportPeriod::daily, clock, QTimeZone::utc());
         view->resize(1100, 800);
         view->show();
         watch = std::make_unique<bench::WebPaintWatch>(*view->htmlView());
+        loads = std::make_unique<bench::LoadClock>(*view->htmlView());
     }
     ~Viewer()
     {
@@ -111,13 +113,15 @@ struct Viewer {
     //! Shows report `index` and waits until it is painted; false when it was not within 20 s.
     bool show(int index)
     {
+        endedBefore = loads->ended();
         view->model().setAnchor(kToday.addDays(-1 - index));
         return test::waitUntil([&] { return watch->shows(marker(index), QPoint(15, 15)); }, std::chrono::seconds(20));
     }
-    //! Waits until the report shown has loaded whole; false when it had not within 4 minutes.
+    //! Waits until the report shown last has loaded whole; false when it had not within 4 minutes.
     bool loaded() const
     {
-        return test::waitUntil([&] { return !view->htmlView()->isLoading(); }, std::chrono::minutes(4));
+        return test::waitUntil([&] { return loads->ended() > endedBefore && !view->htmlView()->isLoading(); },
+                               std::chrono::minutes(4));
     }
     //! Waits until the refresh behind the last switch has failed.
     void settle()
@@ -134,6 +138,8 @@ struct Viewer {
     std::unique_ptr<ReportsStore> store;
     std::unique_ptr<ReportsViewerView> view;
     std::unique_ptr<bench::WebPaintWatch> watch;
+    std::unique_ptr<bench::LoadClock> loads;
+    int endedBefore = 0;
 };
 
 //! Switches among the ten reports of 500 KB (range(0) == 0) or from one of them to the 3 MB one
@@ -174,13 +180,13 @@ void switchReports(benchmark::State& state)
         const int before = html.documentLoads();
         QElapsedTimer timer;
         timer.start();
-        const bench::LoadClock load(html, timer);
+        viewer.loads->restart();
         const bool shown = viewer.show(index);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!shown)
             ++unpainted;
-        else if (viewer.loaded() && load.finished())
-            whole.push_back(*load.finished());
+        else if (viewer.loaded() && viewer.loads->finished())
+            whole.push_back(*viewer.loads->finished());
         else
             ++unloaded;
         // The failed refresh rebuilds the screen with the same text: no second load.
