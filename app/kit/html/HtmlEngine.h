@@ -45,9 +45,10 @@ public:
     virtual bool isLoading() const = 0;
 };
 
-//! The module's one entry point; `scheme` is the document scheme, `background` the page colour.
+//! The module's one entry point; `scheme` is the document scheme, `background` the page colour,
+//! `textFamily` the family of text a document sets in the default or the generic sans-serif font.
 using HtmlEngineFactory = HtmlEngine* (*)(HtmlEngine::Host& host, QWidget* parent, const QString& scheme,
-                                          const QColor& background);
+                                          const QColor& background, const QString& textFamily);
 inline constexpr char kHtmlEngineFactoryName[] = "kovalt_create_html_engine";
 
 } // namespace kovalt

@@ -2,6 +2,7 @@
 #include "app/kit/html/HtmlView.h"
 
 #include "app/kit/html/HtmlPolicy.h"
+#include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Theme.h"
 
 #include <QCoreApplication>
@@ -155,8 +156,9 @@ void HtmlView::create()
     if (!make)
         return;
     // The document is painted on the light page colour in both appearances: reports and mails are
-    // written for a light page.
-    m_engine.reset(make(*this, this, documentScheme(), SystemColor::controlBackground.light()));
+    // written for a light page. Its default and sans-serif text is the application's own text family.
+    m_engine.reset(make(*this, this, documentScheme(), SystemColor::controlBackground.light(),
+                        QString::fromLatin1(Fonts::kTextFamily)));
     layout()->addWidget(m_engine->widget());
     if (m_lastLoaded)
         load();

@@ -6,6 +6,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QColor>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -366,6 +367,49 @@ TEST_P(HtmlViewLongText, ArrivesWhole)
 INSTANTIATE_TEST_SUITE_P(Views, HtmlViewLongText,
                          ::testing::Values(LongTextCase{"shown", false}, LongTextCase{"hidden", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FontCase {
+    const char* name;
+    const char* style; //!< the text's font, as a document sets it
+    bool ownText;      //!< drawn as the application's own text family draws it
+};
+
+class HtmlViewFonts : public HtmlViewTest, public ::testing::WithParamInterface<FontCase> {
+protected:
+    //! The pixels of a line of Chinese and Latin text in `style`, once painted.
+    QImage textIn(const char* style, QRgb marker)
+    {
+        const QString html =
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+                           "<div style=\"width:120px;height:40px;background:%1\"></div>"
+                           "<div style=\"%2;font-size:16px;color:#000\">第 12 条：关于骨直的说明 Qt weekly 123</div></body></html>")
+                .arg(QColor(marker).name(), QLatin1String(style));
+        view.setHtml(html);
+        if (!test::waitPainted(&view, marker, std::chrono::milliseconds(40000)))
+            return {};
+        return rendered(&view).copy(0, 40, 400, 40);
+    }
+};
+
+// A document that names no font of its own, or only the generic sans-serif (as the mail's own
+// head does), is set in the application's text family; one that names another family keeps it.
+TEST_P(HtmlViewFonts, DefaultAndSansSerifTextIsTheApplicationsTextFamily)
+{
+    const FontCase& c = GetParam();
+    view.show();
+    const QImage own = textIn("font-family:'Noto Sans CJK SC'", kMarker);
+    ASSERT_FALSE(own.isNull()) << "the page was not painted";
+    const QImage seen = textIn(c.style, 0xff2962ff);
+    ASSERT_FALSE(seen.isNull()) << "the page was not painted";
+    EXPECT_EQ(seen == own, c.ownText) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, HtmlViewFonts,
+    ::testing::Values(FontCase{"none", "margin:0", true}, FontCase{"sansSerif", "font-family:sans-serif", true},
+                      FontCase{"mailHead", "font-family:-apple-system, BlinkMacSystemFont, sans-serif", true},
+                      FontCase{"another", "font-family:'DejaVu Sans'", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
 {

@@ -265,7 +265,7 @@ private:
 //! next one (a new view, its page and the engine's render process take most of a second to start).
 class Session {
 public:
-    explicit Session(const QString& scheme)
+    Session(const QString& scheme, const QString& textFamily)
     {
         prepareEngine(scheme);
         m_owner.scheme = scheme;
@@ -292,6 +292,12 @@ public:
                                QWebEngineSettings::PdfViewerEnabled, QWebEngineSettings::ScreenCaptureEnabled,
                                QWebEngineSettings::WebGLEnabled, QWebEngineSettings::DnsPrefetchEnabled})
             settings->setAttribute(off, false);
+        // The engine's own defaults cover no Chinese: every run of Chinese text in a document that
+        // names no font of its own, or only the generic sans-serif, then needs a fallback font
+        // looked up and shaped apart (a third of a long report's layout), and the fallback the
+        // system picks first draws Han characters in their Japanese forms.
+        for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
+            settings->setFontFamily(family, textFamily);
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this, page](const QSizeF& size) {
@@ -391,9 +397,9 @@ void keep(std::unique_ptr<Session> session)
 
 class WebEngine final : public HtmlEngine {
 public:
-    WebEngine(Host& host, QWidget* parent, const QString& scheme, const QColor& background)
+    WebEngine(Host& host, QWidget* parent, const QString& scheme, const QColor& background, const QString& textFamily)
         : m_session(kept().session && kept().session->blank() ? std::move(kept().session)
-                                                                : std::make_unique<Session>(scheme))
+                                                                : std::make_unique<Session>(scheme, textFamily))
     {
         m_session->attach(host, parent, background);
     }
@@ -422,7 +428,8 @@ private:
 } // namespace kovalt
 
 extern "C" Q_DECL_EXPORT kovalt::HtmlEngine* kovalt_create_html_engine(kovalt::HtmlEngine::Host& host, QWidget* parent,
-                                                                       const QString& scheme, const QColor& background)
+                                                                       const QString& scheme, const QColor& background,
+                                                                       const QString& textFamily)
 {
-    return new kovalt::WebEngine(host, parent, scheme, background);
+    return new kovalt::WebEngine(host, parent, scheme, background, textFamily);
 }
