@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 
 #include <algorithm>
@@ -134,20 +135,30 @@ QFont ddlDoneTitleFont()
     return DDLItemCard::titleFont(true);
 }
 
+bool ddlHasBreaks(const QString& title)
+{
+    return std::any_of(title.begin(), title.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
+//! The whole title's advance in its card's font, measured once.
+double ddlTitleAdvance(const DDLItem& item)
+{
+    static QHash<QString, double> advances[2];
+    const bool done = item.isDone();
+    return ddlAdvance(item.title, done ? ddlDoneTitleFont : ddlOpenTitleFont, advances[done ? 1 : 0]);
+}
+
 //! The title's lines at `width`, at most two: one when it fits, else the kit's line limiting.
 QStringList ddlTitleLines(const DDLItem& item, int width)
 {
-    static QHash<QString, double> advances[2];
     static QHash<QString, QStringList> broken;
     const QString& title = item.title;
     if (title.isEmpty())
         return {};
     const bool done = item.isDone();
-    const bool breaks = std::any_of(title.begin(), title.end(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
-    if (!breaks &&
-        ddlAdvance(title, done ? ddlDoneTitleFont : ddlOpenTitleFont, advances[done ? 1 : 0]) <= std::max(width, 1))
+    if (!ddlHasBreaks(title) && ddlTitleAdvance(item) <= std::max(width, 1))
         return {title.trimmed()};
     const QString key = QString::number(width) + QChar(done ? u'd' : u'o') + title;
     auto found = broken.constFind(key);
@@ -157,6 +168,28 @@ QStringList ddlTitleLines(const DDLItem& item, int width)
         found = broken.insert(key, limitedLines(title, DDLItemCard::titleFont(done), width, 2));
     }
     return *found;
+}
+
+//! How many lines ddlTitleLines() gives at `width`, without breaking them where the count is plain.
+//! A list's height asks it of every row, also at the narrow widths of the page's size hint, where
+//! breaking a thousand titles was most of the screen's first opening; only rows on screen are drawn.
+int ddlTitleLineCount(const DDLItem& item, int width)
+{
+    const QString& title = item.title;
+    if (title.isEmpty())
+        return 0;
+    if (!ddlHasBreaks(title)) {
+        if (ddlTitleAdvance(item) <= std::max(width, 1))
+            return 1;
+        // Wider than the line, with no trailing space to hang past its end and more than one
+        // character to break between: the first line cannot hold it all, the second takes the rest.
+        if (!title.back().isSpace()) {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
+            if (graphemes.toNextBoundary() < title.size())
+                return 2;
+        }
+    }
+    return int(ddlTitleLines(item, width).size());
 }
 
 const DDLSectionModel::Row* rowAt(const QModelIndex& index)
@@ -221,7 +254,7 @@ DDLCardGeometry DDLItemCard::geometry(const DDLSectionModel::Row& row, int width
     g.trailingX = width - pad - g.trailingWidth;
     g.middleWidth = std::max(1, g.trailingX - ds::spacing - g.middleX);
 
-    const int lines = std::max<int>(1, int(ddlTitleLines(row.item, g.middleWidth).size()));
+    const int lines = std::max(1, ddlTitleLineCount(row.item, g.middleWidth));
     g.title = QRect(g.middleX, pad, g.middleWidth, lines * heights.title);
     g.tagsY = g.title.bottom() + 1 + kColumnSpacing;
     int middleBottom = g.tagsY + heights.pill;

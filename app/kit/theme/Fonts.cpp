@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/theme/Fonts.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +37,21 @@ QStringList textFamilies()
 
 void Fonts::install()
 {
-    if (!QFontDatabase::families().contains(QString::fromLatin1(kIconFamily)))
-        QFontDatabase::addApplicationFont(QString::fromLatin1(kMaterialIconsPath));
+    const QString iconFile = QString::fromLatin1(kMaterialIconsPath);
+    if (QFileInfo::exists(iconFile)) {
+        // The icon package also ships the face as WOFF and WOFF2, which fontconfig lists as well,
+        // and Qt keeps whichever file it lists last: FreeType unpacks a WOFF2 face each time it
+        // opens it (about 27 million instructions, against 0.1 million for the TrueType file), at
+        // the first icon of the process and again after the font cache let it go.
+        const QByteArray rule = "<?xml version=\"1.0\"?><fontconfig><selectfont><rejectfont><glob>*/" +
+                                QFileInfo(iconFile).completeBaseName().toUtf8() +
+                                ".woff*</glob></rejectfont></selectfont></fontconfig>";
+        FcConfig* config = FcConfigGetCurrent();
+        if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rule.constData()), FcFalse))
+            FcConfigBuildFonts(config);
+    }
+    // Adding a font also has Qt read the font list again, now without the rejected files.
+    QFontDatabase::addApplicationFont(iconFile);
     QGuiApplication::setFont(ui(13));
 }
 

@@ -17,8 +17,8 @@ struct Fonts {
     static constexpr const char* kEmojiFamily = "Noto Color Emoji";
     static constexpr const char* kIconFamily = "Material Icons";
 
-    //! Registers the icon font (when fontconfig does not know it) and sets the application font.
-    //! Call once after the QApplication exists.
+    //! Registers the icon font's TrueType file (fontconfig leaves its WOFF copies out) and sets
+    //! the application font. Call once after the QApplication exists.
     static void install();
 
     //! Text in the system face at `pixelSize`, with colour emoji as fallback.

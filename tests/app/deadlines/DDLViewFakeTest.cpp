@@ -778,6 +778,14 @@ TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
         {"long", QString(80, QChar(u'长')), "open"},
         {"a line break", QStringLiteral("第一行\n第二行"), "open"},
         {"spaces around", QStringLiteral("  交论文  "), "open"},
+        // Wider than narrow lines, yet a single line: nothing to break between, or only spaces
+        // that hang past the line's end.
+        {"one emoji", QStringLiteral("\U0001F44D"), "open"},
+        {"a letter and its accent", QStringLiteral("e\u0301"), "open"},
+        {"spaces after", QStringLiteral("交论文") + QString(60, QChar(u' ')), "open"},
+        {"ideographic spaces after", QStringLiteral("交论文交论文\u3000\u3000\u3000\u3000\u3000\u3000"), "open"},
+        {"only spaces", QString(60, QChar(u' ')), "done"},
+        {"one long word", QStringLiteral("Supercalifragilisticexpialidocious").repeated(3), "open"},
     };
     std::vector<DDLItem> items;
     for (std::size_t i = 0; i < titles.size(); ++i)
@@ -785,7 +793,7 @@ TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
     DDLSectionModel rows(true);
     rows.setItems(items);
     ASSERT_EQ(rows.rowCount(), int(titles.size()));
-    for (const int width : {900, 260, 140, 900, 60, 260}) {
+    for (const int width : {900, 260, 140, 900, 60, 110, 260}) {
         for (int i = 0; i < rows.rowCount(); ++i) {
             const DDLSectionModel::Row& row = rows.row(i);
             const QFont font = DDLItemCard::titleFont(row.item.isDone());

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -286,6 +288,28 @@ TEST_F(ThemeTest, FontsAreInstalledAndFiguresHaveEqualWidthDigits)
     EXPECT_EQ(QFontInfo(Fonts::icon(14)).family(), Fonts::kIconFamily);
     EXPECT_TRUE(Fonts::hasEqualWidthDigits(Fonts::figures(28, QFont::Bold)));
     EXPECT_EQ(Fonts::figures(13).pixelSize(), 13);
+}
+
+// The icon font's WOFF files would be unpacked each time the face opens: fontconfig, which Qt
+// asks, knows the face only by its TrueType file, and Qt still finds the family there.
+TEST_F(ThemeTest, TheIconFontIsReadFromItsTrueTypeFileOnly)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Fonts::kIconFamily));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* listed = FcFontList(FcConfigGetCurrent(), pattern, objects);
+    QStringList files;
+    for (int i = 0; listed && i < listed->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(listed->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.push_back(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+    }
+    if (listed)
+        FcFontSetDestroy(listed);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    EXPECT_EQ(files, QStringList{QString::fromLatin1(Fonts::kMaterialIconsPath)});
+    EXPECT_EQ(QFontInfo(Fonts::icon(18)).family(), Fonts::kIconFamily);
 }
 
 // Kept per font and text: the same text in another size, weight or face, asked in any order, is
