@@ -783,6 +783,7 @@ TEST(DDLItemCardTitleLines, FollowTheKitsLineLimitingAtEveryWidthInAnyOrder)
         {"one emoji", QStringLiteral("\U0001F44D"), "open"},
         {"a letter and its accent", QStringLiteral("e\u0301"), "open"},
         {"spaces after", QStringLiteral("交论文") + QString(60, QChar(u' ')), "open"},
+        {"spaces before", QString(60, QChar(u' ')) + QStringLiteral("交论文"), "open"},
         {"ideographic spaces after", QStringLiteral("交论文交论文\u3000\u3000\u3000\u3000\u3000\u3000"), "open"},
         {"only spaces", QString(60, QChar(u' ')), "done"},
         {"one long word", QStringLiteral("Supercalifragilisticexpialidocious").repeated(3), "open"},
