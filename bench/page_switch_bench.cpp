@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Page switches in the signed-in window, offscreen, against the stand-in's demo data: a round
 // opens every page of the window in turn through its route (home, the conversation, every
-// section's every sub-page), each shown until its loads have ended. The first round builds every
-// page once; the memory the later rounds add is what a switch leaves behind.
+// section's every sub-page), each shown until its loads have ended, its web view's document
+// included. The first round builds every page once; the memory the later rounds add is what a
+// switch leaves behind.
 // `page_switch_memory`: the heap in use (and the anonymous resident memory) after the first round
 // that follows, and after `rounds` more; each the least seen while the round's pages were shown,
 // with their loads ended. Goal: the heap in use grows by ≤ 1 MB over 500 rounds after the first.
@@ -11,9 +12,11 @@
 //   KOVALT_PAGE_SWITCH_ROUNDS=N overrides the 500 rounds (a quick look, or under a heap profiler).
 #include "bench/WindowSession.h"
 
+#include "app/kit/html/HtmlView.h"
 #include "app/shell/RootViewModel.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include <benchmark/benchmark.h>
 
@@ -54,13 +57,43 @@ struct Round {
     std::optional<QString> stuck;
 };
 
+//! Whether the web views of a page just opened have loaded the document each was handed last.
+//! The engine takes longer to start and load than a page's requests take to end: without this
+//! wait the first round left the report page before its document was shown, and the engine's
+//! first document, with what it leaves, came in the rounds measured.
+class DocumentsLoaded {
+public:
+    explicit DocumentsLoaded(QWidget* root) : m_root(root)
+    {
+        // Connected before the page's loads run: a document is handed over once its text came.
+        for (HtmlView* view : root->findChildren<HtmlView*>())
+            QObject::connect(view, &HtmlView::loadFinished, &m_context,
+                             [this, view] { m_loaded[view] = view->documentLoads(); });
+    }
+
+    bool operator()() const
+    {
+        for (HtmlView* view : m_root->findChildren<HtmlView*>())
+            if (view->isVisible() && view->documentLoads() > 0 && m_loaded.value(view) != view->documentLoads())
+                return false;
+        return true;
+    }
+
+private:
+    QWidget* m_root;
+    QObject m_context;
+    QHash<HtmlView*, int> m_loaded;
+};
+
 //! Opens every page once.
 Round switchRound(WindowSession& s, const std::vector<KovaltRoute>& routes)
 {
     Round round{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), std::nullopt};
     for (const KovaltRoute& route : routes) {
         s.root()->model().setRoute(route);
-        if (!s.waitIdle(std::chrono::seconds(60))) {
+        const DocumentsLoaded loaded(s.root());
+        if (!s.waitIdle(std::chrono::seconds(60)) || !test::waitUntil([&] { return loaded(); }, std::chrono::seconds(60)) ||
+            !s.waitIdle(std::chrono::seconds(60))) {
             round.stuck = s.root()->model().routeTitle();
             return round;
         }
