@@ -7,6 +7,7 @@
 #include "tests/support/Wait.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -410,6 +411,54 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"mailHead", "font-family:-apple-system, BlinkMacSystemFont, sans-serif", true},
                       FontCase{"another", "font-family:'DejaVu Sans'", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+//! Views made one after another, each in place of the last, which leaves the engine kept for the
+//! next one.
+class HtmlViewSuccession : public ::testing::Test {
+protected:
+    //! The view that goes leaves the engine kept for the next one once its blank page loaded.
+    void replaceView()
+    {
+        if (m_view) {
+            QPointer<QWebEnginePage> kept = m_view->page();
+            const QUrl shown = kept->url();
+            bool blankLoaded = false;
+            QObject watcher;
+            QObject::connect(kept, &QWebEnginePage::loadingChanged, &watcher, [&](const QWebEngineLoadingInfo& info) {
+                if (info.url() != shown && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                    blankLoaded = true;
+            });
+            m_view.reset();
+            ASSERT_TRUE(waitUntil([&] { return blankLoaded; }, std::chrono::milliseconds(15000)))
+                << "the view that went left no blank page";
+        }
+        m_view = std::make_unique<HtmlView>();
+        m_view->resize(600, 400);
+        m_view->show();
+    }
+
+    test::TempHome m_home;
+    std::unique_ptr<HtmlView> m_view;
+};
+
+// The engine a view leaves behind still holds the frame it drew last: the next view shows
+// nothing of that document, before its own has been painted either.
+TEST_F(HtmlViewSuccession, TheNextViewShowsNothingOfTheDocumentBefore)
+{
+    constexpr QRgb kBefore = 0xffd50000;
+    ASSERT_NO_FATAL_FAILURE(replaceView());
+    m_view->setHtml(QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0;background:#d50000\"></body></html>"));
+    ASSERT_TRUE(test::waitPainted(m_view.get(), kBefore, std::chrono::milliseconds(40000)));
+    ASSERT_NO_FATAL_FAILURE(replaceView());
+    m_view->setHtml(markedDocument({}, {}));
+    QElapsedTimer clock;
+    clock.start();
+    for (QImage seen = rendered(m_view.get()); !paints(seen, kMarker); seen = rendered(m_view.get())) {
+        ASSERT_FALSE(paints(seen, kBefore)) << "the document before shows after " << clock.elapsed() << " ms";
+        ASSERT_LT(clock.elapsed(), 40000) << "the document was not painted";
+        QTest::qWait(20);
+    }
+}
 
 TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
 {

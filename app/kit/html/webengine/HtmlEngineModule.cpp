@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMutex>
+#include <QPainter>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
@@ -261,6 +262,36 @@ private:
     const Owner& m_owner;
 };
 
+//! Stands over a kept view in its next place until the view's next document is laid out. The
+//! view still holds the last frame it drew, of the document before: the blank page that replaced
+//! it loaded while no window showed the view, so it was never drawn, and the view shows that
+//! frame until the next document's own is drawn. Not opaque to the widgets under it, so the view
+//! is still drawn and its engine goes on.
+class Cover : public QWidget {
+public:
+    Cover(QWidget* view, const QColor& color) : QWidget(view->parentWidget()), m_view(view), m_color(color)
+    {
+        view->installEventFilter(this);
+        setGeometry(view->geometry());
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            setGeometry(m_view->geometry());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QWidget* m_view;
+    QColor m_color;
+};
+
 //! A web view on its own profile. Made once per process: when its view goes, it is kept for the
 //! next one (a new view, its page and the engine's render process take most of a second to start).
 class Session {
@@ -301,10 +332,14 @@ public:
         m_view->setPage(page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this, page](const QSizeF& size) {
-            if (m_documents->pageLaidOut(page->url(), size) && m_owner.host)
+            if (!m_documents->pageLaidOut(page->url(), size))
+                return;
+            uncover(page->url());
+            if (m_owner.host)
                 m_owner.host->documentResized();
         });
-        QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
+        QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this, page](bool ok) {
+            uncover(page->url());
             if (m_owner.host)
                 m_owner.host->documentLoaded(ok);
         });
@@ -328,12 +363,17 @@ public:
         m_view->page()->setBackgroundColor(background);
         m_view->setParent(parent);
         m_view->show();
+        if (m_detached)
+            m_cover = new Cover(m_view, background);
     }
 
     //! Lets go of the view it works for, of its document and of what its remote content left.
     void detach()
     {
         m_owner.host = nullptr;
+        m_detached = true;
+        delete m_cover;
+        m_coveredUntil.clear();
         m_view->setParent(m_parking);
         m_profile->clearHttpCache();
         m_profile->cookieStore()->deleteAllCookies();
@@ -349,15 +389,31 @@ public:
     bool blank() const { return m_blank.isEmpty(); }
 
     QWebEngineView* view() const { return m_view; }
-    void load(const QString& html) { m_view->page()->load(m_documents->publish(html)); }
+    void load(const QString& html)
+    {
+        const QUrl url = m_documents->publish(html);
+        if (m_cover)
+            m_coveredUntil = url;
+        m_view->page()->load(url);
+    }
 
 private:
+    //! Takes the cover away once the document at `shown` is the one loaded last.
+    void uncover(const QUrl& shown)
+    {
+        if (m_cover && !m_coveredUntil.isEmpty() && shown == m_coveredUntil)
+            delete m_cover;
+    }
+
     Owner m_owner;
     QWebEngineProfile* m_profile = nullptr;
     Documents* m_documents = nullptr;
     QWidget* m_parking = nullptr;
     QWebEngineView* m_view = nullptr;
     QUrl m_blank;
+    bool m_detached = false;
+    QPointer<Cover> m_cover;
+    QUrl m_coveredUntil;
 };
 
 //! The session kept for the next view, and whether the application is closing and keeps none.
