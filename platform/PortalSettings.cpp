@@ -48,7 +48,8 @@ void PortalSetting::follow()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError())
+        // A change signalled before the answer came is newer than the answer.
+        if (!reply.isError() && !m_changed)
             emit valueChanged(unwrap(reply.value()));
     });
 }
@@ -58,6 +59,7 @@ void PortalSetting::onSettingChanged(const QDBusMessage& message)
     const QVariantList args = message.arguments();
     if (args.size() != 3 || args[0].toString() != m_group || args[1].toString() != m_key)
         return;
+    m_changed = true;
     emit valueChanged(unwrap(args[2]));
 }
 

@@ -36,6 +36,7 @@ private:
     QString m_group;
     QString m_key;
     bool m_following = false;
+    bool m_changed = false; //!< a change was signalled: a later answer to the first question is older
 };
 
 } // namespace kovalt

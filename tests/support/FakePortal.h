@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace kovalt::test {
 
@@ -54,9 +56,21 @@ public:
 
     bool serving() const { return m_serving; }
 
+    //! From now on a Read is answered only at sendHeldAnswers(), with the value held when it was
+    //! asked, as a slow portal answers.
+    void holdAnswers() { m_holding = true; }
+    int heldAnswers() const { return int(m_held.size()); }
+    void sendHeldAnswers()
+    {
+        m_holding = false;
+        for (const auto& [connection, answer] : m_held)
+            connection.send(answer);
+        m_held.clear();
+    }
+
     //! Has the portal of another process change a value, asked through `bus`. It sends
-    //! SettingChanged before its answer, and both reach this process's receivers of `bus` in that
-    //! order: once the answer is in, the change has been handled here.
+    //! SettingChanged before its answer, but QtDBus may hand this process the answer first: the
+    //! change may still be on its way when this returns.
     static bool changeRemotely(const QDBusConnection& bus, const QString& group, const QString& key, const QVariant& value)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
@@ -82,13 +96,15 @@ public:
             || message.arguments().size() != 2)
             return false;
         const auto at = m_values.constFind({message.arguments()[0].toString(), message.arguments()[1].toString()});
-        if (at == m_values.constEnd()) {
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                                     QStringLiteral("Requested setting not found")));
-            return true;
-        }
-        const QVariant inner = QVariant::fromValue(QDBusVariant(*at));
-        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
+        const QDBusMessage answer =
+            at == m_values.constEnd()
+                ? message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                           QStringLiteral("Requested setting not found"))
+                : message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*at)))));
+        if (m_holding)
+            m_held.push_back({connection, answer});
+        else
+            connection.send(answer);
         return true;
     }
 
@@ -101,6 +117,8 @@ private:
     QDBusConnection m_bus;
     bool m_serving = false;
     QMap<QPair<QString, QString>, QVariant> m_values;
+    bool m_holding = false;
+    std::vector<std::pair<QDBusConnection, QDBusMessage>> m_held;
 };
 
 } // namespace kovalt::test

@@ -322,7 +322,8 @@ void Theme::queryPortal(QDBusConnection& bus)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QVariant> reply = *w;
-        if (reply.isError())
+        // A change signalled before the answer came is newer than the answer.
+        if (reply.isError() || m_portalScheme)
             return;
         m_portalScheme = schemeFromVariant(reply.value());
         recompute();

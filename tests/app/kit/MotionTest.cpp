@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/theme/Motion.h"
+#include "platform/PortalSettings.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/Wait.h"
 
@@ -423,6 +424,35 @@ TEST(MotionSessionBus, TheDesktopsAnimationSettingIsReadAndFollowed)
     Motion::start(animation, MotionCurve::spring(0.3, 0.85));
     EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(changed.count(), 3);
+}
+
+// The desktop changes the setting while its answer to the first question is still on its way:
+// that answer is older than the change and leaves it as it is.
+TEST(PortalSettingSessionBus, AChangeSignalledBeforeTheFirstAnswerStays)
+{
+    if (qEnvironmentVariable("KOVALT_SESSION_BUS_TEST") != QLatin1String("private"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh private";
+    const QString group = QStringLiteral("org.gnome.desktop.interface");
+    const QString key = QStringLiteral("enable-animations");
+    FakePortal portal;
+    portal.hold(group, key, false);
+    portal.holdAnswers();
+    PortalSetting setting(group, key);
+    QSignalSpy values(&setting, &PortalSetting::valueChanged);
+    setting.follow();
+    WAIT_EQ(portal.heldAnswers(), 1, 5000);
+    portal.change(group, key, true);
+    WAIT_EQ(values.count(), 1, 5000);
+    portal.sendHeldAnswers();
+
+    // Answered after the held answer went out, on the same way back: once this answer is in,
+    // the first one has been handled.
+    PortalSetting later(group, key);
+    QSignalSpy laterValues(&later, &PortalSetting::valueChanged);
+    later.follow();
+    WAIT_EQ(laterValues.count(), 1, 5000);
+    EXPECT_EQ(values.count(), 1) << "the first answer came after the change and undid it";
+    EXPECT_TRUE(values.last().at(0).toBool());
 }
 
 } // namespace

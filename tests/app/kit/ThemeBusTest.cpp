@@ -3,12 +3,14 @@
 // bus it names, so CTest runs them through tests/app/with-session-bus.sh; in the ordinary runs
 // they skip. Those processes start as the application does (tests/support/TestMain.cpp).
 #include "app/kit/theme/Theme.h"
+#include "platform/PortalSettings.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,32 @@ TEST(ThemeSessionBus, WithoutABusTheThemeStartsNone)
     Theme::shared().install();
     EXPECT_FALSE(sessionBusWasAskedFor()) << "asking would autolaunch a bus that outlives the application";
     EXPECT_EQ(QApplication::palette(), Theme::palette(Theme::shared().appearance()));
+}
+
+// The desktop turns dark while its answer to the first question, light, is still on its way:
+// that answer is older than the change and leaves the appearance dark. (The first case here to
+// install the theme: the question is asked once a process.)
+TEST(ThemeSessionBus, AChangeSignalledBeforeTheFirstAnswerStays)
+{
+    if (!runsWith("private"))
+        GTEST_SKIP() << "runs through tests/app/with-session-bus.sh private";
+    Theme::shared().setOverride(std::nullopt);
+    FakePortal portal;
+    portal.hold(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(2u));
+    portal.holdAnswers();
+    Theme::shared().install();
+    WAIT_TRUE(portal.heldAnswers() > 0, 5000);
+    portal.changeColorScheme(1);
+    WAIT_TRUE(Theme::shared().isDark(), 5000);
+    portal.sendHeldAnswers();
+
+    // Answered after the held answer went out, on the same way back: once this answer is in,
+    // the first one has been handled.
+    PortalSetting later(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"));
+    QSignalSpy answered(&later, &PortalSetting::valueChanged);
+    later.follow();
+    WAIT_EQ(answered.count(), 1, 5000);
+    EXPECT_TRUE(Theme::shared().isDark()) << "the first answer came after the change and undid it";
 }
 
 TEST(ThemeSessionBus, ALiveColourSchemeChangeReThemesAtOnce)
@@ -92,13 +120,14 @@ TEST(ThemeSessionBus, AfterADarkStartNoPreferenceIsLight)
     WAIT_TRUE(Theme::shared().isDark(), 5000);
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    // What GNOME sends for "默认" (0), "浅色" (2) and "深色" (1), one after the other.
-    const std::pair<std::uint32_t, bool> steps[] = {{0, false}, {2, false}, {0, false}, {1, true}, {0, false}};
+    // What GNOME sends for "默认" (0), "浅色" (2) and "深色" (1), one after the other. Each step
+    // turns the appearance over, so waiting for the one expected waits for the step's change.
+    const std::pair<std::uint32_t, bool> steps[] = {{0, false}, {1, true}, {2, false}, {1, true}, {0, false}};
     for (const auto& [scheme, dark] : steps) {
         SCOPED_TRACE(testing::Message() << "color-scheme " << scheme);
         ASSERT_TRUE(FakePortal::changeRemotely(bus, QStringLiteral("org.freedesktop.appearance"),
                                                QStringLiteral("color-scheme"), QVariant::fromValue(scheme)));
-        EXPECT_EQ(Theme::shared().isDark(), dark);
+        WAIT_EQ(Theme::shared().isDark(), dark, 5000);
         const Appearance expected = dark ? Appearance::Dark : Appearance::Light;
         EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), Theme::palette(expected).color(QPalette::Window).name());
     }
