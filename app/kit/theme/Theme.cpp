@@ -2,14 +2,9 @@
 #include "app/kit/theme/Theme.h"
 
 #include "app/kit/theme/ColorText.h"
-#include "platform/SessionBus.h"
+#include "platform/PortalSettings.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QImage>
 #include <QPaintEngine>
@@ -30,23 +25,6 @@ QColor hex(const char* text)
     return QColor(QString::fromLatin1(text));
 }
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
-const QString kColorScheme = QStringLiteral("color-scheme");
-
-// The portal wraps the value in one or two variants depending on its version.
-std::optional<std::uint32_t> schemeFromVariant(QVariant value)
-{
-    for (int i = 0; i < 3 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
-        value = value.value<QDBusVariant>().variant();
-    bool ok = false;
-    const uint scheme = value.toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return scheme;
-}
 
 } // namespace
 
@@ -302,40 +280,14 @@ void Theme::install()
     m_installed = true;
     m_desktopPalette = QGuiApplication::palette();
     qApp->installEventFilter(this);
-    // Never the unguarded session bus: without one configured, asking starts a bus of its own.
-    if (std::optional<QDBusConnection> bus = sessionbus::connection(); bus && bus->isConnected()) {
-        // The whole message: QtDBus cannot match a slot that takes a QDBusVariant by its type's
-        // name, and no change would ever arrive.
-        bus->connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                     SLOT(onPortalSettingChanged(QDBusMessage)));
-        queryPortal(*bus);
-    }
-    recompute();
-}
-
-void Theme::queryPortal(QDBusConnection& bus)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
-    call << kAppearanceGroup << kColorScheme;
-    // Asynchronous: a desktop without the portal must not hold up the first window.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<QVariant> reply = *w;
-        // A change signalled before the answer came is newer than the answer.
-        if (reply.isError() || m_portalScheme)
-            return;
-        m_portalScheme = schemeFromVariant(reply.value());
+    auto* scheme = new PortalSetting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), this);
+    connect(scheme, &PortalSetting::valueChanged, this, [this](const QVariant& value) {
+        bool ok = false;
+        const uint number = value.toUInt(&ok);
+        m_portalScheme = ok ? std::optional<std::uint32_t>(number) : std::nullopt;
         recompute();
     });
-}
-
-void Theme::onPortalSettingChanged(const QDBusMessage& message)
-{
-    const QVariantList args = message.arguments();
-    if (args.size() != 3 || args[0].toString() != kAppearanceGroup || args[1].toString() != kColorScheme)
-        return;
-    m_portalScheme = schemeFromVariant(args[2]);
+    scheme->follow();
     recompute();
 }
 

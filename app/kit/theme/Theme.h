@@ -15,8 +15,6 @@
 
 #include <optional>
 
-class QDBusConnection;
-class QDBusMessage;
 class QPainter;
 class QWidget;
 class QRectF;
@@ -185,16 +183,11 @@ public:
 signals:
     void changed();
 
-private slots:
-    //! The portal's SettingChanged signal: group, key and the value in a variant.
-    void onPortalSettingChanged(const QDBusMessage& message);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Theme();
-    void queryPortal(QDBusConnection& bus);
     void recompute();
     void apply(Appearance appearance);
 
