@@ -366,6 +366,9 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     }
     if (code >= 200 && code <= 299) {
         qCDebug(lcClient).noquote() << where << code;
+        // A picture may come from another host.
+        if (sameOrigin(request.url(), m_baseURL))
+            emit backendAnswered();
         co_return bytes;
     }
     qCInfo(lcClient).noquote() << where << "answered" << code;
