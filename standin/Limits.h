@@ -38,5 +38,8 @@ inline constexpr std::chrono::seconds kRequestHeadTime{5};
 inline constexpr std::chrono::seconds kRequestBodyTime{30};
 //! Connections served at once, each by a thread of its own; more wait for one to end.
 inline constexpr std::size_t kMaxConnections = 512;
+//! How far ahead of the server's clock a client's may run: a moment stamped later than that is not
+//! yet, and is refused.
+inline constexpr std::chrono::minutes kClockAhead{5};
 
 } // namespace kovalt::standin::limits
