@@ -311,7 +311,9 @@ QCoro::Task<void> TimeDayViewModel::reload(bool force)
         m_loading = true;
     m_errorText.reset();
     emit changed();
-    if (time.categories().empty()) {
+    // The status row shows the store's message when the page has none: a retry tries the store's
+    // load again too, whose success ends that message.
+    if (time.categories().empty() || (force && time.state().errorMessage)) {
         auto refreshing = time.refresh();
         co_await refreshing;
         if (!self)
