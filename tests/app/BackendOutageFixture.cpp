@@ -4,6 +4,8 @@
 #include "tests/app/time/TimeShellFixture.h"
 #include "tests/standin/StandinFixture.h"
 
+#include <array>
+
 namespace kovalt::test {
 
 namespace {
@@ -42,11 +44,6 @@ void BackendOutage::SetUp()
     clock.set(melbourneTime(QDate(2025, 3, 12), QTime(12, 0)));
     connectTo(gateway.baseUrl());
     signIn(QStringLiteral("owner"));
-}
-
-void BackendOutage::restart()
-{
-    connectTo(gateway.baseUrl());
 }
 
 } // namespace kovalt::test

@@ -17,13 +17,11 @@ protected:
 
     void goDown() { m_down = true; }
     void comeBack() { m_down = false; }
-    //! A new client and application state, as at a start of the application: the stores show the
-    //! snapshots the session before wrote. Their first loads are the test's to start.
-    void restart();
     //! No request of the client is travelling.
     bool quiet() const { return client->requestsInFlight() == 0; }
 
 private:
+    //! Before the gateway, whose handler reads it until the gateway has stopped.
     std::atomic<bool> m_down{false};
 
 protected:

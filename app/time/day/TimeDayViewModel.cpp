@@ -358,8 +358,10 @@ QCoro::Task<void> TimeDayViewModel::fetchPendingPreview(QString day)
         m_pendingDayEntries = datedOn(*listed, day);
         m_agentHealth = std::move(health);
     } else {
-        m_pendingDayEntries.clear();
-        m_agentHealth.reset();
+        // A failed list says nothing of the day's segments: this day's stay, another day's go.
+        std::erase_if(m_pendingDayEntries, [&day](const TimeEntry& e) { return e.date != day; });
+        if (m_pendingDayEntries.empty())
+            m_agentHealth.reset();
     }
     emit changed();
 }

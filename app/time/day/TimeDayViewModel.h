@@ -103,6 +103,7 @@ public:
     //! The day's entries and summary from the backend; shown only while the page still shows `day`.
     QCoro::Task<void> fetchAndApply(QString day, QString prevDay);
     //! The day's unconfirmed segments and the agent's reading; kept only while the page shows `day`.
+    //! A failed list leaves the segments of `day` shown before.
     QCoro::Task<void> fetchPendingPreview(QString day);
     void apply(const std::vector<TimeEntry>& own, const std::vector<TimeEntry>& prev, std::optional<TimeSummary> summary);
 
