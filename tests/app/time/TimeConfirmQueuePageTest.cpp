@@ -182,16 +182,17 @@ TEST_F(TimeConfirmQueuePage, AnOlderLoadFinishingLastIsDropped)
     Gate gate;
     const std::vector<TimeEntry> older = {seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)};
     const std::vector<TimeEntry> newer = {seg(2, kQueueToday, "10:00", "10:40", "Notes", 40)};
-    // The first answer is held until the second load has finished.
+    // The first answer is held until the second load has finished. The list is counted where it
+    // is answered: the load's other requests may reach the server first.
     auto held = gate.hold(FakeReply::json(entriesJson(older)));
-    bool first = true;
+    std::atomic<int> lists{0};
     server.on("GET", "/time/list", [&](const ReceivedRequest& r) {
-        if (std::exchange(first, false))
+        if (lists.fetch_add(1) == 0)
             return held(r);
         return FakeReply::json(entriesJson(newer));
     });
     auto slow = page().load();
-    WAIT_EQ(count("GET") >= 1, true, 5000);
+    WAIT_TRUE(lists.load() >= 1, 5000);
     loadOnce();
     EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{2});
     gate.open();
