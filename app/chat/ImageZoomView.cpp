@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ImageZoomView.h"
 
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
@@ -119,6 +120,7 @@ ImageZoomView::ImageZoomView(const QByteArray& data, QWidget* parent)
     m_close->setToolTip(QStringLiteral("关闭 (Esc)"));
     m_close->setAccessibleName(QStringLiteral("关闭"));
     connect(m_close, &QAbstractButton::clicked, this, &ImageZoomView::closeRequested);
+    SheetKeyboard::setAction(m_close, SheetKeyboard::Action::Close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &ImageZoomView::closeRequested);

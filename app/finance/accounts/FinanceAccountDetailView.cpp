@@ -9,6 +9,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/editors/DeleteQuestion.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -213,6 +214,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
         close->setObjectName(QStringLiteral("closeButton"));
         close->setAutoDefault(false);
         connect(close, &QPushButton::clicked, this, &FinanceAccountDetailView::closeRequested);
+        SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
         m_close = close;
         bar->addWidget(close);
     }

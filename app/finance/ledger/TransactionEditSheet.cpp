@@ -2,6 +2,7 @@
 #include "app/finance/ledger/TransactionEditSheet.h"
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/ChineseDates.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/layout/FlowLayout.h"
@@ -243,6 +244,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_save = DSButton::primary(m_options.saveLabel, ControlSize::Small);
     m_save->setObjectName(QStringLiteral("saveButton"));
     bar->addWidget(m_save);
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(m_save, SheetKeyboard::Action::Confirm);
     outer->addWidget(header);
     auto* rule = new Surface(DSColor::gray100, 0);
     rule->setFixedHeight(1);
@@ -391,7 +394,6 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_description->setAccessibleName(QStringLiteral("描述"));
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->setFont(Fonts::ui(ds::fontCallout));
-    m_description->setTabChangesFocus(true);
     {
         QPalette p = m_description->palette();
         p.setColor(QPalette::Base, Qt::transparent);
