@@ -31,6 +31,7 @@ ImageThumbnailButton::ImageThumbnailButton(QByteArray data, QWidget* parent)
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("查看图片"));
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -54,6 +55,7 @@ void ImageThumbnailButton::paintEvent(QPaintEvent*)
     }
     p.restore();
     strokeInside(p, r, kRadius, withAlpha(Qt::white, 0.3), 1.0);
+    paintFocusRing(p, this, r, kRadius);
 }
 
 ImageThumbnailRow::ImageThumbnailRow(const std::vector<QByteArray>& images, QWidget* parent)
@@ -83,6 +85,7 @@ public:
     {
         setFixedSize(kSymbol + 32, kSymbol + 32);
         setCursor(Qt::PointingHandCursor);
+        trackKeyboardFocus(this);
     }
 
 protected:
@@ -91,6 +94,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         Symbols::paint(p, QRectF(rect()), u"xmark.circle.fill", kSymbol, withAlpha(Qt::white, 0.8));
+        const QRectF symbol((width() - kSymbol) / 2.0, (height() - kSymbol) / 2.0, kSymbol, kSymbol);
+        paintFocusRing(p, this, symbol.adjusted(-4, -4, 4, 4), kSymbol / 2.0 + 4);
     }
 };
 

@@ -75,6 +75,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), 10), DSColor::gray100());
+        paintFocusRing(p, this, QRectF(rect()), 10);
         const QRect r = rect().adjusted(12, 12, -12, -12);
         double x = r.left();
         if (m_account) {
