@@ -5,9 +5,12 @@
 #include "app/body/fitness/FitnessEntryEditor.h"
 #include "app/body/metrics/MetricDetailView.h"
 #include "app/body/metrics/MetricEntryEditor.h"
+#include "app/chat/ImageZoomView.h"
 #include "app/chat/SessionSidebarView.h"
 #include "app/deadlines/sheets/DDLSheets.h"
 #include "app/finance/accounts/FinanceAccountSheets.h"
+#include "app/finance/accounts/FinanceAccountsView.h"
+#include "app/finance/assets/FinanceAssetSheets.h"
 #include "app/finance/accounts/TransferSheet.h"
 #include "app/finance/budget/BudgetEditSheet.h"
 #include "app/finance/categories/CategoryManagementView.h"
@@ -27,6 +30,8 @@
 #include "app/review/PendingEditSheet.h"
 #include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/review/cards/OffscreenLabelSheet.h"
+#include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/time/review/prompt/TimePendingPromptSheetPageModel.h"
 #include "core/appstate/AppState.h"
 #include "core/body/BodyStore.h"
 #include "core/deadlines/DDLStore.h"
@@ -34,11 +39,14 @@
 #include "core/finance/FinanceStore.h"
 #include "core/records/JsonTape.h"
 #include "core/time/TimeStore.h"
+#include "tests/core/time/TimeRulesCases.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -79,6 +87,35 @@ Sheet* hiddenOnCancel(Sheet* sheet)
     return sheet;
 }
 
+//! A manual exam with its details and a note, as the edit sheet shows every field for.
+DDLItem manualExam()
+{
+    DDLItem item;
+    item.id = QStringLiteral("manual-7");
+    item.title = QStringLiteral("线代期末");
+    item.source = QStringLiteral("manual");
+    item.due_at = QStringLiteral("2025-03-20");
+    item.kind = QStringLiteral("exam");
+    item.status = QStringLiteral("open");
+    item.days_left = 8;
+    item.exam_time = QStringLiteral("09:00");
+    item.venue = QStringLiteral("主楼 201");
+    item.note = QStringLiteral("带计算器");
+    return item;
+}
+
+//! A photo the user pasted into the chat.
+QByteArray pastedPhoto()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(0x4F, 0x46, 0xE5));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 SheetHost::SheetHost(QSize size)
@@ -112,6 +149,17 @@ void typeInto(QDialog& sheet, const char* name, const QString& text)
     if (auto* line = qobject_cast<QLineEdit*>(field))
         line->selectAll();
     QTest::keyClicks(field, text);
+}
+
+void closeSheet(QWidget& host, QDialog* sheet)
+{
+    if (!sheet)
+        return;
+    sheet->reject();
+    QWidget* built = sheet;
+    while (built->parentWidget() && built->parentWidget() != &host)
+        built = built->parentWidget();
+    delete built;
 }
 
 void EverySheetTest::SetUp()
@@ -168,6 +216,29 @@ const std::vector<SheetCase>& everySheet()
         {"CategoryManagementView",
          [](AppState& app, QWidget* host) { return new CategoryManagementView(app.finance(), host); }, {"closeButton"},
          nullptr, "closeButton"},
+        {"CategoryCreateSheet",
+         [](AppState&, QWidget* host) {
+             return new CategoryFormSheet(QStringLiteral("新增类别"), QStringLiteral("创建"), nullptr, host);
+         },
+         {"cancelButton", "confirmButton"}, "nameField", "confirmButton"},
+        {"CategoryEditSheet",
+         [](AppState& app, QWidget* host) { return new CategoryEditSheet(categories(app).front(), host); },
+         {"cancelButton", "confirmButton"}, "nameField", "confirmButton"},
+        {"FinanceAccountDetailSheet",
+         [](AppState& app, QWidget* host) {
+             auto* accounts = new FinanceAccountsView(app.finance(), nullptr, host);
+             accounts->openDetail(app.finance().accounts().front().id);
+             return accounts->detailSheet();
+         },
+         {"closeButton"}, nullptr, "closeButton"},
+        {"PhysicalAssetEditSheet",
+         [](AppState& app, QWidget* host) { return new PhysicalAssetEditSheet(app.finance(), std::nullopt, nullptr, host); },
+         {"cancelButton", "confirmButton"}, "nameField", "confirmButton",
+         [](QDialog& sheet) { typeInto(sheet, "nameField", QStringLiteral("MacBook")); }},
+        {"FinancialAssetsSheet",
+         [](AppState& app, QWidget* host) { return new FinancialAssetsSheet(app.finance(), std::nullopt, host); },
+         {"cancelButton", "confirmButton"}, "valueField", "confirmButton",
+         [](QDialog& sheet) { typeInto(sheet, "valueField", QStringLiteral("12000")); }},
         {"TransferSheet", [](AppState& app, QWidget* host) { return new TransferSheet(app.finance(), host); },
          {"cancelButton", "confirmButton"}, "amountField", "confirmButton",
          [](QDialog& sheet) {
@@ -247,6 +318,19 @@ const std::vector<SheetCase>& everySheet()
         {"DDLAddSheet",
          [](AppState& app, QWidget* host) { return new DDLAddSheet(app.ddl(), today, [](auto&&...) {}, host); },
          {"ddlSheetCancelButton", "ddlSheetConfirmButton"}, "ddlTitleField", "ddlSheetConfirmButton"},
+        {"DDLEditSheet",
+         [](AppState& app, QWidget* host) { return new DDLEditSheet(app.ddl(), manualExam(), today, [](auto&&...) {}, host); },
+         {"ddlSheetCancelButton", "ddlSheetConfirmButton"}, "ddlTitleField", "ddlSheetConfirmButton"},
+        {"TimePendingPromptSheet",
+         [](AppState& app, QWidget* host) {
+             auto* model = new TimePendingPromptSheetPageModel(
+                 app.time(), {seg(5, "2025-03-12", "10:00", "11:05", "Xcode", 65), seg(7, "2025-03-12", "12:00", "12:30", "Notes", 30)},
+                 {});
+             QDialog* sheet = TimePendingPromptSheet::present(*model, host);
+             model->setParent(sheet);
+             return sheet;
+         },
+         {"promptCloseButton"}, nullptr, "promptCloseButton"},
         {"PendingEditSheet",
          [](AppState& app, QWidget* host) {
              auto* model = new PendingEditModel(pendingLunch(), true, PendingEditContext::of(app, nullptr));
@@ -266,8 +350,22 @@ const std::vector<SheetCase>& everySheet()
                                             QStringLiteral("周末计划"), [](std::optional<QString>) {});
          },
          {"confirmRename", "cancelRename"}, "renameField", "confirmRename"},
+        {"ImageZoomSheet", [](AppState&, QWidget* host) { return new ImageZoomSheet(pastedPhoto(), host); }, {"closeZoom"},
+         nullptr, "closeZoom"},
         {"AccountSwitcherView", [](AppState& app, QWidget* host) { return new AccountSwitcherView(app, host); },
          {"closeButton"}, nullptr, "closeButton"},
+        {"AddAccountSheet",
+         [](AppState& app, QWidget* host) {
+             auto* switcher = new AccountSwitcherView(app, host);
+             switcher->open();
+             switcher->model().setShowAddUser(true);
+             return switcher->addUserSheet();
+         },
+         {"closeButton", "addAccountButton"}, "addUsernameLineEdit", "addAccountButton",
+         [](QDialog& sheet) {
+             typeInto(sheet, "addUsernameLineEdit", QStringLiteral("selka"));
+             typeInto(sheet, "addPasswordLineEdit", QStringLiteral("secret"));
+         }},
         {"RelationManagementView", [](AppState& app, QWidget* host) { return new RelationManagementView(app, host); },
          {"closeButton"}, "bindUsernameLineEdit", "closeButton"},
         {"BrellinTokenSetupView", [](AppState&, QWidget* host) { return new BrellinTokenSetupView({}, host); },

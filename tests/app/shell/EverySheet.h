@@ -54,6 +54,10 @@ QWidget* sheetWidget(QDialog& sheet, const char* name);
 //! Types `text` into the field of `sheet` named `name`, over what it held.
 void typeInto(QDialog& sheet, const char* name, const QString& text);
 
+//! Rejects `sheet` and deletes it with whatever its case built around it over `host` (the screen
+//! or sheet it opened from).
+void closeSheet(QWidget& host, QDialog* sheet);
+
 //! Signed in as the demo owner, with the ledger's accounts and categories in.
 class EverySheetTest : public StandinBackendTest {
 protected:

@@ -9,16 +9,19 @@
 #include "app/shell/MainWindow.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/shell/EverySheet.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QTest>
@@ -55,6 +58,18 @@ std::vector<QWidget*> textFields(QDialog* sheet)
     return fields;
 }
 
+//! A button the keyboard reached, which must show it: the check boxes keep the platform's mark.
+bool isButton(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QCheckBox*>(widget) &&
+           !qobject_cast<const QRadioButton*>(widget);
+}
+
+int ringPixels(QWidget* widget)
+{
+    return pixelsOf(widget->grab().toImage(), DSColor::indigoRing());
+}
+
 //! Types `keys` where the keyboard's keys go now; false when they go nowhere.
 bool type(const QString& keys)
 {
@@ -78,10 +93,8 @@ class SheetKeyboardEverySheet : public EverySheetTest, public ::testing::WithPar
 protected:
     void TearDown() override
     {
-        if (sheet) {
-            sheet->reject();
-            delete sheet.data();
-        }
+        if (host)
+            closeSheet(host->window, sheet);
         host.reset();
         EverySheetTest::TearDown();
     }
@@ -131,12 +144,26 @@ TEST_P(SheetKeyboardEverySheet, TabRunsThroughEveryFieldToTheConfirmingButton)
     ASSERT_TRUE(stop) << c.lastStop;
     const std::vector<QWidget*> fields = textFields(sheet);
     std::set<QWidget*> passed;
-    for (int presses = 0; presses < 200 && QApplication::focusWidget() != stop; ++presses) {
-        passed.insert(QApplication::focusWidget());
+    // A button Tab reached shows the ring until Tab goes on.
+    const auto tabOn = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        const int tabbed = isButton(focused) ? ringPixels(focused) : 0;
         ASSERT_TRUE(press(Qt::Key_Tab)) << "the keys went nowhere";
         ASSERT_TRUE(sheet->isVisible());
+        // The one control of a sheet keeps the focus.
+        if (isButton(focused) && focused != first && QApplication::focusWidget() != focused) {
+            EXPECT_GE(tabbed - ringPixels(focused), focused->height())
+                << "no focus ring on " << focused->objectName().toStdString() << " " << focused->accessibleName().toStdString();
+        }
+    };
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != stop; ++presses) {
+        passed.insert(QApplication::focusWidget());
+        ASSERT_NO_FATAL_FAILURE(tabOn());
     }
     ASSERT_EQ(QApplication::focusWidget(), stop) << "Tab never reached " << c.lastStop;
+    ASSERT_NO_FATAL_FAILURE(tabOn());
+    ASSERT_TRUE(press(Qt::Key_Backtab));
+    ASSERT_EQ(QApplication::focusWidget(), stop);
     for (QWidget* field : fields)
         EXPECT_TRUE(passed.count(field)) << field->objectName().toStdString() << " " << field->accessibleName().toStdString()
                                          << " was passed over";

@@ -99,8 +99,7 @@ TEST_F(SheetPlacementAtTheSmallestWindow, EverySheetKeepsItsActionsInReach)
                        QString::fromLatin1(c.name) + QStringLiteral("-962x600-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")),
                        {dark, 1.0, sheet->size()});
         Theme::shared().setOverride(Appearance::Light);
-        sheet->reject();
-        delete sheet.data();
+        closeSheet(host.window, sheet);
     }
 }
 
