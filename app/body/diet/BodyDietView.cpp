@@ -77,7 +77,9 @@ BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget*
     m_add->setAccessibleName(QStringLiteral("记录饮食"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
 
-    m_shell = new BodySectionShell([this] { m_model.retry(); });
+    // Every day step loads: the status row and the scroll bar keep their room, so that the
+    // stepper stays under the pointer for the next click.
+    m_shell = new BodySectionShell([this] { m_model.retry(); }, BodySectionShell::Room::Kept);
     placeBodyPage(this, m_add, m_shell);
 
     DateStepper::Options days;
