@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/editors/FileDialogs.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/page/SheetPlacement.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/KitStyle.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     kovalt::Motion::shared().install();
     kovalt::Theme::shared().install();
     const kovalt::SheetPlacement sheets;
+    const kovalt::SheetKeyboard sheetKeys;
 
     kovalt::KAgentAppRuntime runtime;
     kovalt::MainWindow window(runtime);

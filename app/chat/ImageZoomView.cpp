@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/chat/ImageZoomView.h"
 
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
@@ -30,6 +31,7 @@ ImageThumbnailButton::ImageThumbnailButton(QByteArray data, QWidget* parent)
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("查看图片"));
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -53,6 +55,7 @@ void ImageThumbnailButton::paintEvent(QPaintEvent*)
     }
     p.restore();
     strokeInside(p, r, kRadius, withAlpha(Qt::white, 0.3), 1.0);
+    paintFocusRing(p, this, r, kRadius);
 }
 
 ImageThumbnailRow::ImageThumbnailRow(const std::vector<QByteArray>& images, QWidget* parent)
@@ -82,6 +85,7 @@ public:
     {
         setFixedSize(kSymbol + 32, kSymbol + 32);
         setCursor(Qt::PointingHandCursor);
+        trackKeyboardFocus(this);
     }
 
 protected:
@@ -90,6 +94,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         Symbols::paint(p, QRectF(rect()), u"xmark.circle.fill", kSymbol, withAlpha(Qt::white, 0.8));
+        const QRectF symbol((width() - kSymbol) / 2.0, (height() - kSymbol) / 2.0, kSymbol, kSymbol);
+        paintFocusRing(p, this, symbol.adjusted(-4, -4, 4, 4), kSymbol / 2.0 + 4);
     }
 };
 
@@ -119,6 +125,7 @@ ImageZoomView::ImageZoomView(const QByteArray& data, QWidget* parent)
     m_close->setToolTip(QStringLiteral("关闭 (Esc)"));
     m_close->setAccessibleName(QStringLiteral("关闭"));
     connect(m_close, &QAbstractButton::clicked, this, &ImageZoomView::closeRequested);
+    SheetKeyboard::setAction(m_close, SheetKeyboard::Action::Close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &ImageZoomView::closeRequested);

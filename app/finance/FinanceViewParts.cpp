@@ -68,6 +68,7 @@ protected:
         p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         x += textWidth + 5;
         Symbols::paint(p, QRectF(x, 0, 10, height()), u"chevron.down", 9, fg);
+        paintFocusRing(p, this, r, r.height() / 2);
     }
 
 private:

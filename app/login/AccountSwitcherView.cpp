@@ -2,6 +2,7 @@
 #include "app/login/AccountSwitcherView.h"
 
 #include "app/kit/layout/ClearLayout.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
@@ -70,6 +71,7 @@ AccountSwitcherView::AccountSwitcherView(AppState& app, QWidget* parent)
     header->addStretch(1);
     auto* close = new login::SymbolButton(QStringLiteral("xmark.circle.fill"), 18, DSColor::gray400, this);
     close->setObjectName(QStringLiteral("closeButton"));
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     close->setAccessibleName(QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
@@ -207,6 +209,7 @@ void AccountSwitcherView::buildAddSheet()
     title->addStretch(1);
     auto* close = new login::SymbolButton(QStringLiteral("xmark.circle.fill"), 16, DSColor::gray400, m_addSheet);
     close->setObjectName(QStringLiteral("closeButton"));
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     close->setAccessibleName(QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, m_model, [this] { m_model->setShowAddUser(false); });
     title->addWidget(close);

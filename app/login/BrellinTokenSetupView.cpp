@@ -2,6 +2,7 @@
 #include "app/login/BrellinTokenSetupView.h"
 
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -57,6 +58,7 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     auto* close = DSButton::ghost(QStringLiteral("关闭"), DSColor::indigo, this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     toolbar->addWidget(close);
     toolbar->addStretch(1);
     toolbar->addWidget(
@@ -66,6 +68,7 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     save->setObjectName(QStringLiteral("toolbarSaveButton"));
     m_toolbarSave = save;
     connect(save, &QAbstractButton::clicked, this, &BrellinTokenSetupView::startSave);
+    SheetKeyboard::setAction(save, SheetKeyboard::Action::Confirm);
     toolbar->addWidget(save);
     layout->addLayout(toolbar);
     layout->addWidget(login::divider(0, this));
@@ -142,7 +145,6 @@ BrellinTokenSetupView::BrellinTokenSetupView(BrellinTokenSetupModel::Options opt
     m_paste->setPlaceholderText(QStringLiteral("粘贴 Bearer token …"));
     m_paste->setAccessibleName(QStringLiteral("Token"));
     m_paste->setFont(Fonts::mono(ds::fontSmall));
-    m_paste->setTabChangesFocus(true);
     m_paste->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     paste->addWidget(m_paste);
     auto* saveRow = new QHBoxLayout;

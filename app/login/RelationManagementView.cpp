@@ -2,6 +2,7 @@
 #include "app/login/RelationManagementView.h"
 
 #include "app/kit/layout/ClearLayout.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -49,6 +50,7 @@ RelationManagementView::RelationManagementView(AppState& app, QWidget* parent)
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
     layout->addWidget(login::divider(0, this));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/PendingDetailSheet.h"
 
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/review/PendingCardView.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/theme/Fonts.h"
@@ -30,6 +31,7 @@ PendingDetailSheet::PendingDetailSheet(PendingItem item, bool isWorking, Pending
     bar->addStretch(1);
     auto* close = DSButton::ghost(QString(), DSColor::gray400, this);
     close->setObjectName(QStringLiteral("closeButton"));
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     close->setSymbol(QStringLiteral("xmark.circle.fill"));
     close->setSymbolSize(18);
     close->setToolTip(QStringLiteral("关闭"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/review/PendingEditSheet.h"
 
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/review/DecisionCard.h"
 #include "app/kit/editors/AdaptiveHMPicker.h"
 #include "app/kit/buttons/Buttons.h"
@@ -123,6 +124,7 @@ PendingEditSheet::PendingEditSheet(PendingEditModel* model, QWidget* parent)
     m_cancel = DSButton::ghost(QStringLiteral("取消"), DSColor::gray700, this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
     m_spinner = new Spinner(12, this);
@@ -130,12 +132,14 @@ PendingEditSheet::PendingEditSheet(PendingEditModel* model, QWidget* parent)
     m_save = new CapsuleButton(QString(), QStringLiteral("保存修改"), DSColor::gray100, DSColor::gray900, this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, [this] { startSave(false); });
+    SheetKeyboard::setAction(m_save, SheetKeyboard::Action::Confirm);
     buttons->addWidget(m_save);
     if (m_model->offersSaveAndConfirm()) {
         m_saveAndConfirm = new CapsuleButton(QStringLiteral("checkmark.circle.fill"), QStringLiteral("保存并确认"),
                                              DSColor::success, DynamicColor(Qt::white), this);
         m_saveAndConfirm->setObjectName(QStringLiteral("saveAndConfirmButton"));
         connect(m_saveAndConfirm, &QAbstractButton::clicked, this, [this] { startSave(true); });
+        SheetKeyboard::setAction(m_saveAndConfirm, SheetKeyboard::Action::Confirm);
         buttons->addWidget(m_saveAndConfirm);
     }
     layout->addLayout(buttons);

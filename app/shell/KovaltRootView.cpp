@@ -83,6 +83,7 @@ protected:
         painter.setPen(Qt::white);
         painter.setFont(Fonts::ui(12, QFont::DemiBold));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, this, QRectF(rect()), height() / 2.0);
     }
 };
 

@@ -7,10 +7,31 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace kovalt {
+
+namespace {
+
+//! A row of the list: Return and Enter open it, as Space does.
+class SidebarRowButton final : public PlainRowButton {
+public:
+    using PlainRowButton::PlainRowButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        PlainRowButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 Sidebar::Sidebar(RootViewModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
@@ -32,7 +53,7 @@ void Sidebar::paintEvent(QPaintEvent*)
 
 QWidget* Sidebar::row(const RootViewModel::SidebarRow& r)
 {
-    auto* button = new PlainRowButton(this);
+    auto* button = new SidebarRowButton(this);
     button->setObjectName(QStringLiteral("sidebarRow"));
     button->setAccessibleName(r.name);
     button->setProperty("active", r.isActive);
@@ -75,7 +96,7 @@ void Sidebar::rebuild()
             m_layout->addWidget(row(rows[i]));
     } else {
         const OrganID organ = m_model.route().organ;
-        auto* back = new PlainRowButton(this);
+        auto* back = new SidebarRowButton(this);
         back->setObjectName(QStringLiteral("sidebarBack"));
         back->setAccessibleName(QStringLiteral("返回主菜单"));
         auto* backLayout = new QHBoxLayout(back);

@@ -49,4 +49,17 @@ inline double symbolInk(QWidget& button)
     return inkContrast(image.copy(image.rect().adjusted(6, 6, -6, -6)), fill);
 }
 
+//! How many pixels of `image` are `colour`, give or take a little antialiasing.
+inline int pixelsOf(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <= 24)
+                ++count;
+        }
+    return count;
+}
+
 } // namespace kovalt::test

@@ -144,8 +144,7 @@ void MealChip::paintEvent(QPaintEvent*)
     const QRectF r = rect();
     p.fillPath(roundedPath(r, ds::radiusField), mixed(DSColor::gray50(), DSColor::indigoSoft(), t));
     strokeInside(p, r, ds::radiusField, mixed(DSColor::gray200(), withAlpha(DSColor::indigo(), 0.25), t), 1.0);
-    if (showsFocusRing(this))
-        strokeInside(p, r, ds::radiusField, DSColor::indigo(), 2.0);
+    paintFocusRing(p, this, r, ds::radiusField);
     const QColor ink = mixed(DSColor::gray700(), DSColor::indigo(), t);
     const QFont label = font();
     const int textWidth = QFontMetrics(label).horizontalAdvance(text());

@@ -7,6 +7,7 @@
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
@@ -290,6 +291,9 @@ QWidget* DietEntryEditor::buildFooter()
     m_save = DSButton::primary(QStringLiteral("保存"), ControlSize::Small);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, m_model, &DietEntryEditorModel::save);
+    SheetKeyboard::setAction(m_save, SheetKeyboard::Action::Confirm);
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(m_close, SheetKeyboard::Action::Close);
     row->addWidget(m_save);
     return bar;
 }

@@ -33,6 +33,7 @@ DietSubmitCircle::DietSubmitCircle(QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     setFixedSize(sizeHint());
     m_spinner->setTint(DynamicColor(QColor(Qt::white)));
     m_spinner->move((quickrecord::kCircle - quickrecord::kSpinnerSide) / 2, (quickrecord::kCircle - quickrecord::kSpinnerSide) / 2);
@@ -68,8 +69,7 @@ void DietSubmitCircle::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     p.fillPath(capsulePath(r), m_lit ? DSColor::indigo() : DSColor::gray300());
-    if (showsFocusRing(this))
-        strokeInside(p, r, r.height() / 2, DSColor::indigoRing(), 2);
+    paintFocusRing(p, this, r, r.height() / 2);
     if (!m_working)
         Symbols::paint(p, r, u"arrow.right", quickrecord::kArrowSize, Qt::white);
 }

@@ -54,6 +54,7 @@ FitnessTypeChip::FitnessTypeChip(const QString& icon, const QString& label, bool
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -93,8 +94,7 @@ void FitnessTypeChip::paintEvent(QPaintEvent*)
         p.fillPath(capsule, DSColor::gray100());
         p.strokePath(capsule, QPen(DSColor::gray200(), 1));
     }
-    if (hasFocus())
-        p.strokePath(capsulePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QPen(DSColor::indigo(), 1));
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
     const QColor content = contentColor();
     const int gap = m_custom ? ds::spacingTight : kQuickChipGap;
     const QRectF icon(ds::spacing, 0, ds::fontFootnote, height());

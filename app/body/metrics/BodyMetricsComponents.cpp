@@ -67,6 +67,7 @@ MetricGridCell::MetricGridCell(const BodyMetric& metric, const std::vector<Serie
     setProperty("metricKey", type.key);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     setAccessibleName(type.displayName);
 
     QVBoxLayout* column = contentLayout();
@@ -107,6 +108,14 @@ MetricGridCell::MetricGridCell(const BodyMetric& metric, const std::vector<Serie
 void MetricGridCell::setSparkPoints(const std::vector<SeriesPoint>& points)
 {
     m_sparkline->setPoints(points);
+}
+
+void MetricGridCell::paintEvent(QPaintEvent* event)
+{
+    Card::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(p, this, surfaceRect(), radius());
 }
 
 void MetricGridCell::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/XYCharts.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Paint.h"
 
@@ -60,6 +61,7 @@ MetricDetailView::MetricDetailView(BodyStore& store, const BodyMetric& initialMe
     DSButton* close = DSButton::icon(QStringLiteral("xmark"), kDetailCloseSide, this);
     close->setSymbolSize(kDetailCloseSymbol);
     close->setObjectName(QStringLiteral("closeButton"));
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     close->setAccessibleName(QStringLiteral("关闭"));
     close->resize(close->sizeHint()); // outside any layout: a child starts 100 wide
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);

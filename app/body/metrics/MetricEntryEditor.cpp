@@ -152,7 +152,6 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
     m_notes->setAccessibleName(QStringLiteral("备注"));
     m_notes->setFrameShape(QFrame::NoFrame);
     m_notes->setFont(Fonts::ui(ds::fontBody));
-    m_notes->setTabChangesFocus(true);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         m_model.setNotes(m_notes->toPlainText());
         fitNotes();
@@ -162,7 +161,6 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
 
     fitNotes();
     sync();
-    m_value->setFocus();
 }
 
 void MetricEntryEditor::sync()

@@ -9,6 +9,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/editors/DeleteQuestion.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -82,6 +83,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setFocusPolicy(Qt::StrongFocus);
+        trackKeyboardFocus(this);
         followTheme(this);
     }
     void setSelected(bool selected)
@@ -105,6 +107,8 @@ protected:
         p.drawText(rect().adjusted(12, 8, -12, -10), Qt::AlignCenter, text());
         if (m_selected)
             p.fillRect(QRect(0, height() - 2, width(), 2), DSColor::indigo());
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(p, this, QRectF(rect()), ds::radiusSmall);
     }
 
 private:
@@ -120,6 +124,7 @@ public:
         setAccessibleName(title);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setMinimumWidth(10);
+        trackKeyboardFocus(this);
         followTheme(this);
     }
     bool hasHeightForWidth() const override { return true; }
@@ -144,6 +149,7 @@ protected:
             strokeInside(p, r, 12, DSColor::indigo(), 1.5);
         else
             strokeInside(p, r, 12, DSColor::gray200(), 1);
+        paintFocusRing(p, this, r, 12);
         const QFont titleFont = Fonts::ui(12, QFont::DemiBold);
         const int th = QFontMetrics(titleFont).height();
         p.setFont(titleFont);
@@ -213,6 +219,7 @@ FinanceAccountDetailView::FinanceAccountDetailView(FinanceStore& store, std::int
         close->setObjectName(QStringLiteral("closeButton"));
         close->setAutoDefault(false);
         connect(close, &QPushButton::clicked, this, &FinanceAccountDetailView::closeRequested);
+        SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
         m_close = close;
         bar->addWidget(close);
     }

@@ -6,6 +6,7 @@
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/ViewModifiers.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
@@ -74,6 +75,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), 10), DSColor::gray100());
+        paintFocusRing(p, this, QRectF(rect()), 10);
         const QRect r = rect().adjusted(12, 12, -12, -12);
         double x = r.left();
         if (m_account) {
@@ -285,6 +287,8 @@ TransferSheet::TransferSheet(FinanceStore& store, QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_confirm = DSButton::primary(QStringLiteral("确认转账"));
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(m_confirm, SheetKeyboard::Action::Confirm);
     m_cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->addWidget(m_cancel, 1);

@@ -49,6 +49,7 @@ AnalysisOwnerChip::AnalysisOwnerChip(OwnerFilter filter, QWidget* parent) : QAbs
     setAccessibleName(rawValue(filter));
     setObjectName(QStringLiteral("ownerChip"));
     setCursor(Qt::PointingHandCursor);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -80,6 +81,7 @@ void AnalysisOwnerChip::paintEvent(QPaintEvent*)
     p.setFont(chipFont());
     p.setPen(m_selected ? DSColor::indigo() : DSColor::gray700());
     p.drawText(rect(), Qt::AlignCenter, text());
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
 }
 
 FinanceAnalysisView::FinanceAnalysisView(AppState& app, const Clock& clock, QWidget* parent)

@@ -43,6 +43,7 @@ PhotoDeleteButton::PhotoDeleteButton(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("删除图片"));
+    trackKeyboardFocus(this);
 }
 
 void PhotoDeleteButton::paintEvent(QPaintEvent*)
@@ -56,6 +57,7 @@ void PhotoDeleteButton::paintEvent(QPaintEvent*)
     p.setFont(Fonts::icon(ds::fontBody));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, Symbols::glyph(u"xmark"));
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
 }
 
 AssetPhotoSection::AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageLoader* loader, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/ScrollingPage.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
@@ -194,6 +195,7 @@ CategoryManagementView::CategoryManagementView(FinanceStore& store, QWidget* par
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(ds::margins(ds::spacingLarge, ds::spacing));
     QPushButton* close = barButton(QStringLiteral("关闭"), "closeButton");
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
     bar->addStretch(1);

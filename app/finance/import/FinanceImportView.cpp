@@ -37,6 +37,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("选择 CSV 或 XLSX 账单"));
         setObjectName(QStringLiteral("dropZone"));
+        trackKeyboardFocus(this);
         followTheme(this);
         setMinimumHeight(150);
     }
@@ -52,6 +53,7 @@ protected:
         pen.setDashPattern({4, 3}); // 8 and 6 px at width 2
         p.setPen(pen);
         p.drawPath(roundedPath(r, 12));
+        paintFocusRing(p, this, QRectF(rect()), 12);
         const int top = 32;
         Symbols::paint(p, QRectF(0, top, width(), 40), u"arrow.down.doc", 36, DSColor::gray300());
         p.setFont(Fonts::ui(ds::fontCallout, QFont::Medium));

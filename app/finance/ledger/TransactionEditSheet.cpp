@@ -2,6 +2,7 @@
 #include "app/finance/ledger/TransactionEditSheet.h"
 
 #include "app/finance/accounts/FinanceAccountSheets.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/ChineseDates.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/layout/FlowLayout.h"
@@ -71,6 +72,7 @@ public:
         setCheckable(false);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::StrongFocus);
+        trackKeyboardFocus(this);
         followTheme(this);
     }
     void setSelected(bool selected)
@@ -99,6 +101,7 @@ protected:
         p.setFont(font);
         p.setPen(m_selected ? QColor(Qt::white) : DSColor::gray700());
         p.drawText(QRectF(x + 16, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(p, this, r, 10);
     }
 
 private:
@@ -111,18 +114,31 @@ class ChipButton : public QAbstractButton {
 public:
     ChipButton(const QString& name, const QColor& color, bool selected) : m_chip(new CategoryChip(name, color, selected))
     {
+        // The button paints the chip, with its focus ring over it.
         m_chip->setParent(this);
-        m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_chip->hide();
         setAccessibleName(name);
         setText(name);
         setFixedSize(m_chip->sizeHint());
         m_chip->resize(m_chip->sizeHint());
+        trackKeyboardFocus(this);
+        followTheme(this);
     }
-    CategoryChip* chip() const { return m_chip; }
+    void setSelected(bool selected)
+    {
+        m_chip->setSelected(selected);
+        update();
+    }
     QSize sizeHint() const override { return m_chip->sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_chip->render(&p);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
+    }
 
 private:
     CategoryChip* m_chip;
@@ -136,6 +152,7 @@ public:
         setText(QStringLiteral("删除此条"));
         setAccessibleName(text());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        trackKeyboardFocus(this);
         followTheme(this);
     }
     QSize sizeHint() const override { return {240, QFontMetrics(Fonts::ui(15, QFont::Medium)).height() + 24}; }
@@ -153,6 +170,7 @@ protected:
         p.setFont(font);
         p.setPen(DSColor::expense());
         p.drawText(QRectF(x + 24, 0, w - 24 + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(p, this, QRectF(rect()), 10);
     }
 };
 
@@ -243,6 +261,8 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_save = DSButton::primary(m_options.saveLabel, ControlSize::Small);
     m_save->setObjectName(QStringLiteral("saveButton"));
     bar->addWidget(m_save);
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(m_save, SheetKeyboard::Action::Confirm);
     outer->addWidget(header);
     auto* rule = new Surface(DSColor::gray100, 0);
     rule->setFixedHeight(1);
@@ -391,7 +411,6 @@ TransactionEditSheet::TransactionEditSheet(FinanceDraft draft, std::vector<Finan
     m_description->setAccessibleName(QStringLiteral("描述"));
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->setFont(Fonts::ui(ds::fontCallout));
-    m_description->setTabChangesFocus(true);
     {
         QPalette p = m_description->palette();
         p.setColor(QPalette::Base, Qt::transparent);
@@ -473,7 +492,7 @@ void TransactionEditSheet::refresh()
         static_cast<SpenderPill*>(pill)->setSelected(TransactionEditSheetModel::spenderSelected(d.spender, value));
     m_splitNote->setVisible(m_model->showsSplitNote());
     for (QAbstractButton* chip : m_chips)
-        static_cast<ChipButton*>(chip)->chip()->setSelected(d.category && *d.category == chip->text());
+        static_cast<ChipButton*>(chip)->setSelected(d.category && *d.category == chip->text());
     if (m_date->date() != m_model->dateValue()) {
         const QSignalBlocker block(m_date);
         m_date->setDate(m_model->dateValue());

@@ -81,6 +81,7 @@ public:
     {
         setCursor(count > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setAccessibleName(title);
+        trackKeyboardFocus(this);
         followTheme(this);
     }
     void setExpanded(bool expanded)
@@ -117,6 +118,7 @@ protected:
         if (m_count > 0)
             Symbols::paint(p, QRectF(width() - 16, 0, 16, h), m_expanded ? u"chevron.up" : u"chevron.down", 12,
                            DSColor::gray400());
+        paintFocusRing(p, this, QRectF(rect()), ds::radiusSmall);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/cards/Cards.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
@@ -38,6 +39,8 @@ ReconcileSheetFrame::ReconcileSheetFrame(const QString& title, const QString& ac
     m_action->setObjectName(QStringLiteral("sheetAction"));
     connect(m_action, &QAbstractButton::clicked, this, &ReconcileSheetFrame::actionRequested);
     m_actionSlot->addWidget(m_action);
+    SheetKeyboard::setAction(m_cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(m_action, SheetKeyboard::Action::Confirm);
     auto* spinnerBox = new QWidget(m_actionSlot);
     auto* spinnerRow = new QHBoxLayout(spinnerBox);
     spinnerRow->setContentsMargins(0, 0, 0, 0);

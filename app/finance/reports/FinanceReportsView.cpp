@@ -8,6 +8,7 @@
 #include "app/kit/charts/RadialCharts.h"
 #include "app/kit/layout/ClearLayout.h"
 #include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/LineLimitedLabel.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
@@ -239,6 +240,7 @@ QDialog* FinanceReportsView::openSheet(FinanceStore& store, const Clock& clock, 
     bar->setContentsMargins(ds::marginBar);
     auto* close = new QPushButton(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("closeButton"));
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     close->setFont(Fonts::ui(ds::fontSmall, QFont::DemiBold));
     close->setAutoDefault(false);
     QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "app/finance/search/FinanceSearchFilters.h"
 #include "app/finance/ledger/TransactionRow.h"
 #include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
@@ -105,6 +106,7 @@ FinanceSearchView::FinanceSearchView(FinanceStore& store, PickHandler onPickRow,
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(ds::marginBar);
     QPushButton* close = searchBarButton(QStringLiteral("关闭"), "closeButton");
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
     bar->addStretch(1);
@@ -198,7 +200,6 @@ FinanceSearchView::FinanceSearchView(FinanceStore& store, PickHandler onPickRow,
 
     connect(m_model, &FinanceSearchModel::changed, this, &FinanceSearchView::refresh);
     refresh();
-    m_query->setFocus();
 }
 
 void FinanceSearchView::pick(int row)

@@ -2,6 +2,7 @@
 #include "app/kit/editors/CSVShareSheet.h"
 
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "platform/SessionBus.h"
@@ -67,6 +68,7 @@ CSVShareSheet::CSVShareSheet(const QString& csv, std::function<void()> onDismiss
         row->addWidget(b);
     }
     m_doneButton->setDefault(true); // Return closes the sheet
+    SheetKeyboard::setAction(m_doneButton, SheetKeyboard::Action::Close);
     row->addStretch(1);
     layout->addLayout(row);
     m_stack->addWidget(content);
@@ -110,7 +112,6 @@ void CSVShareSheet::writeOnce()
         m_fileName->setText(QFileInfo(m_result->path).fileName());
     }
     m_stack->setCurrentIndex(1);
-    m_doneButton->setFocus();
 }
 
 void CSVShareSheet::revealInFileManager(const QString& path)

@@ -72,6 +72,7 @@ FilledButton::FilledButton(const QString& text, int radius, QWidget* parent)
     setFont(Fonts::ui(14, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     m_spinner->hide();
     followTheme(this);
 }
@@ -121,10 +122,7 @@ void FilledButton::paintEvent(QPaintEvent*)
     if (isDown())
         fill = fill.darker(115);
     p.fillPath(roundedPath(QRectF(rect()), m_radius), fill);
-    if (hasFocus()) {
-        p.setPen(QPen(DSColor::indigoRing(), 2));
-        p.drawPath(roundedPath(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius));
-    }
+    paintFocusRing(p, this, QRectF(rect()), m_radius);
     p.setPen(Qt::white);
     p.setFont(font());
     QRect textRect = rect();
@@ -144,6 +142,7 @@ RowButton::RowButton(QWidget* parent) : QAbstractButton(parent), m_layout(new QH
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -162,8 +161,10 @@ void RowButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (isDown())
         p.fillRect(rect(), withAlpha(DSColor::gray100(), 1.0));
-    else if (underMouse() || hasFocus())
+    else if (underMouse())
         p.fillRect(rect(), withAlpha(DSColor::gray100(), 0.6));
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(p, this, QRectF(rect()), ds::radiusSmall);
 }
 
 NameChip::NameChip(const QString& name, QWidget* parent) : QAbstractButton(parent)
@@ -172,6 +173,7 @@ NameChip::NameChip(const QString& name, QWidget* parent) : QAbstractButton(paren
     setFont(Fonts::ui(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -189,6 +191,7 @@ void NameChip::paintEvent(QPaintEvent*)
     p.setPen(DSColor::indigo());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
 }
 
 TintedBlock::TintedBlock(const DynamicColor& fill, double opacity, std::optional<DynamicColor> border, QWidget* parent)
@@ -211,6 +214,7 @@ SymbolButton::SymbolButton(const QString& symbol, int pixelSize, const DynamicCo
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -221,9 +225,8 @@ void SymbolButton::paintEvent(QPaintEvent*)
     QColor color = m_color();
     if (isDown())
         color = color.darker(130);
-    if (hasFocus())
-        p.fillPath(roundedPath(QRectF(rect()), 4), withAlpha(DSColor::gray200(), 0.8));
     Symbols::paint(p, QRectF(rect()), m_symbol, m_pixelSize, color);
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
 }
 
 Avatar::Avatar(int side, QWidget* parent) : QWidget(parent), m_side(side)

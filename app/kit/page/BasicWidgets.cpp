@@ -77,6 +77,7 @@ PlainRowButton::PlainRowButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -106,7 +107,7 @@ void PlainRowButton::paintEvent(QPaintEvent*)
         paintShellCard(painter, r);
     if (m_fill)
         painter.fillPath(m_radius < 0 ? capsulePath(r) : roundedPath(r, m_radius), (*m_fill)());
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(DSColor::indigoRing(), 1.5));
         painter.drawPath(m_radius < 0 ? capsulePath(r) : roundedPath(r, m_card ? 12 : m_radius));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/page/SheetTitleBar.h"
 
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
@@ -25,6 +26,8 @@ SheetTitleBar sheetTitleBar(const QString& title, const QString& confirm, QFont:
     bar.confirm = new QPushButton(confirm);
     bar.confirm->setFont(Fonts::ui(ds::fontSmall, confirmWeight));
     bar.layout->addWidget(bar.confirm);
+    SheetKeyboard::setAction(bar.cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(bar.confirm, SheetKeyboard::Action::Confirm);
     return bar;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The bar at the top of an editor sheet: "取消" leading, the title centred, the confirming
-// button trailing.
+// button trailing. Both come after the sheet's fields in Tab order (see SheetKeyboard).
 #pragma once
 
 #include <QFont>

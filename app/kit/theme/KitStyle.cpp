@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/theme/KitStyle.h"
 
+#include "app/kit/theme/Paint.h"
+#include "app/kit/theme/Theme.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -30,6 +36,23 @@ bool drawWithKeptPalette(const QProxyStyle& style, QStyle::ComplexControl contro
     return true;
 }
 
+//! The corners of the ring around a button the base style paints, close to its own.
+constexpr double kRingRadius = ds::radiusSmall / 2.0;
+
+//! The style's buttons: the ones it paints whole, under the kit's ring.
+bool paintedButton(const QWidget* widget)
+{
+    return qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget);
+}
+
+void paintRingOver(QPainter* painter, const QWidget* widget, const QRect& rect)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(*painter, widget, QRectF(rect), kRingRadius);
+    painter->restore();
+}
+
 } // namespace
 
 void KitStyle::install()
@@ -52,6 +75,22 @@ QPalette KitStyle::keptPalette(const QPalette& palette)
     QPalette shared = *found;
     shared.setCurrentColorGroup(palette.currentColorGroup());
     return shared;
+}
+
+void KitStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (paintedButton(widget))
+        trackKeyboardFocus(widget);
+}
+
+void KitStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // The base style's own mark of focus is a faint outline in the palette's highlight; a flat or
+    // borderless button shows none at all.
+    if (element == CE_PushButton && widget && paintedButton(widget))
+        paintRingOver(painter, widget, option->rect);
 }
 
 void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -77,6 +116,8 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     }
     if (!drawn)
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ToolButton && widget && paintedButton(widget))
+        paintRingOver(painter, widget, option->rect);
 }
 
 } // namespace kovalt

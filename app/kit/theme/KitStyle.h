@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application's style: the platform's, except that the controls it paints from kept pieces
-// find those pieces again on every page.
+// find those pieces again on every page, and that its buttons show the kit's focus ring when the
+// keyboard brings the focus to them.
 #pragma once
 
 #include <QPalette>
@@ -21,6 +22,10 @@ public:
     //! same colours.
     static QPalette keptPalette(const QPalette& palette);
 
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 };

@@ -166,6 +166,12 @@ bool showsFocusRing(const QWidget* widget)
     return widget->hasFocus() && widget->property(kKeyboardFocus).toBool();
 }
 
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius)
+{
+    if (showsFocusRing(widget))
+        strokeInside(painter, rect, radius, DSColor::indigoRing(), 2);
+}
+
 void followTheme(QWidget* widget)
 {
     QObject::connect(&Theme::shared(), &Theme::changed, widget, qOverload<>(&QWidget::update));

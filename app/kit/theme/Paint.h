@@ -28,6 +28,9 @@ void drawHorizontalLine(QPainter& painter, const QPointF& from, double length);
 //! a click or a window that opens: call once per widget, then ask showsFocusRing while painting.
 void trackKeyboardFocus(QWidget* widget);
 bool showsFocusRing(const QWidget* widget);
+//! The focus ring drawn inside `rect` at `radius` (a capsule at half its height), while
+//! showsFocusRing(widget).
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius);
 
 //! `text` as it fits `width`: whole, or its first whole words (split at blanks) and "…", leaving
 //! out a separator such as "›" that would end the cut text. Where not even the first word fits,

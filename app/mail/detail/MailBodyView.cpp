@@ -62,6 +62,7 @@ public:
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        trackKeyboardFocus(this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         followTheme(this);
     }
@@ -86,10 +87,7 @@ protected:
         p.setFont(Fonts::ui(ds::fontFootnote, QFont::Medium));
         p.setPen(DSColor::indigo());
         p.drawText(r.adjusted(symbol.right() + ds::spacingTight, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (showsFocusRing(this)) {
-            p.setPen(QPen(DSColor::indigo(), 1));
-            p.drawPath(roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2));
-        }
+        paintFocusRing(p, this, r, r.height() / 2);
     }
 };
 

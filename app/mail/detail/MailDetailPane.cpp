@@ -128,6 +128,7 @@ MailActionButton::MailActionButton(const mail::MailActionFace& face, QWidget* pa
     setAccessibleName(face.label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followTheme(this);
 }
@@ -146,8 +147,9 @@ void MailActionButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.fillPath(roundedPath(r, ds::radiusSmall), isDown() ? DSColor::gray100() : SystemColor::controlBackground());
-    p.setPen(QPen(showsFocusRing(this) ? DSColor::indigo() : DSColor::gray200(), 1));
+    p.setPen(QPen(DSColor::gray200(), 1));
     p.drawPath(roundedPath(r, ds::radiusSmall));
+    paintFocusRing(p, this, QRectF(rect()), ds::radiusSmall);
     const QRectF symbol(0, ds::spacingSmall, width(), kActionSymbol);
     Symbols::paint(p, symbol, m_face.icon, kActionSymbol, mail::toneColor(m_face.tone)());
     p.setFont(Fonts::ui(ds::fontFootnote, QFont::Medium));

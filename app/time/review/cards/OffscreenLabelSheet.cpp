@@ -2,6 +2,7 @@
 #include "app/time/review/cards/OffscreenLabelSheet.h"
 
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
@@ -39,6 +40,8 @@ OffscreenLabelSheet::OffscreenLabelSheet(const TimeEntry& entry, QWidget* parent
     auto* confirmButton = DSButton::ghost(QStringLiteral("确认"), DSColor::indigo);
     confirmButton->setObjectName(QStringLiteral("offscreenLabelConfirmButton"));
     m_confirm = confirmButton;
+    SheetKeyboard::setAction(cancel, SheetKeyboard::Action::Close);
+    SheetKeyboard::setAction(confirmButton, SheetKeyboard::Action::Confirm);
     bar->addWidget(confirmButton);
     outer->addLayout(bar);
 
@@ -64,7 +67,6 @@ OffscreenLabelSheet::OffscreenLabelSheet(const TimeEntry& entry, QWidget* parent
     updateConfirm();
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QAbstractButton::clicked, this, &OffscreenLabelSheet::confirm);
-    m_field->setFocus();
 }
 
 void OffscreenLabelSheet::confirm()

@@ -6,6 +6,7 @@
 #include "app/kit/page/BasicWidgets.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/SheetKeyboard.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Motion.h"
@@ -147,6 +148,7 @@ QWidget* TimePendingPromptSheet::buildHeader()
     close->setAccessibleName(QStringLiteral("关闭"));
     close->setToolTip(QStringLiteral("先关闭这次弹窗，约 10 分钟后再提醒"));
     connect(close, &QAbstractButton::clicked, m_model, &TimePendingPromptSheetPageModel::close);
+    SheetKeyboard::setAction(close, SheetKeyboard::Action::Close);
     titleRow->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
 

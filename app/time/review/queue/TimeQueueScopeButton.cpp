@@ -35,6 +35,7 @@ TimeQueueScopeButton::TimeQueueScopeButton(const QString& title, const QString& 
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title + QLatin1Char(' ') + subtitle);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    trackKeyboardFocus(this);
     followTheme(this);
 }
 
@@ -67,6 +68,7 @@ void TimeQueueScopeButton::paintEvent(QPaintEvent*)
     const double t = selectedLook();
     p.fillPath(roundedPath(r, ds::radiusField), mixed(DSColor::gray100(), withAlpha(indigo, 0.12), t));
     strokeInside(p, r, ds::radiusField, mixed(DSColor::gray200(), withAlpha(indigo, 0.36), t), 1);
+    paintFocusRing(p, this, r, ds::radiusField);
 
     const QFontMetrics title(scopeTitleFont());
     const QFontMetrics sub(scopeSubtitleFont());
