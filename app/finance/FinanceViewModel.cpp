@@ -474,6 +474,8 @@ FinanceViewModel::FinanceViewModel(AppState& app, FinanceScreenContext context, 
     heldMonth();
     m_seenCategories = store().categories();
     connect(&store(), &FinanceStore::changed, this, &FinanceViewModel::onStoreChanged);
+    // The ledger's owner tags are told from the signed-in user, whose profile may come later.
+    connect(&m_app, &AppState::currentUserChanged, this, &FinanceViewModel::changed);
     if (m_chat) {
         m_seenFinanceActivity = m_chat->financeActivityChanged();
         connect(m_chat, &KovaltChatStore::changed, this, &FinanceViewModel::onChatChanged);

@@ -62,6 +62,7 @@ AppState::AppState(Options options, QObject* parent)
     m_conversation->onAuthFailure = [] { qCInfo(lcStore) << "the relay rejected its token"; };
     m_promptMemory.setAccount(context.user.account);
     rebuildSessions(context.user.account);
+    connect(m_client, &OrvaneAPIClient::backendAnswered, this, &AppState::onBackendAnswered);
 }
 
 void AppState::rebuildSessions(const std::optional<QString>& account)
@@ -238,15 +239,44 @@ void AppState::handleAuthFailure(const AuthFailure& failure)
         detach(m_credentials->removeLegacyToken(*failure.legacyToken), "[AppState] legacy token removal");
 }
 
-QCoro::Task<std::optional<UserProfile>> AppState::fetchProfile()
+QCoro::Task<std::optional<UserProfile>> AppState::fetchProfile(bool again)
 {
+    QPointer<AppState> self(this);
+    const std::uint64_t generation = m_generation;
     OrvaneAPIClient* client = m_client;
     try {
         UserProfile profile = co_await client->me();
         co_return profile;
+    } catch (const OrvaneAPIError& e) {
+        // A server error the second time, while other requests are answered, is no passing outage.
+        const bool unreached = e.kind() == OrvaneAPIError::Kind::Transport || e.kind() == OrvaneAPIError::Kind::Timeout;
+        if (self && (unreached || (!again && e.isRetryable())))
+            m_profileMissedFor = generation;
     } catch (...) {
-        co_return std::nullopt;
     }
+    co_return std::nullopt;
+}
+
+void AppState::onBackendAnswered()
+{
+    // Started without the backend (or while it failed): its first answer since brings the profile.
+    if (m_profileMissedFor != m_generation)
+        return;
+    m_profileMissedFor.reset();
+    if (m_currentUser || !m_hasToken)
+        return;
+    detach(fetchMissedProfile(), "[AppState] profile");
+}
+
+QCoro::Task<void> AppState::fetchMissedProfile()
+{
+    QPointer<AppState> self(this);
+    const std::uint64_t generation = m_generation;
+    std::optional<UserProfile> profile = co_await fetchProfile(true);
+    // Another user by now, or the profile came meanwhile (a sign-in, the relations sheet).
+    if (!self || generation != m_generation || !profile || m_currentUser)
+        co_return;
+    setCurrentUser(std::move(profile));
 }
 
 QCoro::Task<void> AppState::removeRejectedAccount(QString account)

@@ -191,7 +191,13 @@ private:
     StoreContext storeContext() const;
     QCoro::Task<void> removeRejectedAccount(QString account);
     //! GET /auth/me, or nothing when it fails; the stores' own loads report a rejected token.
-    QCoro::Task<std::optional<UserProfile>> fetchProfile();
+    //! A profile the backend could not give at that moment (not reached, or a server error) is
+    //! asked for once more when a request of the same user next gets an answer; after that
+    //! second ask, only when the backend was not reached again. `again`: that second ask.
+    QCoro::Task<std::optional<UserProfile>> fetchProfile(bool again = false);
+    //! The second ask, for the user of now.
+    QCoro::Task<void> fetchMissedProfile();
+    void onBackendAnswered();
 
     OrvaneAPIClient* m_client;
     KeychainStore* m_credentials;
@@ -200,6 +206,8 @@ private:
 
     bool m_hasToken = false;
     std::optional<UserProfile> m_currentUser;
+    //! The user (by generation) whose profile waits for the backend to answer again.
+    std::optional<std::uint64_t> m_profileMissedFor;
     QStringList m_knownUsernames;
     ReconcileStore* m_reconcile = nullptr;
     FinanceStore* m_finance = nullptr;

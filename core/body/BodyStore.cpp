@@ -154,7 +154,13 @@ QCoro::Task<void> BodyStore::refresh(std::optional<QString> date)
         s.errorMessage.reset();
         s.lastRefreshedAt = clock().now();
     });
+    saveHeldSnapshot();
+}
+
+void BodyStore::saveHeldSnapshot()
+{
     saveSnapshot(kBodySnapshotKey, Snapshot{m_overview, m_metricsLatest, m_targets});
+    m_snapshotWrites.wrote();
 }
 
 QCoro::Task<void> BodyStore::refreshDietAfterChatCommit(std::optional<QString> date)
@@ -361,12 +367,15 @@ template <class T, class Apply>
 QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, WriteOf what, Undo undo, Apply apply,
                                       std::function<void(bool taken)> settled)
 {
-    // A refused edit raises the counter again, so that body screens reload what they show.
-    Undo undoAndCount = [this, undo] {
-        if (undo)
-            undo();
-        raiseChangeVersion();
-    };
+    // A refused edit raises the counter again, so that body screens reload what they show; a
+    // snapshot saved while it was under way holds it, and is saved again without it.
+    Undo undoAndCount = m_snapshotWrites.undoing(
+        [this, undo] {
+            if (undo)
+                undo();
+            raiseChangeVersion();
+        },
+        [this] { saveHeldSnapshot(); });
     auto sending = send(std::move(request), m_state, std::move(undoAndCount));
     Settled<T> done = co_await std::move(sending);
     if (done.current() && settled)
@@ -597,6 +606,7 @@ void BodyStore::addMetric(CreateMetricRequest request)
     };
     auto stored = [this, day](BodyMetric& metric) {
         upsertLatest(metric);
+        saveHeldSnapshot();
         bumpAndRefreshOverviewIfToday(day);
     };
     detach(sendEdit(api().bodyCreateMetric(std::move(request)), WriteOf::Metric, std::move(undo), std::move(stored)),
@@ -617,7 +627,7 @@ void BodyStore::updateMetric(std::int64_t id, UpdateMetricRequest request)
         };
     }
     showEditStarted();
-    auto stored = [](auto&) {};
+    auto stored = [this](auto&) { saveHeldSnapshot(); };
     detach(sendEdit(api().bodyUpdateMetric(id, std::move(request)), WriteOf::Metric, std::move(undo), stored),
            "changing a metric");
 }
@@ -633,7 +643,7 @@ void BodyStore::deleteMetric(std::int64_t id)
     Undo undo = [this, removed] {
         editIfChanged(m_metricsLatest, [&](auto& list) { return putBackRows(list, removed); });
     };
-    auto stored = [](auto&) {};
+    auto stored = [this](auto&) { saveHeldSnapshot(); };
     detach(sendEdit(api().bodyDeleteMetric(id), WriteOf::Metric, std::move(undo), stored), "deleting a metric");
 }
 
@@ -647,7 +657,10 @@ void BodyStore::saveTargets(BodyTargets targets)
         if (m_targets == targets)
             assign(m_targets, before);
     };
-    auto stored = [this](BodyTargets& saved) { assign(m_targets, std::move(saved)); };
+    auto stored = [this](BodyTargets& saved) {
+        assign(m_targets, std::move(saved));
+        saveHeldSnapshot();
+    };
     detach(sendEdit(api().bodySaveTargets(SaveTargetsRequest::from(targets)), WriteOf::Targets, std::move(undo),
                     std::move(stored)),
            "saving the targets");

@@ -11,6 +11,7 @@
 #include "core/records/DietV2Models.h"
 #include "core/records/FitnessModels.h"
 #include "core/records/MetricType.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
@@ -136,6 +137,10 @@ signals:
 private:
     void clearForUser() override;
     void restoreSnapshot();
+    //! Saves the overview, latest metrics and targets held now: after a refresh, and after each
+    //! metric or target write the backend took, so that a start without it shows what it
+    //! last confirmed.
+    void saveHeldSnapshot();
     QString today() const;
     QString nowStamp() const;
     static std::int64_t nextPlaceholderID();
@@ -180,6 +185,7 @@ private:
     std::int64_t m_directBodyChangeVersion = 0;
     //! The last refusal of each kind that no page has shown yet, by WriteOf.
     std::array<std::optional<QString>, 4> m_refusals;
+    SnapshotWrites m_snapshotWrites;
 };
 
 } // namespace kovalt

@@ -15,6 +15,7 @@
 #include "core/client/CancelToken.h"
 #include "core/client/PendingItem.h"
 #include "core/store/Settled.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreReply.h"
 
 #include <QCoroTask>
@@ -214,6 +215,9 @@ private:
     std::optional<Decision> beginDecision(const QString& pendingId, const QString& status,
                                           std::optional<QString> PendingItem::*decidedAt);
     void setAggregatedPending(std::vector<PendingItem> items);
+    //! Saves the aggregated list as its snapshot: after a refresh, and after each confirm, reject
+    //! or edit the backend took, so that the next start does not offer a decided item again.
+    void savePendingSnapshot();
     QCoro::Task<void> commit(QString id, QString domain, AnyDict payload, QString confirmation, QString confirmationRow,
                              ItemCopies copies);
     QCoro::Task<void> sendReject(QString id, ItemCopies copies);
@@ -253,6 +257,7 @@ private:
 
     std::vector<Event> m_events;
     std::vector<PendingItem> m_aggregatedPending;
+    SnapshotWrites m_pendingSnapshotWrites;
     std::int64_t m_jumpToPendingTick = 0;
     std::int64_t m_inFlight = 0;
     std::int64_t m_timeActivityChanged = 0;

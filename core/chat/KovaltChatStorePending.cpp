@@ -71,6 +71,12 @@ void KovaltChatStore::setAggregatedPending(std::vector<PendingItem> items)
     emit changed();
 }
 
+void KovaltChatStore::savePendingSnapshot()
+{
+    WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), m_aggregatedPending);
+    m_pendingSnapshotWrites.wrote();
+}
+
 std::optional<KovaltChatStore::Decision> KovaltChatStore::beginDecision(const QString& pendingId, const QString& status,
                                                                         std::optional<QString> PendingItem::*decidedAt)
 {
@@ -116,14 +122,17 @@ QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict pa
     const Busy busy(m_work);
     const std::shared_ptr<SessionRowQueue> rows = m_rows;
     const Clock* clock = m_clock;
-    // The item and the confirmation go back; whatever arrived meanwhile stays.
-    Undo undo = [this, id, copies, confirmationRow] {
-        restore(copies);
-        const QUuid confirmationEvent = chatsync::eventIdForMessage(confirmationRow);
-        std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
-        m_inFlightTerminal.remove(id);
-        emit changed();
-    };
+    // The item and the confirmation go back; whatever arrived meanwhile stays, and a snapshot
+    // saved meanwhile is saved again with the item.
+    Undo undo = m_pendingSnapshotWrites.undoing(
+        [this, id, copies, confirmationRow] {
+            restore(copies);
+            const QUuid confirmationEvent = chatsync::eventIdForMessage(confirmationRow);
+            std::erase_if(m_events, [&](const Event& e) { return eventId(e) == confirmationEvent; });
+            m_inFlightTerminal.remove(id);
+            emit changed();
+        },
+        [this] { savePendingSnapshot(); });
     ReportFailure report = [this](std::exception_ptr failure) {
         appendFailure(QStringLiteral("确认失败：") + errorMessage(failure));
     };
@@ -139,6 +148,7 @@ QCoro::Task<void> KovaltChatStore::commit(QString id, QString domain, AnyDict pa
         m_inFlightTerminal.remove(id);
         applyCommitDomainRule(domain, payload);
         emit changed();
+        savePendingSnapshot();
         refreshAggregatedLater();
     }
     // The log keeps the commit even when the store went meanwhile.
@@ -202,9 +212,12 @@ void KovaltChatStore::applyEditedPending(const PendingItem& item)
     updatePendingInPlace(item);
     const auto it = std::find_if(m_aggregatedPending.begin(), m_aggregatedPending.end(),
                                  [&](const PendingItem& p) { return p.id == item.id; });
-    if (it != m_aggregatedPending.end())
+    const bool listed = it != m_aggregatedPending.end();
+    if (listed)
         *it = item;
     emit changed();
+    if (listed)
+        savePendingSnapshot();
 }
 
 void KovaltChatStore::reject(QString pendingId)
@@ -221,11 +234,13 @@ QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
     const Busy busy(m_work);
     const std::shared_ptr<SessionRowQueue> rows = m_rows;
     const Clock* clock = m_clock;
-    Undo undo = [this, id, copies] {
-        restore(copies);
-        m_inFlightTerminal.remove(id);
-        emit changed();
-    };
+    Undo undo = m_pendingSnapshotWrites.undoing(
+        [this, id, copies] {
+            restore(copies);
+            m_inFlightTerminal.remove(id);
+            emit changed();
+        },
+        [this] { savePendingSnapshot(); });
     ReportFailure report = [this](std::exception_ptr failure) {
         appendFailure(QStringLiteral("撤销失败：") + errorMessage(failure));
     };
@@ -237,6 +252,7 @@ QCoro::Task<void> KovaltChatStore::sendReject(QString id, ItemCopies copies)
         updatePendingInPlace(*rejected);
         m_inFlightTerminal.remove(id);
         emit changed();
+        savePendingSnapshot();
     }
     rows->append({{QStringLiteral("type"), QStringLiteral("pending_rejected")}, {QStringLiteral("pending_id"), id}},
                  clock->now());
@@ -261,8 +277,8 @@ QCoro::Task<void> KovaltChatStore::refreshAggregated()
         co_return;
     std::vector<PendingItem> items = std::move(*listed);
     std::erase_if(items, [&](const PendingItem& p) { return m_inFlightTerminal.contains(p.id); });
-    WidgetCache::saveSync(m_account, QStringLiteral("pending-aggregated"), items);
     setAggregatedPending(std::move(items));
+    savePendingSnapshot();
 }
 
 void KovaltChatStore::setDeleteStatus(QUuid id, ProposedDeleteStatus status)

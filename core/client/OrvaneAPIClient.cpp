@@ -17,6 +17,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <coroutine>
+#include <utility>
+
 namespace kovalt {
 
 namespace {
@@ -73,6 +76,43 @@ OrvaneAPIError tooLargeError(qint64 maxBytes)
                                           : QString::number(maxBytes / 1024) + QStringLiteral(" KB");
     return OrvaneAPIError::transport(QStringLiteral("内容超过 %1，未载入").arg(bound));
 }
+
+//! The wait for one reply: it ends when the reply finishes, or at once on end(), and resumes its
+//! coroutine there and then. A reply left this way is not aborted: its owner deletes it, which
+//! calls the request off. An abort would report a second error on a reply whose failure is already
+//! on its way from the connection (one of several refused at once, whose first failure calls off
+//! the others), and Qt warns of each.
+class ReplyWait {
+public:
+    ReplyWait() = default;
+    ReplyWait(const ReplyWait&) = delete;
+    ReplyWait& operator=(const ReplyWait&) = delete;
+
+    bool hasEnded() const { return m_ended; }
+    void end()
+    {
+        if (std::exchange(m_ended, true))
+            return;
+        if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+    //! What `co_await` takes: the wait itself, never a copy of it.
+    auto ended()
+    {
+        struct Awaiter {
+            ReplyWait* wait;
+            bool await_ready() const noexcept { return wait->m_ended; }
+            void await_suspend(std::coroutine_handle<> waiting) noexcept { wait->m_waiting = waiting; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
+private:
+    bool m_ended = false;
+    std::coroutine_handle<> m_waiting;
+};
 
 } // namespace
 
@@ -264,30 +304,34 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     QTimer total;
     idle.setSingleShot(true);
     total.setSingleShot(true);
-    // Our own timers and flags tell a time-out from a cancellation: Qt reports both as an abort.
+    // Our own timers and flags tell a time-out, the size limit and a cancellation apart; the first
+    // of them ends the wait, and the reply goes unanswered with this frame.
     QObject scope; // every connection below ends with this frame
-    const auto abortFor = [&reply](bool& flag) {
+    ReplyWait wait;
+    connect(reply, &QNetworkReply::finished, &scope, [&wait] { wait.end(); });
+    const auto stopFor = [&wait](bool& flag) {
+        if (wait.hasEnded())
+            return;
         flag = true;
-        if (reply)
-            reply->abort();
+        wait.end();
     };
-    connect(&idle, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
-    connect(&total, &QTimer::timeout, &scope, [&] { abortFor(timedOut); });
+    connect(&idle, &QTimer::timeout, &scope, [&] { stopFor(timedOut); });
+    connect(&total, &QTimer::timeout, &scope, [&] { stopFor(timedOut); });
     // Any sign of life restarts the idle limit: progress, and each piece of a chunked reply.
     connect(reply, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 expected) {
         idle.start();
         if (maxBytes >= 0 && (received > maxBytes || expected > maxBytes))
-            abortFor(tooLarge);
+            stopFor(tooLarge);
     });
     connect(reply, &QNetworkReply::readyRead, &scope, [&idle] { idle.start(); });
     connect(reply, &QNetworkReply::uploadProgress, &scope, [&idle] { idle.start(); });
-    cancel.onCancel(&scope, [&] { abortFor(cancelled); });
+    cancel.onCancel(&scope, [&] { stopFor(cancelled); });
     idle.start(m_idleTimeout);
     total.start(m_transferTimeout);
 
-    co_await static_cast<QNetworkReply*>(reply);
+    co_await wait.ended();
 
-    // Aborted, not by our own timers or limit: the caller's cancel, or the manager going.
+    // Called off: by the caller, or by the manager going, which aborts what is still out.
     if (cancelled || (!timedOut && !tooLarge && reply && reply->error() == QNetworkReply::OperationCanceledError)) {
         qCDebug(lcClient).noquote() << where << "cancelled";
         throw Cancelled();
@@ -322,6 +366,9 @@ QCoro::Task<QByteArray> OrvaneAPIClient::exchange(QNetworkAccessManager& network
     }
     if (code >= 200 && code <= 299) {
         qCDebug(lcClient).noquote() << where << code;
+        // A picture may come from another host.
+        if (sameOrigin(request.url(), m_baseURL))
+            emit backendAnswered();
         co_return bytes;
     }
     qCInfo(lcClient).noquote() << where << "answered" << code;

@@ -136,6 +136,12 @@ public:
 
     //! Fixed for the life of the client, so a token never goes to another host.
     const QUrl& baseURL() const { return m_baseURL; }
+
+signals:
+    //! The backend answered a request with a 2xx status: it can be reached (again).
+    void backendAnswered();
+
+public:
     //! "Bearer <token>" of the current account. Throws the credential store's error when no token
     //! is stored.
     QCoro::Task<QByteArray> bearerHeader();

@@ -99,6 +99,7 @@ void DDLStore::clearForUser()
 void DDLStore::saveItems()
 {
     saveSnapshot(kDDLSnapshotKey, Snapshot{m_items});
+    m_snapshotWrites.wrote();
 }
 
 std::optional<std::size_t> DDLStore::indexOf(const QString& id) const
@@ -164,7 +165,9 @@ template <class T, class Apply>
 QCoro::Task<void> DDLStore::sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply,
                                        StillCurrent wanted)
 {
-    auto sending = m_writes.track(id, send(std::move(request), m_state, std::move(undo), std::move(wanted)), guard());
+    // A snapshot saved while the write was under way holds its change: saved again without it.
+    Undo undoing = m_snapshotWrites.undoing(std::move(undo), [this] { saveItems(); });
+    auto sending = m_writes.track(id, send(std::move(request), m_state, std::move(undoing), std::move(wanted)), guard());
     Settled<T> done = co_await std::move(sending);
     if (done)
         apply(*done);

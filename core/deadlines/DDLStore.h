@@ -8,6 +8,7 @@
 #include "core/client/CancelToken.h"
 #include "core/records/DDLDomainModels.h"
 #include "core/store/PendingCreates.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreBase.h"
 #include "core/store/WriteLog.h"
 
@@ -116,6 +117,7 @@ private:
     WriteLog<QString> m_writes;
     //! The creates not answered yet, by their temporary ids.
     PendingCreates<DDLItem, QString> m_creates;
+    SnapshotWrites m_snapshotWrites;
     std::chrono::milliseconds m_undoWindow = kUndoWindow;
 };
 

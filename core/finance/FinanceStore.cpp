@@ -171,6 +171,7 @@ QCoro::Task<void> FinanceStore::refreshTransactions()
         s.lastRefreshedAt = clock().now();
         s.isLoading = false;
     });
+    persistTxSnapshot();
 }
 
 void FinanceStore::applyLedgerChanges(TransactionChanges changes, const QString& since)
@@ -235,6 +236,7 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
     if (reply) {
         m_ledgerLoaded.pendingImports = true;
         assignPendingImports(std::move(reply->items), sentAt);
+        persistTxSnapshot();
     }
     // A list that loaded ends the message of the failure before it, as a full refresh does.
     const bool clears = reply && m_state.errorMessage;

@@ -16,6 +16,7 @@
 #include "core/records/FinanceAccountModels.h"
 #include "core/records/Models.h"
 #include "core/records/ReconcileModels.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreBase.h"
 
 #include <QCoroTask>
@@ -298,8 +299,14 @@ private:
     void restoreSnapshots();
     //! Reads the ledger snapshot; `restored` ends once it is applied or made moot.
     QCoro::Task<void> restoreLedgerSnapshot(QString file, std::uint64_t run, std::shared_ptr<QPromise<void>> restored);
-    //! Writes the ledger snapshot when its fields changed since it was last written or read.
+    //! Writes the ledger snapshot when its fields changed since it was last written or read: after
+    //! the full refresh, and after every load or write the backend answered that changed them, so
+    //! that a start without the backend shows what it last confirmed. While the snapshot is still
+    //! being read, once it has been.
     void persistTxSnapshot();
+    //! `undo` of a ledger edit shown now, and the ledger snapshot written again when another
+    //! change wrote it meanwhile.
+    Undo undoKeepingLedger(Undo undo);
     //! A change of a field the ledger snapshot holds: the snapshot is out of date when `changed`.
     bool markLedger(bool changed)
     {
@@ -389,7 +396,9 @@ private:
     //! The ledger's fields differ from its snapshot file.
     bool m_ledgerSnapshotStale = false;
     //! Counts the ledger snapshot writes asked for: only the last one's failure matters.
-    std::uint64_t m_ledgerSnapshotWrites = 0;
+    SnapshotWrites m_ledgerSnapshotWrites;
+    //! A write of the ledger snapshot was asked for while it was being read.
+    bool m_ledgerSaveWaiting = false;
     //! Counts ledger snapshot reads; only the latest one is applied.
     std::uint64_t m_ledgerRestoreRun = 0;
     LedgerLoaded m_ledgerLoaded;

@@ -46,6 +46,7 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPending(PendingImport ro
     StoreReply<GenericOK> confirmed = co_await write(std::move(request), m_state);
     if (confirmed.value) {
         settlePending(row.id);
+        persistTxSnapshot();
         co_await refreshTransactions();
     }
     co_return confirmed;
@@ -56,13 +57,15 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::skipPending(PendingImport row)
     editLedger(m_pendingImports, [&](auto& list) { return !takeOutRows(list, row.id).empty(); });
     // A failed skip lists the row again, at the end, unless a reload has listed it meanwhile.
     const RemovedRows<PendingImport> listedAgain{{std::numeric_limits<std::size_t>::max(), row}};
-    Undo undo = [this, listedAgain] {
+    Undo undo = undoKeepingLedger([this, listedAgain] {
         editLedger(m_pendingImports, [&](auto& list) { return putBackRows(list, listedAgain); });
-    };
+    });
     auto request = api().financeSkipPending(row.id);
     StoreReply<GenericOK> skipped = co_await write(std::move(request), m_state, undo);
-    if (skipped.value)
+    if (skipped.value) {
         settlePending(row.id);
+        persistTxSnapshot();
+    }
     co_return skipped;
 }
 
@@ -78,12 +81,14 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t 
         return !(after == before);
     });
     // Only a row that still shows this edit goes back; a newer load or edit stays.
-    Undo undo = [this, before, after] {
+    Undo undo = undoKeepingLedger([this, before, after] {
         editLedger(transactionsToChange(), [&](auto& rows) { return revertRow(rows, before, after); });
-    };
+    });
     const bool amountChanged = request.amount.has_value();
     auto update = api().financeUpdateTransaction(id, request);
     StoreReply<GenericOK> updated = co_await write(std::move(update), m_state, undo);
+    if (updated.value)
+        persistTxSnapshot();
     if (updated.value && amountChanged)
         detach(refreshTransactions(), "[FinanceStore] transactions after an amount change");
     co_return updated;
@@ -97,11 +102,14 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::deleteTransaction(std::int64_t 
         removed = takeOutRows(rows, id);
         return !removed.empty();
     });
-    Undo undo = [this, removed] {
+    Undo undo = undoKeepingLedger([this, removed] {
         editLedger(transactionsToChange(), [&](auto& rows) { return putBackRows(rows, removed); });
-    };
+    });
     auto request = api().financeDeleteTransaction(id);
-    co_return co_await write(std::move(request), m_state, undo);
+    StoreReply<GenericOK> deleted = co_await write(std::move(request), m_state, undo);
+    if (deleted.value)
+        persistTxSnapshot();
+    co_return deleted;
 }
 
 QCoro::Task<void> FinanceStore::reloadCategories()
@@ -111,6 +119,7 @@ QCoro::Task<void> FinanceStore::reloadCategories()
     if (list) {
         m_ledgerLoaded.categories = true;
         assignLedger(m_categories, std::move(*list));
+        persistTxSnapshot();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -219,6 +220,7 @@ void FinanceStore::restoreSnapshots()
     }
     m_ledgerLoaded = LedgerLoaded{};
     m_ledgerSnapshotStale = false;
+    m_ledgerSaveWaiting = false;
     const std::uint64_t run = ++m_ledgerRestoreRun;
     // Read after any write still queued, so a store made again reads what the last one wrote.
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
@@ -272,6 +274,8 @@ QCoro::Task<void> FinanceStore::restoreLedgerSnapshot(QString file, std::uint64_
         !snapshot || m_ledgerLoaded.transactions || m_ledgerLoaded.categories || m_ledgerLoaded.pendingImports;
     emit changed();
     releaseFreedMemory();
+    if (std::exchange(m_ledgerSaveWaiting, false))
+        persistTxSnapshot();
 }
 
 void FinanceStore::persistTxSnapshot()
@@ -280,9 +284,14 @@ void FinanceStore::persistTxSnapshot()
     const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kLedgerSnapshotKey);
     if (!file || !m_ledgerSnapshotStale)
         return;
+    // Until the snapshot is read the store holds only what loads brought.
+    if (m_restoringLedger) {
+        m_ledgerSaveWaiting = true;
+        return;
+    }
     // Taken back when the write fails.
     m_ledgerSnapshotStale = false;
-    const std::uint64_t write = ++m_ledgerSnapshotWrites;
+    const std::uint64_t write = m_ledgerSnapshotWrites.wrote();
     // A copy for the cache's thread; its rows share their texts with the store's.
     const auto snapshot =
         std::make_shared<const TxSnapshot>(TxSnapshot{m_transactions, m_categories, m_pendingImports, m_ledgerCursor});
@@ -294,12 +303,17 @@ void FinanceStore::persistTxSnapshot()
         releaseFreedMemory();
         return saved;
     };
-    // The file still holds an older ledger: the next full refresh writes it again, unless a later
+    // The file still holds an older ledger: written again at the next change or load, unless a later
     // write is already on its way or the user changed.
     WidgetCache::writeInOrder(*file, save, this, [this, write, current = guard()](bool worked) {
-        if (!worked && current && write == m_ledgerSnapshotWrites)
+        if (!worked && current && write == m_ledgerSnapshotWrites.count())
             m_ledgerSnapshotStale = true;
     });
+}
+
+Undo FinanceStore::undoKeepingLedger(Undo undo)
+{
+    return m_ledgerSnapshotWrites.undoing(std::move(undo), [this] { persistTxSnapshot(); });
 }
 
 void FinanceStore::persistAcctSnapshotToCache() const

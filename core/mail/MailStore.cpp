@@ -167,40 +167,55 @@ QCoro::Task<void> MailStore::refresh()
         m_items = std::move(ordinaryPage);
         m_adItems = std::move(adPage);
         ++m_listsRevision;
-        // A write queued now leaves the file holding these lists; one that fails takes this back.
-        m_listsAsSaved = true;
+        m_listsAsSaved = asSaved;
         // Lists that took a mark the pages do not hold are not those pages.
         const bool marked =
             !m_statusWrites.writtenSince(asked.status).empty() || !m_adWrites.writtenSince(asked.ad).empty();
         m_pageHashes = marked ? std::nullopt : std::optional(PageHashes{gotOrdinary->bodyHash, gotAds->bodyHash});
-        // Thousands of mails take longer to code than a frame lasts: coded and written on the cache's
-        // thread, from a copy whose rows share their texts with the store's.
-        const std::optional<QString> file =
-            asSaved ? std::nullopt : WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
-        auto snapshot = file ? std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems}) : nullptr;
-        if (file) {
-            const std::uint64_t write = ++m_snapshotWrites;
-            const auto save = [account = user().account, snapshot] {
-                return WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
-                    try {
-                        return writeSnapshot(*snapshot, out);
-                    } catch (const EncodeError&) {
-                        return false; // a value without a JSON form: the earlier file stays
-                    }
-                });
-            };
-            // The file still holds older lists: the next refresh reads both pages whole and writes
-            // again, unless a later write is already on its way or the user changed.
-            WidgetCache::writeInOrder(*file, save, this, [this, write, current](bool worked) {
-                if (worked || !current || write != m_snapshotWrites)
-                    return;
-                m_listsAsSaved = false;
-                m_pageHashes.reset();
-            });
-        }
+        saveLists();
         markLoaded(m_state);
         co_return;
     }
+}
+
+void MailStore::saveLists()
+{
+    const std::optional<QString> file = WidgetCache::snapshotFile(user().account, kMailSnapshotKey);
+    if (m_listsAsSaved || !file)
+        return;
+    // A write queued now leaves the file holding these lists; one that fails takes this back.
+    m_listsAsSaved = true;
+    // From a copy whose rows share their texts with the store's.
+    auto snapshot = std::make_shared<const Snapshot>(Snapshot{m_items, m_adItems});
+    const std::uint64_t write = m_snapshotWrites.wrote();
+    const auto save = [account = user().account, snapshot] {
+        return WidgetCache::saveBy(account, kMailSnapshotKey, [&](QIODevice& out) {
+            try {
+                return writeSnapshot(*snapshot, out);
+            } catch (const EncodeError&) {
+                return false; // a value without a JSON form: the earlier file stays
+            }
+        });
+    };
+    // The file still holds older lists: the next refresh reads both pages whole and writes again,
+    // unless a later write is already on its way or the user changed.
+    WidgetCache::writeInOrder(*file, save, this, [this, write, current = guard()](bool worked) {
+        if (worked || !current || write != m_snapshotWrites.count())
+            return;
+        m_listsAsSaved = false;
+        m_pageHashes.reset();
+    });
+}
+
+template <class T>
+QCoro::Task<void> MailStore::sendMark(WriteLog<std::int64_t>& log, std::int64_t id, QCoro::Task<T> request, Undo undo)
+{
+    // A snapshot saved while the mark was under way holds it: saved again without it.
+    Undo undoing = m_snapshotWrites.undoing(std::move(undo), [this] { saveLists(); });
+    auto sending = log.track(id, send(std::move(request), m_state, std::move(undoing)), guard());
+    Settled<T> done = co_await std::move(sending);
+    if (done)
+        saveLists();
 }
 
 std::optional<QString> MailStore::shownStatus(std::int64_t id) const
@@ -336,7 +351,7 @@ void MailStore::setStatus(std::int64_t id, QString status)
             detailStatus && found != m_detailCache.end() && found->second.status == status)
             edit(m_detailCache, [&](std::map<std::int64_t, MailDetail>& cache) { cache[id].status = *detailStatus; });
     };
-    detach(m_statusWrites.track(id, send(api().mailSetStatus(id, std::move(status)), m_state, std::move(undo)), guard()),
+    detach(sendMark(m_statusWrites, id, api().mailSetStatus(id, std::move(status)), std::move(undo)),
            "writing a mail's status");
 }
 
@@ -374,8 +389,7 @@ void MailStore::setAd(std::int64_t id, bool isAd)
             list.insert(list.begin() + std::ptrdiff_t(std::min(*at, list.size())), std::move(back));
         });
     };
-    detach(m_adWrites.track(id, send(api().mailSetAd(id, isAd), m_state, std::move(undo)), guard()),
-           "writing a mail's advertising mark");
+    detach(sendMark(m_adWrites, id, api().mailSetAd(id, isAd), std::move(undo)), "writing a mail's advertising mark");
 }
 
 } // namespace kovalt

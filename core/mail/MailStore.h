@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/records/MailDomainModels.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreBase.h"
 #include "core/store/WriteLog.h"
 
@@ -80,6 +81,15 @@ private:
         ++m_listsRevision;
         edit(list, std::forward<F>(change));
     }
+    //! Writes both lists as the snapshot unless it holds them already: after a refresh, and after
+    //! each mark the backend took, so that a start without it shows what it last confirmed.
+    //! Thousands of mails take longer to code than a frame lasts: coded and written on the
+    //! cache's thread.
+    void saveLists();
+    //! A mark of mail `id` logged in `log` until its answer; the lists are saved once the backend
+    //! took it.
+    template <class T>
+    QCoro::Task<void> sendMark(WriteLog<std::int64_t>& log, std::int64_t id, QCoro::Task<T> request, Undo undo);
     //! Keeps the answer for mail `id`, then lets go of the details asked for longest ago.
     void keepDetail(std::int64_t id, MailDetail detail);
 
@@ -102,7 +112,7 @@ private:
     //! The lists are the snapshot's, as read or as last written, unchanged since.
     bool m_listsAsSaved = false;
     //! Counts the snapshot writes asked for: only the last one's failure matters.
-    std::uint64_t m_snapshotWrites = 0;
+    SnapshotWrites m_snapshotWrites;
     //! The hashes of the bodies of the two pages the lists are, while the lists are just those
     //! pages: a refresh whose pages hash the same decodes neither again.
     struct PageHashes {

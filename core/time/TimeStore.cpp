@@ -162,6 +162,18 @@ void TimeStore::saveHeldSnapshot()
 {
     saveSnapshot(kTimeSnapshotKey, Snapshot{m_entries, m_categories, m_current});
     m_snapshotSaved = true;
+    m_snapshotWrites.wrote();
+}
+
+void TimeStore::keepSnapshot()
+{
+    if (!m_snapshotSaved)
+        saveHeldSnapshot();
+}
+
+Undo TimeStore::undoKeepingSnapshot(Undo undo)
+{
+    return m_snapshotWrites.undoing(std::move(undo), [this] { keepSnapshot(); });
 }
 
 QCoro::Task<void> TimeStore::refreshCurrent()
@@ -174,6 +186,7 @@ QCoro::Task<void> TimeStore::refreshCurrent()
     if (!fetched || m_currentMutationInFlight > 0)
         co_return;
     setTimer(std::move(*fetched));
+    keepSnapshot();
 }
 
 class TimeStore::MutationInFlight {
@@ -250,22 +263,24 @@ QCoro::Task<void> TimeStore::sendStart(QCoro::Task<AnyDict> request, std::option
     MutationInFlight mutation(this);
     // The server did not take the start: show what was there before, unless the timer has
     // changed again since (a chat effect, a reload).
-    const Undo undo = [this, previous, shown] {
+    const Undo undo = undoKeepingSnapshot([this, previous, shown] {
         if (m_timerChanges == shown)
             setTimer(previous);
-    };
+    });
     Settled<AnyDict> started = co_await send(std::move(request), m_state, undo);
     if (!started)
         co_return;
     auto reload = api().timeCurrent();
     Settled<TimeCurrent> fetched = co_await send(std::move(reload), m_state);
     mutation.end();
-    if (fetched) {
-        setTimer(std::move(*fetched));
+    if (!fetched.current())
         co_return;
-    }
-    // The start is on the server; keep showing it and ask again.
-    if (fetched.current())
+    if (fetched)
+        setTimer(std::move(*fetched));
+    // The start is on the server either way.
+    keepSnapshot();
+    // Shown as it was started; asked for again.
+    if (!fetched)
         reloadLater();
 }
 
@@ -283,10 +298,10 @@ QCoro::Task<void> TimeStore::sendStop(QCoro::Task<bool> request, std::optional<T
                                       std::uint64_t shown)
 {
     MutationInFlight mutation(this);
-    const Undo undo = [this, previous, shown] {
+    const Undo undo = undoKeepingSnapshot([this, previous, shown] {
         if (m_timerChanges == shown)
             setTimer(previous);
-    };
+    });
     const ShowMessage showStopError = [this](const QString& message) {
         assign(m_stopErrorMessage, std::optional<QString>(message));
     };
@@ -296,6 +311,7 @@ QCoro::Task<void> TimeStore::sendStop(QCoro::Task<bool> request, std::optional<T
     if (!*stopped) {
         mutation.end();
         assign(m_stopErrorMessage, std::nullopt);
+        keepSnapshot();
         co_return;
     }
 
@@ -310,6 +326,7 @@ QCoro::Task<void> TimeStore::sendStop(QCoro::Task<bool> request, std::optional<T
         assign(m_stopErrorMessage, std::nullopt);
     }
     // The stop is on the server either way, so its entry exists: time views reload.
+    keepSnapshot();
     raiseDirectTimeChangeVersion();
     if (!fetched)
         reloadLater();
@@ -329,6 +346,8 @@ void TimeStore::applyChatEffect(const TimeActivityEffect& effect)
         setTimer(stoppedRecord());
     }
     edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
+    // The agent changed the timer on the backend.
+    keepSnapshot();
 }
 
 // ---- domain operations --------------------------------------------------------------------------
@@ -443,6 +462,7 @@ QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request)
     if (!reloaded)
         co_return;
     assign(m_entries, dedupedByID(*reloaded));
+    keepSnapshot();
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
 }
@@ -466,7 +486,8 @@ void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::
         cache().invalidateAround(day);
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
-    detach(counted(send(api().timeUpdateEntry(id, std::move(patch)), m_state, std::move(undo))),
+    detach(counted(sendThen(api().timeUpdateEntry(id, std::move(patch)), m_state, undoKeepingSnapshot(std::move(undo)),
+                            [this](GenericOK&) { keepSnapshot(); })),
            "correcting a time entry");
 }
 
@@ -504,11 +525,11 @@ void TimeStore::deleteEntries(const std::vector<std::int64_t>& ids, const std::v
     const auto batch = std::make_shared<PendingDeletions>(PendingDeletions{ids.size(), affectedDates});
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // Each failure puts back its own entry alone: the other deletions may have gone through.
-        Undo undo = [this, id = ids[i], removed = removals[i]] {
+        Undo undo = undoKeepingSnapshot([this, id = ids[i], removed = removals[i]] {
             endDeletion(id);
             editIfChanged(m_entries, [&](auto& entries) { return putBackRows(entries, removed); });
             raiseDirectTimeChangeVersion();
-        };
+        });
         detach(sendDeletion(ids[i], api().timeDeleteEntry(ids[i]), std::move(undo), batch), "deleting a time entry");
     }
 }
@@ -531,8 +552,10 @@ QCoro::Task<void> TimeStore::sendDeletion(std::int64_t id, QCoro::Task<GenericOK
     const WriteInFlight counting(this);
     Settled<GenericOK> done = co_await send(std::move(request), m_state, std::move(undo));
     // A failure ended it in its undo; a change of user forgot them all.
-    if (done.current() && !done.failure())
+    if (done.current() && !done.failure()) {
         endDeletion(id);
+        keepSnapshot();
+    }
     const bool last = --batch->unanswered == 0;
     // Another user's days went with the user.
     if (!last || !done.current())
@@ -594,6 +617,7 @@ QCoro::Task<void> TimeStore::sendNewCategory(TimeCategoryCreateRequest request)
     if (!reloaded)
         co_return;
     assign(m_categories, std::move(*reloaded));
+    keepSnapshot();
     clearErrorMessage();
 }
 
@@ -615,7 +639,8 @@ void TimeStore::updateCategory(std::int64_t id, TimeCategoryUpdateRequest patch)
         };
     }
     clearErrorMessage();
-    detach(counted(send(api().timeUpdateCategory(id, std::move(patch)), m_state, std::move(undo))),
+    detach(counted(sendThen(api().timeUpdateCategory(id, std::move(patch)), m_state,
+                            undoKeepingSnapshot(std::move(undo)), [this](GenericOK&) { keepSnapshot(); })),
            "changing a time category");
 }
 
@@ -630,7 +655,9 @@ void TimeStore::deleteCategory(std::int64_t id)
     Undo undo = [this, removed] {
         editIfChanged(m_categories, [&](auto& categories) { return putBackRows(categories, removed); });
     };
-    detach(counted(send(api().timeDeleteCategory(id), m_state, std::move(undo))), "deleting a time category");
+    detach(counted(sendThen(api().timeDeleteCategory(id), m_state, undoKeepingSnapshot(std::move(undo)),
+                            [this](GenericOK&) { keepSnapshot(); })),
+           "deleting a time category");
 }
 
 namespace {
@@ -732,6 +759,7 @@ QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent)
         if (!fetched)
             co_return false;
         setTimer(std::move(*fetched));
+        keepSnapshot();
         clearErrorMessage();
         raiseDirectTimeChangeVersion();
         co_return true;
@@ -749,12 +777,14 @@ QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent)
         if (!fetched)
             co_return false;
         setTimer(std::move(*fetched));
+        keepSnapshot();
         auto reloadEntries = client->timeList(std::nullopt, kListLimit, kConfirmedOnly);
         Settled<std::vector<TimeEntry>> listed = co_await send(std::move(reloadEntries), m_state);
         mutation.end();
         if (!listed)
             co_return false;
         assign(m_entries, dedupedByID(*listed));
+        keepSnapshot();
         clearErrorMessage();
         raiseDirectTimeChangeVersion();
         co_return true;
@@ -777,6 +807,7 @@ QCoro::Task<bool> TimeStore::carryOut(TimeIntent intent)
         if (!listed)
             co_return false;
         assign(m_entries, dedupedByID(*listed));
+        keepSnapshot();
         clearErrorMessage();
         raiseDirectTimeChangeVersion();
         co_return true;

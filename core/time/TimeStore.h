@@ -6,6 +6,7 @@
 #include "core/records/AnalysisModels.h"
 #include "core/records/AttributionModels.h"
 #include "core/records/Models.h"
+#include "core/store/SnapshotWrites.h"
 #include "core/store/StoreBase.h"
 #include "core/time/TimeActivityEffect.h"
 #include "core/records/TimeDomainModels.h"
@@ -265,6 +266,12 @@ private:
     void applyWholeLoad(const std::vector<TimeEntry>& entries, std::vector<TimeCategory> categories);
     //! Saves the timer, entries and categories held now as the snapshot.
     void saveHeldSnapshot();
+    //! saveHeldSnapshot() unless the snapshot holds them already: after each change the backend
+    //! confirmed (a write it took, the timer it reported), so that a start without the backend
+    //! shows what was last confirmed.
+    void keepSnapshot();
+    //! `undo`, and the snapshot written again when another change saved it meanwhile.
+    Undo undoKeepingSnapshot(Undo undo);
     //! A captured segment the backend confirmed or deleted: lists of unconfirmed entries asked
     //! for before now no longer show it.
     void settleSegment(std::int64_t id);
@@ -338,6 +345,7 @@ private:
     bool m_changesMissing = false;
     //! The snapshot on disk holds the timer, entries and categories held now.
     bool m_snapshotSaved = false;
+    SnapshotWrites m_snapshotWrites;
 };
 
 } // namespace kovalt

@@ -132,8 +132,7 @@ QCoro::Task<void> TimeStore::refreshIfChanged()
                 m_changesCursor.reset();
                 continue;
             }
-            if (!m_snapshotSaved)
-                saveHeldSnapshot();
+            keepSnapshot();
         }
         m_changesCursor = std::move(answer->cursor);
         // Only the activation reads the time of the last refresh: it changes quietly unless an

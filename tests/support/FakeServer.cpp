@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/FakeServer.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -33,7 +36,16 @@ bool ReceivedRequest::hasHeader(const QByteArray& name) const
     return headers.count(name.toLower()) > 0;
 }
 
-FakeServer::FakeServer()
+int FakeServer::unusedPort()
+{
+    // The system's pick of a free port, given back at once.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("FakeServer: no free port on 127.0.0.1");
+    return probe.serverPort();
+}
+
+FakeServer::FakeServer(int port)
     : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -112,7 +124,7 @@ FakeServer::FakeServer()
     m_server->Delete(".*", serve);
     m_server->Options(".*", serve);
 
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1) : m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("FakeServer: cannot bind to 127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

@@ -67,11 +67,15 @@ class FakeServer {
 public:
     using Handler = std::function<FakeReply(const ReceivedRequest&)>;
 
-    //! Starts listening on 127.0.0.1 on a free port.
-    FakeServer();
+    //! Starts listening on 127.0.0.1 on a free port, or on `port` (see unusedPort()).
+    explicit FakeServer(int port = 0);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
+
+    //! A port of 127.0.0.1 that nothing listens on now: a client made to talk to it meets a
+    //! backend that is down until a FakeServer starts on it.
+    static int unusedPort();
 
     int port() const { return m_port; }
     //! "http://127.0.0.1:<port>"

@@ -16,7 +16,7 @@ namespace kovalt::test {
 
 class AppStateTest : public ClientTest {
 protected:
-    AppStateTest() { serveBackend(); }
+    AppStateTest() { serveBackend(server); }
 
     std::unique_ptr<AppState> makeApp()
     {
@@ -89,7 +89,8 @@ protected:
         };
     }
 
-    void serveBackend();
+    //! Scripts `backend` as the backend of amy and bob.
+    void serveBackend(FakeServer& backend);
     //! GET /auth/me: the token's user.
     FakeServer::Handler profiles();
     //! GET /auth/me, holding `user`'s answer until `gate` opens.

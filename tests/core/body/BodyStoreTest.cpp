@@ -479,7 +479,6 @@ TEST_F(BodyStoreTest, ARefusedEditLeavesANewerEditOfTheSameRow)
 
 TEST_F(BodyStoreTest, TheLatestMetricOfATypeIsReplacedOnlyByOneAsNew)
 {
-    await(store.refresh(std::nullopt));
     struct Case {
         const char* name;
         std::int64_t id;
@@ -499,6 +498,8 @@ TEST_F(BodyStoreTest, TheLatestMetricOfATypeIsReplacedOnlyByOneAsNew)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A metric the backend took is kept in the snapshot: each case starts from the refresh's.
+        await(store.refresh(std::nullopt));
         BodyStore fresh(context()); // seeded from the refresh's snapshot: 7 and 8
         const QByteArray path = "/body/metrics";
         server.on("POST", path, FakeReply::json(metric(int(c.id), c.type, c.date, 1)));

@@ -209,6 +209,34 @@ TEST_F(ChatPendingTest, TheListFollowsTheBackendButKeepsItemsInFlightOut)
     EXPECT_EQ(listed(*next), (std::vector<QString>{"p9", "p1"})) << "a replaying store starts from the snapshot";
 }
 
+TEST_F(ChatPendingTest, ARefusedDecisionPutsItsItemBackIntoTheSnapshotTakenMeanwhile)
+{
+    for (const char* decision : {"commit", "reject"}) {
+        SCOPED_TRACE(decision);
+        Gate gate;
+        server.on("GET", "/pending",
+                  FakeReply::json(QByteArray::fromStdString(
+                      Json::array({pendingJson("p9", "finance", Json::object()), pendingJson("p1", "finance", Json::object())})
+                          .dump())));
+        server.on("POST", QByteArray("/pending/p1/") + decision, gate.hold(FakeReply{500, "{}"}));
+        auto store = storeWithCards();
+        if (std::string(decision) == "commit")
+            store->confirm(QStringLiteral("p1"));
+        else
+            store->reject(QStringLiteral("p1"));
+        ASSERT_TRUE(waitUntil([&] { return count("POST", QByteArray("/pending/p1/") + decision) == 1; }));
+        await(store->refreshAggregated()); // saved without p1, which is being decided
+        // The backend goes away: the list cannot be asked for again after the refusal.
+        server.on("GET", "/pending", FakeReply::json("{}", 503));
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return listed(*store) == std::vector<QString>{"p9", "p1"} && !store->hasBackgroundWork(); }));
+
+        auto next = makeStore(*agent, true, QStringLiteral("S2"));
+        EXPECT_EQ(listed(*next), (std::vector<QString>{"p9", "p1"})) << "p1 is still to be decided";
+        server.clearRequests();
+    }
+}
+
 TEST_F(ChatPendingTest, AnOlderListThatAnswersLastIsNotShown)
 {
     const auto listOf = [](std::initializer_list<const char*> ids) {

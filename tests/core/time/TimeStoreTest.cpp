@@ -3,6 +3,7 @@
 #include "tests/core/store/StoreFixture.h"
 #include "tests/support/Gate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -276,6 +277,8 @@ TEST_F(TimeStoreTest, StopOutcomes)
         server.on("POST", "/time/stop", c.stop);
         server.on("GET", "/time/current", c.current);
         server.on("GET", "/time/list", c.entries);
+        // Each case starts from no snapshot: a stop that went through leaves its own.
+        QFile::remove(snapshotFile());
         auto store = runningStore();
 
         store->stop(QStringLiteral("收工"));
