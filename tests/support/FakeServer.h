@@ -73,6 +73,11 @@ public:
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
+    //! Stops listening, as a backend that went away: connections are refused until start().
+    void stop();
+    //! Listens on the same port again, with the same routes and log.
+    void start();
+
     int port() const { return m_port; }
     //! "http://127.0.0.1:<port>"
     QUrl baseUrl() const;
@@ -90,6 +95,7 @@ public:
     void clearRequests();
 
 private:
+    void listen();
     void handle(const ReceivedRequest& request, FakeReply& reply);
 
     struct Route {
