@@ -162,12 +162,14 @@ std::vector<DDLItem> DDLStore::withWritesSince(std::vector<DDLItem> listed, std:
 
 template <class T, class Apply>
 QCoro::Task<void> DDLStore::sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply,
-                                       StillCurrent wanted)
+                                       StillCurrent wanted, UnsavedEntry ifRefused)
 {
     auto sending = m_writes.track(id, send(std::move(request), m_state, std::move(undo), std::move(wanted)), guard());
     Settled<T> done = co_await std::move(sending);
     if (done)
         apply(*done);
+    else
+        keepUnsaved(std::move(ifRefused), done);
 }
 
 // ---- status and undo ----------------------------------------------------------------------------
@@ -238,7 +240,7 @@ void DDLStore::replaceItem(DDLItem item)
 void DDLStore::addManual(QString title, QString due_at, QString kind, std::optional<QString> course,
                          std::optional<QString> time_of_day, std::optional<QString> exam_time,
                          std::optional<QString> venue, std::optional<QString> seat,
-                         std::optional<QString> exam_format, std::optional<QString> note)
+                         std::optional<QString> exam_format, std::optional<QString> note, UnsavedEntry ifRefused)
 {
     const QString tempID =
         QStringLiteral("manual-temp-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -276,7 +278,8 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
         assign(m_items, std::move(items));
         saveItems();
     };
-    detach(sendLogged(tempID, api().ddlCreate(std::move(request)), std::move(undo), std::move(created)),
+    detach(sendLogged(tempID, api().ddlCreate(std::move(request)), std::move(undo), std::move(created), {},
+                      std::move(ifRefused)),
            "creating a deadline");
 }
 
@@ -284,7 +287,7 @@ void DDLStore::updateManual(QString id, std::optional<QString> title, std::optio
                             std::optional<QString> course, std::optional<QString> time_of_day,
                             std::optional<QString> exam_time, std::optional<QString> venue,
                             std::optional<QString> seat, std::optional<QString> exam_format,
-                            std::optional<QString> note)
+                            std::optional<QString> note, UnsavedEntry ifRefused)
 {
     const auto at = indexOf(id);
     // Deadlines from the inbox belong to their source; only the user's own are edited here.
@@ -322,7 +325,8 @@ void DDLStore::updateManual(QString id, std::optional<QString> title, std::optio
         replaceItem(std::move(item));
         saveItems();
     };
-    detach(sendLogged(id, api().ddlUpdate(id, std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendLogged(id, api().ddlUpdate(id, std::move(request)), std::move(undo), std::move(stored), {},
+                      std::move(ifRefused)),
            "changing a deadline");
 }
 

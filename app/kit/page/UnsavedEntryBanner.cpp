@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/page/UnsavedEntryBanner.h"
 
+#include <QAbstractButton>
+
 namespace kovalt {
 namespace {
 
@@ -21,6 +23,9 @@ UnsavedEntryBanner::UnsavedEntryBanner(StoreBase& store, std::vector<QString> sh
 {
     setObjectName(QStringLiteral("unsavedEntryBanner"));
     setRetryLabel(unsavedEntryAction());
+    // Its stale row never shows: the page's own "刷新" keeps that name to itself.
+    if (auto* refresh = findChild<QAbstractButton*>(QStringLiteral("refreshButton"), Qt::FindDirectChildrenOnly))
+        refresh->setObjectName(QStringLiteral("unsavedEntryRefreshButton"));
     connect(&store, &StoreBase::changed, this, &UnsavedEntryBanner::refresh);
     connect(this, &SectionStatusBanner::retry, this, [this] {
         if (!m_store)
