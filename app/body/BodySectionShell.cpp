@@ -54,6 +54,11 @@ void BodySectionShell::setState(bool isLoading, const std::optional<QString>& er
     m_banner->setState(isLoading, error);
 }
 
+void BodySectionShell::addBanner(QWidget* banner)
+{
+    m_column->insertWidget(m_column->indexOf(m_banner) + 1, banner);
+}
+
 void BodySectionShell::addContent(QWidget* widget)
 {
     // Filled with the window colour it shows anyway, a block is opaque: when the banner above it

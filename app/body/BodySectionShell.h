@@ -39,6 +39,8 @@ public:
     void setState(bool isLoading, const std::optional<QString>& error);
     //! Adds a section under the ones before it.
     void addContent(QWidget* widget);
+    //! Places a row of the page's own (its unsaved entries) under the load-status banner.
+    void addBanner(QWidget* banner);
 
     TimeStatusBanner* banner() const { return m_banner; }
     QScrollArea* scrollArea() const { return m_scroll; }
