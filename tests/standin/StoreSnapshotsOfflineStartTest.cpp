@@ -9,6 +9,7 @@
 #include "tests/support/TestClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -34,6 +35,7 @@ struct Picked {
     QString text;
     PendingImport pending;
     BodyTargets targets;
+    double kcal = 0; //!< the diet total of the overview's day
 };
 
 struct SnapshotCase {
@@ -92,6 +94,10 @@ QCoro::Task<void> loadBody(Stores& s, Picked& p)
     if (const std::optional<BodyMetric> weight = s.app.body().latest(MetricType::weight()))
         p.id = weight->id;
     p.targets = s.app.body().targets();
+    if (const std::optional<BodyOverview>& overview = s.app.body().overview()) {
+        p.text = overview->date;
+        p.kcal = overview->diet_totals.calories_kcal;
+    }
 }
 
 QCoro::Task<void> loadDeadlines(Stores& s, Picked& p)
@@ -99,6 +105,21 @@ QCoro::Task<void> loadDeadlines(Stores& s, Picked& p)
     co_await s.app.ddl().refresh();
     if (const std::vector<DDLItem> open = s.app.ddl().openItems(); !open.empty())
         p.text = open.front().id;
+}
+
+QCoro::Task<void> pickManualDeadline(Stores& s, Picked& p)
+{
+    co_await s.app.ddl().refresh();
+    for (const DDLItem& d : s.app.ddl().items())
+        if (d.isManual())
+            p.text = d.id;
+}
+
+QCoro::Task<void> pickLedgerCategory(Stores& s, Picked& p)
+{
+    co_await s.app.finance().refreshAll();
+    if (!s.app.finance().categories().empty())
+        p.id = s.app.finance().categories().back().id;
 }
 
 QCoro::Task<void> loadMail(Stores& s, Picked& p)
@@ -157,6 +178,21 @@ std::vector<SnapshotCase> snapshotCases()
              co_await api.timeStop(std::move(stop));
          },
          [](Stores& s, Picked&) -> QCoro::Task<void> { co_await s.app.time().refreshCurrent(); },
+         [](Stores& s, const Picked&) { return s.app.time().current() && !timerRuns(s.app.time()); }},
+        {"TimerStoppedByTheAgent",
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             OrvaneAPIClient& api = s.api;
+             TimeStartRequest start{QStringLiteral("写代码"), std::nullopt, std::nullopt, QStringLiteral("app"), std::nullopt};
+             co_await api.timeStart(std::move(start));
+             co_await loadTime(s, p);
+         },
+         [](Stores& s, Picked&) -> QCoro::Task<void> {
+             // What the chat's agent reports after it stopped the timer on the backend.
+             OrvaneAPIClient& api = s.api;
+             TimeStopRequest stop{};
+             co_await api.timeStop(std::move(stop));
+             s.app.time().applyChatEffect({TimeActivityEffect::Kind::stopped, std::nullopt, std::nullopt});
+         },
          [](Stores& s, const Picked&) { return s.app.time().current() && !timerRuns(s.app.time()); }},
         {"EntryCorrected", pickEntry,
          [](Stores& s, Picked& p) -> QCoro::Task<void> {
@@ -264,6 +300,22 @@ std::vector<SnapshotCase> snapshotCases()
              return holds<FinanceCategory>(s.app.finance().categories(),
                                            [](const FinanceCategory& c) { return c.name == kChanged; });
          }},
+        {"LedgerCategoryRenamed", pickLedgerCategory,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             UpdateCategoryRequest change;
+             change.name = kChanged;
+             co_await s.app.finance().updateCategory(p.id, std::move(change));
+         },
+         [](Stores& s, const Picked& p) {
+             return holds<FinanceCategory>(s.app.finance().categories(),
+                                           [&](const FinanceCategory& c) { return c.id == p.id && c.name == kChanged; });
+         }},
+        {"LedgerCategoryDeleted", pickLedgerCategory,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> { co_await s.app.finance().deleteCategory(p.id); },
+         [](Stores& s, const Picked& p) {
+             return !holds<FinanceCategory>(s.app.finance().categories(),
+                                            [&](const FinanceCategory& c) { return c.id == p.id; });
+         }},
         // "finance-accounts"
         {"AccountRenamed",
          [](Stores& s, Picked& p) -> QCoro::Task<void> {
@@ -319,6 +371,18 @@ std::vector<SnapshotCase> snapshotCases()
              co_return;
          },
          [](Stores& s, const Picked&) { return s.app.body().targets().step_target == 12345; }},
+        {"DietAddedToday", loadBody,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             // The overview of the day follows the diet log: it is loaded again after the write.
+             s.app.body().addDiet(CreateDietRequest{p.text, QStringLiteral("lunch"), kChanged, std::nullopt, 777,
+                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                    std::nullopt, std::nullopt});
+             co_return;
+         },
+         [](Stores& s, const Picked& p) {
+             const std::optional<BodyOverview>& overview = s.app.body().overview();
+             return overview && overview->date == p.text && std::abs(overview->diet_totals.calories_kcal - (p.kcal + 777)) < 0.01;
+         }},
         // "ddl-store"
         {"DeadlineAdded", loadDeadlines,
          [](Stores& s, Picked&) -> QCoro::Task<void> {
@@ -338,6 +402,22 @@ std::vector<SnapshotCase> snapshotCases()
          [](Stores& s, const Picked& p) {
              return holds<DDLItem>(s.app.ddl().items(),
                                    [&](const DDLItem& d) { return d.id == p.text && d.status == QStringLiteral("done"); });
+         }},
+        {"DeadlineChanged", pickManualDeadline,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             s.app.ddl().updateManual(p.text, kChanged);
+             co_return;
+         },
+         [](Stores& s, const Picked& p) {
+             return holds<DDLItem>(s.app.ddl().items(), [&](const DDLItem& d) { return d.id == p.text && d.title == kChanged; });
+         }},
+        {"DeadlineDeleted", pickManualDeadline,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             s.app.ddl().deleteManual(p.text);
+             co_return;
+         },
+         [](Stores& s, const Picked& p) {
+             return !holds<DDLItem>(s.app.ddl().items(), [&](const DDLItem& d) { return d.id == p.text; });
          }},
         // "mail-store"
         {"MailArchived", loadMail,
@@ -383,6 +463,22 @@ std::vector<SnapshotCase> snapshotCases()
          },
          [](Stores& s, const Picked& p) {
              return !holds<PendingItem>(s.chat->aggregatedPending(), [&](const PendingItem& i) { return i.id == p.text; });
+         },
+         true},
+        {"PendingItemEdited", pickPendingItem,
+         [](Stores& s, Picked& p) -> QCoro::Task<void> {
+             // As the edit sheet does: the payload to the backend, then its answer into the store.
+             AnyDict payload = s.chat->aggregatedPending().front().payload;
+             payload[QStringLiteral("amount")] = AnyCodableValue(6.5);
+             StoreReply<PendingItem> saved = co_await s.chat->updatePending(p.text, std::move(payload));
+             if (saved.value)
+                 s.chat->applyEditedPending(*saved.value);
+         },
+         [](Stores& s, const Picked& p) {
+             return holds<PendingItem>(s.chat->aggregatedPending(), [&](const PendingItem& i) {
+                 const auto amount = i.payload.find(QStringLiteral("amount"));
+                 return i.id == p.text && amount != i.payload.end() && amount->second == AnyCodableValue(6.5);
+             });
          },
          true},
         {"PendingItemRejected", pickPendingItem,
