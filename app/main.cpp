@@ -5,6 +5,7 @@
 #include "app/kit/theme/KitStyle.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Theme.h"
+#include "app/shell/ApplicationIcon.h"
 #include "app/shell/KAgentAppRuntime.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Kovalt"));
     QApplication::setApplicationName(QStringLiteral("Kovalt"));
     QApplication::setDesktopFileName(QStringLiteral("org.kovalt.Kovalt"));
+    QApplication::setWindowIcon(kovalt::applicationIcon());
     QApplication::setQuitOnLastWindowClosed(true);
 
     kovalt::SingleInstance instance;

@@ -19,6 +19,7 @@
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/finance/FinanceStore.h"
+#include "core/store/WidgetCache.h"
 #include "platform/ServiceManager.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
@@ -219,6 +220,8 @@ public:
         }
         m_window.reset();
         m_runtime.reset();
+        // A snapshot still on its way into the home would make it again once it is gone.
+        WidgetCache::finishJobs();
         m_client.reset();
         m_server.reset();
     }

@@ -276,6 +276,12 @@ struct Session {
         a.credentials = &credentials;
         agent = std::make_unique<AgentClient>(a);
     }
+    ~Session()
+    {
+        // The stores went before: a snapshot still on its way into the home would make it again
+        // once it is gone.
+        WidgetCache::finishJobs();
+    }
     std::unique_ptr<AppState> makeApp()
     {
         AppStateOptions o;

@@ -24,6 +24,7 @@
 #include "core/client/KeychainStore.h"
 #include "core/client/OrvaneAPIClient.h"
 #include "core/mail/MailStore.h"
+#include "core/store/WidgetCache.h"
 #include "tests/core/client/MemorySecretStore.h"
 #include "tests/support/Async.h"
 #include "tests/support/TestClock.h"
@@ -165,6 +166,9 @@ struct Reader {
     {
         pane.reset();
         test::waitUntil([&] { return client->requestsInFlight() == 0; });
+        store.reset();
+        // A snapshot still on its way into the home would make it again once it is gone.
+        WidgetCache::finishJobs();
     }
     //! Selects mail `index` and waits until its document is painted; false when not within 30 s.
     bool open(int index)

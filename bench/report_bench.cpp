@@ -106,6 +106,9 @@ struct Viewer {
     {
         view.reset();
         test::waitUntil([&] { return client->requestsInFlight() == 0; });
+        store.reset();
+        // A snapshot still on its way into the home would make it again once it is gone.
+        WidgetCache::finishJobs();
     }
     //! The day whose report is `index`.
     static QString dayKey(int index) { return kToday.addDays(-1 - index).toString(Qt::ISODate); }

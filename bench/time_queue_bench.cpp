@@ -14,6 +14,7 @@
 #include "app/time/review/queue/TimeConfirmQueueView.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/AgentClient.h"
+#include "core/store/WidgetCache.h"
 #include "core/time/TimeStore.h"
 #include "standin/StandinServer.h"
 #include "tests/core/client/MemorySecretStore.h"
@@ -85,6 +86,8 @@ struct Backend {
     ~Backend()
     {
         app.reset();
+        // A snapshot still on its way into the home would make it again once it is gone.
+        WidgetCache::finishJobs();
         server.stop();
     }
     //! The capture agent's status file: absent, as on a machine without the agent.

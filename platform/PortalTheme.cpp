@@ -12,6 +12,12 @@ std::optional<QByteArray> preferred()
     return QByteArrayLiteral("xdgdesktopportal");
 }
 
+bool servesFileDialogs()
+{
+    const QByteArray theme = qgetenv("QT_QPA_PLATFORMTHEME");
+    return (theme == "xdgdesktopportal" || theme == "flatpak" || theme == "snap") && sessionbus::configured();
+}
+
 void apply()
 {
     if (const std::optional<QByteArray> theme = preferred())

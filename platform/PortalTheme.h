@@ -14,5 +14,8 @@ namespace kovalt::portaltheme {
 std::optional<QByteArray> preferred();
 //! Sets QT_QPA_PLATFORMTHEME to preferred(), if any. Call before the application object exists.
 void apply();
+//! Qt was told to use the portal's theme (under any of its names) and a session bus is there: the
+//! file dialogs go to the portal, where it offers them.
+bool servesFileDialogs();
 
 } // namespace kovalt::portaltheme

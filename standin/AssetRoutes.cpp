@@ -108,7 +108,7 @@ void addPhysicalAssetRoutes(Router& router, Services& s)
         }
         return Json{{"ok", true}, {"id", c.id(0)}};
     });
-    router.post("/finance/physical-assets/{n}/images", [&s](Call& c) -> std::optional<Json> {
+    router.upload("/finance/physical-assets/{n}/images", [&s](Call& c) -> std::optional<Json> {
         s.physicalAssets.get(c.me().household, c.id(0), "资产");
         if (!c.request.has_file("file"))
             badInput("缺少图片文件 file");

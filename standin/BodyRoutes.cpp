@@ -70,8 +70,15 @@ void addMetricRoutes(Router& router, Services& s)
         static const BodyShape shape{shapes("metrics", item)};
         const Json body = c.body(shape);
         // Every reading is checked before any is written: a refused batch stores nothing.
-        for (const Json& m : body["metrics"])
+        for (std::size_t i = 0; i < body["metrics"].size(); ++i) {
+            const Json& m = body["metrics"][i];
+            const std::string item = "metrics[" + std::to_string(i) + "].";
             metrics::checkValue(m["metric_type"], m["value"]);
+            if (m.contains("recorded_at"))
+                metrics::checkTaken(s.clock, item + "recorded_at", *dates::parseInstant(m["recorded_at"]));
+            else
+                metrics::checkDayBegun(s.clock, item + "date", *dates::parseDay(m["date"]));
+        }
         std::int64_t upserted = 0;
         for (Json m : body["metrics"]) {
             m["source"] = "health";
@@ -104,6 +111,8 @@ void addMetricRoutes(Router& router, Services& s)
                                      text("source").opt(), instant("recorded_at").opt(), text("notes").opt()};
         Json m = c.body(shape);
         metrics::checkValue(m["metric_type"], m["value"]);
+        if (m.contains("recorded_at"))
+            metrics::checkTaken(s.clock, "recorded_at", *dates::parseInstant(m["recorded_at"]));
         if (!m.contains("source"))
             m["source"] = "manual";
         if (!m.contains("recorded_at"))

@@ -100,9 +100,7 @@ void seedLedger(Services& s, const User& owner, const User& member, const QDate&
 
     const auto book = [&](const QDate& day, const std::string& cn, const std::string& en, const std::string& category,
                           double amount, const std::string& currency, std::int64_t account, const std::string& spender) {
-        // Older rows come from the ledger sheets, which write days as dd/MM/yyyy.
-        const std::string date = today.daysTo(day) < -20 ? day.toString(QStringLiteral("dd/MM/yyyy")).toStdString() : dates::dayText(day);
-        Json row{{"date", date}, {"amount", amount}, {"currency", currency},
+        Json row{{"date", dates::dayText(day)}, {"amount", amount}, {"currency", currency},
                  {"category", category}, {"spender", spender}, {"description", en},
                  {"description_cn", cn}, {"note", ""}, {"reviewed", 1},
                  {"account_id", account}, {"source", account == accounts[1] ? "sms" : "manual"}};

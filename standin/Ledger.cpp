@@ -72,12 +72,20 @@ double Ledger::audPerUnit(std::int64_t household, const std::string& currency) c
     return marketAudPerUnit(currency);
 }
 
+std::string Ledger::storedDay(const std::string& text)
+{
+    const auto day = dates::parseLedgerDay(text);
+    if (!day)
+        badInput("日期应为 yyyy-MM-dd 或 dd/MM/yyyy");
+    return dates::dayText(*day);
+}
+
 std::int64_t Ledger::addTransaction(std::int64_t household, Json fields)
 {
     const std::string currency = textOr(fields, "currency", "AUD");
     const double amount = fields.value("amount", 0.0);
-    if (!dates::parseLedgerDay(textOr(fields, "date")))
-        badInput("日期应为 yyyy-MM-dd 或 dd/MM/yyyy");
+    // One form in the ledger, whichever the client wrote: rows are listed and searched as stored.
+    fields["date"] = storedDay(textOr(fields, "date"));
     fields["currency"] = currency;
     if (!fields.contains("fx_rate"))
         fields["fx_rate"] = audPerUnit(household, currency);

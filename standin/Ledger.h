@@ -30,6 +30,9 @@ public:
     std::string rateSource(std::int64_t household, const std::string& currency) const;
     void setManualCnyRate(std::int64_t household, std::optional<double> rate);
 
+    //! The day of a transaction as it is stored, "yyyy-MM-dd", from either form a client writes
+    //! ("dd/MM/yyyy" too); 422 when it is neither.
+    static std::string storedDay(const std::string& text);
     //! Stores a transaction from its wire fields ("date", "amount", "currency", …) and returns its id.
     //! Fills the rate of the day (unless given), the direction and the confirmation state.
     std::int64_t addTransaction(std::int64_t household, Json fields);

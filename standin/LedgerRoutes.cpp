@@ -240,10 +240,10 @@ void addTransactionRoutes(Router& router, Services& s)
                                      integer("reviewed").opt(), text("date").opt(),      number("amount").opt(),
                                      text("description").opt(), text("description_cn").opt(),
                                      text("confirmation_status").opt()};
-        const Json body = c.body(shape);
+        Json body = c.body(shape);
         Json tx = s.transactions.get(c.me().household, c.id(0), "交易");
-        if (body.contains("date") && !dates::parseLedgerDay(body["date"]))
-            badInput("日期应为 yyyy-MM-dd 或 dd/MM/yyyy");
+        if (body.contains("date"))
+            body["date"] = Ledger::storedDay(body["date"]);
         tx.update(body);
         tx["direction"] = tx["amount"].get<double>() < 0 ? "income" : "expense";
         s.transactions.replace(c.me().household, c.id(0), tx);

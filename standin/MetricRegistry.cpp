@@ -3,6 +3,7 @@
 
 #include "standin/ApiError.h"
 #include "standin/Dates.h"
+#include "standin/Limits.h"
 
 #include <array>
 #include <limits>
@@ -48,6 +49,18 @@ std::pair<qint64, std::int64_t> recordedOrder(const Json& reading)
 }
 
 } // namespace
+
+void checkTaken(const ServerClock& clock, const std::string& field, const QDateTime& at)
+{
+    if (at > clock.now().addSecs(std::chrono::seconds(limits::kClockAhead).count()))
+        badInput("字段 \"" + field + "\" 不能晚于当前时间");
+}
+
+void checkDayBegun(const ServerClock& clock, const std::string& field, const QDate& day)
+{
+    if (QDateTime(day, QTime(0, 0), QTimeZone(14 * 3600)) > clock.now().addSecs(std::chrono::seconds(limits::kClockAhead).count()))
+        badInput("字段 \"" + field + "\" 不能晚于今天");
+}
 
 bool recordedAfter(const Json& a, const Json& b)
 {

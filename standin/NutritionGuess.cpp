@@ -12,6 +12,23 @@ namespace kovalt::standin {
 
 namespace {
 
+// Every `word` in `text` becomes one space. Written out in one pass: GCC 12 cannot tell that a
+// string replace in a loop stays within the string, and warns of an overflow in its copy.
+void blankOut(std::string& text, std::string_view word)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, word.size(), word) == 0) {
+            out += ' ';
+            at += word.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    text = std::move(out);
+}
+
 struct CommonFood {
     const char* name;
     std::vector<const char*> aliases;
@@ -196,11 +213,9 @@ std::vector<FoodGuess> NutritionGuess::sentence(const std::string& text) const
 {
     std::string cleaned = text;
     for (const char* word : {"早餐", "早饭", "午餐", "午饭", "晚餐", "晚饭", "加餐", "零食", "夜宵", "吃了", "喝了", "今天", "中午", "早上", "晚上"})
-        for (auto at = cleaned.find(word); at != std::string::npos; at = cleaned.find(word))
-            cleaned.replace(at, std::char_traits<char>::length(word), " ");
+        blankOut(cleaned, word);
     for (const char* sep : {"，", "、", "；", "和", "+", ",", ";", "。"})
-        for (auto at = cleaned.find(sep); at != std::string::npos; at = cleaned.find(sep))
-            cleaned.replace(at, std::char_traits<char>::length(sep), " ");
+        blankOut(cleaned, sep);
     std::vector<FoodGuess> out;
     std::size_t start = 0;
     while (start < cleaned.size()) {

@@ -139,7 +139,7 @@ void addInboxRoutes(Router& router, Services& s)
 
 void addImportRoutes(Router& router, Services& s)
 {
-    router.post("/finance/import", [&s](Call& c) -> std::optional<Json> {
+    router.upload("/finance/import", [&s](Call& c) -> std::optional<Json> {
         const std::string content = statementText(c);
         const std::string spender = formField(c, "spender");
         bounds::text("spender", spender);
@@ -292,7 +292,7 @@ Json matchStatement(Services& s, std::int64_t household, const std::vector<csv::
 
 void addReconcileRoutes(Router& router, Services& s)
 {
-    router.post("/finance/reconcile/match", [&s](Call& c) -> std::optional<Json> {
+    router.upload("/finance/reconcile/match", [&s](Call& c) -> std::optional<Json> {
         const std::string content = statementText(c);
         formField(c, "spender");
         return matchStatement(s, c.me().household, csv::statement(content));

@@ -58,11 +58,6 @@ void checkRawJson(const std::string& body)
     }
 }
 
-bool isMultipart(const httplib::Request& request)
-{
-    return request.get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0;
-}
-
 } // namespace
 
 std::int64_t Call::id(std::size_t i) const
@@ -118,9 +113,10 @@ Router::Router(Database& db, Authenticator authenticate)
 {
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Handler handler, Access access)
+void Router::add(const std::string& method, const std::string& pattern, Handler handler, Access access,
+                 std::size_t bodyBound)
 {
-    m_routes.push_back(Route{method, splitPattern(pattern), std::move(handler), access});
+    m_routes.push_back(Route{method, splitPattern(pattern), std::move(handler), access, bodyBound});
 }
 
 void Router::get(const std::string& pattern, Handler handler, Access access)
@@ -131,6 +127,11 @@ void Router::get(const std::string& pattern, Handler handler, Access access)
 void Router::post(const std::string& pattern, Handler handler, Access access)
 {
     add("POST", pattern, std::move(handler), access);
+}
+
+void Router::upload(const std::string& pattern, Handler handler)
+{
+    add("POST", pattern, std::move(handler), Access::Bearer, limits::kMaxUpload);
 }
 
 void Router::put(const std::string& pattern, Handler handler)
@@ -233,29 +234,38 @@ void Router::writeError(httplib::Response& response, int status, const std::stri
     writeJson(response, Json{{"detail", detail}}, status);
 }
 
+const Router::Route* Router::find(const std::string& method, const std::vector<std::string>& segments,
+                                  std::vector<std::string>& args, bool& pathKnown) const
+{
+    pathKnown = false;
+    for (const auto& route : m_routes) {
+        if (!match(route, segments, args))
+            continue;
+        pathKnown = true;
+        if (route.method == method)
+            return &route;
+    }
+    return nullptr;
+}
+
+std::size_t Router::bodyBound(const httplib::Request& request) const
+{
+    std::vector<std::string> args;
+    bool pathKnown = false;
+    const Route* route = find(request.method, url::segments(request.target.substr(0, request.target.find('?'))), args, pathKnown);
+    return route ? route->bodyBound : limits::kMaxJsonBody;
+}
+
 void Router::handle(const httplib::Request& request, httplib::Response& response) const
 {
-    if (request.body.size() > limits::kMaxJsonBody && !isMultipart(request)) {
-        writeError(response, 413, "请求体过大（最多 " + std::to_string(limits::kMaxJsonBody / (1024 * 1024)) + " MB）");
-        return;
-    }
     const std::string& target = request.target;
     const auto q = target.find('?');
     const auto segments = url::segments(target.substr(0, q));
     const auto query = q == std::string::npos ? std::map<std::string, std::string>() : url::query(target.substr(q + 1));
 
-    const Route* found = nullptr;
     bool pathKnown = false;
     std::vector<std::string> args;
-    for (const auto& route : m_routes) {
-        if (!match(route, segments, args))
-            continue;
-        pathKnown = true;
-        if (route.method == request.method) {
-            found = &route;
-            break;
-        }
-    }
+    const Route* found = find(request.method, segments, args, pathKnown);
     if (!found) {
         if (pathKnown)
             writeError(response, 405, "不支持的请求方法");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "standin/BodyShape.h"
+#include "standin/Limits.h"
 #include "standin/User.h"
 
 #include <httplib.h>
@@ -50,14 +51,20 @@ public:
 
     Router(Database& db, Authenticator authenticate);
 
-    void add(const std::string& method, const std::string& pattern, Handler handler, Access access = Access::Bearer);
+    void add(const std::string& method, const std::string& pattern, Handler handler, Access access = Access::Bearer,
+             std::size_t bodyBound = limits::kMaxJsonBody);
     void get(const std::string& pattern, Handler handler, Access access = Access::Bearer);
     void post(const std::string& pattern, Handler handler, Access access = Access::Bearer);
+    //! A POST that takes a file as a multipart body, up to limits::kMaxUpload.
+    void upload(const std::string& pattern, Handler handler);
     void put(const std::string& pattern, Handler handler);
     void patch(const std::string& pattern, Handler handler);
     void del(const std::string& pattern, Handler handler);
 
     void handle(const httplib::Request& request, httplib::Response& response) const;
+    //! The most bytes the body of `request` may hold: its route's bound, that of a JSON body when
+    //! no route takes it.
+    std::size_t bodyBound(const httplib::Request& request) const;
 
     //! Writes `{"detail": …}` with the status.
     static void writeError(httplib::Response& response, int status, const std::string& detail);
@@ -78,9 +85,14 @@ private:
         std::vector<std::string> pattern;
         Handler handler;
         Access access;
+        std::size_t bodyBound;
     };
 
     static bool match(const Route& route, const std::vector<std::string>& segments, std::vector<std::string>& args);
+    //! The route of `method` on `segments`, its path parameters in `args`; `pathKnown` says whether
+    //! a route of any method takes the path.
+    const Route* find(const std::string& method, const std::vector<std::string>& segments, std::vector<std::string>& args,
+                      bool& pathKnown) const;
 
     Database& m_db;
     Authenticator m_authenticate;

@@ -224,6 +224,15 @@ constexpr const char* kKeyIndexes[] = {
     "reconcile_ignores",
 };
 
+// A data folder from when the ledger kept a day as the client wrote it may hold "dd/MM/yyyy" days;
+// they become "yyyy-MM-dd", the one form it holds now. The rewrite is a change like any other: a
+// client's copy of the ledger hears of it. It reads every row, so it runs once: the database's
+// version says it has.
+constexpr const char* kYearFirstDays = R"SQL(
+UPDATE transactions SET doc = json_set(doc, '$.date', day) WHERE substr(json_extract(doc, '$.date'), 3, 1) = '/';
+PRAGMA user_version = 1;
+)SQL";
+
 } // namespace
 
 void createSchema(Database& db)
@@ -231,6 +240,10 @@ void createSchema(Database& db)
     db.script(kSchema);
     db.script(kLedgerChanges);
     db.script(kTimeChanges);
+    db.transaction([&] {
+        if (db.query("PRAGMA user_version").front().integer(0) < 1)
+            db.script(kYearFirstDays);
+    });
     for (const char* table : kKeyIndexes)
         db.script(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ") + table + "_key ON " + table + "(scope, key);");
 }

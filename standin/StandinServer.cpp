@@ -3,6 +3,7 @@
 
 #include "standin/Database.h"
 #include "standin/DemoSeed.h"
+#include "standin/HttpServer.h"
 #include "standin/Router.h"
 #include "standin/Routes.h"
 #include "standin/SchemaSetup.h"
@@ -22,13 +23,6 @@ namespace kovalt::standin {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
-constexpr std::size_t kMaxBody = 25u * 1024u * 1024u;
-
-// The client keeps several connections open and polls; give each its own worker.
-httplib::TaskQueue* workerPool()
-{
-    return new httplib::ThreadPool(32);
-}
 
 void ensureDirectory(const std::string& dir)
 {
@@ -50,6 +44,10 @@ struct StandinServer::State {
         , services(db, clock, users)
         , backend(db, [this](const std::string& token) { return users.byToken(token); })
         , relay(db, [this](const std::string& token) { return users.byRelayToken(token); })
+        , backendServer(o.connections, [this](const httplib::Request& r) { return backend.bodyBound(r); },
+                        [this](const httplib::Request& r, httplib::Response& out) { backend.handle(r, out); })
+        , relayServer(o.connections, [this](const httplib::Request& r) { return relay.bodyBound(r); },
+                      [this](const httplib::Request& r, httplib::Response& out) { relay.handle(r, out); })
     {
         services.dataDir = o.dataDir;
     }
@@ -61,8 +59,8 @@ struct StandinServer::State {
     Services services;
     Router backend;
     Router relay;
-    httplib::Server backendServer;
-    httplib::Server relayServer;
+    HttpServer backendServer;
+    HttpServer relayServer;
     std::thread backendThread;
     std::thread relayThread;
     int port = 0;
@@ -89,15 +87,8 @@ void StandinServer::start(const std::string& dataDir, int port, int relayPort)
 
 namespace {
 
-void serveWith(httplib::Server& server, const Router& router)
+void configure(httplib::Server& server)
 {
-    const auto handler = [&router](const httplib::Request& req, httplib::Response& res) { router.handle(req, res); };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
-    server.Delete(".*", handler);
-    server.new_task_queue = workerPool;
     // Replies leave uncompressed. The servers answer only on this machine, where the library's
     // compression (brotli at its slowest setting, for any client that accepts it) costs far more
     // time than the bytes it saves; without the request's Accept-Encoding it compresses nothing.
@@ -108,25 +99,17 @@ void serveWith(httplib::Server& server, const Router& router)
     });
     // A reply leaves in more than one write; with Nagle on, each would wait for the peer's delayed ACK.
     server.set_tcp_nodelay(true);
-    server.set_payload_max_length(kMaxBody);
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         Router::writeError(res, 500, "服务器内部错误");
     });
-    // Statuses httplib answers on its own (an upload over the size limit, a malformed request)
-    // carry a detail like every other error.
+    // Statuses httplib answers on its own (a malformed request, a head that took too long) carry a
+    // detail like every other error.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
-        Router::writeError(res, res.status, res.status == 413 ? "请求体过大" : "请求无效");
+        Router::writeError(res, res.status, "请求无效");
         return httplib::Server::HandlerResponse::Handled;
     }));
-}
-
-int bind(httplib::Server& server, int port)
-{
-    if (port == 0)
-        return server.bind_to_any_port(kHost);
-    return server.bind_to_port(kHost, port) ? port : -1;
 }
 
 } // namespace
@@ -172,10 +155,10 @@ void StandinServer::start(const StandinOptions& options)
     addAgentRoutes(backend, state->services);
     addRelayRoutes(state->relay, state->services);
 
-    serveWith(state->backendServer, state->backend);
-    serveWith(state->relayServer, state->relay);
-    state->port = bind(state->backendServer, options.port);
-    state->relayPort = bind(state->relayServer, options.relayPort);
+    configure(state->backendServer);
+    configure(state->relayServer);
+    state->port = state->backendServer.bindPort(kHost, options.port);
+    state->relayPort = state->relayServer.bindPort(kHost, options.relayPort);
     if (state->port <= 0 || state->relayPort <= 0)
         throw std::runtime_error("cannot listen on 127.0.0.1 (port in use?)");
     State* s = state.get();

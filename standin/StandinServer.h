@@ -4,6 +4,7 @@
 #pragma once
 
 #include "standin/CaptureHealthWriter.h"
+#include "standin/HttpServer.h"
 #include "standin/ServerClock.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ struct StandinOptions {
     //! Written before the servers listen (a file that cannot be written stops the start), then
     //! every 15 s until stop().
     std::optional<CaptureHealth> captureHealth;
+    //! How long a connection may wait, and a request take to arrive, before it is closed.
+    ConnectionTimes connections;
 };
 
 //! Secrets made during this start; each is shown once and only its hash is kept.

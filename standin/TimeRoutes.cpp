@@ -139,13 +139,35 @@ void addEntryRoutes(Router& router, Services& s)
         std::map<std::int64_t, double> totals;
         double total = 0;
         std::int64_t count = 0;
-        for (const auto& e : TimeLog(s).entries(c.me().id, range.from, range.to, true)) {
-            const double minutes = e.value("duration_min", 0.0);
-            const std::int64_t category = e.value("category_id", std::int64_t(-1));
-            byDay[e["date"]][category] += minutes;
-            totals[category] += minutes;
-            total += minutes;
+        // A day counts the minutes inside it, as the day page sums the entries it holds: an entry
+        // that runs past midnight gives its own day the part before midnight and the next day the
+        // rest, so the night before the range reaches into its first day. An entry still running
+        // counts no minutes.
+        for (const auto& e : TimeLog(s).entries(c.me().id, range.from.addDays(-1), range.to, true)) {
+            const QDate date = *dates::parseDay(e["date"].get<std::string>());
+            const auto clock = [&e](const char* key) {
+                const auto it = e.find(key);
+                return it != e.end() && it->is_string() ? dates::parseClock(it->get<std::string>()) : std::nullopt;
+            };
+            const auto start = clock("start_time");
+            const auto end = clock("end_time");
+            const bool spills = start && end && *end < *start;
+            if (date < range.from && !(spills && *end > 0))
+                continue;
             ++count;
+            if (!start || !end)
+                continue;
+            const std::int64_t category = e.value("category_id", std::int64_t(-1));
+            const auto add = [&](const QDate& day, double minutes) {
+                if (minutes <= 0 || day < range.from || day > range.to)
+                    return;
+                byDay[dates::dayText(day)][category] += minutes;
+                totals[category] += minutes;
+                total += minutes;
+            };
+            add(date, spills ? 1440 - *start : *end - *start);
+            if (spills)
+                add(date.addDays(1), *end);
         }
         const auto minutesList = [](const std::map<std::int64_t, double>& m) {
             Json out = Json::array();

@@ -6,6 +6,8 @@
 #include "standin/CaptureHealthWriter.h"
 #include "standin/StandinServer.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +116,11 @@ int main(int argc, char** argv)
         usage("--transactions fills the demo ledger: give --seed demo too");
     if (options.demoPendingSegments > 0 && !options.seedDemo)
         usage("--pending-segments fills the demo's segments to confirm: give --seed demo too");
+
+    // Request bodies of megabytes come and go on many threads. Above this size each is mapped on its
+    // own and given back when it goes; otherwise malloc raises the size as bodies are freed and
+    // keeps them in each thread's arena, and the stand-in keeps the memory of every body at once.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
     // The servers' threads inherit the blocked signals, so only sigwait below receives them.
     sigset_t stopSignals;

@@ -14,18 +14,33 @@
 
 namespace kovalt {
 
-BodySectionShell::BodySectionShell(std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), m_banner(new TimeStatusBanner)
+BodySectionShell::BodySectionShell(std::function<void()> onRetry, Room room, QWidget* parent)
+    : QWidget(parent), m_banner(new TimeStatusBanner), m_statusRow(m_banner)
 {
     const TimePageColumn page = timePageColumn(QStringLiteral("bodySectionScroll"), kMaxWidth);
     m_scroll = page.scroll;
     m_column = page.column;
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A kept bar: the centred column does not move sideways when a load empties the page or a
+    // day's blocks make it taller than the window.
+    m_scroll->setVerticalScrollBarPolicy(room == Room::Kept ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_scroll);
     m_banner->setObjectName(QStringLiteral("bodySectionBanner"));
-    m_column->addWidget(m_banner);
+    if (room == Room::Kept) {
+        // The banner sits in a slot as tall as its loading row, there with no banner too; an
+        // error's longer lines may still make it taller.
+        auto* slot = new QWidget;
+        slot->setObjectName(QStringLiteral("bodySectionBannerSlot"));
+        auto* slotLayout = new QVBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->addWidget(m_banner, 0, Qt::AlignTop);
+        m_banner->setState(true, std::nullopt);
+        slot->setMinimumHeight(m_banner->sizeHint().height());
+        m_banner->setState(false, std::nullopt);
+        m_statusRow = slot;
+    }
+    m_column->addWidget(m_statusRow);
     m_column->addStretch(1);
     connect(m_banner, &TimeStatusBanner::retry, this, [onRetry = std::move(onRetry)] {
         if (onRetry)
@@ -40,7 +55,7 @@ void BodySectionShell::setState(bool isLoading, const std::optional<QString>& er
 
 void BodySectionShell::addBanner(QWidget* banner)
 {
-    m_column->insertWidget(m_column->indexOf(m_banner) + 1, banner);
+    m_column->insertWidget(m_column->indexOf(m_statusRow) + 1, banner);
 }
 
 void BodySectionShell::addContent(QWidget* widget)

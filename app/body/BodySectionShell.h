@@ -29,8 +29,13 @@ class BodySectionShell : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 760;
+    //! Where the banner and the scroll bar take their room.
+    enum class Room {
+        WhileShown, //!< only while shown: the content moves down under the banner, sideways with the bar
+        Kept,       //!< always, so that a page loading at every step keeps its controls still
+    };
 
-    explicit BodySectionShell(std::function<void()> onRetry, QWidget* parent = nullptr);
+    explicit BodySectionShell(std::function<void()> onRetry, Room room = Room::WhileShown, QWidget* parent = nullptr);
     void setState(bool isLoading, const std::optional<QString>& error);
     //! Adds a section under the ones before it.
     void addContent(QWidget* widget);
@@ -44,6 +49,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     TimeStatusBanner* m_banner;
+    //! The column's row that holds the banner: the banner, or the slot that keeps its room.
+    QWidget* m_statusRow;
 };
 
 //! Lays out a body page: a toolbar holding `action` at its trailing end, then `shell` filling the rest.

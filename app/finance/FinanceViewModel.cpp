@@ -733,10 +733,15 @@ QCoro::Task<void> FinanceViewModel::appearTask()
         co_await s->refreshAll();
         if (!self)
             co_return;
-    } else if (m_month && m_month->revision == store().transactionsRevision() && m_month->month == m_viewedMonth &&
-               today() == m_madeOn) {
-        // The screen was drawn from this very month today: drawing it again would only repeat the work.
-        co_return;
+    } else {
+        // The subtitle shows an earlier load's failure: coming on screen tries again, over what is held.
+        if (store().state().errorMessage)
+            refresh();
+        if (m_month && m_month->revision == store().transactionsRevision() && m_month->month == m_viewedMonth &&
+            today() == m_madeOn) {
+            // The screen was drawn from this very month today: drawing it again would only repeat the work.
+            co_return;
+        }
     }
     recomputeMonth();
 }

@@ -229,7 +229,8 @@ public:
     void setSpenderFilter(std::optional<QString> spender);
     void resetFilters();
 
-    //! The screen came on: a store with neither transactions nor categories is refreshed first.
+    //! The screen came on: a store with neither transactions nor categories is refreshed first; one
+    //! that holds the message of a failed load is refreshed beside what it shows.
     void appear();
     //! "刷新" and pull to refresh.
     void refresh();

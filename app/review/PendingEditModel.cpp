@@ -177,7 +177,31 @@ void PendingEditModel::populate()
     }
     m_populatedFields = m_fields;
     m_populatedItems = m_items;
+    // The sheet starts from the account the card shows, and sends it, so that a save books what
+    // the card promised; without such an open account the save refuses until one is picked.
+    if (!isTime() && field(kAccount).isEmpty())
+        if (const auto account = cardAccount())
+            m_fields[kAccount] = *account;
     emit changed();
+}
+
+std::optional<QString> PendingEditModel::cardAccount() const
+{
+    const PendingCardModel card(m_item);
+    const auto shown = card.accountDisplay();
+    const auto currency = card.stringField(QStringLiteral("currency"));
+    if (!shown || !currency || !m_context.accounts)
+        return std::nullopt;
+    // A proposal without an account is booked to the currency's default one, which the card names
+    // as "CommBank": an open account of that currency named so, else one whose name begins with it
+    // and a blank ("CommBank 日常账户").
+    const std::vector<Account> accounts = m_context.accounts();
+    for (const bool exact : {true, false})
+        for (const Account& a : accounts)
+            if (!a.archived_at && a.currency == *currency
+                && (exact ? a.name == *shown : a.name.startsWith(*shown + u' ')))
+                return a.name;
+    return std::nullopt;
 }
 
 // ---- header and choices -----------------------------------------------------------------------

@@ -77,7 +77,8 @@ public:
     bool saving() const { return m_submit.busy(); }
     const std::optional<QString>& errorMessage() const { return m_submit.error(); }
 
-    //! Fills the texts and split rows from the payload (the sheet does it when it comes on screen).
+    //! Fills the texts and split rows from the payload (the sheet does it when it comes on screen);
+    //! without an account, the open one the card's account chip stands for.
     void populate();
     static QString stringValue(const AnyCodableValue& value);
     //! (spender, label) of a split row's name.
@@ -147,6 +148,8 @@ signals:
 
 private:
     QString field(const QString& key) const;
+    //! The open account that a proposal naming none is booked to, as its card shows it.
+    std::optional<QString> cardAccount() const;
     void touch();
     //! The payload through the item's chat store; a refusal or a closed session is the error.
     QCoro::Task<StoreReply<PendingItem>> send();

@@ -373,15 +373,17 @@ bool readToolResult(std::string_view data, agent::ToolResult& out)
 {
     json::Scanner s(data);
     std::optional<QString> id, preview;
-    std::optional<bool> ok;
+    // Absent or not a boolean: true.
+    bool ok = true;
     const bool read = readObjectLine(s, [&](const json::Scanner::Text& key) {
         if (isWord(key.bytes, "ok")) {
-            ok.reset();
-            if (s.peek() == 't' || s.peek() == 'f') {
-                ok = s.peek() == 't';
-                return s.literal(*ok ? "true" : "false");
+            const char first = s.peek();
+            if (first != 't' && first != 'f') {
+                ok = true;
+                return s.skipValue(1);
             }
-            return s.skipValue(1);
+            ok = first == 't';
+            return s.literal(ok ? "true" : "false");
         }
         if (isWord(key.bytes, "tool_use_id"))
             return readText(s, id);
@@ -391,7 +393,7 @@ bool readToolResult(std::string_view data, agent::ToolResult& out)
     });
     if (!read)
         return false;
-    out = agent::ToolResult{id.value_or(QString()), ok.value_or(true), preview.value_or(QString())};
+    out = agent::ToolResult{id.value_or(QString()), ok, preview.value_or(QString())};
     return true;
 }
 

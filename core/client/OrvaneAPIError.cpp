@@ -34,8 +34,12 @@ OrvaneAPIError::OrvaneAPIError(Kind kind, int status, std::optional<QString> det
     : m_kind(kind), m_status(status), m_detail(std::move(detail)), m_text(std::move(text))
 {
     m_what = std::string("OrvaneAPIError.") + kindName(kind);
-    if (statusCode())
-        m_what += "(" + std::to_string(status) + ")";
+    if (statusCode()) {
+        // Appended piece by piece: GCC 12 takes `"(" + std::string&&` for a copy of unbounded size.
+        m_what += '(';
+        m_what += std::to_string(status);
+        m_what += ')';
+    }
 }
 
 OrvaneAPIError OrvaneAPIError::unauthorized(std::optional<QString> detail)

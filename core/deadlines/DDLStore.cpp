@@ -195,13 +195,14 @@ void DDLStore::markDone(QString id, bool done)
         return;
     const QString title = m_items[*at].title;
     const QString previousStatus = m_items[*at].status;
+    const QString status = done ? kDone : kOpen;
+    if (!done)
+        assign(m_pendingUndo, std::optional<DDLUndo>());
+    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = status; });
+    // The offer comes once the item reads done: before, for one change, it would name an item still
+    // open, and a toast that shows an earlier offer would start to leave.
     if (done)
         offerUndo(id, title, true);
-    else
-        assign(m_pendingUndo, std::optional<DDLUndo>());
-
-    const QString status = done ? kDone : kOpen;
-    edit(m_items, [&](std::vector<DDLItem>& items) { items[*at].status = status; });
 
     // The newest mark of an item decides; an older write still under way applies nothing.
     if (auto older = m_statusWrites.find(id); older != m_statusWrites.end())

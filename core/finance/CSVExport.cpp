@@ -141,10 +141,12 @@ QString transactionsToCSV(const std::vector<Transaction>& transactions)
     QString out = QStringLiteral("id,date,amount,currency,fx_rate,amount_aud,category,spender,description,"
                                  "description_cn,note,source,confirmation_status,reconciled_with\n");
     out.reserve(out.size() + qsizetype(transactions.size()) * 96);
-    const auto text = [](const std::optional<QString>& v) { return v.value_or(QString()); };
+    // The numbers are the export's own digits, never a formula: written as they are, so that a
+    // spreadsheet reads a negative amount as a number. Every text goes through the escape.
+    const auto text = [](const std::optional<QString>& v) { return escape(v.value_or(QString())); };
     const auto number = [](const std::optional<double>& v) { return v ? shortestForm(*v) : QString(); };
     for (const Transaction& t : transactions) {
-        const QString fields[] = {QString::number(t.id),         t.date,
+        const QString fields[] = {QString::number(t.id),         text(t.date),
                                   shortestForm(t.amount),        text(t.currency),
                                   number(t.fx_rate),             number(t.amount_aud),
                                   text(t.category),              text(t.spender),
@@ -156,7 +158,7 @@ QString transactionsToCSV(const std::vector<Transaction>& transactions)
             if (!firstField)
                 out += QLatin1Char(',');
             firstField = false;
-            out += escape(f);
+            out += f;
         }
         out += QLatin1Char('\n');
     }

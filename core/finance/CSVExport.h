@@ -16,7 +16,8 @@
 
 namespace kovalt::CSVExport {
 
-//! Header line, then one line per transaction in list order; LF after every line.
+//! Header line, then one line per transaction in list order; LF after every line. The numbers
+//! are written as numbers, the texts through escape().
 QString transactionsToCSV(const std::vector<Transaction>& transactions);
 
 //! One line per category of the budgets and of the transactions (by code point), then "TOTAL".

@@ -236,8 +236,16 @@ QCoro::Task<void> FinanceStore::refreshPending(bool quiet)
         m_ledgerLoaded.pendingImports = true;
         assignPendingImports(std::move(reply->items), sentAt);
     }
-    if (!quiet)
-        edit(m_state, [](LoadState& s) { s.isLoading = false; });
+    // A list that loaded ends the message of the failure before it, as a full refresh does.
+    const bool clears = reply && m_state.errorMessage;
+    if (clears || !quiet) {
+        edit(m_state, [clears, quiet](LoadState& s) {
+            if (clears)
+                s.errorMessage.reset();
+            if (!quiet)
+                s.isLoading = false;
+        });
+    }
 }
 
 void FinanceStore::settlePending(std::int64_t id)

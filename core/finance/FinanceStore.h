@@ -136,7 +136,8 @@ public:
     //! Where the transactions stand in the backend's change log; none before a load from a
     //! backend that keeps one.
     const std::optional<QString>& ledgerCursor() const { return m_ledgerCursor; }
-    //! Reloads the pending imports (three attempts); `quiet` leaves isLoading alone.
+    //! Reloads the pending imports (three attempts); `quiet` leaves isLoading alone. Once they
+    //! load, the ledger's message of an earlier failure goes.
     QCoro::Task<void> refreshPending(bool quiet);
     //! Asks the relay whether it is up and records the answer and the time.
     QCoro::Task<void> checkRelayHealth();

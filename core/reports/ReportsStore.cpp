@@ -129,6 +129,9 @@ QCoro::Task<void> ReportsStore::refreshHistory()
     if (!rows)
         co_return;
     edit(m_historyItems, [&](std::vector<ReportListItem>& items) { items = std::move(*rows); });
+    // The list that loaded ends the message of the failure before it.
+    if (m_state.errorMessage)
+        edit(m_state, [](LoadState& s) { s.errorMessage.reset(); });
     saveSnapshot(kHistoryKey, HistorySnapshot{m_historyItems});
 }
 

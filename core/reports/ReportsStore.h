@@ -49,7 +49,8 @@ public:
     //! which goes to state() as well; neither when the user changed meanwhile or `cancel` called
     //! the load off (then nothing of it is kept).
     QCoro::Task<StoreReply<QString>> load(QString period, QString key, bool force, CancelToken cancel = {});
-    //! The last 100 generated reports of every period.
+    //! The last 100 generated reports of every period; once they load, the message of an earlier
+    //! failure goes.
     QCoro::Task<void> refreshHistory();
 
     //! "<period>/<key>", as given.

@@ -5,11 +5,14 @@
 #   private  a private bus of its own that ends with the program;
 #   dark-portal FAKE_PORTAL
 #            a private bus on which the fake portal program given holds the dark colour scheme
-#            before the program starts, as a desktop set to dark does.
+#            before the program starts, as a desktop set to dark does;
+#   file-portal FAKE_PORTAL
+#            a private bus on which the fake portal program given offers the file chooser before
+#            the program starts, as a desktop's portal does.
 #   tests/app/with-session-bus.sh private build/test/tests/app_tests --gtest_filter='ThemeSessionBus.*'
 # The program learns the mode from KOVALT_SESSION_BUS_TEST.
 set -euo pipefail
-usage="usage: $0 none|private command [argument…] or $0 dark-portal FAKE_PORTAL command [argument…]"
+usage="usage: $0 none|private command [argument…] or $0 dark-portal|file-portal FAKE_PORTAL command [argument…]"
 [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 mode=$1
 shift
@@ -46,14 +49,19 @@ case "$mode" in
     fi
     exit $status ;;
   private) dbus-run-session -- "$@" ;;
-  dark-portal)
+  dark-portal|file-portal)
     [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
-    # The portal says "ready" once it holds the scheme under its name; the program starts then.
-    dbus-run-session -- bash -c '
+    if [ "$mode" = dark-portal ]; then
+      portal_args="org.freedesktop.appearance color-scheme 1"
+    else
+      portal_args="--file-chooser"
+    fi
+    # The portal says "ready" once it holds its values under its name; the program starts then.
+    PORTAL_ARGS=$portal_args dbus-run-session -- bash -c '
       set -euo pipefail
       portal=$1
       shift
-      coproc PORTAL { exec "$portal" org.freedesktop.appearance color-scheme 1; }
+      coproc PORTAL { exec "$portal" $PORTAL_ARGS; }
       portal_pid=$PORTAL_PID
       trap "kill $portal_pid 2>/dev/null || true" EXIT
       read -r answer <&"${PORTAL[0]}" || answer=

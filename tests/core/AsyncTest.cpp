@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace kovalt::test {
 namespace {
@@ -51,6 +52,31 @@ TEST(AsyncWait, LeavesNoTimerBehindOnceItEnds)
         EXPECT_TRUE(c.wait());
         EXPECT_EQ(pendingSingleShots(), before);
     }
+}
+
+QCoro::Task<int> afterAWhile(std::chrono::milliseconds wait, std::shared_ptr<bool> finished)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(wait);
+    co_await timer;
+    *finished = true;
+    co_return 1;
+}
+
+// A case that times out leaves its task running; when that task ends later, in the middle of other
+// cases, it must not touch what the await that gave up on it had on its stack.
+TEST(AsyncWait, ATaskThatEndsAfterItsAwaitGaveUpRunsOnSafely)
+{
+    auto finished = std::make_shared<bool>(false);
+    EXPECT_THROW(await(afterAWhile(std::chrono::milliseconds(200), finished), std::chrono::milliseconds(1)),
+                 AsyncTimeout);
+    EXPECT_FALSE(*finished);
+    // Another await takes the stack the first one had while the late task ends.
+    auto second = std::make_shared<bool>(false);
+    EXPECT_EQ(await(afterAWhile(std::chrono::milliseconds(400), second), std::chrono::seconds(30)), 1);
+    EXPECT_TRUE(*finished);
+    EXPECT_TRUE(*second);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A fake desktop portal in a process of its own, for a program that must find the portal's
 // values already in place when it starts (tests/app/with-session-bus.sh dark-portal).
-//   fake_portal GROUP KEY VALUE…   holds each unsigned VALUE, then prints "ready" and serves
-// until it is stopped.
+//   fake_portal [--file-chooser] [GROUP KEY VALUE…]   offers the file chooser, holds each unsigned
+// VALUE, then prints "ready" and serves until it is stopped.
 #include "tests/support/FakePortal.h"
 
 #include <QCoreApplication>
@@ -13,14 +13,19 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.size() % 3 != 0) {
-        std::fprintf(stderr, "usage: fake_portal GROUP KEY VALUE…\n");
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool fileChooser = !args.isEmpty() && args.front() == QLatin1String("--file-chooser");
+    if (fileChooser)
+        args.removeFirst();
+    if ((args.isEmpty() && !fileChooser) || args.size() % 3 != 0) {
+        std::fprintf(stderr, "usage: fake_portal [--file-chooser] [GROUP KEY VALUE…]\n");
         return 2;
     }
     kovalt::test::FakePortal portal;
     if (!portal.serving())
         return 1;
+    if (fileChooser)
+        portal.serveFileChooser();
     for (qsizetype i = 0; i < args.size(); i += 3) {
         bool ok = false;
         const std::uint32_t value = args[i + 2].toUInt(&ok);

@@ -57,5 +57,27 @@ TEST(PortalTheme, ThePortalThemeOnlyWithABusAndOnlyWhenTheUserNamedNone)
     }
 }
 
+// The portal serves the file dialogs only under its own theme (by any of its names) on a bus.
+TEST(PortalTheme, FileDialogsGoToThePortalUnderItsThemeOnABus)
+{
+    const struct {
+        const char* theme;
+        bool bus;
+        bool served;
+    } cases[] = {{"xdgdesktopportal", true, true}, {"flatpak", true, true}, {"snap", true, true},
+                 {"xdgdesktopportal", false, false}, {"gtk3", true, false}, {"", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.theme) + (c.bus ? " on a bus" : " without a bus"));
+        TempHome home;
+        home.setEnv("XDG_RUNTIME_DIR", home.path().toUtf8()); // holds no bus socket
+        if (c.bus)
+            home.setEnv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nowhere"));
+        else
+            home.unsetEnv("DBUS_SESSION_BUS_ADDRESS");
+        home.setEnv("QT_QPA_PLATFORMTHEME", c.theme);
+        EXPECT_EQ(portaltheme::servesFileDialogs(), c.served);
+    }
+}
+
 } // namespace
 } // namespace kovalt::test

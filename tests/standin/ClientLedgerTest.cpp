@@ -61,7 +61,7 @@ TEST_F(ClientLedgerTest, ATransactionIsCreatedSplitChangedAndDeleted)
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->note, QStringLiteral("退款"));
     EXPECT_EQ(changed->direction, QStringLiteral("income"));
-    EXPECT_EQ(changed->date, QStringLiteral("11/03/2025")) << "dates are kept as sent";
+    EXPECT_EQ(changed->date, QStringLiteral("2025-03-11")) << "a day-first date is stored year first";
     const std::vector<Transaction> eleventh = run(client->financeTransactions(QStringLiteral("2025-03-11"), QStringLiteral("2025-03-11")));
     EXPECT_TRUE(std::any_of(eleventh.begin(), eleventh.end(), [&](const Transaction& t) { return t.id == created.id; }))
         << "a dd/MM/yyyy date is found by a yyyy-MM-dd range";

@@ -32,6 +32,18 @@ TEST_F(DomainsTest, AParsedMealCardIsWrittenOnceHoweverOftenItIsCommitted)
     EXPECT_EQ(post("/body/diet/pending/card-other/commit", {{"card", card}}, owner).status, 422);
 }
 
+TEST_F(DomainsTest, AMealSentenceIsSplitAtItsSeparatorsAndMealWords)
+{
+    const Reply parsed = post("/body/diet/parse", {{"raw_text", "早餐吃了两个鸡蛋和一杯牛奶；中午一碗米饭,一根香蕉。"}, {"date", "2025-03-11"}},
+                              owner);
+    ASSERT_EQ(parsed.status, 200) << parsed.text;
+    const Json card = parsed.json();
+    std::vector<std::string> foods;
+    for (const Json& line : card["line_items"])
+        foods.push_back(line["food_name"]);
+    EXPECT_EQ(foods, (std::vector<std::string>{"鸡蛋", "牛奶", "米饭", "香蕉"}));
+}
+
 TEST_F(DomainsTest, ChatMessagesGetGrowingSequenceNumbersOnceEach)
 {
     const Json first{{"id", "m1"}, {"role", "user"}, {"kind", "user_message"}, {"content", "{\"text\":\"hi\"}"},

@@ -343,6 +343,37 @@ TEST_F(HostileBodyTest, ReadingTimesThatNameNoMomentAreRefused)
     expectRefusedAndNothingStored(attempts, [this] { return bodyState(); });
 }
 
+TEST_F(HostileBodyTest, ReadingTimesAheadOfTheServersClockAreRefused)
+{
+    // The pinned clock reads 2025-03-12T01:00:00Z.
+    std::vector<Attempt> attempts;
+    for (const char* at : {"9999-12-31T23:59:59Z", "2025-03-12T01:06:00Z", "2025-03-12T12:10:00+11:00"}) {
+        attempts.push_back(send(std::string("a weight recorded at ") + at, "POST", "/body/metrics", reading(at), 422));
+        attempts.push_back(send(std::string("a weight recorded at ") + at + " by the batch", "POST", "/body/metrics/batch",
+                                batch({metric("steps", 10), reading(at)}), 422));
+    }
+    // Without a time a batch reading counts from the start of its day.
+    Json tomorrow = metric("weight_kg", 70);
+    tomorrow["date"] = "2025-03-13";
+    attempts.push_back(send("a batch weight of a day not yet begun anywhere", "POST", "/body/metrics/batch", batch({tomorrow}), 422));
+    expectRefusedAndNothingStored(attempts, [this] { return bodyState(); });
+}
+
+TEST_F(HostileBodyTest, ReadingTimesWithinTheClocksMarginAreStored)
+{
+    const Reply posted = post("/body/metrics", reading("2025-03-12T01:04:00Z"), owner);
+    ASSERT_EQ(posted.status, 200) << posted.text;
+    const Reply batched = post("/body/metrics/batch", batch({reading("2025-03-12T12:04:00+11:00"), metric("steps", 10)}), owner);
+    ASSERT_EQ(batched.status, 200) << batched.text;
+    EXPECT_EQ(batched.json()["upserted"], 2);
+    const Json latest = get("/body/metrics/latest", owner).json();
+    for (const Json& m : latest["metrics"]) {
+        if (m["metric_type"] == "weight_kg") {
+            EXPECT_EQ(m["recorded_at"], "2025-03-12T12:04:00+11:00");
+        }
+    }
+}
+
 TEST_F(HostileBodyTest, NamesAreStoredWithoutTheBlanksAroundThem)
 {
     const Reply run = post("/body/fitness", workout("workout_type", " 爬山\t"), owner);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "standin/Database.h"
+#include "standin/Dates.h"
 #include "tests/standin/StandinFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kovalt::standin::test {
 namespace {
@@ -46,12 +49,98 @@ TEST_F(LedgerTest, TransactionsCarryTheirConvertedAmountsAndFilterByEitherDateFo
     EXPECT_DOUBLE_EQ((*tx)["amount_aud"].get<double>(), 21.05);
     EXPECT_DOUBLE_EQ((*tx)["amount_cny"].get<double>(), 100.0);
     EXPECT_EQ((*tx)["direction"], "expense");
-    // The oldest demo rows are written dd/MM/yyyy and are still found by a yyyy-MM-dd range.
+    Json dayFirst = expense("日期在前的午饭", 10);
+    dayFirst["date"] = "10/03/2025";
+    ASSERT_EQ(post("/finance/transactions", dayFirst, owner).status, 200);
+    EXPECT_TRUE(findByDescription(get("/finance/transactions?start_date=2025-03-10&end_date=2025-03-10", owner).json(), "日期在前的午饭"));
     const Json old = get("/finance/transactions?start_date=2025-02-11&end_date=2025-02-18", owner).json();
     ASSERT_FALSE(old.empty());
-    for (const auto& t : old)
-        EXPECT_EQ(t["date"].get<std::string>().substr(2, 1), "/") << t["date"];
+    for (const auto& t : old) {
+        const auto day = dates::parseDay(t["date"]);
+        EXPECT_TRUE(day && *day >= QDate(2025, 2, 11) && *day <= QDate(2025, 2, 18)) << t["date"];
+    }
     EXPECT_EQ(get("/finance/transactions?start_date=12-03-2025", owner).status, 422);
+}
+
+TEST_F(LedgerTest, EveryRouteThatTakesATransactionDateStoresItYearFirst)
+{
+    const auto stored = [this](const std::string& cn) {
+        const auto tx = findByDescription(get("/finance/transactions", owner).json(), cn);
+        return tx ? (*tx)["date"].get<std::string>() : "(missing)";
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        const char* cn;
+        const char* day;
+    } cases[] = {
+        {"a new transaction written day first",
+         [&] {
+             Json tx = expense("日期在前", 9);
+             tx["date"] = "28/02/2025";
+             ASSERT_EQ(post("/finance/transactions", tx, owner).status, 200);
+         },
+         "日期在前", "2025-02-28"},
+        {"a new transaction written year first", [&] { ASSERT_EQ(post("/finance/transactions", expense("年份在前", 9), owner).status, 200); },
+         "年份在前", "2025-03-12"},
+        {"a day-first date in an update",
+         [&] {
+             const Reply created = post("/finance/transactions", expense("改了日期", 9), owner);
+             ASSERT_EQ(created.status, 200);
+             const std::string path = "/finance/transactions/" + std::to_string(created.json()["id"].get<std::int64_t>());
+             ASSERT_EQ(put(path, {{"date", "01/03/2025"}}, owner).status, 200);
+         },
+         "改了日期", "2025-03-01"},
+        {"an agent's proposal dated day first",
+         [&] {
+             const Reply proposed = post("/pending",
+                                         {{"domain", "finance"},
+                                          {"payload", {{"amount", 9}, {"currency", "AUD"}, {"description_cn", "提议的"}, {"date", "27/02/2025"}}}},
+                                         owner);
+             ASSERT_EQ(proposed.status, 200) << proposed.text;
+             ASSERT_EQ(post("/pending/" + proposed.json()["id"].get<std::string>() + "/commit", Json::object(), owner).status, 200);
+         },
+         "提议的", "2025-02-27"},
+        {"a bank row booked day first",
+         [&] {
+             const Json row{{"bank_ref", "REF-DAY"}, {"date", "26/02/2025"}, {"amount", 9},         {"currency", "AUD"},
+                            {"description", "SHOP"},  {"description_cn", "补录的"}, {"category", "购物"}, {"spender", "Arvel"},
+                            {"note", ""}};
+             ASSERT_EQ(post("/finance/reconcile/create-from-bank", row, owner).status, 200);
+         },
+         "补录的", "2025-02-26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        EXPECT_EQ(stored(c.cn), c.day);
+    }
+    for (const auto& tx : get("/finance/transactions", owner).json())
+        EXPECT_TRUE(dates::parseDay(tx["date"])) << tx["date"] << " is not yyyy-MM-dd";
+}
+
+TEST_F(LedgerTest, DayFirstDatesStoredByAnEarlierRunAreRewrittenAndSentAsChanges)
+{
+    const std::string cursor = get("/finance/transactions?since=none", owner).json()["cursor"];
+    const Reply created = post("/finance/transactions", expense("旧的写法", 9), owner);
+    ASSERT_EQ(created.status, 200);
+    const std::int64_t id = created.json()["id"];
+    server.stop();
+    {
+        // As a stand-in that kept dates as they came left it.
+        Database db(dir.path().toStdString() + "/orvane-standin.sqlite3");
+        db.run("UPDATE transactions SET doc = json_set(doc, '$.date', '12/03/2025') WHERE id = ?", {id});
+        db.script("PRAGMA user_version = 0");
+    }
+    server.start(options());
+    const auto tx = findByDescription(get("/finance/transactions", owner).json(), "旧的写法");
+    ASSERT_TRUE(tx);
+    EXPECT_EQ((*tx)["date"], "2025-03-12");
+    const Json changes = get("/finance/transactions?since=" + cursor, owner).json();
+    ASSERT_EQ(changes["full"], false) << changes.dump().substr(0, 300);
+    const auto changed = findByDescription(changes["transactions"], "旧的写法");
+    ASSERT_TRUE(changed) << "a client's copy hears of the rewritten row";
+    EXPECT_EQ((*changed)["date"], "2025-03-12");
 }
 
 TEST_F(LedgerTest, TheRateInForceAndItsSourceFollowAManualRate)

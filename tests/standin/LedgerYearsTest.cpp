@@ -50,12 +50,10 @@ TEST_F(LedgerYearsTest, TheLedgerHoldsThatManyRowsOverThreeYearsInTheDemosCatego
     std::int64_t withItems = 0;
     for (const auto& tx : rows) {
         const std::string date = tx["date"];
-        const std::optional<QDate> day = dates::parseLedgerDay(date);
-        ASSERT_TRUE(day) << date;
+        const std::optional<QDate> day = dates::parseDay(date);
+        ASSERT_TRUE(day) << date << " is not stored year first";
         EXPECT_LE(*day, today);
         oldest = std::min(oldest, *day);
-        // Rows older than the last few weeks come from the ledger sheets, written day first.
-        EXPECT_EQ(date.substr(2, 1) == "/", today.daysTo(*day) < -20) << date;
         EXPECT_TRUE(categories.count(tx["category"].get<std::string>())) << tx["category"];
         if (tx.contains("account_id")) {
             EXPECT_TRUE(accounts.count(tx["account_id"].get<std::int64_t>())) << tx["account_id"];

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/standin/StandinFixture.h"
 
+#include <numeric>
+
 namespace kovalt::standin::test {
 namespace {
 
@@ -71,21 +73,72 @@ TEST_F(TimeTest, ConfirmingCapturedSegmentsLearnsTheHabit)
 
 TEST_F(TimeTest, TheSummaryAddsUpTheConfirmedEntries)
 {
-    double expected = 0;
-    for (const char* day : {"2025-03-10", "2025-03-11"})
-        for (const auto& e : get(std::string("/time/list?limit=100&confirmed=1&date=") + day, owner).json())
-            expected += e.value("duration_min", 0.0); // an entry still running has no duration yet
     const Json summary = get("/time/summary?from=2025-03-10&to=2025-03-11", owner).json();
-    EXPECT_DOUBLE_EQ(summary["total_min"].get<double>(), expected);
+    const double total = summary["total_min"].get<double>();
+    EXPECT_GT(total, 0);
     ASSERT_EQ(summary["days"].size(), 2u);
     double fromDays = 0, fromCategories = 0;
-    for (const auto& d : summary["days"])
+    for (const auto& d : summary["days"]) {
         fromDays += d["total_min"].get<double>();
+        EXPECT_LE(d["total_min"].get<double>(), 1440) << "a day holds at most its own minutes";
+    }
     for (const auto& c : summary["category_totals"])
         fromCategories += c["minutes"].get<double>();
-    EXPECT_DOUBLE_EQ(fromDays, expected);
-    EXPECT_DOUBLE_EQ(fromCategories, expected);
+    EXPECT_DOUBLE_EQ(fromDays, total);
+    EXPECT_DOUBLE_EQ(fromCategories, total);
     EXPECT_EQ(get("/time/summary?from=2025-03-11&to=2025-03-10", owner).status, 422);
+}
+
+// An entry that runs past midnight counts on each day for its part of it, as the day page counts
+// the entries it holds: the night's sleep from 23:30 to 01:15 gives its day 30 minutes and the
+// next 75.
+TEST_F(TimeTest, TheSummaryCountsEachDayTheMinutesInsideIt)
+{
+    const Json entries[] = {
+        {{"date", "2025-03-20"}, {"start_time", "23:30"}, {"end_time", "01:15"}, {"category_id", 10}},
+        {{"date", "2025-03-21"}, {"start_time", "09:00"}, {"end_time", "09:48"}, {"category_id", 1}},
+        {{"date", "2025-03-21"}, {"start_time", "23:50"}, {"end_time", "00:00"}, {"category_id", 6}},
+        {{"date", "2025-03-21"}, {"start_time", "12:00"}, {"end_time", "12:30"}},
+    };
+    for (Json e : entries) {
+        e.update({{"activity", "记录"}, {"source", "manual"}});
+        ASSERT_EQ(post("/time/manual", e, member).status, 200);
+    }
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        std::vector<double> days;
+        std::map<std::int64_t, double> categories;
+        double uncategorised;
+        std::int64_t count;
+    };
+    const Case cases[] = {
+        {"the day the night begins", "2025-03-20", "2025-03-20", {30}, {{10, 30}}, 0, 1},
+        {"the day the night ends", "2025-03-21", "2025-03-21", {75 + 48 + 10 + 30}, {{10, 75}, {1, 48}, {6, 10}}, 30, 4},
+        {"both days", "2025-03-20", "2025-03-21", {30, 75 + 48 + 10 + 30}, {{10, 105}, {1, 48}, {6, 10}}, 30, 4},
+        {"an end at midnight reaches no further", "2025-03-22", "2025-03-22", {0}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json summary = get(std::string("/time/summary?from=") + c.from + "&to=" + c.to, member).json();
+        std::vector<double> days;
+        for (const auto& d : summary["days"])
+            days.push_back(d["total_min"].get<double>());
+        EXPECT_EQ(days, c.days);
+        std::map<std::int64_t, double> categories;
+        double withoutCategory = 0;
+        for (const auto& row : summary["category_totals"]) {
+            if (row.contains("category_id"))
+                categories[row["category_id"].get<std::int64_t>()] = row["minutes"].get<double>();
+            else
+                withoutCategory += row["minutes"].get<double>();
+        }
+        EXPECT_EQ(categories, c.categories);
+        EXPECT_DOUBLE_EQ(withoutCategory, c.uncategorised) << "the lunch has no category";
+        EXPECT_DOUBLE_EQ(summary["total_min"].get<double>(), std::accumulate(c.days.begin(), c.days.end(), 0.0));
+        EXPECT_EQ(summary["entry_count"], c.count);
+    }
 }
 
 TEST_F(TimeTest, CategoriesKeepTheClientsFixedIdsAndReviveByName)

@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -20,27 +22,46 @@ public:
     AsyncTimeout() : std::runtime_error("the task did not finish in time") {}
 };
 
+namespace detail {
+
+//! What an await shares with the coroutine it runs. The coroutine holds it too: after a time-out
+//! the await's frame is gone while the task may still resume and finish.
+template <class T>
+struct AwaitState {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QPointer<QEventLoop> loop;
+};
+
+// A coroutine of parameters, not a lambda's: a lambda's captures live in the lambda object, which
+// the await's frame destroys, while parameters are copied into the coroutine's own frame.
+template <class T>
+QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        T result = co_await std::move(task);
+        state->value.emplace(std::move(result));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop)
+        state->loop->quit();
+}
+
+} // namespace detail
+
 //! Awaits `task` in a nested event loop and returns its value, or rethrows its exception.
 //! Throws AsyncTimeout when it has not finished within `limit`.
 template <class T>
 T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            T result = co_await std::move(task);
-            value.emplace(std::move(result));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    state->loop = &loop;
+    auto running = detail::runInto(std::move(task), state);
+    if (!state->done) {
         // A timer of this frame, not QTimer::singleShot: a single-shot timer outlives its context
         // object until it fires, so each call would leave one behind for `limit`.
         QTimer deadline;
@@ -49,11 +70,11 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::se
         deadline.start(limit);
         loop.exec();
     }
-    if (!done)
+    if (!state->done)
         throw AsyncTimeout();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return std::move(*state->value);
 }
 
 inline void await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20))

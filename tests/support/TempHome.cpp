@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/TempHome.h"
 
+#include "core/store/WidgetCache.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -27,6 +29,8 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
+    // A snapshot still on its way into the home would make it again once it is gone.
+    WidgetCache::finishJobs();
     for (const auto& [name, value] : m_saved) {
         if (value)
             qputenv(name.constData(), *value);

@@ -13,7 +13,7 @@
 namespace kovalt::test {
 
 //! Points HOME and the XDG folders at a fresh temporary folder for the life of the object, and
-//! restores the previous values after. Token variables are cleared so the developer's own never
+//! restores the previous values after. The folder goes once the snapshots written to it are there. Token variables are cleared so the developer's own never
 //! leak into a test.
 class TempHome {
 public:

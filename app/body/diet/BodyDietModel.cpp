@@ -327,19 +327,22 @@ QCoro::Task<void> BodyDietModel::runReload(bool quiet)
     StoreReply<DietDashboardV2> board = co_await std::move(peeking);
     if (!self)
         co_return;
-    // Reloads overlap (each write starts two, a step another), and an older one may end last: its
-    // dashboard would show what the newer one no longer holds. A dashboard of the viewed day still
-    // replaces another day's.
-    const bool otherDayHeld = m_loadedDashboardDate != date;
-    if (board.value && (m_dashboardFrom.isNewer(reload) || (otherDayHeld && date == viewingDateString()))) {
-        m_loadedDashboard = std::move(board.value);
-        m_loadedDashboardDate = date;
-        m_dashboardFrom.show(reload);
-        ++m_loadedRevision;
-    } else if (!board.value && otherDayHeld && m_dashboardFrom.take(reload)) {
-        m_loadedDashboard.reset();
-        m_loadedDashboardDate.reset();
-        ++m_loadedRevision;
+    // An answer, or a failure, for a day stepped away from says nothing about the day viewed.
+    // Reloads of the viewed day overlap (each write starts two), and an older one may end last:
+    // its dashboard would show what the newer one no longer holds. A dashboard of the viewed day
+    // still replaces another day's.
+    if (date == viewingDateString()) {
+        const bool otherDayHeld = m_loadedDashboardDate != date;
+        if (board.value && (m_dashboardFrom.isNewer(reload) || otherDayHeld)) {
+            m_loadedDashboard = std::move(board.value);
+            m_loadedDashboardDate = date;
+            m_dashboardFrom.show(reload);
+            ++m_loadedRevision;
+        } else if (!board.value && otherDayHeld && m_dashboardFrom.take(reload)) {
+            m_loadedDashboard.reset();
+            m_loadedDashboardDate.reset();
+            ++m_loadedRevision;
+        }
     }
     if (!quiet)
         --m_loadingReloads;

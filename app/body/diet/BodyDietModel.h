@@ -148,8 +148,9 @@ public:
     //! A refused edit's message until the user's next action here, else the last reload's.
     std::optional<QString> errorText() const { return m_refusal ? m_refusal : m_errorText; }
     //! The merged dashboard of the viewed day: the seed of that day, and the server's answer for
-    //! it laid over the seed. Kept until the day or the answer changes. Of reloads that overlap,
-    //! the answer of the newest stays, whatever the order they end in.
+    //! it laid over the seed. Kept until the day or the answer changes; an answer for a day no
+    //! longer viewed is dropped. Of reloads of the viewed day that overlap, the answer of the
+    //! newest stays, whatever the order they end in.
     const DietDashboardV2& dashboard() const;
     //! Moves whenever dashboard() changes, so a view tells an unchanged one without comparing.
     std::uint64_t dashboardRevision() const;

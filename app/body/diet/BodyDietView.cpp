@@ -78,7 +78,9 @@ BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget*
     m_add->setAccessibleName(QStringLiteral("记录饮食"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
 
-    m_shell = new BodySectionShell([this] { m_model.retry(); });
+    // Every day step loads: the status row and the scroll bar keep their room, so that the
+    // stepper stays under the pointer for the next click.
+    m_shell = new BodySectionShell([this] { m_model.retry(); }, BodySectionShell::Room::Kept);
     m_shell->addBanner(new UnsavedEntryBanner(m_model.store(), {dieteditor::kUnsavedSheet},
                                               [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
                                               SectionStatusLook::time()));

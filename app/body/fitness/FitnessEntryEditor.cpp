@@ -187,6 +187,13 @@ FitnessEntryEditor::FitnessEntryEditor(FitnessEntryEditorModel form, QWidget* pa
                                       QStringLiteral("可空"), QStringLiteral("kcal"), &m_calories, m_form.caloriesText));
     statsColumn->addWidget(numericRow(Field::Distance, QStringLiteral("location.fill"), QStringLiteral("距离"),
                                       QStringLiteral("可空"), QStringLiteral("km"), &m_distance, m_form.distanceText));
+    // The units are as wide as the widest of them, so that the three fields start in one column.
+    const QList<QLabel*> units = stats->findChildren<QLabel*>(QStringLiteral("fitnessNumberUnit"));
+    int unitWidth = 0;
+    for (const QLabel* unit : units)
+        unitWidth = std::max(unitWidth, unit->sizeHint().width());
+    for (QLabel* unit : units)
+        unit->setFixedWidth(unitWidth);
     column->addWidget(section(QStringLiteral("训练数据"), stats));
 
     // 训练强度
@@ -255,7 +262,9 @@ QWidget* FitnessEntryEditor::numericRow(FitnessEntryEditorModel::NumberField whi
         showRefusals();
     });
     layout->addWidget(*field);
-    layout->addWidget(uiLabel(unit, ds::fontSmall, DSColor::gray400, row));
+    auto* unitLabel = uiLabel(unit, ds::fontSmall, DSColor::gray400, row);
+    unitLabel->setObjectName(QStringLiteral("fitnessNumberUnit"));
+    layout->addWidget(unitLabel);
     column->addWidget(row);
     auto* message = new KitLabel(QString(), Fonts::ui(ds::fontCaption), DSColor::expense, box);
     message->setObjectName(QStringLiteral("fitnessNumberMessage"));

@@ -27,7 +27,8 @@ std::vector<MetricType> sortedRegistryTypes(const std::vector<BodyMetric>& lates
 }
 
 BodyMetricsModel::BodyMetricsModel(BodyStore& store, BodyScreenContext context, QObject* parent)
-    : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion())
+    : QObject(parent), m_store(store), m_context(std::move(context)), m_seenVersion(store.directBodyChangeVersion()),
+      m_sparkUser(store.user())
 {
     connect(&m_store, &StoreBase::changed, this, &BodyMetricsModel::onStoreChanged);
     // Also a refusal that came while no page of this kind was there.
@@ -88,7 +89,9 @@ QCoro::Task<void> BodyMetricsModel::runReload()
     if (m_store.metricsLatest().empty())
         m_loading = true;
     m_errorText.reset();
-    m_sparkCache.clear();
+    // The sparklines shown stay until their new answers replace them: a failed reload (the
+    // backend down) leaves the tiles as they were.
+    forgetOtherUsersSparklines();
     m_sparkAsked.clear();
     ++m_reloads;
     emit changed();
@@ -109,6 +112,7 @@ QCoro::Task<void> BodyMetricsModel::runReload()
 
 void BodyMetricsModel::onStoreChanged()
 {
+    forgetOtherUsersSparklines();
     const std::int64_t version = m_store.directBodyChangeVersion();
     if (version != m_seenVersion) {
         m_seenVersion = version;
@@ -118,11 +122,22 @@ void BodyMetricsModel::onStoreChanged()
     emit changed();
 }
 
+void BodyMetricsModel::forgetOtherUsersSparklines()
+{
+    const UserScope& user = m_store.user();
+    if (user.account == m_sparkUser.account && user.generation == m_sparkUser.generation)
+        return;
+    m_sparkUser = user;
+    m_sparkCache.clear();
+    m_sparkAsked.clear();
+    ++m_reloads;
+}
+
 void BodyMetricsModel::askSparklines()
 {
     const Clock& clock = m_context.clock ? *m_context.clock : Clock::system();
     for (const MetricCell& cell : cells()) {
-        if (!cell.metric || m_sparkCache.contains(cell.id()) || m_sparkAsked.contains(cell.id()))
+        if (!cell.metric || m_sparkAsked.contains(cell.id()))
             continue;
         const std::optional<DayRange> days = daysUpToToday(clock.now(), m_context.zone, kSparklineOffset);
         if (!days)
@@ -137,12 +152,13 @@ QCoro::Task<void> BodyMetricsModel::loadSparkline(MetricType type, DayRange days
     QPointer<BodyMetricsModel> self(this);
     auto asking = m_store.series(type, days.from, days.to);
     StoreReply<std::vector<SeriesPoint>> reply = co_await std::move(asking);
-    if (!self || reload != m_reloads) // a reload since has emptied the cache and asks anew
+    if (!self || reload != m_reloads) // a reload since asks anew
         co_return;
-    m_sparkAsked.remove(type.key);
-    // A failure stores nothing: the key is asked for again on the next change.
-    if (!reply.value)
+    // A failure keeps the points shown, and the key is asked for again on the next change.
+    if (!reply.value) {
+        m_sparkAsked.remove(type.key);
         co_return;
+    }
     m_sparkCache.insert(type.key, std::move(*reply.value));
     emit changed();
 }

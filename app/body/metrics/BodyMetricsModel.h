@@ -54,7 +54,8 @@ public:
     //! The row with "手动补录" under the grid: whenever a latest sample is held.
     bool showsButtonRow() const { return !m_store.metricsLatest().empty(); }
 
-    //! The seven days loaded for `key`; none while not loaded (or the load failed).
+    //! The seven days last loaded for `key`, kept through a reload until its answer replaces them
+    //! (a failed one keeps them); none before the first answer.
     const std::vector<SeriesPoint>* sparkPoints(const QString& key) const;
 
     //! The page came on screen: a reload, which leaves a refused write's message.
@@ -71,8 +72,10 @@ private:
     void startReload();
     QCoro::Task<void> runReload();
     void onStoreChanged();
-    //! Asks for the seven days of every filled cell not loaded or asked for since the last reload.
+    //! Asks for the seven days of every filled cell not answered or asked for since the last reload.
     void askSparklines();
+    //! Another user's sparklines go, with the answers still out for them.
+    void forgetOtherUsersSparklines();
     QCoro::Task<void> loadSparkline(MetricType type, DayRange days, std::uint64_t reload);
 
     BodyStore& m_store;
@@ -81,9 +84,12 @@ private:
     std::optional<QString> m_errorText;
     std::optional<QString> m_writeError;
     std::int64_t m_seenVersion;
-    //! Reloads begun: a sparkline answers only into the cache of the reload it was asked in.
+    //! Reloads begun: only an answer asked in the newest reload is taken.
     std::uint64_t m_reloads = 0;
     QHash<QString, std::vector<SeriesPoint>> m_sparkCache;
+    //! The user whose sparklines the cache holds.
+    UserScope m_sparkUser;
+    //! The keys asked for, or answered, since the last reload began.
     QSet<QString> m_sparkAsked;
 };
 

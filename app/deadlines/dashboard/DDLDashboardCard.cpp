@@ -19,6 +19,12 @@ namespace kovalt {
 
 namespace {
 
+//! The toast comes, goes and changes its title on one spring.
+MotionCurve toastSpring()
+{
+    return MotionCurve::spring(0.32, 0.85);
+}
+
 DynamicColor colourOf(const ddlcard::Colour& c)
 {
     if (c.token == QLatin1String("gray200"))
@@ -237,6 +243,7 @@ DDLUndoToast::DDLUndoToast(AppState& appState, QWidget* parent)
     m_text = new KitLabel(QString(), Fonts::ui(ds::fontSmall), DSColor::gray900, this);
     m_text->setObjectName(QStringLiteral("ddlUndoText"));
     layout->addWidget(m_text, 1);
+    m_titleChange = new Crossfade(m_text);
     layout->addSpacing(8);
     m_undo = new QPushButton(QStringLiteral("撤销"), this);
     m_undo->setObjectName(QStringLiteral("ddlUndoButton"));
@@ -287,6 +294,9 @@ void DDLUndoToast::refresh()
 {
     const DDLStore& store = m_appState.ddl();
     const auto& offer = store.pendingUndo();
+    // A new offer that replaces a shown one keeps the toast in place and changes its title on the
+    // toast's spring.
+    const bool replacing = offer && offer->token != m_token && m_slide->shown() && isVisible();
     if (offer && offer->token != m_token) {
         // A new offer: its own time, and only failures from now on are its.
         m_token = offer->token;
@@ -312,12 +322,15 @@ void DDLUndoToast::refresh()
     const ddlcard::ToastFace face = ddlcard::toastFace(offer, status, m_expired, m_failure);
     if (face.visible) {
         // A leaving toast keeps what it said.
-        m_text->setText(face.text);
+        if (replacing && face.text != m_text->text())
+            m_titleChange->change([this, &face] { m_text->setText(face.text); }, toastSpring());
+        else
+            m_text->setText(face.text);
         m_symbol->setSymbol(face.refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
         m_symbol->setColor(face.refused ? DSColor::warning : DSColor::success);
         m_undo->setVisible(face.canUndo);
     }
-    m_slide->setShown(face.visible, parentWidget() && parentWidget()->isVisible() ? MotionCurve::spring(0.32, 0.85) : MotionCurve{});
+    m_slide->setShown(face.visible, parentWidget() && parentWidget()->isVisible() ? toastSpring() : MotionCurve{});
     m_slide->place();
     raise();
 }

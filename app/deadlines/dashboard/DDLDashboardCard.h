@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kovalt {
 
 class AppState;
+class Crossfade;
 class Spinner;
 class KitLabel;
 class Slide;
@@ -66,6 +67,8 @@ public:
     //! It is shown or on its way in.
     bool offered() const;
     Slide* slide() const { return m_slide; }
+    //! The title's change when a new offer replaces a shown one.
+    Crossfade* titleChange() const { return m_titleChange; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +82,7 @@ private:
     QPushButton* m_undo;
     QTimer* m_expiry;
     Slide* m_slide;
+    Crossfade* m_titleChange;
     std::int64_t m_token = -1;
     bool m_expired = false;
     std::optional<QString> m_lastError;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/finance/assets/FinanceAssetPhotos.h"
 
-#include "app/kit/layout/FlowLayout.h"
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/editors/FileDialogs.h"
+#include "app/kit/layout/FlowLayout.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/html/RemoteImageLoader.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -24,11 +26,14 @@ constexpr int kPhotoSide = 80;
 //! The delete button sits 6 px outside the thumbnail's top-right corner.
 constexpr int kPhotoOverhang = 6;
 
-QStringList pickImageFiles(QWidget* parent)
+void pickImageFiles(QWidget* parent, std::function<void(const QStringList&)> chosen)
 {
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("添加图片"), start,
-                                         QStringLiteral("图片 (*.jpg *.jpeg *.png *.webp *.heic *.heif *.gif)"));
+    auto* dialog = new QFileDialog(parent, QStringLiteral("添加图片"), start,
+                                   QStringLiteral("图片 (*.jpg *.jpeg *.png *.webp *.heic *.heif *.gif)"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, std::move(chosen));
+    filedialogs::open(dialog);
 }
 
 } // namespace
@@ -115,11 +120,12 @@ void AssetPhotoSection::pickPhotos()
 {
     if (m_model.uploading() || !m_picker)
         return;
-    const QStringList chosen = m_picker(window());
-    std::vector<QString> paths(chosen.begin(), chosen.end());
-    if (paths.empty())
-        return;
-    detach(m_model.uploadPhotos(std::move(paths)), "[AssetPhotoSection] upload");
+    m_picker(window(), [section = QPointer<AssetPhotoSection>(this)](const QStringList& chosen) {
+        if (!section || section->m_model.uploading() || chosen.isEmpty())
+            return;
+        detach(section->m_model.uploadPhotos(std::vector<QString>(chosen.begin(), chosen.end())),
+               "[AssetPhotoSection] upload");
+    });
 }
 
 void AssetPhotoSection::refresh()

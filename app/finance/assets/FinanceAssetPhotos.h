@@ -33,8 +33,9 @@ protected:
 class AssetPhotoSection : public QWidget {
     Q_OBJECT
 public:
-    //! Asks the user for image files; the sheet's file dialog unless a test replaces it.
-    using FilePicker = std::function<QStringList(QWidget* parent)>;
+    //! Asks the user for image files and hands on what was chosen; the sheet's file dialog unless
+    //! a test replaces it.
+    using FilePicker = std::function<void(QWidget* parent, std::function<void(const QStringList&)> chosen)>;
 
     AssetPhotoSection(PhysicalAssetEditModel& model, RemoteImageLoader* loader, QWidget* parent = nullptr);
 

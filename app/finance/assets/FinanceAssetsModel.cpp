@@ -81,7 +81,8 @@ AssetLedgerContent FinanceAssetsModel::ledgerContent() const
 
 void FinanceAssetsModel::appear()
 {
-    if (!m_store->netWorth())
+    // A failure shown from before (a start while the backend was down) is tried again too.
+    if (!m_store->netWorth() || m_store->accountState().errorMessage)
         reload();
 }
 

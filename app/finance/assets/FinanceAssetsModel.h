@@ -46,7 +46,8 @@ public:
     bool showsNetWorth() const { return m_store->netWorth().has_value(); }
     AssetLedgerContent ledgerContent() const;
 
-    //! The screen came on screen: reloads only while no net worth is held.
+    //! The screen came on screen: reloads only while no net worth is held, or the account model's
+    //! last load failed.
     void appear();
     //! The banner's "重试" / "刷新" and the refresh action.
     void reload();

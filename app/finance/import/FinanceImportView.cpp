@@ -326,10 +326,8 @@ void FinanceImportView::openFileDialog()
     auto* dialog = new QFileDialog(this, QStringLiteral("选择账单"), filedialogs::openFolder(),
                                    QStringLiteral("账单 (*.csv *.xlsx);;CSV (*.csv);;XLSX (*.xlsx)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::fileSelected, this, &FinanceImportView::pickFile);
-    dialog->open();
+    filedialogs::open(dialog);
 }
 
 void FinanceImportView::pickFile(const QString& path)

@@ -107,7 +107,8 @@ QString FinanceOverviewModel::accountsFooter() const
 
 void FinanceOverviewModel::appear()
 {
-    if (!store().netWorth())
+    // A failure shown from before (a start while the backend was down) is tried again too.
+    if (!store().netWorth() || store().accountState().errorMessage)
         reload();
 }
 

@@ -54,7 +54,8 @@ public:
     bool showsNoAccounts() const;
     QString accountsFooter() const;
 
-    //! On screen: reloads only when the store holds no net worth yet.
+    //! On screen: reloads only when the store holds no net worth yet, or the account model's last
+    //! load failed.
     void appear();
     //! The banner's retry.
     void retry();

@@ -295,10 +295,8 @@ void FinanceReconcileView::openFileDialog()
     auto* dialog = new QFileDialog(this, QStringLiteral("选择账单文件"), filedialogs::openFolder(),
                                    QStringLiteral("账单 (*.csv *.xlsx *.txt);;CSV (*.csv);;XLSX (*.xlsx);;文本 (*.txt)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::fileSelected, this, &FinanceReconcileView::pickFile);
-    dialog->open();
+    filedialogs::open(dialog);
 }
 
 void FinanceReconcileView::filePickFailed(const QString& description)

@@ -146,6 +146,11 @@ void FinanceExportView::showEvent(QShowEvent* event)
     detach(m_model->loadBudgetsForMonth(), "export budgets");
 }
 
+QFileDialog* FinanceExportView::saveDialog() const
+{
+    return m_dialog;
+}
+
 void FinanceExportView::triggerExport()
 {
     const QString content = m_model->exportContent();
@@ -156,17 +161,10 @@ void FinanceExportView::triggerExport()
     m_dialog = new QFileDialog(this, QStringLiteral("导出"), suggested,
                                csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Markdown (*.md *.txt)"));
     m_dialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->selectFile(suggested);
-    QFileDialog* dialog = m_dialog;
-    connect(dialog, &QFileDialog::fileSelected, this,
+    connect(m_dialog, &QFileDialog::fileSelected, this,
             [this, content](const QString& path) { detach(m_model->save(path, content), "export save"); });
-    connect(dialog, &QFileDialog::finished, this, [this, dialog] {
-        if (m_dialog == dialog)
-            m_dialog = nullptr;
-        dialog->deleteLater();
-    });
-    dialog->open();
+    filedialogs::open(m_dialog);
 }
 
 void FinanceExportView::refresh()

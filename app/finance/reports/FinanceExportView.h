@@ -5,6 +5,7 @@
 
 #include "app/finance/reports/FinanceExportModel.h"
 
+#include <QPointer>
 #include <QScrollArea>
 
 class QComboBox;
@@ -28,8 +29,8 @@ public:
     FinanceExportModel& model() const { return *m_model; }
     //! "导出": builds the file's text now and opens the save dialog with the default name.
     void triggerExport();
-    //! The open save dialog, if any.
-    QFileDialog* saveDialog() const { return m_dialog; }
+    //! The save dialog until it has closed, if any.
+    QFileDialog* saveDialog() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,7 +51,7 @@ private:
     DSButton* m_export = nullptr;
     BannerView* m_error = nullptr;
     BannerView* m_success = nullptr;
-    QFileDialog* m_dialog = nullptr;
+    QPointer<QFileDialog> m_dialog;
     bool m_appeared = false;
 };
 

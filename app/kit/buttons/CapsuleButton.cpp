@@ -88,6 +88,13 @@ CapsuleButton::Look CapsuleButton::Look::link(const QString& symbol)
              kLinkSymbolGap, false, kChipSlack}};
 }
 
+void CapsuleButton::setFace(Face face)
+{
+    m_face = std::move(face);
+    updateGeometry();
+    update();
+}
+
 void CapsuleButton::setFillOpacity(double opacity)
 {
     m_fillOpacity = opacity;

@@ -69,6 +69,7 @@ public:
     CapsuleButton(const QString& text, Look look, QWidget* parent = nullptr);
 
     CapsuleFace face() const { return m_face(); }
+    void setFace(Face face);
     //! Scales the fill's opacity (a request under way dims it).
     void setFillOpacity(double opacity);
     //! A spinner in the text colour instead of the symbol, and full strength while disabled.

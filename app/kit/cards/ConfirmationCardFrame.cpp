@@ -6,11 +6,11 @@
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace kovalt {
@@ -107,22 +107,28 @@ void ConfirmationCardFrame::setBadge(const QString& text)
     m_badge->setText(text);
 }
 
-void ConfirmationCardFrame::setDimmed(bool dimmed)
+void ConfirmationCardFrame::setDimmed(bool dimmed, const MotionCurve& curve)
 {
-    // Made on first use: a card that is never dimmed renders without an effect.
+    if (dimmed == m_dimmed)
+        return;
+    m_dimmed = dimmed;
+    // Made on first use: a card that is never dimmed renders without an effect, and one that is
+    // back at full strength with it off.
     if (!m_dim) {
-        if (!dimmed)
-            return;
-        m_dim = new QGraphicsOpacityEffect(this);
-        m_dim->setOpacity(kDimmedOpacity);
+        m_dim = new Fade(this);
+        m_dim->setEnabled(false);
         setGraphicsEffect(m_dim);
+        m_dimming = new QVariantAnimation(this);
+        connect(m_dimming, &QVariantAnimation::valueChanged, m_dim, [this](const QVariant& v) { m_dim->setOpacity(v.toDouble()); });
+        connect(m_dimming, &QAbstractAnimation::finished, m_dim, [this] { m_dim->setEnabled(m_dimmed); });
     }
-    m_dim->setEnabled(dimmed);
-}
-
-bool ConfirmationCardFrame::isDimmed() const
-{
-    return m_dim && m_dim->isEnabled();
+    const double from = m_dim->isEnabled() ? m_dim->opacity() : 1.0;
+    m_dimming->stop();
+    m_dim->setOpacity(from);
+    m_dim->setEnabled(true);
+    m_dimming->setStartValue(from);
+    m_dimming->setEndValue(dimmed ? kDimmedOpacity : 1.0);
+    Motion::start(*m_dimming, isVisible() ? curve : MotionCurve{});
 }
 
 void ConfirmationCardFrame::paintEvent(QPaintEvent*)

@@ -7,6 +7,8 @@
 // card are options.
 #pragma once
 
+#include "app/kit/theme/Motion.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QWidget>
@@ -14,6 +16,7 @@
 #include <functional>
 
 class QGraphicsOpacityEffect;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kovalt {
@@ -53,9 +56,10 @@ public:
     //! The card's lines, below the header.
     QVBoxLayout* contentLayout() const { return m_content; }
 
-    //! The whole card at opacity 0.6 (while a request runs).
-    void setDimmed(bool dimmed);
-    bool isDimmed() const;
+    //! The whole card at opacity 0.6 (while a request runs), reached on `curve` while it shows.
+    void setDimmed(bool dimmed, const MotionCurve& curve = {});
+    //! Dimmed or on its way there.
+    bool isDimmed() const { return m_dimmed; }
     //! A click released on the card, on no control of its own, emits tapped(); off at first.
     void setTappable(bool tappable) { m_tappable = tappable; }
 
@@ -74,6 +78,8 @@ private:
     CapsuleLabel* m_badge;
     QVBoxLayout* m_content;
     QGraphicsOpacityEffect* m_dim = nullptr;
+    QVariantAnimation* m_dimming = nullptr;
+    bool m_dimmed = false;
     bool m_tappable = false;
     bool m_pressed = false;
 };

@@ -9,6 +9,7 @@
 #include "app/kit/page/SheetTitleBar.h"
 #include "app/kit/theme/ColorText.h"
 #include "app/kit/theme/Fonts.h"
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Symbols.h"
 
@@ -27,12 +28,13 @@
 #include <algorithm>
 
 namespace kovalt {
-namespace {
 
-//! The live preview: a dot and the trimmed name on a faint capsule of the colour.
-class PreviewChip : public QWidget {
+//! The live preview: a dot and the trimmed name on a faint capsule of the colour. A new name or
+//! colour crossfades in (0.15 s, ease-out) while the sheet shows.
+class CategoryPreviewChip : public QWidget {
 public:
-    explicit PreviewChip(const CategoryEditorModel& model) : m_model(model)
+    explicit CategoryPreviewChip(const CategoryEditorModel& model)
+        : m_model(model), m_shown(lookOf(model)), m_change(new Crossfade(this))
     {
         setObjectName(QStringLiteral("previewChip"));
         setMinimumHeight(QFontMetrics(Fonts::ui(15, QFont::Medium)).height() + 16);
@@ -40,28 +42,55 @@ public:
         followTheme(this);
     }
 
+    //! Takes up the model's name and colour.
+    void follow()
+    {
+        const Look now = lookOf(m_model);
+        if (now == m_shown)
+            return;
+        m_change->change([this, now] {
+            m_shown = now;
+            update();
+        }, MotionCurve::easeOut(0.15));
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool valid = isValidHex(m_model.color());
-        const QColor color = colorFromHex(m_model.color());
+        const bool valid = isValidHex(m_shown.color);
+        const QColor color = colorFromHex(m_shown.color);
         p.fillPath(capsulePath(rect()), valid ? withAlpha(color, 0.1) : DSColor::gray100());
         p.setPen(Qt::NoPen);
         p.setBrush(valid ? color : DSColor::gray200());
         p.drawEllipse(QRectF(16, (height() - 14) / 2.0, 14, 14));
         const QFont font = Fonts::ui(15, QFont::Medium);
         p.setFont(font);
-        p.setPen(m_model.previewIsPlaceholder() ? DSColor::gray400() : DSColor::gray700());
+        p.setPen(m_shown.placeholder ? DSColor::gray400() : DSColor::gray700());
         const QRectF text(16 + 14 + 8, 0, width() - 16 - 14 - 8 - 16, height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font).elidedText(m_model.previewText(), Qt::ElideRight, int(text.width())));
+                   QFontMetrics(font).elidedText(m_shown.text, Qt::ElideRight, int(text.width())));
     }
 
 private:
+    struct Look {
+        QString text;
+        bool placeholder;
+        QString color;
+        bool operator==(const Look&) const = default;
+    };
+    static Look lookOf(const CategoryEditorModel& model)
+    {
+        return {model.previewText(), model.previewIsPlaceholder(), model.color()};
+    }
+
     const CategoryEditorModel& m_model;
+    Look m_shown;
+    Crossfade* m_change;
 };
+
+namespace {
 
 //! A rounded panel in the control background colour, optionally with the card shadow.
 class Panel : public QWidget {
@@ -141,7 +170,7 @@ CategoryEditorSheet::CategoryEditorSheet(Mode mode, SaveHandler onSave, std::fun
     layout->setContentsMargins(ds::marginSheet);
     layout->setSpacing(ds::spacingSection);
 
-    m_chip = new PreviewChip(m_model);
+    m_chip = new CategoryPreviewChip(m_model);
     layout->addWidget(m_chip);
 
     auto* nameSection = new QVBoxLayout;
@@ -221,7 +250,7 @@ void CategoryEditorSheet::refresh()
 {
     m_confirm->setEnabled(m_model.canSave());
     m_warning->setVisible(m_model.showsColorWarning());
-    m_chip->update();
+    m_chip->follow();
 }
 
 void CategoryEditorSheet::save()

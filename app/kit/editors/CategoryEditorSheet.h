@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace kovalt {
 
+class CategoryPreviewChip;
 class ColorPresetRow;
 class DSButton;
 
@@ -52,7 +53,7 @@ private:
     CategoryEditorModel m_model;
     SaveHandler m_onSave;
     std::function<void()> m_onDelete;
-    QWidget* m_chip = nullptr;
+    CategoryPreviewChip* m_chip = nullptr;
     QLineEdit* m_name = nullptr;
     ColorPresetRow* m_colors = nullptr;
     QLabel* m_warning = nullptr;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/kit/editors/FileDialogs.h"
 
+#include "app/kit/editors/PortalDialogWatch.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -27,6 +30,15 @@ QString saveFolder()
 QString openFolder()
 {
     return existingOrHome(QStandardPaths::DownloadLocation);
+}
+
+void open(QFileDialog* dialog)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false); // the watch deletes it when it is done
+    auto* watch = new PortalDialogWatch(dialog);
+    dialog->open();
+    watch->opened();
 }
 
 QTranslator* installQtTranslations(QCoreApplication& app)

@@ -18,6 +18,12 @@ enum class Request { Document, Resource };
 //! `remoteContent`; every other scheme (file:, qrc:, about:, custom ones) never.
 bool allowsRequest(const QUrl& url, Request request, bool remoteContent, const QString& documentScheme);
 
+//! `html` carrying a Content-Security-Policy that lets nothing load but its inline styles and its
+//! data: images, style sheets, fonts and media: what a document without remote content is shown
+//! as, so the engine refuses the rest apart from the request filter. The policy goes in a meta
+//! element the engine reads before anything else of the document that could load.
+QString withoutRemoteContent(const QString& html);
+
 //! What a clicked link does: http(s) and mailto leave for the desktop's browser or mail
 //! program; everything else is dropped. The view itself never follows a link.
 enum class LinkAction { Open, Drop };

@@ -167,7 +167,7 @@ void HtmlView::create()
 void HtmlView::load()
 {
     ++m_documentLoads;
-    m_engine->load(*m_lastLoaded);
+    m_engine->load(m_policy.remoteContent ? *m_lastLoaded : html::withoutRemoteContent(*m_lastLoaded));
 }
 
 } // namespace kovalt

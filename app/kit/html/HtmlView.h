@@ -2,9 +2,12 @@
 // A complete HTML document from the backend (a report, a mail body), shown read-only in a
 // hardened web view: its own off-the-record profile; no scripts, plugins or local files; nothing
 // loads but the document and its inline data: content (remote content only where the policy
-// allows it); the view never navigates: http(s) and mailto links go to the opener, other links are
-// dropped; no new windows. The web engine is loaded and created when a view is first shown, so a
-// process that never shows a document does not pay for it (app/kit/html/HtmlEngine.h).
+// allows it), which the request filter holds to and a document shown without remote content
+// holds to itself (its Content-Security-Policy); no cookies and no HTTP cache, so nothing one
+// document's remote content was given reaches the next; the view never navigates: http(s) and
+// mailto links go to the opener, other links are dropped; no new windows. The web engine is loaded
+// and created when a view is first shown, so a process that never shows a document does not pay
+// for it (app/kit/html/HtmlEngine.h).
 #pragma once
 
 #include "app/kit/html/HtmlEngine.h"

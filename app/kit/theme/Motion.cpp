@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -65,6 +67,40 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     return curve;
 }
 
+//! The old look of a crossfade, laid over the widget that changed.
+class FadingPicture : public QWidget {
+public:
+    explicit FadingPicture(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setPicture(QPixmap picture)
+    {
+        m_picture = std::move(picture);
+        m_opacity = 1;
+        update();
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = std::clamp(opacity, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1;
+};
+
 } // namespace
 
 QColor mixed(const QColor& from, const QColor& to, double t)
@@ -104,6 +140,11 @@ MotionCurve MotionCurve::spring(double response, double dampingFraction)
 MotionCurve MotionCurve::easeInOut(double seconds)
 {
     return {bezier(QPointF(0.42, 0), QPointF(0.58, 1)), int(std::lround(seconds * 1000))};
+}
+
+MotionCurve MotionCurve::easeIn(double seconds)
+{
+    return {bezier(QPointF(0.42, 0), QPointF(1, 1)), int(std::lround(seconds * 1000))};
 }
 
 MotionCurve MotionCurve::easeOut(double seconds)
@@ -164,6 +205,52 @@ void Motion::start(QVariantAnimation& animation, const MotionCurve& curve)
     animation.start();
 }
 
+// ---- fade ------------------------------------------------------------------------------------
+
+Fade::Fade(QWidget* target) : m_target(target)
+{
+}
+
+void Fade::setScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    update();
+}
+
+void Fade::draw(QPainter* painter)
+{
+    const double alpha = opacity();
+    if (!m_target || alpha <= 0)
+        return;
+    // The widget and what it holds are drawn through this painter, or one of this effect's own:
+    // a fade inside draws with it. (Qt's own way opens a second painter on the device for it.)
+    const QRect area = m_target->rect();
+    if (alpha >= 1 && m_scale == 1) {
+        m_target->render(painter, QPoint(), QRegion(area), QWidget::DrawChildren);
+        return;
+    }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    QPixmap picture(area.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter inner(&picture);
+        m_target->render(&inner, QPoint(), QRegion(area), QWidget::DrawChildren);
+    }
+    painter->save();
+    painter->setOpacity(painter->opacity() * alpha);
+    if (m_scale != 1) {
+        const QPointF centre = QRectF(area).center();
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+    }
+    painter->drawPixmap(0, 0, picture);
+    painter->restore();
+}
+
 // ---- entrance --------------------------------------------------------------------------------
 
 Entrance::Entrance(QWidget* target) : QObject(target), m_target(target), m_animation(new QVariantAnimation(this))
@@ -195,7 +282,7 @@ void Entrance::setShown(bool shown, const MotionCurve& curve)
         return;
     m_shown = shown;
     if (!m_target->graphicsEffect())
-        m_target->setGraphicsEffect(new QGraphicsOpacityEffect);
+        m_target->setGraphicsEffect(new Fade(m_target));
     if (shown && m_target->isHidden()) {
         apply(m_progress);
         m_target->show();
@@ -212,8 +299,8 @@ void Entrance::apply(double progress)
     if (!m_target)
         return;
     arrange(progress, false);
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_target->graphicsEffect()))
-        effect->setOpacity(std::clamp(progress, 0.0, 1.0));
+    if (auto* fade = qobject_cast<Fade*>(m_target->graphicsEffect()))
+        fade->setOpacity(std::clamp(progress, 0.0, 1.0));
 }
 
 void Entrance::settle()
@@ -229,8 +316,18 @@ void Entrance::settle()
 
 // ---- reveal ----------------------------------------------------------------------------------
 
-Reveal::Reveal(QWidget* target) : Entrance(target)
+Reveal::Reveal(QWidget* target, double scale) : Entrance(target), m_scale(std::clamp(scale, 0.0, 1.0))
 {
+}
+
+void Reveal::change(QWidget* widget, bool shown, const MotionCurve& curve)
+{
+    Reveal* reveal = widget->findChild<Reveal*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!reveal && (curve.durationMs <= 0 || !Motion::shared().enabled())) {
+        widget->setVisible(shown);
+        return;
+    }
+    (reveal ? reveal : new Reveal(widget))->setShown(shown, curve);
 }
 
 void Reveal::foldAway(QWidget* widget, const MotionCurve& curve)
@@ -249,8 +346,16 @@ void Reveal::foldAway(QWidget* widget, const MotionCurve& curve)
     reveal->setShown(false, curve);
 }
 
+double Reveal::scale() const
+{
+    const auto* fade = m_target ? qobject_cast<Fade*>(m_target->graphicsEffect()) : nullptr;
+    return fade ? fade->scale() : 1;
+}
+
 void Reveal::arrange(double progress, bool atRest)
 {
+    if (auto* fade = qobject_cast<Fade*>(m_target->graphicsEffect()))
+        fade->setScale(atRest ? 1 : m_scale + (1 - m_scale) * std::clamp(progress, 0.0, 1.0));
     if (atRest) {
         m_target->setMaximumHeight(QWIDGETSIZE_MAX);
         return;
@@ -301,6 +406,68 @@ void Slide::arrange(double progress, bool atRest)
     }
     const double rest = 1 - progress;
     m_target->setGeometry(place.translated(int(std::lround(away.x() * rest)), int(std::lround(away.y() * rest))));
+}
+
+// ---- crossfade -------------------------------------------------------------------------------
+
+Crossfade::Crossfade(QWidget* target) : QObject(target), m_target(target), m_animation(new QVariantAnimation(this))
+{
+    m_animation->setStartValue(1.0);
+    m_animation->setEndValue(0.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (auto* picture = static_cast<FadingPicture*>(m_picture.data()))
+            picture->setOpacity(v.toDouble());
+    });
+    connect(m_animation, &QAbstractAnimation::finished, this, &Crossfade::settle);
+}
+
+Crossfade::~Crossfade()
+{
+    delete m_picture.data();
+}
+
+bool Crossfade::running() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+QWidget* Crossfade::picture() const
+{
+    return m_picture && m_picture->isVisible() ? m_picture.data() : nullptr;
+}
+
+void Crossfade::change(const std::function<void()>& change, const MotionCurve& curve)
+{
+    QWidget* host = m_target ? m_target->parentWidget() : nullptr;
+    const QRect shown = m_target && m_target->isVisible() ? m_target->visibleRegion().boundingRect() : QRect();
+    if (!host || shown.isEmpty() || curve.durationMs <= 0 || !Motion::shared().enabled()) {
+        m_animation->stop();
+        settle();
+        change();
+        return;
+    }
+    // What the window shows there now, a picture still fading over it included.
+    QWidget* window = m_target->window();
+    const QRect inHost = shown.translated(m_target->pos());
+    QPixmap picture = window->grab(QRect(host->mapTo(window, inHost.topLeft()), inHost.size()));
+    m_animation->stop();
+    if (!m_picture)
+        m_picture = new FadingPicture(host);
+    auto* fading = static_cast<FadingPicture*>(m_picture.data());
+    fading->setPicture(std::move(picture));
+    fading->setGeometry(inHost);
+    fading->show();
+    fading->raise();
+    change();
+    Motion::start(*m_animation, curve);
+}
+
+void Crossfade::settle()
+{
+    if (m_picture && m_picture->isVisible()) {
+        m_picture->hide();
+        emit finished();
+    }
 }
 
 // ---- ease ------------------------------------------------------------------------------------

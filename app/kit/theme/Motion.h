@@ -2,12 +2,14 @@
 // The timing of the screens' animations (springs and eased curves, as Qt easing curves with a
 // length), whether the desktop wants animations at all, and the moving pieces the screens share:
 // the reveal that opens and folds a section, the ease between two looks of a widget, the slide
-// of a widget laid over the window, the loop of a busy indicator, and the animated change that
-// tells the views following a store which curve the change just made moves on.
+// of a widget laid over the window, the crossfade of a widget that shows something else, the
+// loop of a busy indicator, and the animated change that tells the views following a store which
+// curve the change just made moves on.
 #pragma once
 
 #include <QColor>
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -38,6 +40,8 @@ struct MotionCurve {
     static MotionCurve spring(double response, double dampingFraction);
     //! The toolkit's ease-in-out over `seconds`: the cubic Bézier (0.42, 0) (0.58, 1).
     static MotionCurve easeInOut(double seconds);
+    //! The toolkit's ease-in over `seconds`: the cubic Bézier (0.42, 0) (1, 1).
+    static MotionCurve easeIn(double seconds);
     //! The toolkit's ease-out over `seconds`: the cubic Bézier (0, 0) (0.58, 1).
     static MotionCurve easeOut(double seconds);
     //! An even pace over `seconds`.
@@ -76,6 +80,26 @@ private:
     bool m_installed = false;
 };
 
+//! A widget drawn at an opacity, and at a scale about its centre, as one picture: how the moving
+//! pieces fade a widget. Unlike Qt's own opacity effect it draws the widget through a painter of
+//! its own, so a widget that fades may hold others that fade too (under Qt's, those inside draw
+//! nothing).
+class Fade : public QGraphicsOpacityEffect {
+    Q_OBJECT
+public:
+    explicit Fade(QWidget* target);
+
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    QPointer<QWidget> m_target;
+    double m_scale = 1;
+};
+
 //! A widget's way in (shown) and out (hidden) on a curve while it fades: what a reveal and a
 //! slide share. When the animation ends the widget is as show() or hide() would leave it, with no
 //! effect on it; the widget's own show and hide calls are for the motion alone.
@@ -109,16 +133,25 @@ private:
 };
 
 //! Shows a widget by unfolding it down from its top edge while it fades in, and hides it the
-//! reverse way; at rest it has no height limit.
+//! reverse way; at rest it has no height limit. With a `scale` below 1 it also grows from that
+//! share of its size, about its centre, on the way in, and shrinks to it on the way out.
 class Reveal : public Entrance {
     Q_OBJECT
 public:
-    explicit Reveal(QWidget* target);
+    explicit Reveal(QWidget* target, double scale = 1);
+    //! Shows or hides `widget` on `curve` through its reveal, made on first use; a change at
+    //! once while none runs needs no reveal and makes none.
+    static void change(QWidget* widget, bool shown, const MotionCurve& curve);
     //! Folds `widget` away on `curve` and deletes it then; it takes no input while it goes.
     static void foldAway(QWidget* widget, const MotionCurve& curve);
+    //! The share of its size the widget is drawn at now: 1 at rest.
+    double scale() const;
 
 protected:
     void arrange(double progress, bool atRest) override;
+
+private:
+    double m_scale;
 };
 
 //! Brings a widget laid over its parent in from beyond one of the parent's edges while it fades
@@ -138,6 +171,35 @@ protected:
 private:
     Qt::Edge m_edge;
     std::function<QRect()> m_place;
+};
+
+//! Changes what a widget shows, its old look fading out over the new one: a text that says
+//! something else, a list of another scope. The old look is a picture of the window where the
+//! widget shows, laid over the widget on its parent, so the fade passes evenly from the one screen
+//! to the other. A change that comes while one runs starts from what shows then. With animations
+//! off, or where nothing of the widget shows, the change is at once.
+class Crossfade : public QObject {
+    Q_OBJECT
+public:
+    explicit Crossfade(QWidget* target);
+    ~Crossfade() override;
+
+    //! Runs `change`, which makes the widget show its new look, and fades to it on `curve`.
+    void change(const std::function<void()>& change, const MotionCurve& curve);
+    bool running() const;
+    //! The picture of the old look while it fades, else null.
+    QWidget* picture() const;
+
+signals:
+    //! The old look is gone.
+    void finished();
+
+private:
+    void settle();
+
+    QPointer<QWidget> m_target;
+    QPointer<QWidget> m_picture;
+    QVariantAnimation* m_animation;
 };
 
 //! A value that moves between 0 (off) and 1 (on) on a curve: what a widget paints between two of

@@ -311,7 +311,9 @@ QCoro::Task<void> TimeDayViewModel::reload(bool force)
         m_loading = true;
     m_errorText.reset();
     emit changed();
-    if (time.categories().empty()) {
+    // The status row shows the store's message when the page has none: a retry tries the store's
+    // load again too, whose success ends that message.
+    if (time.categories().empty() || (force && time.state().errorMessage)) {
         auto refreshing = time.refresh();
         co_await refreshing;
         if (!self)
@@ -356,8 +358,10 @@ QCoro::Task<void> TimeDayViewModel::fetchPendingPreview(QString day)
         m_pendingDayEntries = datedOn(*listed, day);
         m_agentHealth = std::move(health);
     } else {
-        m_pendingDayEntries.clear();
-        m_agentHealth.reset();
+        // A failed list says nothing of the day's segments: this day's stay, another day's go.
+        std::erase_if(m_pendingDayEntries, [&day](const TimeEntry& e) { return e.date != day; });
+        if (m_pendingDayEntries.empty())
+            m_agentHealth.reset();
     }
     emit changed();
 }

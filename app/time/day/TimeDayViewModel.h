@@ -96,12 +96,14 @@ public:
     //! The first load, and the watching of the store's and the chat's change counters.
     void start();
     //! Brings the page to the anchor day. Not forced: what the store or the day cache holds shows
-    //! at once and the backend's answer follows; forced (or nothing held): waits for the backend.
+    //! at once and the backend's answer follows; forced (or nothing held): waits for the backend,
+    //! after refreshing the store first when it has no categories or shows a message.
     QCoro::Task<void> reload(bool force);
     void startReload(bool force);
     //! The day's entries and summary from the backend; shown only while the page still shows `day`.
     QCoro::Task<void> fetchAndApply(QString day, QString prevDay);
     //! The day's unconfirmed segments and the agent's reading; kept only while the page shows `day`.
+    //! A failed list leaves the segments of `day` shown before.
     QCoro::Task<void> fetchPendingPreview(QString day);
     void apply(const std::vector<TimeEntry>& own, const std::vector<TimeEntry>& prev, std::optional<TimeSummary> summary);
 

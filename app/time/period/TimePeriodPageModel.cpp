@@ -5,11 +5,28 @@
 #include "core/Clock.h"
 #include "core/appstate/AppState.h"
 #include "core/chat/KovaltChatStore.h"
+#include "core/client/OrvaneAPIError.h"
 #include "core/store/Detach.h"
 #include "core/time/TimeCache.h"
 #include "core/time/TimeStore.h"
 
 namespace kovalt {
+
+namespace {
+
+//! The backend did not answer (down, overloaded, out of time): the failure says nothing of the data.
+bool unreachable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OrvaneAPIError& e) {
+        return e.isRetryable();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 TimePeriodPageModel::TimePeriodPageModel(TimePeriodKind kind, AppState& app, TimeScreenContext context, QObject* parent)
     : QObject(parent), m_kind(kind), m_app(app), m_context(std::move(context)),
@@ -197,9 +214,9 @@ QCoro::Task<void> TimePeriodPageModel::fetchSummary(QString from, QString to, Ca
         m_summaryKey = key;
     } else if (reply.error) {
         m_errorText = reply.error;
-        // The week shows its empty state; the month keeps its own figures but never shows
-        // another month's under its title.
-        if (m_kind == TimePeriodKind::Week || m_summaryKey != key) {
+        // The period keeps its own figures (the backend down says nothing of them) but never
+        // shows another period's under its title.
+        if (m_summaryKey != key) {
             m_summary.reset();
             m_summaryKey.clear();
         }
@@ -218,13 +235,18 @@ QCoro::Task<void> TimePeriodPageModel::fetchTrend(QString from, QString to, Canc
     StoreReply<WeeklyTrend> reply = co_await asking;
     if (!self || !shows(from, to))
         co_return;
-    // No failure is shown: the insight cards go (a 404 says the week has no trend).
-    if (reply.value)
+    // No failure is shown. The insight cards go when the backend answers that the week has none
+    // (a 404), or when they are another week's; the backend out of reach leaves the week's own.
+    const QString key = from + QStringLiteral("..") + to;
+    if (reply.value) {
         m_trend = std::move(reply.value);
-    else if (reply.error)
+        m_trendKey = key;
+    } else if (reply.error && (!unreachable(reply.failure) || m_trendKey != key)) {
         m_trend.reset();
-    else
+        m_trendKey.clear();
+    } else {
         co_return;
+    }
     ++m_trendVersion;
     emit changed();
 }

@@ -101,6 +101,8 @@ private:
     //! The period `m_summary` belongs to ("from..to").
     QString m_summaryKey;
     std::optional<WeeklyTrend> m_trend;
+    //! The week `m_trend` belongs to ("from..to").
+    QString m_trendKey;
     std::uint64_t m_trendVersion = 0;
     bool m_loading = false;
     std::optional<QString> m_errorText;

@@ -320,6 +320,9 @@ TEST_F(BodySectionShellBanner, ComingAndGoingMovesTheContentWithoutPaintingItAga
     WAIT_TRUE(firstPaint.count() > 0, 2000);
     QApplication::processEvents();
     const auto showsAFreshPaint = [&shell] {
+        // The loading banner's spinner turns on a timer: a turn that came after the last paint
+        // would be in the fresh picture only. Paint what is asked for first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const QImage onScreen = shell.screen()->grabWindow(shell.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         return onScreen == shell.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };

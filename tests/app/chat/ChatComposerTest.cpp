@@ -127,11 +127,14 @@ protected:
     void SetUp() override
     {
         ChatStoreTest::SetUp();
-        server.on("POST", "/agent/chat", [this](const ReceivedRequest& r) {
+        // The held turn waits until the test lets it go. The route keeps copies of what it needs:
+        // a turn the client gave up on may still be answered on the server's thread while the
+        // fixture goes.
+        server.on("POST", "/agent/chat", [held = held, wait = release.waiter()](const ReceivedRequest& r) {
             const std::string message = Json::parse(r.body.toStdString())["message"];
-            const FakeReply turn = sseReply({{"text_delta", {{"text", "好的"}}}, {"result", Json::object()}});
-            // The held turn waits until the test lets it go.
-            return message == held ? release.hold(turn)(r) : turn;
+            if (message == held)
+                wait();
+            return sseReply({{"text_delta", {{"text", "好的"}}}, {"result", Json::object()}});
         });
         agent = agentFor(server.baseUrl());
         store = makeStore(*agent);
@@ -152,7 +155,7 @@ protected:
         return out;
     }
 
-    std::string held = "一";
+    const std::string held = "一";
     Gate release;
     std::unique_ptr<AgentClient> agent;
     KovaltChatStore* store = nullptr;

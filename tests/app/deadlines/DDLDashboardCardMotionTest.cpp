@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QGraphicsEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -136,6 +137,44 @@ TEST_F(DDLDashboardMotion, ATickedRowFoldsAwayTheToastSlidesInAndTheUndoBringsBo
         WAIT_TRUE(next.isNull() && atRest(back) && toastAtRest(false), 5000);
         EXPECT_EQ(titles(), (QStringList{"截止 a", "截止 b", "截止 c", "截止 d"}));
         settleWrites();
+    }
+}
+
+TEST_F(DDLDashboardMotion, ANewOfferKeepsTheShownToastInPlaceAndChangesItsTitleOnItsSpring)
+{
+    server.on("PATCH", "/ddl/manual-b", [](const ReceivedRequest& r) {
+        return FakeReply::json(item('b', 2, r.body.contains("done") ? "done" : "open"));
+    });
+    auto* text = toast->findChild<QLabel*>(QStringLiteral("ddlUndoText"));
+    ASSERT_TRUE(text);
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        QTest::mouseClick(row("截止 a")->findChild<QAbstractButton*>(QStringLiteral("ddlMarkDone")), Qt::LeftButton);
+        WAIT_TRUE(toastAtRest(true), 5000);
+        settleWrites();
+        ASSERT_EQ(text->text(), QStringLiteral("已完成「截止 a」"));
+
+        QTest::mouseClick(row("截止 b")->findChild<QAbstractButton*>(QStringLiteral("ddlMarkDone")), Qt::LeftButton);
+        EXPECT_EQ(text->text(), QStringLiteral("已完成「截止 b」"));
+        EXPECT_TRUE(toastAtRest(true)) << "the toast stays where it is";
+        if (animated) {
+            EXPECT_TRUE(toast->titleChange()->running()) << "the old title fades out over the new one";
+            ASSERT_TRUE(toast->titleChange()->picture());
+            EXPECT_EQ(toast->titleChange()->picture()->geometry(), text->geometry());
+        } else {
+            EXPECT_FALSE(toast->titleChange()->running());
+            EXPECT_EQ(toast->titleChange()->picture(), nullptr);
+        }
+        WAIT_TRUE(!toast->titleChange()->running() && toast->titleChange()->picture() == nullptr, 5000);
+        EXPECT_EQ(text->text(), QStringLiteral("已完成「截止 b」"));
+        settleWrites();
+
+        // Both back, for the next round.
+        app->ddl().markDone(QStringLiteral("manual-b"), false);
+        app->ddl().markDone(QStringLiteral("manual-a"), false);
+        settleWrites();
+        WAIT_TRUE(toastAtRest(false) && row("截止 a") && row("截止 b"), 5000);
     }
 }
 

@@ -308,7 +308,7 @@ TEST_F(AssetsFakeTest, PhotosUploadInOrderSkippingUnreadableFilesWithTheirConten
     QTest::mouseClick(view->assetRows().front(), Qt::LeftButton);
     PhysicalAssetEditSheet* sheet = view->assetSheet();
     ASSERT_TRUE(sheet);
-    sheet->photoSection()->setFilePicker([&](QWidget*) { return QStringList{png, missing, heif}; });
+    sheet->photoSection()->setFilePicker([&](QWidget*, auto chosen) { chosen({png, missing, heif}); });
     QTest::mouseClick(sheet->photoSection()->pickButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->photoSection()->pickButton()->text(), QStringLiteral("上传中…"));
     EXPECT_FALSE(sheet->photoSection()->pickButton()->isEnabled());
@@ -337,7 +337,7 @@ TEST_F(AssetsFakeTest, AGifGoesAsJpegAndFailedUploadsStillEmptyTheSelectionQuiet
     QTest::mouseClick(view->assetRows().front(), Qt::LeftButton);
     PhysicalAssetEditSheet* sheet = view->assetSheet();
     ASSERT_TRUE(sheet);
-    sheet->photoSection()->setFilePicker([&](QWidget*) { return QStringList{gif, gif}; });
+    sheet->photoSection()->setFilePicker([&](QWidget*, auto chosen) { chosen({gif, gif}); });
     QTest::mouseClick(sheet->photoSection()->pickButton(), Qt::LeftButton);
     WAIT_TRUE(!sheet->model().uploading(), 10000);
     EXPECT_TRUE(sheet->model().photoSelection().empty());

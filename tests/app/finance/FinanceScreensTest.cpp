@@ -175,7 +175,7 @@ TEST_F(FinanceScreensTest, LedgerCategoryFilterShowsTheFilteredCountAndResetRest
     Theme::shared().setOverride(Appearance::Light);
 }
 
-TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndSendsTheDayFirstDate)
+TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndIsBookedOnItsDay)
 {
     FinanceView view(*app, context());
     view.show();
@@ -209,7 +209,8 @@ TEST_F(FinanceScreensTest, NewTransactionIgnoresAZeroAmountAndSendsTheDayFirstDa
     EXPECT_TRUE(sheet.onSaveResult(draft));
     WAIT_EQ(app->finance().transactions().size(), before + 1, 10000);
     const Transaction& created = app->finance().transactions().front();
-    EXPECT_EQ(created.date, QStringLiteral("05/03/2026"));
+    // Sent day first (FinanceSheetsDayForm), stored year first.
+    EXPECT_EQ(created.date, QStringLiteral("2026-03-05"));
     EXPECT_EQ(created.amount, -5);
     EXPECT_EQ(created.spender, QStringLiteral("Arvel"));
     EXPECT_EQ(created.desc_cn, QStringLiteral("退款"));

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kovalt {
 namespace {
 
@@ -127,6 +129,43 @@ TEST_F(Editors, CategoryEditorCreatesWithTrimmedValues)
     EXPECT_EQ(saved[0].second, "#abcdef");
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(Editors, CategoryEditorsPreviewChipCrossfadesToANewNameAndColour)
+{
+    const auto chipOf = [](CategoryEditorSheet& sheet) { return sheet.findChild<QWidget*>(QStringLiteral("previewChip")); };
+    // What the chip ends as: the one of a sheet opened on those values.
+    CategoryEditorSheet named(CategoryEditorModel::Edit{QStringLiteral("餐饮"), QStringLiteral("#4F46E5")}, nullptr);
+    CategoryEditorSheet coloured(CategoryEditorModel::Edit{QStringLiteral("餐饮"), QStringLiteral("#EC4899")}, nullptr);
+    named.show();
+    coloured.show();
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        CategoryEditorSheet sheet(std::nullopt, nullptr);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QWidget* chip = chipOf(sheet);
+        auto* fade = chip->findChild<Crossfade*>();
+        ASSERT_TRUE(fade);
+        const struct {
+            const char* name;
+            std::function<void()> change;
+            CategoryEditorSheet& ends;
+        } steps[] = {
+            {"a name typed", [&] { test::typeText(sheet.nameField(), QStringLiteral("餐饮")); }, named},
+            {"a colour picked", [&] { QTest::mouseClick(sheet.colorRow()->swatches()[3], Qt::LeftButton); }, coloured},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            EXPECT_EQ(chip->grab().toImage(), chipOf(step.ends)->grab().toImage()) << "the new look at once, under the old one";
+            EXPECT_EQ(fade->running(), animated);
+            EXPECT_EQ(fade->picture() != nullptr, animated) << "the old look laid over it";
+            WAIT_TRUE(!fade->running() && fade->picture() == nullptr, 5000);
+            EXPECT_EQ(chip->grab().toImage(), chipOf(step.ends)->grab().toImage());
+        }
+    }
 }
 
 TEST_F(Editors, CategoryEditorCancelCallsNothing)

@@ -47,6 +47,51 @@ TEST(HtmlPolicyHead, IsTheTwentyFixedLinesEndingInTheOpenBody)
     EXPECT_EQ(mailDocumentTail(), QByteArray("</body>\n</html>"));
 }
 
+struct PolicyPlaceCase {
+    const char* name;
+    const char* html;
+    const char* shown; //!< "{policy}" stands where the policy's meta element goes
+};
+
+class HtmlPolicyWithoutRemoteContent : public ::testing::TestWithParam<PolicyPlaceCase> {};
+
+// The policy comes before anything of the document the parser reads as an element, and after the
+// doctype, which before an element would be ignored (the document then laid out in quirks mode).
+// Where what comes first cannot be read for certain, the policy goes first.
+TEST_P(HtmlPolicyWithoutRemoteContent, PutsThePolicyAfterTheDoctypeBeforeAnyElement)
+{
+    const PolicyPlaceCase& c = GetParam();
+    const QString meta = withoutRemoteContent(QString());
+    ASSERT_TRUE(meta.startsWith(QLatin1String("<meta http-equiv=\"Content-Security-Policy\""))) << meta.toStdString();
+    EXPECT_EQ(withoutRemoteContent(QString::fromUtf8(c.html)),
+              QString::fromUtf8(c.shown).replace(QStringLiteral("{policy}"), meta))
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlPolicyWithoutRemoteContent,
+    ::testing::Values(
+        PolicyPlaceCase{"doctype", "<!DOCTYPE html><html>", "<!DOCTYPE html>{policy}<html>"},
+        PolicyPlaceCase{"lowerCaseAfterBlanks", "\n \t<!doctype html>\n<p>", "\n \t<!doctype html>{policy}\n<p>"},
+        PolicyPlaceCase{"commentsFirst", "<!-- a --><!-- b -- c -->\r\n<!DOCTYPE html><p>",
+                        "<!-- a --><!-- b -- c -->\r\n<!DOCTYPE html>{policy}<p>"},
+        PolicyPlaceCase{"abruptComments", "<!--><!---><!DOCTYPE html><p>", "<!--><!---><!DOCTYPE html>{policy}<p>"},
+        PolicyPlaceCase{"bangClosedComment", "<!-- a --!><!DOCTYPE html>", "<!-- a --!><!DOCTYPE html>{policy}"},
+        PolicyPlaceCase{"xmlDeclaration", "<?xml version=\"1.0\"?><!DOCTYPE html><p>",
+                        "<?xml version=\"1.0\"?><!DOCTYPE html>{policy}<p>"},
+        // The parser ends a doctype at its first '>', in a quoted identifier too.
+        PolicyPlaceCase{"quotedIdentifier", "<!DOCTYPE html PUBLIC \"a>b\"><p>",
+                        "<!DOCTYPE html PUBLIC \"a>{policy}b\"><p>"},
+        PolicyPlaceCase{"noDoctype", "<html><body><img src=\"x\">", "{policy}<html><body><img src=\"x\">"},
+        PolicyPlaceCase{"elementFirst", "<p>x</p><!DOCTYPE html>", "{policy}<p>x</p><!DOCTYPE html>"},
+        // Read as comments to the end: the doctype and the image are inside them.
+        PolicyPlaceCase{"unclosedComment", "<!-- <!DOCTYPE html><img src=\"x\">", "{policy}<!-- <!DOCTYPE html><img src=\"x\">"},
+        PolicyPlaceCase{"bangIsNoClose", "<!--!><!DOCTYPE html><img>", "{policy}<!--!><!DOCTYPE html><img>"},
+        PolicyPlaceCase{"dashBangIsNoClose", "<!---!><!DOCTYPE html><img>", "{policy}<!---!><!DOCTYPE html><img>"},
+        PolicyPlaceCase{"unclosedDoctype", "<!DOCTYPE html", "{policy}<!DOCTYPE html"},
+        PolicyPlaceCase{"mailHead", "<!DOCTYPE html>\n<html>\n<head>", "<!DOCTYPE html>{policy}\n<html>\n<head>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RequestCase {
     const char* name;
     const char* url;

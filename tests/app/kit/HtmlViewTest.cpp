@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/kit/html/HtmlPolicy.h"
 #include "app/kit/html/HtmlView.h"
 #include "app/kit/theme/Theme.h"
 #include "tests/app/kit/HtmlViewProbe.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -480,6 +483,156 @@ TEST_F(HtmlViewTest, RemoteContentLoadsOnlyUnderAPolicyThatAllowsIt)
     EXPECT_FALSE(paints(rendered(&view), kHostile));
     EXPECT_EQ(server.requestCount(), 1u);
 }
+
+//! Lets every request of the view's engine through while it lives, in place of the view's own
+//! request filter: what a document loads is then up to the document alone.
+class RequestFilterOff {
+public:
+    explicit RequestFilterOff(QWebEnginePage* page)
+        : m_profile(page->profile()), m_filter(m_profile->findChild<QWebEngineUrlRequestInterceptor*>())
+    {
+        m_profile->setUrlRequestInterceptor(&m_none);
+    }
+    ~RequestFilterOff() { m_profile->setUrlRequestInterceptor(m_filter); }
+    RequestFilterOff(const RequestFilterOff&) = delete;
+    RequestFilterOff& operator=(const RequestFilterOff&) = delete;
+
+    //! Whether the view's own filter was found, to be put back.
+    bool replaced() const { return m_filter != nullptr; }
+
+private:
+    class LetThrough : public QWebEngineUrlRequestInterceptor {
+        void interceptRequest(QWebEngineUrlRequestInfo&) override {}
+    };
+
+    QWebEngineProfile* m_profile;
+    QWebEngineUrlRequestInterceptor* m_filter;
+    LetThrough m_none;
+};
+
+bool requested(const FakeServer& server, const char* path)
+{
+    const std::vector<test::ReceivedRequest> seen = server.requests();
+    return std::any_of(seen.begin(), seen.end(), [&](const test::ReceivedRequest& r) { return r.path == path; });
+}
+
+struct PolicyCase {
+    const char* name;
+    const char* document; //!< "{server}" stands for the test server's address
+    const char* path;     //!< what it asks of the server
+};
+
+class HtmlViewRemoteContentPolicy : public HtmlViewTest, public ::testing::WithParamInterface<PolicyCase> {};
+
+// A document shown without remote content refuses it by itself, whatever the request filter lets
+// through: with the filter letting everything pass, it reaches the server not once, and the same
+// document allowed remote content does.
+TEST_P(HtmlViewRemoteContentPolicy, KeepsRemoteContentOutWithoutTheRequestFilter)
+{
+    const PolicyCase& c = GetParam();
+    view.show();
+    ASSERT_NE(view.page(), nullptr);
+    const RequestFilterOff filterOff(view.page());
+    ASSERT_TRUE(filterOff.replaced());
+    QString html = QString::fromUtf8(c.document).replace(QStringLiteral("{server}"), server.baseUrl().toString());
+    if (QByteArray(c.name).startsWith("mail"))
+        html = html::mailDocument(html);
+    QSignalSpy finished(&view, &HtmlView::loadFinished);
+
+    view.setHtml(html);
+    WAIT_EQ(finished.count(), 1, 30000);
+    EXPECT_EQ(server.requestCount(), 0u) << c.name;
+
+    view.setPolicy({.remoteContent = true});
+    EXPECT_TRUE(waitUntil([&] { return requested(server, c.path); }, std::chrono::milliseconds(30000)))
+        << c.name << ": allowed remote content, the document did not reach the server either";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlViewRemoteContentPolicy,
+    ::testing::Values(
+        PolicyCase{"image", "<!DOCTYPE html><html><body><img src=\"{server}/red.png\"></body></html>", "/red.png"},
+        PolicyCase{"styleSheet", "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"{server}/red.css\"></head></html>",
+                   "/red.css"},
+        PolicyCase{"importedStyleSheet", "<!DOCTYPE html><style>@import url(\"{server}/red.css\");</style>", "/red.css"},
+        PolicyCase{"backgroundImage",
+                   "<!DOCTYPE html><div style=\"width:60px;height:60px;background:url({server}/red.png)\"></div>",
+                   "/red.png"},
+        PolicyCase{"mailBody", "<p>hi</p><img src=\"{server}/red.png\">", "/red.png"},
+        PolicyCase{"commentBeforeDoctype", "<!-- weekly --><!DOCTYPE html><img src=\"{server}/red.png\">", "/red.png"},
+        PolicyCase{"noDoctype", "<html><body><img src=\"{server}/red.png\"></body></html>", "/red.png"},
+        PolicyCase{"upperCaseDoctypeAfterBlanks", "\n  <!doctype HTML>\n<IMG SRC=\"{server}/red.png\">", "/red.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InlineCase {
+    const char* name;
+    const char* body; //!< paints the marker; "{png}" stands for a PNG of it in base64
+};
+
+class HtmlViewWithoutRemoteContent : public HtmlViewTest, public ::testing::WithParamInterface<InlineCase> {};
+
+// What the policy of a document without remote content still lets it use.
+TEST_P(HtmlViewWithoutRemoteContent, ShowsInlineStylesAndDataContent)
+{
+    const InlineCase& c = GetParam();
+    const QString png = QString::fromLatin1(test::pngOf(kMarker).toBase64());
+    view.show();
+    view.setHtml(QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\">%1</body></html>")
+                     .arg(QString::fromUtf8(c.body).replace(QStringLiteral("{png}"), png)));
+    EXPECT_TRUE(test::waitPainted(&view, kMarker, std::chrono::milliseconds(40000))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlViewWithoutRemoteContent,
+    ::testing::Values(
+        InlineCase{"styleElement", "<style>#m { width: 120px; height: 40px; background: #00c853; }</style><div id=\"m\"></div>"},
+        InlineCase{"styleAttribute", "<div style=\"width:120px;height:40px;background:#00c853\"></div>"},
+        InlineCase{"dataImage", "<img src=\"data:image/png;base64,{png}\">"},
+        InlineCase{"dataBackground", "<div style=\"width:60px;height:60px;background:url(data:image/png;base64,{png})\"></div>"},
+        InlineCase{"dataStyleSheet", "<link rel=\"stylesheet\" href=\"data:text/css,%23m%7Bwidth:120px;height:40px;"
+                                     "background:%2300c853%7D\"><div id=\"m\"></div>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NextDocumentCase {
+    const char* name;
+    //! What the answer to the first document's image asks the engine to keep.
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+};
+
+class HtmlViewNextDocument : public HtmlViewTest, public ::testing::WithParamInterface<NextDocumentCase> {};
+
+// What a document's remote content was given (a cookie, a copy to keep) reaches no later document
+// of the same view: the next one, allowed remote content too, asks for the same image again, and
+// with nothing of the first answer.
+TEST_P(HtmlViewNextDocument, GetsNothingOfTheRemoteContentBefore)
+{
+    const NextDocumentCase& c = GetParam();
+    FakeReply image;
+    image.body = redPng();
+    image.contentType = "image/png";
+    image.headers = c.headers;
+    server.on("GET", "/kept.png", image);
+    const QString img = QStringLiteral("<img src=\"%1\" width=\"60\" height=\"60\">").arg(remote("/kept.png"));
+    view.show();
+    QSignalSpy finished(&view, &HtmlView::loadFinished);
+
+    view.setDocument(markedDocument(QStringLiteral("<title>A</title>"), img), {.remoteContent = true});
+    WAIT_EQ(finished.count(), 1, 30000);
+    ASSERT_EQ(server.requestCount(), 1u);
+    view.setDocument(markedDocument(QStringLiteral("<title>B</title>"), img), {.remoteContent = true});
+    WAIT_EQ(finished.count(), 2, 30000);
+
+    const std::vector<test::ReceivedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u) << c.name << ": the next document took the image from what the one before kept";
+    EXPECT_FALSE(seen.back().hasHeader("cookie")) << c.name << ": " << seen.back().header("cookie").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HtmlViewNextDocument,
+    ::testing::Values(NextDocumentCase{"cookie", {{"Set-Cookie", "seen=1; Path=/; Max-Age=3600"}}},
+                      NextDocumentCase{"crossSiteCookie", {{"Set-Cookie", "seen=1; Path=/; Max-Age=3600; SameSite=None; Secure"}}},
+                      NextDocumentCase{"cacheable", {{"Cache-Control", "public, max-age=3600"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Once started, the engine outlives its view and serves the next one: that view sees nothing of
 // the last one's document, and its own policy and opener decide, not those of the view that went.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -29,6 +30,14 @@ double springValue(double response, double zeta, double t)
     const double wd = omega * std::sqrt(1 - zeta * zeta);
     return 1 - std::exp(-zeta * omega * t) * (std::cos(wd * t) + zeta * omega / wd * std::sin(wd * t));
 }
+
+//! The two ways a change comes at once: animations are off, or its widget is off screen.
+struct AtOnce {
+    const char* name;
+    bool animations;
+    bool onScreen;
+};
+constexpr AtOnce kAtOnce[] = {{"animations off", false, true}, {"off screen", true, false}};
 
 TEST(MotionCurveSpring, FollowsTheStepResponseAndEndsWhenItSettles)
 {
@@ -76,6 +85,11 @@ TEST(MotionCurveEased, TheToolkitsCurvesAtTheirLengths)
     EXPECT_EQ(out.durationMs, 400);
     EXPECT_GT(out.curve.valueForProgress(0.2), 0.25); // fast at the start only
     EXPECT_DOUBLE_EQ(out.curve.valueForProgress(1), 1);
+    const MotionCurve in = MotionCurve::easeIn(0.2);
+    EXPECT_EQ(in.durationMs, 200);
+    EXPECT_LT(in.curve.valueForProgress(0.3), 0.2); // slow at the start only
+    EXPECT_GT(in.curve.valueForProgress(0.9), 0.8);
+    EXPECT_DOUBLE_EQ(in.curve.valueForProgress(1), 1);
 }
 
 TEST(MotionStart, RunsForTheCurvesLengthOrEndsAtOnceWithoutAnimations)
@@ -179,6 +193,159 @@ TEST(RevealReducedMotion, ShowsAndHidesAtOnce)
     }
 }
 
+TEST(RevealScaled, GrowsFromItsShareOfItsSizeAndShrinksBackToIt)
+{
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        RevealFixture f(false);
+        auto* popping = new Reveal(f.block, 0.95);
+        for (const bool show : {true, false}) {
+            SCOPED_TRACE(show ? "show" : "hide");
+            popping->setShown(show, MotionCurve::easeIn(0.2));
+            if (animated) {
+                EXPECT_TRUE(popping->running());
+                if (show) {
+                    EXPECT_DOUBLE_EQ(popping->scale(), 0.95) << "it starts small";
+                }
+                const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(f.block->graphicsEffect());
+                ASSERT_TRUE(fade);
+                EXPECT_DOUBLE_EQ(fade->opacity(), show ? 0.0 : 1.0);
+            }
+            WAIT_TRUE(!popping->running(), 5000);
+            EXPECT_DOUBLE_EQ(popping->scale(), 1.0);
+            EXPECT_EQ(f.block->isVisible(), show);
+            EXPECT_EQ(f.block->graphicsEffect(), nullptr);
+            EXPECT_EQ(f.block->maximumHeight(), QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+TEST(FadeNested, AFadeInsideAFadeStillDraws)
+{
+    // A line fading inside a block that fades (a card dimmed while one of its lines unfolds), with
+    // the outer fade whole or part of the way.
+    for (const double outer : {1.0, 0.6}) {
+        SCOPED_TRACE(testing::Message() << "outer at " << outer);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&window);
+        auto* block = new QWidget;
+        auto* inner = new QVBoxLayout(block);
+        auto* line = new QLabel(QStringLiteral("████████"));
+        inner->addWidget(line);
+        column->addWidget(block);
+        column->addStretch(1);
+        window.resize(300, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* blockFade = new Fade(block);
+        blockFade->setOpacity(outer);
+        block->setGraphicsEffect(blockFade);
+        auto* lineFade = new Fade(line);
+        lineFade->setOpacity(0.5);
+        line->setGraphicsEffect(lineFade);
+
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg)
+                warnings << m;
+        });
+        const QImage shot = window.grab().toImage();
+        qInstallMessageHandler(before);
+        EXPECT_TRUE(warnings.filter(QStringLiteral("QPainter")).isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        const QRect area(line->mapTo(&window, QPoint()), line->size());
+        const QRgb ground = shot.pixel(area.topLeft() - QPoint(2, 2));
+        int marked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                marked += shot.pixel(x, y) != ground;
+        EXPECT_GT(marked, 50) << "the line shows, faded";
+    }
+}
+
+TEST(RevealChange, AChangeAtOnceMakesNoRevealAndOneThatMovesUsesTheWidgetsOwn)
+{
+    Motion::shared().setOverride(true);
+    RevealFixture f(true);
+    QWidget* plain = new QLabel(QStringLiteral("行"), &f.window);
+    Reveal::change(plain, false, MotionCurve{});
+    EXPECT_TRUE(plain->isHidden());
+    EXPECT_EQ(plain->findChild<Reveal*>(), nullptr) << "nothing moved";
+
+    Reveal::change(f.block, false, MotionCurve::easeOut(0.2));
+    EXPECT_TRUE(f.reveal->running()) << "the reveal it has";
+    EXPECT_EQ(f.block->findChildren<Reveal*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    WAIT_TRUE(f.atRest(false), 5000);
+
+    Motion::shared().setOverride(false);
+    Reveal::change(plain, true, MotionCurve::easeOut(0.2));
+    EXPECT_FALSE(plain->isHidden()) << "with animations off, at once";
+    EXPECT_EQ(plain->findChild<Reveal*>(), nullptr);
+}
+
+//! A window with a line whose text changes under a crossfade.
+struct CrossfadeFixture {
+    QWidget window;
+    QLabel* line = new QLabel(QStringLiteral("已完成「读论文」"));
+    Crossfade* fade = new Crossfade(line);
+
+    CrossfadeFixture()
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(line);
+        column->addStretch(1);
+        window.resize(300, 120);
+        window.show();
+    }
+    void changeTo(const QString& text) { fade->change([this, text] { line->setText(text); }, MotionCurve::easeOut(0.15)); }
+};
+
+TEST(CrossfadeAnimated, TheOldLookFadesOutOverTheNewOneAndGoes)
+{
+    Motion::shared().setOverride(true);
+    CrossfadeFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    const QImage before = f.line->grab().toImage();
+    QSignalSpy finished(f.fade, &Crossfade::finished);
+    f.changeTo(QStringLiteral("已完成「写作业」"));
+    EXPECT_EQ(f.line->text(), QStringLiteral("已完成「写作业」")) << "the change is made at once, under the picture";
+    EXPECT_TRUE(f.fade->running());
+    QWidget* picture = f.fade->picture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->parentWidget(), &f.window);
+    EXPECT_EQ(picture->geometry(), f.line->geometry()) << "laid over the line";
+    EXPECT_EQ(picture->grab().toImage(), before) << "the old look, whole at first";
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(f.fade->running());
+    EXPECT_EQ(f.fade->picture(), nullptr);
+
+    // A change while one runs starts from what shows then, and still ends once.
+    finished.clear();
+    f.changeTo(QStringLiteral("一"));
+    f.changeTo(QStringLiteral("二"));
+    EXPECT_TRUE(f.fade->running());
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.fade->picture(), nullptr);
+    EXPECT_EQ(f.line->text(), QStringLiteral("二"));
+}
+
+TEST(CrossfadeReducedMotion, ChangesAtOnceWithAnimationsOffOrOffScreen)
+{
+    for (const AtOnce& c : kAtOnce) {
+        SCOPED_TRACE(c.name);
+        Motion::shared().setOverride(c.animations);
+        CrossfadeFixture f;
+        f.window.setVisible(c.onScreen);
+        f.changeTo(QStringLiteral("已完成「写作业」"));
+        EXPECT_EQ(f.line->text(), QStringLiteral("已完成「写作业」"));
+        EXPECT_FALSE(f.fade->running());
+        EXPECT_EQ(f.fade->picture(), nullptr);
+    }
+}
+
 TEST(RevealFoldAway, AWidgetGoesDisabledFoldsAndIsDeleted)
 {
     for (const bool animated : {true, false}) {
@@ -228,12 +395,7 @@ TEST(EaseAnimated, MovesToEachEndAndAReversalTurnsBackMidWay)
 
 TEST(EaseReducedMotion, TakesItsEndAtOnceWithAnimationsOffOrOffScreen)
 {
-    const struct {
-        const char* name;
-        bool animations;
-        bool onScreen;
-    } cases[] = {{"animations off", false, true}, {"off screen", true, false}};
-    for (const auto& c : cases) {
+    for (const AtOnce& c : kAtOnce) {
         SCOPED_TRACE(c.name);
         Motion::shared().setOverride(c.animations);
         EaseFixture f;

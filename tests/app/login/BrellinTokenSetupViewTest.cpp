@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -100,6 +101,8 @@ TEST_F(TokenSheetOnStandin, AWrongTokenIsStoredAndBothRowsShow)
     const QRect success(part("successRow")->mapTo(scroll->viewport(), QPoint(0, 0)), part("successRow")->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(success));
     const QString root = qEnvironmentVariable("KOVALT_SCREENSHOTS");
+    // The folder is made here: which tests ran before this one in its shard is not fixed.
+    ASSERT_TRUE(root.isEmpty() || QDir().mkpath(root + QStringLiteral("/login")));
     for (const bool dark : {false, true}) {
         if (root.isEmpty())
             break;

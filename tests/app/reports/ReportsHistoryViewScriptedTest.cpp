@@ -197,11 +197,17 @@ TEST_F(ReportsHistoryViewScripted, FailuresStandAboveTheRowsTheyKeep)
     EXPECT_EQ(view->errorLabel()->color()(), DSColor::expense());
     shots(QStringLiteral("error"));
 
-    // A successful refresh leaves the message; a successful report load clears it.
+    // A successful refresh clears the message, and so does a successful report load.
     server.on("GET", "/reports/", FakeReply::json(historyList({historyItem("daily", "2026-12-10", "2026-12-11T03:00:00")})));
     QTest::keyClick(view.get(), Qt::Key_F5);
     WAIT_EQ(keys(), QStringList{"2026-12-10"}, 10000);
-    EXPECT_TRUE(view->errorLabel()->isVisible());
+    WAIT_TRUE(!view->errorLabel()->isVisible(), 5000);
+    EXPECT_FALSE(store.state().errorMessage);
+    server.on("GET", "/reports/", historyFailure(500, "archive offline"));
+    const std::size_t before = refreshes();
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    WAIT_TRUE(refreshes() > before && client.requestsInFlight() == 0, 10000);
+    WAIT_TRUE(view->errorLabel()->isVisible(), 5000);
     FakeReply page;
     page.body = "<p>r</p>";
     page.contentType = "text/html; charset=utf-8";

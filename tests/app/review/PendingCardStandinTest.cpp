@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The owner's seeded pending item (咖啡 5.5) edited and confirmed through the card against the
+// The owner's seeded pending item (咖啡 5.5, no account) edited and confirmed through the card against the
 // stand-in started in this process.
 #include "app/review/PendingCardView.h"
 #include "app/kit/theme/Paint.h"
@@ -52,19 +52,11 @@ TEST_F(PendingCardStandin, TheSeededCoffeeIsEditedKeepingEveryUntouchedKeyThenCo
     QTest::mouseClick(card.editButton(), Qt::LeftButton);
     PendingEditSheet* sheet = card.editSheet();
     ASSERT_TRUE(sheet);
-    // Nothing is chosen yet: the picker shows no account, and the save is refused.
-    EXPECT_GT(sheet->accountPicker()->count(), 0);
-    EXPECT_EQ(sheet->accountPicker()->currentIndex(), -1);
-    EXPECT_EQ(sheet->accountPicker()->currentText(), QString());
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("请先选择账户 · 或去「财务 → 账户」加一个"));
-    EXPECT_EQ(client->requestsInFlight(), 0u);
-    EXPECT_EQ(run(client->getPending(item.id)).payload, item.payload) << "nothing was sent";
-
-    QComboBox* accounts = sheet->accountPicker();
-    const QString chosen = accounts->itemData(0).toString();
-    accounts->setCurrentIndex(0);
-    emit accounts->activated(0);
+    // The card promises the currency's default account; the sheet starts from the open account
+    // that stands for, so the save books what the card showed.
+    EXPECT_EQ(card.model().accountDisplay(), QStringLiteral("CommBank"));
+    const QString chosen = QStringLiteral("CommBank 日常账户");
+    EXPECT_EQ(sheet->accountPicker()->currentData().toString(), chosen);
     QLineEdit* amount = sheet->textField(QStringLiteral("amount"));
     amount->selectAll();
     amount->del();

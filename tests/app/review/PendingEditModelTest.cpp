@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The edit sheet's rules without widgets: filling, adapters, split rows and their sum check, the
 // duration recompute, and the payload a save sends (only what the user changed is replaced).
+#include "app/review/PendingCardModel.h"
 #include "app/review/PendingEditModel.h"
 #include "tests/support/TestClock.h"
 
@@ -19,10 +20,11 @@ PendingItem editItemOf(const char* domain, const char* payload)
     return item;
 }
 
-Account account(const char* name, bool archived = false)
+Account account(const char* name, bool archived = false, const char* currency = "AUD")
 {
     Account a;
     a.name = QString::fromUtf8(name);
+    a.currency = QString::fromLatin1(currency);
     if (archived)
         a.archived_at = QStringLiteral("2025-01-01");
     return a;
@@ -106,8 +108,7 @@ TEST_F(PendingEditModelTest, ASaveReplacesOnlyTheChangedKeysKeepingTheirTypes)
 {
     auto m = make("finance",
                   R"({"amount":5.5,"currency":"AUD","category":"餐饮","description":"Flat white","date":"2025-03-12","note":"","id":42,"rate":3.14159,"flag":true,"tags":["a"],"meta":{"k":1},"gone":null})");
-    EXPECT_EQ(refusal(*m), PendingEditModel::kAccountMessage); // no account in the payload
-    EXPECT_EQ(m->accountSelection(), QString()); // nothing chosen, nothing shown
+    EXPECT_EQ(m->accountSelection(), QStringLiteral("CommBank")); // no account in the payload: the card's
     m->setAccount(QStringLiteral("ING"));
     m->setString(QStringLiteral("amount"), QStringLiteral(" 6 "));
     AnyDict expected = m->item().payload;
@@ -205,6 +206,50 @@ TEST_F(PendingEditModelTest, ThePickerShowsOnlyAnAccountTheItemHolds)
     m->setAccount(QStringLiteral("CommBank"));
     EXPECT_EQ(m->accountSelection(), QStringLiteral("CommBank"));
     EXPECT_EQ(sent(*m).at(QStringLiteral("account")), AnyCodableValue("CommBank"));
+}
+
+// A proposal without an account is booked to the one its card names ("→ CommBank"): the sheet
+// starts from that account, so that saving books what the card promised.
+TEST_F(PendingEditModelTest, TheSheetStartsFromTheAccountTheCardShows)
+{
+    struct Case {
+        const char* name;
+        const char* payload;
+        std::vector<Account> accounts;
+        const char* sent; //!< the account the picker shows and the save sends; empty: refused
+    };
+    const Case cases[] = {
+        {"AUD without an account", R"({"amount":5,"currency":"AUD"})", {account("ING"), account("CommBank")}, "CommBank"},
+        {"empty account text", R"({"amount":5,"currency":"AUD","account":""})", {account("CommBank")}, "CommBank"},
+        {"the account's full name", R"({"amount":5,"currency":"AUD"})", {account("ING"), account("CommBank 日常账户")},
+         "CommBank 日常账户"},
+        {"the exact name first", R"({"amount":5,"currency":"AUD"})", {account("CommBank 储蓄"), account("CommBank")},
+         "CommBank"},
+        {"CNY without an account", R"({"amount":5,"currency":"CNY"})",
+         {account("CommBank"), account("微信钱包", false, "CNY")}, "微信钱包"},
+        {"a named account is kept", R"({"amount":5,"currency":"AUD","account":"ING"})",
+         {account("CommBank"), account("ING")}, "ING"},
+        {"the default is archived", R"({"amount":5,"currency":"AUD"})", {account("CommBank", true), account("ING")}, ""},
+        {"the default in another currency", R"({"amount":5,"currency":"AUD"})", {account("CommBank", false, "CNY")}, ""},
+        {"a word that only begins so", R"({"amount":5,"currency":"AUD"})", {account("CommBankX")}, ""},
+        {"no account open", R"({"amount":5,"currency":"AUD"})", {}, ""},
+        {"a currency with no default", R"({"amount":5,"currency":"USD"})", {account("CommBank", false, "USD")}, ""},
+        {"an update names none", R"({"_kind":"update","amount":5,"currency":"AUD"})", {account("CommBank")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts = c.accounts;
+        auto m = make("finance", c.payload);
+        if (!*c.sent) {
+            EXPECT_EQ(m->accountSelection(), accounts.empty() ? PendingEditModel::kNoAccount : QString());
+            EXPECT_EQ(refusal(*m), PendingEditModel::kAccountMessage);
+            continue;
+        }
+        EXPECT_EQ(m->accountSelection(), QString::fromUtf8(c.sent));
+        const AnyDict payload = sent(*m);
+        const auto booked = payload.find(QStringLiteral("account"));
+        EXPECT_TRUE(booked != payload.end() && booked->second == AnyCodableValue(c.sent));
+    }
 }
 
 TEST_F(PendingEditModelTest, AccountCheckAndTimeItems)

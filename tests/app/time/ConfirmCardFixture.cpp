@@ -15,6 +15,20 @@ void cardShots(QWidget& card, const QString& name, int width)
     timeShots(card, name, QSize(width, height));
 }
 
+TimeEntry scriptedSegment(std::int64_t id, const QString& activity)
+{
+    TimeEntry e;
+    e.id = id;
+    e.date = QStringLiteral("2025-03-12");
+    e.start_time = QStringLiteral("10:05");
+    e.end_time = QStringLiteral("10:50");
+    e.duration_min = 45;
+    e.activity = activity;
+    e.source = QStringLiteral("tarnix");
+    e.raw_note = QStringLiteral(R"({"YouTube": 86, "Safari": 14})");
+    return e;
+}
+
 TimeEntry demoSegment(AppState& app, const QString& activity, const QString& date, const QString& start)
 {
     const auto pending = await(app.time().askUnconfirmed()).value;

@@ -45,6 +45,9 @@ inline bool shows(QWidget& card, const QString& name)
 //! The grab of a card `width` wide at the height it asks for.
 void cardShots(QWidget& card, const QString& name, int width = 700);
 
+//! A captured segment of a scripted server: 10:05–10:50 on 12 March 2025, 45 minutes, with the
+//! applications YouTube 86 % and Safari 14 %.
+TimeEntry scriptedSegment(std::int64_t id, const QString& activity);
 //! The unconfirmed segment of the stand-in's demo that has this activity and start.
 TimeEntry demoSegment(AppState& app, const QString& activity, const QString& date, const QString& start);
 //! The entry as the stand-in keeps it now, confirmed or not.

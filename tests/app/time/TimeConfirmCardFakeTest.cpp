@@ -23,20 +23,6 @@ QString fw(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-TimeEntry scriptedSegment(std::int64_t id, const QString& activity)
-{
-    TimeEntry e;
-    e.id = id;
-    e.date = QStringLiteral("2025-03-12");
-    e.start_time = QStringLiteral("10:05");
-    e.end_time = QStringLiteral("10:50");
-    e.duration_min = 45;
-    e.activity = activity;
-    e.source = QStringLiteral("tarnix");
-    e.raw_note = QStringLiteral(R"({"YouTube": 86, "Safari": 14})");
-    return e;
-}
-
 TimeConfirmCardInput leisureInput(std::int64_t id)
 {
     TimeCategory suggested;

@@ -182,16 +182,17 @@ TEST_F(TimeConfirmQueuePage, AnOlderLoadFinishingLastIsDropped)
     Gate gate;
     const std::vector<TimeEntry> older = {seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40)};
     const std::vector<TimeEntry> newer = {seg(2, kQueueToday, "10:00", "10:40", "Notes", 40)};
-    // The first answer is held until the second load has finished.
+    // The first answer is held until the second load has finished. The list is counted where it
+    // is answered: the load's other requests may reach the server first.
     auto held = gate.hold(FakeReply::json(entriesJson(older)));
-    bool first = true;
+    std::atomic<int> lists{0};
     server.on("GET", "/time/list", [&](const ReceivedRequest& r) {
-        if (std::exchange(first, false))
+        if (lists.fetch_add(1) == 0)
             return held(r);
         return FakeReply::json(entriesJson(newer));
     });
     auto slow = page().load();
-    WAIT_EQ(count("GET") >= 1, true, 5000);
+    WAIT_TRUE(lists.load() >= 1, 5000);
     loadOnce();
     EXPECT_EQ(idsOf(page().queue().pending()), std::vector<std::int64_t>{2});
     gate.open();
@@ -376,6 +377,47 @@ TEST_F(TimeConfirmQueuePage, ACardThatLeavesIsDisabledAndFoldsAwayOrGoesAtOnceUn
         EXPECT_EQ(std::size_t(std::count_if(cards.begin(), cards.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); })),
                   before - 1)
             << "the other cards stay";
+    }
+}
+
+TEST_F(TimeConfirmQueuePage, APickedScopeCrossfadesFromTheOldListToTheNewOne)
+{
+    server.on("GET", "/time/list", FakeReply::json(entriesJson({seg(1, kQueueToday, "09:00", "09:40", "Xcode", 40),
+                                                                 seg(2, "2025-03-10", "10:00", "10:30", "Notes", 30)})));
+    TimeConfirmQueueView view(*app, TimeScreenContext{&clock, nullptr}, healthFile());
+    view.resize(800, 1000);
+    view.show();
+    WAIT_TRUE(!view.model().isLoading() && view.model().queue().pending().size() == 2, 10000);
+    auto* header = view.findChild<QLabel*>(QStringLiteral("queueListHeader"));
+    auto* fade = view.findChild<QWidget*>(QStringLiteral("queueList"))->findChild<Crossfade*>();
+    ASSERT_TRUE(header && fade);
+    const auto scope = [&view](const char* name) { return view.findChild<QAbstractButton*>(QString::fromLatin1(name)); };
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        ASSERT_EQ(header->text(), u8("今天"));
+        // The one card of today's list (a card of the last round's list may still be folding away).
+        const QList<QWidget*> cards = view.findChildren<QWidget*>(QStringLiteral("timeConfirmCard"));
+        const auto listed = std::find_if(cards.begin(), cards.end(), [](QWidget* c) { return c->isEnabled(); });
+        ASSERT_NE(listed, cards.end());
+        QPointer<QWidget> today = *listed;
+        QTest::mouseClick(scope("queueScopeDate"), Qt::LeftButton);
+        EXPECT_EQ(header->text(), u8("历史待确认 · 2025-03-10")) << "the new list is there at once, under the old one's picture";
+        EXPECT_TRUE(!today || today->isHidden()) << "the old cards go under the picture, not folding a second time";
+        EXPECT_EQ(fade->running(), animated);
+        if (animated) {
+            ASSERT_TRUE(fade->picture());
+            EXPECT_EQ(fade->picture()->parentWidget(), header->parentWidget()->parentWidget()) << "laid over the list";
+        } else {
+            EXPECT_EQ(fade->picture(), nullptr);
+        }
+        WAIT_TRUE(!fade->running() && fade->picture() == nullptr, 5000);
+        EXPECT_EQ(header->text(), u8("历史待确认 · 2025-03-10"));
+
+        // A scope the user did not pick (the page's own change) shows at once.
+        view.model().pickToday();
+        EXPECT_EQ(header->text(), u8("今天"));
+        EXPECT_FALSE(fade->running());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/time/day/TimeDayTimelineCard.h"
 #include "app/time/TimeBanners.h"
 #include "app/time/TimeCharts.h"
+#include "app/time/day/TimeDayModels.h"
 #include "app/time/day/TimeDayPendingCard.h"
 #include "app/time/day/TimeDayView.h"
 #include "app/time/TimeEntryRows.h"
@@ -144,9 +145,10 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_EQ(sleep.date, QStringLiteral("2025-03-11"));
     EXPECT_EQ(sleep.activity, QStringLiteral("睡觉"));
     const int afterMidnight = int(*parseHM(*sleep.end_time));
-    // The store's own summary shows first; the backend's, counting only entries dated on the day,
-    // replaces it when it arrives.
-    WAIT_EQ(dayTileValue(view.get(), "totalTile"), QStringLiteral("0m"), 15000);
+    // The day's total counts the sleep's minutes after midnight, as its longest stretch and the
+    // ring do, in the store's own summary and in the backend's that replaces it.
+    WAIT_TRUE(app->time().cache().summary(model.ymd(), model.ymd()), 15000);
+    EXPECT_EQ(dayTileValue(view.get(), "totalTile"), timeHM(afterMidnight));
     EXPECT_EQ(dayTileValue(view.get(), "countTile"), QStringLiteral("1"));
     EXPECT_EQ(dayTileValue(view.get(), "longestTile"), timeHM(afterMidnight));
     const char* tiles[][2] = {{"totalTile", "今日总计"}, {"countTile", "记录条数"}, {"longestTile", "最长一段"}};
@@ -155,7 +157,7 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_EQ(dayLabelText(view.get(), "todaySubtitle"), QStringLiteral("今天"));
     auto* ring = view->findChild<TimeRing*>(QStringLiteral("dayRing"));
     EXPECT_EQ(ring->centerLabel(), QStringLiteral("已记录"));
-    EXPECT_EQ(ring->centerValue(), QStringLiteral("0m"));
+    EXPECT_EQ(ring->centerValue(), timeHM(afterMidnight));
     ASSERT_EQ(ring->arcs().size(), 1u);
     EXPECT_EQ(ring->arcs()[0].from, 0.0) << "the spill-over starts at midnight";
     EXPECT_TRUE(showsText(view.get(), QStringLiteral("今日 24 小时")));
@@ -185,6 +187,34 @@ TEST_F(TimeDayScreen, TodayShowsLastNightsSleepTheFiguresAndThePendingSegments)
     EXPECT_EQ(app->navIntent(), (AppState::NavIntent{QStringLiteral("time"), QStringLiteral("confirm")}));
     EXPECT_FALSE(app->analysisReturn());
     EXPECT_FALSE(app->pendingAnalysisRange());
+}
+
+// The page shows the summary it builds from the entries it holds until the backend's comes: both
+// count the same minutes, so the figures do not change under the user when it comes.
+TEST_F(TimeDayScreen, TheBackendsDaySummaryIsTheOneBuiltFromTheDaysEntries)
+{
+    const auto confirmed = [this](const QString& day) { return await(client->timeList(day, 100, 1)); };
+    // The backend also gives the minutes without a category a row of their own, which the page's
+    // summary leaves to the total.
+    const auto byCategory = [](const TimeSummary& s) {
+        std::map<std::int64_t, double> out;
+        for (const TimeCategoryMinutes& c : s.days.at(0).by_category)
+            if (c.category_id)
+                out[*c.category_id] += c.minutes;
+        return out;
+    };
+    for (const QString& day : {QStringLiteral("2025-03-09"), QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"),
+                              QStringLiteral("2025-03-12")}) {
+        SCOPED_TRACE(day.toStdString());
+        const QString before = QDate::fromString(day, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        const TimeSummary built = storeDaySummary(confirmed(day), confirmed(before), day);
+        const TimeSummary answered = await(client->timeSummary(day, day));
+        EXPECT_GT(answered.total_min, 0);
+        EXPECT_DOUBLE_EQ(answered.total_min, built.total_min);
+        EXPECT_EQ(answered.entry_count, built.entry_count);
+        ASSERT_EQ(answered.days.size(), 1u);
+        EXPECT_EQ(byCategory(answered), byCategory(built));
+    }
 }
 
 TEST_F(TimeDayScreen, TheCardCountsTodaysRepeatWhereTheBannerCountsItApart)

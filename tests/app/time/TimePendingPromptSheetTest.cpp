@@ -7,6 +7,8 @@
 // takes many times what it takes on a quiet machine.
 #include "app/time/capture/TimeCaptureHealthPoll.h"
 #include "app/kit/buttons/Buttons.h"
+#include "app/kit/text/Tags.h"
+#include "app/kit/theme/Motion.h"
 #include "app/time/review/cards/TimeConfirmCard.h"
 #include "app/time/review/prompt/TimePendingPromptSheet.h"
 #include "app/time/review/prompt/TimePendingPromptSnapshots.h"
@@ -751,6 +753,41 @@ TEST_F(TimePromptSheetFake, ALeisureCardKeepsItsRestQuestionThroughTheReloadThen
     ASSERT_NE(answer, sent.rend());
     EXPECT_TRUE(answer->body.contains(R"("rest_quality":"lost")")) << answer->body.toStdString();
     WAIT_TRUE(!dialog || !dialog->isVisible(), 5000) << "answering the last question closes the sheet";
+}
+
+TEST_F(TimePromptSheetFake, TheBacklogCardCrossfadesToTheHistoryListAndThePickerSwitchesAtOnce)
+{
+    TimePendingPromptSheetPageModel& p = page({sheetSeg(5, kSheetToday, "10:00", "10:40", "Xcode", 40),
+                                               sheetSeg(6, "2025-03-10", "14:00", "14:30", "Notes", 30)});
+    TimePendingPromptSheet sheet(p);
+    sheet.resize(TimePendingPromptSheet::kRegularSize);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* heading = sheet.findChild<QLabel*>(QStringLiteral("promptQueueHeading"));
+    auto* fade = sheet.findChild<QScrollArea*>(QStringLiteral("promptQueueScroll"))->findChild<Crossfade*>();
+    ASSERT_TRUE(heading && fade);
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "reduced motion");
+        Motion::shared().setOverride(animated);
+        auto* backlog = sheet.findChild<QAbstractButton*>(QStringLiteral("promptHistoryBacklog"));
+        ASSERT_TRUE(backlog && backlog->isVisible());
+        QTest::mouseClick(backlog, Qt::LeftButton);
+        EXPECT_EQ(p.sheet().promptScope(), PromptScope::History);
+        EXPECT_EQ(heading->text(), u8("历史待确认")) << "the new list is there at once, under the old one's picture";
+        EXPECT_FALSE(backlog->isVisible());
+        EXPECT_EQ(fade->running(), animated);
+        EXPECT_EQ(fade->picture() != nullptr, animated);
+        WAIT_TRUE(!fade->running() && fade->picture() == nullptr, 5000);
+        EXPECT_EQ(heading->text(), u8("历史待确认"));
+
+        // The picker is no animated change: today's list comes back at once.
+        auto* picker = sheet.findChild<SegmentedPill*>(QStringLiteral("promptScopePicker"));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(0).center());
+        ASSERT_EQ(p.sheet().promptScope(), PromptScope::Today);
+        EXPECT_EQ(heading->text(), u8("今天"));
+        EXPECT_FALSE(fade->running());
+        EXPECT_EQ(fade->picture(), nullptr);
+    }
 }
 
 TEST_F(TimePromptSheetFake, ScreenshotsOfRunningAndError)

@@ -294,14 +294,13 @@ TEST_F(ScriptedTimePeriods, ACachedMonthReturnsAtOnceAndOnlyTheCurrentOneIsRefre
     EXPECT_EQ(requestsFor("/analysis/time/weekly", "2025-03-01"), 0) << "the month has no trend";
 }
 
-TEST_F(ScriptedTimePeriods, AFailedBackgroundRefreshShowsItsErrorOverTheMonthAndEmptiesTheWeek)
+TEST_F(ScriptedTimePeriods, AFailedBackgroundRefreshShowsItsErrorOverThePeriodsOwnFigures)
 {
     struct Case {
         const char* name;
         TimePeriodKind kind;
-        bool keepsFigures;
     };
-    const Case cases[] = {{"month", TimePeriodKind::Month, true}, {"week", TimePeriodKind::Week, false}};
+    const Case cases[] = {{"month", TimePeriodKind::Month}, {"week", TimePeriodKind::Week}};
     for (const Case& c : cases) {
         cache.invalidateAll();
         serveSummaries([](const QByteArray&) { return std::optional<FakeReply>(); });
@@ -317,9 +316,8 @@ TEST_F(ScriptedTimePeriods, AFailedBackgroundRefreshShowsItsErrorOverTheMonthAnd
         model.shift(1); // the cached current period, refreshed in the background
         WAIT_TRUE(model.errorText().has_value(), 10000);
         EXPECT_EQ(periodStatus(view.get()), TimeStatusForm::Error) << c.name;
-        EXPECT_EQ(model.summary().has_value(), c.keepsFigures) << c.name;
-        EXPECT_EQ(periodTile(view.get(), "totalTile"), c.keepsFigures ? QStringLiteral("1h") : QStringLiteral("0m"))
-            << c.name;
+        EXPECT_TRUE(model.summary().has_value()) << c.name;
+        EXPECT_EQ(periodTile(view.get(), "totalTile"), QStringLiteral("1h")) << c.name;
         timeShots(*view, QString::fromLatin1(c.kind == TimePeriodKind::Month ? "month-error" : "week-error"),
                   QSize(800, 1400));
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kovalt::test {
 namespace {
 
@@ -123,6 +125,51 @@ TEST(CSVExport, FieldsThatSpreadsheetsWouldRunAreMadeInert)
     for (const EscapeCase& c : cases)
         EXPECT_EQ(escape(c.in), c.out) << c.name;
 }
+
+// The amounts are numbers the export writes itself: a spreadsheet reads them as numbers, negative
+// ones included. A text cell that a spreadsheet would run still gets the TAB, whatever it holds.
+struct FormulaGuardCase {
+    const char* name;
+    int column; //!< in the header's order
+    std::function<void(Transaction&)> set;
+    QString cell;
+};
+
+void PrintTo(const FormulaGuardCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CSVExportFormulaGuard : public ::testing::TestWithParam<FormulaGuardCase> {};
+
+TEST_P(CSVExportFormulaGuard, WritesTheCell)
+{
+    Transaction t = row(3, QStringLiteral("2026-03-02"), 1);
+    GetParam().set(t);
+    const QStringList lines = transactionsToCSV({t}).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3); // header, the row, and the empty text after the last line feed
+    EXPECT_EQ(lines[1].split(QLatin1Char(','))[GetParam().column], GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CSVExportFormulaGuard,
+    ::testing::Values(
+        FormulaGuardCase{"NegativeAmount", 2, [](Transaction& t) { t.amount = -3000; }, QStringLiteral("-3000.0")},
+        FormulaGuardCase{"PositiveAmount", 2, [](Transaction& t) { t.amount = 12.5; }, QStringLiteral("12.5")},
+        FormulaGuardCase{"NegativeAmountAud", 5, [](Transaction& t) { t.amount_aud = -12.5; }, QStringLiteral("-12.5")},
+        FormulaGuardCase{"Rate", 4, [](Transaction& t) { t.fx_rate = 0.21; }, QStringLiteral("0.21")},
+        FormulaGuardCase{"NoRate", 4, [](Transaction&) {}, QString()},
+        FormulaGuardCase{"TextLikeANegativeNumber", 8, [](Transaction& t) { t.desc = QStringLiteral("-3000.0"); },
+                         QStringLiteral("\t-3000.0")},
+        FormulaGuardCase{"TextFormula", 8, [](Transaction& t) { t.desc = QStringLiteral("=SUM(A1)"); },
+                         QStringLiteral("\t=SUM(A1)")},
+        FormulaGuardCase{"TextPlus", 10, [](Transaction& t) { t.note = QStringLiteral("+61"); }, QStringLiteral("\t+61")},
+        FormulaGuardCase{"TextMinus", 6, [](Transaction& t) { t.category = QStringLiteral("-1+1"); },
+                         QStringLiteral("\t-1+1")},
+        FormulaGuardCase{"TextAt", 7, [](Transaction& t) { t.spender = QStringLiteral("@bob"); }, QStringLiteral("\t@bob")},
+        FormulaGuardCase{"DateAsStored", 1, [](Transaction& t) { t.date = QStringLiteral("-01/03/26"); },
+                         QStringLiteral("\t-01/03/26")}),
+    [](const ::testing::TestParamInfo<FormulaGuardCase>& info) { return std::string(info.param.name); });
 
 TEST(CSVExport, NumberForms)
 {

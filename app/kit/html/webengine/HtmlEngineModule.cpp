@@ -5,10 +5,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -44,6 +48,25 @@ void prepareEngine(const QString& name)
         return true;
     }();
     Q_UNUSED(prepared);
+}
+
+//! Where the engine may write as it runs. Even off the record it wrote a GPU cache to disk, in the
+//! profile's storage folder, by default below the user's data folder: there it outlived the
+//! process, and a home that went before the engine (a test's, a benchmark's) was made again. A
+//! folder of the process's own instead, removed at exit, once the engine has shut down with the
+//! application object. Empty when none can be made.
+const QString& storageFolder()
+{
+    static const QString path = [] {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovalt-html-XXXXXX"));
+        if (!dir.isValid())
+            return QString();
+        dir.setAutoRemove(false);
+        static const QByteArray removed = QFile::encodeName(dir.path());
+        std::atexit([] { QDir(QFile::decodeName(removed)).removeRecursively(); });
+        return dir.path();
+    }();
+    return path;
 }
 
 //! The view an engine works for, if any: a kept engine works for none, and then loads only its
@@ -231,6 +254,10 @@ protected:
         return false;
     }
 
+    // Scripts are off: what comes here is the engine's own note on each load a document's policy
+    // refused (every remote image of a mail not allowed remote content), nothing for the terminal.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
     QWebEnginePage* createWindow(WebWindowType) override
     {
         // A link that asks for a new window: the page made for it only hands its address on.
@@ -300,10 +327,18 @@ public:
     {
         prepareEngine(scheme);
         m_owner.scheme = scheme;
-        // No storage name: off the record, nothing of it reaches the disk.
+        // No storage name: off the record, nothing of it is kept, and what the engine writes
+        // all the same goes to a folder that goes with the process.
         m_profile = new QWebEngineProfile;
-        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        const QString& storage = storageFolder();
+        if (!storage.isEmpty())
+            m_profile->setPersistentStoragePath(storage);
+        // No HTTP cache and no cookies: nothing one document's remote content was given (a copy to
+        // keep, a cookie) reaches the next document, which asks again and with nothing of it. (The
+        // documents themselves are served by the view, and take nothing from a cache.)
+        m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest&) { return false; });
         m_profile->setSpellCheckEnabled(false);
         m_profile->setUrlRequestInterceptor(new Guard(m_owner, m_profile));
         m_documents = new Documents(scheme, m_profile);
@@ -367,7 +402,7 @@ public:
             m_cover = new Cover(m_view, background);
     }
 
-    //! Lets go of the view it works for, of its document and of what its remote content left.
+    //! Lets go of the view it works for and of its document.
     void detach()
     {
         m_owner.host = nullptr;
@@ -375,8 +410,6 @@ public:
         delete m_cover;
         m_coveredUntil.clear();
         m_view->setParent(m_parking);
-        m_profile->clearHttpCache();
-        m_profile->cookieStore()->deleteAllCookies();
         // Every document has an address of its own, and a kept page would list them all: nothing
         // goes back to one.
         m_view->page()->history()->clear();

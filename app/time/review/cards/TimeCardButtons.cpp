@@ -1,12 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "app/time/review/cards/TimeCardButtons.h"
 
+#include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/theme/Theme.h"
 
 #include <utility>
 
 namespace kovalt {
+
+namespace {
+
+//! The face `t` of the way from one delete face to the other (both outlined, one symbol).
+CapsuleFace mixedFace(const CapsuleFace& from, const CapsuleFace& to, double t)
+{
+    const auto outline = [](const CapsuleFace& face) { return face.outline.value_or(QColor(Qt::transparent)); };
+    return CapsuleFace{mixed(from.fill, to.fill, t), mixed(from.text, to.text, t), mixed(outline(from), outline(to), t),
+                       to.symbol};
+}
+
+} // namespace
+
+TimeDeleteCapsule::TimeDeleteCapsule(const QString& text, std::function<CapsuleFace(bool armed)> look, QSize padding,
+                                     QWidget* parent)
+    : CapsuleButton(text, [look] { return look(false); }, padding, ds::fontCallout, parent), m_armed(new Ease(this, false))
+{
+    setFace([this, look = std::move(look)] { return mixedFace(look(false), look(true), m_armed->value()); });
+}
+
+void TimeDeleteCapsule::setArmed(bool armed)
+{
+    m_armed->setOn(armed, MotionCurve::easeOut(0.15));
+}
+
+bool TimeDeleteCapsule::isArmed() const
+{
+    return m_armed->on();
+}
+
+double TimeDeleteCapsule::armedLook() const
+{
+    return m_armed->value();
+}
 
 CapsuleButton* timeCapsule(const QString& text, CapsuleButton::Face face, QSize padding, QWidget* parent)
 {
@@ -25,26 +60,24 @@ CapsuleButton* neutralCapsule(const QString& text, QSize padding, QWidget* paren
     return timeCapsule(text, face, padding, parent);
 }
 
-CapsuleButton* deleteCapsule(std::function<bool()> armed, double armedFillOpacity, QString symbol, QSize padding,
-                                 QWidget* parent)
+TimeDeleteCapsule* deleteCapsule(double armedFillOpacity, QString symbol, QSize padding, QWidget* parent)
 {
-    auto face = [armed, armedFillOpacity, symbol] {
-        if (armed())
+    auto look = [armedFillOpacity, symbol](bool armed) {
+        if (armed)
             return CapsuleFace{withAlpha(DSColor::expense(), armedFillOpacity), DSColor::expense(),
                                    withAlpha(DSColor::expense(), 0.28), symbol};
         return CapsuleFace{DSColor::gray100(), DSColor::gray500(), DSColor::gray200(), symbol};
     };
-    return timeCapsule(QStringLiteral("删除记录"), face, padding, parent);
+    return new TimeDeleteCapsule(QStringLiteral("删除记录"), look, padding, parent);
 }
 
-CapsuleButton* groupDeleteCapsule(const QString& text, std::function<bool()> armed, QSize padding, QWidget* parent)
+TimeDeleteCapsule* groupDeleteCapsule(const QString& text, QSize padding, QWidget* parent)
 {
-    auto face = [armed] {
-        const bool on = armed();
-        return CapsuleFace{withAlpha(DSColor::expense(), on ? 0.16 : 0.10), DSColor::expense(),
-                               withAlpha(DSColor::expense(), on ? 0.36 : 0.24), QStringLiteral("trash")};
+    auto look = [](bool armed) {
+        return CapsuleFace{withAlpha(DSColor::expense(), armed ? 0.16 : 0.10), DSColor::expense(),
+                               withAlpha(DSColor::expense(), armed ? 0.36 : 0.24), QStringLiteral("trash")};
     };
-    return timeCapsule(text, face, padding, parent);
+    return new TimeDeleteCapsule(text, look, padding, parent);
 }
 
 CapsuleButton* outlinedCapsule(const QString& text, std::function<QColor()> color, QString symbol, QSize padding,

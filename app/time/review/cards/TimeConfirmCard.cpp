@@ -13,6 +13,7 @@
 #include "app/time/review/cards/RestQualityRow.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/time/review/cards/TimeCardButtons.h"
+#include "app/time/review/cards/TimeCardMotion.h"
 #include "app/time/review/cards/TimeConfirmNoteField.h"
 #include "app/time/review/cards/TimeOffscreenConfirmCard.h"
 
@@ -36,12 +37,6 @@ KitLabel* wrappedLine(QWidget* parent, int size, const DynamicColor& color, cons
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     return label;
-}
-
-void showLine(KitLabel* label, const std::optional<QString>& text)
-{
-    label->setText(text.value_or(QString()));
-    label->setVisible(text.has_value());
 }
 
 } // namespace
@@ -99,6 +94,9 @@ TimeConfirmCard::TimeConfirmCard(TimeStore& store, TimeConfirmCardInput input, Q
                                 QFont::Medium));
     habitRow->addStretch(1);
     content->addWidget(m_habit);
+    // It comes growing from 95 % of its size about its centre as it fades in.
+    m_habit->hide();
+    new Reveal(m_habit, 0.95);
 
     m_actions = buildActions();
     content->addSpacing(ds::spacingTight);
@@ -146,8 +144,7 @@ QWidget* TimeConfirmCard::buildActions()
         grid->addWidget(button);
         m_buttons.push_back(button);
     }
-    m_delete = deleteCapsule([&model] { return model.isDeleteArmed(); }, kArmedDeleteOpacity, QStringLiteral("trash"),
-                             QSize(ds::spacing, ds::spacingCompact), gridHolder);
+    m_delete = deleteCapsule(kArmedDeleteOpacity, QStringLiteral("trash"), QSize(ds::spacing, ds::spacingCompact), gridHolder);
     m_delete->setObjectName(QStringLiteral("timeConfirmDeleteButton"));
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model.pressDelete(); });
     grid->addWidget(m_delete);
@@ -162,18 +159,23 @@ QWidget* TimeConfirmCard::buildActions()
 void TimeConfirmCard::refresh()
 {
     if (m_model.isDone()) {
-        hide();
+        TimeCardMotion::goBlank(this);
         return;
     }
     const bool working = m_model.isWorking();
     const bool armed = m_model.isDeleteArmed();
-    m_frame->setDimmed(working);
+    const MotionCurve quick = TimeCardMotion::quick(this);
+    // The hints leave with the actions when the rest-quality row comes; a guess that changes with
+    // the categories shows at once.
+    const bool turningToRest = m_model.isWaitingRestQuality() && !m_restRow;
+    const MotionCurve hints = turningToRest ? TimeCardMotion::restRow(this) : MotionCurve{};
+    m_frame->setDimmed(working, quick);
     m_frame->update();
-    showLine(m_reviewHint, m_model.reviewHintLine());
-    showLine(m_categoryHint, m_model.categoryHintLine());
-    showLine(m_error, m_model.errorLine());
-    showLine(m_armedNotice, m_model.armedNotice());
-    m_habit->setVisible(m_model.habitLearned());
+    TimeCardMotion::moveLine(m_reviewHint, m_model.reviewHintLine(), hints);
+    TimeCardMotion::moveLine(m_categoryHint, m_model.categoryHintLine(), hints);
+    TimeCardMotion::moveLine(m_error, m_model.errorLine(), quick);
+    TimeCardMotion::moveLine(m_armedNotice, m_model.armedNotice(), quick);
+    Reveal::change(m_habit, m_model.habitLearned(), TimeCardMotion::habit(this));
     const std::optional<QString> suggested = m_model.suggestedButtonText();
     if (suggested) {
         const QString dimText = m_model.input().suggestedCategory->value_dim.value_or(QString());
@@ -188,6 +190,7 @@ void TimeConfirmCard::refresh()
     m_suggested->setVisible(suggested.has_value());
     for (QAbstractButton* button : m_buttons)
         button->setEnabled(!working);
+    m_delete->setArmed(armed);
     m_delete->setText(armed ? QStringLiteral("确认删除") : QStringLiteral("删除记录"));
     m_delete->setToolTip(plainToolTip(armed ? QStringLiteral("确认删除这条自动捕获记录")
                                             : QStringLiteral("准备删除这条自动捕获记录")));
@@ -196,8 +199,9 @@ void TimeConfirmCard::refresh()
     m_note->setText(m_model.activityNote());
     if (RestQualityRowModel* row = m_model.restRow(); row && !m_restRow) {
         m_restRow = new RestQualityRow(*row, this);
+        m_restRow->hide();
         m_frame->contentLayout()->addWidget(m_restRow);
-        m_actions->hide();
+        TimeCardMotion::turnToRestRow(this, m_actions, m_restRow);
     }
 }
 

@@ -21,6 +21,7 @@ class CapsuleButton;
 class CapsuleLabel;
 class ConfirmationCardFrame;
 class TimeConfirmNoteField;
+class TimeDeleteCapsule;
 
 class TimeConfirmCard : public QWidget {
     Q_OBJECT
@@ -55,7 +56,7 @@ private:
     TimeConfirmNoteField* m_note = nullptr;
     std::vector<QAbstractButton*> m_buttons;
     CapsuleButton* m_suggested = nullptr;
-    CapsuleButton* m_delete = nullptr;
+    TimeDeleteCapsule* m_delete = nullptr;
     Spinner* m_spinner = nullptr;
     RestQualityRow* m_restRow = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "app/time/review/cards/RestQualityRow.h"
 #include "app/kit/layout/TimeActionGrid.h"
 #include "app/time/review/cards/TimeCardButtons.h"
+#include "app/time/review/cards/TimeCardMotion.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -108,9 +109,7 @@ TimeOffscreenConfirmCard::TimeOffscreenConfirmCard(TimeStore& store, TimeEntry e
     connect(other, &QAbstractButton::clicked, this, &TimeOffscreenConfirmCard::openLabelSheet);
     grid->addWidget(other);
     m_buttons.push_back(other);
-    const TimeOffscreenConfirmCardModel& model = m_model;
-    m_delete = deleteCapsule([&model] { return model.isDeleteArmed(); }, kOffscreenArmedOpacity, QString(),
-                             kOffscreenPadding, m_actions);
+    m_delete = deleteCapsule(kOffscreenArmedOpacity, QString(), kOffscreenPadding, m_actions);
     m_delete->setObjectName(QStringLiteral("timeOffscreenDeleteButton"));
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model.pressDelete(); });
     grid->addWidget(m_delete);
@@ -140,18 +139,18 @@ void TimeOffscreenConfirmCard::openLabelSheet()
 void TimeOffscreenConfirmCard::refresh()
 {
     if (m_model.isDone()) {
-        hide();
+        TimeCardMotion::goBlank(this);
         return;
     }
     const bool working = m_model.isWorking();
     const bool armed = m_model.isDeleteArmed();
-    m_frame->setDimmed(working);
-    m_error->setText(m_model.errorLine().value_or(QString()));
-    m_error->setVisible(m_model.errorLine().has_value());
-    m_armedNotice->setText(m_model.armedNotice().value_or(QString()));
-    m_armedNotice->setVisible(m_model.armedNotice().has_value());
+    const MotionCurve quick = TimeCardMotion::quick(this);
+    m_frame->setDimmed(working, quick);
+    TimeCardMotion::moveLine(m_error, m_model.errorLine(), quick);
+    TimeCardMotion::moveLine(m_armedNotice, m_model.armedNotice(), quick);
     for (QAbstractButton* button : m_buttons)
         button->setEnabled(!working);
+    m_delete->setArmed(armed);
     m_delete->setText(armed ? QStringLiteral("确认删除") : QStringLiteral("删除记录"));
     m_delete->setToolTip(plainToolTip(armed ? QStringLiteral("确认删除这条离屏自动捕获记录")
                                             : QStringLiteral("准备删除这条离屏自动捕获记录")));
@@ -159,8 +158,9 @@ void TimeOffscreenConfirmCard::refresh()
     m_spinner->setVisible(working);
     if (RestQualityRowModel* row = m_model.restRow(); row && !m_restRow) {
         m_restRow = new RestQualityRow(*row, this);
+        m_restRow->hide();
         m_frame->contentLayout()->addWidget(m_restRow);
-        m_actions->hide();
+        TimeCardMotion::turnToRestRow(this, m_actions, m_restRow);
     }
 }
 

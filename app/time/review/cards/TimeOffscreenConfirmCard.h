@@ -18,8 +18,8 @@ namespace kovalt {
 class KitLabel;
 class RestQualityRow;
 class Spinner;
-class CapsuleButton;
 class ConfirmationCardFrame;
+class TimeDeleteCapsule;
 
 class TimeOffscreenConfirmCard : public QWidget {
     Q_OBJECT
@@ -47,7 +47,7 @@ private:
     KitLabel* m_armedNotice;
     QWidget* m_actions;
     std::vector<QAbstractButton*> m_buttons;
-    CapsuleButton* m_delete = nullptr;
+    TimeDeleteCapsule* m_delete = nullptr;
     Spinner* m_spinner = nullptr;
     RestQualityRow* m_restRow = nullptr;
 };

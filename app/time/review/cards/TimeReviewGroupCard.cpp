@@ -108,13 +108,13 @@ CapsuleButton* TimeReviewGroupCard::addDelete(TimeActionGrid* grid, const QStrin
                                                   TimeReviewGroupActions::Skip skip, QString tooltip,
                                                   QString armedTooltip)
 {
-    TimeReviewHost& h = host();
-    auto* button = groupDeleteCapsule(idleText, [&h, key] { return h.isArmed(key()); }, kButtonPadding, this);
+    TimeDeleteCapsule* button = groupDeleteCapsule(idleText, kButtonPadding, this);
     addButton(grid, button, QStringLiteral("reviewGroupDeleteButton"));
     connect(button, &QAbstractButton::clicked, this,
             [this, key, entries, skip] { m_actions.pressDelete(key(), entries(), skip); });
     m_refreshers.push_back([this, button, idleText, key, tooltip, armedTooltip] {
         const bool armed = host().isArmed(key());
+        button->setArmed(armed);
         button->setText(armed ? QStringLiteral("确认删除") : idleText);
         button->setAccessibleName(button->text());
         const QString& tip = armed ? armedTooltip : tooltip;

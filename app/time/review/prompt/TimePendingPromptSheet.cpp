@@ -226,6 +226,7 @@ QWidget* TimePendingPromptSheet::buildBacklogCard()
         // The card hides with the today scope. Its focus goes to the picker, not on to the first
         // card of the list, which would scroll the new list away from its top.
         m_scopes->setFocus(Qt::OtherFocusReason);
+        const AnimatedChange change(MotionCurve::easeOut(0.18));
         m_model->setScope(PromptScope::History);
     });
     m_backlog = button;
@@ -252,6 +253,7 @@ QWidget* TimePendingPromptSheet::buildQueue()
     m_queue->addStretch(1);
     scroll->setWidget(column);
     m_queueScroll = scroll;
+    m_queueFade = new Crossfade(scroll);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TimePendingPromptSheet::showMoreCardsWhenNearTheEnd);
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TimePendingPromptSheet::showMoreCardsWhenNearTheEnd);
     return scroll;
@@ -282,7 +284,12 @@ void TimePendingPromptSheet::refresh()
     m_scopes->setLabels({m.scopeTitle(PromptScope::Today), m.scopeTitle(PromptScope::History)});
     const QSignalBlocker quiet(m_scopes);
     m_scopes->setSelection(QVariant::fromValue(int(s.promptScope())));
-    refreshQueue();
+    // The backlog card's switch to the history crossfades from the one list to the other.
+    const MotionCurve* switching = isVisible() ? AnimatedChange::current() : nullptr;
+    if (switching && s.promptScope() != m_shownScope)
+        m_queueFade->change([this] { refreshQueue(true); }, *switching);
+    else
+        refreshQueue();
 }
 
 void TimePendingPromptSheet::refreshBatchRow()
@@ -328,7 +335,7 @@ QWidget* TimePendingPromptSheet::keptCard(const QString& key, const std::functio
     return card;
 }
 
-void TimePendingPromptSheet::refreshQueue()
+void TimePendingPromptSheet::refreshQueue(bool crossfading)
 {
     TimePendingPromptSheetPageModel& m = *m_model;
     const TimePendingPromptSheetModel& s = m.sheet();
@@ -402,7 +409,7 @@ void TimePendingPromptSheet::refreshQueue()
             continue;
         }
         // A card that left fades and folds away over 0.2 s (ease-out), the cards below moving up.
-        Reveal::foldAway(it->second, isVisible() ? MotionCurve::easeOut(0.2) : MotionCurve{});
+        Reveal::foldAway(it->second, isVisible() && !crossfading ? MotionCurve::easeOut(0.2) : MotionCurve{});
         it = m_cards.erase(it);
     }
     // Each card right after the one before it: a folding card may still sit between them.

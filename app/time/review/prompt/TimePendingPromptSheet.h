@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace kovalt {
 
+class Crossfade;
 class KitLabel;
 class SegmentedPill;
 class TintedPanel;
@@ -51,7 +52,8 @@ private:
     QWidget* buildBacklogCard();
     void refresh();
     void refreshBatchRow();
-    void refreshQueue();
+    //! A list crossfading to another scope lets its old cards go at once, under the old picture.
+    void refreshQueue(bool crossfading = false);
     //! Shows more of the list when what is shown ends within a screen of the view's bottom.
     void showMoreCardsWhenNearTheEnd();
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
@@ -79,6 +81,7 @@ private:
     TintedPanel* m_historyEmpty = nullptr;
     QVBoxLayout* m_queue = nullptr;
     QScrollArea* m_queueScroll = nullptr;
+    Crossfade* m_queueFade = nullptr;
     TimePendingPromptSheetPageModel::PromptScope m_shownScope = TimePendingPromptSheetPageModel::PromptScope::Today;
     std::map<QString, QPointer<QWidget>> m_cards;
     //! How many cards of the list are shown, and how many listed items are not.

@@ -106,6 +106,7 @@ QWidget* TimeConfirmQueueView::buildContent()
     column->addWidget(buildEmptyState());
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("queueList"));
+    m_listFade = new Crossfade(m_list);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(ds::spacing);
@@ -205,7 +206,13 @@ void TimeConfirmQueueView::refresh()
     const std::optional<QString> notice = m_model->visibleNotice();
     m_notice->setVisible(notice.has_value());
     m_noticeText->setText(notice.value_or(QString()));
-    const bool holding = refreshList();
+    // A scope picked by the user crossfades from the old list to the new one.
+    const MotionCurve* picked = isVisible() ? AnimatedChange::current() : nullptr;
+    bool holding = false;
+    if (picked && listName() != m_shownList)
+        m_listFade->change([this, &holding] { holding = refreshList(true); }, *picked);
+    else
+        holding = refreshList(false);
     m_empty->setVisible(m_model->showsEmptyState() && !holding);
     m_list->setVisible(!m_model->showsEmptyState() || holding);
 }
@@ -269,6 +276,7 @@ void TimeConfirmQueueView::refreshScopes()
         auto* button = new TimeQueueScopeButton(s.title, s.subtitle, s.selected);
         button->setObjectName(s.date ? QStringLiteral("queueScopeDate") : QStringLiteral("queueScopeToday"));
         connect(button, &QAbstractButton::clicked, m_model, [model = m_model, date = s.date] {
+            const AnimatedChange change(MotionCurve::easeOut(0.16));
             if (date)
                 model->pickHistoryDate(*date);
             else
@@ -323,11 +331,19 @@ QWidget* TimeConfirmQueueView::singleCard(const TimeEntry& entry)
     return card;
 }
 
-bool TimeConfirmQueueView::refreshList()
+QString TimeConfirmQueueView::listName() const
+{
+    const TimeConfirmQueueModel& q = m_model->queue();
+    if (q.queueScope() == TimeConfirmQueueModel::QueueScope::Today)
+        return QStringLiteral("today");
+    return QStringLiteral("history ") + q.activeHistoryDate().value_or(QString());
+}
+
+bool TimeConfirmQueueView::refreshList(bool crossfading)
 {
     const TimeConfirmQueueModel& q = m_model->queue();
     const bool today = q.queueScope() == TimeConfirmQueueModel::QueueScope::Today;
-    const QString list = today ? QStringLiteral("today") : QStringLiteral("history ") + q.activeHistoryDate().value_or(QString());
+    const QString list = listName();
     const bool sameList = list == m_shownList;
     m_shownList = list;
     const bool empty = today ? q.uniqueTodayPending().empty() : q.uniqueHistoricalPending().empty();
@@ -367,7 +383,7 @@ bool TimeConfirmQueueView::refreshList()
     m_historyEmpty->setVisible(!today && none);
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second && std::find(wanted.begin(), wanted.end(), it->second.data()) == wanted.end()) {
-            fadeAway(it->second);
+            fadeAway(it->second, crossfading);
             it = m_cards.erase(it);
         } else if (!it->second) {
             it = m_cards.erase(it);
@@ -389,10 +405,10 @@ bool TimeConfirmQueueView::refreshList()
     return !held.empty();
 }
 
-void TimeConfirmQueueView::fadeAway(QWidget* card)
+void TimeConfirmQueueView::fadeAway(QWidget* card, bool atOnce)
 {
     // A leaving card takes no input while it fades and folds, the cards below moving up.
-    Reveal::foldAway(card, isVisible() ? MotionCurve::easeOut(0.2) : MotionCurve{});
+    Reveal::foldAway(card, isVisible() && !atOnce ? MotionCurve::easeOut(0.2) : MotionCurve{});
 }
 
 void TimeConfirmQueueView::openEditor(const TimeEntry& entry)

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kovalt {
 
 class AppState;
+class Crossfade;
 class DSButton;
 class KitLabel;
 class TintedPanel;
@@ -54,14 +55,18 @@ private:
     void refreshDeletions();
     void refreshScopes();
     void refreshRecommended();
+    //! The list the queue shows now: its scope and day.
+    QString listName() const;
     //! True when it holds a card whose rest-quality question waits though its segment left the list.
-    bool refreshList();
+    //! A list crossfading to another scope lets its old cards go at once, under the old picture.
+    bool refreshList(bool crossfading);
     //! The card of `key`, made by `make` when the page has none.
     QWidget* keptCard(const QString& key, const std::function<QWidget*()>& make);
     QWidget* singleCard(const TimeEntry& entry);
     void openEditor(const TimeEntry& entry);
-    //! Fades and folds a card that left the queue over 0.2 s (ease-out), then deletes it.
-    void fadeAway(QWidget* card);
+    //! Fades and folds a card that left the queue over 0.2 s (ease-out), then deletes it; at once
+    //! with `atOnce`.
+    void fadeAway(QWidget* card, bool atOnce);
 
     TimeConfirmQueuePageModel* m_model;
     TimeSectionShell* m_shell = nullptr;
@@ -79,6 +84,7 @@ private:
     KitLabel* m_noticeText = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_list = nullptr;
+    Crossfade* m_listFade = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     KitLabel* m_listHeader = nullptr;
     TintedPanel* m_todayEmpty = nullptr;

@@ -215,5 +215,67 @@ TEST_F(BodyDietModelScripted, TwoStepsBackStayBusyUntilTheDayViewedIsIn)
     }
 }
 
+
+using BodyDietModelDayRace = BodyDietModelScripted;
+
+TEST_F(BodyDietModelDayRace, AnAnswerForADaySteppedAwayFromLeavesTheViewedDaysDashboard)
+{
+    const QString dayBefore = QStringLiteral("2026-03-08");
+    const auto board = [](const QString& date, const char* name) {
+        DietDashboardV2 b = DietV1Seed::dashboard(date);
+        b.food_items.front().name = QString::fromUtf8(name);
+        return kovalt::encode(b);
+    };
+    const auto shownName = [](const BodyDietModel& m) { return m.dashboard().food_items.front().name.toStdString(); };
+    struct Case {
+        const char* name;
+        FakeReply dayBeforeAnswer;
+    };
+    const std::vector<Case> cases = {
+        {"the day before answers", FakeReply::json(board(dayBefore, "昨天"))},
+        {"the day before fails", FakeReply::json(R"({"detail":"down"})", 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/body/diet", [](const ReceivedRequest& r) {
+            Json day = Json::parse(dietDay(Json::array()).toStdString());
+            day["date"] = queryItem(r, "date").toStdString();
+            return FakeReply::json(text(day));
+        });
+        server.on("GET", "/body/diet/dashboard", FakeReply::json(board(kToday, "今天")));
+        BodyStore fresh(context());
+        BodyDietModel model(fresh, screen());
+        model.appear();
+        ASSERT_TRUE(waitUntil([&] { return idle(model) && model.loadedDashboardDate() == kToday; }));
+        ASSERT_EQ(shownName(model), "今天");
+
+        // ‹ then › at once: the day before answers while today's second answer is held.
+        Gate gate;
+        auto todayAsked = std::make_shared<std::atomic<int>>(0);
+        server.on("GET", "/body/diet/dashboard",
+                  [todayAsked, other = c.dayBeforeAnswer, held = gate.hold(FakeReply::json(board(kToday, "今天二")))](
+                      const ReceivedRequest& r) {
+                      if (queryItem(r, "date") != kToday)
+                          return other;
+                      ++*todayAsked;
+                      return held(r);
+                  });
+        server.clearRequests();
+        model.previousDay();
+        model.nextDay();
+        ASSERT_EQ(model.viewingDateString(), kToday);
+        ASSERT_TRUE(waitUntil([&] {
+            return *todayAsked == 1 && count("GET", "/body/diet/dashboard") >= 2 && client.requestsInFlight() == 1;
+        }));
+        EXPECT_EQ(model.loadedDashboardDate(), kToday);
+        EXPECT_EQ(shownName(model), "今天") << "the day viewed keeps its own dashboard, not the seed";
+
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return idle(model); }));
+        EXPECT_EQ(shownName(model), "今天二");
+        EXPECT_EQ(model.loadedDashboardDate(), kToday);
+    }
+}
+
 } // namespace
 } // namespace kovalt::test

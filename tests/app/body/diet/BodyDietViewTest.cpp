@@ -214,6 +214,42 @@ TEST_F(BodyDietScripted, OpeningWithoutTheDayShowsLoadingUntilItArrivesAndWithIt
     WAIT_TRUE(idle(), 5000);
 }
 
+// "加载中…" shows above the header while a day loads, in room the page keeps for it: the stepper
+// stays under the pointer, so a quick second click lands where the first did.
+TEST_F(BodyDietScripted, ALoadingDayLeavesTheStepperWhereItIs)
+{
+    Gate first;
+    server.on("GET", "/body/diet", first.hold(FakeReply::json(body(day(kToday, Json::array({entry(1, "lunch", 500)}))))));
+    BodyDietView& v = shown(false);
+    const auto stepperAt = [&v] {
+        settleLayouts();
+        return std::pair(v.previousButton()->mapTo(&v, QPoint()), v.nextButton()->mapTo(&v, QPoint()));
+    };
+    WAIT_TRUE(received("GET", "/body/diet"), 5000);
+    ASSERT_TRUE(bannerShows(QStringLiteral("加载中…")));
+    const auto whileOpening = stepperAt();
+    TimeStatusBanner* banner = v.shell()->banner();
+    EXPECT_LE(banner->mapTo(&v, QPoint(0, banner->height())).y(), v.header()->mapTo(&v, QPoint()).y())
+        << "the row is above the header";
+    first.open();
+    WAIT_TRUE(idle(), 5000);
+    ASSERT_EQ(status(), TimeStatusForm::None);
+    EXPECT_EQ(stepperAt(), whileOpening) << "the first day came";
+
+    Gate step;
+    server.on("GET", "/body/diet", step.hold(FakeReply::json(body(day(kYesterday, Json::array())))));
+    server.clearRequests();
+    QTest::mouseClick(v.previousButton(), Qt::LeftButton);
+    WAIT_TRUE(received("GET", "/body/diet"), 5000);
+    ASSERT_TRUE(bannerShows(QStringLiteral("加载中…")));
+    EXPECT_EQ(stepperAt(), whileOpening) << "a step is loading";
+    shots(QStringLiteral("BodyDietView-step-loading"));
+    step.open();
+    WAIT_TRUE(idle(), 5000);
+    EXPECT_EQ(status(), TimeStatusForm::None);
+    EXPECT_EQ(stepperAt(), whileOpening) << "the step's day came";
+}
+
 TEST_F(BodyDietScripted, DayStepsRenameTheDayReloadBothAndStopAtToday)
 {
     BodyDietView& v = shown();

@@ -164,6 +164,22 @@ TEST_F(FitnessEntryEditorShown, ANumberBelowZeroOrNotFiniteIsRefusedInPlace)
     EXPECT_EQ(saved[0][0].value<CreateFitnessRequest>().distance_km, 5);
 }
 
+// 分钟, kcal and km are units of different widths: the three fields still start in one column.
+TEST_F(FitnessEntryEditorShown, TheNumberFieldsLineUp)
+{
+    FitnessEntryEditor& e = open();
+    for (const int width : {480, 720}) {
+        SCOPED_TRACE(width);
+        e.resize(width, 640);
+        settleLayouts();
+        const auto left = [&e](QLineEdit* field) { return field->mapTo(&e, QPoint()).x(); };
+        EXPECT_EQ(left(e.caloriesField()), left(e.durationField()));
+        EXPECT_EQ(left(e.distanceField()), left(e.durationField()));
+        EXPECT_EQ(e.caloriesField()->width(), e.durationField()->width());
+        EXPECT_EQ(e.distanceField()->width(), e.durationField()->width());
+    }
+}
+
 TEST_F(FitnessEntryEditorShown, AnEditOpensWithTheStoredValues)
 {
     FitnessEntry entry;

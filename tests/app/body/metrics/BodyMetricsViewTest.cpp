@@ -173,6 +173,43 @@ TEST_F(BodyMetricsViewScripted, AFailedSparklineIsAskedForAgainAndAStaleOneIsDro
     EXPECT_EQ(v.gridCell(QStringLiteral("weight_kg"))->sparkline()->drawnValues(), (std::vector<double>{60, 61, 62}));
 }
 
+TEST_F(BodyMetricsViewScripted, AReloadWhileTheBackendIsDownKeepsTheSparklinesDrawn)
+{
+    serveLatest(Json::array({metricJson(1, "weight_kg", 72.4, "kg")}));
+    serveSeries("weight_kg", points({70, 71, 72}));
+    BodyMetricsView& v = shown();
+    ASSERT_EQ(v.gridCell(QStringLiteral("weight_kg"))->sparkline()->drawnValues(), (std::vector<double>{70, 71, 72}));
+
+    server.on("GET", "/body/metrics/latest", FakeReply::json(R"({"detail":"down"})", 503));
+    serveSeries("weight_kg", FakeReply::json(R"({"detail":"down"})", 503));
+    const qsizetype asked = seriesAsked().size();
+    QTest::mouseClick(v.refreshButton(), Qt::LeftButton);
+    WAIT_TRUE(seriesAsked().size() > asked && client->requestsInFlight() == 0 && !v.model().loading(), 10000);
+    ASSERT_TRUE(v.gridCell(QStringLiteral("weight_kg")));
+    EXPECT_EQ(v.gridCell(QStringLiteral("weight_kg"))->sparkline()->drawnValues(), (std::vector<double>{70, 71, 72}));
+
+    // Back up: the next answer replaces them.
+    serveSeries("weight_kg", points({73, 74}));
+    serveLatest(Json::array({metricJson(1, "weight_kg", 74, "kg")}));
+    QTest::mouseClick(v.refreshButton(), Qt::LeftButton);
+    WAIT_TRUE(v.gridCell(QStringLiteral("weight_kg"))->sparkline()->drawnValues() == (std::vector<double>{73, 74}), 10000);
+}
+
+TEST_F(BodyMetricsViewScripted, AnotherUsersSparklinesAreNotKeptForTheNextUser)
+{
+    serveLatest(Json::array({metricJson(1, "weight_kg", 72.4, "kg")}));
+    serveSeries("weight_kg", points({70, 71, 72}));
+    BodyMetricsView& v = shown();
+    ASSERT_TRUE(v.model().sparkPoints(QStringLiteral("weight_kg")));
+
+    // Kept through a reload, but never for another user, whose own answer has not come yet.
+    serveSeries("weight_kg", FakeReply::json(R"({"detail":"down"})", 503));
+    app->body().resetForUser(UserScope{QStringLiteral("member"), app->body().user().generation + 1});
+    EXPECT_FALSE(v.model().sparkPoints(QStringLiteral("weight_kg")));
+    WAIT_TRUE(client->requestsInFlight() == 0 && !v.model().loading(), 10000);
+    EXPECT_FALSE(v.model().sparkPoints(QStringLiteral("weight_kg")));
+}
+
 TEST_F(BodyMetricsViewScripted, AFailedRefreshShowsTheStoresMessageOnlyWithNothingHeld)
 {
     server.on("GET", "/body/metrics/latest", FakeReply::json(R"({"detail":"数据库暂时不可用"})", 500));

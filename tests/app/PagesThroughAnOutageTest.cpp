@@ -1,0 +1,557 @@
+// SPDX-License-Identifier: MIT
+// Every page that shows a load's failure, over the stand-in: loaded, then a load made while the
+// backend is down, then, once it is back, the user's retry or the page's next load: no message of
+// the outage is left.
+#include "app/body/diet/BodyDietModel.h"
+#include "app/body/fitness/BodyFitnessModel.h"
+#include "app/body/metrics/BodyMetricsModel.h"
+#include "app/body/overview/BodyOverviewModel.h"
+#include "app/finance/FinanceViewModel.h"
+#include "app/finance/analysis/FinanceAnalysisModel.h"
+#include "app/finance/assets/FinanceAssetsModel.h"
+#include "app/finance/budget/FinanceBudgetModel.h"
+#include "app/finance/inbox/FinancePendingModel.h"
+#include "app/finance/overview/FinanceOverviewModel.h"
+#include "app/mail/workbench/MailWorkbenchModel.h"
+#include "app/reports/history/ReportsHistoryModel.h"
+#include "app/reports/viewer/ReportsViewerModel.h"
+#include "app/servers/ServersPageModel.h"
+#include "app/time/analysis/TimeAnalysisModel.h"
+#include "app/time/categories/TimeCategoriesModel.h"
+#include "app/time/day/TimeDayViewModel.h"
+#include "app/time/period/TimePeriodPageModel.h"
+#include "app/time/portrait/TimeDayPortraitModel.h"
+#include "app/time/review/queue/TimeConfirmQueueModel.h"
+#include "app/time/review/queue/TimeConfirmQueuePageModel.h"
+#include "core/body/BodyStore.h"
+#include "core/chat/SessionsStore.h"
+#include "core/deadlines/DDLStore.h"
+#include "core/finance/BudgetStore.h"
+#include "core/finance/FinanceStore.h"
+#include "core/mail/MailStore.h"
+#include "core/reports/ReportsStore.h"
+#include "core/servers/ServersStore.h"
+#include "core/store/Detach.h"
+#include "core/time/TimeStore.h"
+#include "tests/app/BackendOutageFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QFile>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+
+namespace kovalt::test {
+namespace {
+
+QTimeZone melbourne()
+{
+    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
+}
+
+//! One page's model as the cases drive it.
+struct PageUnderTest {
+    std::unique_ptr<QObject> model;
+    //! What the page shows of a failure; none when it shows none.
+    std::function<std::optional<QString>()> message;
+    //! A load made while the backend is down.
+    std::function<void()> failing;
+    //! The user's retry, or the page's next load, once the backend is back.
+    std::function<void()> again;
+    //! The page runs no load of its own.
+    std::function<bool()> idle = [] { return true; };
+    //! What the page shows of its data, for a page whose failing load leaves the same view.
+    std::function<QString()> shown;
+};
+
+//! What a page is made over: the signed-in state and the test's clock, in Melbourne.
+struct Screen {
+    AppState& app;
+    const Clock& clock;
+    TimeScreenContext time() const { return TimeScreenContext{&clock, nullptr, melbourne()}; }
+    BodyScreenContext body() const { return BodyScreenContext{&clock, melbourne()}; }
+};
+
+struct OutageCase {
+    const char* name;
+    //! The page over the signed-in state, shown once with the backend up.
+    std::function<PageUnderTest(const Screen&)> open;
+    //! The page shows a message for its failing load (a page that shows what it holds instead
+    //! says nothing).
+    bool failureShown = true;
+    //! The failing load leaves the page on the same view: what it shows stays (`shown`).
+    bool viewKept = false;
+};
+
+//! A page whose load while the backend is down and whose load once it is back are the same one.
+PageUnderTest retried(QObject* model, std::function<void()> load, std::function<std::optional<QString>()> message,
+                      std::function<bool()> idle = {}, std::function<QString()> shown = {})
+{
+    PageUnderTest page{
+        .model = std::unique_ptr<QObject>(model), .message = std::move(message), .failing = load, .again = load};
+    if (idle)
+        page.idle = std::move(idle);
+    page.shown = std::move(shown);
+    return page;
+}
+
+//! Drops what `store` holds and its snapshot `key`, as a first start on this machine.
+void startsWithoutSnapshot(StoreBase& store, const QString& key)
+{
+    const std::optional<QString> file = WidgetCache::snapshotFile(store.user().account, key);
+    ASSERT_TRUE(file);
+    WidgetCache::finishJobsOn(*file);
+    QFile::remove(*file);
+    store.resetForUser(store.user());
+}
+
+//! The store's message, for a page that shows its store's load state.
+template <class Store>
+std::function<std::optional<QString>()> stateOf(Store& store)
+{
+    return [&store] { return store.state().errorMessage; };
+}
+
+//! A record as its JSON text; "none" for none.
+template <class T>
+QString text(const std::optional<T>& value)
+{
+    return value ? QString::fromUtf8(kovalt::encode(*value)) : QStringLiteral("none");
+}
+template <class T>
+QString text(const std::vector<T>& rows)
+{
+    return QString::fromUtf8(kovalt::encode(rows));
+}
+
+QString tilesText(const FinanceOverviewModel& m)
+{
+    QStringList tiles;
+    for (const OwnerTile& tile : m.tiles())
+        tiles << tile.label + u' ' + tile.amountText;
+    return tiles.join(u'|');
+}
+
+//! The grid's values and the points of each sparkline.
+QString gridText(const BodyMetricsModel& m)
+{
+    QStringList cells;
+    for (const MetricCell& cell : m.cells()) {
+        QString line = cell.id() + u'=' + text(cell.metric);
+        if (const std::vector<SeriesPoint>* points = m.sparkPoints(cell.id()))
+            line += u' ' + text(*points);
+        cells << line;
+    }
+    return cells.join(u'\n');
+}
+
+QString dayText(const TimeDayViewModel& m)
+{
+    return text(m.sortedEntries()) + u'\n' + text(m.summary()) + u'\n' + text(m.pendingDayEntries());
+}
+
+const std::vector<OutageCase>& outageCases()
+{
+    static const std::vector<OutageCase> cases = {
+        // ---- finance ----
+        {.name = "LedgerComingOnScreenAgain",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new FinanceViewModel(s.app, FinanceScreenContext{&s.clock});
+                 m->appear();
+                 FinanceStore& finance = s.app.finance();
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m, &finance]() -> std::optional<QString> {
+                                          if (!finance.state().errorMessage)
+                                              return std::nullopt;
+                                          return m->subtitle();
+                                      },
+                                      .failing = [&finance] { detach(finance.refreshAll(), "the ledger's refresh"); },
+                                      .again = [m] { m->appear(); },
+                                      .shown =
+                                          [m, &finance] {
+                                              return QString::number(m->monthCount()) + u'/' +
+                                                     QString::number(finance.transactions().size());
+                                          }};
+             },
+         .viewKept = true},
+        {.name = "LedgerAfterThePendingListLoads",
+         .open =
+             [](const Screen& s) {
+                 FinanceStore& finance = s.app.finance();
+                 auto* m = new FinancePendingModel(finance, s.app.sessions().activeStore());
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = stateOf(finance),
+                                      .failing = [&finance] { detach(finance.refreshAll(), "the ledger's refresh"); },
+                                      .again = [m] { detach(m->refresh(), "the pending list's refresh"); }};
+             }},
+        {.name = "PendingRetry",
+         .open =
+             [](const Screen& s) {
+                 FinanceStore& finance = s.app.finance();
+                 auto* m = new FinancePendingModel(finance, s.app.sessions().activeStore());
+                 detach(m->appear(), "the pending list's first load");
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = stateOf(finance),
+                                      .failing = [m] { detach(m->refresh(), "the pending list's refresh"); },
+                                      .again = [m] { detach(m->retry(), "the pending list's retry"); },
+                                      .idle = [&finance] { return !finance.state().isLoading; },
+                                      .shown = [&finance] { return text(finance.pendingImports()); }};
+             },
+         .viewKept = true},
+        {.name = "OverviewComingOnScreenAfterAStart",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new FinanceOverviewModel(s.app, FinanceScreenContext{&s.clock});
+                 FinanceStore& finance = s.app.finance();
+                 AppState& app = s.app;
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [&finance] { return finance.accountState().errorMessage; },
+                                      .failing = [&app] { detach(app.bootstrap(), "a start"); },
+                                      .again = [m] { m->appear(); },
+                                      .shown = [m] { return tilesText(*m); }};
+             },
+         .viewKept = true},
+        {.name = "AssetsComingOnScreenAfterAStart",
+         .open =
+             [](const Screen& s) {
+                 FinanceStore& finance = s.app.finance();
+                 auto* m = new FinanceAssetsModel(finance, nullptr, s.clock);
+                 AppState& app = s.app;
+                 return PageUnderTest{
+                     .model = std::unique_ptr<QObject>(m),
+                     .message = [&finance] { return finance.accountState().errorMessage; },
+                     .failing = [&app] { detach(app.bootstrap(), "a start"); },
+                     .again = [m] { m->appear(); },
+                     .shown = [&finance] { return text(finance.physicalAssets()) + text(finance.netWorth()); }};
+             },
+         .viewKept = true},
+        {.name = "OverviewRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new FinanceOverviewModel(s.app, FinanceScreenContext{&s.clock});
+                 FinanceStore& finance = s.app.finance();
+                 return retried(
+                     m, [m] { m->retry(); }, [&finance] { return finance.accountState().errorMessage; });
+             }},
+        {.name = "BudgetReload",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new FinanceBudgetModel(s.app.budget(), s.app.finance(), QStringLiteral("2025-03"));
+                 m->load();
+                 // The month held shows without a request: the month before is the one that fails.
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m] { return m->errorMessage(); },
+                                      .failing = [m] { m->setMonth(QStringLiteral("2025-02")); },
+                                      .again = [m] { m->load(); },
+                                      .idle = [m] { return !m->isLoading(); }};
+             }},
+        {.name = "FinanceAnalysisRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new FinanceAnalysisModel(s.app, s.clock);
+                 m->setShown(true);
+                 return retried(
+                     m, [m] { m->reload(); }, [m] { return m->loadError(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->data()); });
+             },
+         .viewKept = true},
+        // ---- time ----
+        {.name = "DayPageRetryAfterTheStoresRefreshFailed",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeDayViewModel(s.app, s.time());
+                 m->start();
+                 TimeStore& time = s.app.time();
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m] { return m->statusError(); },
+                                      .failing =
+                                          [m, &time] {
+                                              // The window's activation, and the page's own retry.
+                                              detach(time.refreshIfChanged(), "the activation's refresh");
+                                              m->startReload(true);
+                                          },
+                                      .again = [m] { m->startReload(true); },
+                                      .idle = [m] { return !m->isLoading(); },
+                                      .shown = [m] { return dayText(*m); }};
+             },
+         .viewKept = true},
+        {.name = "DayPageRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeDayViewModel(s.app, s.time());
+                 m->start();
+                 return retried(
+                     m, [m] { m->startReload(true); }, [m] { return m->statusError(); },
+                     [m] { return !m->isLoading(); });
+             }},
+        {.name = "WeekRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimePeriodPageModel(TimePeriodKind::Week, s.app, s.time());
+                 m->start();
+                 return retried(
+                     m, [m] { m->startReload(true); }, [m] { return m->errorText(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->summary()) + u'\n' + text(m->trend()); });
+             },
+         .viewKept = true},
+        {.name = "MonthRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimePeriodPageModel(TimePeriodKind::Month, s.app, s.time());
+                 m->start();
+                 return retried(
+                     m, [m] { m->startReload(true); }, [m] { return m->errorText(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->summary()); });
+             },
+         .viewKept = true},
+        {.name = "ConfirmQueueRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeConfirmQueuePageModel(s.app.time(), &s.clock);
+                 m->startLoad();
+                 return retried(
+                     m, [m] { m->startLoad(); }, [m] { return m->queue().loadError(); },
+                     [m] { return !m->isLoading(); }, [m] { return text(m->queue().pending()); });
+             },
+         .viewKept = true},
+        {.name = "TimeAnalysisRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeAnalysisModel(s.app, s.time());
+                 m->appear();
+                 return retried(
+                     m, [m] { m->startLoad(); }, [m] { return m->loadError(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->data()); });
+             },
+         .viewKept = true},
+        {.name = "PortraitRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeDayPortraitModel(s.app, s.time());
+                 m->startLoad();
+                 return retried(
+                     m, [m] { m->startLoad(); }, [m] { return m->loadError(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->data()); });
+             },
+         .viewKept = true},
+        {.name = "TimeCategoriesReload",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new TimeCategoriesModel(s.app.time());
+                 m->startReload();
+                 return retried(
+                     m, [m] { m->startReload(); }, [m] { return m->statusError(); }, [m] { return !m->isLoading(); },
+                     [m] { return text(m->categories()); });
+             },
+         .viewKept = true},
+        // ---- body ----
+        {.name = "BodyOverviewReloadWithNothingHeld",
+         .open =
+             [](const Screen& s) {
+                 // A start with the backend down and no snapshot: nothing to show, so the page says why.
+                 auto* m = new BodyOverviewModel(s.app.body(), s.body());
+                 BodyStore& body = s.app.body();
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m] { return m->errorText(); },
+                                      .failing =
+                                          [m, &body] {
+                                              startsWithoutSnapshot(body, QStringLiteral("body-store"));
+                                              m->reload();
+                                          },
+                                      .again = [m] { m->reload(); },
+                                      .idle = [m] { return !m->loading(); }};
+             }},
+        {.name = "BodyOverviewReload",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new BodyOverviewModel(s.app.body(), s.body());
+                 m->reload();
+                 return retried(
+                     m, [m] { m->reload(); }, [m] { return m->errorText(); }, [m] { return !m->loading(); },
+                     [m] { return text(m->overview()); });
+             },
+         .failureShown = false,
+         .viewKept = true},
+        {.name = "BodyMetricsRetryWithNothingHeld",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new BodyMetricsModel(s.app.body(), s.body());
+                 BodyStore& body = s.app.body();
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m] { return m->statusError(); },
+                                      .failing =
+                                          [m, &body] {
+                                              startsWithoutSnapshot(body, QStringLiteral("body-store"));
+                                              m->appear();
+                                          },
+                                      .again = [m] { m->reload(); },
+                                      .idle = [m] { return !m->loading(); }};
+             }},
+        {.name = "BodyMetricsReload",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new BodyMetricsModel(s.app.body(), s.body());
+                 m->appear();
+                 return retried(
+                     m, [m] { m->reload(); }, [m] { return m->statusError(); }, [m] { return !m->loading(); },
+                     [m] { return gridText(*m); });
+             },
+         .failureShown = false,
+         .viewKept = true},
+        {.name = "FitnessRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new BodyFitnessModel(s.app.body(), s.body());
+                 m->reload();
+                 return retried(
+                     m, [m] { m->retry(); }, [m] { return m->errorText(); }, [m] { return !m->loading(); },
+                     [m] {
+                         return text(m->summary()) + u'\n' + text(m->streakEntries()) + u'\n' +
+                                text(m->store().fitness());
+                     });
+             },
+         .viewKept = true},
+        {.name = "DietRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new BodyDietModel(s.app.body(), s.body());
+                 m->appear();
+                 return retried(
+                     m, [m] { m->retry(); }, [m] { return m->errorText(); }, [m] { return !m->loading(); },
+                     [m] {
+                         const DietDay* day = m->viewedDay();
+                         return (day ? text(day->entries) : QStringLiteral("none")) + u'\n' +
+                                QString::fromUtf8(kovalt::encode(m->dashboard()));
+                     });
+             },
+         .viewKept = true},
+        // ---- deadlines, mail, reports, servers ----
+        {.name = "DeadlinesRefresh",
+         .open =
+             [](const Screen& s) {
+                 DDLStore& ddl = s.app.ddl();
+                 return retried(
+                     new QObject, [&ddl] { detach(ddl.refresh(), "the deadlines' refresh"); }, stateOf(ddl), {},
+                     [&ddl] { return text(ddl.items()); });
+             },
+         .viewKept = true},
+        {.name = "MailRefresh",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new mail::MailWorkbenchModel(s.app.mail());
+                 m->refresh();
+                 return retried(
+                     m, [m] { m->refresh(); }, stateOf(s.app.mail()), {},
+                     [m] { return text(m->shownItems()) + u'\n' + text(m->shownAds()); });
+             },
+         .viewKept = true},
+        {.name = "ReportsHistoryRefresh",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new ReportsHistoryModel(s.app.reports());
+                 m->refresh();
+                 ReportsStore& reports = s.app.reports();
+                 return retried(
+                     m, [m] { m->refresh(); }, [m] { return m->errorMessage(); }, {},
+                     [&reports] { return text(reports.historyItems()); });
+             },
+         .viewKept = true},
+        {.name = "ReportsViewerRetry",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new ReportsViewerModel(s.app.reports(), ReportPeriod::daily, s.clock, melbourne());
+                 m->appear();
+                 // A report on screen stays through a failure without a message: the day before is
+                 // not held yet.
+                 return PageUnderTest{.model = std::unique_ptr<QObject>(m),
+                                      .message = [m] { return m->loadError(); },
+                                      .failing = [m] { m->shiftAnchor(-1); },
+                                      .again = [m] { m->retry(); }};
+             }},
+        {.name = "ServersRefresh",
+         .open =
+             [](const Screen& s) {
+                 auto* m = new servers::ServersPageModel(s.app.servers());
+                 m->refresh();
+                 ServersStore& store = s.app.servers();
+                 return retried(
+                     m, [m] { m->refresh(); }, stateOf(store), {}, [&store] { return text(store.overview()); });
+             },
+         .viewKept = true},
+    };
+    return cases;
+}
+
+std::vector<OutageCase> casesWhere(const std::function<bool(const OutageCase&)>& keep)
+{
+    std::vector<OutageCase> kept;
+    for (const OutageCase& c : outageCases())
+        if (keep(c))
+            kept.push_back(c);
+    return kept;
+}
+
+std::string caseName(const ::testing::TestParamInfo<OutageCase>& info)
+{
+    return info.param.name;
+}
+
+class PagesThroughAnOutage : public BackendOutage, public ::testing::WithParamInterface<OutageCase> {
+protected:
+    bool settled(const PageUnderTest& p) const { return quiet() && p.idle(); }
+    //! The page over the signed-in state, once its first load has ended.
+    PageUnderTest opened()
+    {
+        PageUnderTest page = GetParam().open(Screen{*app, clock});
+        EXPECT_TRUE(waitUntil([&] { return settled(page); }, std::chrono::seconds(20)));
+        return page;
+    }
+    //! Runs the page's failing load with the backend down, to its end.
+    void fail(const PageUnderTest& page)
+    {
+        goDown();
+        const std::size_t asked = gateway.requestCount();
+        page.failing();
+        ASSERT_TRUE(
+            waitUntil([&] { return gateway.requestCount() > asked && settled(page); }, std::chrono::seconds(20)))
+            << "the failing load did not end";
+    }
+};
+
+using PageMessagesAfterAnOutage = PagesThroughAnOutage;
+using PageDataThroughAnOutage = PagesThroughAnOutage;
+
+TEST_P(PageMessagesAfterAnOutage, ASuccessAfterTheBackendIsBackLeavesNoMessage)
+{
+    PageUnderTest page = opened();
+    ASSERT_FALSE(page.message()) << "loaded with the backend up: " << page.message()->toStdString();
+    fail(page);
+    ASSERT_TRUE(page.message()) << "the failure shows";
+
+    comeBack();
+    const std::size_t asked = gateway.requestCount();
+    page.again();
+    EXPECT_TRUE(waitUntil([&] { return gateway.requestCount() > asked && settled(page); }, std::chrono::seconds(20)))
+        << "the page asked the backend nothing once it was back";
+    EXPECT_FALSE(page.message()) << "still shows: " << page.message().value_or(QString()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageMessagesAfterAnOutage,
+                         ::testing::ValuesIn(casesWhere([](const OutageCase& c) { return c.failureShown; })), caseName);
+
+TEST_P(PageDataThroughAnOutage, AFailedLoadKeepsWhatThePageShows)
+{
+    PageUnderTest page = opened();
+    ASSERT_TRUE(page.shown);
+    const QString before = page.shown();
+    fail(page);
+    EXPECT_EQ(page.shown().toStdString(), before.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageDataThroughAnOutage,
+                         ::testing::ValuesIn(casesWhere([](const OutageCase& c) { return c.viewKept; })), caseName);
+
+} // namespace
+} // namespace kovalt::test
