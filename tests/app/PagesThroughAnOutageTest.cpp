@@ -35,6 +35,7 @@
 #include "core/time/TimeStore.h"
 #include "tests/app/BackendOutageFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Zones.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -44,11 +45,6 @@
 
 namespace kovalt::test {
 namespace {
-
-QTimeZone melbourne()
-{
-    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
-}
 
 //! One page's model as the cases drive it.
 struct PageUnderTest {

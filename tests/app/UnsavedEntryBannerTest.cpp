@@ -36,6 +36,7 @@
 #include "tests/app/kit/KitFixture.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Zones.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -63,11 +64,6 @@ namespace kovalt::test {
 namespace {
 
 using Json = nlohmann::json;
-
-QTimeZone melbourne()
-{
-    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
-}
 
 //! Text arriving as an input method commits it (the way Chinese is typed into a text box).
 void commit(QWidget* field, const QString& text)
@@ -104,6 +100,18 @@ struct Backend {
 };
 
 enum class Failure { ConnectionRefused, ServerError };
+
+//! A create the backend takes: what was sent with its new id and `stamp`, stored and answered.
+std::function<FakeReply(Backend&, const Json&)> storedAsSent(Json stamp)
+{
+    return [stamp](Backend& b, const Json& body) {
+        Json row = body;
+        row["id"] = ++b.next;
+        row.update(stamp);
+        b.rows.push_back(row);
+        return json(row);
+    };
+}
 
 class UnsavedEntryBannerBackend;
 
@@ -540,13 +548,7 @@ std::vector<SheetCase> sheetCases()
         {"AddMeal", "POST", "/body/diet", QStringLiteral("牛肉面"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/diet", [](Backend& b, const Json& body) {
-                 Json entry = body;
-                 entry["id"] = ++b.next;
-                 entry["created_at"] = "2026-03-10T01:00:00Z";
-                 b.rows.push_back(entry);
-                 return json(entry);
-             });
+             f.serveWrite("POST", "/body/diet", storedAsSent({{"created_at", "2026-03-10T01:00:00Z"}}));
          },
          dietPage,
          [](AppState&, QWidget* page) {
@@ -630,13 +632,7 @@ std::vector<SheetCase> sheetCases()
         {"AddWorkout", "POST", "/body/fitness", QStringLiteral("攀岩"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/fitness", [](Backend& b, const Json& body) {
-                 Json entry = body;
-                 entry["id"] = ++b.next;
-                 entry["created_at"] = "2026-03-10T02:00:00Z";
-                 b.rows.push_back(entry);
-                 return json(entry);
-             });
+             f.serveWrite("POST", "/body/fitness", storedAsSent({{"created_at", "2026-03-10T02:00:00Z"}}));
          },
          fitnessPage,
          [](AppState&, QWidget* page) {
@@ -667,13 +663,7 @@ std::vector<SheetCase> sheetCases()
         {"AddWeight", "POST", "/body/metrics", QStringLiteral("72.9"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/metrics", [](Backend& b, const Json& body) {
-                 Json metric = body;
-                 metric["id"] = ++b.next;
-                 metric["recorded_at"] = "2026-03-10T02:00:00Z";
-                 b.rows.push_back(metric);
-                 return json(metric);
-             });
+             f.serveWrite("POST", "/body/metrics", storedAsSent({{"recorded_at", "2026-03-10T02:00:00Z"}}));
          },
          metricsPage,
          [](AppState&, QWidget* page) {
