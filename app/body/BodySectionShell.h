@@ -49,6 +49,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     TimeStatusBanner* m_banner;
+    //! The column's row that holds the banner: the banner, or the slot that keeps its room.
+    QWidget* m_statusRow;
 };
 
 //! Lays out a body page: a toolbar holding `action` at its trailing end, then `shell` filling the rest.

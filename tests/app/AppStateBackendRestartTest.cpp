@@ -11,10 +11,10 @@
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/standin/StandinFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Zones.h"
 
 #include <QAbstractButton>
 #include <QTest>
-#include <QTimeZone>
 
 #include <nlohmann/json.hpp>
 
@@ -89,7 +89,7 @@ protected:
         StandinBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        clock.set(QDateTime(QDate(2025, 3, 12), QTime(12, 0), QTimeZone(QByteArrayLiteral("Australia/Melbourne"))));
+        clock.set(QDateTime(QDate(2025, 3, 12), QTime(12, 0), melbourne()));
         signIn(QStringLiteral("owner"));
     }
 

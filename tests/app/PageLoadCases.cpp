@@ -32,18 +32,13 @@
 #include "core/servers/ServersStore.h"
 #include "core/store/Detach.h"
 #include "core/time/TimeStore.h"
+#include "tests/support/Zones.h"
 
 #include <QFile>
-#include <QTimeZone>
 
 namespace kovalt::test {
 // Named: the test sources of this folder build as one unit, where each has helpers of these names.
 namespace pageloads {
-
-QTimeZone melbourne()
-{
-    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
-}
 
 //! A page whose load while the backend is down and whose load once it is back are the same one.
 PageUnderTest retried(QObject* model, std::function<void()> load, std::function<std::optional<QString>()> message,
@@ -449,12 +444,12 @@ const std::vector<OutageCase>& table()
 
 TimeScreenContext Screen::time() const
 {
-    return TimeScreenContext{&clock, nullptr, pageloads::melbourne()};
+    return TimeScreenContext{&clock, nullptr, melbourne()};
 }
 
 BodyScreenContext Screen::body() const
 {
-    return BodyScreenContext{&clock, pageloads::melbourne()};
+    return BodyScreenContext{&clock, melbourne()};
 }
 
 const std::vector<OutageCase>& outageCases()

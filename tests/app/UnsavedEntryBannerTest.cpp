@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The sheets that close as soon as the user saves, against a backend that then refuses the
 // write (gone: connection refused, or answering 500): the page names the entry that was not
-// saved, lists nothing of it, and opens its sheet again with what was typed; once the backend
-// takes writes again, one save sends the entry once and it is listed once.
+// saved, lists nothing of it, and opens its sheet again with what was typed from "重新编辑",
+// reached by Tab; once the backend takes writes again, one save sends the entry once and it is
+// listed once. A write the backend takes is listed once and names nothing.
 #include "app/body/BodyViewModel.h"
 #include "app/body/diet/BodyDietView.h"
 #include "app/body/diet/DietEntryEditor.h"
@@ -18,17 +19,24 @@
 #include "app/finance/accounts/FinanceAccountSheets.h"
 #include "app/finance/accounts/FinanceAccountsView.h"
 #include "app/finance/accounts/TransferSheet.h"
+#include "app/finance/analysis/FinanceAnalysisView.h"
+#include "app/finance/ledger/TransactionListModel.h"
+#include "app/finance/ledger/TransactionRow.h"
 #include "app/finance/ledger/TransactionEditSheet.h"
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/theme/Paint.h"
+#include "app/time/analysis/TimeAnalysisCards.h"
+#include "app/time/analysis/TimeAnalysisView.h"
 #include "app/time/day/TimeDayView.h"
 #include "app/time/editor/TimeEntryEditor.h"
+#include "core/store/Detach.h"
 #include "core/time/TimeCache.h"
 #include "tests/app/Screenshots.h"
 #include "tests/app/body/DietEditorDriver.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Zones.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -56,11 +64,6 @@ namespace kovalt::test {
 namespace {
 
 using Json = nlohmann::json;
-
-QTimeZone melbourne()
-{
-    return QTimeZone(QByteArrayLiteral("Australia/Melbourne"));
-}
 
 //! Text arriving as an input method commits it (the way Chinese is typed into a text box).
 void commit(QWidget* field, const QString& text)
@@ -97,6 +100,18 @@ struct Backend {
 };
 
 enum class Failure { ConnectionRefused, ServerError };
+
+//! A create the backend takes: what was sent with its new id and `stamp`, stored and answered.
+std::function<FakeReply(Backend&, const Json&)> storedAsSent(Json stamp)
+{
+    return [stamp](Backend& b, const Json& body) {
+        Json row = body;
+        row["id"] = ++b.next;
+        row.update(stamp);
+        b.rows.push_back(row);
+        return json(row);
+    };
+}
 
 class UnsavedEntryBannerBackend;
 
@@ -185,6 +200,17 @@ public:
         server.on("GET", "/finance/accounts", FakeReply::json("[]"));
         serveList("/finance/transactions", [](const std::vector<Json>& rows, const ReceivedRequest&) { return json(Json(rows)); });
     }
+    //! The analysis page's cards for March; its list is the ledger's.
+    void serveFinanceAnalysis()
+    {
+        server.on("GET", "/analysis/finance",
+                  json(Json{{"start", "2026-03-01"}, {"end", "2026-03-10"}, {"label", "三月"}, {"total_expense", 4.5},
+                            {"total_income", 0}, {"net", -4.5}, {"self_income", 0}, {"self_sufficiency_pct", 0},
+                            {"my_expense", 4.5}, {"arvel_expense", 4.5}, {"selka_expense", 0}, {"shared_expense", 0},
+                            {"by_nature", Json::array()}, {"by_group", Json::array()}, {"by_cat", Json::array()},
+                            {"by_income_cat", Json::array()}, {"by_day_expense", Json::array()}, {"expense_count", 1},
+                            {"income_count", 0}}));
+    }
     void serveBody()
     {
         serveList("/body/diet", [](const std::vector<Json>& rows, const ReceivedRequest& r) {
@@ -244,6 +270,24 @@ public:
                     list.push_back(row);
             return json(list);
         });
+    }
+    //! "时间分析" of the stored entries, without its insight.
+    void serveTimeAnalysis()
+    {
+        serveList("/analysis/time", [](const std::vector<Json>& rows, const ReceivedRequest& r) {
+            Json entries = Json::array();
+            for (const Json& row : rows)
+                entries.push_back(Json{{"id", row["id"]}, {"date", row["date"]}, {"start", row["start_time"]},
+                                       {"end", row["end_time"]}, {"duration_min", 60}, {"activity", row["activity"]},
+                                       {"category_id", 1}, {"category_name", "工作"}, {"value_dim", "推进"},
+                                       {"color", "#4F46E5"}});
+            return json(Json{{"start", queryItem(r, "start").toStdString()}, {"end", queryItem(r, "end").toStdString()},
+                             {"label", "本周"}, {"total_min", 60}, {"awake_min", 60}, {"sleep_min", 0},
+                             {"polaris_pct", 100}, {"push_min", 60}, {"by_dim", Json::array()},
+                             {"by_cat", Json::array()}, {"daily", Json::array()}, {"entries", entries},
+                             {"count", entries.size()}});
+        });
+        server.on("GET", "/analysis/time/attribution", FakeReply::json(R"({"detail":"not here"})", 404));
     }
     void serveAccounts()
     {
@@ -323,6 +367,20 @@ void waitClosed(QWidget* page)
 {
     EXPECT_TRUE(waitUntil([&] { return shownSheet<Sheet>(page) == nullptr; }, std::chrono::milliseconds(2000)))
         << "the sheet closes as the user saves";
+}
+
+//! Tabs from the page's first widget until `target` has the focus, as a keyboard user reaches it;
+//! false when Tab goes round the page without reaching it.
+bool tabTo(QWidget* page, QWidget* target)
+{
+    QApplication::setActiveWindow(page->window());
+    page->setFocus(Qt::OtherFocusReason);
+    std::size_t stops = page->findChildren<QWidget*>().size() + 1;
+    while (!target->hasFocus() && stops-- > 0) {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : page, Qt::Key_Tab);
+    }
+    return target->hasFocus();
 }
 
 template <class Row>
@@ -445,16 +503,52 @@ std::vector<SheetCase> sheetCases()
                                          [](const Transaction& t) { return t.id == 5 && t.desc_cn == kCake; });
          },
          [](AppState& app) { return !app.finance().transactions().empty(); }},
+        // The analysis page edits the ledger's rows in the same sheet.
+        {"EditTransactionFromAnalysis", "PUT", "/finance/transactions/5", kCake,
+         [transactionRow, patched](Fixture& f) {
+             f.serveLedger();
+             f.serveFinanceAnalysis();
+             f.seed(transactionRow(5, Json{{"amount", 4.5}, {"currency", "AUD"}, {"category", "餐饮"}, {"spender", "Arvel"},
+                                           {"description_cn", "咖啡"}}));
+             f.serveWrite("PUT", "/finance/transactions/5", [patched](Backend& b, const Json& body) {
+                 patched(b, "id", 5, body);
+                 return json(Json{{"ok", true}});
+             });
+         },
+         [](Fixture& f) {
+             detach(f.app->finance().refreshAll(), "the ledger the page lists");
+             return shownPage<FinanceAnalysisView>(*f.app, f.clock);
+         },
+         [](AppState&, QWidget* page) {
+             auto* view = static_cast<FinanceAnalysisView*>(page);
+             auto* rows = qobject_cast<TransactionListModel*>(view->list()->model());
+             ASSERT_TRUE(rows);
+             WAIT_TRUE(rows->rowCount() == 1, 10000);
+             view->openEdit(rows->row(0).tx);
+             auto* sheet = waitForSheet<TransactionEditSheet>(page);
+             ASSERT_TRUE(sheet);
+             sheet->descriptionField()->setFocus();
+             sheet->descriptionField()->selectAll();
+             commit(sheet->descriptionField(), kCake);
+             sheet->saveButton()->click();
+             waitClosed<TransactionEditSheet>(page);
+         },
+         [](AppState&, QWidget* page) {
+             auto* sheet = waitForSheet<TransactionEditSheet>(page);
+             ASSERT_TRUE(sheet);
+             EXPECT_EQ(sheet->windowTitle(), QStringLiteral("编辑交易 · #5"));
+             EXPECT_EQ(sheet->descriptionField()->toPlainText(), kCake);
+             sheet->saveButton()->click();
+         },
+         [](AppState& app) {
+             return countOf<Transaction>(app.finance().transactions(),
+                                         [](const Transaction& t) { return t.id == 5 && t.desc_cn == kCake; });
+         },
+         [](AppState& app) { return !app.finance().transactions().empty(); }},
         {"AddMeal", "POST", "/body/diet", QStringLiteral("牛肉面"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/diet", [](Backend& b, const Json& body) {
-                 Json entry = body;
-                 entry["id"] = ++b.next;
-                 entry["created_at"] = "2026-03-10T01:00:00Z";
-                 b.rows.push_back(entry);
-                 return json(entry);
-             });
+             f.serveWrite("POST", "/body/diet", storedAsSent({{"created_at", "2026-03-10T01:00:00Z"}}));
          },
          dietPage,
          [](AppState&, QWidget* page) {
@@ -538,13 +632,7 @@ std::vector<SheetCase> sheetCases()
         {"AddWorkout", "POST", "/body/fitness", QStringLiteral("攀岩"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/fitness", [](Backend& b, const Json& body) {
-                 Json entry = body;
-                 entry["id"] = ++b.next;
-                 entry["created_at"] = "2026-03-10T02:00:00Z";
-                 b.rows.push_back(entry);
-                 return json(entry);
-             });
+             f.serveWrite("POST", "/body/fitness", storedAsSent({{"created_at", "2026-03-10T02:00:00Z"}}));
          },
          fitnessPage,
          [](AppState&, QWidget* page) {
@@ -575,13 +663,7 @@ std::vector<SheetCase> sheetCases()
         {"AddWeight", "POST", "/body/metrics", QStringLiteral("72.9"),
          [](Fixture& f) {
              f.serveBody();
-             f.serveWrite("POST", "/body/metrics", [](Backend& b, const Json& body) {
-                 Json metric = body;
-                 metric["id"] = ++b.next;
-                 metric["recorded_at"] = "2026-03-10T02:00:00Z";
-                 b.rows.push_back(metric);
-                 return json(metric);
-             });
+             f.serveWrite("POST", "/body/metrics", storedAsSent({{"recorded_at", "2026-03-10T02:00:00Z"}}));
          },
          metricsPage,
          [](AppState&, QWidget* page) {
@@ -730,6 +812,44 @@ std::vector<SheetCase> sheetCases()
              return countOf<TimeEntry>(app.time().entries(), [](const TimeEntry& t) { return t.activity == u"开周会"; });
          },
          [](AppState& app) { return app.time().entries().size() == 1; }},
+        // The analysis page opens the same editor from its list of entries.
+        {"EditTimeEntryFromAnalysis", "PATCH", "/time/11", QStringLiteral("开周会"),
+         [patched](Fixture& f) {
+             f.serveTime();
+             f.serveTimeAnalysis();
+             f.seed(Json{{"id", 11}, {"date", "2026-03-10"}, {"start_time", "09:00"}, {"end_time", "10:00"},
+                         {"activity", "开会"}, {"category_id", 1}, {"source", "app"}, {"confirmed", 1}});
+             f.serveWrite("PATCH", "/time/11", [patched](Backend& b, const Json& body) {
+                 patched(b, "id", 11, body);
+                 return json(Json{{"ok", true}});
+             });
+         },
+         [](Fixture& f) {
+             f.timeCache = std::make_unique<TimeCache>(f.client.get(), &f.clock);
+             f.app->time().setCache(f.timeCache.get());
+             detach(f.app->time().refresh(), "the entries the editor patches");
+             return shownPage<TimeAnalysisView>(*f.app, TimeScreenContext{&f.clock, nullptr, melbourne()});
+         },
+         [](AppState&, QWidget* page) {
+             auto* v = static_cast<TimeAnalysisView*>(page);
+             WAIT_TRUE(!page->findChildren<TimeAnalysisEntryRow*>().empty(), 10000);
+             QTest::mouseClick(page->findChildren<TimeAnalysisEntryRow*>().front(), Qt::LeftButton);
+             WAIT_TRUE(v->editor() && v->editor()->isVisible(), 5000);
+             retype(v->editor()->activityField(), QStringLiteral("开周会"));
+             QTest::mouseClick(v->editor()->saveButton(), Qt::LeftButton);
+             waitClosed<TimeEntryEditor>(page);
+         },
+         [](AppState&, QWidget* page) {
+             auto* e = waitForSheet<TimeEntryEditor>(page);
+             ASSERT_TRUE(e);
+             EXPECT_EQ(e->activityField()->text(), QStringLiteral("开周会"));
+             EXPECT_EQ(e->editorId(), QStringLiteral("edit-11"));
+             QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+         },
+         [](AppState& app) {
+             return countOf<TimeEntry>(app.time().entries(), [](const TimeEntry& t) { return t.activity == u"开周会"; });
+         },
+         [](AppState& app) { return app.time().entries().size() == 1; }},
         {"Transfer", "POST", "/finance/accounts/transfer", QStringLiteral("钱包一"),
          [](Fixture& f) {
              f.serveAccounts();
@@ -860,7 +980,8 @@ TEST_P(UnsavedEntryBannerRefusedWrite, TheEntryIsNamedKeptAndSentOnceMoreByOneSa
     auto* reopen = banner()->findChild<QAbstractButton*>(QStringLiteral("unsavedEntryButton"));
     ASSERT_TRUE(reopen);
     EXPECT_EQ(reopen->text(), QStringLiteral("重新编辑"));
-    QTest::mouseClick(reopen, Qt::LeftButton);
+    ASSERT_TRUE(tabTo(page.get(), reopen)) << "Tab never reaches 重新编辑";
+    QTest::keyClick(reopen, Qt::Key_Space);
     EXPECT_FALSE(banner()) << "the sheet holds the entry now";
     c.resend(*app, page.get());
     if (HasFatalFailure())
@@ -870,6 +991,25 @@ TEST_P(UnsavedEntryBannerRefusedWrite, TheEntryIsNamedKeptAndSentOnceMoreByOneSa
     EXPECT_EQ(writes(c), sent + 1) << "sent once";
     EXPECT_EQ(c.listed(*app), 1);
     EXPECT_FALSE(banner());
+}
+
+class UnsavedEntryBannerTakenWrite : public UnsavedEntryBannerBackend, public testing::WithParamInterface<SheetCase> {};
+
+TEST_P(UnsavedEntryBannerTakenWrite, TheEntryIsSentOnceListedOnceAndNothingIsNamed)
+{
+    const SheetCase& c = GetParam();
+    c.serve(*this);
+    page = c.page(*this);
+    ASSERT_TRUE(waitUntil([&] { return (!c.ready || c.ready(*app)) && settled(); }, std::chrono::milliseconds(15000)));
+    const std::size_t before = writes(c);
+    c.enter(*app, page.get());
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return c.listed(*app) == 1 && settled(); }, std::chrono::milliseconds(15000)))
+        << "listed " << c.listed(*app) << " times";
+    EXPECT_EQ(writes(c), before + 1);
+    EXPECT_FALSE(banner()) << bannerText().toStdString();
+    EXPECT_EQ(c.listed(*app), 1);
 }
 
 using UnsavedEntryBannerSeveralRefused = UnsavedEntryBannerBackend;
@@ -908,7 +1048,22 @@ TEST_F(UnsavedEntryBannerSeveralRefused, EachIsKeptAndTheOldestIsNamedFirst)
     waitClosed<DDLAddSheet>(page.get());
     EXPECT_EQ(bannerText(), QStringLiteral("未保存：复习期中 · 服务器忙"));
     EXPECT_EQ(writes("POST", "/ddl"), 2u);
+
+    // Sent again while the backend still refuses: it is kept and named once more.
+    QTest::mouseClick(banner()->findChild<QAbstractButton*>(QStringLiteral("unsavedEntryButton")), Qt::LeftButton);
+    sheet = waitForSheet<DDLAddSheet>(page.get());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("复习期中"));
+    EXPECT_FALSE(banner());
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    waitClosed<DDLAddSheet>(page.get());
+    ASSERT_TRUE(waitUntil([&] { return settled() && writes("POST", "/ddl") == 3 && banner(); }));
+    EXPECT_EQ(bannerText(), QStringLiteral("未保存：复习期中 · 服务器忙"));
+    EXPECT_TRUE(app->ddl().items().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, UnsavedEntryBannerTakenWrite, testing::ValuesIn(sheetCases()),
+                         [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.key); });
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, UnsavedEntryBannerRefusedWrite,
