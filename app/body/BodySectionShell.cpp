@@ -15,7 +15,7 @@
 namespace kovalt {
 
 BodySectionShell::BodySectionShell(std::function<void()> onRetry, Room room, QWidget* parent)
-    : QWidget(parent), m_banner(new TimeStatusBanner)
+    : QWidget(parent), m_banner(new TimeStatusBanner), m_statusRow(m_banner)
 {
     const TimePageColumn page = timePageColumn(QStringLiteral("bodySectionScroll"), kMaxWidth);
     m_scroll = page.scroll;
@@ -38,10 +38,9 @@ BodySectionShell::BodySectionShell(std::function<void()> onRetry, Room room, QWi
         m_banner->setState(true, std::nullopt);
         slot->setMinimumHeight(m_banner->sizeHint().height());
         m_banner->setState(false, std::nullopt);
-        m_column->addWidget(slot);
-    } else {
-        m_column->addWidget(m_banner);
+        m_statusRow = slot;
     }
+    m_column->addWidget(m_statusRow);
     m_column->addStretch(1);
     connect(m_banner, &TimeStatusBanner::retry, this, [onRetry = std::move(onRetry)] {
         if (onRetry)
@@ -52,6 +51,11 @@ BodySectionShell::BodySectionShell(std::function<void()> onRetry, Room room, QWi
 void BodySectionShell::setState(bool isLoading, const std::optional<QString>& error)
 {
     m_banner->setState(isLoading, error);
+}
+
+void BodySectionShell::addBanner(QWidget* banner)
+{
+    m_column->insertWidget(m_column->indexOf(m_statusRow) + 1, banner);
 }
 
 void BodySectionShell::addContent(QWidget* widget)

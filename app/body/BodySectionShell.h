@@ -39,6 +39,8 @@ public:
     void setState(bool isLoading, const std::optional<QString>& error);
     //! Adds a section under the ones before it.
     void addContent(QWidget* widget);
+    //! Places a row of the page's own (its unsaved entries) under the load-status banner.
+    void addBanner(QWidget* banner);
 
     TimeStatusBanner* banner() const { return m_banner; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -47,6 +49,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     TimeStatusBanner* m_banner;
+    //! The column's row that holds the banner: the banner, or the slot that keeps its room.
+    QWidget* m_statusRow;
 };
 
 //! Lays out a body page: a toolbar holding `action` at its trailing end, then `shell` filling the rest.

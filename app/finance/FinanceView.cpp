@@ -17,6 +17,7 @@
 #include "app/kit/charts/BarCharts.h"
 #include "app/kit/charts/RadialCharts.h"
 #include "app/kit/page/BasicWidgets.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "core/appstate/AppState.h"
 
 #include <QDialog>
@@ -104,6 +105,11 @@ FinanceView::FinanceView(AppState& app, FinanceScreenContext context, QWidget* p
     options.trailing = trailing;
     m_header = new PageHeader(QStringLiteral("流水"), options, m_page);
     column->addWidget(m_header);
+    QPointer<FinanceViewModel> reopening(m_model);
+    column->addWidget(new UnsavedEntryBanner(
+        m_model->store(), {ledger::kUnsavedNew, ledger::kUnsavedEdit},
+        [reopening](const UnsavedEntry& entry) { return reopening && reopening->requestUnsaved(entry); },
+        SectionStatusLook::section(), m_page));
 
     // Statistics.
     m_statsBox = new QWidget(m_page);

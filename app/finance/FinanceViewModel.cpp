@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <any>
 
 namespace kovalt {
 
@@ -424,6 +425,24 @@ QString deleteMessage(const Transaction& tx)
     return description + QStringLiteral(" · ") + DSFormat::amount(tx.amount, tx.currency);
 }
 
+UnsavedEntry unsavedEntry(FinanceDraft draft, std::optional<Transaction> editing)
+{
+    UnsavedEntry entry;
+    entry.sheet = editing ? kUnsavedEdit : kUnsavedNew;
+    entry.name = draft.description.value_or(QString());
+    entry.draft = LedgerDraft{std::move(draft), std::move(editing)};
+    return entry;
+}
+
+std::optional<Transaction> editedNow(const LedgerDraft& kept, const std::vector<Transaction>& listed)
+{
+    if (!kept.editing)
+        return std::nullopt;
+    const std::int64_t id = kept.editing->id;
+    const auto found = std::find_if(listed.begin(), listed.end(), [id](const Transaction& t) { return t.id == id; });
+    return found == listed.end() ? kept.editing : *found;
+}
+
 FinanceDraft defaultDraft(const QDate& today)
 {
     FinanceDraft d;
@@ -790,18 +809,19 @@ TransactionEditSheetWrapper FinanceViewModel::newTransactionSheet()
         request.note = QString();
         request.reviewed = 1;
         request.currency = *d.currency;
-        detach(self->createTransaction(std::move(request)), "[FinanceView] create");
+        detach(self->createTransaction(std::move(request), ledger::unsavedEntry(d, std::nullopt)),
+               "[FinanceView] create");
         return true;
     };
     return sheet;
 }
 
-QCoro::Task<void> FinanceViewModel::createTransaction(CreateTransactionRequest request)
+QCoro::Task<void> FinanceViewModel::createTransaction(CreateTransactionRequest request, UnsavedEntry ifRefused)
 {
     QPointer<FinanceViewModel> self(this);
     QPointer<FinanceStore> finance(&store());
     const QString month = m_viewedMonth;
-    auto creating = finance->createTransaction(std::move(request));
+    auto creating = finance->createTransaction(std::move(request), std::move(ifRefused));
     const StoreReply<CreateTransactionResponse> created = co_await std::move(creating);
     if (!finance || !created.value)
         co_return;
@@ -840,18 +860,19 @@ TransactionEditSheetWrapper FinanceViewModel::transactionEditSheet(const Transac
             request.description = d.description;
             request.description_cn = d.description;
         }
-        detach(self->updateAndReload(tx.id, std::move(request)), "[FinanceView] update");
+        detach(self->updateAndReload(tx.id, std::move(request), ledger::unsavedEntry(d, tx)), "[FinanceView] update");
         return true;
     };
     return sheet;
 }
 
-QCoro::Task<void> FinanceViewModel::updateAndReload(std::int64_t id, UpdateTransactionRequest request)
+QCoro::Task<void> FinanceViewModel::updateAndReload(std::int64_t id, UpdateTransactionRequest request,
+                                                    UnsavedEntry ifRefused)
 {
     QPointer<FinanceViewModel> self(this);
     QPointer<FinanceStore> finance(&store());
     const QString month = m_viewedMonth;
-    co_await finance->updateTransaction(id, request);
+    co_await finance->updateTransaction(id, request, std::move(ifRefused));
     if (!finance)
         co_return;
     const QString reloadMonth = self ? self->m_viewedMonth : month;
@@ -897,6 +918,18 @@ void FinanceViewModel::requestNewTransaction()
 void FinanceViewModel::requestDraftEdit(const QUuid& draftId)
 {
     emit sheetRequested(draftEditSheet(draftId));
+}
+
+bool FinanceViewModel::requestUnsaved(const UnsavedEntry& entry)
+{
+    const auto* kept = std::any_cast<ledger::LedgerDraft>(&entry.draft);
+    if (!kept)
+        return false;
+    const std::optional<Transaction> editing = ledger::editedNow(*kept, store().transactions());
+    TransactionEditSheetWrapper sheet = editing ? transactionEditSheet(*editing) : newTransactionSheet();
+    sheet.draft = kept->draft;
+    emit sheetRequested(sheet);
+    return true;
 }
 
 void FinanceViewModel::searchPicked(const Transaction& tx)

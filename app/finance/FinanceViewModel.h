@@ -170,6 +170,20 @@ QString deleteMessage(const Transaction& tx);
 FinanceDraft defaultDraft(const QDate& today);
 FinanceDraft draftFromTx(const Transaction& tx);
 
+//! What a transaction sheet held when the backend refused its write: the entry, and the
+//! transaction it edits (none for a new one). Kept by the store as an unsaved entry.
+struct LedgerDraft {
+    FinanceDraft draft;
+    std::optional<Transaction> editing;
+};
+//! The store's names for the unsaved entries of the new-transaction sheet and of the edit sheet.
+inline const QString kUnsavedNew = QStringLiteral("transaction");
+inline const QString kUnsavedEdit = QStringLiteral("transaction-edit");
+//! The entry a transaction sheet leaves should its write be refused: named by its description.
+UnsavedEntry unsavedEntry(FinanceDraft draft, std::optional<Transaction> editing);
+//! The transaction a kept edit changes, as `listed` shows it now (as it was when it is gone).
+std::optional<Transaction> editedNow(const LedgerDraft& kept, const std::vector<Transaction>& listed);
+
 //! The queue's header, shown from two items on.
 std::optional<QString> draftQueueHeader(std::size_t count);
 //! A failed draft's message points to the relay token setup.
@@ -232,6 +246,9 @@ public:
     void requestDraftEdit(const QUuid& draftId);
     //! A search result was picked: its edit sheet is asked for 350 ms later.
     void searchPicked(const Transaction& tx);
+    //! Asks for the sheet `entry` came from, holding what it held: the new sheet, or the edit
+    //! sheet of its transaction as the store shows it now. False for an entry of another sheet.
+    bool requestUnsaved(const UnsavedEntry& entry);
 
     const std::optional<Transaction>& deletingTransaction() const { return m_deleting; }
     void requestDelete(const Transaction& tx);
@@ -271,8 +288,8 @@ private:
     //! The filtered list's rows as places in the month, in list order.
     const std::vector<std::size_t>& filteredOrder() const;
     void setFilters(TxFilters filters);
-    QCoro::Task<void> createTransaction(CreateTransactionRequest request);
-    QCoro::Task<void> updateAndReload(std::int64_t id, UpdateTransactionRequest request);
+    QCoro::Task<void> createTransaction(CreateTransactionRequest request, UnsavedEntry ifRefused);
+    QCoro::Task<void> updateAndReload(std::int64_t id, UpdateTransactionRequest request, UnsavedEntry ifRefused);
     QCoro::Task<void> appearTask();
 
     AppState& m_app;

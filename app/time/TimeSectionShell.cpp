@@ -2,7 +2,9 @@
 #include "app/time/TimeSectionShell.h"
 
 #include "app/time/TimeBanners.h"
+#include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/review/prompt/TimePendingPromptSheet.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/kit/theme/Theme.h"
 #include "core/appstate/AppState.h"
 
@@ -36,7 +38,10 @@ TimeSectionShell::TimeSectionShell(AppState& state, QWidget* content, TimeSectio
       m_band(new QWidget(this)),
       m_pending(new TimePendingPromptBanner(this)),
       m_progress(new TimeInProgressBanner(this)),
-      m_capture(new TimeAutoCaptureBanner(this))
+      m_capture(new TimeAutoCaptureBanner(this)),
+      m_unsaved(new UnsavedEntryBanner(state.time(), {timeeditor::kUnsavedSheet},
+                                       [this](const UnsavedEntry& entry) { return reopen(entry); },
+                                       SectionStatusLook::time(), this))
 {
     setObjectName(QStringLiteral("timeSectionShell"));
     m_band->setObjectName(QStringLiteral("timeSectionBand"));
@@ -48,9 +53,11 @@ TimeSectionShell::TimeSectionShell(AppState& state, QWidget* content, TimeSectio
     m_pendingRow = timeBandRow(m_pending, m_band);
     m_progressRow = timeBandRow(m_progress, m_band);
     m_captureRow = timeBandRow(m_capture, m_band);
+    m_unsavedRow = timeBandRow(m_unsaved, m_band);
     bandLayout->addWidget(m_pendingRow);
     bandLayout->addWidget(m_progressRow);
     bandLayout->addWidget(m_captureRow);
+    bandLayout->addWidget(m_unsavedRow);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +74,24 @@ TimeSectionShell::TimeSectionShell(AppState& state, QWidget* content, TimeSectio
     connect(m_model, &TimeSectionShellModel::pendingPromptRequested, this, &TimeSectionShell::presentPromptSheet);
     connect(m_progress, &TimeInProgressBanner::stopRequested, m_model, &TimeSectionShellModel::stopTimer);
     connect(m_model, &TimeSectionShellModel::changed, this, &TimeSectionShell::refresh);
+    connect(m_unsaved, &UnsavedEntryBanner::shownChanged, this, &TimeSectionShell::refresh);
     refresh();
+}
+
+bool TimeSectionShell::reopen(const UnsavedEntry& entry)
+{
+    const auto* draft = std::any_cast<TimeEditorDraft>(&entry.draft);
+    if (!draft)
+        return false;
+    QPointer<TimeSectionShellModel> model(m_model);
+    TimeEntryEditor::present(
+        m_model->appState().time(), *draft,
+        [model] {
+            if (model)
+                model->entryEdited();
+        },
+        this, m_model->clock());
+    return true;
 }
 
 void TimeSectionShell::presentPromptSheet()
@@ -101,7 +125,9 @@ void TimeSectionShell::refresh()
     } else if (row == TimeSectionShellModel::StatusRow::AutoCapture) {
         m_capture->setHealth(*m.agentHealth());
     }
-    m_band->setVisible(m.showsPendingBanner() || row != TimeSectionShellModel::StatusRow::None);
+    m_unsavedRow->setVisible(!m_unsaved->isHidden());
+    m_band->setVisible(m.showsPendingBanner() || row != TimeSectionShellModel::StatusRow::None ||
+                       !m_unsaved->isHidden());
 }
 
 void TimeSectionShell::showEvent(QShowEvent* event)

@@ -16,6 +16,8 @@ namespace kovalt {
 class TimeAutoCaptureBanner;
 class TimeInProgressBanner;
 class TimePendingPromptBanner;
+class UnsavedEntryBanner;
+struct UnsavedEntry;
 
 class TimeSectionShell : public QWidget {
     Q_OBJECT
@@ -34,6 +36,8 @@ protected:
 private:
     void refresh();
     void presentPromptSheet();
+    //! Opens the entry editor an unsaved entry came from, holding what it held.
+    bool reopen(const UnsavedEntry& entry);
 
     TimeSectionShellModel* m_model;
     QWidget* m_content;
@@ -41,9 +45,12 @@ private:
     QWidget* m_pendingRow;
     QWidget* m_progressRow;
     QWidget* m_captureRow;
+    QWidget* m_unsavedRow;
     TimePendingPromptBanner* m_pending;
     TimeInProgressBanner* m_progress;
     TimeAutoCaptureBanner* m_capture;
+    //! The time entries the store could not save, from any time screen's editor.
+    UnsavedEntryBanner* m_unsaved;
 };
 
 } // namespace kovalt

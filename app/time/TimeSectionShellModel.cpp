@@ -218,6 +218,12 @@ void TimeSectionShellModel::pendingPromptDidChange()
         m_onMutation();
 }
 
+void TimeSectionShellModel::entryEdited()
+{
+    if (m_onMutation)
+        m_onMutation();
+}
+
 TimePendingPromptSheetPageModel* TimeSectionShellModel::makePromptSheet()
 {
     auto* page = new TimePendingPromptSheetPageModel(m_state.time(), uniquePendingPromptEntries(),

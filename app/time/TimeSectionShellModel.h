@@ -46,6 +46,8 @@ public:
     explicit TimeSectionShellModel(AppState& state, Options options = {}, QObject* parent = nullptr);
 
     AppState& appState() const { return m_state; }
+    //! The model's clock; null for the system's.
+    const Clock* clock() const { return m_clock; }
     //! The model's clock reading.
     QDateTime now() const;
     const QDateTime& promptCutoff() const { return m_promptCutoff; }
@@ -92,6 +94,8 @@ public:
     TimePendingPromptSheetPageModel* makePromptSheet();
     //! "结束" on the running-timer banner.
     void stopTimer();
+    //! An entry editor the band opened handed its change to the store: the screen reloads.
+    void entryEdited();
 
 signals:
     void changed();

@@ -365,7 +365,7 @@ void BodyStore::showRefusals(WriteOf what, QObject* page, std::function<void(con
 
 template <class T, class Apply>
 QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, WriteOf what, Undo undo, Apply apply,
-                                      std::function<void(bool taken)> settled)
+                                      std::function<void(bool taken)> settled, UnsavedEntry ifRefused)
 {
     // A refused edit raises the counter again, so that body screens reload what they show; a
     // snapshot saved while it was under way holds it, and is saved again without it.
@@ -380,19 +380,22 @@ QCoro::Task<void> BodyStore::sendEdit(QCoro::Task<T> request, WriteOf what, Undo
     Settled<T> done = co_await std::move(sending);
     if (done.current() && settled)
         settled(done.accepted());
-    if (done)
+    if (done) {
         apply(*done);
-    else
+    } else {
         reportRefusal(done, what);
+        keepUnsaved(std::move(ifRefused), done);
+    }
 }
 
 template <class T>
-QCoro::Task<void> BodyStore::sendDayEdit(QCoro::Task<T> request, QString day)
+QCoro::Task<void> BodyStore::sendDayEdit(QCoro::Task<T> request, QString day, UnsavedEntry ifRefused)
 {
     // Nothing of that day is shown: it loads once the server has taken the edit.
     Settled<T> done = co_await send(std::move(request), m_state);
     if (!done) {
         reportRefusal(done, WriteOf::Diet);
+        keepUnsaved(std::move(ifRefused), done);
         co_return;
     }
     const Guard current = guard();
@@ -401,11 +404,11 @@ QCoro::Task<void> BodyStore::sendDayEdit(QCoro::Task<T> request, QString day)
         bumpAndRefreshOverviewIfToday(day);
 }
 
-void BodyStore::addDiet(CreateDietRequest request)
+void BodyStore::addDiet(CreateDietRequest request, UnsavedEntry ifRefused)
 {
     const QString day = request.date;
     if (!m_diet || m_diet->date != day) {
-        detach(sendDayEdit(api().bodyCreateDiet(std::move(request)), day), "adding a diet entry");
+        detach(sendDayEdit(api().bodyCreateDiet(std::move(request)), day, std::move(ifRefused)), "adding a diet entry");
         return;
     }
     const std::int64_t id = nextPlaceholderID();
@@ -445,15 +448,16 @@ void BodyStore::addDiet(CreateDietRequest request)
         bumpAndRefreshOverviewIfToday(day);
     };
     detach(sendEdit(api().bodyCreateDiet(std::move(request)), WriteOf::Diet, std::move(undo), std::move(stored),
-                    settledIn(m_dietRows, write)),
+                    settledIn(m_dietRows, write), std::move(ifRefused)),
            "adding a diet entry");
 }
 
-void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString date)
+void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString date, UnsavedEntry ifRefused)
 {
     const bool local = m_diet && m_diet->date == date && rowIndex(m_diet->entries, id);
     if (!local) {
-        detach(sendDayEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(date)), "changing a diet entry");
+        detach(sendDayEdit(api().bodyUpdateDiet(id, std::move(request)), std::move(date), std::move(ifRefused)),
+               "changing a diet entry");
         return;
     }
     // The entry before and after the patch, as last shown.
@@ -473,7 +477,7 @@ void BodyStore::updateDiet(std::int64_t id, UpdateDietRequest request, QString d
     };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
     detach(sendEdit(api().bodyUpdateDiet(id, std::move(request)), WriteOf::Diet, std::move(undo), std::move(stored),
-                    settledIn(m_dietRows, write)),
+                    settledIn(m_dietRows, write), std::move(ifRefused)),
            "changing a diet entry");
 }
 
@@ -499,7 +503,7 @@ void BodyStore::deleteDiet(std::int64_t id, QString date)
            "deleting a diet entry");
 }
 
-void BodyStore::addFitness(CreateFitnessRequest request)
+void BodyStore::addFitness(CreateFitnessRequest request, UnsavedEntry ifRefused)
 {
     const std::int64_t id = nextPlaceholderID();
     const QString day = request.date;
@@ -532,11 +536,11 @@ void BodyStore::addFitness(CreateFitnessRequest request)
         bumpAndRefreshOverviewIfToday(day);
     };
     detach(sendEdit(api().bodyCreateFitness(std::move(request)), WriteOf::Fitness, std::move(undo), std::move(stored),
-                    settledIn(m_fitnessRows, write)),
+                    settledIn(m_fitnessRows, write), std::move(ifRefused)),
            "adding a workout");
 }
 
-void BodyStore::updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date)
+void BodyStore::updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date, UnsavedEntry ifRefused)
 {
     // The workout before and after the patch, as last shown; none shown while no list holds it.
     auto shown = std::make_shared<std::optional<std::pair<FitnessEntry, FitnessEntry>>>();
@@ -555,7 +559,7 @@ void BodyStore::updateFitness(std::int64_t id, UpdateFitnessRequest request, QSt
     };
     auto stored = [this, date](auto&) { bumpAndRefreshOverviewIfToday(date); };
     detach(sendEdit(api().bodyUpdateFitness(id, std::move(request)), WriteOf::Fitness, std::move(undo),
-                    std::move(stored), settledIn(m_fitnessRows, write)),
+                    std::move(stored), settledIn(m_fitnessRows, write), std::move(ifRefused)),
            "changing a workout");
 }
 
@@ -576,7 +580,7 @@ void BodyStore::deleteFitness(std::int64_t id, QString date)
            "deleting a workout");
 }
 
-void BodyStore::addMetric(CreateMetricRequest request)
+void BodyStore::addMetric(CreateMetricRequest request, UnsavedEntry ifRefused)
 {
     const std::int64_t id = nextPlaceholderID();
     const QString day = request.date;
@@ -609,7 +613,8 @@ void BodyStore::addMetric(CreateMetricRequest request)
         saveHeldSnapshot();
         bumpAndRefreshOverviewIfToday(day);
     };
-    detach(sendEdit(api().bodyCreateMetric(std::move(request)), WriteOf::Metric, std::move(undo), std::move(stored)),
+    detach(sendEdit(api().bodyCreateMetric(std::move(request)), WriteOf::Metric, std::move(undo), std::move(stored), {},
+                    std::move(ifRefused)),
            "adding a metric");
 }
 

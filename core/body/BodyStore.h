@@ -87,14 +87,16 @@ public:
     QCoro::Task<StoreReply<DietEntry>> commitDietPending(DietPendingCard card);
 
     // ---- edits: shown at once, written in the background ---------------------------------------
+    // An edit made in a sheet that has closed already passes the sheet's entry: a refusal keeps
+    // it (unsaved()).
 
-    void addDiet(CreateDietRequest request);
-    void updateDiet(std::int64_t id, UpdateDietRequest request, QString date);
+    void addDiet(CreateDietRequest request, UnsavedEntry ifRefused = {});
+    void updateDiet(std::int64_t id, UpdateDietRequest request, QString date, UnsavedEntry ifRefused = {});
     void deleteDiet(std::int64_t id, QString date);
-    void addFitness(CreateFitnessRequest request);
-    void updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date);
+    void addFitness(CreateFitnessRequest request, UnsavedEntry ifRefused = {});
+    void updateFitness(std::int64_t id, UpdateFitnessRequest request, QString date, UnsavedEntry ifRefused = {});
     void deleteFitness(std::int64_t id, QString date);
-    void addMetric(CreateMetricRequest request);
+    void addMetric(CreateMetricRequest request, UnsavedEntry ifRefused = {});
     void updateMetric(std::int64_t id, UpdateMetricRequest request);
     void deleteMetric(std::int64_t id);
     void saveTargets(BodyTargets targets);
@@ -169,10 +171,10 @@ private:
     //! `apply` takes the server's answer.
     template <class T, class Apply>
     QCoro::Task<void> sendEdit(QCoro::Task<T> request, WriteOf what, Undo undo, Apply apply,
-                               std::function<void(bool taken)> settled = {});
+                               std::function<void(bool taken)> settled = {}, UnsavedEntry ifRefused = {});
     //! An edit of a day that is not loaded: that day loads once the server has taken it.
     template <class T>
-    QCoro::Task<void> sendDayEdit(QCoro::Task<T> request, QString day);
+    QCoro::Task<void> sendDayEdit(QCoro::Task<T> request, QString day, UnsavedEntry ifRefused = {});
 
     std::optional<BodyOverview> m_overview;
     std::vector<BodyMetric> m_metricsLatest;

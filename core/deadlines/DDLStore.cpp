@@ -163,7 +163,7 @@ std::vector<DDLItem> DDLStore::withWritesSince(std::vector<DDLItem> listed, std:
 
 template <class T, class Apply>
 QCoro::Task<void> DDLStore::sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply,
-                                       StillCurrent wanted)
+                                       StillCurrent wanted, UnsavedEntry ifRefused)
 {
     // A snapshot saved while the write was under way holds its change: saved again without it.
     Undo undoing = m_snapshotWrites.undoing(std::move(undo), [this] { saveItems(); });
@@ -171,6 +171,8 @@ QCoro::Task<void> DDLStore::sendLogged(QString id, QCoro::Task<T> request, Undo 
     Settled<T> done = co_await std::move(sending);
     if (done)
         apply(*done);
+    else
+        keepUnsaved(std::move(ifRefused), done);
 }
 
 // ---- status and undo ----------------------------------------------------------------------------
@@ -242,7 +244,7 @@ void DDLStore::replaceItem(DDLItem item)
 void DDLStore::addManual(QString title, QString due_at, QString kind, std::optional<QString> course,
                          std::optional<QString> time_of_day, std::optional<QString> exam_time,
                          std::optional<QString> venue, std::optional<QString> seat,
-                         std::optional<QString> exam_format, std::optional<QString> note)
+                         std::optional<QString> exam_format, std::optional<QString> note, UnsavedEntry ifRefused)
 {
     const QString tempID =
         QStringLiteral("manual-temp-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -280,7 +282,8 @@ void DDLStore::addManual(QString title, QString due_at, QString kind, std::optio
         assign(m_items, std::move(items));
         saveItems();
     };
-    detach(sendLogged(tempID, api().ddlCreate(std::move(request)), std::move(undo), std::move(created)),
+    detach(sendLogged(tempID, api().ddlCreate(std::move(request)), std::move(undo), std::move(created), {},
+                      std::move(ifRefused)),
            "creating a deadline");
 }
 
@@ -288,7 +291,7 @@ void DDLStore::updateManual(QString id, std::optional<QString> title, std::optio
                             std::optional<QString> course, std::optional<QString> time_of_day,
                             std::optional<QString> exam_time, std::optional<QString> venue,
                             std::optional<QString> seat, std::optional<QString> exam_format,
-                            std::optional<QString> note)
+                            std::optional<QString> note, UnsavedEntry ifRefused)
 {
     const auto at = indexOf(id);
     // Deadlines from the inbox belong to their source; only the user's own are edited here.
@@ -326,7 +329,8 @@ void DDLStore::updateManual(QString id, std::optional<QString> title, std::optio
         replaceItem(std::move(item));
         saveItems();
     };
-    detach(sendLogged(id, api().ddlUpdate(id, std::move(request)), std::move(undo), std::move(stored)),
+    detach(sendLogged(id, api().ddlUpdate(id, std::move(request)), std::move(undo), std::move(stored), {},
+                      std::move(ifRefused)),
            "changing a deadline");
 }
 

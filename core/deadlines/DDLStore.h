@@ -60,18 +60,21 @@ public:
     //! supersedes this one, which then applies nothing. Marking done offers an undo for a while.
     //! Ids are taken by value: callers pass the offer's or a listed item's id, which this resets.
     void markDone(QString id, bool done);
-    //! Shows a temporary item at once and creates the deadline.
+    //! Shows a temporary item at once and creates the deadline. A refusal keeps `ifRefused`, the
+    //! entry of the sheet that made it (unsaved()).
     void addManual(QString title, QString due_at, QString kind, std::optional<QString> course = std::nullopt,
                    std::optional<QString> time_of_day = std::nullopt, std::optional<QString> exam_time = std::nullopt,
                    std::optional<QString> venue = std::nullopt, std::optional<QString> seat = std::nullopt,
-                   std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt);
+                   std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt,
+                   UnsavedEntry ifRefused = {});
     //! Changes the given fields of a manual deadline; absent ones stay. Does nothing for an item
-    //! that is not manual.
+    //! that is not manual. A refusal keeps `ifRefused`.
     void updateManual(QString id, std::optional<QString> title = std::nullopt,
                       std::optional<QString> due_at = std::nullopt, std::optional<QString> course = std::nullopt,
                       std::optional<QString> time_of_day = std::nullopt, std::optional<QString> exam_time = std::nullopt,
                       std::optional<QString> venue = std::nullopt, std::optional<QString> seat = std::nullopt,
-                      std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt);
+                      std::optional<QString> exam_format = std::nullopt, std::optional<QString> note = std::nullopt,
+                      UnsavedEntry ifRefused = {});
     //! Removes a manual deadline. Does nothing for an item that is not manual.
     void deleteManual(QString id);
 
@@ -100,7 +103,8 @@ private:
     //! A write of item `id`, logged until its answer, then `apply` with the answer when the store
     //! may apply it.
     template <class T, class Apply>
-    QCoro::Task<void> sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply, StillCurrent wanted = {});
+    QCoro::Task<void> sendLogged(QString id, QCoro::Task<T> request, Undo undo, Apply apply, StillCurrent wanted = {},
+                                 UnsavedEntry ifRefused = {});
     //! `listed`, a list asked for when the write log stood at `askedAt`, with the items written
     //! since as the store shows them: a list the backend read before a write landed shows the
     //! item as it was, a deleted one still there, a created one not yet. A created one it lists

@@ -159,10 +159,12 @@ public:
     // ---- ledger edits ---------------------------------------------------------------------------
 
     // The writes a screen awaits answer with a StoreReply; their failure's message is in state()
-    // (or accountState()) as well, and a rejected token signs out.
+    // (or accountState()) as well, and a rejected token signs out. A write whose sheet has closed
+    // already passes the sheet's entry: a refusal keeps it (unsaved()).
 
     //! Books a new transaction.
-    QCoro::Task<StoreReply<CreateTransactionResponse>> createTransaction(CreateTransactionRequest request);
+    QCoro::Task<StoreReply<CreateTransactionResponse>> createTransaction(CreateTransactionRequest request,
+                                                                          UnsavedEntry ifRefused = {});
     //! Confirms a review row (the row stays listed after a failure unless a refresh took it away
     //! meanwhile).
     QCoro::Task<StoreReply<GenericOK>> confirmPending(PendingImport row, ConfirmPendingRequest edits);
@@ -170,7 +172,8 @@ public:
     QCoro::Task<StoreReply<GenericOK>> skipPending(PendingImport row);
     //! Shows the change at once; a failure puts the old row back while the row still shows it. A
     //! row the ledger does not list is not sent: no answer.
-    QCoro::Task<StoreReply<GenericOK>> updateTransaction(std::int64_t id, UpdateTransactionRequest request);
+    QCoro::Task<StoreReply<GenericOK>> updateTransaction(std::int64_t id, UpdateTransactionRequest request,
+                                                         UnsavedEntry ifRefused = {});
     //! Removes the row at once; a failure puts back only the removed rows, at their places.
     QCoro::Task<StoreReply<GenericOK>> deleteTransaction(std::int64_t id);
     //! The category writes: the list reloads after one the backend took (a failed reload shows
@@ -230,8 +233,9 @@ public:
     // ---- account operations ---------------------------------------------------------------------
 
     QCoro::Task<StoreReply<CreatedResponse>> createAccount(CreateAccountRequest request);
-    //! Optimistic; always true. The outcome shows in accountState() and the reload.
-    bool updateAccount(std::int64_t id, UpdateAccountRequest request);
+    //! Optimistic; always true. The outcome shows in accountState() and the reload; a refusal
+    //! takes the change back (while the account still shows it) and keeps `ifRefused`.
+    bool updateAccount(std::int64_t id, UpdateAccountRequest request, UnsavedEntry ifRefused = {});
     //! Optimistic; always true.
     bool deleteAccount(std::int64_t id);
     bool archiveAccount(std::int64_t id) { return deleteAccount(id); }
@@ -277,8 +281,9 @@ public:
     //! token does not sign out).
     QCoro::Task<StoreReply<FXRateResponse>> fetchFXRate(QString from, QString to);
     //! Moves the balances at once and records the transfer in the background; always true. The
-    //! same request while it is still being sent (a double click) is not sent again.
-    bool submitTransfer(const AccountTransferRequest& request);
+    //! same request while it is still being sent (a double click) is not sent again. A refusal
+    //! moves the balances back (unless a reload has replaced them) and keeps `ifRefused`.
+    bool submitTransfer(const AccountTransferRequest& request, UnsavedEntry ifRefused = {});
 
 signals:
     //! The backend took a new manual rate or went back to the automatic one: every shown rate is
@@ -349,7 +354,9 @@ private:
     QCoro::Task<void> reloadAccountModelQuietly();
     void handleAccountError(std::exception_ptr error) { handle(std::move(error), m_accountState); }
     //! One account write after an optimistic change: the backend's version comes back either way.
-    QCoro::Task<void> sendAccountChange(QCoro::Task<CreatedResponse> request);
+    //! `undo` takes back the change a refusal leaves; `ifRefused` is kept then.
+    QCoro::Task<void> sendAccountChange(QCoro::Task<CreatedResponse> request, Undo undo = {},
+                                        UnsavedEntry ifRefused = {});
     QCoro::Task<void> saveReorders();
     //! An asset write followed by the quiet reload.
     template <class T>
@@ -359,7 +366,8 @@ private:
     QCoro::Task<StoreReply<CreatedResponse>> askAssetChange(F operation);
     //! After a gap went to review or was resolved: the quiet reload, then the pending imports.
     QCoro::Task<void> reloadThenPending();
-    QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key);
+    QCoro::Task<void> recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key, Undo undo,
+                                     UnsavedEntry ifRefused);
     void patchBalance(std::int64_t id, double delta);
     //! A pending row the backend has confirmed or skipped: lists sent before now no longer show it.
     void settlePending(std::int64_t id);

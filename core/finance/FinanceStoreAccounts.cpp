@@ -117,11 +117,13 @@ QCoro::Task<StoreReply<CreatedResponse>> FinanceStore::createAccount(CreateAccou
     co_return created;
 }
 
-QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<CreatedResponse> request)
+QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<CreatedResponse> request, Undo undo,
+                                                  UnsavedEntry ifRefused)
 {
-    Settled<CreatedResponse> sent = co_await send(std::move(request), m_accountState);
+    Settled<CreatedResponse> sent = co_await send(std::move(request), m_accountState, std::move(undo));
     if (!sent.current())
         co_return;
+    keepUnsaved(std::move(ifRefused), sent);
     // Either way the backend's version replaces the local change.
     if (sent)
         co_await reloadAccountsOnly();
@@ -129,8 +131,9 @@ QCoro::Task<void> FinanceStore::sendAccountChange(QCoro::Task<CreatedResponse> r
         co_await reloadAccountModelQuietly();
 }
 
-bool FinanceStore::updateAccount(std::int64_t id, UpdateAccountRequest request)
+bool FinanceStore::updateAccount(std::int64_t id, UpdateAccountRequest request, UnsavedEntry ifRefused)
 {
+    Undo undo;
     const auto it = std::find_if(m_accounts.begin(), m_accounts.end(), [id](const Account& a) { return a.id == id; });
     if (it != m_accounts.end()) {
         Account next = *it;
@@ -142,13 +145,19 @@ bool FinanceStore::updateAccount(std::int64_t id, UpdateAccountRequest request)
         next.color = request.color.value_or(next.color);
         next.capture_hint = request.capture_hint.value_or(next.capture_hint);
         next.sort_order = request.sort_order.value_or(next.sort_order);
+        // The reload after a refusal drops the change too, but it may fail as the write did.
+        undo = [this, before = *it, after = next] {
+            if (editIfChanged(m_accounts, [&](auto& accounts) { return revertRow(accounts, before, after); }))
+                persistAcctSnapshotToCache();
+        };
         if (!(next == *it)) {
             *it = std::move(next);
             emit changed();
         }
         persistAcctSnapshotToCache();
     }
-    detach(sendAccountChange(api().financeUpdateAccount(id, std::move(request))), "[FinanceStore] account update");
+    detach(sendAccountChange(api().financeUpdateAccount(id, std::move(request)), std::move(undo), std::move(ifRefused)),
+           "[FinanceStore] account update");
     return true;
 }
 

@@ -34,10 +34,12 @@ Transaction merged(Transaction row, const UpdateTransactionRequest& r)
 
 } // namespace
 
-QCoro::Task<StoreReply<CreateTransactionResponse>> FinanceStore::createTransaction(CreateTransactionRequest request)
+QCoro::Task<StoreReply<CreateTransactionResponse>> FinanceStore::createTransaction(CreateTransactionRequest request,
+                                                                                    UnsavedEntry ifRefused)
 {
     auto sending = api().financeCreateTransaction(request);
-    co_return co_await write(std::move(sending), m_state);
+    auto writing = write(std::move(sending), m_state, Undo(), std::move(ifRefused));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<StoreReply<GenericOK>> FinanceStore::confirmPending(PendingImport row, ConfirmPendingRequest edits)
@@ -69,7 +71,8 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::skipPending(PendingImport row)
     co_return skipped;
 }
 
-QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request)
+QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t id, UpdateTransactionRequest request,
+                                                                   UnsavedEntry ifRefused)
 {
     const auto at = rowIndex(m_transactions, id);
     if (!at)
@@ -86,7 +89,7 @@ QCoro::Task<StoreReply<GenericOK>> FinanceStore::updateTransaction(std::int64_t 
     });
     const bool amountChanged = request.amount.has_value();
     auto update = api().financeUpdateTransaction(id, request);
-    StoreReply<GenericOK> updated = co_await write(std::move(update), m_state, undo);
+    StoreReply<GenericOK> updated = co_await write(std::move(update), m_state, undo, std::move(ifRefused));
     if (updated.value)
         persistTxSnapshot();
     if (updated.value && amountChanged)

@@ -45,7 +45,7 @@ QCoro::Task<AccountTransferResponse> refusedUnlessOk(QCoro::Task<AccountTransfer
 
 } // namespace
 
-bool FinanceStore::submitTransfer(const AccountTransferRequest& request)
+bool FinanceStore::submitTransfer(const AccountTransferRequest& request, UnsavedEntry ifRefused)
 {
     // A second confirm of the same transfer while it is being sent (a double click) sends nothing.
     QByteArray key;
@@ -58,15 +58,44 @@ bool FinanceStore::submitTransfer(const AccountTransferRequest& request)
         return true;
     if (!key.isEmpty())
         m_transfersInFlight.insert(key);
-    patchBalance(request.from_account_id, -request.from_amount);
-    patchBalance(request.to_account_id, request.to_amount.value_or(request.from_amount));
+    // A refused transfer moved nothing: each balance that still shows it goes back. The reload
+    // that follows would show the backend's, but it may fail as the transfer did.
+    struct Move {
+        std::int64_t account;
+        double delta;
+        std::optional<double> shown;
+    };
+    auto balanceOf = [this](std::int64_t id) -> std::optional<double> {
+        for (const Account& a : m_accounts)
+            if (a.id == id)
+                return a.system_balance;
+        return std::nullopt;
+    };
+    std::vector<Move> moves{{request.from_account_id, -request.from_amount, std::nullopt},
+                            {request.to_account_id, request.to_amount.value_or(request.from_amount), std::nullopt}};
+    for (Move& m : moves) {
+        patchBalance(m.account, m.delta);
+        m.shown = balanceOf(m.account);
+    }
     persistAcctSnapshotToCache();
+    Undo undo = [this, moves, balanceOf] {
+        bool back = false;
+        for (const Move& m : moves)
+            if (m.shown && balanceOf(m.account) == m.shown) {
+                patchBalance(m.account, -m.delta);
+                back = true;
+            }
+        if (back)
+            persistAcctSnapshotToCache();
+    };
     // Sent once: a retried transfer could move the money twice.
-    detach(recordTransfer(refusedUnlessOk(api().financeTransfer(request)), key), "[FinanceStore] transfer");
+    detach(recordTransfer(refusedUnlessOk(api().financeTransfer(request)), key, std::move(undo), std::move(ifRefused)),
+           "[FinanceStore] transfer");
     return true;
 }
 
-QCoro::Task<void> FinanceStore::recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key)
+QCoro::Task<void> FinanceStore::recordTransfer(QCoro::Task<AccountTransferResponse> request, QByteArray key, Undo undo,
+                                               UnsavedEntry ifRefused)
 {
     const QString month = m_cashFlow ? m_cashFlow->month : m_currentMonth;
     Settled<AccountTransferResponse> sent = co_await settle(std::move(request));
@@ -78,8 +107,11 @@ QCoro::Task<void> FinanceStore::recordTransfer(QCoro::Task<AccountTransferRespon
     if (!sent) {
         // Only the message: the reload that follows reports a refused token.
         const LoadError e = formatLoadError(sent.failure());
-        if (!e.isCancellation)
+        if (!e.isCancellation) {
+            undo();
             edit(m_accountState, [&](LoadState& s) { s.errorMessage = e.message; });
+        }
+        keepUnsaved(std::move(ifRefused), sent);
     }
     // No undo: either way the reload shows the backend's balances in place of the moved ones.
     const Guard current = guard();

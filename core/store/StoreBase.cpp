@@ -21,8 +21,17 @@ OrvaneAPIClient& StoreBase::api() const
 void StoreBase::resetForUser(UserScope user)
 {
     m_user = std::move(user);
+    m_unsaved.clear();
     clearForUser();
     emit changed();
+}
+
+std::optional<UnsavedEntry> StoreBase::takeUnsaved(std::uint64_t id)
+{
+    std::optional<UnsavedEntry> taken = m_unsaved.take(id);
+    if (taken)
+        emit changed();
+    return taken;
 }
 
 void StoreBase::report(std::exception_ptr error, const ShowMessage& show, OnAuthFailure onAuth)

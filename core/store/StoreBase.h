@@ -9,6 +9,7 @@
 #include "core/store/Settled.h"
 #include "core/store/StoreContext.h"
 #include "core/store/StoreReply.h"
+#include "core/store/UnsavedEntries.h"
 #include "core/store/WidgetCache.h"
 
 #include <QObject>
@@ -52,6 +53,13 @@ public:
     };
     Guard guard() const { return Guard(this, m_user.generation); }
 
+    //! The entries of `sheet` whose write this store sent after the sheet had closed and the
+    //! backend refused, oldest first. Only the user's own: a new user starts with none.
+    std::vector<UnsavedEntry> unsaved(QStringView sheet) const { return m_unsaved.of(sheet); }
+    //! Hands entry `id` back to its sheet, which sends it again or lets it go: the store keeps it
+    //! no more. None when it is gone already.
+    std::optional<UnsavedEntry> takeUnsaved(std::uint64_t id);
+
 signals:
     //! After every change of an observed field.
     void changed();
@@ -75,6 +83,19 @@ protected:
     void report(std::exception_ptr error, const ShowMessage& show, OnAuthFailure onAuth = OnAuthFailure::SignOut);
     //! report() into `state`'s error message.
     void handle(std::exception_ptr error, LoadState& state);
+
+    //! A write made for `entry`'s sheet, closed already, has settled: when the backend refused it
+    //! for the store as it is (no cancellation, no other user by then), the entry is kept with
+    //! the failure's message.
+    template <class T>
+    void keepUnsaved(UnsavedEntry entry, const Settled<T>& outcome)
+    {
+        if (!outcome.current() || !outcome.failure())
+            return;
+        const LoadError e = formatLoadError(outcome.failure());
+        if (!e.isCancellation && m_unsaved.keep(std::move(entry), e.message))
+            emit changed();
+    }
 
     //! Awaits a request the store sent. Current while the store serves the user it was sent for
     //! and `wanted` (none: always) still holds, for instance that no newer write replaced it.
@@ -119,19 +140,24 @@ protected:
     }
 
     //! send() into `state`, answered as a StoreReply for the screen that awaits it: the failure's
-    //! message is in `state` as well.
+    //! message is in `state` as well. A refusal keeps `ifRefused` (keepUnsaved()).
     template <class T>
-    QCoro::Task<StoreReply<T>> write(QCoro::Task<T> request, LoadState& state, Undo undo = {})
+    QCoro::Task<StoreReply<T>> write(QCoro::Task<T> request, LoadState& state, Undo undo = {},
+                                     UnsavedEntry ifRefused = {})
     {
         Settled<T> outcome = co_await send(std::move(request), state, std::move(undo));
+        keepUnsaved(std::move(ifRefused), outcome);
         co_return replyOf(std::move(outcome));
     }
 
     //! send(), then `apply` with the answer when the store may apply it: a write nobody awaits.
+    //! A refusal keeps `ifRefused`, as write() does.
     template <class T, class Apply>
-    QCoro::Task<void> sendThen(QCoro::Task<T> request, LoadState& state, Undo undo, Apply apply)
+    QCoro::Task<void> sendThen(QCoro::Task<T> request, LoadState& state, Undo undo, Apply apply,
+                               UnsavedEntry ifRefused = {})
     {
         Settled<T> done = co_await send(std::move(request), state, std::move(undo));
+        keepUnsaved(std::move(ifRefused), done);
         if (done)
             apply(*done);
     }
@@ -250,6 +276,7 @@ private:
     const Clock* m_clock;
     UserScope m_user;
     AuthFailureHandler m_onAuthFailure;
+    UnsavedEntries m_unsaved;
 };
 
 } // namespace kovalt

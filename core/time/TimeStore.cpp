@@ -443,19 +443,21 @@ QCoro::Task<void> TimeStore::counted(QCoro::Task<T> write)
     co_await std::move(write);
 }
 
-void TimeStore::addManualEntry(TimeManualRequest request)
+void TimeStore::addManualEntry(TimeManualRequest request, UnsavedEntry ifRefused)
 {
-    detach(sendManualEntry(std::move(request)), "adding a time entry");
+    detach(sendManualEntry(std::move(request), std::move(ifRefused)), "adding a time entry");
 }
 
-QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request)
+QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request, UnsavedEntry ifRefused)
 {
     const WriteInFlight counting(this);
     const QString day = request.date;
     auto manual = api().timeManual(std::move(request));
     Settled<TimeManualResponse> written = co_await send(std::move(manual), m_state);
-    if (!written)
+    if (!written) {
+        keepUnsaved(std::move(ifRefused), written);
         co_return;
+    }
     cache().invalidateAround(day);
     auto list = api().timeList(std::nullopt, kListLimit, kConfirmedOnly);
     Settled<std::vector<TimeEntry>> reloaded = co_await send(std::move(list), m_state);
@@ -467,7 +469,8 @@ QCoro::Task<void> TimeStore::sendManualEntry(TimeManualRequest request)
     raiseDirectTimeChangeVersion();
 }
 
-void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates)
+void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates,
+                            UnsavedEntry ifRefused)
 {
     Undo undo = [this] { raiseDirectTimeChangeVersion(); };
     if (const auto at = rowIndex(m_entries, id)) {
@@ -487,7 +490,7 @@ void TimeStore::updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::
     clearErrorMessage();
     raiseDirectTimeChangeVersion();
     detach(counted(sendThen(api().timeUpdateEntry(id, std::move(patch)), m_state, undoKeepingSnapshot(std::move(undo)),
-                            [this](GenericOK&) { keepSnapshot(); })),
+                            [this](GenericOK&) { keepSnapshot(); }, std::move(ifRefused))),
            "correcting a time entry");
 }
 

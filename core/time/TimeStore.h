@@ -132,11 +132,13 @@ public:
 
     // ---- domain operations: they never throw; failures show in state().errorMessage -------------
 
-    //! Writes a finished entry, then drops the cached days around it and reloads the entries.
-    void addManualEntry(TimeManualRequest request);
+    //! Writes a finished entry, then drops the cached days around it and reloads the entries. A
+    //! refusal keeps `ifRefused`, the entry of the sheet that made it (unsaved()).
+    void addManualEntry(TimeManualRequest request, UnsavedEntry ifRefused = {});
     //! Shows the corrected entry at once, drops the cached `affectedDates` (everything when the list
-    //! is empty) and sends the patch; a failure puts the old entry back.
-    void updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates);
+    //! is empty) and sends the patch; a failure puts the old entry back and keeps `ifRefused`.
+    void updateEntry(std::int64_t id, TimeEntryUpdateRequest patch, std::vector<QString> affectedDates,
+                     UnsavedEntry ifRefused = {});
     //! Removes the entry at once and sends the deletion; a failure puts the entry back where it
     //! was. Once the answer is in, drops the cached days around `affectedDate` (everything when absent).
     void deleteEntry(std::int64_t id, std::optional<QString> affectedDate);
@@ -316,7 +318,7 @@ private:
     QCoro::Task<void> counted(QCoro::Task<T> write);
     void showRelayFailure(std::exception_ptr error);
     void clearErrorMessage();
-    QCoro::Task<void> sendManualEntry(TimeManualRequest request);
+    QCoro::Task<void> sendManualEntry(TimeManualRequest request, UnsavedEntry ifRefused);
     QCoro::Task<void> sendNewCategory(TimeCategoryCreateRequest request);
     //! submitTimeIntent's work: true when the action was carried out.
     QCoro::Task<bool> carryOutSentence(QString text, std::optional<QString> model);

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 
@@ -50,7 +55,29 @@ void copyFiles(const QString& from, const QString& to)
     }
 }
 
+bool portFree(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(std::uint16_t(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return bound;
+}
+
 } // namespace
+
+std::pair<int, int> fixedPorts()
+{
+    for (int port = 20000 + int(::getpid() % 5000) * 2; port < 32000; port += 2)
+        if (portFree(port) && portFree(port + 1))
+            return {port, port + 1};
+    throw std::runtime_error("no two free ports below 32000");
+}
 
 void startStandin(StandinServer& server, const StandinOptions& options)
 {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 
 namespace kovalt::standin::test {
 
@@ -35,6 +36,11 @@ constexpr const char* kPassword = "demo-pass-1";
 //! later start gets a copy of it: the same data its own seed would write, without the seconds that
 //! writing it takes under the sanitizers.
 void startStandin(StandinServer& server, const StandinOptions& options);
+
+//! Two free ports below the range the system hands out for outgoing connections and for port 0,
+//! so that no other test's socket can take them between a stop and a start: a stand-in started
+//! on them again listens where it did, as one restarted by hand.
+std::pair<int, int> fixedPorts();
 
 //! A client of the stand-in on `port` that waits as long as a loaded machine needs: under the
 //! sanitizers a 2 MB upload, or a long list while other tests run, outlasts the library's own five

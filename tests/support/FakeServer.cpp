@@ -127,15 +127,36 @@ FakeServer::FakeServer(int port)
     m_port = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1) : m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("FakeServer: cannot bind to 127.0.0.1");
+    listen();
+}
+
+FakeServer::~FakeServer()
+{
+    stop();
+}
+
+void FakeServer::listen()
+{
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-FakeServer::~FakeServer()
+void FakeServer::stop()
 {
+    if (!m_thread.joinable())
+        return;
     m_server->stop();
     m_thread.join();
+}
+
+void FakeServer::start()
+{
+    if (m_thread.joinable())
+        return;
+    if (!m_server->bind_to_port("127.0.0.1", m_port))
+        throw std::runtime_error("FakeServer: cannot listen on its port again");
+    listen();
 }
 
 QUrl FakeServer::baseUrl() const

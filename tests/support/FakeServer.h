@@ -76,6 +76,10 @@ public:
     //! A port of 127.0.0.1 that nothing listens on now: a client made to talk to it meets a
     //! backend that is down until a FakeServer starts on it.
     static int unusedPort();
+    //! Stops listening, as a backend that went away: connections are refused until start().
+    void stop();
+    //! Listens on the same port again, with the same routes and log.
+    void start();
 
     int port() const { return m_port; }
     //! "http://127.0.0.1:<port>"
@@ -94,6 +98,7 @@ public:
     void clearRequests();
 
 private:
+    void listen();
     void handle(const ReceivedRequest& request, FakeReply& reply);
 
     struct Route {

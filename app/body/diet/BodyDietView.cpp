@@ -9,6 +9,7 @@
 #include "app/body/diet/DietRecipeCookbookView.h"
 #include "app/body/diet/DietRecordsWorkspace.h"
 #include "app/body/diet/DietShoppingPlanView.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/body/diet/DietSignalSummaryView.h"
 #include "app/body/diet/DietTodayExecutionView.h"
 #include "app/body/diet/DietWorkspaceSwitcher.h"
@@ -80,6 +81,9 @@ BodyDietView::BodyDietView(BodyStore& store, BodyScreenContext context, QWidget*
     // Every day step loads: the status row and the scroll bar keep their room, so that the
     // stepper stays under the pointer for the next click.
     m_shell = new BodySectionShell([this] { m_model.retry(); }, BodySectionShell::Room::Kept);
+    m_shell->addBanner(new UnsavedEntryBanner(m_model.store(), {dieteditor::kUnsavedSheet},
+                                              [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
+                                              SectionStatusLook::time()));
     placeBodyPage(this, m_add, m_shell);
 
     DateStepper::Options days;
@@ -199,7 +203,21 @@ void BodyDietView::openEditor(const std::optional<DietEntry>& entry)
         return;
     m_model.userActed();
     const DietEditorMode mode = entry ? DietEditorMode::edit(*entry) : DietEditorMode::add(m_model.viewingDateString());
-    DietEntryEditor* editor = DietEntryEditor::present(m_model.store(), mode, this, m_context);
+    track(DietEntryEditor::present(m_model.store(), mode, this, m_context));
+}
+
+bool BodyDietView::openUnsaved(const UnsavedEntry& entry)
+{
+    const auto* draft = std::any_cast<DietEditorDraft>(&entry.draft);
+    if (m_editor || !draft)
+        return false;
+    m_model.userActed();
+    track(DietEntryEditor::present(m_model.store(), *draft, this, m_context));
+    return true;
+}
+
+void BodyDietView::track(DietEntryEditor* editor)
+{
     m_editor = editor;
     // However it closes, the editor is gone for the page at once (its deletion follows later).
     connect(editor, &QDialog::finished, this, [this] { m_editor = nullptr; });

@@ -66,6 +66,8 @@ public:
 
     //! Opens the editor for a new entry of the viewed day, or on `entry`.
     void openEditor(const std::optional<DietEntry>& entry);
+    //! Opens the editor on what it held when the backend refused its save; false while one is open.
+    bool openUnsaved(const UnsavedEntry& entry);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,6 +76,7 @@ protected:
 private:
     void sync();
     void placeWorkspace(DietWorkspace workspace);
+    void track(DietEntryEditor* editor);
 
     BodyDietModel m_model;
     BodyScreenContext m_context;

@@ -100,6 +100,14 @@ DietEntryEditor* DietEntryEditor::present(BodyStore& store, DietEditorMode mode,
     return editor;
 }
 
+DietEntryEditor* DietEntryEditor::present(BodyStore& store, const DietEditorDraft& draft, QWidget* parent,
+                                          BodyScreenContext context)
+{
+    DietEntryEditor* editor = present(store, draft.mode, parent, std::move(context));
+    editor->model().restore(draft);
+    return editor;
+}
+
 QWidget* DietEntryEditor::buildHeader()
 {
     auto* bar = new dieteditor::Bar;

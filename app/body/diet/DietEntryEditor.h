@@ -41,6 +41,9 @@ public:
     //! Opens a new editor window-modal over `parent`; it deletes itself once closed.
     static DietEntryEditor* present(BodyStore& store, DietEditorMode mode, QWidget* parent,
                                     BodyScreenContext context = {});
+    //! The same, holding what `draft` holds (an entry not saved before).
+    static DietEntryEditor* present(BodyStore& store, const DietEditorDraft& draft, QWidget* parent,
+                                    BodyScreenContext context = {});
 
     DietEntryEditorModel& model() const { return *m_model; }
 

@@ -74,6 +74,8 @@ QString DietEntryEditorModel::subtitle() const
 
 void DietEntryEditorModel::populateIfEditing()
 {
+    if (m_restored)
+        return;
     const DietEntry* entry = m_mode.entry();
     if (!entry) {
         m_selectedMeal = defaultMealForCurrentHour();
@@ -90,6 +92,26 @@ void DietEntryEditorModel::populateIfEditing()
     m_fat = optionalText(entry->fat_g);
     m_manualExpanded = true;
     emit changed();
+}
+
+void DietEntryEditorModel::restore(const DietEditorDraft& draft)
+{
+    m_restored = true;
+    m_mode = draft.mode;
+    m_foodName = draft.foodName;
+    m_quantityDesc = draft.quantityDesc;
+    m_selectedMeal = draft.meal;
+    m_calories = draft.calories;
+    m_protein = draft.protein;
+    m_carb = draft.carb;
+    m_fat = draft.fat;
+    m_manualExpanded = true;
+    emit changed();
+}
+
+DietEditorDraft DietEntryEditorModel::draft() const
+{
+    return {m_mode, m_foodName, m_quantityDesc, m_selectedMeal, m_calories, m_protein, m_carb, m_fat};
 }
 
 Meal DietEntryEditorModel::defaultMealForCurrentHour() const
@@ -241,6 +263,7 @@ void DietEntryEditorModel::save()
     const std::optional<QString> quantity =
         quantityText.isEmpty() ? std::nullopt : std::optional<QString>(quantityText);
     const QString meal = json::toText(m_selectedMeal);
+    UnsavedEntry ifRefused{dieteditor::kUnsavedSheet, name, draft()};
     if (const DietEntry* entry = m_mode.entry()) {
         UpdateDietRequest request;
         request.meal = meal;
@@ -250,7 +273,7 @@ void DietEntryEditorModel::save()
         request.protein_g = doubleOrNil(m_protein);
         request.carb_g = doubleOrNil(m_carb);
         request.fat_g = doubleOrNil(m_fat);
-        m_store.updateDiet(entry->id, std::move(request), entry->date);
+        m_store.updateDiet(entry->id, std::move(request), entry->date, std::move(ifRefused));
     } else {
         CreateDietRequest request;
         request.date = m_mode.day();
@@ -262,7 +285,7 @@ void DietEntryEditorModel::save()
         request.carb_g = doubleOrNil(m_carb);
         request.fat_g = doubleOrNil(m_fat);
         request.source = QStringLiteral("manual");
-        m_store.addDiet(std::move(request));
+        m_store.addDiet(std::move(request), std::move(ifRefused));
     }
     emit changed();
     emit finished();

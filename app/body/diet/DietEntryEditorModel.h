@@ -34,7 +34,23 @@ struct DietEditorMode {
     QString day() const;
 };
 
+//! What the editor holds: what it opened for and every field as typed. The body store keeps it
+//! as an unsaved entry ("diet") when the backend refuses the save.
+struct DietEditorDraft {
+    DietEditorMode mode;
+    QString foodName;
+    QString quantityDesc;
+    Meal meal = Meal::Lunch;
+    QString calories;
+    QString protein;
+    QString carb;
+    QString fat;
+};
+
 namespace dieteditor {
+
+//! The body store's name for the editor's unsaved entries.
+inline const QString kUnsavedSheet = QStringLiteral("diet");
 
 //! A finite whole value without a point ("520", "-3", "0" for −0), anything else as printf "%.1f"
 //! in the C locale ("12.3", "4.0", "nan", "inf").
@@ -68,8 +84,11 @@ public:
     QString subtitle() const;
 
     //! What the sheet shows once on screen: in add mode the meal of the current hour, in edit
-    //! mode the entry's fields with the nutrition inputs open.
+    //! mode the entry's fields with the nutrition inputs open; nothing after restore().
     void populateIfEditing();
+    //! Every field as `draft` holds it, the nutrition inputs open: an entry not saved before.
+    void restore(const DietEditorDraft& draft);
+    DietEditorDraft draft() const;
     Meal defaultMealForCurrentHour() const;
 
     const QString& foodName() const { return m_foodName; }
@@ -146,6 +165,7 @@ private:
     bool m_estimateUnavailable = false;
     bool m_manualExpanded = false;
     bool m_isSaving = false;
+    bool m_restored = false;
     std::optional<QString> m_validationError;
 };
 

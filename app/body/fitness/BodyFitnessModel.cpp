@@ -272,13 +272,14 @@ void BodyFitnessModel::retry()
     reload();
 }
 
-void BodyFitnessModel::save(const std::optional<FitnessEntry>& editing, const CreateFitnessRequest& request)
+void BodyFitnessModel::save(const FitnessEntryEditorModel& form, const CreateFitnessRequest& request)
 {
     userActed();
-    if (editing)
-        m_store.updateFitness(editing->id, fitness::updateFrom(request), editing->date);
+    UnsavedEntry ifRefused{kUnsavedWorkout, request.workout_type, form};
+    if (const std::optional<FitnessEntry>& editing = form.entry())
+        m_store.updateFitness(editing->id, fitness::updateFrom(request), editing->date, std::move(ifRefused));
     else
-        m_store.addFitness(request);
+        m_store.addFitness(request, std::move(ifRefused));
 }
 
 void BodyFitnessModel::remove(const FitnessEntry& entry)

@@ -6,6 +6,7 @@
 
 #include "app/body/BodyComponentsModel.h"
 #include "app/body/BodyViewModel.h"
+#include "app/body/fitness/FitnessEntryEditorModel.h"
 #include "app/kit/page/StoreAwait.h"
 #include "core/body/BodyStore.h"
 
@@ -122,9 +123,9 @@ public:
     void reload();
     //! The section shell's retry.
     void retry();
-    //! Hands the editor's request to the store: an update of `editing` (kept on its own day), or
-    //! a new workout.
-    void save(const std::optional<FitnessEntry>& editing, const CreateFitnessRequest& request);
+    //! Hands the editor's request to the store: an update of the form's workout (kept on its own
+    //! day), or a new workout. A refusal keeps `form` as the store's unsaved entry.
+    void save(const FitnessEntryEditorModel& form, const CreateFitnessRequest& request);
     void remove(const FitnessEntry& entry);
 
 signals:

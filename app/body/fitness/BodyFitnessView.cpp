@@ -10,6 +10,7 @@
 #include "app/kit/buttons/DateStepper.h"
 #include "app/kit/cards/Cards.h"
 #include "app/kit/layout/LazyColumn.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 
@@ -42,6 +43,9 @@ BodyFitnessView::BodyFitnessView(BodyStore& store, BodyScreenContext context, QW
     connect(m_add, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     m_shell = new BodySectionShell([this] { m_model.retry(); });
+    m_shell->addBanner(new UnsavedEntryBanner(m_model.store(), {kUnsavedWorkout},
+                                              [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
+                                              SectionStatusLook::time()));
     placeBodyPage(this, m_add, m_shell);
 
     m_weekName = new KitLabel(m_model.weekName(), Fonts::ui(ds::fontCallout, QFont::Medium), DSColor::gray700);
@@ -287,12 +291,25 @@ void BodyFitnessView::openEditor(std::optional<FitnessEntry> entry)
     if (m_editor)
         return;
     const QDate today = m_model.now().toTimeZone(m_model.zone()).date();
-    auto* editor = new FitnessEntryEditor(today, entry, this);
+    present(new FitnessEntryEditor(today, std::move(entry), this));
+}
+
+bool BodyFitnessView::openUnsaved(const UnsavedEntry& entry)
+{
+    const auto* form = std::any_cast<FitnessEntryEditorModel>(&entry.draft);
+    if (m_editor || !form)
+        return false;
+    present(new FitnessEntryEditor(*form, this));
+    return true;
+}
+
+void BodyFitnessView::present(FitnessEntryEditor* editor)
+{
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
     // The page decides what a save does and closes the form after it, whatever the store answers.
-    connect(editor, &FitnessEntryEditor::saved, this, [this, editor, entry](const CreateFitnessRequest& request) {
-        m_model.save(entry, request);
+    connect(editor, &FitnessEntryEditor::saved, this, [this, editor](const CreateFitnessRequest& request) {
+        m_model.save(editor->form(), request);
         editor->close();
     });
     connect(editor, &FitnessEntryEditor::cancelled, editor, &QWidget::close);

@@ -54,6 +54,8 @@ public:
 
     //! Opens the form for a new workout, or for `entry`.
     void openEditor(std::optional<FitnessEntry> entry);
+    //! Opens the form as it was when the backend refused its save; false while one is open.
+    bool openUnsaved(const UnsavedEntry& entry);
     //! The row's context menu, as a right click shows it.
     void showRowMenu(WorkoutRow* row, const QPoint& at);
 
@@ -64,6 +66,8 @@ protected:
 
 private:
     void sync();
+    //! Opens `editor`, whose save goes to the model and closes it.
+    void present(FitnessEntryEditor* editor);
     void rebuildList(const std::vector<FitnessEntryGroup>& groups);
     //! Whether the list's rows may show other workouts: none has the focus, is pressed or has its
     //! menu open, as those act on the row's own workout until the list is made again.

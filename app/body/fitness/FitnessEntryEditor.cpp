@@ -105,7 +105,12 @@ void FitnessTypeChip::paintEvent(QPaintEvent*)
 }
 
 FitnessEntryEditor::FitnessEntryEditor(QDate today, std::optional<FitnessEntry> entry, QWidget* parent)
-    : QDialog(parent), m_form(today, std::move(entry))
+    : FitnessEntryEditor(FitnessEntryEditorModel(today, std::move(entry)), parent)
+{
+}
+
+FitnessEntryEditor::FitnessEntryEditor(FitnessEntryEditorModel form, QWidget* parent)
+    : QDialog(parent), m_form(std::move(form))
 {
     setObjectName(QStringLiteral("fitnessEntryEditor"));
     setWindowTitle(m_form.title());

@@ -47,6 +47,8 @@ class FitnessEntryEditor : public QDialog {
     Q_OBJECT
 public:
     FitnessEntryEditor(QDate today, std::optional<FitnessEntry> entry, QWidget* parent = nullptr);
+    //! The form as `form` holds it (one not saved before).
+    explicit FitnessEntryEditor(FitnessEntryEditorModel form, QWidget* parent = nullptr);
 
     const FitnessEntryEditorModel& form() const { return m_form; }
     //! The seven quick chips in order, then "自定义".

@@ -14,6 +14,9 @@
 
 namespace kovalt {
 
+//! The body store's name for the workout form's unsaved entries, each holding the form.
+inline const QString kUnsavedWorkout = QStringLiteral("fitness");
+
 struct FitnessQuickType {
     QString label; //!< also the type sent
     QString icon;
@@ -32,6 +35,8 @@ public:
     explicit FitnessEntryEditorModel(QDate today, std::optional<FitnessEntry> entry = std::nullopt);
 
     bool isEditing() const { return m_entry.has_value(); }
+    //! The stored workout it edits; none for a new one.
+    const std::optional<FitnessEntry>& entry() const { return m_entry; }
     QString title() const { return isEditing() ? QStringLiteral("编辑训练") : QStringLiteral("记录训练"); }
 
     QString workoutType;

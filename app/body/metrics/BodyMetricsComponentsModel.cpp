@@ -5,6 +5,7 @@
 #include "app/kit/text/FixedDecimals.h"
 #include "core/Clock.h"
 #include "core/records/BodyFormat.h"
+#include "core/records/TrimBlanks.h"
 #include "core/store/Detach.h"
 
 #include <QPointer>
@@ -111,6 +112,14 @@ std::optional<CreateMetricRequest> MetricEntryModel::save()
     if (!m_notes.isEmpty())
         request.notes = m_notes;
     return request;
+}
+
+QString MetricEntryModel::entryName() const
+{
+    QStringList parts{m_type.displayName, trimBlanks(m_valueText)};
+    if (!m_type.unit.isEmpty())
+        parts << m_type.unit;
+    return parts.join(QLatin1Char(' '));
 }
 
 // ---- metric detail -----------------------------------------------------------------------------------

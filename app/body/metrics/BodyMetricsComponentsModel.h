@@ -47,6 +47,9 @@ std::optional<DayRange> daysUpToToday(const QDateTime& now, const QTimeZone& zon
 //! The whole text read as a C-locale number above 0 (finite); none for anything else.
 std::optional<double> metricEntryValue(QStringView text);
 //! The manual entry sheet's form: type, value, day and notes, and the one request it sends.
+//! The body store's name for the unsaved entries of "手动补录", each holding its MetricEntryModel.
+inline const QString kUnsavedMetric = QStringLiteral("metric");
+
 class MetricEntryModel {
 public:
     //! The registry's first type, an empty value and notes, and `today`.
@@ -72,6 +75,8 @@ public:
     std::optional<QString> valueMessage() const;
     //! The request of a valid value, once: afterwards (saving) none.
     std::optional<CreateMetricRequest> save();
+    //! How a page names the value: the type, the value as typed and the unit ("体重 72.9 kg").
+    QString entryName() const;
     bool saving() const { return m_saving; }
 
 private:

@@ -9,6 +9,7 @@
 #include "app/kit/buttons/Buttons.h"
 #include "app/kit/cards/Cards.h"
 #include "app/kit/layout/TimeActionGrid.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/kit/theme/Paint.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,9 @@ BodyMetricsView::BodyMetricsView(BodyStore& store, BodyScreenContext context, QW
     connect(m_refresh, &QAbstractButton::clicked, &m_model, &BodyMetricsModel::reload);
 
     m_shell = new BodySectionShell([this] { m_model.reload(); });
+    m_shell->addBanner(new UnsavedEntryBanner(m_model.store(), {kUnsavedMetric},
+                                              [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
+                                              SectionStatusLook::time()));
     placeBodyPage(this, m_refresh, m_shell);
     m_header = new PageHeader(QStringLiteral("身体数据"),
                               PageHeaderOptions{QStringLiteral("Apple 健康指标 · 趋势 · 手动补录"), {}, {}, {}, nullptr});
@@ -64,8 +68,25 @@ void BodyMetricsView::openEntryEditor()
     m_model.userActed();
     if (m_editor)
         return;
-    m_editor = new MetricEntryEditor(m_model.store(), m_model.context(), this);
+    present(new MetricEntryEditor(m_model.store(), m_model.context(), this));
+}
+
+bool BodyMetricsView::openUnsaved(const UnsavedEntry& entry)
+{
+    const auto* typed = std::any_cast<MetricEntryModel>(&entry.draft);
+    if (m_editor || !typed)
+        return false;
+    m_model.userActed();
+    present(new MetricEntryEditor(m_model.store(), *typed, this));
+    return true;
+}
+
+void BodyMetricsView::present(MetricEntryEditor* editor)
+{
+    m_editor = editor;
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    // However it closes, the sheet is gone for the page at once (its deletion follows later).
+    connect(editor, &QDialog::finished, this, [this] { m_editor = nullptr; });
     m_editor->open();
 }
 

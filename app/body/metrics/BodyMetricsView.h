@@ -52,12 +52,15 @@ public:
     MetricDetailView* detailView() const { return m_detail; }
 
     void openEntryEditor();
+    //! Opens "手动补录" as it was when the backend refused its save; false while one is open.
+    bool openUnsaved(const UnsavedEntry& entry);
     void openDetail(const BodyMetric& metric);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void present(MetricEntryEditor* editor);
     enum class Shown { Grid, Empty };
 
     void sync();

@@ -53,6 +53,12 @@ QVBoxLayout* entrySection(QVBoxLayout* form, KitLabel* title)
     return card->contentLayout();
 }
 
+//! Today where the page's device is.
+QDate dayOf(const BodyScreenContext& context)
+{
+    return (context.clock ? *context.clock : Clock::system()).now().toTimeZone(context.zone).date();
+}
+
 KitLabel* entrySectionTitle(const QString& text)
 {
     return new KitLabel(text, Fonts::ui(ds::fontFootnote, QFont::Medium), DSColor::gray500);
@@ -61,9 +67,14 @@ KitLabel* entrySectionTitle(const QString& text)
 } // namespace
 
 MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& context, QWidget* parent)
+    : MetricEntryEditor(store, MetricEntryModel(dayOf(context)), parent)
+{
+}
+
+MetricEntryEditor::MetricEntryEditor(BodyStore& store, MetricEntryModel typed, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
-    , m_model((context.clock ? *context.clock : Clock::system()).now().toTimeZone(context.zone).date())
+    , m_model(std::move(typed))
 {
     setObjectName(QStringLiteral("metricEntryEditor"));
     setWindowTitle(QStringLiteral("手动补录"));
@@ -99,6 +110,7 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
     m_type->setAccessibleName(QStringLiteral("类型"));
     for (const MetricType& type : m_model.types())
         m_type->addItem(entryTypeIcon(type), type.displayName, type.key);
+    m_type->setCurrentIndex(std::max(0, m_type->findData(m_model.selectedType().key)));
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < m_model.types().size())
             m_model.setSelectedType(m_model.types()[std::size_t(index)]);
@@ -111,7 +123,7 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
     m_valueTitle->setObjectName(QStringLiteral("valueSectionTitle"));
     QVBoxLayout* valueBox = entrySection(form, m_valueTitle);
     auto* valueRow = new QHBoxLayout;
-    m_value = new QLineEdit;
+    m_value = new QLineEdit(m_model.valueText());
     m_value->setObjectName(QStringLiteral("valueField"));
     m_value->setPlaceholderText(QStringLiteral("数值"));
     m_value->setAccessibleName(QStringLiteral("数值"));
@@ -146,7 +158,7 @@ MetricEntryEditor::MetricEntryEditor(BodyStore& store, const BodyScreenContext& 
     dateBox->addLayout(dateRow);
 
     QVBoxLayout* notesBox = entrySection(form, entrySectionTitle(QStringLiteral("备注（可选）")));
-    m_notes = new QPlainTextEdit;
+    m_notes = new QPlainTextEdit(m_model.notes());
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setPlaceholderText(QStringLiteral("备注"));
     m_notes->setAccessibleName(QStringLiteral("备注"));
@@ -186,11 +198,12 @@ void MetricEntryEditor::fitNotes()
 
 void MetricEntryEditor::save()
 {
+    const MetricEntryModel typed = m_model;
     const std::optional<CreateMetricRequest> request = m_model.save();
     if (!request)
         return;
     sync();
-    m_store.addMetric(*request);
+    m_store.addMetric(*request, UnsavedEntry{kUnsavedMetric, typed.entryName(), typed});
     accept();
 }
 

@@ -21,6 +21,8 @@ class MetricEntryEditor : public QDialog {
     Q_OBJECT
 public:
     MetricEntryEditor(BodyStore& store, const BodyScreenContext& context, QWidget* parent = nullptr);
+    //! The sheet as `typed` holds it (a value not saved before).
+    MetricEntryEditor(BodyStore& store, MetricEntryModel typed, QWidget* parent = nullptr);
 
     const MetricEntryModel& model() const { return m_model; }
     QComboBox* typeBox() const { return m_type; }

@@ -11,6 +11,7 @@
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
 #include "app/kit/page/TimeStatusBanner.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Motion.h"
 #include "app/kit/theme/Paint.h"
@@ -73,6 +74,9 @@ DDLView::DDLView(DDLStore& store, QWidget* parent) : QWidget(parent), m_store(st
     m_banner->setObjectName(QStringLiteral("ddlErrorBanner"));
     connect(m_banner, &TimeStatusBanner::retry, this, &DDLView::refresh);
     column->addWidget(m_banner);
+    column->addWidget(new UnsavedEntryBanner(m_store, {ddl::kUnsavedDeadline},
+                                             [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
+                                             SectionStatusLook::time()));
 
     // Open section: header row, then the cards.
     m_openSection = new QWidget;
@@ -260,30 +264,58 @@ void DDLView::openAddSheet()
 {
     if (m_addSheet)
         return;
-    const QDate today = m_store.clock().now().toLocalTime().date();
-    DDLStore* store = &m_store;
-    m_addSheet = new DDLAddSheet(m_store, today, [store](const DDLCreateRequest& r) {
-        const QString kind = r.kind ? json::toText(*r.kind) : QStringLiteral("personal");
-        store->addManual(r.title, r.due_at, kind, r.course, r.time_of_day, r.exam_time, r.venue, r.seat, r.exam_format,
-                         r.note);
-    }, this);
-    m_addSheet->setAttribute(Qt::WA_DeleteOnClose);
-    // Closed is gone for the screen, whenever the deletion itself runs.
-    connect(m_addSheet, &QDialog::finished, this, [this] { m_addSheet = nullptr; });
-    m_addSheet->open();
+    presentAdd(ddl::addForm(m_store.clock().now().toLocalTime().date()));
 }
 
 void DDLView::openEditSheet(const DDLItem& item)
 {
     if (m_editSheet)
         return;
-    const QDate today = m_store.clock().now().toLocalTime().date();
+    presentEdit(ddl::editForm(item, m_store.clock().now().toLocalTime().date()));
+}
+
+bool DDLView::openUnsaved(const UnsavedEntry& entry)
+{
+    if (const auto* add = std::any_cast<ddl::DDLAddForm>(&entry.draft); add && !m_addSheet) {
+        presentAdd(*add);
+        return true;
+    }
+    const auto* edit = std::any_cast<ddl::DDLEditForm>(&entry.draft);
+    if (!edit || m_editSheet)
+        return false;
+    ddl::DDLEditForm form = *edit;
+    // The patch leaves out what equals the item as stored now.
+    for (const DDLItem& item : m_store.items())
+        if (item.id == form.item.id)
+            form.item = item;
+    presentEdit(std::move(form));
+    return true;
+}
+
+void DDLView::presentAdd(ddl::DDLAddForm form)
+{
     DDLStore* store = &m_store;
-    const QString id = item.id;
-    m_editSheet = new DDLEditSheet(m_store, item, today, [store, id](const DDLUpdateRequest& r) {
+    const auto create = [store](const DDLCreateRequest& r, const ddl::DDLAddForm& typed) {
+        const QString kind = r.kind ? json::toText(*r.kind) : QStringLiteral("personal");
+        store->addManual(r.title, r.due_at, kind, r.course, r.time_of_day, r.exam_time, r.venue, r.seat, r.exam_format,
+                         r.note, UnsavedEntry{ddl::kUnsavedDeadline, r.title, typed});
+    };
+    m_addSheet = new DDLAddSheet(m_store, std::move(form), create, this);
+    m_addSheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone for the screen, whenever the deletion itself runs.
+    connect(m_addSheet, &QDialog::finished, this, [this] { m_addSheet = nullptr; });
+    m_addSheet->open();
+}
+
+void DDLView::presentEdit(ddl::DDLEditForm form)
+{
+    DDLStore* store = &m_store;
+    const QString id = form.item.id;
+    const auto update = [store, id](const DDLUpdateRequest& r, const ddl::DDLEditForm& typed) {
         store->updateManual(id, r.title, r.due_at, r.course, r.time_of_day, r.exam_time, r.venue, r.seat, r.exam_format,
-                            r.note);
-    }, this);
+                            r.note, UnsavedEntry{ddl::kUnsavedDeadline, ddl::trimmedBlanks(typed.fields.title), typed});
+    };
+    m_editSheet = new DDLEditSheet(m_store, std::move(form), update, this);
     m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_editSheet, &QDialog::finished, this, [this] { m_editSheet = nullptr; });
     m_editSheet->open();

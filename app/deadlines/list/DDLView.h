@@ -6,7 +6,9 @@
 // the banner's "重试"; the add and edit sheets hand their requests to the store.
 #pragma once
 
+#include "app/deadlines/sheets/DDLFormModel.h"
 #include "core/records/DDLDomainModels.h"
+#include "core/store/UnsavedEntries.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,12 +57,16 @@ public:
 
     void openAddSheet();
     void openEditSheet(const DDLItem& item);
+    //! Opens the sheet an unsaved entry came from, as it was; false while that sheet is open.
+    bool openUnsaved(const UnsavedEntry& entry);
     void setDoneExpanded(bool expanded);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void presentAdd(ddl::DDLAddForm form);
+    void presentEdit(ddl::DDLEditForm form);
     void rebuild();
     //! Runs the layouts a change asked for, from the sections up to the scroll area, and places
     //! the cards.

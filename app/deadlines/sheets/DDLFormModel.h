@@ -13,6 +13,10 @@
 
 namespace kovalt::ddl {
 
+//! The deadline store's name for the unsaved entries of the add and edit sheets, which hold
+//! their DDLAddForm or DDLEditForm.
+inline const QString kUnsavedDeadline = QStringLiteral("deadline");
+
 //! `text` without the space separators and tabs at either end; line breaks stay.
 QString trimmedBlanks(const QString& text);
 //! trimmedBlanks(), none when that leaves nothing.

@@ -251,8 +251,13 @@ void DDLSheetBase::loadCourses()
 // ---- add --------------------------------------------------------------------------------------
 
 DDLAddSheet::DDLAddSheet(DDLStore& store, QDate today, OnCreate onCreate, QWidget* parent)
+    : DDLAddSheet(store, ddl::addForm(today), std::move(onCreate), parent)
+{
+}
+
+DDLAddSheet::DDLAddSheet(DDLStore& store, ddl::DDLAddForm form, OnCreate onCreate, QWidget* parent)
     : DDLSheetBase(store, QStringLiteral("添加截止日"), QStringLiteral("添加"), parent),
-      m_form(ddl::addForm(today)),
+      m_form(std::move(form)),
       m_onCreate(std::move(onCreate))
 {
     setObjectName(QStringLiteral("ddlAddSheet"));
@@ -279,20 +284,25 @@ void DDLAddSheet::submit()
     const std::optional<DDLCreateRequest> request = ddl::createRequest(m_form);
     if (!request)
         return;
-    m_onCreate(*request);
+    m_onCreate(*request, m_form);
     accept();
 }
 
 // ---- edit -------------------------------------------------------------------------------------
 
 DDLEditSheet::DDLEditSheet(DDLStore& store, const DDLItem& item, QDate today, OnUpdate onUpdate, QWidget* parent)
+    : DDLEditSheet(store, ddl::editForm(item, today), std::move(onUpdate), parent)
+{
+}
+
+DDLEditSheet::DDLEditSheet(DDLStore& store, ddl::DDLEditForm form, OnUpdate onUpdate, QWidget* parent)
     : DDLSheetBase(store, QStringLiteral("编辑截止日"), QStringLiteral("保存"), parent),
-      m_form(ddl::editForm(item, today)),
+      m_form(std::move(form)),
       m_onUpdate(std::move(onUpdate))
 {
     setObjectName(QStringLiteral("ddlEditSheet"));
     bindFields(m_form.fields);
-    const DDLKind kind = item.ddlKind();
+    const DDLKind kind = m_form.item.ddlKind();
     auto* basic = new DDLFormCard(QStringLiteral("基本"));
     basic->addRow(titleRow());
     auto* kindBox = new QWidget;
@@ -322,7 +332,7 @@ void DDLEditSheet::submit()
     const std::optional<DDLUpdateRequest> patch = ddl::updatePatch(m_form);
     if (!patch)
         return;
-    m_onUpdate(*patch);
+    m_onUpdate(*patch, m_form);
     accept();
 }
 

@@ -101,8 +101,11 @@ private:
 class DDLAddSheet : public DDLSheetBase {
     Q_OBJECT
 public:
-    using OnCreate = std::function<void(const DDLCreateRequest&)>;
+    //! The request, and the form it was made from.
+    using OnCreate = std::function<void(const DDLCreateRequest&, const ddl::DDLAddForm&)>;
     DDLAddSheet(DDLStore& store, QDate today, OnCreate onCreate, QWidget* parent = nullptr);
+    //! The sheet as `form` holds it (one not saved before).
+    DDLAddSheet(DDLStore& store, ddl::DDLAddForm form, OnCreate onCreate, QWidget* parent = nullptr);
 
     const ddl::DDLAddForm& form() const { return m_form; }
     SegmentedPill* kindPicker() const { return m_kind; }
@@ -119,8 +122,10 @@ private:
 class DDLEditSheet : public DDLSheetBase {
     Q_OBJECT
 public:
-    using OnUpdate = std::function<void(const DDLUpdateRequest&)>;
+    using OnUpdate = std::function<void(const DDLUpdateRequest&, const ddl::DDLEditForm&)>;
     DDLEditSheet(DDLStore& store, const DDLItem& item, QDate today, OnUpdate onUpdate, QWidget* parent = nullptr);
+    //! The sheet as `form` holds it (an edit not saved before).
+    DDLEditSheet(DDLStore& store, ddl::DDLEditForm form, OnUpdate onUpdate, QWidget* parent = nullptr);
 
     const ddl::DDLEditForm& form() const { return m_form; }
 

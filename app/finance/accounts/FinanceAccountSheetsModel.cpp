@@ -117,13 +117,27 @@ UpdateAccountRequest AccountEditModel::updateRequest() const
     return r;
 }
 
+Account AccountEditModel::typedAccount() const
+{
+    Account typed = m_mode.value_or(Account{});
+    typed.name = name;
+    typed.kind = kind;
+    typed.currency = currency;
+    typed.owner = owner;
+    typed.icon = icon;
+    typed.color = color;
+    typed.capture_hint = captureHint;
+    return typed;
+}
+
 QCoro::Task<void> AccountEditModel::save()
 {
     if (m_submit.busy())
         co_return;
     if (m_mode) {
         // The store takes an update at once and shows its outcome itself.
-        m_store.updateAccount(m_mode->id, updateRequest());
+        m_store.updateAccount(m_mode->id, updateRequest(),
+                              UnsavedEntry{kUnsavedAccount, trimBlanks(name), typedAccount()});
         emit saved();
         co_return;
     }

@@ -21,6 +21,10 @@ struct PickerOption {
     bool operator==(const PickerOption&) const = default;
 };
 
+//! The finance store's name for the account edits it could not save; each holds the account
+//! with the fields as typed.
+inline const QString kUnsavedAccount = QStringLiteral("account");
+
 class AccountEditModel : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +53,8 @@ public:
 
     CreateAccountRequest createRequest() const;
     UpdateAccountRequest updateRequest() const;
+    //! Edit mode: the account with the fields as typed, which the sheet opens on again.
+    Account typedAccount() const;
     //! Sends the create or the update; emits saved() when the store agreed, else shows its message.
     QCoro::Task<void> save();
 

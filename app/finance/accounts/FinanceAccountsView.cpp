@@ -8,6 +8,7 @@
 #include "app/kit/cards/Cards.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/kit/text/Tags.h"
 #include "app/kit/text/ViewModifiers.h"
 #include "app/kit/theme/Fonts.h"
@@ -251,6 +252,9 @@ FinanceAccountsView::FinanceAccountsView(FinanceStore& store, FinanceAccountDeta
     m_banner = new SectionStatusBanner;
     m_banner->setRetryLabel(QStringLiteral("重试"));
     column->addWidget(m_banner);
+    column->addWidget(new UnsavedEntryBanner(m_store, {kUnsavedTransfer, kUnsavedAccount},
+                                             [this](const UnsavedEntry& entry) { return openUnsaved(entry); },
+                                             SectionStatusLook::section()));
 
     auto* surface = new ListSurface;
     auto* surfaceLayout = new QVBoxLayout(surface);
@@ -352,6 +356,22 @@ void FinanceAccountsView::openTransfer()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_transferSheet = sheet;
     sheet->open();
+}
+
+bool FinanceAccountsView::openUnsaved(const UnsavedEntry& entry)
+{
+    if (const auto* transfer = std::any_cast<TransferDraft>(&entry.draft)) {
+        openTransfer();
+        m_transferSheet->model().restore(*transfer);
+        return true;
+    }
+    const auto* account = std::any_cast<Account>(&entry.draft);
+    if (!account)
+        return false;
+    auto* sheet = new AccountEditSheet(m_store, *account, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return true;
 }
 
 void FinanceAccountsView::openDetail(std::int64_t accountID)

@@ -97,6 +97,8 @@ public:
 
     void openCreate();
     void openTransfer();
+    //! Opens the transfer or account sheet an unsaved entry came from, holding what it held.
+    bool openUnsaved(const UnsavedEntry& entry);
     void openDetail(std::int64_t accountID);
     //! Reloads the account model of the viewed month (the banner's "重试").
     void refresh();

@@ -241,7 +241,8 @@ void TransferSheetModel::submit()
     m_submitting = true;
     m_submitError.reset();
     emit changed();
-    const bool ok = m_store.submitTransfer(*body);
+    const QString name = fromAccount()->name + QStringLiteral(" → ") + toAccount()->name;
+    const bool ok = m_store.submitTransfer(*body, UnsavedEntry{kUnsavedTransfer, name, draft()});
     m_submitting = false;
     if (ok) {
         // One transfer per opening of the sheet: a second click that arrives before the sheet has
@@ -254,6 +255,28 @@ void TransferSheetModel::submit()
     const std::optional<QString> message = m_store.accountState().errorMessage;
     m_submitError = message ? *message : QStringLiteral("转账失败，请稍后重试");
     emit changed();
+}
+
+void TransferSheetModel::restore(const TransferDraft& draft)
+{
+    m_fromID = draft.fromID;
+    m_toID = draft.toID;
+    m_fromAmount = draft.fromAmount;
+    m_rate = draft.rate;
+    m_toAmount = draft.toAmount;
+    m_note = draft.note;
+    const std::optional<Account> from = fromAccount();
+    const std::optional<Account> to = toAccount();
+    m_cross = from && to && from->currency != to->currency;
+    // The rate stays as it was typed or fetched: a fresh answer would overwrite it.
+    if (m_cross)
+        m_lastFetchedPair = std::pair{from->currency, to->currency};
+    emit changed();
+}
+
+TransferDraft TransferSheetModel::draft() const
+{
+    return {m_fromID, m_toID, m_fromAmount, m_rate, m_toAmount, m_note};
 }
 
 } // namespace kovalt

@@ -13,6 +13,18 @@
 
 namespace kovalt {
 
+//! What the transfer sheet holds: the two accounts and every text as typed. The finance store
+//! keeps it as an unsaved entry ("transfer") when the backend refuses the transfer.
+struct TransferDraft {
+    std::optional<std::int64_t> fromID;
+    std::optional<std::int64_t> toID;
+    QString fromAmount;
+    QString rate;
+    QString toAmount;
+    QString note;
+};
+inline const QString kUnsavedTransfer = QStringLiteral("transfer");
+
 class TransferSheetModel : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +70,9 @@ public:
     //! Hands the transfer to the store; emits finished() once it took it. A sheet sends at most one
     //! transfer: later calls do nothing.
     void submit();
+    //! The accounts and texts as `draft` holds them, its rate kept (none is fetched for it).
+    void restore(const TransferDraft& draft);
+    TransferDraft draft() const;
 
 signals:
     void changed();

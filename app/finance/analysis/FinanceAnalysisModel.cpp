@@ -2,6 +2,7 @@
 #include "app/finance/analysis/FinanceAnalysisModel.h"
 
 #include "app/finance/FinanceSubScreen.h"
+#include "app/finance/FinanceViewModel.h"
 #include "app/kit/text/ViewModifiers.h"
 #include "core/Clock.h"
 #include "core/store/Detach.h"
@@ -245,7 +246,8 @@ void FinanceAnalysisModel::toggleGroup(const QString& name)
 
 void FinanceAnalysisModel::save(const Transaction& tx, const FinanceDraft& edited)
 {
-    detach(saveAndReload(tx.id, analysisSaveRequest(tx, edited)), "finance analysis save");
+    detach(saveAndReload(tx.id, analysisSaveRequest(tx, edited), ledger::unsavedEntry(edited, tx)),
+           "finance analysis save");
 }
 
 void FinanceAnalysisModel::remove(const Transaction& tx)
@@ -253,11 +255,12 @@ void FinanceAnalysisModel::remove(const Transaction& tx)
     detach(removeAndReload(tx.id), "finance analysis delete");
 }
 
-QCoro::Task<void> FinanceAnalysisModel::saveAndReload(std::int64_t id, UpdateTransactionRequest request)
+QCoro::Task<void> FinanceAnalysisModel::saveAndReload(std::int64_t id, UpdateTransactionRequest request,
+                                                      UnsavedEntry ifRefused)
 {
     QPointer<FinanceAnalysisModel> self(this);
     QPointer<FinanceStore> finance(&store());
-    auto updating = finance->updateTransaction(id, std::move(request));
+    auto updating = finance->updateTransaction(id, std::move(request), std::move(ifRefused));
     co_await std::move(updating);
     if (!finance)
         co_return;

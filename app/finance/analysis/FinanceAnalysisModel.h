@@ -98,7 +98,7 @@ public:
     //! The delete alert's "删除": delete, ledger refresh and reload run in that order.
     void remove(const Transaction& tx);
     //! The same steps, awaitable.
-    QCoro::Task<void> saveAndReload(std::int64_t id, UpdateTransactionRequest request);
+    QCoro::Task<void> saveAndReload(std::int64_t id, UpdateTransactionRequest request, UnsavedEntry ifRefused = {});
     QCoro::Task<void> removeAndReload(std::int64_t id);
 
     FinanceStore& store() const { return m_app.finance(); }

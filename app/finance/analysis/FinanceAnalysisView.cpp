@@ -14,6 +14,7 @@
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/ScrollingPage.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -107,6 +108,19 @@ FinanceAnalysisView::FinanceAnalysisView(AppState& app, const Clock& clock, QWid
     m_rangeBar->setObjectName(QStringLiteral("analysisRangeBar"));
     connect(m_rangeBar, &AnalysisRangeBar::rangeChanged, m_model, &FinanceAnalysisModel::setRange);
     column->addWidget(m_rangeBar);
+    // The edits this page or the ledger could not save; the ledger alone reopens a new entry.
+    column->addWidget(new UnsavedEntryBanner(
+        m_model->store(), {ledger::kUnsavedEdit},
+        [this](const UnsavedEntry& entry) {
+            const auto* kept = std::any_cast<ledger::LedgerDraft>(&entry.draft);
+            const std::optional<Transaction> tx =
+                kept ? ledger::editedNow(*kept, m_model->store().transactions()) : std::nullopt;
+            if (!tx || editSheet())
+                return false;
+            openEdit(*tx, kept->draft);
+            return true;
+        },
+        SectionStatusLook::section()));
     column->addWidget(buildPlaceholders());
 
     m_sections = new QWidget;
@@ -278,14 +292,14 @@ QMessageBox* FinanceAnalysisView::deleteAlert() const
     return m_alert && m_alert->isVisible() ? m_alert.data() : nullptr;
 }
 
-void FinanceAnalysisView::openEdit(const Transaction& tx)
+void FinanceAnalysisView::openEdit(const Transaction& tx, std::optional<FinanceDraft> draft)
 {
     if (editSheet())
         return;
     QPointer<FinanceAnalysisModel> model(m_model);
     QPointer<FinanceAnalysisView> self(this);
     TransactionEditSheetWrapper request;
-    request.draft = analysisDraft(tx);
+    request.draft = draft ? std::move(*draft) : analysisDraft(tx);
     request.categories = m_model->store().categories();
     request.title = QStringLiteral("编辑交易 · #") + QString::number(tx.id);
     request.saveLabel = QStringLiteral("保存");

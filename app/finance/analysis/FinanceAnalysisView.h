@@ -57,7 +57,8 @@ public:
     TransactionEditSheet* editSheet() const;
     QMessageBox* deleteAlert() const;
 
-    void openEdit(const Transaction& tx);
+    //! The edit sheet of `tx`, starting from `draft` when given (an entry not saved before).
+    void openEdit(const Transaction& tx, std::optional<FinanceDraft> draft = std::nullopt);
     void askDelete(const Transaction& tx);
 
 protected:

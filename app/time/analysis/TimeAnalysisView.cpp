@@ -7,10 +7,12 @@
 #include "app/kit/theme/Fonts.h"
 #include "app/kit/theme/Paint.h"
 #include "app/kit/page/SectionStatus.h"
+#include "app/kit/page/UnsavedEntryBanner.h"
 #include "app/time/analysis/AttributionInsightView.h"
 #include "app/time/analysis/TimeAnalysisCards.h"
 #include "app/time/editor/TimeEntryEditor.h"
 #include "app/time/TimeSectionShell.h"
+#include "core/time/TimeStore.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
@@ -60,6 +62,17 @@ TimeAnalysisView::TimeAnalysisView(AppState& app, TimeScreenContext context, QWi
     m_rangeBar->setObjectName(QStringLiteral("analysisRangeBar"));
     connect(m_rangeBar, &AnalysisRangeBar::rangeChanged, m_model, &TimeAnalysisModel::setRange);
     column->addWidget(m_rangeBar);
+    // The page has no section frame, whose band names the entries the store could not save.
+    column->addWidget(new UnsavedEntryBanner(
+        m_model->store(), {timeeditor::kUnsavedSheet},
+        [this](const UnsavedEntry& entry) {
+            const auto* draft = std::any_cast<TimeEditorDraft>(&entry.draft);
+            if (!draft || m_editor)
+                return false;
+            present(*draft);
+            return true;
+        },
+        SectionStatusLook::time()));
 
     m_loadingState = buildLoadingState();
     column->addWidget(m_loadingState);
@@ -160,14 +173,22 @@ void TimeAnalysisView::openEntry(const TimeAnalysisEntry& entry)
 {
     if (m_editor)
         return;
+    present(TimeEditorMode::edit(entry.asTimeEntry()));
+}
+
+template <class Opening>
+void TimeAnalysisView::present(Opening opening)
+{
     QPointer<TimeAnalysisModel> model(m_model);
     m_editor = TimeEntryEditor::present(
-        m_model->store(), TimeEditorMode::edit(entry.asTimeEntry()),
+        m_model->store(), std::move(opening),
         [model] {
             if (model)
                 model->startLoad();
         },
         this, &m_model->clock());
+    // However it closes, the editor is gone for the page at once (its deletion follows later).
+    connect(m_editor, &QDialog::finished, this, [this] { m_editor = nullptr; });
 }
 
 void TimeAnalysisView::showEvent(QShowEvent* event)

@@ -2,7 +2,8 @@
 // The time section's analysis page, "时间分析": the back bar while another screen waits for the
 // user, the range bar, and for the loaded range its key figures, value dimensions, categories,
 // daily chart, attribution insight and entries (each opens in the entry editor); before the
-// first answer a loading or error state. It has no section frame of its own.
+// first answer a loading or error state. It has no section frame of its own, so it names the
+// entries the editor could not save itself.
 #pragma once
 
 #include "app/time/analysis/TimeAnalysisModel.h"
@@ -44,6 +45,9 @@ private:
     QWidget* buildErrorState();
     void refresh();
     void rebuildCards();
+    //! Opens the entry editor for a mode, or on an entry not saved before; a save reloads.
+    template <class Opening>
+    void present(Opening opening);
 
     TimeAnalysisModel* m_model;
     AnalysisBackBar* m_backBar = nullptr;

@@ -186,6 +186,14 @@ TimeEntryEditor* TimeEntryEditor::present(TimeStore& store, TimeEditorMode mode,
     return editor;
 }
 
+TimeEntryEditor* TimeEntryEditor::present(TimeStore& store, TimeEditorDraft draft, std::function<void()> onDone,
+                                          QWidget* parent, const Clock* clock)
+{
+    TimeEntryEditor* editor = present(store, draft.mode, std::move(onDone), parent, clock);
+    editor->model().restore(std::move(draft));
+    return editor;
+}
+
 QWidget* TimeEntryEditor::buildTimeSection()
 {
     auto* section = new TimeEditorSection(QStringLiteral("时间"));

@@ -45,6 +45,9 @@ public:
     //! Opens a new editor window-modal over `parent`; it deletes itself once closed.
     static TimeEntryEditor* present(TimeStore& store, TimeEditorMode mode, std::function<void()> onDone,
                                     QWidget* parent, const Clock* clock = nullptr);
+    //! The same, holding what `draft` holds (an entry not saved before).
+    static TimeEntryEditor* present(TimeStore& store, TimeEditorDraft draft, std::function<void()> onDone,
+                                    QWidget* parent, const Clock* clock = nullptr);
 
     TimeEntryEditorModel& model() const { return *m_model; }
     //! The sheet's identity: "create" or "edit-<id>".

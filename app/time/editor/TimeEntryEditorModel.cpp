@@ -114,6 +114,16 @@ const std::vector<TimeCategory>& TimeEntryEditorModel::categories() const
 
 void TimeEntryEditorModel::prefill()
 {
+    if (m_restored) {
+        m_activity = m_restored->activity;
+        m_date = m_restored->date;
+        m_start = m_restored->start;
+        m_end = m_restored->end;
+        m_categoryID = m_restored->categoryID;
+        m_prefilledEndHM = m_restored->prefilledEndHM;
+        emit changed();
+        return;
+    }
     const QDateTime at = now();
     if (const TimeEntry* t = m_mode.entry()) {
         m_activity = t->activity;
@@ -131,6 +141,18 @@ void TimeEntryEditorModel::prefill()
     }
     m_prefilledEndHM = timeeditor::hmString(m_end);
     emit changed();
+}
+
+void TimeEntryEditorModel::restore(TimeEditorDraft draft)
+{
+    m_mode = draft.mode;
+    m_restored = std::move(draft);
+    prefill();
+}
+
+TimeEditorDraft TimeEntryEditorModel::draft() const
+{
+    return {m_mode, m_activity, m_date, m_start, m_end, m_categoryID, m_prefilledEndHM};
 }
 
 void TimeEntryEditorModel::setActivity(const QString& activity)
@@ -227,10 +249,11 @@ void TimeEntryEditorModel::save()
         return;
     m_saving = true;
     emit changed();
+    UnsavedEntry ifRefused{timeeditor::kUnsavedSheet, trimBlanks(m_activity), draft()};
     if (const TimeEntry* t = m_mode.entry())
-        m_store.updateEntry(t->id, updateRequest(), affectedDates());
+        m_store.updateEntry(t->id, updateRequest(), affectedDates(), std::move(ifRefused));
     else
-        m_store.addManualEntry(manualRequest());
+        m_store.addManualEntry(manualRequest(), std::move(ifRefused));
     const QPointer<TimeEntryEditorModel> self(this);
     emit finished();
     if (!self)

@@ -35,7 +35,22 @@ struct TimeEditorMode {
     bool operator==(const TimeEditorMode&) const = default;
 };
 
+//! What the editor holds: what it opened for and every field as set. The time store keeps it
+//! as an unsaved entry ("time") when the backend refuses the save.
+struct TimeEditorDraft {
+    TimeEditorMode mode;
+    QString activity;
+    QDate date;
+    QDateTime start;
+    QDateTime end;
+    std::optional<std::int64_t> categoryID;
+    QString prefilledEndHM;
+};
+
 namespace timeeditor {
+
+//! The time store's name for the editor's unsaved entries.
+inline const QString kUnsavedSheet = QStringLiteral("time");
 
 //! Minutes from start to end on the clock face, across midnight when the end is earlier; equal
 //! times give 0. Only the hour and minute in the device's zone count.
@@ -65,8 +80,12 @@ public:
     //! The time store's categories, in its order: the chips after "无分类".
     const std::vector<TimeCategory>& categories() const;
 
-    //! Overwrites the fields from the mode; runs each time the sheet is shown.
+    //! Overwrites the fields from the mode, or after restore() from its draft; runs each time
+    //! the sheet is shown.
     void prefill();
+    //! Opens on what `draft` holds from now on: an entry not saved before.
+    void restore(TimeEditorDraft draft);
+    TimeEditorDraft draft() const;
 
     const QString& activity() const { return m_activity; }
     QDate date() const { return m_date; }
@@ -123,6 +142,7 @@ private:
     std::optional<std::int64_t> m_categoryID;
     bool m_saving = false;
     bool m_confirmingDelete = false;
+    std::optional<TimeEditorDraft> m_restored;
 };
 
 } // namespace kovalt

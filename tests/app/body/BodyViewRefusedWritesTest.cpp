@@ -12,6 +12,7 @@
 #include "app/body/metrics/BodyMetricsView.h"
 #include "app/body/metrics/MetricEntryEditor.h"
 #include "tests/app/body/BannerShows.h"
+#include "tests/app/body/DietEditorDriver.h"
 #include "tests/app/kit/KitFixture.h"
 #include "tests/app/login/AccountScreenFixture.h"
 #include "tests/support/Gate.h"
@@ -106,18 +107,7 @@ TEST_F(BodyViewRefusedWrites, ARefusalAfterItsPageWasLeftIsShownWhenThePageComes
         {"a meal added on 饮食, refused while 健身 is shown", QStringLiteral("diet"), QStringLiteral("fitness"),
          "/body/diet", FakeReply::json(R"({"detail":"餐次无效"})", 422), QStringLiteral("餐次无效"),
          [](QWidget* page) {
-             auto* v = qobject_cast<BodyDietView*>(page);
-             QTest::mouseClick(v->addButton(), Qt::LeftButton);
-             WAIT_TRUE(v->editor() && v->editor()->isVisible(), 5000);
-             DietEntryEditor* e = v->editor();
-             e->nameField()->setFocus();
-             typeText(e->nameField(), QStringLiteral("牛肉面"));
-             QTest::mouseClick(e->manualButton(), Qt::LeftButton);
-             QLineEdit* calories = e->numberField(DietEntryEditorModel::NumberField::Calories);
-             calories->setFocus();
-             typeText(calories, QStringLiteral("450"));
-             QTest::mouseClick(e->saveButton(), Qt::LeftButton);
-             WAIT_TRUE(!v->editor(), 5000);
+             addMealByHand(qobject_cast<BodyDietView*>(page), QStringLiteral("牛肉面"), QStringLiteral("450"));
          },
          [](QWidget* page) { qobject_cast<BodyDietView*>(page)->switcher()->button(DietWorkspace::Plan)->click(); }},
         {"a workout added on 健身, refused while 饮食 is shown", QStringLiteral("fitness"), QStringLiteral("diet"),

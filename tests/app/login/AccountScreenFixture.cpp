@@ -59,9 +59,8 @@ void AccountScreenTest::screenshots(QWidget& widget, const QString& name, QSize 
     Theme::shared().setOverride(Appearance::Light);
 }
 
-void StandinBackendTest::SetUp()
+standin::StandinOptions StandinBackendTest::standinOptions() const
 {
-    ASSERT_TRUE(dir.isValid());
     standin::StandinOptions o;
     o.dataDir = dir.path().toStdString();
     o.seedDemo = true;
@@ -71,7 +70,13 @@ void StandinBackendTest::SetUp()
     o.clock = [] {
         return QDateTime(QDate(2025, 3, 12), QTime(12, 0), QTimeZone(QByteArrayLiteral("Australia/Melbourne"))).toUTC();
     };
-    standin::test::startStandin(standin, o);
+    return o;
+}
+
+void StandinBackendTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    standin::test::startStandin(standin, standinOptions());
     connectTo(QUrl(QString::fromStdString(standin.baseUrl())));
 }
 

@@ -64,6 +64,8 @@ protected:
     void TearDown() override;
 
     QUrl relayUrl() const;
+    //! What the stand-in starts with: the demo data over `dir`, on free ports, the clock pinned.
+    virtual standin::StandinOptions standinOptions() const;
 
     QTemporaryDir dir;
     standin::StandinServer standin;

@@ -28,6 +28,7 @@ public:
     {
         return send(std::move(request), state, std::move(undo), std::move(wanted));
     }
+    void keep(UnsavedEntry entry, const Settled<int>& outcome) { keepUnsaved(std::move(entry), outcome); }
 
     LoadState state;
 
@@ -123,6 +124,66 @@ TEST(StoreSend, AnAnswerIsAppliedUndoneOrDroppedOnce)
         if (store) {
             EXPECT_EQ(store->state.errorMessage, c.message);
         }
+    }
+}
+
+// ---- entries of sheets closed before the answer ---------------------------------------------------
+
+TEST(StoreUnsavedEntries, ARefusedEntryIsKeptForItsUserUntilItsSheetTakesItBack)
+{
+    const auto serverError = std::make_exception_ptr(OrvaneAPIError::serverError(500, std::nullopt));
+    struct Case {
+        const char* name;
+        std::exception_ptr error; // none: the request answers 7
+        Meanwhile meanwhile;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal keeps the entry with its message", serverError, Meanwhile::nothing, true},
+        {"a write the backend took keeps nothing", nullptr, Meanwhile::nothing, false},
+        {"a cancellation keeps nothing", std::make_exception_ptr(Cancelled()), Meanwhile::nothing, false},
+        {"a refused token signs out: the next user gets nothing",
+         std::make_exception_ptr(OrvaneAPIError::unauthorized()), Meanwhile::nothing, false},
+        {"a refusal for the previous user keeps nothing", serverError, Meanwhile::userChanged, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeStore store(0);
+        store.setOnAuthFailure([&](const AuthFailure&) { store.resetForUser(UserScope{QStringLiteral("bob"), 1}); });
+        int changes = 0;
+        QObject::connect(&store, &StoreBase::changed, [&] { ++changes; });
+        QTimer release;
+        release.setSingleShot(true);
+        release.start(std::chrono::hours(1));
+        auto sending = store.write(heldRequest(&release, c.error), {}, {});
+        if (c.meanwhile == Meanwhile::userChanged)
+            store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+        release.start(0);
+        const Settled<int> outcome = await(std::move(sending));
+        const int before = changes;
+        store.keep(UnsavedEntry{QStringLiteral("diet"), QStringLiteral("牛肉面"), 105}, outcome);
+
+        const std::vector<UnsavedEntry> kept = store.unsaved(u"diet");
+        ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+        EXPECT_TRUE(store.unsaved(u"fitness").empty());
+        if (!c.kept) {
+            EXPECT_EQ(changes, before);
+            continue;
+        }
+        EXPECT_EQ(changes, before + 1) << "the pages showing the store hear of it";
+        EXPECT_EQ(kept[0].name, QStringLiteral("牛肉面"));
+        EXPECT_EQ(kept[0].message, QStringLiteral("服务端错误（500）— 稍后重试"));
+        EXPECT_EQ(std::any_cast<int>(kept[0].draft), 105);
+
+        // Its sheet takes it back once; another user never sees it.
+        const std::optional<UnsavedEntry> taken = store.takeUnsaved(kept[0].id);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->name, QStringLiteral("牛肉面"));
+        EXPECT_FALSE(store.takeUnsaved(kept[0].id));
+        EXPECT_TRUE(store.unsaved(u"diet").empty());
+        store.keep(UnsavedEntry{QStringLiteral("diet"), QStringLiteral("粥"), 200}, outcome);
+        store.resetForUser(UserScope{QStringLiteral("bob"), 1});
+        EXPECT_TRUE(store.unsaved(u"diet").empty());
     }
 }
 

@@ -40,14 +40,19 @@ TEST_F(BodyFitnessModelScripted, AWriteHeldAtTheServerStaysThroughThePagesReload
     };
     const std::vector<Case> cases = {
         {"add", "POST", "/body/fitness",
-         [](BodyFitnessModel& m) { m.save(std::nullopt, {kToday, QStringLiteral("拳击"), 25}); },
+         [](BodyFitnessModel& m) {
+             m.save(FitnessEntryEditorModel(QDate(2026, 3, 9)), {kToday, QStringLiteral("拳击"), 25});
+         },
          Json::array({workout(13, "拳击", 25), workout(11, "跑步", 30), workout(12, "游泳", 20)}),
          text(workout(13, "拳击", 25)),
          [](const std::vector<FitnessEntry>& list) {
              return list.size() == 3 && rowOf(list, 11) && rowOf(list, 12) && list[0].workout_type == QStringLiteral("拳击");
          }},
         {"edit", "PATCH", "/body/fitness/11",
-         [](BodyFitnessModel& m) { m.save(rowOf(m.store().fitness(), 11), {kToday, QStringLiteral("跑步"), 45}); },
+         [](BodyFitnessModel& m) {
+             const FitnessEntryEditorModel form(QDate(2026, 3, 9), rowOf(m.store().fitness(), 11));
+             m.save(form, {kToday, QStringLiteral("跑步"), 45});
+         },
          Json::array({workout(11, "跑步", 45), workout(12, "游泳", 20)}), text(workout(11, "跑步", 45)),
          [](const std::vector<FitnessEntry>& list) {
              return list.size() == 2 && rowOf(list, 11) && rowOf(list, 11)->duration_min == 45;
