@@ -19,7 +19,7 @@ namespace {
 
 using kovalt::test::waitUntil;
 
-const QString kToday = QStringLiteral("2025-03-12");
+const QString kSeedDay = QStringLiteral("2025-03-12");
 const QString kChanged = QStringLiteral("离线前改的");
 
 //! The stores of one start: the application state's and the default chat's.
@@ -215,7 +215,7 @@ std::vector<SnapshotCase> snapshotCases()
          }},
         {"EntryAddedByHand", loadTime,
          [](Stores& s, Picked&) -> QCoro::Task<void> {
-             s.app.time().addManualEntry(TimeManualRequest{kToday, QStringLiteral("07:00"), QStringLiteral("07:30"), kChanged,
+             s.app.time().addManualEntry(TimeManualRequest{kSeedDay, QStringLiteral("07:00"), QStringLiteral("07:30"), kChanged,
                                                            std::nullopt, QStringLiteral("manual"), std::nullopt});
              co_return;
          },
@@ -268,7 +268,7 @@ std::vector<SnapshotCase> snapshotCases()
         {"TransactionBooked", loadLedger,
          [](Stores& s, Picked&) -> QCoro::Task<void> {
              // As the new-transaction sheet does: the write, then the ledger's changes.
-             CreateTransactionRequest request{kToday, 33.33, kChanged, kChanged, QStringLiteral("餐饮"), QStringLiteral("Arvel"),
+             CreateTransactionRequest request{kSeedDay, 33.33, kChanged, kChanged, QStringLiteral("餐饮"), QStringLiteral("Arvel"),
                                               QString(), 1, QStringLiteral("AUD"), std::nullopt};
              co_await s.app.finance().createTransaction(std::move(request));
              co_await s.app.finance().refreshTransactions();
@@ -337,7 +337,7 @@ std::vector<SnapshotCase> snapshotCases()
         // "body-store"
         {"MetricAdded", loadBody,
          [](Stores& s, Picked&) -> QCoro::Task<void> {
-             s.app.body().addMetric(CreateMetricRequest{kToday, QStringLiteral("weight_kg"), 72.9, QStringLiteral("kg")});
+             s.app.body().addMetric(CreateMetricRequest{kSeedDay, QStringLiteral("weight_kg"), 72.9, QStringLiteral("kg")});
              co_return;
          },
          [](Stores& s, const Picked&) {
